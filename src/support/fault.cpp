@@ -1,0 +1,7 @@
+#include "support/fault.h"
+
+namespace qm {
+
+void Fault(const std::string& text) { throw FaultException(text); }
+
+}  // namespace qm

@@ -1,0 +1,285 @@
+// The system's one JSON module.
+//
+// * `json::Value`: a generic value that keeps the source text of numbers and
+//   the order of object members (duplicates kept as read; lookups take the last).
+// * `json::Parse`: reads the first value of a text (the rest is not examined),
+//   or exactly one value with `exactly_one`. Depth is bounded, never recursion
+//   the input can drive past the bound.
+// * `json::Writer`: a streaming writer that applies the writing rules:
+//   `<` `>` `&` as \u003c \u003e \u0026, U+2028/U+2029 escaped, invalid UTF-8
+//   as \ufffd, \b \f \n \r \t, other control characters as \u00xx; floats in
+//   shortest round-trip form, exponent form below 1e-6 and from 1e21 up
+//   ("1e-7", "1e+21"); a NaN or infinity makes the write fail. Compact, or
+//   indented with a fixed prefix per level ("key": value).
+// * Records: a struct declares its members once with QM_JSON_RECORD; the same
+//   table drives `Marshal` (declared order, omit rules) and `Unmarshal`
+//   (lenient: keys matched without regard to case, unknown keys ignored;
+//   strict: unknown members refused at every level).
+// * `CanonicalJSONBytes`: the first value re-encoded compactly, object keys
+//   sorted by byte order, numbers as their source text, duplicate keys keeping
+//   the last value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "support/result.h"
+
+namespace qm::json {
+
+enum class Kind : uint8_t { Null, Bool, Number, String, Array, Object };
+
+// The JSON name of a kind: "null", "bool", "number", "string", "array", "object".
+std::string_view KindName(Kind kind);
+
+class Value;
+using Member = std::pair<std::string, Value>;
+
+class Value {
+ public:
+  Value() = default;  // null
+  static Value Null() { return Value(); }
+  static Value Bool(bool b);
+  // A number kept as its source text (must be a valid JSON number; unchecked).
+  static Value NumberText(std::string text);
+  // A number from a double (shortest round-trip text; NaN/Inf fault).
+  static Value Number(double d);
+  static Value Int(int64_t i);
+  static Value String(std::string s);
+  static Value Array(std::vector<Value> items = {});
+  static Value Object(std::vector<Member> members = {});
+
+  Kind kind() const { return kind_; }
+  bool is_null() const { return kind_ == Kind::Null; }
+  bool is_bool() const { return kind_ == Kind::Bool; }
+  bool is_number() const { return kind_ == Kind::Number; }
+  bool is_string() const { return kind_ == Kind::String; }
+  bool is_array() const { return kind_ == Kind::Array; }
+  bool is_object() const { return kind_ == Kind::Object; }
+
+  bool bool_value() const { return bool_; }
+  // Source text of a number, or the string's text.
+  const std::string& text() const { return text_; }
+  // The number as a double (parsed from its text).
+  double number() const;
+  // The number as an integer when its text is an integer literal in range.
+  std::optional<int64_t> integer() const;
+
+  const std::vector<Value>& items() const { return items_; }
+  std::vector<Value>& items() { return items_; }
+  const std::vector<Member>& members() const { return members_; }
+  std::vector<Member>& members() { return members_; }
+
+  // Last member with exactly this key, or null.
+  const Value* Find(std::string_view key) const;
+  Value* Find(std::string_view key);
+  // Replaces the last member with this key, or appends one.
+  void Set(std::string key, Value value);
+  void Push(Value value) { items_.push_back(std::move(value)); }
+
+  // Structural equality; numbers compare by source text.
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  Kind kind_ = Kind::Null;
+  bool bool_ = false;
+  std::string text_;
+  std::vector<Value> items_;
+  std::vector<Member> members_;
+};
+
+// ---------------------------------------------------------------- reading
+
+struct ParseOptions {
+  // Only white space may follow the value; otherwise the reader stops after
+  // the first value and ignores the rest.
+  bool exactly_one = false;
+  // Deeper nesting is an error ("exceeded max depth").
+  int max_depth = 1000;
+};
+
+// Parses a JSON text. Invalid UTF-8 inside strings reads as U+FFFD.
+// Error texts name the problem and the byte offset, for example
+// "invalid character 'x' looking for beginning of value" or
+// "unexpected end of JSON input".
+Result<Value> Parse(std::string_view text, const ParseOptions& options = {});
+
+// ---------------------------------------------------------------- writing
+
+// The shortest round-trip text of a finite double, exponent form below 1e-6
+// and from 1e21 up. Faults on NaN or infinity (callers check first).
+std::string FormatNumber(double d);
+
+// Appends `s` as a JSON string literal with the system's escapes.
+void AppendQuoted(std::string& out, std::string_view s);
+std::string Quoted(std::string_view s);
+
+class Writer {
+ public:
+  // `indent` empty: compact output. Otherwise each level is indented by one
+  // more copy of `indent`, and members are written as "key": value.
+  explicit Writer(std::string indent = "");
+
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  void Key(std::string_view key);
+  void String(std::string_view s);
+  void Bool(bool b);
+  void Null();
+  void Int(int64_t i);
+  void Uint(uint64_t u);
+  // A NaN or infinity records an error; the write then fails in Finish.
+  void Double(double d);
+  // A number given as its source text, written unchanged.
+  void NumberText(std::string_view text);
+  // A generic value; object members in stored order (`sort_keys`: byte order,
+  // last duplicate wins).
+  void WriteValue(const Value& v, bool sort_keys = false);
+  // Records a failure (the first one is kept).
+  void Fail(Error e);
+
+  bool failed() const { return static_cast<bool>(error_); }
+  // The text written so far, or the first failure.
+  Result<std::string> Finish() &&;
+  std::string& buffer() { return out_; }
+
+ private:
+  void BeforeValue();
+  void NewLine();
+  std::string indent_;
+  std::string out_;
+  struct Level {
+    bool is_object;
+    bool empty;
+  };
+  std::vector<Level> stack_;
+  bool after_key_ = false;
+  Error error_;
+};
+
+// Writes a generic value, members in stored order.
+Result<std::string> Write(const Value& v, std::string_view indent = "");
+
+// The canonical form of the first JSON value of `text`: compact, keys sorted
+// by byte order, numbers as source text, duplicate keys keep the last value.
+// Empty or broken input is an error.
+Result<std::string> CanonicalJSONBytes(std::string_view text);
+
+// ---------------------------------------------------------------- records
+
+// When an optional member is written.
+enum class Omit : uint8_t {
+  Never,        // always written; an empty list is written as []
+  Empty,        // left out when empty (false, 0, "", empty list or map, null)
+  NullIfEmpty,  // always written; an empty list or map is written as null
+};
+
+template <class Class, class Field>
+struct MemberSpec {
+  std::string_view key;
+  Field Class::*ptr;
+  Omit omit;
+};
+
+template <class Class, class Field>
+constexpr MemberSpec<Class, Field> Field_(std::string_view key, Field Class::*ptr,
+                                          Omit omit = Omit::Never) {
+  return {key, ptr, omit};
+}
+
+// Specialised by QM_JSON_RECORD: `static constexpr auto members()` returns a
+// tuple of MemberSpec, in declared (written) order.
+template <class T>
+struct RecordTraits;
+
+template <class T, class = void>
+struct IsRecord : std::false_type {};
+template <class T>
+struct IsRecord<T, std::void_t<decltype(RecordTraits<T>::members())>> : std::true_type {};
+
+enum class DecodeMode : uint8_t {
+  Lenient,  // keys matched without regard to case (exact match first), unknown keys ignored
+  Strict,   // as lenient, but a member unknown to its record is an error
+};
+
+// Codec<T> knows how to write, read and test emptiness of one C++ type.
+// Provided for: bool, integers, double, std::string, json::Value (free-form,
+// numbers keep their text), std::vector<T>, std::optional<T>,
+// std::shared_ptr<T> / std::unique_ptr<T> (absent = null),
+// std::map<std::string, T> (keys written in byte order), and records.
+// A program may specialise Codec for its own types.
+template <class T, class = void>
+struct Codec;
+
+// Writes one value of a codec-supported type.
+template <class T>
+void Encode(Writer& w, const T& v) {
+  Codec<T>::Write(w, v);
+}
+
+// Reads one value; `path` names the place for error texts.
+template <class T>
+Error Decode(const Value& v, T& out, DecodeMode mode, std::string_view path = "") {
+  return Codec<T>::Read(v, out, mode, path);
+}
+
+template <class T>
+bool IsEmpty(const T& v) {
+  return Codec<T>::Empty(v);
+}
+
+// Writes a value compactly (or indented) to a string.
+template <class T>
+Result<std::string> Marshal(const T& v, std::string_view indent = "") {
+  Writer w{std::string(indent)};
+  Encode(w, v);
+  return std::move(w).Finish();
+}
+
+// Parses a text and reads it into `out`. Strict mode also requires exactly
+// one JSON value in the text.
+template <class T>
+Error Unmarshal(std::string_view text, T& out, DecodeMode mode = DecodeMode::Lenient) {
+  ParseOptions po;
+  po.exactly_one = (mode == DecodeMode::Strict);
+  auto parsed = Parse(text, po);
+  if (!parsed.ok()) return parsed.error();
+  return Decode(*parsed, out, mode);
+}
+
+// "json: cannot unmarshal <kind> into <path> of type <type>"
+Error TypeMismatch(const Value& v, std::string_view path, std::string_view type_name);
+// "json: unknown field \"<key>\"" (strict mode)
+Error UnknownField(std::string_view key, std::string_view path);
+// Case-insensitive key comparison used by the readers.
+bool KeyMatches(std::string_view declared, std::string_view given);
+
+}  // namespace qm::json
+
+// Declares the member table of a record type. Use at namespace scope, outside
+// any namespace:
+//   QM_JSON_RECORD(qm::Request,
+//       QM_JSON_FIELD(qm::Request, id, "id"),
+//       QM_JSON_FIELD_OMIT(qm::Request, code, "code"));
+#define QM_JSON_FIELD(Type, member, key) ::qm::json::Field_<Type>(key, &Type::member, ::qm::json::Omit::Never)
+#define QM_JSON_FIELD_OMIT(Type, member, key) ::qm::json::Field_<Type>(key, &Type::member, ::qm::json::Omit::Empty)
+#define QM_JSON_FIELD_NULL(Type, member, key) \
+  ::qm::json::Field_<Type>(key, &Type::member, ::qm::json::Omit::NullIfEmpty)
+#define QM_JSON_RECORD(Type, ...)                                                 \
+  template <>                                                                     \
+  struct qm::json::RecordTraits<Type> {                                           \
+    static constexpr std::string_view name() { return #Type; }                    \
+    static constexpr auto members() { return std::make_tuple(__VA_ARGS__); }      \
+  }
+
+#include "support/json_codec.h"
