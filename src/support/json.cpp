@@ -1,0 +1,831 @@
+// The JSON module: generic values, the reader, the writer and canonical bytes.
+#include "support/json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/fault.h"
+
+namespace qm::json {
+
+namespace {
+
+// ---------------------------------------------------------------- UTF-8
+
+// Length of the valid UTF-8 sequence that starts at `p` (a lead byte of 0x80
+// or above), or 0 when the bytes there are not valid UTF-8 (overlong forms,
+// surrogates, code points above U+10FFFF and truncated sequences included).
+inline size_t ValidSequenceLength(const unsigned char* p, size_t n) {
+  unsigned char c = p[0];
+  auto cont = [&](size_t i, unsigned char lo, unsigned char hi) {
+    return i < n && p[i] >= lo && p[i] <= hi;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
+  if (c == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+    return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+  if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
+  if (c == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+  if (c >= 0xF1 && c <= 0xF3)
+    return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+  if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+  return 0;
+}
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Bytes that a quoted string (written) or a string literal (read) passes
+// through unchanged without a closer look.
+struct ByteTables {
+  std::array<bool, 256> write_plain{};
+  std::array<bool, 256> read_plain{};
+  constexpr ByteTables() {
+    for (int c = 0; c < 256; ++c) {
+      bool plain = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+      read_plain[c] = plain;
+      write_plain[c] = plain && c != '<' && c != '>' && c != '&';
+    }
+  }
+};
+constexpr ByteTables kTables;
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// ---------------------------------------------------------------- reader
+
+std::string QuoteByte(unsigned char c) {
+  switch (c) {
+    case '\'': return "'\\''";
+    case '\n': return "'\\n'";
+    case '\r': return "'\\r'";
+    case '\t': return "'\\t'";
+    default: break;
+  }
+  if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+  std::string s = "'\\x";
+  s.push_back(kHex[c >> 4]);
+  s.push_back(kHex[c & 15]);
+  s.push_back('\'');
+  return s;
+}
+
+inline bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+inline int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const ParseOptions& options)
+      : begin_(reinterpret_cast<const unsigned char*>(text.data())),
+        p_(begin_),
+        end_(begin_ + text.size()),
+        options_(options) {}
+
+  Result<Value> Run();
+
+ private:
+  Error Fail(const std::string& problem) const {
+    return Error::New(problem + " at offset " + std::to_string(p_ - begin_));
+  }
+  Error UnexpectedEnd() const { return Fail("unexpected end of JSON input"); }
+  Error BadChar(std::string_view context) const {
+    return Fail("invalid character " + QuoteByte(*p_) + " " + std::string(context));
+  }
+  void SkipSpace() {
+    while (p_ < end_ && IsSpace(*p_)) ++p_;
+  }
+  Error ParseString(std::string& out);
+  Error ParseNumber(Value& slot);
+  Error ParseLiteral(std::string_view word);
+  bool ReadHex4(const unsigned char* at, uint32_t& value) const {
+    if (end_ - at < 4) return false;
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      int h = HexValue(at[i]);
+      if (h < 0) return false;
+      v = (v << 4) | static_cast<uint32_t>(h);
+    }
+    value = v;
+    return true;
+  }
+
+  const unsigned char* begin_;
+  const unsigned char* p_;
+  const unsigned char* end_;
+  const ParseOptions& options_;
+};
+
+Error Parser::ParseLiteral(std::string_view word) {
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (p_ >= end_) return UnexpectedEnd();
+    if (*p_ != static_cast<unsigned char>(word[i])) {
+      return BadChar("in literal " + std::string(word) + " (expecting " +
+                     QuoteByte(static_cast<unsigned char>(word[i])) + ")");
+    }
+    ++p_;
+  }
+  return {};
+}
+
+Error Parser::ParseNumber(Value& slot) {
+  const unsigned char* start = p_;
+  if (*p_ == '-') {
+    ++p_;
+    if (p_ >= end_) return UnexpectedEnd();
+  }
+  if (*p_ == '0') {
+    ++p_;
+  } else if (*p_ >= '1' && *p_ <= '9') {
+    while (p_ < end_ && IsDigit(*p_)) ++p_;
+  } else {
+    return BadChar("in numeric literal");
+  }
+  if (p_ < end_ && *p_ == '.') {
+    ++p_;
+    if (p_ >= end_) return UnexpectedEnd();
+    if (!IsDigit(*p_)) return BadChar("after decimal point in numeric literal");
+    while (p_ < end_ && IsDigit(*p_)) ++p_;
+  }
+  if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+    ++p_;
+    if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+    if (p_ >= end_) return UnexpectedEnd();
+    if (!IsDigit(*p_)) return BadChar("in exponent of numeric literal");
+    while (p_ < end_ && IsDigit(*p_)) ++p_;
+  }
+  slot = Value::NumberText(std::string(reinterpret_cast<const char*>(start), p_ - start));
+  return {};
+}
+
+// Reads a string literal; `p_` is at the opening quote.
+Error Parser::ParseString(std::string& out) {
+  ++p_;
+  for (;;) {
+    const unsigned char* run = p_;
+    while (p_ < end_ && kTables.read_plain[*p_]) ++p_;
+    out.append(reinterpret_cast<const char*>(run), p_ - run);
+    if (p_ >= end_) return UnexpectedEnd();
+    unsigned char c = *p_;
+    if (c == '"') {
+      ++p_;
+      return {};
+    }
+    if (c == '\\') {
+      ++p_;
+      if (p_ >= end_) return UnexpectedEnd();
+      switch (*p_) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          ++p_;
+          uint32_t cp = 0;
+          for (int i = 0; i < 4; ++i) {
+            if (p_ >= end_) return UnexpectedEnd();
+            int h = HexValue(*p_);
+            if (h < 0) return BadChar("in \\u hexadecimal character escape");
+            cp = (cp << 4) | static_cast<uint32_t>(h);
+            ++p_;
+          }
+          if (cp >= 0xD800 && cp < 0xDC00) {
+            uint32_t low = 0;
+            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u' && ReadHex4(p_ + 2, low) &&
+                low >= 0xDC00 && low < 0xE000) {
+              p_ += 6;
+              AppendUtf8(out, 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00));
+            } else {
+              out.append(kReplacement);
+            }
+          } else if (cp >= 0xDC00 && cp < 0xE000) {
+            out.append(kReplacement);
+          } else {
+            AppendUtf8(out, cp);
+          }
+          continue;  // p_ already past the escape
+        }
+        default:
+          return BadChar("in string escape code");
+      }
+      ++p_;
+      continue;
+    }
+    if (c < 0x20) return BadChar("in string literal");
+    // A byte of 0x80 or above: keep valid UTF-8, replace each invalid byte.
+    size_t n = ValidSequenceLength(p_, static_cast<size_t>(end_ - p_));
+    if (n == 0) {
+      out.append(kReplacement);
+      ++p_;
+    } else {
+      out.append(reinterpret_cast<const char*>(p_), n);
+      p_ += n;
+    }
+  }
+}
+
+Result<Value> Parser::Run() {
+  Value root;
+  std::vector<Value*> stack;  // open containers, innermost last
+  Value* slot = &root;        // where the next value goes
+  const size_t max_depth = options_.max_depth < 0 ? 0 : static_cast<size_t>(options_.max_depth);
+
+  for (;;) {
+    // ---- a value into *slot
+    SkipSpace();
+    if (p_ >= end_) return UnexpectedEnd();
+    bool opened = false;
+    switch (*p_) {
+      case '{':
+      case '[': {
+        if (stack.size() >= max_depth) return Fail("exceeded max depth");
+        bool object = *p_ == '{';
+        *slot = object ? Value::Object() : Value::Array();
+        stack.push_back(slot);
+        ++p_;
+        SkipSpace();
+        if (p_ >= end_) return UnexpectedEnd();
+        if (*p_ == (object ? '}' : ']')) {
+          ++p_;
+          stack.pop_back();
+          break;
+        }
+        if (object) {
+          if (*p_ != '"') return BadChar("looking for beginning of object key string");
+          std::string key;
+          QM_TRY(ParseString(key));
+          SkipSpace();
+          if (p_ >= end_) return UnexpectedEnd();
+          if (*p_ != ':') return BadChar("after object key");
+          ++p_;
+          slot->members().emplace_back(std::move(key), Value());
+          slot = &slot->members().back().second;
+        } else {
+          slot->items().emplace_back();
+          slot = &slot->items().back();
+        }
+        opened = true;
+        break;
+      }
+      case '"': {
+        std::string s;
+        QM_TRY(ParseString(s));
+        *slot = Value::String(std::move(s));
+        break;
+      }
+      case 't':
+        QM_TRY(ParseLiteral("true"));
+        *slot = Value::Bool(true);
+        break;
+      case 'f':
+        QM_TRY(ParseLiteral("false"));
+        *slot = Value::Bool(false);
+        break;
+      case 'n':
+        QM_TRY(ParseLiteral("null"));
+        *slot = Value();
+        break;
+      default:
+        if (*p_ == '-' || IsDigit(*p_)) {
+          QM_TRY(ParseNumber(*slot));
+        } else {
+          return BadChar("looking for beginning of value");
+        }
+    }
+    if (opened) continue;
+
+    // ---- after a complete value: close containers or move to the next slot
+    for (;;) {
+      if (stack.empty()) {
+        if (options_.exactly_one) {
+          SkipSpace();
+          if (p_ < end_) return BadChar("after top-level value");
+        }
+        return root;
+      }
+      Value* top = stack.back();
+      SkipSpace();
+      if (p_ >= end_) return UnexpectedEnd();
+      if (top->is_array()) {
+        if (*p_ == ',') {
+          ++p_;
+          top->items().emplace_back();
+          slot = &top->items().back();
+          break;
+        }
+        if (*p_ == ']') {
+          ++p_;
+          stack.pop_back();
+          continue;
+        }
+        return BadChar("after array element");
+      }
+      if (*p_ == ',') {
+        ++p_;
+        SkipSpace();
+        if (p_ >= end_) return UnexpectedEnd();
+        if (*p_ != '"') return BadChar("looking for beginning of object key string");
+        std::string key;
+        QM_TRY(ParseString(key));
+        SkipSpace();
+        if (p_ >= end_) return UnexpectedEnd();
+        if (*p_ != ':') return BadChar("after object key");
+        ++p_;
+        top->members().emplace_back(std::move(key), Value());
+        slot = &top->members().back().second;
+        break;
+      }
+      if (*p_ == '}') {
+        ++p_;
+        stack.pop_back();
+        continue;
+      }
+      return BadChar("after object key:value pair");
+    }
+  }
+}
+
+std::string UnsupportedText(double d) {
+  if (std::isnan(d)) return "json: unsupported value: NaN";
+  return d > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf";
+}
+
+// Appends the shortest round-trip text of a finite double: the shortest
+// digits that read back as `d`, placed in plain decimal notation, or in
+// exponent form below 1e-6 and from 1e21 up ("1e-7", "1.5e+21").
+void AppendNumber(std::string& out, double d) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  size_t n = static_cast<size_t>(r.ptr - buf);
+  double a = std::fabs(d);
+  if (a != 0 && (a < 1e-6 || a >= 1e21)) {
+    if (n >= 4 && buf[n - 4] == 'e' && buf[n - 2] == '0') {
+      // "1e-07" -> "1e-7": the exponent has no leading zero.
+      buf[n - 2] = buf[n - 1];
+      --n;
+    }
+    out.append(buf, n);
+    return;
+  }
+  // Split "-d.ddde+XX" into sign, digits and decimal exponent.
+  const char* p = buf;
+  const char* end = buf + n;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
+  }
+  char digits[32];
+  size_t nd = 0;
+  while (p < end && *p != 'e') {
+    if (*p != '.') digits[nd++] = *p;
+    ++p;
+  }
+  int exp = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
+  if (exp < 0) {
+    out.append("0.");
+    out.append(static_cast<size_t>(-exp - 1), '0');
+    out.append(digits, nd);
+    return;
+  }
+  size_t whole = static_cast<size_t>(exp) + 1;
+  if (nd <= whole) {
+    out.append(digits, nd);
+    out.append(whole - nd, '0');
+  } else {
+    out.append(digits, whole);
+    out.push_back('.');
+    out.append(digits + whole, nd - whole);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Value
+
+std::string_view KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return "bool";
+    case Kind::Number: return "number";
+    case Kind::String: return "string";
+    case Kind::Array: return "array";
+    case Kind::Object: return "object";
+  }
+  return "unknown";
+}
+
+Value Value::Bool(bool b) {
+  Value v;
+  v.kind_ = Kind::Bool;
+  v.bool_ = b;
+  return v;
+}
+
+Value Value::NumberText(std::string text) {
+  Value v;
+  v.kind_ = Kind::Number;
+  v.text_ = std::move(text);
+  return v;
+}
+
+Value Value::Number(double d) { return NumberText(FormatNumber(d)); }
+
+Value Value::Int(int64_t i) { return NumberText(std::to_string(i)); }
+
+Value Value::String(std::string s) {
+  Value v;
+  v.kind_ = Kind::String;
+  v.text_ = std::move(s);
+  return v;
+}
+
+Value Value::Array(std::vector<Value> items) {
+  Value v;
+  v.kind_ = Kind::Array;
+  v.items_ = std::move(items);
+  return v;
+}
+
+Value Value::Object(std::vector<Member> members) {
+  Value v;
+  v.kind_ = Kind::Object;
+  v.members_ = std::move(members);
+  return v;
+}
+
+double Value::number() const {
+  double d = 0;
+  const char* b = text_.data();
+  const char* e = b + text_.size();
+  auto r = std::from_chars(b, e, d);
+  if (r.ec == std::errc::result_out_of_range) return std::strtod(text_.c_str(), nullptr);
+  return d;
+}
+
+std::optional<int64_t> Value::integer() const {
+  if (kind_ != Kind::Number || text_.empty()) return std::nullopt;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    char c = text_[i];
+    if (!(c >= '0' && c <= '9') && !(i == 0 && c == '-')) return std::nullopt;
+  }
+  int64_t v = 0;
+  auto r = std::from_chars(text_.data(), text_.data() + text_.size(), v);
+  if (r.ec != std::errc() || r.ptr != text_.data() + text_.size()) return std::nullopt;
+  return v;
+}
+
+const Value* Value::Find(std::string_view key) const {
+  for (auto it = members_.rbegin(); it != members_.rend(); ++it) {
+    if (it->first == key) return &it->second;
+  }
+  return nullptr;
+}
+
+Value* Value::Find(std::string_view key) {
+  return const_cast<Value*>(static_cast<const Value*>(this)->Find(key));
+}
+
+void Value::Set(std::string key, Value value) {
+  if (Value* v = Find(key)) {
+    *v = std::move(value);
+    return;
+  }
+  members_.emplace_back(std::move(key), std::move(value));
+}
+
+bool operator==(const Value& a, const Value& b) {
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case Kind::Null: return true;
+    case Kind::Bool: return a.bool_ == b.bool_;
+    case Kind::Number:
+    case Kind::String: return a.text_ == b.text_;
+    case Kind::Array: return a.items_ == b.items_;
+    case Kind::Object: return a.members_ == b.members_;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- reading
+
+Result<Value> Parse(std::string_view text, const ParseOptions& options) {
+  Parser parser(text, options);
+  return parser.Run();
+}
+
+// ---------------------------------------------------------------- writing
+
+std::string FormatNumber(double d) {
+  if (!std::isfinite(d)) Fault(UnsupportedText(d));
+  std::string s;
+  AppendNumber(s, d);
+  return s;
+}
+
+void AppendQuoted(std::string& out, std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  out.push_back('"');
+  while (p < end) {
+    const unsigned char* run = p;
+    while (p < end && kTables.write_plain[*p]) ++p;
+    out.append(reinterpret_cast<const char*>(run), p - run);
+    if (p >= end) break;
+    unsigned char c = *p;
+    if (c < 0x80) {
+      switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default: {  // other control characters, '<', '>', '&'
+          char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+          out.append(esc, 6);
+        }
+      }
+      ++p;
+      continue;
+    }
+    size_t n = ValidSequenceLength(p, static_cast<size_t>(end - p));
+    if (n == 0) {
+      out.append("\\ufffd");
+      ++p;
+    } else if (n == 3 && p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
+      out.append(p[2] == 0xA8 ? "\\u2028" : "\\u2029");
+      p += 3;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), n);
+      p += n;
+    }
+  }
+  out.push_back('"');
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  AppendQuoted(out, s);
+  return out;
+}
+
+Writer::Writer(std::string indent) : indent_(std::move(indent)) {}
+
+void Writer::NewLine() {
+  if (indent_.empty()) return;
+  out_.push_back('\n');
+  for (size_t i = 0; i < stack_.size(); ++i) out_.append(indent_);
+}
+
+void Writer::BeforeValue() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  Level& top = stack_.back();
+  if (top.is_object) Fault("json writer: value without a key inside an object");
+  if (!top.empty) out_.push_back(',');
+  top.empty = false;
+  NewLine();
+}
+
+void Writer::BeginObject() {
+  BeforeValue();
+  out_.push_back('{');
+  stack_.push_back({true, true});
+}
+
+void Writer::EndObject() {
+  if (stack_.empty() || !stack_.back().is_object || after_key_) {
+    Fault("json writer: unbalanced end of object");
+  }
+  bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty) NewLine();
+  out_.push_back('}');
+}
+
+void Writer::BeginArray() {
+  BeforeValue();
+  out_.push_back('[');
+  stack_.push_back({false, true});
+}
+
+void Writer::EndArray() {
+  if (stack_.empty() || stack_.back().is_object) Fault("json writer: unbalanced end of array");
+  bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty) NewLine();
+  out_.push_back(']');
+}
+
+void Writer::Key(std::string_view key) {
+  if (stack_.empty() || !stack_.back().is_object || after_key_) {
+    Fault("json writer: key outside an object");
+  }
+  Level& top = stack_.back();
+  if (!top.empty) out_.push_back(',');
+  top.empty = false;
+  NewLine();
+  AppendQuoted(out_, key);
+  out_.push_back(':');
+  if (!indent_.empty()) out_.push_back(' ');
+  after_key_ = true;
+}
+
+void Writer::String(std::string_view s) {
+  BeforeValue();
+  AppendQuoted(out_, s);
+}
+
+void Writer::Bool(bool b) {
+  BeforeValue();
+  out_.append(b ? "true" : "false");
+}
+
+void Writer::Null() {
+  BeforeValue();
+  out_.append("null");
+}
+
+void Writer::Int(int64_t i) {
+  BeforeValue();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, i);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::Uint(uint64_t u) {
+  BeforeValue();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, u);
+  out_.append(buf, r.ptr);
+}
+
+void Writer::Double(double d) {
+  BeforeValue();
+  if (!std::isfinite(d)) {
+    Fail(Error::New(UnsupportedText(d)));
+    out_.append("null");
+    return;
+  }
+  AppendNumber(out_, d);
+}
+
+void Writer::NumberText(std::string_view text) {
+  BeforeValue();
+  out_.append(text);
+}
+
+void Writer::WriteValue(const Value& v, bool sort_keys) {
+  switch (v.kind()) {
+    case Kind::Null: Null(); return;
+    case Kind::Bool: Bool(v.bool_value()); return;
+    case Kind::Number: NumberText(v.text()); return;
+    case Kind::String: String(v.text()); return;
+    case Kind::Array:
+      BeginArray();
+      for (const Value& item : v.items()) WriteValue(item, sort_keys);
+      EndArray();
+      return;
+    case Kind::Object: {
+      BeginObject();
+      const auto& members = v.members();
+      if (!sort_keys) {
+        for (const Member& m : members) {
+          Key(m.first);
+          WriteValue(m.second, sort_keys);
+        }
+      } else {
+        std::vector<const Member*> order;
+        order.reserve(members.size());
+        for (const Member& m : members) order.push_back(&m);
+        // Stable: among equal keys the last one read comes last.
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Member* a, const Member* b) { return a->first < b->first; });
+        for (size_t i = 0; i < order.size(); ++i) {
+          if (i + 1 < order.size() && order[i + 1]->first == order[i]->first) continue;
+          Key(order[i]->first);
+          WriteValue(order[i]->second, sort_keys);
+        }
+      }
+      EndObject();
+      return;
+    }
+  }
+}
+
+void Writer::Fail(Error e) {
+  if (!error_ && e) error_ = std::move(e);
+}
+
+Result<std::string> Writer::Finish() && {
+  if (error_) return error_;
+  if (!stack_.empty() || after_key_) Fault("json writer: unfinished value");
+  return std::move(out_);
+}
+
+Result<std::string> Write(const Value& v, std::string_view indent) {
+  Writer w{std::string(indent)};
+  w.WriteValue(v);
+  return std::move(w).Finish();
+}
+
+Result<std::string> CanonicalJSONBytes(std::string_view text) {
+  auto parsed = Parse(text);
+  if (!parsed.ok()) return parsed.error();
+  Writer w;
+  w.buffer().reserve(text.size());
+  w.WriteValue(*parsed, /*sort_keys=*/true);
+  return std::move(w).Finish();
+}
+
+// ---------------------------------------------------------------- records
+
+namespace {
+std::string DescribeValue(const Value& v) {
+  if (v.is_number()) return "number " + v.text();
+  return std::string(KindName(v.kind()));
+}
+}  // namespace
+
+Error TypeMismatch(const Value& v, std::string_view path, std::string_view type_name) {
+  std::string text = "json: cannot unmarshal " + DescribeValue(v) + " into ";
+  text += path.empty() ? std::string_view("value") : path;
+  text += " of type ";
+  text += type_name;
+  return Error::New(std::move(text));
+}
+
+Error UnknownField(std::string_view key, std::string_view path) {
+  (void)path;  // the key alone names the member, as readers report it
+  std::string text = "json: unknown field \"";
+  for (unsigned char c : key) {
+    switch (c) {
+      case '"': text += "\\\""; break;
+      case '\\': text += "\\\\"; break;
+      case '\n': text += "\\n"; break;
+      case '\r': text += "\\r"; break;
+      case '\t': text += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          text += "\\x";
+          text.push_back(kHex[c >> 4]);
+          text.push_back(kHex[c & 15]);
+        } else {
+          text.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  text += "\"";
+  return Error::New(std::move(text));
+}
+
+bool KeyMatches(std::string_view declared, std::string_view given) {
+  if (declared.size() != given.size()) return false;
+  for (size_t i = 0; i < declared.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(declared[i]);
+    unsigned char b = static_cast<unsigned char>(given[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace qm::json

@@ -1,0 +1,171 @@
+// Seeded randomized checks of the JSON reader and writer: generated values
+// round-trip, and mutated texts never crash the reader and, when accepted,
+// satisfy the same invariants as the fuzz harness (tests/support/fuzz_json.cpp).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "support/json.h"
+
+namespace qm::json {
+namespace {
+
+class Gen {
+ public:
+  explicit Gen(uint32_t seed) : rng_(seed) {}
+
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(rng_() % n); }
+
+  std::string Text(bool valid_utf8) {
+    static const char* const kPieces[] = {
+        "a", "Z", " ", "\"", "\\", "/", "<", ">", "&", "\n", "\t", "\b", "\f", "\r",
+        "\x01", "\x1f", "\x7f", "\xC3\xA9", "\xE2\x82\xAC", "\xE2\x80\xA8", "\xE2\x80\xA9",
+        "\xF0\x9F\x98\x80", "\xEF\xBF\xBD", ""  /* a NUL byte */};
+    static const char* const kBad[] = {"\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\x80", "\x80"};
+    std::string s;
+    uint32_t n = Below(8);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (!valid_utf8 && Below(6) == 0) {
+        s += kBad[Below(std::size(kBad))];
+      } else {
+        uint32_t k = Below(std::size(kPieces));
+        if (k == std::size(kPieces) - 1) {
+          s.push_back('\0');
+        } else {
+          s += kPieces[k];
+        }
+      }
+    }
+    return s;
+  }
+
+  Value Number() {
+    static const char* const kTexts[] = {"0", "-0", "1", "-12", "1.50", "0.1", "1e2", "1E-7", "-2.5e+30",
+                                         "123456789012345678901234567890", "0.000"};
+    switch (Below(3)) {
+      case 0: return Value::NumberText(kTexts[Below(std::size(kTexts))]);
+      case 1: return Value::Int(static_cast<int64_t>(rng_()) - (1LL << 31));
+      default: {
+        double d;
+        uint64_t bits = (static_cast<uint64_t>(rng_()) << 32) | rng_();
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) d = 0.5;
+        return Value::Number(d);
+      }
+    }
+  }
+
+  Value Any(int depth, bool valid_utf8) {
+    uint32_t k = Below(depth <= 0 ? 4 : 6);
+    switch (k) {
+      case 0: return Value();
+      case 1: return Value::Bool(Below(2) == 1);
+      case 2: return Number();
+      case 3: return Value::String(Text(valid_utf8));
+      case 4: {
+        Value a = Value::Array();
+        uint32_t n = Below(5);
+        for (uint32_t i = 0; i < n; ++i) a.Push(Any(depth - 1, valid_utf8));
+        return a;
+      }
+      default: {
+        Value o = Value::Object();
+        uint32_t n = Below(5);
+        for (uint32_t i = 0; i < n; ++i) {
+          // Few distinct keys, so duplicates occur.
+          std::string key = Below(3) == 0 ? Text(valid_utf8) : std::string(1, static_cast<char>('a' + Below(4)));
+          o.members().emplace_back(std::move(key), Any(depth - 1, valid_utf8));
+        }
+        return o;
+      }
+    }
+  }
+
+  std::string Mutate(std::string s) {
+    static const char kBytes[] = "{}[],:\"\\ 0123456789.eE+-tfnul\xFF\xC3\x80 ";
+    uint32_t edits = 1 + Below(4);
+    for (uint32_t i = 0; i < edits; ++i) {
+      char b = Below(4) == 0 ? static_cast<char>(Below(256)) : kBytes[Below(sizeof kBytes - 1)];
+      uint32_t at = s.empty() ? 0 : Below(static_cast<uint32_t>(s.size()));
+      switch (Below(3)) {
+        case 0: s.insert(s.begin() + at, b); break;
+        case 1:
+          if (!s.empty()) s.erase(s.begin() + at);
+          break;
+        default:
+          if (!s.empty()) s[at] = b;
+      }
+    }
+    return s;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// The invariants every accepted text must satisfy (shared with the fuzz harness).
+void CheckAccepted(std::string_view text, const Value& v) {
+  auto compact = Write(v);
+  ASSERT_TRUE(compact.ok());
+  auto back = Parse(*compact, ParseOptions{.exactly_one = true, .max_depth = 1000});
+  ASSERT_TRUE(back.ok()) << *compact << ": " << back.error().Text();
+  EXPECT_EQ(*Write(*back), *compact) << "writer is not a fixpoint for " << text;
+
+  auto indented = Write(v, "  ");
+  ASSERT_TRUE(indented.ok());
+  auto back2 = Parse(*indented);
+  ASSERT_TRUE(back2.ok());
+  EXPECT_EQ(*back2, *back);
+
+  auto canon = CanonicalJSONBytes(text);
+  ASSERT_TRUE(canon.ok()) << text;
+  auto canon2 = CanonicalJSONBytes(*canon);
+  ASSERT_TRUE(canon2.ok());
+  EXPECT_EQ(*canon2, *canon) << "not idempotent for " << text;
+  EXPECT_EQ(*CanonicalJSONBytes(*indented), *canon);
+}
+
+TEST(JsonRandom, GeneratedValuesRoundTrip) {
+  Gen gen(20240611);
+  for (int i = 0; i < 2000; ++i) {
+    bool valid = i % 2 == 0;
+    Value v = gen.Any(5, valid);
+    auto text = Write(v);
+    ASSERT_TRUE(text.ok());
+    auto parsed = Parse(*text);
+    ASSERT_TRUE(parsed.ok()) << *text << ": " << parsed.error().Text();
+    if (valid) {
+      EXPECT_EQ(*parsed, v) << *text;
+    }
+    CheckAccepted(*text, *parsed);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(JsonRandom, MutatedTextsNeverCrash) {
+  Gen gen(7);
+  int accepted = 0;
+  for (int i = 0; i < 5000; ++i) {
+    auto seed_text = Write(gen.Any(4, i % 3 == 0));
+    ASSERT_TRUE(seed_text.ok());
+    std::string text = gen.Mutate(*seed_text);
+    auto parsed = Parse(text);
+    auto canon = CanonicalJSONBytes(text);
+    EXPECT_EQ(parsed.ok(), canon.ok()) << text;
+    if (!parsed.ok()) {
+      EXPECT_FALSE(parsed.error().Text().empty());
+      continue;
+    }
+    ++accepted;
+    CheckAccepted(text, *parsed);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(accepted, 100);  // the mutations still leave many valid texts
+}
+
+}  // namespace
+}  // namespace qm::json
