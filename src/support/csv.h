@@ -19,6 +19,9 @@ struct Options {
   char comment = 0;
   // Leading white space of a field is dropped.
   bool trim_leading_space = false;
+  // Fields per record: below 0 any number; 0 as many as the first record;
+  // above 0 exactly that many. A record of another width is an error.
+  int fields_per_record = -1;
 };
 
 // Reads every record. Errors name the line: "record on line %d: ...".

@@ -1,0 +1,108 @@
+#include "support/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qm::csv {
+namespace {
+
+using Records = std::vector<Record>;
+
+TEST(Read, ValidTexts) {
+  struct Case {
+    std::string name;
+    std::string text;
+    Records want;
+    Options options = {};
+  };
+  Options semicolon;
+  semicolon.comma = ';';
+  Options comments;
+  comments.comment = '#';
+  Options trim;
+  trim.trim_leading_space = true;
+  const std::vector<Case> cases = {
+      {"empty", "", {}},
+      {"only line breaks", "\n\r\n\n", {}},
+      {"simple LF", "a,b,c\n1,2,3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
+      {"CRLF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+      {"no final break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+      {"final CR dropped", "a,b\r", {{"a", "b"}}},
+      {"CR inside a field kept", "a\rb,c\n", {{"a\rb", "c"}}},
+      {"empty fields", ",a,,\n", {{"", "a", "", ""}}},
+      {"single empty quoted", "\"\"\n", {{""}}},
+      {"empty lines skipped", "a\n\n\nb\n\r\nc", {{"a"}, {"b"}, {"c"}}},
+      {"quoted comma", "\"x,y\",z\n", {{"x,y", "z"}}},
+      {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
+      {"line break in quotes", "\"line1\nline2\",b\nc,d\n", {{"line1\nline2", "b"}, {"c", "d"}}},
+      {"CRLF in quotes", "\"l1\r\nl2\"\r\n", {{"l1\nl2"}}},
+      {"empty line in quotes kept", "\"a\n\nb\"\n", {{"a\n\nb"}}},
+      {"quoted last field then comma", "\"a\",\n", {{"a", ""}}},
+      {"variable field counts", "a,b,c\n1\n2,3\n", {{"a", "b", "c"}, {"1"}, {"2", "3"}}},
+      {"multi-byte text", "名前,€uro,😀\n\"é,è\",ü\n", {{"名前", "€uro", "😀"}, {"é,è", "ü"}}},
+      {"invalid UTF-8 passes through", "\xff,\xe4\xb8\n", {{"\xff", "\xe4\xb8"}}},
+      {"other separator", "a;b,c;\"d;e\"\n", {{"a", "b,c", "d;e"}}, semicolon},
+      {"comment lines", "#x,y\na,b\n #not a comment\n", {{"a", "b"}, {" #not a comment"}}, comments},
+      {"trim leading space", "  a,\t\"b, c\", \u3000d\n", {{"a", "b, c", "d"}}, trim},
+      {"BOM is data", "\xef\xbb\xbfName,V\n", {{"\xef\xbb\xbfName", "V"}}},
+  };
+  for (const auto& c : cases) {
+    auto r = Read(c.text, c.options);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().Text();
+    EXPECT_EQ(*r, c.want) << c.name;
+  }
+  // Leading blanks are part of an unquoted field.
+  auto kept = Read(" a, b\n");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept, (Records{{" a", " b"}}));
+}
+
+TEST(Read, Errors) {
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;
+    Options options = {};
+  };
+  Options same_width;
+  same_width.fields_per_record = 0;
+  Options three;
+  three.fields_per_record = 3;
+  Options bad_comma;
+  bad_comma.comma = '"';
+  Options comment_is_comma;
+  comment_is_comma.comment = ',';
+  const std::vector<Case> cases = {
+      {"bare quote", "a,b\"c\n", "record on line 1: bare \" in non-quoted field"},
+      {"bare quote on line 3", "x\n\ny,\"ok\",z\"\n", "record on line 3: bare \" in non-quoted field"},
+      {"blank before quote", "a, \"b\"\n", "record on line 1: bare \" in non-quoted field"},
+      {"text after closing quote", "\"a\"b,c\n", "record on line 1: extraneous or missing \" in quoted field"},
+      {"unterminated at end", "a\n\"abc", "record on line 2: extraneous or missing \" in quoted field"},
+      {"unterminated over lines", "\"abc\ndef\n", "record on line 1: extraneous or missing \" in quoted field on line 2"},
+      {"quote error on a later line", "\"a\nb\"c\n", "record on line 1: extraneous or missing \" in quoted field on line 2"},
+      {"width of the first record", "a,b\n1,2\n3\n", "record on line 3: wrong number of fields", same_width},
+      {"width after a multi-line record", "a,b\n\"1\n2\",3\n4,5,6\n", "record on line 4: wrong number of fields",
+       same_width},
+      {"fixed width", "a,b,c\n1,2\n", "record on line 2: wrong number of fields", three},
+      {"invalid separator", "a\n", "invalid field or comment delimiter", bad_comma},
+      {"comment equals separator", "a\n", "invalid field or comment delimiter", comment_is_comma},
+  };
+  for (const auto& c : cases) {
+    auto r = Read(c.text, c.options);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error().Text(), c.error) << c.name;
+  }
+}
+
+TEST(Read, SameWidthAcceptsConsistentTables) {
+  Options same_width;
+  same_width.fields_per_record = 0;
+  auto r = Read("EvidenceID,Language,Notes\nE0001,Python,\"a, \"\"b\"\"\"\nE0002,Go,\n", same_width);
+  ASSERT_TRUE(r.ok()) << r.error().Text();
+  EXPECT_EQ(*r, (Records{{"EvidenceID", "Language", "Notes"}, {"E0001", "Python", "a, \"b\""}, {"E0002", "Go", ""}}));
+}
+
+}  // namespace
+}  // namespace qm::csv
