@@ -42,7 +42,9 @@ std::string_view ${name}() {
 }  // namespace qm::embedded
 ")
   configure_file(${_out}.in ${_out} COPYONLY)
-  set_source_files_properties(${_out} PROPERTIES OBJECT_DEPENDS ${_abs})
+  # Source properties are scoped to a directory; src/CMakeLists.txt, which makes
+  # the library, reads this to rebuild the object whenever the data file changes.
+  set_property(GLOBAL PROPERTY QM_EMBED_DATA_${name} ${_abs})
   set_property(GLOBAL APPEND PROPERTY QM_EMBEDDED_SOURCES ${_out})
 endfunction()
 
