@@ -101,7 +101,9 @@ std::string Quote(std::string_view text);
 std::string QuoteRune(char32_t rune);
 
 // The shortest decimal text that reads back as `v` ("%v" of a float):
-// exponent form below 1e-4 and from 1e21 up, as in "1e-05" / "1e+21".
+// exponent form when the decimal exponent is below -4 or at least 6, with two
+// exponent digits at least, as in "1e-05" / "1e+06" / "1.234567e+06"; plain
+// otherwise ("0.0001", "123456"). Infinities are "+Inf" / "-Inf", NaN "NaN".
 std::string FormatFloatDefault(double v);
 
 }  // namespace qm

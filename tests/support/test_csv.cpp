@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,70 @@ TEST(Read, SameWidthAcceptsConsistentTables) {
   auto r = Read("EvidenceID,Language,Notes\nE0001,Python,\"a, \"\"b\"\"\"\nE0002,Go,\n", same_width);
   ASSERT_TRUE(r.ok()) << r.error().Text();
   EXPECT_EQ(*r, (Records{{"EvidenceID", "Language", "Notes"}, {"E0001", "Python", "a, \"b\""}, {"E0002", "Go", ""}}));
+}
+
+// Writes records the way RFC 4180 asks: a field is quoted when it holds the
+// separator, a quote or a line break, or when it is the only field of a record
+// and empty (an empty line would be skipped).
+std::string WriteRecords(const Records& records) {
+  std::string out;
+  for (const Record& r : records) {
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      const std::string& f = r[i];
+      bool quote = f.find_first_of(",\"\r\n") != std::string::npos || (r.size() == 1 && f.empty());
+      if (!quote) {
+        out += f;
+        continue;
+      }
+      out.push_back('"');
+      for (char c : f) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+      }
+      out.push_back('"');
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+TEST(Read, RandomRecordsRoundTrip) {
+  std::mt19937 rng(3);
+  const std::vector<std::string> pieces = {"a", "b", ",", "\"", "\n", " ", "é", "\xff", "\"\"", "x y"};
+  for (int iter = 0; iter < 2000; ++iter) {
+    Records records(1 + rng() % 4);
+    for (Record& r : records) {
+      r.resize(1 + rng() % 4);
+      for (std::string& f : r) {
+        int n = static_cast<int>(rng() % 4);
+        for (int k = 0; k < n; ++k) f += pieces[rng() % pieces.size()];
+      }
+    }
+    std::string text = WriteRecords(records);
+    auto got = Read(text);
+    ASSERT_TRUE(got.ok()) << text << ": " << got.error().Text();
+    ASSERT_EQ(*got, records) << text;
+  }
+}
+
+TEST(Read, RandomBytesGiveRecordsOrAnError) {
+  std::mt19937 rng(5);
+  const char alphabet[] = {'a', ',', '"', '\n', '\r', ' ', '#', '\xff'};
+  Options options;
+  options.comment = '#';
+  options.fields_per_record = 0;
+  for (int iter = 0; iter < 5000; ++iter) {
+    std::string text;
+    int n = static_cast<int>(rng() % 20);
+    for (int k = 0; k < n; ++k) text.push_back(alphabet[rng() % sizeof alphabet]);
+    auto got = Read(text, options);
+    if (got.ok()) {
+      for (const Record& r : *got) ASSERT_EQ(r.size(), got->front().size()) << text;
+    } else {
+      ASSERT_EQ(got.error().Text().rfind("record on line ", 0), 0u) << text;
+    }
+  }
 }
 
 }  // namespace

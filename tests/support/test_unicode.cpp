@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 namespace qm::unicode {
 namespace {
+
+std::string HexOf(const std::string& s) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 0xF]);
+  }
+  return out;
+}
 
 TEST(Decode, ValidAndInvalidSequences) {
   struct Case {
@@ -45,6 +56,68 @@ TEST(Decode, ValidAndInvalidSequences) {
   }
   EXPECT_EQ(DecodeRune("ab", 1).rune, U'b');
   EXPECT_EQ(DecodeRune("ab", 2).size, 0);
+}
+
+// The reference: a prefix of 2..4 bytes is a code point exactly when the
+// shortest encoding of the value its bits spell is that prefix.
+Decoded ReferenceDecode(const std::string& s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return {b0, 1};
+  for (std::size_t n = 2; n <= 4 && n <= s.size(); ++n) {
+    char32_t r = b0 & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) r = (r << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
+    if (EncodeRune(r) == s.substr(0, n)) return {r, static_cast<int>(n)};
+  }
+  return {kReplacement, 1};
+}
+
+TEST(Decode, AgreesWithTheShortestEncodingEverywhere) {
+  // Every one- and two-byte text, every three-byte text led by E0..EF or
+  // F0..F4, and random four-byte texts.
+  std::string s(4, '\0');
+  auto check = [&](std::size_t len) {
+    std::string t = s.substr(0, len);
+    Decoded got = DecodeRune(t, 0);
+    Decoded want = ReferenceDecode(t);
+    ASSERT_EQ(static_cast<uint32_t>(got.rune), static_cast<uint32_t>(want.rune)) << HexOf(t);
+    ASSERT_EQ(got.size, want.size) << HexOf(t);
+  };
+  for (int a = 0; a < 256; ++a) {
+    s[0] = static_cast<char>(a);
+    check(1);
+    for (int b = 0; b < 256; ++b) {
+      s[1] = static_cast<char>(b);
+      check(2);
+      if (a < 0xE0 || a > 0xF4) continue;
+      for (int c = 0x70; c < 0xD0; ++c) {
+        s[2] = static_cast<char>(c);
+        check(3);
+      }
+    }
+  }
+  std::mt19937 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    s[0] = static_cast<char>(0xF0 + rng() % 6);
+    for (int k = 1; k < 4; ++k) s[k] = static_cast<char>(0x70 + rng() % 0x60);
+    check(4);
+  }
+}
+
+TEST(Decode, RandomBytesKeepTheInvariants) {
+  std::mt19937 rng(11);
+  const char pieces[][5] = {"a", "\xff", "\x80", "\xc3", "\xa9", "\xe4", "\xb8", "\xad", "\xf0", "\x9f", "\xed", "\xa0", " "};
+  for (int i = 0; i < 3000; ++i) {
+    std::string t;
+    int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+    std::u32string runes = ToRunes(t);
+    ASSERT_EQ(runes.size(), RuneCount(t)) << HexOf(t);
+    std::string clean = SanitizeUTF8(t);
+    ASSERT_TRUE(ValidUTF8(clean)) << HexOf(t);
+    ASSERT_EQ(ValidUTF8(t), clean == t) << HexOf(t);
+    ASSERT_EQ(FromRunes(runes), clean) << HexOf(t);
+    ASSERT_EQ(RuneCount(clean), runes.size()) << HexOf(t);
+  }
 }
 
 TEST(Decode, WholeTexts) {
