@@ -386,20 +386,18 @@ void Printer::FormatFloat(double v, char32_t verb, const Spec& spec, const FmtAr
       return;
   }
   std::string_view body = text;
-  std::string sign;
+  char sign = 0;
   if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
-    sign = body.substr(0, 1);
+    sign = body[0];  // infinity keeps its "+" in every form
     body.remove_prefix(1);
-  }
-  if (sign == "+" && !spec.plus) {
-    // Infinity keeps its sign in every form.
-  } else if (sign.empty()) {
-    if (spec.plus) sign = "+";
-    else if (spec.space) sign = " ";
+  } else if (spec.plus) {
+    sign = '+';
+  } else if (spec.space) {
+    sign = ' ';
   }
   Spec s = spec;
   if (std::isnan(v) || std::isinf(v)) s.zero = false;
-  PadNumber(sign, body, s);
+  PadNumber(std::string_view(&sign, sign != 0 ? 1 : 0), body, s);
 }
 
 void Printer::FormatArg(const FmtArg& arg, char32_t verb, const Spec& spec) {
