@@ -1,0 +1,42 @@
+// Expression analysis, grammar profiles and feature projection.
+//
+// `AnalyzeExpression` finds the 48 semantic axes of a text by a character and
+// keyword scan (independent of the tokenizer); `FeatureRequirements` projects
+// any semantic vector onto the 32 language features. `GrammarProfile` gives a
+// language's ten grammar axes, `ActionSemantic` an action vector's semantic
+// axes.
+#pragma once
+
+#include <string_view>
+
+#include "matrixir/matrix.h"
+#include "matrixir/spaces.h"
+#include "matrixir/vector.h"
+#include "support/result.h"
+
+namespace qm::matrixir {
+
+inline constexpr int GrammarDimensions = 10;
+inline constexpr int GrammarBrace = 0;
+inline constexpr int GrammarIndent = 1;
+inline constexpr int GrammarEnd = 2;
+inline constexpr int GrammarSemicolon = 3;
+inline constexpr int GrammarNewline = 4;
+inline constexpr int GrammarTypedDeclaration = 5;
+inline constexpr int GrammarMainWrapper = 6;
+inline constexpr int GrammarOneBasedIndex = 7;
+inline constexpr int GrammarIntegerSlashTruncates = 8;
+inline constexpr int GrammarExclusiveRangeEnd = 9;
+
+// 48 entries of 0 and 1; `source` is compared exactly where it matters.
+Vector AnalyzeExpression(std::string_view source, std::string_view text);
+// 32 entries of 0 and 1; a vector not 48 long fails with the product's error.
+Result<Vector> FeatureRequirements(const Vector& semantic);
+// The 13 x 10 matrix whose row i is the profile of Languages[i].
+Matrix GrammarProfileMatrix();
+// The language's 10 grammar axes; "unknown matrix language %q" otherwise.
+Result<Vector> GrammarProfile(std::string_view language);
+// The thresholded 48 semantic axes of an 18-entry action vector.
+Result<Vector> ActionSemantic(const Vector& action);
+
+}  // namespace qm::matrixir

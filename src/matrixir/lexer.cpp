@@ -1,0 +1,445 @@
+#include "matrixir/lexer.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "matrixir/text.h"
+#include "support/unicode.h"
+
+namespace qm::matrixir {
+
+namespace {
+
+using Mask = uint32_t;
+constexpr Mask Bit(int axis) { return Mask{1} << axis; }
+
+// ---------------------------------------------------------------- lexical axes
+
+const std::unordered_map<std::string_view, Mask>& IdentifierWords() {
+  static const auto* words = [] {
+    auto* m = new std::unordered_map<std::string_view, Mask>();
+    auto add = [&](std::initializer_list<std::string_view> list, Mask mask) {
+      for (auto w : list) (*m)[w] |= mask;
+    };
+    add({"true", "false", "t", "f"}, Bit(LexBoolean));
+    add({"and", "or"}, Bit(LexLogical) | Bit(LexShortCircuit));
+    add({"if"}, Bit(LexIf));
+    add({"while", "repeat"}, Bit(LexWhile));
+    add({"for"}, Bit(LexFor));
+    add({"fn", "def", "fun", "func", "proc", "function"}, Bit(LexFunction));
+    add({"return"}, Bit(LexReturn));
+    add({"print", "println", "printf", "cout", "echo", "fmt.println", "console.writeline", "system.out.println"},
+        Bit(LexPrint));
+    add({"class", "struct", "interface", "enum"}, Bit(LexObject));
+    add({"try", "catch", "except", "raise", "throw"}, Bit(LexException));
+    add({"import", "use", "using", "module", "package", "namespace"}, Bit(LexModule));
+    add({"async", "await", "thread", "goroutine"}, Bit(LexConcurrency));
+    add({"eval", "reflect"}, Bit(LexReflection));
+    return m;
+  }();
+  return *words;
+}
+
+constexpr std::size_t kLongestWord = 18;  // "system.out.println"
+
+Mask IdentifierMask(std::string_view text) {
+  Mask mask = Bit(LexIdentifier);
+  char buf[kLongestWord];
+  std::string lowered;
+  std::string_view lower;
+  bool ascii = true;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii) {
+    if (text.size() > kLongestWord) return mask;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    }
+    lower = std::string_view(buf, text.size());
+  } else {
+    lowered = LowerText(text);
+    lower = lowered;
+  }
+  const auto& words = IdentifierWords();
+  auto it = words.find(lower);
+  if (it != words.end()) mask |= it->second;
+  return mask;
+}
+
+Mask OperatorMask(std::string_view t) {
+  if (t == "+" || t == "-" || t == "*" || t == "^" || t == "**" || t == "%%") return Bit(LexArithmetic);
+  if (t == "/") return Bit(LexDivision);
+  if (t == "//" || t == "%/%") return Bit(LexDivision) | Bit(LexIntegerDivision);
+  if (t == "<" || t == ">" || t == "==" || t == "!=" || t == "<=" || t == ">=" || t == "===" || t == "!==") {
+    return Bit(LexComparison);
+  }
+  if (t == "&" || t == "|") return Bit(LexLogical);
+  if (t == "&&" || t == "||") return Bit(LexLogical) | Bit(LexShortCircuit);
+  if (t == "=" || t == ":=" || t == "<-" || t == "<<-") return Bit(LexBinding);
+  return 0;
+}
+
+Mask DelimiterMask(std::string_view t) {
+  if (t == "[" || t == "]") return Bit(LexIndex);
+  if (t == "(" || t == ")") return Bit(LexGrouping);
+  if (t == "{" || t == "}") return Bit(LexBlock);
+  return 0;
+}
+
+Mask StringMask(std::string_view t) {
+  Mask mask = Bit(LexString);
+  if (Contains(t, "#") || Contains(t, "//")) mask |= Bit(LexStringComment);
+  std::string lower = LowerText(t);
+  if (Contains(lower, "true") || Contains(lower, "false")) mask |= Bit(LexStringKeyword);
+  return mask;
+}
+
+Mask MaskFor(TokenClass cls, std::string_view text) {
+  switch (cls) {
+    case TokenIdentifier:
+      return IdentifierMask(text);
+    case TokenNumber:
+      return Bit(LexNumber);
+    case TokenString:
+      return StringMask(text);
+    case TokenOperator:
+      return OperatorMask(text);
+    case TokenDelimiter:
+      return DelimiterMask(text);
+    case TokenNewline:
+      return 0;
+    case TokenComment:
+      return Bit(LexComment);
+  }
+  return 0;
+}
+
+struct AxesPair {
+  Vector axes;
+  Vector semantic;
+};
+
+AxesPair MakeVectors(Mask mask) {
+  static const Matrix rules = LexicalRuleMatrix();
+  std::vector<double> axes(LexicalAxes, 0.0);
+  std::vector<double> semantic(SemanticDimensions, 0.0);
+  for (int k = 0; k < LexicalAxes; ++k) {
+    if ((mask & Bit(k)) == 0) continue;
+    axes[k] = 1;
+    for (int j = 0; j < SemanticDimensions; ++j) semantic[j] += rules.At(k, j) * 1.0;
+  }
+  return {Vector(std::move(axes)), Vector(std::move(semantic))};
+}
+
+// The shared vectors of one axes pattern (bit 31: a newline inside brackets).
+const AxesPair& VectorsFor(Mask mask, bool multiline) {
+  thread_local std::unordered_map<Mask, AxesPair> cache;
+  Mask key = mask | (multiline ? Bit(31) : 0);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  AxesPair pair = MakeVectors(mask);
+  if (multiline) pair.semantic.Set(SemMultiline, 1);
+  return cache.emplace(key, std::move(pair)).first->second;
+}
+
+// ---------------------------------------------------------------- scanning
+
+constexpr std::array<std::string_view, 33> kOperators = {
+    "<<-", "->>", ":::", "===", "!==", "=>", "<<=", ">>=", "&=", "|=", "^=", "::", "<<", ">>", "<-", "->", ":=",
+    "<=",  ">=",  "==",  "!=",  "&&",  "||", "%%",  "%/%", "//", "**", "++", "--", "+=", "-=", "*=", "/="};
+
+bool IsSingleOperator(unsigned char c) {
+  switch (c) {
+    case '+': case '-': case '*': case '/': case '^': case '~': case '!': case '?': case '<':
+    case '>': case '=': case '&': case '|': case '$': case '@': case '%': case ':':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDelimiter(unsigned char c) {
+  switch (c) {
+    case '(': case ')': case '{': case '}': case '[': case ']': case ',': case ';':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsASCIILetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsASCIIDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+bool IsNumberPart(unsigned char c) {
+  switch (c) {
+    case '.': case 'e': case 'E': case 'x': case 'X': case 'a': case 'A': case 'b': case 'B':
+    case 'c': case 'C': case 'd': case 'D': case 'f': case 'F': case '_':
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct LanguageRules {
+  bool hash_comment;   // "#" starts a line comment
+  bool block_comment;  // "/*" starts a block comment
+  bool slash_comment;  // "//" starts a line comment
+  bool python;
+};
+
+LanguageRules RulesFor(std::string_view source) {
+  LanguageRules r{};
+  r.python = source == "python";
+  r.hash_comment = source == "r" || source == "nim" || source == "julia" || r.python;
+  r.block_comment = !(r.python || source == "r" || source == "julia");
+  r.slash_comment = !r.python;
+  return r;
+}
+
+// Calls emit(class, byte start, byte end, rune start, rune end, depth) for
+// every lexeme of `code` (valid UTF-8).
+template <class Emit>
+void Scan(std::string_view source, std::string_view code, Emit&& emit) {
+  const LanguageRules rules = RulesFor(source);
+  const auto* s = reinterpret_cast<const unsigned char*>(code.data());
+  const std::size_t n = code.size();
+  std::size_t i = 0;
+  int64_t rp = 0;
+  int depth = 0;
+
+  // Code points in [from, to).
+  auto runes = [&](std::size_t from, std::size_t to) {
+    int64_t count = 0;
+    for (std::size_t k = from; k < to; ++k) count += IsContinuation(s[k]) ? 0 : 1;
+    return count;
+  };
+  auto make = [&](TokenClass cls, std::size_t from, std::size_t to, int64_t rune_len) {
+    emit(cls, from, to, rp, rp + rune_len, depth);
+    rp += rune_len;
+    i = to;
+  };
+  auto line_end = [&](std::size_t from) {
+    std::size_t k = from;
+    while (k < n && s[k] != '\n') ++k;
+    return k;
+  };
+
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      if (c == '\r') {
+        ++i;
+        ++rp;
+        continue;
+      }
+      if (c == '\n') {
+        make(TokenNewline, i, i + 1, 1);
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+        ++i;
+        ++rp;
+        continue;
+      }
+      if (c == '#' && rules.hash_comment) {
+        std::size_t end = line_end(i);
+        make(TokenComment, i, end, runes(i, end));
+        continue;
+      }
+      if (c == '/' && i + 1 < n && s[i + 1] == '*' && rules.block_comment) {
+        std::size_t end = n;
+        for (std::size_t k = i + 2; k + 1 < n; ++k) {
+          if (s[k] == '*' && s[k + 1] == '/') {
+            end = k + 2;
+            break;
+          }
+        }
+        make(TokenComment, i, end, runes(i, end));
+        continue;
+      }
+      if (c == '/' && i + 1 < n && s[i + 1] == '/' && rules.slash_comment) {
+        std::size_t end = line_end(i);
+        make(TokenComment, i, end, runes(i, end));
+        continue;
+      }
+      if (c == '"' || c == '\'' || c == '`') {
+        const unsigned char q = c;
+        // Code points and bytes agree for the ASCII look-ahead used here.
+        std::size_t width = 1;
+        if (rules.python && q != '`' && i + 2 < n && s[i + 1] == q) width = s[i + 2] == q ? 3 : 1;
+        std::size_t j = i + width;
+        std::size_t end = n;
+        while (j < n) {
+          if (width == 3 && j + 2 < n && s[j] == q && s[j + 1] == q && s[j + 2] == q && s[j - 1] != '\\') {
+            end = j + 3;
+            break;
+          }
+          if (s[j] == '\\' && j + 1 < n) {
+            j += 2;  // a continuation byte after it is passed on the next step
+            continue;
+          }
+          if (width == 1 && s[j] == q) {
+            end = j + 1;
+            break;
+          }
+          ++j;
+        }
+        make(TokenString, i, end, runes(i, end));
+        continue;
+      }
+      if (IsASCIILetter(c) || c == '_') {
+        std::size_t j = i + 1;
+        int64_t count = 1;
+        while (j < n) {
+          unsigned char d = s[j];
+          if (d < 0x80) {
+            if (!(IsASCIILetter(d) || IsASCIIDigit(d) || d == '_' || d == '.')) break;
+            ++j;
+          } else {
+            unicode::Decoded r = unicode::DecodeRune(code, j);
+            if (!(unicode::IsLetter(r.rune) || unicode::IsDigit(r.rune))) break;
+            j += static_cast<std::size_t>(r.size);
+          }
+          ++count;
+        }
+        make(TokenIdentifier, i, j, count);
+        continue;
+      }
+      if (IsASCIIDigit(c)) {
+        std::size_t j = i + 1;
+        int64_t count = 1;
+        unsigned char prev = c;
+        while (j < n) {
+          unsigned char d = s[j];
+          if (d < 0x80) {
+            bool part = IsASCIIDigit(d) || IsNumberPart(d) || ((d == '+' || d == '-') && (prev == 'e' || prev == 'E'));
+            if (!part) break;
+            prev = d;
+            ++j;
+          } else {
+            unicode::Decoded r = unicode::DecodeRune(code, j);
+            if (!unicode::IsDigit(r.rune)) break;
+            prev = 0;
+            j += static_cast<std::size_t>(r.size);
+          }
+          ++count;
+        }
+        make(TokenNumber, i, j, count);
+        continue;
+      }
+      bool matched = false;
+      for (std::string_view op : kOperators) {
+        if (op[0] == static_cast<char>(c) && code.substr(i, op.size()) == op) {
+          make(TokenOperator, i, i + op.size(), static_cast<int64_t>(op.size()));
+          matched = true;
+          break;
+        }
+      }
+      if (matched) continue;
+      if (IsSingleOperator(c)) {
+        make(TokenOperator, i, i + 1, 1);
+        continue;
+      }
+      if (IsDelimiter(c)) {
+        if (c == '(' || c == '[') {
+          ++depth;
+        } else if ((c == ')' || c == ']') && depth > 0) {
+          --depth;
+        }
+        make(TokenDelimiter, i, i + 1, 1);
+        continue;
+      }
+      make(TokenDelimiter, i, i + 1, 1);
+      continue;
+    }
+    unicode::Decoded r = unicode::DecodeRune(code, i);
+    const std::size_t size = static_cast<std::size_t>(r.size);
+    if (unicode::IsSpace(r.rune)) {
+      i += size;
+      ++rp;
+      continue;
+    }
+    if (unicode::IsLetter(r.rune) || unicode::IsDigit(r.rune)) {
+      const bool word = unicode::IsLetter(r.rune);
+      std::size_t j = i + size;
+      int64_t count = 1;
+      unsigned char prev = 0;
+      while (j < n) {
+        unsigned char d = s[j];
+        if (d < 0x80) {
+          bool part = word ? (IsASCIILetter(d) || IsASCIIDigit(d) || d == '_' || d == '.')
+                           : (IsASCIIDigit(d) || IsNumberPart(d) ||
+                              ((d == '+' || d == '-') && (prev == 'e' || prev == 'E')));
+          if (!part) break;
+          prev = d;
+          ++j;
+        } else {
+          unicode::Decoded e = unicode::DecodeRune(code, j);
+          bool part = word ? (unicode::IsLetter(e.rune) || unicode::IsDigit(e.rune)) : unicode::IsDigit(e.rune);
+          if (!part) break;
+          prev = 0;
+          j += static_cast<std::size_t>(e.size);
+        }
+        ++count;
+      }
+      make(word ? TokenIdentifier : TokenNumber, i, j, count);
+      continue;
+    }
+    make(TokenDelimiter, i, i + size, 1);
+  }
+}
+
+// The text itself when it is valid UTF-8, else a sanitized copy in `storage`.
+std::string_view Decodable(std::string_view code, std::string& storage) {
+  for (unsigned char c : code) {
+    if (c >= 0x80) {
+      if (unicode::ValidUTF8(code)) return code;
+      storage = unicode::SanitizeUTF8(code);
+      return storage;
+    }
+  }
+  return code;
+}
+
+}  // namespace
+
+std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
+  std::string storage;
+  std::string_view text = Decodable(code, storage);
+  std::vector<Lexeme> out;
+  out.reserve(text.size() / 3);
+  Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t start, int64_t end, int depth) {
+    Lexeme lx;
+    lx.Class = cls;
+    lx.Text.assign(text.data() + from, to - from);
+    lx.Start = static_cast<int>(start);
+    lx.End = static_cast<int>(end);
+    lx.Depth = depth;
+    const AxesPair& vectors = VectorsFor(MaskFor(cls, lx.Text), cls == TokenNewline && depth > 0);
+    lx.Axes = vectors.axes;
+    lx.Semantic = vectors.semantic;
+    out.push_back(std::move(lx));
+  });
+  return out;
+}
+
+std::size_t CountLexemes(std::string_view source, std::string_view code) {
+  std::string storage;
+  std::string_view text = Decodable(code, storage);
+  std::size_t count = 0;
+  Scan(source, text, [&](TokenClass, std::size_t, std::size_t, int64_t, int64_t, int) { ++count; });
+  return count;
+}
+
+Vector LexicalAxesFor(std::string_view, TokenClass cls, std::string_view text) {
+  return MakeVectors(MaskFor(cls, text)).axes;
+}
+
+std::pair<Vector, Vector> lexicalSemantic(std::string_view, TokenClass cls, std::string_view text) {
+  AxesPair pair = MakeVectors(MaskFor(cls, text));
+  return {pair.axes, pair.semantic};
+}
+
+}  // namespace qm::matrixir

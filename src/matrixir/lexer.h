@@ -1,0 +1,45 @@
+// The universal tokenizer shared by all thirteen matrix languages.
+//
+// `Tokenize` cuts a text into lexemes of seven classes, each with its 30
+// lexical axes and the 48 semantic axes they project to. Positions count code
+// points of the text (an invalid byte counts as one U+FFFD). Language tests
+// compare the name exactly ("python", not "Python"). Tokenizing never fails.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "matrixir/spaces.h"
+#include "matrixir/vector.h"
+
+namespace qm::matrixir {
+
+struct Lexeme {
+  TokenClass Class = TokenIdentifier;
+  // The lexeme's characters as in the (decoded) source.
+  std::string Text;
+  // Code-point positions: first character, and just after the last.
+  int Start = 0;
+  int End = 0;
+  // Parentheses and square brackets open at this lexeme.
+  int Depth = 0;
+  Vector Axes;      // 30 lexical axes
+  Vector Semantic;  // 48 semantic axes
+};
+
+// The lexemes of `code` read as the language `source`, in source order.
+std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code);
+
+// The number of lexemes `Tokenize` would return.
+std::size_t CountLexemes(std::string_view source, std::string_view code);
+
+// The 30 lexical axes of one token (the language takes no part in them).
+Vector LexicalAxesFor(std::string_view source, TokenClass cls, std::string_view text);
+
+// The lexical axes and their projection through LexicalRuleMatrix (row 0 of
+// the 1 x 30 axes matrix times the rule matrix, not thresholded).
+std::pair<Vector, Vector> lexicalSemantic(std::string_view source, TokenClass cls, std::string_view text);
+
+}  // namespace qm::matrixir

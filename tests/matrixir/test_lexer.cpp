@@ -1,0 +1,199 @@
+// The universal tokenizer: rules, positions, depths and axes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "matrixir/lexer.h"
+
+namespace qm::matrixir {
+namespace {
+
+struct Tok {
+  TokenClass cls;
+  std::string text;
+  bool operator==(const Tok& o) const { return cls == o.cls && text == o.text; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) { return os << "{" << t.cls << "," << t.text << "}"; }
+
+std::vector<Tok> Toks(std::string_view source, std::string_view code) {
+  std::vector<Tok> out;
+  for (const Lexeme& lx : Tokenize(source, code)) out.push_back({lx.Class, lx.Text});
+  return out;
+}
+
+constexpr TokenClass I = TokenIdentifier;
+constexpr TokenClass N = TokenNumber;
+constexpr TokenClass S = TokenString;
+constexpr TokenClass O = TokenOperator;
+constexpr TokenClass D = TokenDelimiter;
+constexpr TokenClass L = TokenNewline;
+constexpr TokenClass C = TokenComment;
+
+TEST(Tokenize, Rules) {
+  struct Case {
+    std::string source;
+    std::string code;
+    std::vector<Tok> want;
+  };
+  const Case cases[] = {
+      {"r", "", {}},
+      {"r", "x <- 1 # note\ny", {{I, "x"}, {O, "<-"}, {N, "1"}, {C, "# note"}, {L, "\n"}, {I, "y"}}},
+      {"go", "x # y // z\n", {{I, "x"}, {D, "#"}, {I, "y"}, {C, "// z"}, {L, "\n"}}},
+      {"python", "a // b", {{I, "a"}, {O, "//"}, {I, "b"}}},
+      {"julia", "a /* b", {{I, "a"}, {O, "/"}, {O, "*"}, {I, "b"}}},
+      {"c", "a /* b */ c", {{I, "a"}, {C, "/* b */"}, {I, "c"}}},
+      {"c", "/*/ x", {{C, "/*/ x"}}},
+      {"c", "/**/x", {{C, "/**/"}, {I, "x"}}},
+      {"python", "\"\"\"a \\\"\"\" b\"\"\" c", {{S, "\"\"\"a \\\"\"\" b\"\"\""}, {I, "c"}}},
+      {"go", "\"\"\"a\"\"\"", {{S, "\"\""}, {S, "\"a\""}, {S, "\"\""}}},
+      {"python", "''", {{S, "''"}}},
+      {"python", "'' x", {{S, "''"}, {I, "x"}}},
+      {"go", "\"a\\\"b\" c", {{S, "\"a\\\"b\""}, {I, "c"}}},
+      {"go", "\"abc\\", {{S, "\"abc\\"}}},
+      {"go", "`a'b` 'c", {{S, "`a'b`"}, {S, "'c"}}},
+      {"r", "1.5e+3 x.y a.b(x)", {{N, "1.5e+3"}, {I, "x.y"}, {I, "a.b"}, {D, "("}, {I, "x"}, {D, ")"}}},
+      {"r", "0x1F 1e-5 1..10 1+2 10L",
+       {{N, "0x1F"}, {N, "1e-5"}, {N, "1..10"}, {N, "1"}, {O, "+"}, {N, "2"}, {N, "10"}, {I, "L"}}},
+      {"go", "fmt.Println(x)", {{I, "fmt.Println"}, {D, "("}, {I, "x"}, {D, ")"}}},
+      {"r", "a<<-b->>c:::d", {{I, "a"}, {O, "<<-"}, {I, "b"}, {O, "->>"}, {I, "c"}, {O, ":::"}, {I, "d"}}},
+      {"r", "%/% %% ===!== => <<= >>= &= |= ^= ::",
+       {{O, "%/%"}, {O, "%%"}, {O, "==="}, {O, "!=="}, {O, "=>"}, {O, "<<="}, {O, ">>="}, {O, "&="}, {O, "|="},
+        {O, "^="}, {O, "::"}}},
+      {"go", "a++ b-- +=-=*=/= ** && || != <= >=",
+       {{I, "a"}, {O, "++"}, {I, "b"}, {O, "--"}, {O, "+="}, {O, "-="}, {O, "*="}, {O, "/="}, {O, "**"},
+        {O, "&&"}, {O, "||"}, {O, "!="}, {O, "<="}, {O, ">="}}},
+      {"go", "~ ! ? $ @ % :", {{O, "~"}, {O, "!"}, {O, "?"}, {O, "$"}, {O, "@"}, {O, "%"}, {O, ":"}}},
+      {"go", ". \\ ,;{}", {{D, "."}, {D, "\\"}, {D, ","}, {D, ";"}, {D, "{"}, {D, "}"}}},
+      {"r", "a\r\nb\tc\v\fd", {{I, "a"}, {L, "\n"}, {I, "b"}, {I, "c"}, {I, "d"}}},
+      // Language tests compare the name exactly.
+      {"Python", "a // b", {{I, "a"}, {C, "// b"}}},
+      {"nim", "x # c", {{I, "x"}, {C, "# c"}}},
+      {"julia", "x # c", {{I, "x"}, {C, "# c"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Toks(c.source, c.code), c.want) << c.source << ": " << c.code;
+  }
+}
+
+TEST(Tokenize, CarriageReturnLineFeedIsOneNewlineAtPositionOne) {
+  auto lx = Tokenize("r", "\r\n");
+  ASSERT_EQ(lx.size(), 1u);
+  EXPECT_EQ(lx[0].Class, TokenNewline);
+  EXPECT_EQ(lx[0].Start, 1);
+  EXPECT_EQ(lx[0].End, 2);
+}
+
+TEST(Tokenize, PositionsCountCodePoints) {
+  // "é" is one code point of two bytes; the "=" starts at code point 2.
+  auto lx = Tokenize("go", "\xC3\xA9 = \"\xE2\x82\xAC\xE2\x82\xAC\" // \xF0\x9F\x98\x80\nx");
+  ASSERT_EQ(lx.size(), 6u);
+  EXPECT_EQ(lx[0].Class, TokenIdentifier);
+  EXPECT_EQ(lx[0].Start, 0);
+  EXPECT_EQ(lx[0].End, 1);
+  EXPECT_EQ(lx[1].Text, "=");
+  EXPECT_EQ(lx[1].Start, 2);
+  EXPECT_EQ(lx[2].Class, TokenString);
+  EXPECT_EQ(lx[2].Start, 4);
+  EXPECT_EQ(lx[2].End, 8);
+  EXPECT_EQ(lx[3].Class, TokenComment);
+  EXPECT_EQ(lx[3].Start, 9);
+  EXPECT_EQ(lx[3].End, 13);
+  EXPECT_EQ(lx[4].Start, 13);
+  EXPECT_EQ(lx[5].Start, 14);
+}
+
+TEST(Tokenize, UnicodeLettersDigitsAndOtherSymbols) {
+  // A Greek identifier, Arabic-Indic digits, a no-break space, an emoji.
+  auto toks = Toks("go", "\xCE\xB1\xCE\xB2_1 \xD9\xA1\xD9\xA2\xC2\xA0\xF0\x9F\x98\x80");
+  std::vector<Tok> want = {{I, "\xCE\xB1\xCE\xB2_1"}, {N, "\xD9\xA1\xD9\xA2"}, {D, "\xF0\x9F\x98\x80"}};
+  EXPECT_EQ(toks, want);
+}
+
+TEST(Tokenize, InvalidBytesAreReplacementCharacters) {
+  auto lx = Tokenize("go", "a\xFF" "b");
+  ASSERT_EQ(lx.size(), 3u);
+  EXPECT_EQ(lx[1].Class, TokenDelimiter);
+  EXPECT_EQ(lx[1].Text, "\xEF\xBF\xBD");
+  EXPECT_EQ(lx[2].Start, 2);
+}
+
+TEST(Tokenize, Depths) {
+  auto lx = Tokenize("r", "( a [ 1 ] \n )");
+  std::vector<int> depths;
+  for (const auto& l : lx) depths.push_back(l.Depth);
+  EXPECT_EQ(depths, (std::vector<int>{1, 1, 2, 2, 1, 1, 0}));
+  EXPECT_EQ(lx[5].Semantic[SemMultiline], 1);
+  auto flat = Tokenize("r", "a\n)\n)");
+  EXPECT_EQ(flat[1].Semantic[SemMultiline], 0);
+  EXPECT_EQ(flat[2].Depth, 0);
+  EXPECT_EQ(flat[4].Depth, 0);
+}
+
+std::vector<int> Ones(const Vector& v) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != 0) out.push_back(static_cast<int>(i));
+  }
+  return out;
+}
+
+TEST(Tokenize, AxesAndSemantics) {
+  struct Case {
+    std::string code;
+    std::vector<int> axes;
+    std::vector<int> semantic;
+  };
+  const Case cases[] = {
+      {"print", {LexIdentifier, LexPrint}, {SemPrint, SemIdentifier, SemIO, SemEffect}},
+      {"System.out.println", {LexIdentifier, LexPrint}, {SemPrint, SemIdentifier, SemIO, SemEffect}},
+      {"+", {LexArithmetic}, {SemBinary, SemArithmetic}},
+      {"=", {LexBinding}, {SemAssign, SemBinding}},
+      {"and", {LexIdentifier, LexLogical, LexShortCircuit}, {SemIdentifier, SemBinary, SemLogical, SemShortCircuit}},
+      {"TRUE", {LexIdentifier, LexBoolean}, {SemIdentifier, SemBoolean}},
+      {"Function", {LexIdentifier, LexFunction}, {SemIdentifier, SemFunction, SemScope}},
+      {"repeat", {LexIdentifier, LexWhile}, {SemIdentifier, SemWhile}},
+      {"goroutine", {LexIdentifier, LexConcurrency}, {SemIdentifier, SemConcurrency}},
+      {"42", {LexNumber}, {SemNumber}},
+      {"\"a # True\"", {LexString, LexStringComment, LexStringKeyword},
+       {SemString, SemStringComment, SemStringKeyword}},
+      {"%/%", {LexDivision, LexIntegerDivision}, {SemBinary, SemDivision, SemIntegerDivision}},
+      {"===", {LexComparison}, {SemBinary, SemComparison}},
+      {"||", {LexLogical, LexShortCircuit}, {SemBinary, SemLogical, SemShortCircuit}},
+      {"->", {}, {}},
+      {"[", {LexIndex}, {SemIndex}},
+      {"(", {LexGrouping}, {SemGrouping}},
+      {"}", {LexBlock}, {SemBlock}},
+      {",", {}, {}},
+      {"# c", {LexComment}, {}},
+  };
+  for (const auto& c : cases) {
+    auto lx = Tokenize("r", c.code);
+    ASSERT_EQ(lx.size(), 1u) << c.code;
+    EXPECT_EQ(lx[0].Axes.size(), 30u);
+    EXPECT_EQ(lx[0].Semantic.size(), 48u);
+    EXPECT_EQ(Ones(lx[0].Axes), c.axes) << c.code;
+    EXPECT_EQ(Ones(lx[0].Semantic), c.semantic) << c.code;
+    EXPECT_EQ(LexicalAxesFor("go", lx[0].Class, lx[0].Text), lx[0].Axes) << c.code;
+    auto [axes, semantic] = lexicalSemantic("go", lx[0].Class, lx[0].Text);
+    EXPECT_EQ(semantic, lx[0].Semantic) << c.code;
+  }
+}
+
+TEST(Tokenize, CountMatchesTokenize) {
+  for (const char* code : {"", "a b\nc", "x <- \"unterminated", "/* open", "\xC3\xA9\xFF\n"}) {
+    EXPECT_EQ(CountLexemes("r", code), Tokenize("r", code).size()) << code;
+    EXPECT_EQ(CountLexemes("c", code), Tokenize("c", code).size()) << code;
+  }
+}
+
+TEST(Tokenize, LexemeVectorsAreIndependentValues) {
+  auto lx = Tokenize("r", "a b");
+  lx[0].Axes.Set(LexCall, 1);
+  EXPECT_EQ(lx[1].Axes[LexCall], 0);
+  EXPECT_EQ(Tokenize("r", "a")[0].Axes[LexCall], 0);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
