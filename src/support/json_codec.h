@@ -386,7 +386,7 @@ struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
   static Error ReadMember(size_t index, const Value& value, T& out, DecodeMode mode,
                           std::string_view path, std::index_sequence<I...>) {
     Error err;
-    ((index == I ? (err = ReadOne<I>(value, out, mode, path), true) : false) || ...);
+    (void)((index == I ? (err = ReadOne<I>(value, out, mode, path), true) : false) || ...);
     return err;
   }
 };

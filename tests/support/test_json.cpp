@@ -626,5 +626,36 @@ TEST(JsonRecord, RoundTrip) {
   EXPECT_EQ(*json::Marshal(back), *text);
 }
 
+TEST(JsonRecord, NestedContainerCodecs) {
+  std::vector<bool> bits;
+  ASSERT_TRUE(json::Unmarshal("[true,false,null]", bits).ok());
+  EXPECT_EQ(bits, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(*json::Marshal(bits), "[true,false,false]");
+
+  std::vector<std::unique_ptr<Inner>> owned;
+  ASSERT_TRUE(json::Unmarshal(R"([{"depth":1},null])", owned).ok());
+  ASSERT_EQ(owned.size(), 2u);
+  EXPECT_EQ(owned[0]->depth, 1);
+  EXPECT_EQ(owned[1], nullptr);
+  EXPECT_EQ(*json::Marshal(owned), R"([{"depth":1},null])");
+
+  std::shared_ptr<const Inner> shared;
+  ASSERT_TRUE(json::Unmarshal(R"({"label":"s"})", shared).ok());
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->label, "s");
+
+  // An absent list (null) and an empty one stay apart through std::optional.
+  std::vector<std::optional<std::vector<int>>> lists;
+  ASSERT_TRUE(json::Unmarshal("[null,[],[1]]", lists).ok());
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_FALSE(lists[0].has_value());
+  EXPECT_EQ(lists[1], std::vector<int>{});
+  EXPECT_EQ(*json::Marshal(lists), "[null,[],[1]]");
+
+  std::map<std::string, std::vector<Inner>> groups;
+  ASSERT_TRUE(json::Unmarshal(R"({"b":[{"depth":2}],"a":[],"c":null})", groups).ok());
+  EXPECT_EQ(*json::Marshal(groups), R"({"a":[],"b":[{"depth":2}],"c":[]})");
+}
+
 }  // namespace
 }  // namespace qm::test_json
