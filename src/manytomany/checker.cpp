@@ -1,0 +1,286 @@
+#include "manytomany/checker.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "support/process.h"
+#include "support/unicode.h"
+
+namespace qm {
+
+namespace {
+
+struct TargetEntry {
+  std::string_view id;
+  std::string_view extension;
+};
+
+constexpr TargetEntry kExtensions[] = {
+    {"go", ".go"},     {"python", ".py"}, {"rust", ".rs"}, {"c", ".c"},       {"cpp", ".cpp"},
+    {"zig", ".zig"},   {"julia", ".jl"},  {"nim", ".nim"}, {"csharp", ".cs"}, {"java", ".java"},
+    {"kotlin", ".kt"}, {"swift", ".swift"}, {"r", ".R"},
+};
+
+std::string_view extensionOf(std::string_view target) {
+  for (const TargetEntry& e : kExtensions) {
+    if (e.id == target) return e.extension;
+  }
+  return {};
+}
+
+// The name a tool of the command table goes by on this system when it is
+// not installed under the table's own name.
+std::string_view systemAlternative(std::string_view tool) {
+  if (tool == "python") return "python3";
+  if (tool == "csc") return "mcs";
+  return {};
+}
+
+constexpr std::string_view kSyntaxMarkers[] = {
+    "syntax error",  "expected ",   "unexpected ",     "unterminated",  "unclosed",          "mismatched input",
+    "illegal start", "not a statement", "reached end", "invalid token", "missing delimiter", "parse error",
+};
+
+constexpr std::string_view kResolutionMarkers[] = {
+    "undeclared",           "not declared",           "cannot find value",       "cannot find function",
+    "cannot find type",     "cannot find symbol",     "failed to resolve",       "unknown type name",
+    "implicit declaration", "unresolved reference",   "not found in this scope", "symbol nicht gefunden",
+    "variable nicht gefunden", "klasse nicht gefunden", "typ nicht gefunden",   "bezeichner nicht gefunden",
+};
+
+struct SignatureRule {
+  std::string_view pattern;
+  std::string_view signature;
+};
+
+constexpr SignatureRule kSignatures[] = {
+    {"expected expression", "expected expression"},
+    {"expected statement", "expected statement"},
+    {"unexpected token", "unexpected token"},
+    {"expected ';'", "missing delimiter"},
+    {"expected `;`", "missing delimiter"},
+    {"invalid operator", "invalid operator"},
+    {"invalid call", "invalid call"},
+    {"invalid index", "invalid index"},
+    {"invalid declaration", "invalid declaration"},
+    {"invalid assignment", "invalid assignment target"},
+};
+
+// Lower-cases per code point (simple case mapping), the way the markers are
+// searched for.
+std::string lowerText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t r : unicode::ToRunes(s)) unicode::AppendRune(out, unicode::ToLower(r));
+  return out;
+}
+
+bool containsAny(const std::string& text, const std::string_view* begin, const std::string_view* end) {
+  for (const std::string_view* m = begin; m != end; ++m) {
+    if (text.find(*m) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string trimSpace(std::string_view s) { return std::string(unicode::TrimSpace(s)); }
+
+std::atomic<int64_t> g_timeout_ms{20000};
+
+std::mutex g_tool_mutex;
+std::map<std::string, syntaxToolPath, std::less<>>& toolCache() {
+  static auto* cache = new std::map<std::string, syntaxToolPath, std::less<>>();
+  return *cache;
+}
+
+syntaxToolPath searchPath(std::string_view tool) {
+  if (tool.empty()) return {};
+  const char* env = std::getenv("PATH");
+  std::string path = env != nullptr ? env : "";
+  size_t start = 0;
+  for (;;) {
+    size_t colon = path.find(':', start);
+    std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + std::string(tool);
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return {candidate, true};
+    }
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return {};
+}
+
+// A fresh temporary directory, removed (errors ignored) when it goes out of scope.
+class TempDir {
+ public:
+  TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+    std::string templ = base + "/quillmorph-syntax-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) {
+      error_ = "mkdtemp " + templ + ": " + std::strerror(errno);
+    } else {
+      path_ = templ;
+    }
+  }
+  ~TempDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  std::string error_;
+};
+
+// Writes the text with mode 0600; an empty result on success.
+std::string writeFile(const std::string& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return "open " + path + ": " + std::strerror(errno);
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string err = "write " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return err;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return "close " + path + ": " + std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string syntaxFileName(std::string_view target) {
+  std::string_view ext = extensionOf(target);
+  if (ext.empty()) return {};
+  if (target == "java") return "Main.java";
+  return "program" + std::string(ext);
+}
+
+std::pair<std::string, std::vector<std::string>> syntaxCommand(std::string_view target, std::string_view file) {
+  std::string f(file);
+  std::string dir = std::filesystem::path(f).parent_path().string();
+  if (target == "c") return {"gcc", {"-std=c11", "-fsyntax-only", f}};
+  if (target == "cpp") return {"g++", {"-std=c++17", "-fsyntax-only", f}};
+  if (target == "r") return {"Rscript", {"--vanilla", "-e", "parse(file=commandArgs(trailingOnly=TRUE)[1])", f}};
+  if (target == "go") return {"gofmt", {"-w", f}};
+  if (target == "rust") return {"rustc", {"--emit=metadata", f}};
+  if (target == "nim") return {"nim", {"check", "--hints:off", "--verbosity:0", f}};
+  if (target == "zig") return {"zig", {"ast-check", f}};
+  if (target == "java") return {"javac", {"-d", dir, f}};
+  if (target == "julia") return {"julia", {"-e", "Meta.parse(read(ARGS[1], String))", f}};
+  if (target == "swift") return {"swiftc", {"-parse", f}};
+  if (target == "csharp") return {"csc", {"/nologo", "/target:library", f}};
+  if (target == "kotlin") return {"kotlinc", {f, "-d", (std::filesystem::path(dir) / "check.jar").string()}};
+  if (target == "python") return {"python", {"-m", "py_compile", f}};
+  return {};
+}
+
+syntaxToolPath resolveSyntaxTool(std::string_view tool) {
+  {
+    std::lock_guard<std::mutex> lock(g_tool_mutex);
+    auto it = toolCache().find(tool);
+    if (it != toolCache().end()) return it->second;
+  }
+  // The search runs unlocked; the first entry stored for a name wins.
+  syntaxToolPath found = searchPath(tool);
+  std::lock_guard<std::mutex> lock(g_tool_mutex);
+  auto [it, inserted] = toolCache().emplace(std::string(tool), found);
+  return it->second;
+}
+
+void resetSyntaxToolCacheForTesting() {
+  std::lock_guard<std::mutex> lock(g_tool_mutex);
+  toolCache().clear();
+}
+
+std::chrono::milliseconds syntaxCheckTimeout() { return std::chrono::milliseconds(g_timeout_ms.load()); }
+void setSyntaxCheckTimeout(std::chrono::milliseconds limit) { g_timeout_ms.store(limit.count()); }
+
+bool syntaxIsBlockedOnlyBySemanticResolution(std::string_view diagnostic) {
+  std::string lower = lowerText(diagnostic);
+  if (containsAny(lower, std::begin(kSyntaxMarkers), std::end(kSyntaxMarkers))) return false;
+  return containsAny(lower, std::begin(kResolutionMarkers), std::end(kResolutionMarkers));
+}
+
+std::string SyntaxFailureSignature(std::string_view diagnostic) {
+  std::string lower = lowerText(diagnostic);
+  for (const SignatureRule& rule : kSignatures) {
+    if (lower.find(rule.pattern) != std::string::npos) return std::string(rule.signature);
+  }
+  return trimSpace(diagnostic).empty() ? std::string() : std::string("other");
+}
+
+TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view source) {
+  TargetSyntaxCheck check;
+  std::string file_name = syntaxFileName(target);
+  if (file_name.empty()) {
+    check.Failure = "unknown target";
+    return check;
+  }
+  TempDir dir;
+  if (dir.path().empty()) {
+    check.Failure = dir.error();
+    return check;
+  }
+  std::string file = dir.path() + "/" + file_name;
+  if (std::string err = writeFile(file, source); !err.empty()) {
+    check.Failure = err;
+    return check;
+  }
+  auto [tool, args] = syntaxCommand(target, file);
+  syntaxToolPath resolved = resolveSyntaxTool(tool);
+  if (!resolved.ok) {
+    std::string_view alternative = systemAlternative(tool);
+    if (!alternative.empty()) resolved = resolveSyntaxTool(alternative);
+  }
+  check.Tool = tool;
+  if (!resolved.ok) {
+    check.Failure = "tool unavailable";
+    return check;
+  }
+
+  ProcessSpec spec;
+  spec.path = resolved.path;
+  spec.args = args;
+  spec.dir = dir.path();
+  spec.timeout = syntaxCheckTimeout();
+  auto run = RunProcess(spec);
+  check.Checked = true;
+  if (run.ok() && run->success()) {
+    check.Valid = true;
+    return check;
+  }
+  std::string diagnostic = run.ok() ? trimSpace(run->output) : std::string();
+  if (syntaxIsBlockedOnlyBySemanticResolution(diagnostic)) {
+    check.Valid = true;
+    check.Failure = diagnostic;
+    check.SemanticDiagnostics = true;
+    return check;
+  }
+  check.Failure = SyntaxFailureSignature(diagnostic) + ": " + diagnostic;
+  return check;
+}
+
+}  // namespace qm

@@ -1,0 +1,58 @@
+// The external syntax checker: a candidate text is written to a fresh
+// temporary directory and judged by the target language's own compiler or
+// interpreter, run as a child process. A tool that is not installed is no
+// rejection: the text counts as unchecked.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+struct TargetSyntaxCheck {
+  bool Checked = false;
+  bool Valid = false;
+  std::string Tool;     // the tool's name as in the command table
+  std::string Failure;  // why the text was not checked, or the diagnostic
+  bool SemanticDiagnostics = false;
+};
+
+// Checks `source` as a text of the (already normalised) target id. Never
+// fails: every problem is reported in the result.
+TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view source);
+
+// The short signature of a diagnostic ("other" when no pattern matches and
+// the text is not blank, "" for a blank one).
+std::string SyntaxFailureSignature(std::string_view diagnostic);
+
+// True when the diagnostic holds a name-resolution marker and no syntax marker.
+bool syntaxIsBlockedOnlyBySemanticResolution(std::string_view diagnostic);
+
+// The tool and its arguments for a target and the full path of the written
+// file; an empty tool for an id outside the command table.
+std::pair<std::string, std::vector<std::string>> syntaxCommand(std::string_view target, std::string_view file);
+
+// The file name the text is written to ("program" + extension, "Main.java"
+// for java); empty for an id outside the extension table.
+std::string syntaxFileName(std::string_view target);
+
+struct syntaxToolPath {
+  std::string path;
+  bool ok = false;
+};
+
+// The cached executable lookup of a tool name (first stored entry wins).
+syntaxToolPath resolveSyntaxTool(std::string_view tool);
+
+// The time limit of one check (20 s); settable so that tests need not wait.
+std::chrono::milliseconds syntaxCheckTimeout();
+void setSyntaxCheckTimeout(std::chrono::milliseconds limit);
+
+// Forgets every cached tool path (tests only: the cache otherwise lives as
+// long as the process).
+void resetSyntaxToolCacheForTesting();
+
+}  // namespace qm
