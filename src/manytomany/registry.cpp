@@ -1,0 +1,147 @@
+#include "manytomany/registry.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "support/fault.h"
+#include "support/unicode.h"
+
+namespace qm::embedded {
+std::string_view intermediate_routes();
+}
+
+namespace qm {
+namespace {
+
+std::vector<FrontendSpec> buildFrontends() {
+  const std::vector<std::string> eager = {"core", "eager_evaluation"};
+  const std::vector<std::string> core = {"core"};
+  return {
+      {"r", {"r"}, {".r", ".R"}, {"core", "lazy_evaluation", "named_arguments", "one_based_index"}, {"core", "r"}},
+      {"go", {"go"}, {".go"}, eager, core},
+      {"python", {"python", "py"}, {".py"}, {"core", "eager_evaluation", "named_arguments"}, core},
+      {"rust", {"rust", "rs"}, {".rs"}, eager, core},
+      {"c", {"c"}, {".c", ".h"}, eager, core},
+      {"cpp", {"cpp", "c++"}, {".cpp", ".cc", ".cxx", ".hpp"}, eager, core},
+      {"zig", {"zig"}, {".zig"}, eager, core},
+      {"julia", {"julia"}, {".jl"}, eager, core},
+      {"nim", {"nim"}, {".nim"}, eager, core},
+      {"csharp", {"csharp", "c#"}, {".cs"}, eager, core},
+      {"java", {"java"}, {".java"}, eager, core},
+      {"kotlin", {"kotlin"}, {".kt"}, eager, core},
+      {"swift", {"swift"}, {".swift"}, eager, core},
+  };
+}
+
+const std::vector<FrontendSpec> kFrontends = buildFrontends();
+
+std::vector<BackendSpec> buildBackends() {
+  std::vector<BackendSpec> out;
+  for (const FrontendSpec& f : kFrontends) out.push_back({f.ID, f.Aliases, {"core"}, {"core"}});
+  return out;
+}
+
+const std::vector<BackendSpec> kBackends = buildBackends();
+
+using Triple = std::tuple<std::string, std::string, std::string>;
+
+std::set<Triple, std::less<>> buildRoutes() {
+  std::set<Triple, std::less<>> routes;
+  std::string_view text = embedded::intermediate_routes();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    size_t a = line.find(',');
+    size_t b = a == std::string_view::npos ? a : line.find(',', a + 1);
+    if (b == std::string_view::npos) Fault("intermediate route table: malformed row");
+    routes.emplace(std::string(line.substr(0, a)), std::string(line.substr(a + 1, b - a - 1)),
+                   std::string(line.substr(b + 1)));
+  }
+  return routes;
+}
+
+const std::set<Triple, std::less<>> kRoutes = buildRoutes();
+
+// "integer.operations.v1" and "integer.{int,uint}{8,16,32,64}.exact".
+bool isExactIntegerFeature(std::string_view feature) {
+  if (feature == "integer.operations.v1") return true;
+  for (const char* sign : {"int", "uint"}) {
+    for (int bits : {8, 16, 32, 64}) {
+      if (feature == std::string("integer.") + sign + std::to_string(bits) + ".exact") return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<FrontendSpec>& frontendRegistry() { return kFrontends; }
+const std::vector<BackendSpec>& backendRegistry() { return kBackends; }
+
+std::string NormalizeLanguage(std::string_view name) {
+  std::string cleaned = unicode::ToLower(unicode::TrimSpace(name));
+  for (const FrontendSpec& f : kFrontends) {
+    for (const std::string& alias : f.Aliases) {
+      if (alias == cleaned) return f.ID;
+    }
+  }
+  return cleaned;
+}
+
+bool supported(std::string_view name) {
+  std::string id = NormalizeLanguage(name);
+  return std::any_of(kFrontends.begin(), kFrontends.end(), [&](const FrontendSpec& f) { return f.ID == id; });
+}
+
+CapabilityResult BackendCapability(std::string_view feature, std::string_view backend) {
+  CapabilityResult r;
+  r.Feature = std::string(feature);
+  r.Backend = NormalizeLanguage(backend);
+  auto oneOf = [&](std::initializer_list<std::string_view> ids) {
+    return std::find(ids.begin(), ids.end(), r.Backend) != ids.end();
+  };
+  auto answer = [&](const char* status, const char* reason) {
+    r.Status = status;
+    r.Reason = reason;
+    return r;
+  };
+  if (isExactIntegerFeature(feature) && oneOf({"go", "python", "c", "rust", "cpp", "java", "csharp"}))
+    return answer("lowering", "fixed-width integer operations with exact values and explicit wrap semantics");
+  auto it = std::find_if(kBackends.begin(), kBackends.end(), [&](const BackendSpec& b) { return b.ID == r.Backend; });
+  if (it == kBackends.end()) return answer("unsupported", "unknown backend");
+  if (feature == "native.go.functions" && oneOf({"go", "python", "rust", "c", "cpp", "java", "csharp"}))
+    return answer("lowering", "native scalar helper functions");
+  if (feature == "core") return answer("lowering", "shared semantic core lowering");
+  if (feature == "native.go.scalar") return answer("lowering", "shared native scalar UAST lowering");
+  if (feature == "native.call.receiver.v1" || feature == "native.call.ordered_product.v1" ||
+      feature == "native.init.order.v1")
+    return answer("lowering", "shared canonical call and initialization contract lowering");
+  if (std::find(it->Capabilities.begin(), it->Capabilities.end(), feature) != it->Capabilities.end())
+    return answer("native", "");
+  return answer("unsupported", "backend has no declared capability");
+}
+
+bool generatedIntermediateRoute(std::string_view source, std::string_view intermediate, std::string_view target) {
+  return kRoutes.count(Triple(std::string(source), std::string(intermediate), std::string(target))) > 0;
+}
+
+std::size_t generatedIntermediateRouteCount() { return kRoutes.size(); }
+
+std::vector<std::string> IntermediateRouteCandidates(std::string_view source, std::string_view target) {
+  std::string src = NormalizeLanguage(source);
+  std::string dst = NormalizeLanguage(target);
+  std::vector<std::string> out;
+  for (const BackendSpec& b : kBackends) {
+    if (b.ID == src || b.ID == dst) continue;
+    if (std::find(out.begin(), out.end(), b.ID) != out.end()) continue;
+    if (generatedIntermediateRoute(src, b.ID, dst)) out.push_back(b.ID);
+  }
+  return out;
+}
+
+}  // namespace qm
