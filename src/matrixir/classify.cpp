@@ -1,0 +1,367 @@
+#include "matrixir/classify.h"
+
+#include <algorithm>
+
+#include "matrixir/analyze.h"
+#include "matrixir/normalize.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+#include "support/unicode.h"
+
+namespace qm::matrixir {
+
+namespace {
+
+bool IsBindingText(std::string_view t) { return t == "=" || t == ":=" || t == "<-" || t == "<<-"; }
+
+bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+
+bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
+
+std::size_t CountOf(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool isModuleScaffold(const std::vector<Lexeme>& tokens, std::string_view text) {
+  const std::string l = LowerText(Trim(text));
+  if (HasPrefix(l, "#include") || HasPrefix(l, "using namespace") || HasPrefix(l, "extern crate")) return true;
+  if (!tokens.empty()) {
+    const std::string first = LowerText(tokens[0].Text);
+    for (std::string_view w : {"use", "from", "using", "import", "module", "package", "namespace"}) {
+      if (first == w) return true;
+    }
+  }
+  for (const Lexeme& t : tokens) {
+    if (t.Axes.size() > static_cast<std::size_t>(LexModule) && t.Axes[LexModule] != 0 && Contains(l, "import")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isObjectWrapper(const std::vector<Lexeme>& tokens, std::string_view text) {
+  if (tokens.empty()) return false;
+  bool object = false;
+  bool entry = false;
+  for (const Lexeme& t : tokens) {
+    if (t.Axes.size() > static_cast<std::size_t>(LexObject) && t.Axes[LexObject] != 0) object = true;
+    if (EqualFold(t.Text, "program") || EqualFold(t.Text, "main")) entry = true;
+  }
+  return object && entry && Contains(text, "{");
+}
+
+bool opensBlock(std::string_view text, const Vector& profile) {
+  std::string_view t = Trim(text);
+  if (Contains(t, "{")) return true;
+  if (profile[GrammarIndent] != 0 && HasSuffix(t, ":")) return true;
+  return profile[GrammarEnd] != 0;
+}
+
+bool isFunctionHeader(const std::vector<Lexeme>& tokens, std::string_view text) {
+  if (printExpression(text).ok) return false;
+  for (const Lexeme& t : tokens) {
+    if (t.Axes.size() > static_cast<std::size_t>(LexFunction) && t.Axes[LexFunction] != 0) return true;
+  }
+  if (tokens.size() >= 2 && Contains(text, "=")) {
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (tokens[i].Class == TokenIdentifier && isFunctionWord(tokens[i].Text) &&
+          tokens[i + 1].Class == TokenIdentifier) {
+        return true;
+      }
+    }
+    return false;
+  }
+  bool brace = false;
+  for (const Lexeme& t : tokens) brace = brace || IsDelim(t, "{");
+  std::string_view trimmed = Trim(text);
+  return Contains(text, "(") && Contains(text, ")") && brace && !HasPrefix(trimmed, "if") &&
+         !HasPrefix(trimmed, "while") && !HasPrefix(trimmed, "for");
+}
+
+FunctionSignature functionSignature(std::string_view source, const std::vector<Lexeme>&, std::string_view text,
+                                    const Vector& profile) {
+  FunctionSignature sig;
+  const std::size_t open = text.find('(');
+  const std::size_t close = text.find(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+    std::vector<Lexeme> toks = significant(Tokenize(source, text));
+    for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
+      if (toks[i].Class == TokenIdentifier && isFunctionWord(toks[i].Text) && toks[i + 1].Class == TokenIdentifier) {
+        sig.name = toks[i + 1].Text;
+        break;
+      }
+    }
+    return sig;
+  }
+  const std::string_view before = text.substr(0, open);
+  std::vector<Lexeme> head = significant(Tokenize("r", before));
+  for (const Lexeme& t : head) {
+    if (t.Class == TokenIdentifier && !isFunctionWord(t.Text) && !isTypeWord(t.Text)) sig.name = t.Text;
+  }
+  if (Contains(before, "<-") || Contains(before, "=")) {
+    for (std::size_t i = 1; i < head.size(); ++i) {
+      if (head[i].Class == TokenOperator && IsBindingText(head[i].Text)) {
+        sig.name = head[i - 1].Text;
+        break;
+      }
+    }
+  }
+  for (const std::string& raw : splitTopLevel(text.substr(open + 1, close - open - 1), U',')) {
+    std::string piece = raw;
+    std::string default_value;
+    std::vector<std::string> parts = splitTopLevel(raw, U'=');
+    if (parts.size() == 2) {
+      piece = parts[0];
+      default_value = normalizeExpression(source, parts[1], profile);
+    }
+    std::string first;
+    for (const Lexeme& t : significant(Tokenize("r", piece))) {
+      if (t.Class == TokenIdentifier && !isTypeWord(t.Text) && t.Text != "_") {
+        first = t.Text;
+        break;
+      }
+    }
+    if (!first.empty()) {
+      sig.parameters.push_back(default_value.empty() ? first : first + " = " + default_value);
+    } else if (Contains(piece, "_")) {
+      sig.parameters.push_back(Sprintf("__unused_%d", static_cast<int64_t>(sig.parameters.size())));
+    }
+  }
+  return sig;
+}
+
+bool isTypeWord(std::string_view text) {
+  static constexpr std::string_view kWords[] = {
+      "i8",     "u8",     "i16",    "u16",     "i32",     "u32",     "f32",     "i64",     "u64",
+      "f64",    "int",    "any",    "num",     "str",     "auto",    "bool",    "char",    "i128",
+      "u128",   "uint",   "unit",   "void",    "float",   "isize",   "usize",   "double",  "object",
+      "size_t", "string", "boolean", "decimal", "dynamic", "float32", "float64"};
+  const std::string lower = LowerText(Trim(text));
+  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+}
+
+std::string headerExpression(std::string_view text, std::string_view keyword) {
+  std::string_view t = Trim(text);
+  if (HasPrefix(t, keyword)) t.remove_prefix(keyword.size());
+  t = Trim(t);
+  if (HasSuffix(t, "{")) t.remove_suffix(1);
+  if (HasSuffix(t, ":")) t.remove_suffix(1);
+  if (HasSuffix(t, ";")) t.remove_suffix(1);
+  t = Trim(t);
+  if (t.size() >= 2) {
+    std::u32string runes = unicode::ToRunes(t);
+    if (wrappingParenEnd(runes) == static_cast<int>(runes.size()) - 1) {
+      return std::string(Trim(t.substr(1, t.size() - 2)));
+    }
+  }
+  return std::string(t);
+}
+
+int wrappingParenEnd(std::u32string_view runes) {
+  if (runes.size() < 2 || runes[0] != U'(') return -1;
+  int depth = 0;
+  char32_t quote = 0;
+  for (std::size_t i = 0; i < runes.size(); ++i) {
+    const char32_t c = runes[i];
+    if (quote != 0) {
+      if (c == quote && (i == 0 || runes[i - 1] != U'\\')) quote = 0;
+      continue;
+    }
+    if (c == U'"' || c == U'\'' || c == U'`') {
+      quote = c;
+    } else if (c == U'(') {
+      ++depth;
+    } else if (c == U')') {
+      if (depth == 1) return static_cast<int>(i);
+      if (--depth < 0) return -1;
+    }
+  }
+  return -1;
+}
+
+bool forHasRange(const std::vector<Lexeme>&, std::string_view text) {
+  const std::string lower = LowerText(text);
+  return Contains(lower, " in ") || Contains(lower, "range(") || Contains(text, "..") || Contains(text, ":") ||
+         CountOf(text, ";") >= 2;
+}
+
+RangeHeader goRangeFallbackHeader(const std::vector<Lexeme>& tokens) {
+  RangeHeader header;
+  std::size_t range = tokens.size();
+  std::string name;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].Text == "range") {
+      range = i;
+      break;
+    }
+    if (i > 0 && tokens[i].Class == TokenIdentifier && tokens[i].Text != "var") name = tokens[i].Text;
+  }
+  if (range + 1 >= tokens.size()) return header;
+  for (std::size_t i = range + 1; i < tokens.size(); ++i) {
+    if (tokens[i].Class == TokenIdentifier) {
+      header.name = name;
+      header.sequence = tokens[i].Text;
+      return header;
+    }
+  }
+  return header;
+}
+
+PrintCall printExpression(std::string_view text) {
+  PrintCall call;
+  std::string_view t = text;
+  if (HasSuffix(t, ";")) t.remove_suffix(1);
+  t = Trim(t);
+  const std::string l = LowerText(t);
+  if (Contains(l, "cout") && Contains(t, "<<")) {
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (std::size_t at = t.find("<<"); at != std::string_view::npos; at = t.find("<<", from)) {
+      parts.push_back(t.substr(from, at - from));
+      from = at + 2;
+    }
+    parts.push_back(t.substr(from));
+    if (parts.size() > 1) {
+      call.argument = std::string(Trim(parts[1]));
+      call.ok = true;
+      return call;
+    }
+  }
+  if (HasPrefix(l, "echo ")) {
+    call.argument = std::string(Trim(t.substr(5)));
+    call.ok = true;
+    return call;
+  }
+  const std::size_t open = t.find('(');
+  const std::size_t close = t.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || open >= close) return call;
+  const std::string_view raw_head = Trim(t.substr(0, open));
+  const std::string head = LowerText(raw_head);
+  std::string bare;
+  for (char c : head) {
+    if (c != '!') bare.push_back(c);
+  }
+  if (!Contains(bare, "print") && !HasSuffix(bare, "writeline")) return call;
+  // The result of the call is assigned: an assignment, not a print statement.
+  for (const Lexeme& tok : Tokenize("r", raw_head)) {
+    if (tok.Class == TokenOperator && IsBindingText(tok.Text)) return call;
+  }
+  const std::string_view inside = t.substr(open + 1, close - open - 1);
+  const std::vector<std::string> args = splitTopLevel(inside, U',');
+  call.ok = true;
+  if (HasPrefix(bare, "printf") && args.size() >= 2) {
+    call.argument = std::string(Trim(args.back()));
+  } else if (Contains(head, "println!") && args.size() >= 2) {
+    call.argument = std::string(Trim(args.back()));
+  } else if (!Contains(l, "std.debug.print") || args.size() < 2) {
+    call.argument = std::string(Trim(inside));
+  } else {
+    std::string_view last = Trim(args.back());
+    if (HasPrefix(last, ".{")) last.remove_prefix(2);
+    if (HasSuffix(last, "}")) last.remove_suffix(1);
+    call.argument = std::string(last);
+  }
+  return call;
+}
+
+namespace {
+
+// The subscripted target ending just before token `op` (x[i], a.b[i][j]),
+// or -1 when the tokens before `op` are not a subscript expression on a name.
+// A declaration such as "int a[3]" (a name right before the base) is not a
+// subscript target.
+int SubscriptBase(const std::vector<Lexeme>& tokens, std::size_t op) {
+  if (op == 0 || !IsDelim(tokens[op - 1], "]")) return -1;
+  int i = static_cast<int>(op) - 1;
+  while (i >= 0 && IsDelim(tokens[static_cast<std::size_t>(i)], "]")) {
+    int depth = 0;
+    for (; i >= 0; --i) {
+      const Lexeme& t = tokens[static_cast<std::size_t>(i)];
+      if (t.Class != TokenDelimiter) continue;
+      if (t.Text == "]" || t.Text == ")" || t.Text == "}") ++depth;
+      if (t.Text == "[" || t.Text == "(" || t.Text == "{") {
+        if (--depth == 0) break;
+      }
+    }
+    if (i < 0 || !IsDelim(tokens[static_cast<std::size_t>(i)], "[")) return -1;
+    --i;
+  }
+  if (i < 0) return -1;
+  const Lexeme& base = tokens[static_cast<std::size_t>(i)];
+  if (base.Class != TokenIdentifier || isTypeWord(base.Text) || EqualFold(base.Text, "global")) return -1;
+  if (i > 0 && tokens[static_cast<std::size_t>(i - 1)].Class == TokenIdentifier) return -1;
+  return i;
+}
+
+// The tokens [from, to) as text, one blank wherever the source had a gap.
+std::string JoinTokens(const std::vector<Lexeme>& tokens, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from && tokens[i].Start > tokens[i - 1].End) out.push_back(' ');
+    out.append(tokens[i].Text);
+  }
+  return out;
+}
+
+}  // namespace
+
+Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_view text) {
+  Assignment result;
+  int depth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Lexeme& t = tokens[i];
+    if (t.Class == TokenDelimiter) {
+      if (t.Text == "(" || t.Text == "[" || t.Text == "{") {
+        ++depth;
+      } else if ((t.Text == ")" || t.Text == "]" || t.Text == "}") && depth > 0) {
+        --depth;
+      }
+      continue;
+    }
+    if (depth != 0 || t.Class != TokenOperator || !IsBindingText(t.Text)) continue;
+    const int base = SubscriptBase(tokens, i);
+    if (base >= 0) {
+      result.target = JoinTokens(tokens, static_cast<std::size_t>(base), i);
+      result.subscript = true;
+    } else {
+      for (std::size_t k = i; k-- > 0;) {
+        const Lexeme& before = tokens[k];
+        if (before.Class == TokenIdentifier && !isTypeWord(before.Text) && !EqualFold(before.Text, "global")) {
+          result.target = before.Text;
+          break;
+        }
+      }
+      if (result.target.empty()) return Assignment{};
+    }
+    const std::size_t at = text.find(t.Text);
+    if (at == std::string_view::npos) return Assignment{};
+    result.value = std::string(Trim(text.substr(at + t.Text.size())));
+    result.ok = true;
+    return result;
+  }
+  return result;
+}
+
+bool isEmptyCompoundStatement(std::string_view text) {
+  std::string_view t = Trim(text);
+  if (t.size() < 2 || t.front() != '{' || t.back() != '}') return false;
+  std::size_t a = t.find_first_not_of("{}");
+  if (a == std::string_view::npos) return true;
+  std::size_t b = t.find_last_not_of("{}");
+  return Trim(t.substr(a, b - a + 1)).empty();
+}
+
+bool structuralPunctuationOnly(std::string_view text) {
+  if (Trim(text).empty()) return true;
+  for (char c : text) {
+    if (std::string_view("(),:;[]{}").find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace qm::matrixir

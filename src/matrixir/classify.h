@@ -1,0 +1,63 @@
+// Canonical line classification: what a statement segment is (module
+// scaffolding, object wrapper, function header, block opener, loop or
+// condition header, print call, assignment) and the parts the canonicaliser
+// pulls out of it. Tokens are a statement's lexemes without newlines and
+// comments. All functions are pure.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matrixir/lexer.h"
+#include "matrixir/vector.h"
+
+namespace qm::matrixir {
+
+bool isModuleScaffold(const std::vector<Lexeme>& tokens, std::string_view text);
+bool isObjectWrapper(const std::vector<Lexeme>& tokens, std::string_view text);
+bool opensBlock(std::string_view text, const Vector& profile);
+bool isFunctionHeader(const std::vector<Lexeme>& tokens, std::string_view text);
+
+struct FunctionSignature {
+  std::string name;
+  std::vector<std::string> parameters;
+};
+FunctionSignature functionSignature(std::string_view source, const std::vector<Lexeme>& tokens,
+                                    std::string_view text, const Vector& profile);
+
+bool isTypeWord(std::string_view text);
+std::string headerExpression(std::string_view text, std::string_view keyword);
+// Index of the ")" that closes the first "(" (which must be the first code
+// point), or -1.
+int wrappingParenEnd(std::u32string_view runes);
+bool forHasRange(const std::vector<Lexeme>& tokens, std::string_view text);
+
+struct RangeHeader {
+  std::string name;
+  std::string sequence;
+};
+RangeHeader goRangeFallbackHeader(const std::vector<Lexeme>& tokens);
+
+struct PrintCall {
+  std::string argument;
+  bool ok = false;
+};
+// A print statement and its argument. A statement that assigns the result of
+// a call (s = sprintf(...), s := fmt.Sprintf(...)) is not a print statement.
+PrintCall printExpression(std::string_view text);
+
+struct Assignment {
+  // The assigned name; for a subscript assignment (x[i] = v) the whole
+  // subscripted target as written, to be normalised like an expression.
+  std::string target;
+  std::string value;
+  bool ok = false;
+  bool subscript = false;
+};
+Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_view text);
+
+bool isEmptyCompoundStatement(std::string_view text);
+bool structuralPunctuationOnly(std::string_view text);
+
+}  // namespace qm::matrixir

@@ -1,0 +1,237 @@
+#include "matrixir/normalize.h"
+
+#include "matrixir/analyze.h"
+#include "matrixir/classify.h"
+#include "matrixir/lexer.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/unicode.h"
+
+namespace qm::matrixir {
+
+namespace {
+
+bool IsQuote(char32_t c) { return c == U'"' || c == U'\'' || c == U'`'; }
+
+// True when the text starts with "(", ends with ")" and that first "(" is
+// closed by the final ")".
+bool Wrapped(std::string_view text) {
+  if (!HasPrefix(text, "(") || !HasSuffix(text, ")")) return false;
+  std::u32string runes = unicode::ToRunes(text);
+  return wrappingParenEnd(runes) == static_cast<int>(runes.size()) - 1;
+}
+
+std::string TrimmedWithoutSemicolon(std::string_view expression) {
+  std::string_view t = Trim(expression);
+  if (HasSuffix(t, ";")) t.remove_suffix(1);
+  return std::string(Trim(t));
+}
+
+bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
+
+}  // namespace
+
+std::string replaceWord(std::string_view text, std::string_view old_word, std::string_view replacement) {
+  const std::u32string runes = unicode::ToRunes(text);
+  std::string out;
+  out.reserve(text.size());
+  char32_t quote = 0;
+  for (std::size_t i = 0; i < runes.size();) {
+    const char32_t c = runes[i];
+    if (quote != 0) {
+      unicode::AppendRune(out, c);
+      if (c == quote && (i == 0 || runes[i - 1] != U'\\')) quote = 0;
+      ++i;
+      continue;
+    }
+    if (IsQuote(c)) {
+      unicode::AppendRune(out, c);
+      quote = c;
+      ++i;
+      continue;
+    }
+    if (unicode::IsLetter(c) || c == U'_') {
+      std::size_t j = i + 1;
+      while (j < runes.size() && (unicode::IsLetter(runes[j]) || unicode::IsDigit(runes[j]) || runes[j] == U'_')) {
+        ++j;
+      }
+      std::string word = unicode::FromRunes(std::u32string_view(runes).substr(i, j - i));
+      if (EqualFold(word, old_word)) {
+        out.append(replacement);
+      } else {
+        out.append(word);
+      }
+      i = j;
+      continue;
+    }
+    unicode::AppendRune(out, c);
+    ++i;
+  }
+  return out;
+}
+
+std::vector<std::string> splitTopLevel(std::string_view text, char32_t separator) {
+  const std::u32string runes = unicode::ToRunes(text);
+  std::vector<std::string> pieces;
+  std::string current;
+  int depth = 0;
+  char32_t quote = 0;
+  for (std::size_t i = 0; i < runes.size(); ++i) {
+    const char32_t c = runes[i];
+    if (quote != 0) {
+      if (c == quote && (i == 0 || runes[i - 1] != U'\\')) quote = 0;
+      unicode::AppendRune(current, c);
+      continue;
+    }
+    if (c == U'"' || c == U'\'') {
+      quote = c;
+    } else if (c == U'(' || c == U'[' || c == U'{') {
+      ++depth;
+    } else if (c == U')' || c == U']' || c == U'}') {
+      --depth;
+    } else if (c == separator && depth == 0) {
+      pieces.push_back(std::move(current));
+      current.clear();
+      continue;
+    }
+    unicode::AppendRune(current, c);
+  }
+  pieces.push_back(std::move(current));
+  return pieces;
+}
+
+std::string trimOuterCall(std::string_view expression) {
+  std::string_view t = Trim(expression);
+  if (Wrapped(t)) return std::string(Trim(t.substr(1, t.size() - 2)));
+  return std::string(t);
+}
+
+std::string normalizeCollection(std::string_view expression) {
+  for (std::string_view head : {"intArrayOf(", "arrayOf(", "listOf(", "vec!["}) {
+    std::size_t at = expression.find(head);
+    if (at == std::string_view::npos) continue;
+    std::string_view body = expression.substr(at + head.size());
+    if (HasSuffix(body, ")")) body.remove_suffix(1);
+    if (HasSuffix(body, "]")) body.remove_suffix(1);
+    return "c(" + std::string(body) + ")";
+  }
+  std::size_t open = expression.find('{');
+  if (open != std::string_view::npos && HasSuffix(expression, "}")) {
+    std::size_t close = expression.size() - 1;
+    std::string_view body = close > open ? expression.substr(open + 1, close - open - 1) : std::string_view();
+    return "c(" + std::string(body) + ")";
+  }
+  return std::string(expression);
+}
+
+std::string stripZigCasts(std::string_view expression) {
+  std::string text(expression);
+  while (true) {
+    std::size_t at = text.rfind("@intCast(");
+    std::size_t head = std::string_view("@intCast(").size();
+    if (at == std::string::npos) {
+      at = text.rfind("@as(");
+      head = std::string_view("@as(").size();
+    }
+    if (at == std::string::npos) break;
+    const std::size_t open = at + head - 1;
+    std::size_t close = std::string::npos;
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+      if (text[i] == '(') {
+        ++depth;
+      } else if (text[i] == ')') {
+        if (--depth == 0) {
+          close = i;
+          break;
+        }
+      }
+    }
+    if (close == std::string::npos) break;
+    std::vector<std::string> pieces = splitTopLevel(std::string_view(text).substr(open + 1, close - open - 1), U',');
+    std::string kept(Trim(pieces.back()));
+    text = text.substr(0, at) + kept + text.substr(close + 1);
+  }
+  return text;
+}
+
+std::string normalizePythonLambda(std::string_view expression) {
+  std::string_view e = Trim(expression);
+  if (!HasPrefix(e, "lambda") || e.size() <= 6 || (e[6] != ' ' && e[6] != ':')) return std::string(expression);
+  std::vector<std::string> pieces = splitTopLevel(Trim(e.substr(6)), U':');
+  if (pieces.size() != 2) return std::string(expression);
+  std::string body(Trim(pieces[1]));
+  if (body.empty()) return std::string(expression);
+  std::string params(Trim(pieces[0]));
+  if (params.empty()) return "function() { return(" + body + ") }";
+  std::vector<Lexeme> tokens = significant(Tokenize("python", params));
+  if (tokens.size() % 2 == 0) return std::string(expression);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Lexeme& t = tokens[i];
+    bool ok = i % 2 == 0 ? t.Class == TokenIdentifier : (t.Class == TokenDelimiter && t.Text == ",");
+    if (!ok) return std::string(expression);
+  }
+  return "function(" + params + ") { return(" + body + ") }";
+}
+
+std::string normalizeExpression(std::string_view source, std::string_view expression, const Vector& profile) {
+  std::string text = TrimmedWithoutSemicolon(expression);
+  ProtectedText shielded = protectLiterals(source, text);
+  text = std::move(shielded.text);
+
+  while (Wrapped(text)) text = std::string(Trim(std::string_view(text).substr(1, text.size() - 2)));
+
+  text = replaceWord(text, "true", "TRUE");
+  text = replaceWord(text, "false", "FALSE");
+  text = replaceWord(text, "None", "NULL");
+  text = replaceWord(text, "null", "NULL");
+  text = replaceWord(text, "nil", "NULL");
+  text = replaceWord(text, "not", "!");
+
+  text = ReplaceAll(text, " and ", " && ");
+  text = ReplaceAll(text, " or ", " || ");
+  text = ReplaceAll(text, " div ", " %/% ");
+
+  if (source == "r") text = ReplaceAll(text, "^", "**");
+  if (source == "python") {
+    text = ReplaceAll(text, "//", "__matrix_python_floor_div__");
+    text = ReplaceAll(text, "%", "%%");
+    text = ReplaceAll(text, "__matrix_python_floor_div__", "%/%");
+  }
+
+  if (Contains(text, "@divTrunc")) {
+    std::vector<std::string> numbers;
+    for (const Lexeme& t : Tokenize(source, text)) {
+      if (t.Class == TokenNumber) numbers.push_back(t.Text);
+    }
+    if (numbers.size() >= 2) text = numbers[numbers.size() - 2] + " %/% " + numbers.back();
+  }
+
+  text = ReplaceAll(text, "(double)", "");
+  text = ReplaceAll(text, "(float)", "");
+  text = ReplaceAll(text, "(int)", "");
+
+  if (Contains(text, "@as(") || Contains(text, "@intCast(")) text = stripZigCasts(text);
+
+  if (profile[GrammarIntegerSlashTruncates] != 0) {
+    std::vector<Lexeme> tokens = significant(Tokenize(source, text));
+    auto integer_literal = [](const Lexeme& t) {
+      return t.Class == TokenNumber && t.Text.find_first_of(".eE") == std::string::npos;
+    };
+    for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+      const Lexeme& t = tokens[i];
+      if (t.Class != TokenOperator || t.Text != "/") continue;
+      if (!integer_literal(tokens[i - 1]) || !integer_literal(tokens[i + 1])) continue;
+      RuneText runes(text);
+      text = std::string(runes.Slice(0, t.Start)) + "%/%" + std::string(runes.Slice(t.End, runes.size()));
+      break;
+    }
+  }
+
+  text = normalizeCollection(text);
+  text = normalizeIndexes(source, text, profile);
+  if (source == "python") text = normalizePythonLambda(text);
+  return shielded.restore(Trim(text));
+}
+
+}  // namespace qm::matrixir
