@@ -1,0 +1,52 @@
+// Signature binding: decides, for one call of a function with an exact
+// signature, which argument goes to which parameter and which parameters take
+// their defaults, refusing every call the parameter modes do not allow.
+//
+// Parameter modes, in the order they must appear in a signature:
+// "positional_only", "positional_or_keyword", "variadic_positional",
+// "keyword_only", "variadic_keyword".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "matrixir/matrix.h"
+#include "support/result.h"
+
+namespace qm {
+
+struct SignatureParameter {
+  std::string Name;
+  std::string Passing;  // the parameter mode
+  bool HasDefault = false;
+};
+
+struct SignatureArgument {
+  std::string Name;  // the keyword; empty for a positional argument
+  bool Spread = false;  // to be expanded at run time
+};
+
+struct SignatureBinding {
+  // Parameters by arguments: 1 where the argument binds to the parameter.
+  matrixir::SparseMatrix ParameterArguments;
+  // Per parameter: 1 when it takes its default, else 0.
+  std::vector<int> UseDefaults;
+  // Per parameter: the number of arguments bound to it.
+  std::vector<int> ArgumentCounts;
+};
+
+// The rank of a parameter mode (0 to 4), or -1 for a text that is none.
+int SignatureModeRank(std::string_view mode);
+
+// Binds the arguments of one call to the parameters. Errors (no partial
+// binding comes with them): "invalid signature parameter %d", "duplicate
+// parameter %q", "parameter %q has invalid mode order", "invalid variadic
+// positional parameter", "invalid variadic keyword parameter", "required
+// positional parameter after default", "argument %d requires runtime spread
+// expansion", "duplicate keyword %q", "argument %d has no accepting
+// parameter", "parameter %q supplied more than once", "missing required
+// parameter %q".
+Result<SignatureBinding> BindSignature(const std::vector<SignatureParameter>& parameters,
+                                       const std::vector<SignatureArgument>& arguments);
+
+}  // namespace qm
