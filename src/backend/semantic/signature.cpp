@@ -114,3 +114,104 @@ Result<SignatureBinding> BindSignature(const std::vector<SignatureParameter>& pa
 }
 
 }  // namespace qm
+
+namespace qm {
+
+Error signatureContractVisitor::EnterExpression(const SemanticExpression& expression) {
+  if (!expression.Function) return Error();
+  const SemanticFunction& function = *expression.Function;
+  const std::string& binding = function.Binding;
+  const std::string& defaults = function.DefaultEvaluation;
+  auto noModes = [&]() -> Error {
+    for (const SemanticParameter& p : function.Parameters) {
+      if (!p.Mode.empty()) return Error::New("parameter modes require exact binding");
+    }
+    return Error();
+  };
+  if (binding == "exact_v1") {
+    if (defaults != "definition" && defaults != "call") {
+      return Error::New("unsupported function binding/default contract");
+    }
+    exact = true;
+    std::vector<SignatureParameter> parameters;
+    std::vector<SignatureArgument> trial;
+    for (const SemanticParameter& p : function.Parameters) {
+      parameters.push_back({p.Name, p.Mode, p.Default != nullptr});
+      const int rank = SignatureModeRank(p.Mode);
+      if (rank == kPositionalOnly || rank == kPositionalOrKeyword) {
+        trial.push_back({"", false});
+      } else if (rank == kKeywordOnly) {
+        trial.push_back({p.Name, false});
+      } else if ((rank == kVariadicPositional || rank == kVariadicKeyword) &&
+                 p.Passing == "value") {
+        return Error::New("typed variadic parameters require aggregate element semantics");
+      }
+    }
+    auto bound = BindSignature(parameters, trial);
+    return bound.ok() ? Error() : bound.error();
+  }
+  if (!binding.empty()) {
+    if (!defaults.empty()) return Error::New("unsupported function binding/default contract");
+    return noModes();
+  }
+  if (!defaults.empty()) {
+    return Error::New("default evaluation requires an explicit function binding contract");
+  }
+  return noModes();
+}
+
+Result<bool> validateSignatureContracts(const SemanticDocumentWire& document) {
+  signatureContractVisitor visitor;
+  // Depth-first over the tree in the document walk's order (statements:
+  // expression, condition, sequence, then, else, body, statements;
+  // expressions: left, right, value, argument values, parameter defaults,
+  // function body), with an explicit stack so that deep trees cannot
+  // exhaust the call stack. Only expressions are entered by this visitor.
+  struct Item {
+    const SemanticStatement* statement;
+    const SemanticExpression* expression;
+  };
+  std::vector<Item> stack;
+  stack.push_back({&document.Root, nullptr});
+  std::vector<Item> children;
+  while (!stack.empty()) {
+    const Item item = stack.back();
+    stack.pop_back();
+    children.clear();
+    auto expr = [&](const std::shared_ptr<SemanticExpression>& e) {
+      if (e) children.push_back({nullptr, e.get()});
+    };
+    auto stmt = [&](const std::shared_ptr<SemanticStatement>& s) {
+      if (s) children.push_back({s.get(), nullptr});
+    };
+    if (item.statement != nullptr) {
+      const SemanticStatement& s = *item.statement;
+      QM_TRY(visitor.EnterStatement(s));
+      expr(s.Expression);
+      expr(s.Condition);
+      expr(s.Sequence);
+      stmt(s.Then);
+      stmt(s.Else);
+      stmt(s.Body);
+      for (const SemanticStatement& child : s.Statements) children.push_back({&child, nullptr});
+    } else {
+      const SemanticExpression& e = *item.expression;
+      QM_TRY(visitor.EnterExpression(e));
+      expr(e.Left);
+      expr(e.Right);
+      expr(e.Value);
+      for (const SemanticArgument& a : e.Arguments) expr(a.Value);
+      if (e.Function) {
+        for (const SemanticParameter& p : e.Function->Parameters) expr(p.Default);
+        stmt(e.Function->Body);
+      }
+    }
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  if (visitor.exact && document.Evaluation != "eager_left_to_right") {
+    return Error::New("exact signatures currently require explicit eager evaluation");
+  }
+  return visitor.exact;
+}
+
+}  // namespace qm

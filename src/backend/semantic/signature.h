@@ -1,6 +1,7 @@
 // Signature binding: decides, for one call of a function with an exact
 // signature, which argument goes to which parameter and which parameters take
-// their defaults, refusing every call the parameter modes do not allow.
+// their defaults, refusing every call the parameter modes do not allow; and
+// the check of every function's signature contract in a semantic document.
 //
 // Parameter modes, in the order they must appear in a signature:
 // "positional_only", "positional_or_keyword", "variadic_positional",
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "backend/semantic/document.h"
+#include "backend/semantic/semantic_document.h"
 #include "matrixir/matrix.h"
 #include "support/result.h"
 
@@ -48,5 +51,26 @@ int SignatureModeRank(std::string_view mode);
 // parameter %q".
 Result<SignatureBinding> BindSignature(const std::vector<SignatureParameter>& parameters,
                                        const std::vector<SignatureArgument>& arguments);
+
+// The signature-contract check of one node of a document walk: `exact` is
+// set once a function with an exact signature ("exact_v1" binding) was met.
+struct signatureContractVisitor {
+  bool exact = false;
+
+  // For an expression holding a function: checks its binding and
+  // default-evaluation contract and its parameter modes, and binds a trial
+  // call of its signature. Other expressions pass.
+  Error EnterExpression(const SemanticExpression& expression);
+  Error EnterStatement(const SemanticStatement&) { return Error(); }
+  Error LeaveExpression(const SemanticExpression&) { return Error(); }
+  Error LeaveStatement(const SemanticStatement&) { return Error(); }
+};
+
+// Checks the signature contract of every function of the document, in
+// depth-first order of the tree, and gives whether the document uses exact
+// signatures. The first error is returned unchanged; exact signatures under
+// an evaluation other than "eager_left_to_right" fail with "exact signatures
+// currently require explicit eager evaluation".
+Result<bool> validateSignatureContracts(const SemanticDocumentWire& document);
 
 }  // namespace qm

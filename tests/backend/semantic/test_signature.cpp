@@ -1,7 +1,9 @@
 // Signature binding: which argument goes to which parameter, defaults, and
-// every refusal of the parameter modes, as one table of calls.
+// every refusal of the parameter modes, as one table of calls; and the
+// signature-contract check of documents.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,172 @@ TEST(Signature, ModeRanks) {
   EXPECT_EQ(SignatureModeRank(VK), 4);
   EXPECT_EQ(SignatureModeRank("value"), -1);
   EXPECT_EQ(SignatureModeRank(""), -1);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+struct Param {
+  const char* name;
+  const char* mode;
+  bool hasDefault = false;
+  const char* passing = "";
+};
+
+std::shared_ptr<SemanticExpression> Function(const char* binding, const char* defaults,
+                                             const std::vector<Param>& params) {
+  auto e = std::make_shared<SemanticExpression>();
+  e->Kind = "function";
+  e->Function = std::make_shared<SemanticFunction>();
+  e->Function->Binding = binding;
+  e->Function->DefaultEvaluation = defaults;
+  for (const Param& p : params) {
+    SemanticParameter sp;
+    sp.Name = p.name;
+    sp.Mode = p.mode;
+    sp.Passing = p.passing;
+    if (p.hasDefault) {
+      sp.Default = std::make_shared<SemanticExpression>();
+      sp.Default->Kind = "literal";
+    }
+    e->Function->Parameters.push_back(sp);
+  }
+  e->Function->Body = std::make_shared<SemanticStatement>();
+  e->Function->Body->Kind = "block";
+  return e;
+}
+
+SemanticStatement ExprStmt(std::shared_ptr<SemanticExpression> e) {
+  SemanticStatement s;
+  s.Kind = "expression";
+  s.Expression = std::move(e);
+  return s;
+}
+
+SemanticDocument Doc(const char* evaluation, std::vector<SemanticStatement> statements) {
+  SemanticDocument d;
+  d.Evaluation = evaluation;
+  d.Root.Kind = "block";
+  d.Root.Statements = std::move(statements);
+  return d;
+}
+
+std::string Contracts(const SemanticDocument& d) {
+  auto r = validateSignatureContracts(d);
+  if (!r.ok()) return "error:" + r.error().Text();
+  return *r ? "exact" : "plain";
+}
+
+TEST(SignatureContracts, FunctionTable) {
+  const char* eager = "eager_left_to_right";
+  const struct {
+    const char* label;
+    std::shared_ptr<SemanticExpression> function;
+    std::string want;
+  } cases[] = {
+      {"plain function", Function("", "", {{"a", ""}}), "plain"},
+      {"exact, call-time defaults",
+       Function("exact_v1", "call", {{"a", PK}, {"b", PK, true}, {"rest", VP}, {"k", KO}, {"kw", VK}}),
+       "exact"},
+      {"exact, definition-time defaults", Function("exact_v1", "definition", {{"a", PO}}), "exact"},
+      {"exact, parameter without a mode",
+       Function("exact_v1", "call", {{"a", PK}, {"b", ""}}), "error:invalid signature parameter 1"},
+      {"exact, no default evaluation", Function("exact_v1", "", {}),
+       "error:unsupported function binding/default contract"},
+      {"exact, lazy default evaluation", Function("exact_v1", "lazy", {}),
+       "error:unsupported function binding/default contract"},
+      {"other binding with default evaluation", Function("closure_v0", "call", {}),
+       "error:unsupported function binding/default contract"},
+      {"other binding with modes", Function("closure_v0", "", {{"a", PK}}),
+       "error:parameter modes require exact binding"},
+      {"other binding without modes", Function("closure_v0", "", {{"a", ""}}), "plain"},
+      {"default evaluation without binding", Function("", "definition", {}),
+       "error:default evaluation requires an explicit function binding contract"},
+      {"modes without binding", Function("", "", {{"a", ""}, {"b", KO}}),
+       "error:parameter modes require exact binding"},
+      {"variadic positional passed by value",
+       Function("exact_v1", "call", {{"rest", VP, false, "value"}}),
+       "error:typed variadic parameters require aggregate element semantics"},
+      {"variadic keyword passed by value",
+       Function("exact_v1", "call", {{"kw", VK, false, "value"}}),
+       "error:typed variadic parameters require aggregate element semantics"},
+      {"variadic passed by reference",
+       Function("exact_v1", "call", {{"rest", VP, false, "reference"}}), "exact"},
+      {"positional passed by value", Function("exact_v1", "call", {{"a", PK, false, "value"}}),
+       "exact"},
+      {"required positional after default",
+       Function("exact_v1", "call", {{"a", PO, true}, {"b", PK}}),
+       "error:required positional parameter after default"},
+      {"mode order", Function("exact_v1", "call", {{"a", KO}, {"b", PO}}),
+       "error:parameter \"b\" has invalid mode order"},
+      {"duplicate parameter", Function("exact_v1", "call", {{"a", PK}, {"a", KO}}),
+       "error:duplicate parameter \"a\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Contracts(Doc(eager, {ExprStmt(c.function)})), c.want) << c.label;
+  }
+}
+
+TEST(SignatureContracts, EvaluationContract) {
+  auto exact = [] { return ExprStmt(Function("exact_v1", "call", {{"a", PK}})); };
+  EXPECT_EQ(Contracts(Doc("lazy_demand", {exact()})),
+            "error:exact signatures currently require explicit eager evaluation");
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {exact()})), "exact");
+  EXPECT_EQ(Contracts(Doc("lazy_demand", {ExprStmt(Function("", "", {}))})), "plain");
+  EXPECT_EQ(Contracts(Doc("lazy_demand", {})), "plain");
+}
+
+TEST(SignatureContracts, FirstErrorInWalkOrder) {
+  const auto noBinding = [] { return Function("", "definition", {}); };  // error A
+  const auto modes = [] { return Function("", "", {{"a", PK}}); };        // error B
+  const std::string errA = "error:default evaluation requires an explicit function binding contract";
+  const std::string errB = "error:parameter modes require exact binding";
+
+  // A parameter's default comes before the function's body.
+  auto outer = Function("exact_v1", "call", {{"a", PK, true}});
+  outer->Function->Parameters[0].Default = noBinding();
+  outer->Function->Body->Statements.push_back(ExprStmt(modes()));
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {ExprStmt(outer)})), errA);
+  outer->Function->Parameters[0].Default = modes();
+  outer->Function->Body->Statements[0] = ExprStmt(noBinding());
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {ExprStmt(outer)})), errB);
+
+  // The condition comes before the branches; left before right; the callee
+  // before the arguments.
+  SemanticStatement ifStmt;
+  ifStmt.Kind = "if";
+  ifStmt.Then = std::make_shared<SemanticStatement>(ExprStmt(noBinding()));
+  ifStmt.Condition = modes();
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {ifStmt})), errB);
+
+  auto binary = std::make_shared<SemanticExpression>();
+  binary->Kind = "binary";
+  binary->Right = modes();
+  binary->Left = noBinding();
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {ExprStmt(binary)})), errA);
+
+  auto call = std::make_shared<SemanticExpression>();
+  call->Kind = "call";
+  call->Arguments.push_back(SemanticArgument{"", true, nullptr});
+  call->Arguments.push_back(SemanticArgument{"x", false, noBinding()});
+  call->Value = modes();
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {ExprStmt(call)})), errB);
+
+  // Patterns are not walked.
+  SemanticStatement match = ExprStmt(nullptr);
+  match.Patterns.push_back(*modes());
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {match})), "plain");
+
+  // Statements of a block in order; nested blocks are walked.
+  SemanticStatement block;
+  block.Kind = "block";
+  block.Statements.push_back(ExprStmt(Function("exact_v1", "call", {})));
+  EXPECT_EQ(Contracts(Doc("eager_left_to_right", {block, ExprStmt(modes())})), errB);
+  EXPECT_EQ(Contracts(Doc("lazy_demand", {block})),
+            "error:exact signatures currently require explicit eager evaluation");
 }
 
 }  // namespace
