@@ -14,6 +14,8 @@
 #include "backend/semantic/document.h"
 #include "backend/semantic/semantic_document.h"
 #include "matrixir/matrix.h"
+#include "matrixir/matrix_json.h"
+#include "support/json.h"
 #include "support/result.h"
 
 namespace qm {
@@ -74,3 +76,17 @@ struct signatureContractVisitor {
 Result<bool> validateSignatureContracts(const SemanticDocumentWire& document);
 
 }  // namespace qm
+
+QM_JSON_RECORD(qm::SignatureParameter,
+               QM_JSON_FIELD(qm::SignatureParameter, Name, "name"),
+               QM_JSON_FIELD(qm::SignatureParameter, Passing, "passing"),
+               QM_JSON_FIELD(qm::SignatureParameter, HasDefault, "has_default"));
+
+QM_JSON_RECORD(qm::SignatureArgument,
+               QM_JSON_FIELD_OMIT(qm::SignatureArgument, Name, "name"),
+               QM_JSON_FIELD_OMIT(qm::SignatureArgument, Spread, "spread"));
+
+QM_JSON_RECORD(qm::SignatureBinding,
+               QM_JSON_FIELD(qm::SignatureBinding, ParameterArguments, "parameter_arguments"),
+               QM_JSON_FIELD(qm::SignatureBinding, UseDefaults, "use_defaults"),
+               QM_JSON_FIELD(qm::SignatureBinding, ArgumentCounts, "argument_counts"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/semantic/signature.h"
+#include "support/json.h"
 
 namespace qm {
 namespace {
@@ -157,6 +158,28 @@ TEST(Signature, BindingTable) {
   for (const Call& call : calls) {
     EXPECT_EQ(Show(BindSignature(call.parameters, call.arguments)), call.want) << call.label;
   }
+}
+
+TEST(Signature, JSONForms) {
+  auto bound = BindSignature({P("a", PK), P("b", PK, true), P("kw", VK)}, {Pos(), Kw("x")});
+  ASSERT_TRUE(bound.ok()) << bound.error().Text();
+  EXPECT_EQ(*json::Marshal(*bound),
+            R"({"parameter_arguments":{"rows":3,"cols":2,"storage":"coo","entries":[[0,0,1],[2,1,1]]},)"
+            R"("use_defaults":[0,1,0],"argument_counts":[1,0,1]})");
+  auto empty = BindSignature({}, {});
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(*json::Marshal(*empty),
+            R"({"parameter_arguments":{"rows":0,"cols":0,"storage":"coo","entries":[]},)"
+            R"("use_defaults":[],"argument_counts":[]})");
+  EXPECT_EQ(*json::Marshal(P("a", KO, true)),
+            R"({"name":"a","passing":"keyword_only","has_default":true})");
+  EXPECT_EQ(*json::Marshal(P("a", PO)),
+            R"({"name":"a","passing":"positional_only","has_default":false})");
+  EXPECT_EQ(*json::Marshal(Pos()), "{}");
+  EXPECT_EQ(*json::Marshal(SignatureArgument{"k", true}), R"({"name":"k","spread":true})");
+  SignatureBinding back;
+  ASSERT_FALSE(json::Unmarshal(*json::Marshal(*bound), back));
+  EXPECT_EQ(*json::Marshal(back), *json::Marshal(*bound));
 }
 
 TEST(Signature, ModeRanks) {
