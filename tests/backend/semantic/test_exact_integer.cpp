@@ -310,10 +310,10 @@ std::string GoFloat(double v) {
   return buf;
 }
 
-Operand MakeOperand(const std::string& spec, int bits, bool isSigned) {
-  const size_t colon = spec.find(':');
-  const std::string kind = spec.substr(0, colon);
-  const std::string text = colon == std::string::npos ? "" : spec.substr(colon + 1);
+Operand MakeOperand(const std::string& written, int bits, bool isSigned) {
+  const size_t colon = written.find(':');
+  const std::string kind = written.substr(0, colon);
+  const std::string text = colon == std::string::npos ? "" : written.substr(colon + 1);
   if (kind[0] == 'e') {
     int b = bits;
     bool s = isSigned;
@@ -342,7 +342,7 @@ Operand MakeOperand(const std::string& spec, int bits, bool isSigned) {
   if (kind == "string") return {ExactOperand::Other("string"), Quote(text)};
   if (kind == "bool") return {ExactOperand::Other("bool"), text};
   if (kind == "nil") return {ExactOperand::Other("<nil>"), "nil"};
-  ADD_FAILURE() << "bad operand spec " << spec;
+  ADD_FAILURE() << "bad operand " << written;
   return {ExactOperand::Other("?"), "nil"};
 }
 
@@ -358,7 +358,7 @@ std::string Show(const Result<ExactValue>& result) {
 
 std::string RunCase(const Case& c) {
   std::vector<ExactOperand> values;
-  for (const auto& spec : c.operands) values.push_back(MakeOperand(spec, c.bits, c.isSigned).value);
+  for (const auto& written : c.operands) values.push_back(MakeOperand(written, c.bits, c.isSigned).value);
   return Show(exactIntegerOperation(c.name, c.bits, c.isSigned, c.text, values));
 }
 
