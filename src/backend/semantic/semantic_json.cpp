@@ -1,6 +1,7 @@
 #include "backend/semantic/semantic_json.h"
 
 #include "backend/semantic/semantic_document.h"
+#include "backend/semantic/typed_operation.h"
 #include "backend/uast/document.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -22,20 +23,6 @@ Error ReadOneStrict(std::string_view data, T& out, std::string_view prefix) {
   whole.exactly_one = true;
   if (!json::Parse(data, whole).ok()) return Errorf("%s: expected exactly one document", prefix);
   return Error();
-}
-
-// The value contracts the system models: the dynamic binary64 model with the
-// default contract, and the exact-scalar model with fixed-width integers.
-bool ModeledValueContract(const std::string& value_model, const SemanticTypeContract& c) {
-  bool rest = c.SchemaVersion == 1 && c.Text == "utf8" && c.Truth == "r_compatible" && c.Null == "explicit" &&
-              c.Collection == "dynamic_vector" && c.Pointer == "unknown" && c.Ownership == "unknown" &&
-              c.ABI == "unknown";
-  if (!rest) return false;
-  if (value_model == "tagged_dynamic_binary64") return c.Numeric == "binary64" && c.IntegerWidth == "unknown";
-  if (value_model == "tagged_exact_scalars_v1") {
-    return c.Numeric == "binary64_and_fixed_width_integer" && c.IntegerWidth == "per_operation";
-  }
-  return false;
 }
 
 }  // namespace
@@ -93,7 +80,7 @@ Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDoc
   if (document.Evaluation != "lazy_demand" && document.Evaluation != "eager_left_to_right") {
     return Errorf("unknown semantic evaluation contract %q", document.Evaluation);
   }
-  if (!ModeledValueContract(document.ValueModel, document.Types) || document.IndexBase != 1) {
+  if (!validValueContract(document.ValueModel, document.Types) || document.IndexBase != 1) {
     return Error::New("unmodeled semantic value contract");
   }
   SemanticDocument copy = document;

@@ -1,0 +1,282 @@
+// The external syntax checker, with stub tools on a test-only search path
+// (scripts that print fixed diagnostics, exit with a code, or sleep past the
+// limit) and with the real gcc when it is installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "manytomany/checker.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SyntaxSignature, RulesInOrderOnLowerCasedText) {
+  struct Case {
+    const char* diagnostic;
+    const char* signature;
+  };
+  const Case cases[] = {
+      {"error: expected expression before ')'", "expected expression"},
+      {"x.c:1: Expected ';' after statement", "missing delimiter"},
+      {"error: expected `;`, found `}`", "missing delimiter"},
+      {"unexpected token; also expected expression", "expected expression"},
+      {"Unexpected Token", "unexpected token"},
+      {"invalid operator", "invalid operator"},
+      {"INVALID CALL", "invalid call"},
+      {"invalid index", "invalid index"},
+      {"invalid declaration", "invalid declaration"},
+      {"invalid assignment to x", "invalid assignment target"},
+      {"expected statement", "expected statement"},
+      {"segmentation fault", "other"},
+      {" \n\t", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SyntaxFailureSignature(c.diagnostic), c.signature) << c.diagnostic;
+}
+
+TEST(SyntaxSignature, NameResolutionOnlyCountsWhenNoSyntaxMarker) {
+  struct Case {
+    const char* diagnostic;
+    bool only_names;
+  };
+  const Case cases[] = {
+      {"error: 'x' undeclared (first use in this function)", true},
+      {"error[E0425]: cannot find value `y` in this scope", true},
+      {"Main.java:3: error: cannot find symbol", true},
+      {"Unresolved reference: foo", true},
+      {"Fehler: Symbol nicht gefunden", true},
+      {"syntax error near x; x undeclared", false},
+      {"expected ';' and implicit declaration of f", false},
+      {"type mismatch", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(syntaxIsBlockedOnlyBySemanticResolution(c.diagnostic), c.only_names) << c.diagnostic;
+  }
+}
+
+TEST(SyntaxCommand, TableOfToolsAndFiles) {
+  EXPECT_EQ(syntaxFileName("java"), "Main.java");
+  EXPECT_EQ(syntaxFileName("r"), "program.R");
+  EXPECT_EQ(syntaxFileName("cpp"), "program.cpp");
+  EXPECT_EQ(syntaxFileName("fortran"), "");
+
+  auto [tool, args] = syntaxCommand("java", "/t/d/Main.java");
+  EXPECT_EQ(tool, "javac");
+  EXPECT_EQ(args, (std::vector<std::string>{"-d", "/t/d", "/t/d/Main.java"}));
+  std::tie(tool, args) = syntaxCommand("kotlin", "/t/d/program.kt");
+  EXPECT_EQ(tool, "kotlinc");
+  EXPECT_EQ(args, (std::vector<std::string>{"/t/d/program.kt", "-d", "/t/d/check.jar"}));
+  std::tie(tool, args) = syntaxCommand("c", "/f.c");
+  EXPECT_EQ(tool, "gcc");
+  EXPECT_EQ(args, (std::vector<std::string>{"-std=c11", "-fsyntax-only", "/f.c"}));
+  std::tie(tool, args) = syntaxCommand("python", "/f.py");
+  EXPECT_EQ(tool, "python");
+  EXPECT_EQ(args, (std::vector<std::string>{"-m", "py_compile", "/f.py"}));
+  std::tie(tool, args) = syntaxCommand("brainfuck", "/f");
+  EXPECT_EQ(tool, "");
+  EXPECT_TRUE(args.empty());
+}
+
+TEST(CheckTargetSyntax, UnknownTargetIsNotChecked) {
+  TargetSyntaxCheck c = CheckTargetSyntax("fortran", "x");
+  EXPECT_FALSE(c.Checked);
+  EXPECT_FALSE(c.Valid);
+  EXPECT_EQ(c.Tool, "");
+  EXPECT_EQ(c.Failure, "unknown target");
+}
+
+// A directory of stub tools that replaces the search path for one test.
+class StubTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/qm-stub-tools-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+    const char* old = std::getenv("PATH");
+    old_path_ = old != nullptr ? old : "";
+    ::setenv("PATH", dir_.c_str(), 1);
+    resetSyntaxToolCacheForTesting();
+    old_timeout_ = syntaxCheckTimeout();
+  }
+  void TearDown() override {
+    ::setenv("PATH", old_path_.c_str(), 1);
+    resetSyntaxToolCacheForTesting();
+    setSyntaxCheckTimeout(old_timeout_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void Tool(const std::string& name, const std::string& body) {
+    std::string path = dir_ + "/" + name;
+    // The stub itself finds the system's utilities.
+    std::ofstream(path) << "#!/bin/sh\nPATH=/usr/bin:/bin\n" << body << "\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+  std::string dir_;
+  std::string old_path_;
+  std::chrono::milliseconds old_timeout_{};
+};
+
+TEST_F(StubTools, OutcomesOfTheTool) {
+  struct Case {
+    const char* script;
+    bool checked, valid, semantic;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"exit 0", true, true, false, ""},
+      {"echo 'x.c:1:1: error: expected expression'; exit 1", true, false, false,
+       "expected expression: x.c:1:1: error: expected expression"},
+      {"echo '  warning only  ' >&2; exit 2", true, false, false, "other: warning only"},
+      {"echo 'x undeclared'; exit 1", true, true, true, "x undeclared"},
+      {"echo 'syntax error, x undeclared'; exit 1", true, false, false, "other: syntax error, x undeclared"},
+      {"echo \"Expected ';' here\"; exit 1", true, false, false, "missing delimiter: Expected ';' here"},
+      {"exit 3", true, false, false, ": "},
+      {"echo out; echo err >&2; exit 1", true, false, false, "other: out\nerr"},
+  };
+  for (const Case& c : cases) {
+    Tool("gcc", c.script);
+    resetSyntaxToolCacheForTesting();
+    TargetSyntaxCheck r = CheckTargetSyntax("c", "int main(void){return 0;}");
+    EXPECT_EQ(r.Checked, c.checked) << c.script;
+    EXPECT_EQ(r.Valid, c.valid) << c.script;
+    EXPECT_EQ(r.SemanticDiagnostics, c.semantic) << c.script;
+    EXPECT_EQ(r.Tool, "gcc") << c.script;
+    EXPECT_EQ(r.Failure, c.failure) << c.script;
+  }
+}
+
+TEST_F(StubTools, MissingToolCountsAsUnchecked) {
+  TargetSyntaxCheck r = CheckTargetSyntax("zig", "const x = 1;");
+  EXPECT_FALSE(r.Checked);
+  EXPECT_FALSE(r.Valid);
+  EXPECT_EQ(r.Tool, "zig");
+  EXPECT_EQ(r.Failure, "tool unavailable");
+}
+
+TEST_F(StubTools, ToolRunsInTheTemporaryDirectoryOnAPrivateCopyWithNoInput) {
+  // Prints the working directory, the file's mode and content, and what it
+  // reads from standard input, then fails so that the output is returned.
+  Tool("javac",
+       "echo \"dir=$PWD\"; echo \"args=$*\"; stat -c 'mode=%a' \"$3\"; cat \"$3\"; echo; "
+       "echo \"stdin=$(cat)\"; exit 1");
+  TargetSyntaxCheck r = CheckTargetSyntax("java", "public class Main {}");
+  ASSERT_TRUE(r.Checked);
+  ASSERT_FALSE(r.Valid);
+  std::istringstream lines(r.Failure.substr(r.Failure.find("dir=")));
+  std::string dir_line, args_line, mode_line, text_line, stdin_line;
+  std::getline(lines, dir_line);
+  std::getline(lines, args_line);
+  std::getline(lines, mode_line);
+  std::getline(lines, text_line);
+  std::getline(lines, stdin_line);
+  std::string dir = dir_line.substr(4);
+  EXPECT_EQ(fs::path(dir).filename().string().rfind("quillmorph-syntax-", 0), 0u) << dir;
+  EXPECT_EQ(args_line, "args=-d " + dir + " " + dir + "/Main.java");
+  EXPECT_EQ(mode_line, "mode=600");
+  EXPECT_EQ(text_line, "public class Main {}");
+  EXPECT_EQ(stdin_line, "stdin=");
+  EXPECT_FALSE(fs::exists(dir)) << "temporary directory left behind";
+}
+
+TEST_F(StubTools, DebianNamesStandInForMissingTools) {
+  Tool("python3", "echo \"ran as $0 with $*\" >&2; exit 1");
+  Tool("mcs", "echo 'mcs ran'; exit 0");
+  TargetSyntaxCheck py = CheckTargetSyntax("python", "x = (");
+  EXPECT_EQ(py.Tool, "python");
+  EXPECT_TRUE(py.Checked);
+  EXPECT_NE(py.Failure.find("python3 with -m py_compile"), std::string::npos) << py.Failure;
+  TargetSyntaxCheck cs = CheckTargetSyntax("csharp", "class A {}");
+  EXPECT_EQ(cs.Tool, "csc");
+  EXPECT_TRUE(cs.Checked);
+  EXPECT_TRUE(cs.Valid);
+}
+
+TEST_F(StubTools, TheTablesOwnNameWinsOverTheDebianName) {
+  Tool("python", "exit 0");
+  Tool("python3", "echo wrong tool; exit 1");
+  TargetSyntaxCheck r = CheckTargetSyntax("python", "x = 1");
+  EXPECT_TRUE(r.Valid) << r.Failure;
+}
+
+bool ProcessGone(pid_t pid) {
+  // The orphan is reaped by init; allow it a moment.
+  for (int i = 0; i < 500; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(StubTools, ToolPastTheLimitIsKilledWithItsChildren) {
+  setSyntaxCheckTimeout(std::chrono::milliseconds(300));
+  Tool("gofmt", "echo \"dir=$PWD\"; sleep 60 & echo \"child=$!\"; sleep 60; echo never");
+  TargetSyntaxCheck r = CheckTargetSyntax("go", "package main");
+  EXPECT_TRUE(r.Checked);
+  EXPECT_FALSE(r.Valid);
+  EXPECT_EQ(r.Tool, "gofmt");
+  EXPECT_EQ(r.Failure.rfind("other: dir=", 0), 0u) << r.Failure;
+  EXPECT_EQ(r.Failure.find("never"), std::string::npos);
+  size_t at = r.Failure.find("child=");
+  ASSERT_NE(at, std::string::npos) << r.Failure;
+  pid_t child = static_cast<pid_t>(std::stol(r.Failure.substr(at + 6)));
+  EXPECT_TRUE(ProcessGone(child)) << "child " << child << " survived";
+  std::string dir = r.Failure.substr(11, r.Failure.find('\n') - 11);
+  EXPECT_FALSE(fs::exists(dir)) << dir;
+}
+
+TEST_F(StubTools, ToolCacheKeepsTheFirstLookup) {
+  EXPECT_FALSE(resolveSyntaxTool("nim").ok);
+  Tool("nim", "exit 0");
+  // Installed while the process runs: not seen.
+  EXPECT_FALSE(resolveSyntaxTool("nim").ok);
+  EXPECT_EQ(CheckTargetSyntax("nim", "echo 1").Failure, "tool unavailable");
+}
+
+TEST_F(StubTools, ConcurrentLookupsAgree) {
+  Tool("rustc", "exit 0");
+  std::vector<std::thread> threads;
+  std::vector<syntaxToolPath> seen(8);
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] { seen[i] = resolveSyntaxTool("rustc"); });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& s : seen) {
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.path, dir_ + "/rustc");
+  }
+}
+
+TEST(CheckTargetSyntaxRealTool, GccJudgesC) {
+  resetSyntaxToolCacheForTesting();
+  if (!resolveSyntaxTool("gcc").ok) GTEST_SKIP() << "gcc is not installed";
+  TargetSyntaxCheck good = CheckTargetSyntax("c", "int main(void) { return 0; }\n");
+  EXPECT_TRUE(good.Checked);
+  EXPECT_TRUE(good.Valid) << good.Failure;
+  EXPECT_EQ(good.Failure, "");
+
+  TargetSyntaxCheck names = CheckTargetSyntax("c", "int main(void) { return y; }\n");
+  EXPECT_TRUE(names.Checked);
+  EXPECT_TRUE(names.Valid);
+  EXPECT_TRUE(names.SemanticDiagnostics);
+  EXPECT_NE(names.Failure.find("undeclared"), std::string::npos) << names.Failure;
+
+  TargetSyntaxCheck bad = CheckTargetSyntax("c", "int main(void) { return (; }\n");
+  EXPECT_TRUE(bad.Checked);
+  EXPECT_FALSE(bad.Valid);
+  EXPECT_EQ(bad.Failure.rfind("expected expression: ", 0), 0u) << bad.Failure;
+}
+
+}  // namespace
+}  // namespace qm
