@@ -16,7 +16,7 @@ Result<Graph> NewGraph(std::string_view language) {
   return g;
 }
 
-std::vector<int> Graph::AddNodes(const std::vector<Node>& nodes) {
+std::vector<int> Graph::AddNodes(std::vector<Node> nodes) {
   for (const Node& node : nodes) {
     if (node.Vector.size() != static_cast<std::size_t>(SemanticDimensions)) {
       Fault(Sprintf("semantic vector has %d dimensions, want %d", static_cast<int64_t>(node.Vector.size()),
@@ -27,12 +27,15 @@ std::vector<int> Graph::AddNodes(const std::vector<Node>& nodes) {
   if (nodes.empty()) return ids;
   ids.reserve(nodes.size());
   const int base = static_cast<int>(Nodes.size());
-  Nodes.reserve(Nodes.size() + nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    Node stored = nodes[i];
-    stored.ID = base + static_cast<int>(i);
-    Nodes.push_back(std::move(stored));
+    nodes[i].ID = base + static_cast<int>(i);
     ids.push_back(base + static_cast<int>(i));
+  }
+  if (Nodes.empty()) {
+    Nodes = std::move(nodes);
+  } else {
+    Nodes.reserve(Nodes.size() + nodes.size());
+    for (Node& node : nodes) Nodes.push_back(std::move(node));
   }
   const int64_t total = static_cast<int64_t>(Nodes.size());
   for (auto& edges : Edges) edges.Grow(total, total);
@@ -45,7 +48,9 @@ int Graph::AddNode(const ::qm::matrixir::Vector& vector, std::string text, std::
   node.Text = std::move(text);
   node.Symbol = std::move(symbol);
   node.SourceAt = source_at;
-  return AddNodes({node})[0];
+  std::vector<Node> one;
+  one.push_back(std::move(node));
+  return AddNodes(std::move(one))[0];
 }
 
 Error Graph::Connect(int relation, int from, int to) {
@@ -108,11 +113,10 @@ Result<LexicalGraph> BuildLexicalGraph(std::string_view source, std::string_view
     node.SourceAt = lx.Start;
     nodes.push_back(std::move(node));
   }
-  graph.AddNodes(nodes);
-  nodes.clear();
-  nodes.shrink_to_fit();
+  graph.AddNodes(std::move(nodes));
 
   // Node of lexeme k is k + 1. Connect cannot fail here: every id exists.
+  graph.Edges[Control].ReserveRows(lexemes.size());
   for (int k = 0; k < m; ++k) {
     (void)graph.Connect(Syntax, 0, k + 1);
     if (k > 0) (void)graph.Connect(Control, k, k + 1);

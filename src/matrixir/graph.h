@@ -39,7 +39,7 @@ class Graph {
   // Appends nodes (ids follow the existing ones; given ids are ignored) and
   // grows every edge matrix. A vector that is not 48 long is a fault,
   // raised before anything changes.
-  std::vector<int> AddNodes(const std::vector<Node>& nodes);
+  std::vector<int> AddNodes(std::vector<Node> nodes);
   int AddNode(const ::qm::matrixir::Vector& vector, std::string text, std::string symbol, int source_at);
   // Stores the edge (from, to) of a relation; connecting twice keeps one edge.
   Error Connect(int relation, int from, int to);

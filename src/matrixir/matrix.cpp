@@ -137,58 +137,153 @@ void SparseMatrix::check(int64_t r, int64_t c) const {
   if (r < 0 || r >= Rows || c < 0 || c >= Cols) Fault("sparse coordinate outside dimensions");
 }
 
+// ---------------------------------------------------------------- cell lists
+
+uint32_t SparseMatrix::CellList::LowerBound(int64_t c) const {
+  const Cell* cells = data();
+  const Cell* at = std::lower_bound(cells, cells + size_, c, [](const Cell& cell, int64_t col) { return cell.first < col; });
+  return static_cast<uint32_t>(at - cells);
+}
+
+void SparseMatrix::CellList::Insert(uint32_t at, Cell cell) {
+  if (size_ == 0) {
+    inline_ = cell;
+  } else {
+    if (size_ == 1) {
+      heap_.clear();
+      heap_.push_back(inline_);
+    }
+    heap_.insert(heap_.begin() + at, cell);
+  }
+  ++size_;
+}
+
+void SparseMatrix::CellList::Erase(uint32_t at) {
+  if (size_ == 1) {
+    size_ = 0;
+    return;
+  }
+  heap_.erase(heap_.begin() + at);
+  --size_;
+  if (size_ == 1) {
+    inline_ = heap_[0];
+    heap_.clear();
+    heap_.shrink_to_fit();
+  }
+}
+
+// ---------------------------------------------------------------- row table
+
 namespace {
 
-using Cells = std::vector<std::pair<int64_t, double>>;
-
-Cells::const_iterator FindCell(const Cells& cells, int64_t c) {
-  return std::lower_bound(cells.begin(), cells.end(), c,
-                          [](const std::pair<int64_t, double>& cell, int64_t col) { return cell.first < col; });
+std::size_t HashRow(int64_t r, std::size_t mask) {
+  uint64_t x = static_cast<uint64_t>(r);
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  return static_cast<std::size_t>(x) & mask;
 }
 
 }  // namespace
 
+int64_t SparseMatrix::FindRow(int64_t r) const {
+  if (rows_.empty()) return -1;
+  if (rows_.back().row == r) return static_cast<int64_t>(rows_.size()) - 1;
+  if (rows_sorted_) {
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), r,
+                               [](const RowSlot& slot, int64_t row) { return slot.row < row; });
+    if (it == rows_.end() || it->row != r) return -1;
+    return it - rows_.begin();
+  }
+  const std::size_t mask = hash_rows_.size() - 1;
+  for (std::size_t i = HashRow(r, mask);; i = (i + 1) & mask) {
+    if (hash_rows_[i] == r) return hash_slots_[i];
+    if (hash_rows_[i] < 0) return -1;
+  }
+}
+
+void SparseMatrix::Rehash(std::size_t capacity) {
+  hash_rows_.assign(capacity, -1);
+  hash_slots_.assign(capacity, 0);
+  const std::size_t mask = capacity - 1;
+  for (std::size_t slot = 0; slot < rows_.size(); ++slot) {
+    std::size_t i = HashRow(rows_[slot].row, mask);
+    while (hash_rows_[i] >= 0) i = (i + 1) & mask;
+    hash_rows_[i] = rows_[slot].row;
+    hash_slots_[i] = static_cast<uint32_t>(slot);
+  }
+}
+
+uint32_t SparseMatrix::RowFor(int64_t r) {
+  // Rows stored in ascending order need no table: they are found by binary
+  // search. The table is built the first time a row arrives out of order.
+  if (rows_sorted_ && (rows_.empty() || rows_.back().row < r)) {
+    rows_.push_back(RowSlot{r, {}});
+    return static_cast<uint32_t>(rows_.size() - 1);
+  }
+  int64_t found = FindRow(r);
+  if (found >= 0) return static_cast<uint32_t>(found);
+  if (rows_sorted_) {
+    rows_sorted_ = false;
+    std::size_t capacity = 16;
+    while (capacity < 2 * (rows_.size() + 1)) capacity *= 2;
+    Rehash(capacity);
+  }
+  rows_.push_back(RowSlot{r, {}});
+  const uint32_t slot = static_cast<uint32_t>(rows_.size() - 1);
+  if (hash_rows_.size() < 2 * rows_.size()) {
+    Rehash(hash_rows_.size() * 2);
+  } else {
+    const std::size_t mask = hash_rows_.size() - 1;
+    std::size_t i = HashRow(r, mask);
+    while (hash_rows_[i] >= 0) i = (i + 1) & mask;
+    hash_rows_[i] = r;
+    hash_slots_[i] = slot;
+  }
+  return slot;
+}
+
+std::vector<uint32_t> SparseMatrix::SortedRowOrder() const {
+  std::vector<uint32_t> order(rows_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return rows_[a].row < rows_[b].row; });
+  return order;
+}
+
+// ---------------------------------------------------------------- operations
+
 double SparseMatrix::At(int64_t r, int64_t c) const {
   check(r, c);
-  auto row = entries_.find(r);
-  if (row == entries_.end()) return 0;
-  auto it = FindCell(row->second, c);
-  if (it == row->second.end() || it->first != c) return 0;
-  return it->second;
+  int64_t slot = FindRow(r);
+  if (slot < 0) return 0;
+  const CellList& cells = rows_[static_cast<std::size_t>(slot)].cells;
+  uint32_t at = cells.LowerBound(c);
+  if (at == cells.size() || cells.data()[at].first != c) return 0;
+  return cells.data()[at].second;
 }
 
 void SparseMatrix::Set(int64_t r, int64_t c, double value) {
   check(r, c);
   if (!has_entries_) Fault("sparse matrix has no entries map");
   if (value == 0) {
-    auto row = entries_.find(r);
-    if (row == entries_.end()) return;
-    auto& cells = row->second;
-    auto it = FindCell(cells, c);
-    if (it == cells.end() || it->first != c) return;
-    cells.erase(it);
-    if (cells.empty()) entries_.erase(row);
+    int64_t slot = FindRow(r);
+    if (slot < 0) return;
+    CellList& cells = rows_[static_cast<std::size_t>(slot)].cells;
+    uint32_t at = cells.LowerBound(c);
+    if (at == cells.size() || cells.data()[at].first != c) return;
+    cells.Erase(at);
+    --nonzeros_;
     return;
   }
-  // Rows and columns usually arrive in ascending order: append fast.
-  RowMap::iterator row;
-  if (entries_.empty() || entries_.rbegin()->first < r) {
-    row = entries_.emplace_hint(entries_.end(), r, Cells{});
-  } else {
-    row = entries_.try_emplace(r).first;
-  }
-  auto& cells = row->second;
-  if (cells.empty() || cells.back().first < c) {
-    cells.emplace_back(c, value);
+  CellList& cells = rows_[RowFor(r)].cells;
+  // Columns usually arrive in ascending order: append fast.
+  uint32_t at = cells.size() == 0 || cells.data()[cells.size() - 1].first < c ? cells.size() : cells.LowerBound(c);
+  if (at < cells.size() && cells.data()[at].first == c) {
+    cells.data()[at].second = value;
     return;
   }
-  auto it = std::lower_bound(cells.begin(), cells.end(), c,
-                             [](const std::pair<int64_t, double>& cell, int64_t col) { return cell.first < col; });
-  if (it != cells.end() && it->first == c) {
-    it->second = value;
-  } else {
-    cells.insert(it, {c, value});
-  }
+  cells.Insert(at, {c, value});
+  ++nonzeros_;
 }
 
 void SparseMatrix::Grow(int64_t rows, int64_t cols) {
@@ -196,12 +291,6 @@ void SparseMatrix::Grow(int64_t rows, int64_t cols) {
   Rows = rows;
   Cols = cols;
   has_entries_ = true;
-}
-
-int64_t SparseMatrix::NonZeros() const {
-  int64_t n = 0;
-  for (const auto& [row, cells] : entries_) n += static_cast<int64_t>(cells.size());
-  return n;
 }
 
 double SparseMatrix::Sum() const {
@@ -212,7 +301,8 @@ double SparseMatrix::Sum() const {
 
 Matrix SparseMatrix::Dense() const {
   Matrix m = NewMatrix(Rows, Cols);
-  Each([&](int64_t r, int64_t c, double v) { m.Set(r, c, v); });
+  double* out = m.Data.Mutable().data();
+  Each([&](int64_t r, int64_t c, double v) { out[r * Cols + c] = v; });
   return m;
 }
 
@@ -226,9 +316,7 @@ Result<SparseMatrix> SparseMatrix::Multiply(const SparseMatrix& b) const {
   if (Cols != b.Rows) return Errorf("sparse product dimension mismatch");
   SparseMatrix out = NewSparseMatrix(Rows, b.Cols);
   Each([&](int64_t r, int64_t k, double a) {
-    auto brow = b.entries_.find(k);
-    if (brow == b.entries_.end()) return;
-    for (const auto& [c, bv] : brow->second) out.Set(r, c, out.At(r, c) + bv * a);
+    for (const Cell& cell : b.RowCells(k)) out.Set(r, cell.first, out.At(r, cell.first) + cell.second * a);
   });
   return out;
 }
@@ -237,10 +325,11 @@ std::function<double(int64_t, int64_t)> SparseMatrix::AtFunc() const {
   return [this](int64_t r, int64_t c) { return At(r, c); };
 }
 
-const std::vector<std::pair<int64_t, double>>& SparseMatrix::RowCells(int64_t r) const {
-  static const Cells empty;
-  auto it = entries_.find(r);
-  return it == entries_.end() ? empty : it->second;
+std::span<const SparseMatrix::Cell> SparseMatrix::RowCells(int64_t r) const {
+  int64_t slot = FindRow(r);
+  if (slot < 0) return {};
+  const CellList& cells = rows_[static_cast<std::size_t>(slot)].cells;
+  return {cells.data(), cells.size()};
 }
 
 }  // namespace qm::matrixir

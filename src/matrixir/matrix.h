@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +48,8 @@ Result<Matrix> MatrixFromRows(const std::vector<std::vector<double>>& rows);
 
 class SparseMatrix {
  public:
+  using Cell = std::pair<int64_t, double>;  // (column, value)
+
   int64_t Rows = 0;
   int64_t Cols = 0;
 
@@ -61,14 +63,20 @@ class SparseMatrix {
   void Set(int64_t r, int64_t c, double value);
   // Enlarges the matrix in place; shrinking is a fault.
   void Grow(int64_t rows, int64_t cols);
-  int64_t NonZeros() const;
+  int64_t NonZeros() const { return nonzeros_; }
   // Visits every stored cell in ascending row, then ascending column order.
   // The visitor must not change the matrix.
   template <class F>
   void Each(F&& visit) const {
-    for (const auto& [row, cells] : entries_) {
-      for (const auto& [col, value] : cells) visit(row, col, value);
+    auto visit_row = [&](const RowSlot& slot) {
+      const Cell* cells = slot.cells.data();
+      for (uint32_t i = 0; i < slot.cells.size(); ++i) visit(slot.row, cells[i].first, cells[i].second);
+    };
+    if (rows_sorted_) {
+      for (const RowSlot& slot : rows_) visit_row(slot);
+      return;
     }
+    for (uint32_t index : SortedRowOrder()) visit_row(rows_[index]);
   }
   double Sum() const;
   Matrix Dense() const;
@@ -81,17 +89,51 @@ class SparseMatrix {
   // `At` bound to this matrix (the matrix must outlive the function).
   std::function<double(int64_t, int64_t)> AtFunc() const;
 
+  // Room for this many stored rows (a hint; changes nothing visible).
+  void ReserveRows(std::size_t rows) { rows_.reserve(rows); }
   // True once the matrix has an entries map (NewSparseMatrix, Grow, reading).
   bool has_entries() const { return has_entries_; }
   // Stored cells of row r in ascending column order (empty when none).
-  const std::vector<std::pair<int64_t, double>>& RowCells(int64_t r) const;
+  std::span<const Cell> RowCells(int64_t r) const;
 
   friend SparseMatrix NewSparseMatrix(int64_t rows, int64_t cols);
 
  private:
-  using RowMap = std::map<int64_t, std::vector<std::pair<int64_t, double>>>;
-  // Each row's cells sorted by column; a row is present only while non-empty.
-  RowMap entries_;
+  // The cells of one row, sorted by column; one cell is kept inline.
+  class CellList {
+   public:
+    uint32_t size() const { return size_; }
+    const Cell* data() const { return size_ <= 1 ? &inline_ : heap_.data(); }
+    Cell* data() { return size_ <= 1 ? &inline_ : heap_.data(); }
+    // Position of the first cell with column >= c.
+    uint32_t LowerBound(int64_t c) const;
+    void Insert(uint32_t at, Cell cell);
+    void Erase(uint32_t at);
+
+   private:
+    Cell inline_{0, 0};
+    std::vector<Cell> heap_;  // all cells once there are two or more
+    uint32_t size_ = 0;
+  };
+  struct RowSlot {
+    int64_t row;
+    CellList cells;  // empty once its last cell is removed
+  };
+
+  // Index into rows_ of row r, or -1.
+  int64_t FindRow(int64_t r) const;
+  // Index into rows_ of row r, adding the row when needed.
+  uint32_t RowFor(int64_t r);
+  void Rehash(std::size_t capacity);
+  std::vector<uint32_t> SortedRowOrder() const;
+
+  // Rows in the order they were first stored; rows_sorted_ while that order
+  // is ascending. An open-addressing table maps a row to its slot.
+  std::vector<RowSlot> rows_;
+  bool rows_sorted_ = true;
+  std::vector<int64_t> hash_rows_;    // -1: free
+  std::vector<uint32_t> hash_slots_;
+  int64_t nonzeros_ = 0;
   bool has_entries_ = false;
 };
 

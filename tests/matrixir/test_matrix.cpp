@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -209,6 +211,45 @@ TEST(SparseMatrix, MultiplyStoresNoCancelledCells) {
   y.Set(1, 0, -1);
   y.Set(2, 0, 4);
   EXPECT_EQ(x.Multiply(y).value().At(0, 0), 4);
+}
+
+TEST(SparseMatrix, AgreesWithAReferenceMapInAnyOrder) {
+  // Rows arrive out of order, cells are overwritten, removed and stored again.
+  std::mt19937 rng(7);
+  SparseMatrix m = NewSparseMatrix(300, 50);
+  std::map<std::pair<int64_t, int64_t>, double> ref;
+  for (int step = 0; step < 20000; ++step) {
+    int64_t r = static_cast<int64_t>(rng() % 300);
+    int64_t c = static_cast<int64_t>(rng() % 50);
+    double v = (rng() % 4 == 0) ? 0.0 : static_cast<double>(rng() % 5);
+    m.Set(r, c, v);
+    if (v == 0) {
+      ref.erase({r, c});
+    } else {
+      ref[{r, c}] = v;
+    }
+    if (step % 997 == 0) {
+      std::vector<std::tuple<int64_t, int64_t, double>> seen;
+      m.Each([&](int64_t rr, int64_t cc, double vv) { seen.emplace_back(rr, cc, vv); });
+      std::vector<std::tuple<int64_t, int64_t, double>> want;
+      for (const auto& [key, value] : ref) want.emplace_back(key.first, key.second, value);
+      ASSERT_EQ(seen, want) << "step " << step;
+      ASSERT_EQ(m.NonZeros(), static_cast<int64_t>(ref.size()));
+    }
+  }
+  for (int64_t r = 0; r < 300; ++r) {
+    for (int64_t c = 0; c < 50; ++c) {
+      auto it = ref.find({r, c});
+      ASSERT_EQ(m.At(r, c), it == ref.end() ? 0.0 : it->second) << r << "," << c;
+    }
+  }
+  // A copy is independent of the original.
+  SparseMatrix copy = m;
+  copy.Set(0, 0, 42);
+  m.Set(0, 0, 1);
+  EXPECT_EQ(copy.At(0, 0), 42);
+  EXPECT_EQ(m.At(0, 0), 1);
+  EXPECT_EQ(m.Transpose().Transpose().MarshalJSON().value(), m.MarshalJSON().value());
 }
 
 }  // namespace
