@@ -143,17 +143,26 @@ Result<ProcessOutcome> RunProcess(const ProcessSpec& spec) {
     }
   }
 
-  // The child may still run after closing its output: wait for it within the limit.
+  // The child may still run after closing its output: wait for it within the
+  // limit, on a process descriptor where the kernel offers one.
   if (!outcome.timed_out) {
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     auto pause = std::chrono::milliseconds(1);
     while (!childEnded(pid)) {
-      if (limited && remainingMs() == 0) {
+      int wait_ms = remainingMs();
+      if (limited && wait_ms == 0) {
         outcome.timed_out = true;
         break;
       }
-      std::this_thread::sleep_for(pause);
-      if (pause < std::chrono::milliseconds(20)) pause *= 2;
+      if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        ::poll(&p, 1, wait_ms);
+      } else {
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(20)) pause *= 2;
+      }
     }
+    closeFd(pidfd);
   }
   // Nothing of the group outlives the run.
   killGroup();

@@ -280,3 +280,46 @@ TEST(CheckTargetSyntaxRealTool, GccJudgesC) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// Every checker installed on this machine accepts a valid text and rejects a
+// broken one (scripts/install-checkers.sh installs the packaged ones).
+TEST(CheckTargetSyntaxRealTool, InstalledCheckersJudgeTheirLanguage) {
+  struct Case {
+    const char* target;
+    const char* tool;
+    const char* alternative;
+    const char* good;
+    const char* bad;
+  };
+  const Case cases[] = {
+      {"cpp", "g++", "", "int main() { return 0; }\n", "int main() { return (; }\n"},
+      {"python", "python", "python3", "x = 1\n", "x = (\n"},
+      {"go", "gofmt", "", "package main\n\nfunc main() {}\n", "package main\nfunc main( {\n"},
+      {"r", "Rscript", "", "x <- 1\n", "x <- (\n"},
+      {"java", "javac", "", "public class Main { public static void main(String[] a) {} }\n",
+       "public class Main { void f( }\n"},
+      {"rust", "rustc", "", "fn main() {}\n", "fn main( {\n"},
+      {"nim", "nim", "", "echo 1\n", "proc f( =\n"},
+      {"csharp", "csc", "mcs", "class A {}\n", "class A { void f() { int x = ; } }\n"},
+  };
+  resetSyntaxToolCacheForTesting();
+  int ran = 0;
+  for (const Case& c : cases) {
+    if (!resolveSyntaxTool(c.tool).ok && !(*c.alternative && resolveSyntaxTool(c.alternative).ok)) continue;
+    ++ran;
+    TargetSyntaxCheck good = CheckTargetSyntax(c.target, c.good);
+    EXPECT_TRUE(good.Checked) << c.target;
+    EXPECT_TRUE(good.Valid) << c.target << ": " << good.Failure;
+    TargetSyntaxCheck bad = CheckTargetSyntax(c.target, c.bad);
+    EXPECT_TRUE(bad.Checked) << c.target;
+    EXPECT_FALSE(bad.Valid) << c.target;
+    EXPECT_EQ(bad.Tool, c.tool);
+  }
+  if (ran == 0) GTEST_SKIP() << "none of the optional checkers is installed";
+}
+
+}  // namespace
+}  // namespace qm
