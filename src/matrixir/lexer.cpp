@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "matrixir/text.h"
@@ -132,14 +134,34 @@ AxesPair MakeVectors(Mask mask) {
   return {Vector(std::move(axes)), Vector(std::move(semantic))};
 }
 
-// The shared vectors of one axes pattern (bit 31: a newline inside brackets).
+// The vectors of one axes pattern (bit 31: a newline inside brackets). The
+// patterns are few and fixed, so their vectors are kept for the process in a
+// table that is only ever added to; lexemes read them without reference
+// counting.
+struct PatternTable {
+  std::mutex mu;
+  std::unordered_map<Mask, std::unique_ptr<std::pair<std::vector<double>, std::vector<double>>>> patterns;
+};
+
 const AxesPair& VectorsFor(Mask mask, bool multiline) {
   thread_local std::unordered_map<Mask, AxesPair> cache;
-  Mask key = mask | (multiline ? Bit(31) : 0);
+  const Mask key = mask | (multiline ? Bit(31) : 0);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  AxesPair pair = MakeVectors(mask);
-  if (multiline) pair.semantic.Set(SemMultiline, 1);
+  static PatternTable* table = new PatternTable();
+  const std::pair<std::vector<double>, std::vector<double>>* stored;
+  {
+    std::lock_guard<std::mutex> lock(table->mu);
+    auto& slot = table->patterns[key];
+    if (!slot) {
+      AxesPair made = MakeVectors(mask);
+      if (multiline) made.semantic.Set(SemMultiline, 1);
+      slot = std::make_unique<std::pair<std::vector<double>, std::vector<double>>>(made.axes.values(),
+                                                                                   made.semantic.values());
+    }
+    stored = slot.get();
+  }
+  AxesPair pair{Vector::OfTable(stored->first), Vector::OfTable(stored->second)};
   return cache.emplace(key, std::move(pair)).first->second;
 }
 

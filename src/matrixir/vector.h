@@ -27,6 +27,15 @@ class Vector {
   Vector(std::initializer_list<double> values)
       : data_(std::make_shared<std::vector<double>>(values)) {}
 
+  // A vector reading `table`, storage that lives as long as the process (a
+  // fixed table). Copies share it without reference counting; a write copies.
+  static Vector OfTable(const std::vector<double>& table) {
+    Vector v;
+    v.data_ = std::shared_ptr<std::vector<double>>(std::shared_ptr<std::vector<double>>(),
+                                                   const_cast<std::vector<double>*>(&table));
+    return v;
+  }
+
   // True unless the vector was never set.
   bool is_set() const { return data_ != nullptr; }
   std::size_t size() const { return data_ ? data_->size() : 0; }
@@ -51,9 +60,10 @@ class Vector {
 
   // The entries for writing (the vector becomes set and stops sharing).
   std::vector<double>& Mutable() {
+    // use_count() is 0 for table storage, which is never written in place.
     if (!data_) {
       data_ = std::make_shared<std::vector<double>>();
-    } else if (data_.use_count() > 1) {
+    } else if (data_.use_count() != 1) {
       data_ = std::make_shared<std::vector<double>>(*data_);
     }
     return *data_;

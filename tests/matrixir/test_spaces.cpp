@@ -127,6 +127,16 @@ TEST(Vector, ValueSemantics) {
   EXPECT_EQ(a[1], 0);
   EXPECT_EQ(b[1], 2);
   EXPECT_NE(FaultText([&] { a.Set(3, 1); }), "");
+
+  // Table storage is shared by copies and never written in place.
+  static const std::vector<double> table = {1, 2, 3};
+  Vector t = Vector::OfTable(table);
+  Vector u = t;
+  u.Set(0, 9);
+  EXPECT_EQ(table[0], 1);
+  EXPECT_EQ(t[0], 1);
+  EXPECT_EQ(u[0], 9);
+  EXPECT_EQ(t.data(), table.data());
   EXPECT_NE(FaultText([&] { (void)a[3]; }), "");
 }
 
