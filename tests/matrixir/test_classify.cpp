@@ -74,6 +74,8 @@ TEST(Classify, FunctionHeaders) {
       {"go", "fingerprint(x)", false},
       {"go", "println(x) {", false},
       {"go", "x[i] = v", false},
+      {"c", "s = sprintf(\"%d\", x)", false},
+      {"go", "s := fmt.Sprintf(\"%d\", x) {", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isFunctionHeader(Toks(c.source, c.text), c.text), c.header) << c.text;
