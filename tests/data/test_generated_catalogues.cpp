@@ -1,0 +1,107 @@
+// The compiled-in catalogues are generated from the source tables in
+// data/catalogue by scripts/gen_catalogues.py. Re-running the generator must
+// give the committed files byte for byte, and a broken source must make it
+// refuse to write anything.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "support/process.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindPython() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (dir.empty()) continue;
+    fs::path candidate = fs::path(dir) / "python3";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+ProcessOutcome RunGenerator(const std::string& python, const std::vector<std::string>& args) {
+  ProcessSpec spec;
+  spec.path = python;
+  spec.args = args;
+  spec.timeout = std::chrono::seconds(120);
+  auto outcome = RunProcess(spec);
+  EXPECT_TRUE(outcome.ok());
+  return outcome.ok() ? *outcome : ProcessOutcome{};
+}
+
+TEST(GeneratedCatalogues, MatchTheirSourcesByteForByte) {
+  std::string python = FindPython();
+  if (python.empty()) GTEST_SKIP() << "python3 is not on the search path";
+  const std::string root = QM_SOURCE_DIR;
+  ProcessOutcome out = RunGenerator(python, {root + "/scripts/gen_catalogues.py", "--check", "--source-dir", root});
+  EXPECT_TRUE(out.success()) << out.output;
+  EXPECT_NE(out.output.find("8 generated files match their sources"), std::string::npos) << out.output;
+}
+
+TEST(GeneratedCatalogues, ABrokenSourceWritesNothing) {
+  std::string python = FindPython();
+  if (python.empty()) GTEST_SKIP() << "python3 is not on the search path";
+  const fs::path root = QM_SOURCE_DIR;
+  fs::path work = fs::temp_directory_path() / ("qm-catalogue-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "data");
+  fs::copy(root / "data" / "catalogue", work / "data" / "catalogue", fs::copy_options::recursive);
+  fs::copy(root / "scripts", work / "scripts", fs::copy_options::recursive);
+
+  // Let IfStmt start control.loop_back: the generator must refuse.
+  fs::path kinds = work / "data" / "catalogue" / "uast_kinds.csv";
+  std::ifstream in(kinds);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string s = text.str();
+  std::size_t at = s.find("\nIfStmt,");
+  ASSERT_NE(at, std::string::npos);
+  std::size_t rel = s.find("control.false;", at);
+  ASSERT_NE(rel, std::string::npos);
+  s.insert(rel + std::string("control.false;").size(), "control.loop_back;");
+  std::ofstream(kinds, std::ios::trunc) << s;
+
+  fs::path out = work / "out";
+  ProcessOutcome run = RunGenerator(python, {(work / "scripts" / "gen_catalogues.py").string(), "--source-dir",
+                                             work.string(), "--out", out.string()});
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("a structural row admits control.loop_back"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(out));
+  fs::remove_all(work);
+}
+
+TEST(GeneratedCatalogues, AHandEditOfAGeneratedFileIsFound) {
+  std::string python = FindPython();
+  if (python.empty()) GTEST_SKIP() << "python3 is not on the search path";
+  const fs::path root = QM_SOURCE_DIR;
+  fs::path work = fs::temp_directory_path() / ("qm-catalogue-edit-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  fs::copy(root / "data", work / "data", fs::copy_options::recursive);
+  fs::copy(root / "scripts", work / "scripts", fs::copy_options::recursive);
+  std::ofstream(work / "data" / "generated" / "compiler_frontend_mrel.csv", std::ios::app) << "\n";
+  ProcessOutcome run = RunGenerator(python, {(work / "scripts" / "gen_catalogues.py").string(), "--check",
+                                             "--source-dir", work.string()});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("generated file differs from its sources: data/generated/compiler_frontend_mrel.csv"),
+            std::string::npos)
+      << run.output;
+  fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace qm
