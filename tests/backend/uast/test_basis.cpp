@@ -124,7 +124,7 @@ struct BrokenCopy {
 };
 
 void SetRowCells(matrixir::SparseMatrix& m, int64_t row, const std::vector<std::pair<int64_t, double>>& cells) {
-  auto old = m.RowCells(row);
+  std::vector<std::pair<int64_t, double>> old(m.RowCells(row).begin(), m.RowCells(row).end());
   for (const auto& [col, value] : old) m.Set(row, col, 0);
   for (const auto& [col, value] : cells) m.Set(row, col, value);
 }
@@ -186,7 +186,8 @@ TEST(UASTBasis, EachBrokenCopyFailsWithItsMessage) {
        [](UniversalASTBasis& b) {
          int64_t r = 0;
          while (FacetOf(b, r) == FacetOf(b, 0)) ++r;
-         SetRowCells(b.FeatureSignature, r, b.FeatureSignature.RowCells(0));
+         auto cells = b.FeatureSignature.RowCells(0);
+         SetRowCells(b.FeatureSignature, r, {cells.begin(), cells.end()});
        },
        "equal feature signatures split across facets"},
       {"a facet with a second signature",
