@@ -1,0 +1,82 @@
+// The batch driver: reads one JSON array of requests, answers each request
+// behind its own fault boundary, and writes one JSON array of responses in
+// the same order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "backend/exec/function_flow.h"
+#include "backend/semantic/audit.h"
+#include "backend/semantic/program.h"
+#include "matrixir/analysis.h"
+#include "support/json.h"
+#include "support/result.h"
+
+namespace qm {
+
+struct Request {
+  std::string id;
+  std::string source;
+  std::string target;
+  std::string code;
+  std::string mode;
+  int64_t max_tokens = 0;
+  std::vector<std::string> targets;
+  bool include_semantic = false;
+};
+
+struct Response {
+  std::string id;
+  std::string code;
+  std::string error;
+  std::optional<matrixir::GraphAnalysis> analysis;
+  std::vector<FunctionFlowEvidence> flows;
+  std::shared_ptr<SemanticProgram> semantic;
+  std::vector<Response> results;
+  std::string semantic_json;
+  std::string uast_json;
+  std::vector<AuditFactProvenance> fact_provenance;
+  std::vector<AuditBackendFactDemand> fact_demands;
+};
+
+// Runs `body` on `response` behind a fault boundary: a fault raised inside
+// leaves the response as it stands with `error` = "panic: <fault text>".
+void withFaultBoundary(Response& response, const std::function<void(Response&)>& body);
+
+// Answers one request; never fails outward.
+Response apply(const Request& request);
+
+// Reads the batch from `in_fd`, writes the responses to `out`, and on a read
+// or write failure one line to `err`. Returns the exit status (0 or 1).
+int RunBatch(int in_fd, std::ostream& out, std::ostream& err);
+
+}  // namespace qm
+
+QM_JSON_RECORD(qm::Request,
+               QM_JSON_FIELD(qm::Request, id, "id"),
+               QM_JSON_FIELD(qm::Request, source, "source"),
+               QM_JSON_FIELD(qm::Request, target, "target"),
+               QM_JSON_FIELD(qm::Request, code, "code"),
+               QM_JSON_FIELD(qm::Request, mode, "mode"),
+               QM_JSON_FIELD(qm::Request, max_tokens, "max_tokens"),
+               QM_JSON_FIELD(qm::Request, targets, "targets"),
+               QM_JSON_FIELD(qm::Request, include_semantic, "include_semantic"));
+
+QM_JSON_RECORD(qm::Response,
+               QM_JSON_FIELD(qm::Response, id, "id"),
+               QM_JSON_FIELD_OMIT(qm::Response, code, "code"),
+               QM_JSON_FIELD_OMIT(qm::Response, error, "error"),
+               QM_JSON_FIELD_OMIT(qm::Response, analysis, "analysis"),
+               QM_JSON_FIELD_OMIT(qm::Response, flows, "flows"),
+               QM_JSON_FIELD_OMIT(qm::Response, semantic, "semantic"),
+               QM_JSON_FIELD_OMIT(qm::Response, results, "results"),
+               QM_JSON_FIELD_OMIT(qm::Response, semantic_json, "semantic_json"),
+               QM_JSON_FIELD_OMIT(qm::Response, uast_json, "uast_json"),
+               QM_JSON_FIELD_OMIT(qm::Response, fact_provenance, "fact_provenance"),
+               QM_JSON_FIELD_OMIT(qm::Response, fact_demands, "fact_demands"));

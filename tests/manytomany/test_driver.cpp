@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "manytomany/driver.h"
+#include "matrixir/lexer.h"
+#include "support/fault.h"
+#include "support/json.h"
+
+namespace qm {
+namespace {
+
+TEST(Driver, FaultBoundaryKeepsWhatWasSet) {
+  Response r;
+  r.id = "x";
+  withFaultBoundary(r, [](Response& resp) {
+    resp.code = "partial";
+    Fault("sparse matrix cell out of range");
+  });
+  EXPECT_EQ(r.code, "partial");
+  EXPECT_EQ(r.error, "panic: sparse matrix cell out of range");
+
+  Response ok;
+  withFaultBoundary(ok, [](Response& resp) { resp.code = "done"; });
+  EXPECT_EQ(ok.code, "done");
+  EXPECT_EQ(ok.error, "");
+
+  Response other;
+  withFaultBoundary(other, [](Response&) { throw std::length_error("vector too long"); });
+  EXPECT_EQ(other.error, "panic: vector too long");
+}
+
+TEST(Driver, TokenBudgetAppliesToEveryMode) {
+  const std::string code = "x = 1 + 2\nprint(x)\n";
+  const int64_t count = static_cast<int64_t>(matrixir::CountLexemes("python", code));
+  ASSERT_GT(count, 3);
+  for (const char* mode : {"analyze", "embedded", "semantic", "", "fanout"}) {
+    Request req;
+    req.id = "b";
+    req.source = "python";
+    req.code = code;
+    req.mode = mode;
+    req.max_tokens = count - 1;
+    Response over = apply(req);
+    EXPECT_EQ(over.error, "RESOURCE_LIMIT: lexical matrix has " + std::to_string(count) +
+                              " tokens, audit limit " + std::to_string(count - 1))
+        << mode;
+    EXPECT_EQ(over.code, "");
+    EXPECT_FALSE(over.analysis.has_value());
+
+    req.max_tokens = count;
+    Response exact = apply(req);
+    EXPECT_EQ(exact.error.find("RESOURCE_LIMIT"), std::string::npos) << mode;
+  }
+}
+
+TEST(Driver, AnalyzeWithoutFrontendCarriesTheParseError) {
+  Request req;
+  req.mode = "analyze";
+  req.source = "python";
+  req.code = "x = 1\nprint(x)\n";
+  Response r = apply(req);
+  ASSERT_EQ(r.error, "");
+  ASSERT_TRUE(r.analysis.has_value());
+  const matrixir::GraphAnalysis& a = *r.analysis;
+  EXPECT_EQ(a.graph_error, "unsupported source language \"python\"");
+  EXPECT_EQ(a.node_count, 0);
+  auto json = json::Marshal(r);
+  ASSERT_TRUE(json.ok()) << json.error().Text();
+  EXPECT_NE(json->find("\"relation_counts\":[0,0,0,0,0],\"relation_known\":[0,0,0,0,0],\"node_count\":0,"
+                       "\"graph_error\":\"unsupported source language \\\"python\\\"\""),
+            std::string::npos)
+      << *json;
+
+  req.source = "cobol";
+  Response bad = apply(req);
+  EXPECT_EQ(bad.error, "unknown matrix language \"cobol\"");
+  EXPECT_FALSE(bad.analysis.has_value());
+}
+
+TEST(Driver, ResponseKeysInOrderAndOmitted) {
+  Response r;
+  r.id = "";
+  EXPECT_EQ(*json::Marshal(r), "{\"id\":\"\"}");
+  r.id = "a";
+  r.semantic_json = "s";
+  r.code = "c";
+  r.error = "e";
+  Response child;
+  child.id = "go";
+  r.results.push_back(child);
+  EXPECT_EQ(*json::Marshal(r), R"({"id":"a","code":"c","error":"e","results":[{"id":"go"}],"semantic_json":"s"})");
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,124 @@
+// End-to-end tests: real batches fed to the built crossprobe binary.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Crossprobe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("crossprobe-e2e-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs crossprobe with `input` on standard input; `env` is prepended to the
+  // command line (for example "UAST_SEMANTIC_TRACE_OUT=/x ").
+  RunResult Run(const std::string& input, const std::string& env = "") {
+    fs::path in = dir_ / "in.json", out = dir_ / "out.json", err = dir_ / "err.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    std::string cmd = "cd '" + dir_.string() + "' && env " + env + " '" + QM_CROSSPROBE + "' < '" + in.string() +
+                      "' > '" + out.string() + "' 2> '" + err.string() + "'";
+    int rc = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Crossprobe, EmptyAndNullBatches) {
+  for (const char* input : {"[]", "null", "  [ ]  ", "[] trailing garbage {", "null\n[1,2"}) {
+    RunResult r = Run(input);
+    EXPECT_EQ(r.status, 0) << input;
+    EXPECT_EQ(r.out, "[]\n") << input;
+    EXPECT_EQ(r.err, "") << input;
+  }
+}
+
+TEST_F(Crossprobe, UnreadableBatchesFail) {
+  const char* inputs[] = {
+      "",                             // no value at all
+      "{}",                           // not an array
+      "[1]",                          // not request objects
+      "[\"x\"]",                      //
+      "[{\"max_tokens\":\"5\"}]",     // wrong JSON type for a key
+      "[{\"id\":7}]",                 //
+      "[{\"targets\":\"go\"}]",       //
+      "[{\"include_semantic\":1}]",   //
+      "[{\"id\":\"a\"",               // truncated
+      "[{\"max_tokens\":2.5}]",       // not an integer
+  };
+  for (const char* input : inputs) {
+    RunResult r = Run(input);
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.out, "") << input;
+    ASSERT_FALSE(r.err.empty()) << input;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line expected: " << r.err;
+  }
+}
+
+TEST_F(Crossprobe, IdAlwaysWrittenAndKeysCaseInsensitive) {
+  RunResult r = Run(R"([{"mode":"embedded","code":""},{"ID":"a<b>&c","Mode":"embedded","Unknown":[1,{"x":2}]}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[{\"id\":\"\"},{\"id\":\"a\\u003cb\\u003e\\u0026c\"}]\n");
+}
+
+TEST_F(Crossprobe, UnknownSourceLanguageIsAFrontendFailure) {
+  RunResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
+}
+
+TEST_F(Crossprobe, ModeIsComparedExactly) {
+  // "Analyze" and " analyze" are not the analyze mode: they translate.
+  RunResult r = Run(R"([{"id":"a","mode":"Analyze","source":"cobol","code":"x"},)"
+                    R"({"id":"b","mode":" analyze","source":"cobol","code":"x"}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[{\"id\":\"a\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
+            "{\"id\":\"b\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
+}
+
+TEST_F(Crossprobe, ParseModesReportTheUnsupportedLanguage) {
+  for (const char* mode : {"semantic", "canonical", "semantic-document", "semantic-snapshot", "function-flow", "fanout"}) {
+    RunResult r = Run(std::string(R"([{"id":"p","mode":")") + mode + R"(","source":"co\"bol","code":"x"}])");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[{\"id\":\"p\",\"error\":\"unsupported source language \\\"co\\\\\\\"bol\\\"\"}]\n") << mode;
+  }
+}
+
+TEST_F(Crossprobe, FanoutWithoutTargets) {
+  RunResult r = Run(R"([{"id":"f","mode":"fanout","source":"cobol","targets":[]}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[{\"id\":\"f\",\"error\":\"unsupported source language \\\"cobol\\\"\"}]\n");
+}
+
+}  // namespace
