@@ -86,9 +86,11 @@ TEST_F(Crossprobe, UnreadableBatchesFail) {
 }
 
 TEST_F(Crossprobe, IdAlwaysWrittenAndKeysCaseInsensitive) {
-  RunResult r = Run(R"([{"mode":"embedded","code":""},{"ID":"a<b>&c","Mode":"embedded","Unknown":[1,{"x":2}]}])");
+  RunResult r = Run(R"([{"source":"cobol","code":""},{"ID":"a<b>&c","Source":"cobol","Unknown":[1,{"x":2}]}])");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "[{\"id\":\"\"},{\"id\":\"a\\u003cb\\u003e\\u0026c\"}]\n");
+  EXPECT_EQ(r.out,
+            "[{\"id\":\"\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
+            "{\"id\":\"a\\u003cb\\u003e\\u0026c\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
 }
 
 TEST_F(Crossprobe, UnknownSourceLanguageIsAFrontendFailure) {
