@@ -124,3 +124,57 @@ TEST_F(Crossprobe, FanoutWithoutTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Crossprobe, AnalyzeAndTokenBudget) {
+  RunResult r = Run(R"([{"id":"a","mode":"analyze","source":"python","code":"x = 1"},)"
+                    R"({"id":"b","mode":"analyze","source":"python","code":"x = 1","max_tokens":2},)"
+                    R"({"id":"c","mode":"analyze","source":"python","code":"x = 1","max_tokens":3},)"
+                    R"({"id":"d","mode":"analyze","source":"klingon","code":"x"}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(R"({"id":"a","analysis":{"semantic":[)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("relation_counts":[0,0,0,0,0],"relation_known":[0,0,0,0,0],"node_count":0,)"
+                       R"("graph_error":"unsupported source language \"python\"","lexical_node_matrix":{"Rows":)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(R"("token_classes":[)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"({"id":"b","error":"RESOURCE_LIMIT: lexical matrix has 3 tokens, audit limit 2"})"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(R"({"id":"c","analysis":{)"), std::string::npos);
+  EXPECT_NE(r.out.find(R"({"id":"d","error":"unknown matrix language \"klingon\""})"), std::string::npos) << r.out;
+}
+
+TEST_F(Crossprobe, FailedTranslationWritesTheFailTrace) {
+  fs::path trace = dir_ / "missing" / "deeper" / "trace.json";
+  RunResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])",
+                    "UAST_SEMANTIC_TRACE_OUT='" + trace.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
+  ASSERT_TRUE(fs::exists(trace));
+  std::string text = slurp(trace);
+  EXPECT_EQ(text,
+            "{\n"
+            "  \"schema_version\": \"uast-semantic-trace/v1\",\n"
+            "  \"parse_success\": false,\n"
+            "  \"uast_success\": false,\n"
+            "  \"nodes\": null,\n"
+            "  \"route\": {\n"
+            "    \"route_type\": \"FAIL\",\n"
+            "    \"runtime_fallback_used\": false,\n"
+            "    \"direct_success\": false,\n"
+            "    \"primitive_lowering_success\": false,\n"
+            "    \"intermediate_success\": false\n"
+            "  }\n"
+            "}");
+  EXPECT_NE(text.back(), '\n');
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(trace.parent_path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "no temporary file may be left beside the trace";
+}
+
+}  // namespace
