@@ -1,0 +1,288 @@
+// The kernel fallback, typed conversions and typed operations, and the exact
+// calling mode.
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include "backend/semantic/exact_integer.h"
+#include "backend/semantic/signature.h"
+#include "eval/builtins.h"
+#include "eval/text.h"
+#include "support/format.h"
+#include "support/unicode.h"
+
+namespace qm::eval {
+namespace {
+
+// Everything of a type beyond kind, width, signedness and origin.
+bool hasOtherAnnotations(const SemanticType& t) {
+  return !t.Identity.empty() || t.Reference || !t.Name.empty() || t.IEEE754 || t.Element || t.Key || t.Value ||
+         !t.Parameters.empty() || t.Result || !t.Fields.empty() || t.Length != 0 || t.Rows != 0 ||
+         t.Columns != 0 || !t.Constraints.empty() || !t.Nullable.empty() || !t.Ownership.empty() ||
+         !t.Lifetime.empty() || !t.TypeParameters.empty() || !t.TypeArguments.empty() || t.Constraint ||
+         !t.Embedded.empty() || !t.Methods.empty() || !t.Terms.empty();
+}
+
+// Validates a typed operation for `arity` operands and gives its completed
+// integer type (an open integer type becomes signed 64-bit, inferred).
+Result<SemanticType> validateOperation(const SemanticOperation& op, size_t arity) {
+  const integerRule* rule = findIntegerRule(op.Name);
+  if (rule == nullptr) return Errorf("unsupported typed operation %q", op.Name);
+  if (static_cast<size_t>(rule->arity) != arity) {
+    return Errorf("%s expects %d operands, got %d", op.Name, rule->arity, static_cast<int64_t>(arity));
+  }
+  SemanticType t = op.Type;
+  if (op.Name.rfind("integer.", 0) == 0 && (t.Kind.empty() || t.Kind == "unknown" || t.Kind == "integer") &&
+      t.Bits == 0 && !t.Signed.has_value()) {
+    t.Kind = "integer";
+    t.Bits = 64;
+    t.Signed = true;
+    if (t.TypeOrigin.empty() || t.TypeOrigin == "unknown") t.TypeOrigin = "inferred";
+  }
+  if (t.Kind != "integer" || !t.Signed.has_value() || !validIntegerWidth(static_cast<int>(t.Bits)) ||
+      t.Bits != static_cast<int>(t.Bits)) {
+    return Error::New("invalid fixed-width integer type");
+  }
+  if (t.TypeOrigin != "explicit" && t.TypeOrigin != "inferred") {
+    return Error::New("integer type origin must be explicit or inferred");
+  }
+  if (hasOtherAnnotations(t)) return Error::New("unsupported integer type annotations");
+  if (op.Name == "integer.literal") {
+    Result<exactInteger> lit = parseExactIntegerValue(static_cast<int>(t.Bits), *t.Signed, op.Text);
+    if (!lit.ok()) return lit.error();
+  } else if (!op.Text.empty()) {
+    return Errorf("unexpected text on %s", op.Name);
+  }
+  return t;
+}
+
+ExactOperand operandOf(const Value& v) {
+  switch (v.kind()) {
+    case VKind::Exact: return ExactOperand::Exact(v.exact());
+    case VKind::Number: return ExactOperand::Float64(v.num(), "double");
+    case VKind::Complex: return ExactOperand::Other("complex");
+    case VKind::KeyMap: return ExactOperand::Other("keyword map");
+    default: return ExactOperand::Other(TypeWord(v));
+  }
+}
+
+}  // namespace
+
+std::optional<SemanticType> nativeIntegerConversionType(std::string_view name) {
+  std::string key = unicode::ToLower(unicode::TrimSpace(name));
+  static const std::map<std::string, std::pair<int, bool>, std::less<>> types = {
+      {"int", {64, true}},    {"int8", {8, true}},     {"int16", {16, true}},   {"int32", {32, true}},
+      {"int64", {64, true}},  {"uint", {64, false}},   {"uint8", {8, false}},   {"uint16", {16, false}},
+      {"uint32", {32, false}}, {"uint64", {64, false}}, {"uintptr", {64, false}}, {"byte", {8, false}}};
+  auto it = types.find(key);
+  if (it == types.end()) return std::nullopt;
+  SemanticType t;
+  t.Kind = "integer";
+  t.Bits = it->second.first;
+  t.Signed = it->second.second;
+  t.TypeOrigin = "explicit";
+  return t;
+}
+
+Result<Value> EvaluateIntegerValues(const SemanticOperation& operation, const std::vector<Value>& values) {
+  QM_TRY_ASSIGN(SemanticType type, validateOperation(operation, values.size()));
+  std::vector<ExactOperand> operands;
+  operands.reserve(values.size());
+  for (const Value& v : values) operands.push_back(operandOf(v));
+  QM_TRY_ASSIGN(ExactValue result, exactIntegerOperation(operation.Name, static_cast<int>(type.Bits), *type.Signed,
+                                                          operation.Text, operands));
+  if (const auto* e = std::get_if<exactInteger>(&result)) return Value::Exact(*e);
+  if (const auto* b = std::get_if<bool>(&result)) return Value::Logical(*b);
+  return Value::String(std::get<std::string>(result));
+}
+
+Error CheckTypedValue(const Value& value, const SemanticType& type) {
+  SemanticOperation op;
+  op.Name = "integer.value";
+  op.Type = type;
+  Result<Value> r = EvaluateIntegerValues(op, std::vector<Value>{value});
+  return r.ok() ? Error() : r.error();
+}
+
+bool runState::evalOperation(const Node* n, EnvObj* env, Value& out) {
+  std::vector<Value> values(n->kids.size());
+  for (size_t i = 0; i < n->kids.size(); ++i) {
+    if (!eval(n->kids[i], env, values[i])) return false;
+  }
+  Result<Value> r = EvaluateIntegerValues(n->operation->Operation, values);
+  if (!r.ok()) return fail(r.error());
+  out = std::move(r).value();
+  return true;
+}
+
+Value runState::kernelFallback(const std::string& kernel, const std::string& name, const Value* args, size_t n) {
+  const Value null;
+  const Value& first = n > 0 ? args[0] : null;
+  if (kernel == "matrix" || kernel == "combine") {
+    ListBuilder b;
+    for (size_t i = 0; i < n; ++i) {
+      size_t count = ElementCount(args[i]);
+      for (size_t j = 0; j < count; ++j) b.push(ElementAt(args[i], j));
+    }
+    return b.finish();
+  }
+  if (kernel == "random") return Value::Number(rng().Float64());
+  if (kernel == "subset") return n >= 2 ? runSubset(first, args[1], false) : first;
+  if (kernel == "character") {
+    std::string t;
+    if (!AppendText(first, t)) t.resize(kMaxTextBytes);
+    return Value::String(std::move(t));
+  }
+  if (kernel == "predicate" || kernel == "missingness" || kernel == "numeric-predicate") {
+    return runMap(first, [](const Value&) { return Value::Logical(false); });
+  }
+  if (kernel == "logical-reduction" || kernel == "logical-short-circuit") {
+    return Value::Logical(TruthOrFalse(first));
+  }
+  if (kernel == "datetime") {
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return Value::Number(static_cast<double>(secs.count()));
+  }
+  if (kernel == "matching") {
+    if (n < 2) return EmptyList();
+    Value out;
+    if (!runBuiltin(BuiltinId("match"), args, n, out)) {
+      err_ = Error();
+      return EmptyList();
+    }
+    return out;
+  }
+  if (kernel == "cumulative") {
+    std::vector<double> xs;
+    size_t count = ElementCount(first);
+    xs.reserve(count);
+    for (size_t i = 0; i < count; ++i) xs.push_back(runNumber(ElementAt(first, i)));
+    double* d;
+    Value out = NewNumberList(xs.size(), &d);
+    double acc = name == "cumprod" ? 1 : 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      double x = xs[i];
+      if (name == "cumsum") {
+        acc += x;
+      } else if (name == "cumprod") {
+        acc *= x;
+      } else if (name == "cummax") {
+        if (i == 0 || x > acc) acc = x;
+      } else if (name == "cummin") {
+        if (i == 0 || x < acc) acc = x;
+      } else {
+        acc = 0;
+      }
+      d[i] = acc;
+    }
+    return out;
+  }
+  if (kernel == "replacement") return n > 0 ? args[n - 1] : Value();
+  if (kernel == "arithmetic" || kernel == "relational" || kernel == "logical" || kernel == "numeric-binary") {
+    if (n < 2) return first;
+    Value out;
+    if (!runBinary(BinOpOf(name), name, first, args[1], out)) {
+      err_ = Error();
+      return Value();
+    }
+    return out;
+  }
+  return first;
+}
+
+// ---- the exact calling mode ----
+
+bool runState::exactCall(const Node* n, EnvObj* env, Value& out) {
+  Value fn;
+  bool builtin = false;
+  if (n->callee != nullptr) {
+    const Value* bound = get(env, n->callee->sym);
+    if (bound != nullptr) {
+      fn = *bound;
+    } else {
+      builtin = true;
+    }
+  } else if (!eval(n->a, env, fn)) {
+    return false;
+  }
+  const size_t count = n->kids.size();
+  std::vector<Value> args(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (n->kids[i] == nullptr) {
+      return failText("missing/spread arguments require explicit expansion before exact call");
+    }
+    if (!eval(n->kids[i], env, args[i])) return false;
+  }
+  if (builtin) {
+    if (!primitive(*n->callee, args.data(), count, out)) return false;
+    return checkMemory();
+  }
+  if (!fn.isClosure()) return failText("attempt to call non-function");
+  return callFunction(fn, args.data(), n->argNames.data(), n->argNameTexts.data(), count, out);
+}
+
+bool runState::callExactFunction(const Value& closure, const Value* args, const std::string* nameTexts, size_t n,
+                                 Value& out) {
+  const auto* c = static_cast<const ClosureObj*>(closure.obj());
+  const FunctionInfo* fn = c->fn;
+  std::vector<SignatureParameter> params;
+  params.reserve(fn->params.size());
+  for (const ParamInfo& p : fn->params) params.push_back({p.name, p.mode, p.def != nullptr});
+  std::vector<SignatureArgument> arguments;
+  arguments.reserve(n);
+  for (size_t j = 0; j < n; ++j) arguments.push_back({nameTexts[j], false});
+  Result<SignatureBinding> bound = BindSignature(params, arguments);
+  if (!bound.ok()) return fail(bound.error());
+  const SignatureBinding& binding = *bound;
+
+  EnvObj* local = newEnv(c->env, false);
+  struct Hold {
+    EnvObj* e;
+    ~Hold() { Release(e); }
+  } hold{local};
+  for (size_t i = 0; i < fn->params.size(); ++i) {
+    const ParamInfo& p = fn->params[i];
+    const bool positional = p.mode == "variadic_positional";
+    const bool keyword = p.mode == "variadic_keyword";
+    ListBuilder rest;
+    std::map<std::string, Value> keywords;
+    Value v;
+    for (const auto& [col, weight] : binding.ParameterArguments.RowCells(static_cast<int64_t>(i))) {
+      if (weight == 0 || col < 0 || static_cast<size_t>(col) >= n) continue;
+      const Value& arg = args[static_cast<size_t>(col)];
+      if (positional) {
+        rest.push(arg);
+      } else if (keyword) {
+        keywords[nameTexts[static_cast<size_t>(col)]] = arg;
+      } else {
+        v = arg;
+      }
+    }
+    if (positional) {
+      v = rest.finish();
+    } else if (keyword) {
+      auto* map = new KeyMapObj();
+      ChargeBytes(static_cast<int64_t>(sizeof(KeyMapObj)));
+      for (auto& [k, val] : keywords) map->entries.emplace_back(k, std::move(val));
+      v = Value::Adopt(VKind::KeyMap, map);
+    }
+    if (i < binding.UseDefaults.size() && binding.UseDefaults[i] != 0) {
+      if (fn->definitionDefaults) {
+        v = c->defaults[i];
+      } else if (p.def != nullptr) {
+        if (!eval(p.def, local, v)) return false;
+      }
+    }
+    if (p.type != nullptr) {
+      Error e = CheckTypedValue(v, *p.type);
+      if (e) return fail(Errorf("parameter %s: %w", p.name, e));
+    }
+    set(local, p.sym, std::move(v));
+  }
+  Sig sig = exec(fn->body, local, out);
+  if (sig == Sig::Error) return false;
+  if (sig == Sig::Break || sig == Sig::Next) return failText("loop control escaped function");
+  return true;
+}
+
+}  // namespace qm::eval

@@ -1,0 +1,35 @@
+// Parser of the R subset run by the embedded evaluator.
+//
+// A recursive-descent parser with precedence climbing for binary operators
+// that builds the program statement tree (backend/semantic/statement.h).
+// Statements need no separator between them. `unquote` turns a string token
+// into its text; the evaluator and the code generators use it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "backend/semantic/statement.h"
+#include "support/result.h"
+
+namespace qm {
+class FrontendFactSink;
+}  // namespace qm
+
+namespace qm::eval {
+
+// The deepest statement tree the parser builds. Deeper programs (for example
+// an expression with thousands of nested parentheses, or a chain of thousands
+// of binary operators) are refused, so that nothing that walks the tree
+// recursively can exhaust the machine stack.
+constexpr int kMaxTreeDepth = 1000;
+
+// Parses a whole program. `sink` is kept by the parser and never called.
+Result<std::unique_ptr<BlockStmt>> parseWithFactSink(std::string_view source, FrontendFactSink* sink);
+
+// The text of a string literal token, or the token unchanged when it is not
+// a well-formed quoted literal.
+std::string unquote(std::string_view s);
+
+}  // namespace qm::eval

@@ -1,0 +1,30 @@
+// The embedded evaluator of an R subset: `Run` parses a program, evaluates it
+// in a fresh state and gives back everything it printed together with the
+// first error (the output printed before an error is kept).
+//
+// Programs reach the process: they read environment variables, test and
+// create paths, read the clock, and `setwd` changes the working directory of
+// the whole process for every later request.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "backend/semantic/statement.h"
+#include "support/error.h"
+
+namespace qm::eval {
+
+struct RunResult {
+  std::string output;
+  Error error;  // empty when the program ran to its end
+};
+
+// Parses and evaluates `code`. A parse error comes with an empty output.
+RunResult Run(std::string_view code);
+
+// Evaluates a statement tree. With `exactCalls` set every call resolves its
+// callee before its arguments and binds through the exact path.
+RunResult RunTree(const BlockStmt& program, bool exactCalls = false);
+
+}  // namespace qm::eval
