@@ -1,0 +1,114 @@
+// Programs that try to crash the process or exhaust its memory end in clear
+// errors instead. Bounds: 10,000,000 elements per list, 10,000 nested
+// evaluations, 1 GiB of live values, 64 MiB per text and of captured output,
+// 1,000 levels of program nesting.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "eval/run.h"
+#include "eval_test_util.h"
+
+namespace qm::eval {
+namespace {
+
+using testing::Case;
+using testing::ExpectRun;
+
+constexpr const char* kTooLong = "result would be too long a vector (limit 10000000 elements)";
+
+TEST(Limits, HugeCountsAndRanges) {
+  const Case cases[] = {
+      {"x <- rep(1, 1e12)", "", kTooLong},
+      {"x <- rep(c(1, 2), 6e6)", "", kTooLong},
+      {"x <- rep(\"a\", Inf)", "", kTooLong},
+      {"x <- 1:1e12", "", kTooLong},
+      {"x <- -1e12:1", "", kTooLong},
+      {"x <- 1:Inf", "", kTooLong},
+      {"x <- seq(1, 1e12)", "", kTooLong},
+      {"x <- seq(1, Inf)", "", kTooLong},
+      {"x <- seq(-Inf, 1)", "", kTooLong},
+      {"x <- seq(1, 2, 1e-12)", "", kTooLong},
+      {"x <- seq(1e300, 2e300, 1)", "", kTooLong},
+      {"x <- seq_len(1e12)", "", kTooLong},
+      {"x <- seq(1e12)", "", kTooLong},
+      {"x <- runif(1e12)", "", kTooLong},
+      {"x <- rnorm(Inf)", "", kTooLong},
+      // Right at the bound is fine.
+      {"x <- seq_len(1e7); print(length(x))", "1e+07\n"},
+      {"x <- 1:10000000; print(x[[10000000]])", "1e+07\n"},
+  };
+  for (const Case& c : cases) ExpectRun(c);
+}
+
+TEST(Limits, DeepRecursion) {
+  const char* kDeep = "evaluation nested too deeply: more than 10000 nested evaluations (infinite recursion?)";
+  ExpectRun({"f <- function(n) { f(n + 1) }; f(1)", "", kDeep});
+  ExpectRun({"f <- function(n) { if (n == 0) return(0); 1 + f(n - 1) }; print(f(1000))", "1000\n"});
+  ExpectRun({"f <- function(n) { g(n) }; g <- function(n) { f(n) }; print(1); f(1)", "1\n", kDeep});
+}
+
+TEST(Limits, DeepRecursionKeepsOutput) {
+  RunResult r = eval::Run("f <- function(n) { cat(\".\"); f(n + 1) }; f(1)");
+  EXPECT_FALSE(r.output.empty());
+  EXPECT_NE(r.error.Text().find("nested too deeply"), std::string::npos);
+}
+
+TEST(Limits, Memory) {
+  ExpectRun({"x <- list(); for (i in 1:1000000) x <- list(x, rep(1, 100000))", "",
+             "embedded R runtime: memory limit of 1024 MiB exceeded"});
+  // Memory given back is available again: 1.6 GB allocated in all.
+  ExpectRun({"for (i in 1:200) x <- rep(1, 1000000); print(length(x))", "1e+06\n"});
+}
+
+TEST(Limits, TextAndOutput) {
+  ExpectRun({"s <- \"ab\"; for (i in 1:40) s <- paste0(s, s)", "",
+             "embedded R runtime: text longer than 67108864 bytes"});
+  // A list that shares itself grows exponentially as text but not in memory.
+  const char* grow = "x <- paste0(rep(\"a\", 1000)); for (i in 1:40) x <- list(x, x); ";
+  const Case shared[] = {
+      {"print(length(x)); print(x)", "2\n"},
+      {"print(x == x)", ""},
+      {"y <- unique(c(x, x))", ""},
+      {"y <- match(x, x)", ""},
+      {"y <- x %in% x", ""},
+      {"y <- paste(x)", ""},
+      {"y <- nchar(x)", ""},
+      {"cat(x)", ""},
+  };
+  for (const Case& c : shared) {
+    std::string code = std::string(grow) + c.code;
+    ExpectRun({code.c_str(), c.output, "embedded R runtime: text longer than 67108864 bytes"});
+  }
+}
+
+TEST(Limits, OutputIsBoundedAndKept) {
+  RunResult r = eval::Run("for (i in 1:2000000) cat(\"0123456789012345678901234567890123456789\")");
+  EXPECT_EQ(r.error.Text(), "embedded R runtime: output longer than 67108864 bytes");
+  EXPECT_GT(r.output.size(), size_t{60} << 20);
+  EXPECT_LE(r.output.size(), size_t{64} << 20);
+}
+
+TEST(Limits, DeeplyNestedValues) {
+  // Nesting built by a loop is printed, tested and freed without recursion.
+  ExpectRun({"x <- 1; for (i in 1:300000) x <- list(x); if (x) print(\"deep\"); print(nchar(paste0(x)))",
+             "deep\n599999\n"});
+  ExpectRun({"x <- 1; for (i in 1:300000) x <- list(x); print(x == x); print(length(unique(c(x, x))))",
+             "[TRUE]\n1\n"});
+}
+
+TEST(Limits, ProgramNesting) {
+  std::string nested(3000, '(');
+  nested += "1";
+  nested += std::string(3000, ')');
+  ExpectRun({nested.c_str(), "", "program nested too deeply: more than 1000 levels"});
+  std::string ok = "x <- ";
+  ok += std::string(900, '(');
+  ok += "1";
+  ok += std::string(900, ')');
+  ok += "; print(x)";
+  ExpectRun({ok.c_str(), "1\n"});
+}
+
+}  // namespace
+}  // namespace qm::eval
