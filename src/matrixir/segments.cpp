@@ -96,7 +96,7 @@ class Segmenter {
     std::vector<Lexeme> header_tokens = current_;
     header_tokens.push_back(tokens_[i]);
     bool opens = isFunctionHeader(header_tokens, header) || isObjectWrapper(header_tokens, header);
-    for (std::string_view k : {"if", "else", "while", "for", "repeat"}) opens = opens || startsKeyword(current_, k);
+    for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(current_, k);
     if (!opens) return;
     block_open_[i] = 1;
     for (const auto& [col, value] : structure_.Pairs.RowCells(static_cast<int64_t>(i))) {
