@@ -1,0 +1,593 @@
+#include "matrixir/canonicalize.h"
+
+#include <utility>
+
+#include "matrixir/analyze.h"
+#include "matrixir/classify.h"
+#include "matrixir/loop_plan.h"
+#include "matrixir/normalize.h"
+#include "matrixir/segments.h"
+#include "matrixir/spaces.h"
+#include "matrixir/statement_events.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+struct blockFrame {
+  int indent = 0;
+  bool semantic = false;
+  bool function = false;
+  bool entry = false;
+  bool loop = false;
+  std::string post;
+  int closes = 0;
+  int node = -1;
+};
+
+// The first identifier token's text ("" when there is none).
+std::string firstTokenText(const std::vector<Lexeme>& tokens) {
+  for (const Lexeme& t : tokens) {
+    if (t.Class == TokenIdentifier) return t.Text;
+  }
+  return {};
+}
+
+bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
+
+// The statement's tokens as the statement analyser sees them: without the
+// closing braces a preceding "}" line left in front of an else, positions
+// counted from the first remaining token (where the statement starts).
+std::vector<Lexeme> AnalysedTokens(const std::vector<Lexeme>& tokens) {
+  std::size_t first = 0;
+  while (first < tokens.size() && tokens[first].Class == TokenDelimiter && tokens[first].Text == "}") ++first;
+  if (first == 0) return tokens;
+  std::vector<Lexeme> out(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end());
+  if (!out.empty()) {
+    const int base = out.front().Start;
+    for (Lexeme& t : out) {
+      t.Start -= base;
+      t.End -= base;
+    }
+  }
+  return out;
+}
+
+// The init and condition clauses of a three-clause for header, as token
+// lists (the condition preceded by the loop keyword, as a header is).
+struct CountingClauses {
+  std::vector<Lexeme> init;
+  std::vector<Lexeme> condition;
+};
+
+CountingClauses SplitCountingHeader(const std::vector<Lexeme>& tokens) {
+  CountingClauses out;
+  std::vector<std::size_t> semis;
+  for (std::size_t i = 0; i < tokens.size() && semis.size() < 2; ++i) {
+    if (tokens[i].Class == TokenDelimiter && tokens[i].Text == ";") semis.push_back(i);
+  }
+  if (semis.size() < 2 || tokens.empty()) return out;
+  std::size_t from = 1;
+  if (from < tokens.size() && tokens[from].Class == TokenDelimiter && tokens[from].Text == "(") ++from;
+  for (std::size_t i = from; i < semis[0]; ++i) out.init.push_back(tokens[i]);
+  out.condition.push_back(tokens[0]);
+  for (std::size_t i = semis[0] + 1; i < semis[1]; ++i) out.condition.push_back(tokens[i]);
+  return out;
+}
+
+class canonicalRun {
+ public:
+  canonicalRun(std::string_view source, Vector profile) : source_(source), profile_(std::move(profile)) {}
+
+  Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
+    rangePrefix_ = "__matrix_range_";
+    while (Contains(code, rangePrefix_)) rangePrefix_ = "_" + rangePrefix_;
+    for (const sourceLine& line : lines) QM_TRY(Statement(line));
+    while (!stack_.empty()) {
+      blockFrame frame = stack_.back();
+      stack_.pop_back();
+      closeFrame(frame);
+    }
+    return Error();
+  }
+
+  std::vector<std::string> output;
+  std::vector<CanonicalEvent> events;
+  std::vector<CanonicalNode> nodes;
+  // The tokens the statement analyser reads for each node.
+  std::vector<std::vector<Lexeme>> nodeTokens;
+
+ private:
+  std::string E(std::string_view x) const { return normalizeExpression(source_, x, profile_); }
+  bool indentLanguage() const { return profile_.size() > 1 && profile_[1] != 0; }
+
+  int appendAction(int action, std::string text, int sourceAt, std::vector<Lexeme> tokens) {
+    CanonicalNode node;
+    node.Action = Basis(ActionDimensions, action);
+    node.Text = text;
+    node.Source = sourceAt;
+    node.Parent = currentParent();
+    if (!text.empty()) {
+      output.push_back(text);
+      events.push_back(CanonicalEvent{std::move(text), sourceAt});
+    }
+    nodes.push_back(std::move(node));
+    nodeTokens.push_back(std::move(tokens));
+    return static_cast<int>(nodes.size()) - 1;
+  }
+
+  int currentParent() const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      if (it->node >= 0) return it->node;
+    }
+    return -1;
+  }
+
+  void emit(std::string text) {
+    output.push_back(text);
+    events.push_back(CanonicalEvent{std::move(text), 0});
+  }
+
+  void closeFrame(const blockFrame& frame) {
+    const int n = frame.closes == 0 ? 1 : frame.closes;
+    if (frame.node >= 0 && frame.node < static_cast<int>(nodes.size())) {
+      nodes[static_cast<std::size_t>(frame.node)].Close += n;
+      nodes[static_cast<std::size_t>(frame.node)].Post = frame.post;
+    }
+    if (!frame.post.empty()) emit(frame.post);
+    if (frame.semantic) {
+      for (int i = 0; i < n; ++i) emit("}");
+      lastBraceLine_ = static_cast<int>(output.size()) - 1;
+      lastBraceNode_ = frame.node;
+    }
+  }
+
+  void popFrame() {
+    blockFrame frame = stack_.back();
+    stack_.pop_back();
+    if (frame.node >= 0) lastClosedIf_ = frame.node;
+    closeFrame(frame);
+  }
+
+  void closeIndent(int indent) {
+    if (!indentLanguage()) return;
+    while (!stack_.empty() && stack_.back().indent >= indent) popFrame();
+  }
+
+  void push(const sourceLine& line, blockFrame frame) {
+    frame.indent = line.indent;
+    stack_.push_back(std::move(frame));
+  }
+
+  blockFrame semanticFrame(int node, bool loop = false) {
+    blockFrame f;
+    f.semantic = true;
+    f.loop = loop;
+    f.node = node;
+    return f;
+  }
+
+  // The else-if forms: Python's and Nim's elif, Julia's elseif, and else if.
+  bool elseIfCondition(const std::vector<Lexeme>& tokens, std::string_view S, std::string& condition) const {
+    const std::string first = LowerText(firstTokenText(tokens));
+    if (first == "elif" && (source_ == "python" || source_ == "nim")) {
+      std::string_view c = S;
+      if (HasPrefix(c, "elif")) c.remove_prefix(4);
+      c = Trim(c);
+      if (HasSuffix(c, ":")) c.remove_suffix(1);
+      condition = std::string(Trim(c));
+      return true;
+    }
+    if (first == "elseif") {
+      condition = headerExpression(S, firstTokenText(tokens));
+      return true;
+    }
+    if (first != "else") return false;
+    std::size_t k = 0;
+    while (k < tokens.size() && tokens[k].Class != TokenIdentifier) ++k;
+    if (k + 1 >= tokens.size() || tokens[k + 1].Class != TokenIdentifier || !EqualFold(tokens[k + 1].Text, "if")) {
+      return false;
+    }
+    std::string_view rest = Trim(S);
+    rest.remove_prefix(std::min(rest.size(), tokens[k].Text.size()));
+    rest = Trim(rest);
+    condition = headerExpression(rest, std::string_view(rest).substr(0, tokens[k + 1].Text.size()));
+    return true;
+  }
+
+  // A "} else" statement whose closing brace line was just written by the
+  // branch owner's block: the brace and the branch share one R line, since
+  // R reads an else on a line of its own as the start of a new statement.
+  void branch(const sourceLine& line, std::string_view S, int closers, bool elseIf, const std::string& condition) {
+    closeIndent(line.indent + 1);
+    int owner = lastClosedIf_;
+    if (closers == 0 && !stack_.empty()) {
+      blockFrame frame = stack_.back();
+      stack_.pop_back();
+      owner = frame.node;
+      if (frame.node >= 0) lastClosedIf_ = frame.node;
+      closeFrame(frame);
+    }
+    std::string text = elseIf ? "else if (" + E(condition) + ") {" : "else {";
+    if (owner >= 0 && lastBraceNode_ == owner && lastBraceLine_ == static_cast<int>(output.size()) - 1 &&
+        !output.empty() && output.back() == "}") {
+      output.pop_back();
+      events.pop_back();
+      text = "} " + text;
+    }
+    (void)S;
+    int node = appendAction(ActionElse, text, line.start, AnalysedTokens(line.tokens));
+    if (owner >= 0) {
+      nodes[static_cast<std::size_t>(node)].Parent = owner;
+      nodes[static_cast<std::size_t>(node)].Branch = elseIf ? "else-if" : "else";
+    }
+    push(line, semanticFrame(node));
+    lastClosedIf_ = -1;
+  }
+
+  std::string loopCondition(std::string condition) const { return condition.empty() ? "TRUE" : condition; }
+
+  Error forLoop(const sourceLine& line, const std::string& S) {
+    const auto& tokens = line.tokens;
+    const int start = line.start;
+    // A Zig capture (for (xs) |x|) iterates too.
+    const bool zigCapture = source_ == "zig" && Contains(S, "|");
+    if (!forHasRange(tokens, S) && !zigCapture) {
+      std::string keyword = firstTokenText(tokens);
+      int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, keyword))) + ") {", start,
+                              AnalysedTokens(tokens));
+      push(line, semanticFrame(node, true));
+      return Error();
+    }
+    bool goTuple = false;
+    if (source_ == "go") {
+      bool comma = false;
+      for (const Lexeme& t : tokens) {
+        if (t.Text == "range") {
+          goTuple = comma;
+          break;
+        }
+        if (t.Text == ",") comma = true;
+      }
+    }
+    if (goTuple) {
+      RangeHeader header = goRangeFallbackHeader(tokens);
+      if (header.name.empty() || header.sequence.empty()) {
+        return Error::New("go range matrix: MISSING_STRUCTURED_PARSER_DATA");
+      }
+      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", header.name, header.sequence), start,
+                              AnalysedTokens(tokens));
+      push(line, semanticFrame(node, true));
+      return Error();
+    }
+    auto planned = planRange(source_, S, profile_);
+    if (!planned.ok()) return Errorf("%s range matrix: %w", source_, planned.error());
+    const rangeLowering& plan = planned.value();
+    if (plan.Counting) {
+      CountingClauses clauses = SplitCountingHeader(AnalysedTokens(tokens));
+      if (!plan.Begin.empty()) appendAction(ActionAssign, plan.Name + " <- " + plan.Begin, start, clauses.init);
+      int node = appendAction(ActionWhile, "while (" + loopCondition(plan.Condition) + ") {", start,
+                              clauses.condition);
+      blockFrame frame = semanticFrame(node, true);
+      frame.post = plan.Advance;
+      push(line, frame);
+      return Error();
+    }
+    if (plan.Iterable) {
+      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", plan.Name, plan.Sequence), start,
+                              AnalysedTokens(tokens));
+      push(line, semanticFrame(node, true));
+      return Error();
+    }
+    // The helper variables are written in backquotes: R names cannot begin
+    // with an underscore otherwise.
+    const std::string s = "`" + Sprintf("%s%d_start", rangePrefix_, start) + "`";
+    const std::string e = "`" + Sprintf("%s%d_end", rangePrefix_, start) + "`";
+    appendAction(ActionAssign, s + " <- " + plan.Begin, start, {});
+    appendAction(ActionAssign, e + " <- " + plan.End, start, {});
+    appendAction(ActionIf, "if (" + s + " <= " + e + ") {", start, {});
+    int node = appendAction(ActionFor, Sprintf("for (%s in %s:%s) {", plan.Name, s, e), start, AnalysedTokens(tokens));
+    blockFrame frame = semanticFrame(node, true);
+    frame.closes = 2;
+    push(line, frame);
+    return Error();
+  }
+
+  Error Statement(const sourceLine& line) {
+    lastClosedIf_ = -1;
+    std::string S(Trim(line.trim));
+    if (S.empty()) return Error();
+    const std::string L0 = LowerText(S);
+    const auto& tokens = line.tokens;
+    const std::string first = firstTokenText(tokens);
+    const std::string firstLower = LowerText(first);
+    const bool elif = firstLower == "elif" && (source_ == "python" || source_ == "nim");
+    const bool elseWord = firstLower == "else" || firstLower == "elseif";
+    const bool branchContinuation = elseWord || elif;
+    if (indentLanguage() && !branchContinuation) closeIndent(line.indent);
+
+    int closers = 0;
+    while (HasPrefix(S, "}")) {
+      S = std::string(Trim(std::string_view(S).substr(1)));
+      ++closers;
+    }
+    if (L0 == "end" || HasPrefix(L0, "end;")) {
+      ++closers;
+      S.clear();
+    }
+    for (int i = 0; i < closers && !stack_.empty(); ++i) popFrame();
+    if (S.empty() || (S == "pass" && source_ == "python")) return Error();
+    const std::string L = LowerText(S);
+    const int start = line.start;
+
+    // a: module scaffolding
+    if (isModuleScaffold(tokens, S)) {
+      appendAction(ActionModule, "", start, AnalysedTokens(tokens));
+      return Error();
+    }
+    // b: object wrapper
+    if (isObjectWrapper(tokens, S)) {
+      appendAction(ActionObject, "", start, AnalysedTokens(tokens));
+      if (opensBlock(S, profile_)) push(line, blockFrame{});
+      return Error();
+    }
+    // c, d: branches
+    std::string condition;
+    if (branchContinuation) {
+      bool elseIf = elseIfCondition(tokens, S, condition);
+      branch(line, S, closers, elseIf, condition);
+      return Error();
+    }
+    // e: function headers
+    if (!(source_ == "python" && Contains(S, "lambda")) && firstLower != "foreach" && isFunctionHeader(tokens, S)) {
+      FunctionSignature sig = functionSignature(source_, tokens, S, profile_);
+      std::string params;
+      for (std::size_t i = 0; i < sig.parameters.size(); ++i) {
+        if (i > 0) params += ", ";
+        params += sig.parameters[i];
+      }
+      if (EqualFold(sig.name, "main")) {
+        appendAction(ActionSkip, "", start, AnalysedTokens(tokens));
+        blockFrame frame;
+        frame.function = true;
+        frame.entry = true;
+        push(line, frame);
+        return Error();
+      }
+      std::string text = sig.name.empty() ? "function(" + params + ") {"
+                                          : Sprintf("%s <- function(%s) {", sig.name, params);
+      int node = appendAction(ActionFunction, text, start, AnalysedTokens(tokens));
+      blockFrame frame = semanticFrame(node);
+      frame.function = true;
+      push(line, frame);
+      return Error();
+    }
+    // f: if
+    if (firstLower == "if") {
+      int node = appendAction(ActionIf, "if (" + E(headerExpression(S, first)) + ") {", start, AnalysedTokens(tokens));
+      push(line, semanticFrame(node));
+      return Error();
+    }
+    // g: while, repeat (an empty condition loops for ever)
+    if (firstLower == "while" || firstLower == "repeat") {
+      int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, first))) + ") {", start,
+                              AnalysedTokens(tokens));
+      push(line, semanticFrame(node, true));
+      return Error();
+    }
+    // h: for, foreach
+    if (firstLower == "for" || firstLower == "foreach") return forLoop(line, S);
+    // i: continue
+    if (firstLower == "continue") {
+      for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        if (!it->loop) continue;
+        if (!it->post.empty()) appendAction(ActionAssign, it->post, start, AnalysedTokens(tokens));
+        break;
+      }
+      appendAction(ActionExpression, "next", start, AnalysedTokens(tokens));
+      return Error();
+    }
+    // j: return
+    if (firstLower == "return") {
+      std::string_view value = S;
+      value.remove_prefix(std::min(value.size(), first.size()));
+      value = Trim(value);
+      if (HasSuffix(value, ";")) value.remove_suffix(1);
+      std::string v = trimOuterCall(Trim(value));
+      appendAction(ActionReturn, "return(" + E(v) + ")", start, AnalysedTokens(tokens));
+      return Error();
+    }
+    // k: print
+    if (PrintCall p = printExpression(S); p.ok) {
+      appendAction(ActionPrint, "print(" + E(p.argument) + ")", start, AnalysedTokens(tokens));
+      return Error();
+    }
+    // l: assignment
+    if (Assignment a = assignmentExpression(tokens, S); a.ok) {
+      std::string target = a.subscript ? E(a.target) : a.target;
+      appendAction(ActionAssign, target + " <- " + E(a.value), start, AnalysedTokens(tokens));
+      return Error();
+    }
+    // m: increments and compound updates of a name become assignments
+    std::string_view bare = S;
+    if (HasSuffix(bare, ";")) bare = Trim(bare.substr(0, bare.size() - 1));
+    if (NamedValue u = simpleUnaryLoopUpdate(source_, bare); u.ok) {
+      appendAction(ActionAssign, u.name + " <- " + u.value, start, AnalysedTokens(tokens));
+      return Error();
+    }
+    if (CompoundUpdate c = compoundLoopUpdate(source_, bare);
+        c.ok && tokens.size() >= 2 && tokens[0].Class == TokenIdentifier && tokens[0].Text == c.name &&
+        tokens[1].Text == c.op) {
+      std::string op = c.op.substr(0, c.op.size() - 1);
+      appendAction(ActionAssign, c.name + " <- " + E(c.name + " " + op + " " + c.rhs), start, AnalysedTokens(tokens));
+      return Error();
+    }
+    if (S == "{" || S == ";" || isEmptyCompoundStatement(S) || structuralPunctuationOnly(S) || Contains(L, "++") ||
+        Contains(L, "--")) {
+      return Error();
+    }
+    bool operand = false;
+    for (const Lexeme& t : tokens) {
+      operand = operand || t.Class == TokenIdentifier || t.Class == TokenNumber || t.Class == TokenString;
+    }
+    if (!operand) return Errorf("expected expression at source line %d: %q", line.start, Trim(line.text));
+    appendAction(ActionExpression, E(S), start, AnalysedTokens(tokens));
+    return Error();
+  }
+
+  std::string source_;
+  Vector profile_;
+  std::vector<blockFrame> stack_;
+  int lastClosedIf_ = -1;
+  int lastBraceLine_ = -1;
+  int lastBraceNode_ = -1;
+  std::string rangePrefix_;
+};
+
+Matrix TokenRoleMatrix(const std::vector<Lexeme>& lexemes) {
+  Matrix roles = NewMatrix(static_cast<int64_t>(lexemes.size()), 3);
+  for (std::size_t i = 0; i < lexemes.size(); ++i) {
+    const Lexeme& l = lexemes[i];
+    int col = 0;
+    if (l.Class == TokenComment) {
+      col = 2;
+    } else if (l.Axes.size() > LexModule && (l.Axes[LexModule] != 0 || l.Axes[LexObject] != 0)) {
+      col = 1;
+    }
+    roles.Set(static_cast<int64_t>(i), col, 1);
+  }
+  return roles;
+}
+
+}  // namespace
+
+std::string canonicalActionStructure(std::string_view action) {
+  static constexpr std::pair<std::string_view, std::string_view> kKinds[] = {
+      {"skip", "unknown"},    {"block", "block"},         {"assign", "assign"},
+      {"print", "expression"}, {"return", "return"},      {"expression", "expression"},
+      {"if", "if"},           {"else", "if"},             {"while", "while"},
+      {"for", "for"},         {"function", "function"},   {"call", "expression"},
+      {"index", "index"},     {"module", "module"},       {"object", "unknown"},
+      {"exception", "exception"}, {"concurrency", "concurrency"}, {"reflection", "reflection"}};
+  for (const auto& [a, kind] : kKinds) {
+    if (a == action) return std::string(kind);
+  }
+  return "unknown";
+}
+
+std::string canonicalActionName(const Vector& action) {
+  for (std::size_t i = 0; i < ActionNames.size() && i < action.size(); ++i) {
+    if (action[i] != 0) return std::string(ActionNames[i]);
+  }
+  return "skip";
+}
+
+Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view code) {
+  QM_TRY_ASSIGN(Vector profile, GrammarProfile(source));
+  QM_TRY_ASSIGN(LexicalGraph lexical, BuildLexicalGraph(source, code));
+  QM_TRY_ASSIGN(TokenStructure structure, AnalyzeTokenStructure(lexical.lexemes));
+  std::vector<sourceLine> lines = statementSegments(source, code, lexical.lexemes, structure);
+
+  canonicalRun run(source, profile);
+  QM_TRY(run.Run(code, lines));
+
+  CanonicalProgram program;
+  program.Source = std::string(source);
+  for (const std::string& line : run.output) {
+    program.R += line;
+    program.R += '\n';
+  }
+  if (run.output.empty()) program.R = "\n";
+
+  const int64_t count = static_cast<int64_t>(run.nodes.size());
+  program.Actions = NewMatrix(count, ActionDimensions);
+  std::vector<Vector> semantics;
+  semantics.reserve(run.nodes.size());
+  for (int64_t i = 0; i < count; ++i) {
+    const Vector& action = run.nodes[static_cast<std::size_t>(i)].Action;
+    for (int c = 0; c < ActionDimensions; ++c) program.Actions.Set(i, c, action[static_cast<std::size_t>(c)]);
+    QM_TRY_ASSIGN(Vector semantic, ActionSemantic(action));
+    semantics.push_back(std::move(semantic));
+  }
+
+  QM_TRY_ASSIGN(Graph graph, NewGraph(source));
+  std::vector<Node> graphNodes;
+  graphNodes.reserve(run.nodes.size() + 1);
+  graphNodes.push_back(Node{0, Basis(SemanticDimensions, SemProgram), "", "", 0});
+  for (std::size_t i = 0; i < run.nodes.size(); ++i) {
+    graphNodes.push_back(Node{0, semantics[i], run.nodes[i].Text, "", run.nodes[i].Source});
+  }
+  graph.AddNodes(graphNodes);
+  for (int i = 1; i <= static_cast<int>(count); ++i) {
+    QM_TRY(graph.Connect(Syntax, 0, i));
+    if (i > 1) QM_TRY(graph.Connect(Control, i - 1, i));
+  }
+  program.Graph = std::make_shared<Graph>(std::move(graph));
+  program.Grammar = profile;
+  program.Roles = TokenRoleMatrix(lexical.lexemes);
+
+  // Semantic events: one pass over the nodes.
+  int64_t nextSemanticID = 0;
+  std::vector<int64_t> rootEventByNode(run.nodes.size(), -1);
+  for (std::size_t i = 0; i < run.nodes.size(); ++i) {
+    const CanonicalNode& node = run.nodes[i];
+    const std::string action = canonicalActionName(node.Action);
+    CanonicalSemanticEvent event;
+    event.ID = nextSemanticID;
+    event.Action = action;
+    event.Semantic = semantics[i];
+    event.StructureKind = canonicalActionStructure(action);
+    event.Text = node.Text;
+    event.SourceOffset = node.Source;
+    if (!node.Text.empty()) event.Fields["normalized_text"] = node.Text;
+    if (!node.Branch.empty()) {
+      event.Fields["branch"] = node.Branch;
+      event.Fields["branch_kind"] = node.Branch;
+    }
+    event.ParentID = -1;
+    event.FactFamily = ParsedFamilyForStructure(event.StructureKind);
+    const int64_t parentEvent =
+        node.Parent >= 0 && static_cast<std::size_t>(node.Parent) < i ? rootEventByNode[static_cast<std::size_t>(node.Parent)]
+                                                                       : -1;
+    auto analysed = AnalyzeSemanticStatementTokens(source, event, run.nodeTokens[i]);
+    if (!analysed.ok() || analysed.value().empty()) {
+      if (parentEvent >= 0) event.ParentID = parentEvent;
+      rootEventByNode[i] = event.ID;
+      program.SemanticEvents.push_back(std::move(event));
+      ++nextSemanticID;
+      continue;
+    }
+    std::vector<CanonicalSemanticEvent>& returned = analysed.value();
+    int64_t representative = -1;
+    for (auto& e : returned) {
+      e.SourceOffset += node.Source;
+      e.ParentID = -1;
+      if (e.Action.empty()) e.Action = action;
+      if (!e.Semantic.is_set()) e.Semantic = semantics[i];
+      if (e.FactFamily.empty()) e.FactFamily = ParsedFamilyForStructure(e.StructureKind);
+    }
+    ShiftSemanticEvents(returned, nextSemanticID);
+    if (parentEvent >= 0) returned.back().ParentID = parentEvent;
+    representative = returned.back().ID;
+    if (action == "function") {
+      for (auto it = returned.rbegin(); it != returned.rend(); ++it) {
+        if (it->StructureKind == "closure" || it->StructureKind == "function" || it->StructureKind == "lambda") {
+          representative = it->ID;
+          break;
+        }
+      }
+    }
+    rootEventByNode[i] = representative;
+    nextSemanticID += static_cast<int64_t>(returned.size());
+    for (auto& e : returned) program.SemanticEvents.push_back(std::move(e));
+  }
+
+  program.Nodes = std::move(run.nodes);
+  program.Events = std::move(run.events);
+  program.Lexemes = std::move(lexical.lexemes);
+  return program;
+}
+
+}  // namespace qm::matrixir

@@ -1,0 +1,388 @@
+#include "matrixir/semantic_parser.h"
+
+#include <string>
+#include <utility>
+
+#include "matrixir/classify.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+using Events = std::vector<CanonicalSemanticEvent>;
+
+bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
+
+CanonicalRoleFact Role(std::string role, int64_t child, int64_t ordinal) {
+  CanonicalRoleFact r;
+  r.OwnerNodeID = -1;
+  r.ChildNodeID = child;
+  r.Ordinal = ordinal;
+  r.Role = std::move(role);
+  return r;
+}
+
+Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting);
+Result<Events> arrowClosureAt(std::string_view language, const std::vector<Lexeme>& tokens, int arrow,
+                              int nesting);
+
+// The state of one parse.
+class semanticExpressionParser {
+ public:
+  semanticExpressionParser(const std::vector<Lexeme>& tokens, int nesting) : tokens_(tokens), nesting_(nesting) {}
+
+  Events& events() { return events_; }
+
+  Result<int64_t> expression(int min) {
+    if (++nesting_ > kMaxSemanticNesting) {
+      return Errorf("expression nesting exceeds %d levels", kMaxSemanticNesting);
+    }
+    auto result = expressionBody(min);
+    --nesting_;
+    return result;
+  }
+
+ private:
+  const Lexeme& current() const {
+    static const Lexeme kEnd;
+    return pos_ < tokens_.size() ? tokens_[pos_] : kEnd;
+  }
+  bool atEnd() const { return pos_ >= tokens_.size(); }
+  Lexeme take() {
+    Lexeme t = current();
+    ++pos_;
+    return t;
+  }
+
+  int64_t add(std::string kind, std::string text, int64_t start, std::vector<CanonicalRoleFact> children) {
+    CanonicalSemanticEvent e;
+    e.ID = static_cast<int64_t>(events_.size());
+    if (kind == "binary" || kind == "unary") {
+      e.Fields["operator"] = text;
+      if (text == "%/%") {
+        e.Fields["operation_id"] = "numeric.div.floor";
+      } else if (text == "%%") {
+        e.Fields["operation_id"] = "numeric.mod.floor";
+      } else if (text == "%") {
+        e.Fields["operation_id"] = "numeric.rem.trunc";
+      } else if (text == "**") {
+        e.Fields["operation_id"] = "numeric.power";
+      }
+    } else if (kind == "literal") {
+      e.Fields["value"] = text;
+      bool quoted = !text.empty() && (text[0] == '"' || text[0] == '\'' || text[0] == '`');
+      e.Fields["literal_kind"] = quoted ? "string" : "number";
+    } else if (kind == "identifier") {
+      e.Fields["name"] = text;
+    }
+    e.FactFamily = ParsedFamilyForStructure(kind);
+    e.StructureKind = std::move(kind);
+    e.Text = std::move(text);
+    e.SourceOffset = start;
+    for (auto& r : children) r.OwnerNodeID = e.ID;
+    e.Roles = std::move(children);
+    events_.push_back(std::move(e));
+    return events_.back().ID;
+  }
+
+  int64_t offsetOf(int64_t id) const { return events_[static_cast<std::size_t>(id)].SourceOffset; }
+
+  Result<int64_t> expressionBody(int min) {
+    QM_TRY_ASSIGN(int64_t left, prefix());
+    for (;;) {
+      const Lexeme& t = current();
+      if (IsDelim(t, "(")) {
+        QM_TRY_ASSIGN(left, call(left));
+        continue;
+      }
+      if (IsDelim(t, "[")) {
+        QM_TRY_ASSIGN(left, index(left));
+        continue;
+      }
+      if (t.Class != TokenOperator) break;
+      int level = SemanticPrecedenceLevel(t.Text);
+      if (level == 0 || level < min) break;
+      Lexeme op = take();
+      if (op.Text == "?") {
+        QM_TRY_ASSIGN(int64_t consequent, expression(0));
+        if (current().Text != ":" || atEnd()) return Error::New("conditional expression missing ':'");
+        take();
+        QM_TRY_ASSIGN(int64_t alternate, expression(1));
+        left = add("binary", "?:", offsetOf(left),
+                   {Role("condition", left, 0), Role("consequent", consequent, 0), Role("alternate", alternate, 0)});
+        continue;
+      }
+      int next = (op.Text == "^" || op.Text == "**") ? level : level + 1;
+      QM_TRY_ASSIGN(int64_t right, expression(next));
+      if (op.Text == "$" || op.Text == "::" || op.Text == ":::") {
+        left = add("member", op.Text, offsetOf(left), {Role("base", left, 0), Role("member", right, 0)});
+      } else {
+        left = add("binary", op.Text, offsetOf(left), {Role("left", left, 0), Role("right", right, 0)});
+      }
+    }
+    return left;
+  }
+
+  Result<int64_t> prefix() {
+    if (atEnd()) return Error::New("expected expression at end of input");
+    Lexeme t = take();
+    switch (t.Class) {
+      case TokenOperator:
+        if (t.Text == "+" || t.Text == "-" || t.Text == "!" || t.Text == "*" || t.Text == "&") {
+          QM_TRY_ASSIGN(int64_t operand, expression(9));
+          std::string kind = t.Text == "*" ? "deref" : t.Text == "&" ? "address" : "unary";
+          return add(kind, t.Text, t.Start, {Role("operand", operand, 0)});
+        }
+        break;
+      case TokenNumber:
+      case TokenString:
+        return add("literal", t.Text, t.Start, {});
+      case TokenDelimiter:
+        if (t.Text == "[" && IsDelim(current(), "]")) {
+          take();
+          if (current().Class == TokenIdentifier && !atEnd()) take();
+          if (IsDelim(current(), "{")) {
+            Lexeme open = take();
+            return aggregate(open);
+          }
+          return add("aggregate", "", t.Start, {});
+        }
+        if (t.Text == "[" || t.Text == "{") return aggregate(t);
+        if (t.Text == "(") return parenthesised(t);
+        break;
+      case TokenIdentifier:
+        if (t.Text == "lambda") return lambda(t);
+        return add("identifier", t.Text, t.Start, {});
+      default:
+        break;
+    }
+    return Errorf("expected expression near %q", t.Text);
+  }
+
+  Result<int64_t> parenthesised(const Lexeme& open) {
+    QM_TRY_ASSIGN(int64_t inner, expression(0));
+    if (IsDelim(current(), ",")) {
+      std::vector<CanonicalRoleFact> roles = {Role("element", inner, 0)};
+      while (IsDelim(current(), ",")) {
+        take();
+        if (IsDelim(current(), ")")) break;
+        QM_TRY_ASSIGN(int64_t element, expression(0));
+        roles.push_back(Role("element", element, static_cast<int64_t>(roles.size())));
+      }
+      if (!IsDelim(current(), ")")) return Error::New("missing closing tuple delimiter");
+      take();
+      return add("tuple", "", open.Start, std::move(roles));
+    }
+    if (!IsDelim(current(), ")")) return Error::New("missing closing parenthesis");
+    take();
+    return inner;
+  }
+
+  Result<int64_t> call(int64_t callee) {
+    Lexeme open = take();
+    std::vector<CanonicalRoleFact> roles = {Role("callee", callee, 0)};
+    int64_t n = 0;
+    while (!(current().Text == ")" && !atEnd())) {
+      QM_TRY_ASSIGN(int64_t argument, expression(0));
+      roles.push_back(Role("argument", argument, n));
+      if (!IsDelim(current(), ",")) break;
+      take();
+      ++n;
+    }
+    if (!IsDelim(current(), ")")) return Error::New("missing closing call delimiter");
+    take();
+    return add("call", "", open.Start, std::move(roles));
+  }
+
+  Result<int64_t> index(int64_t base) {
+    Lexeme open = take();
+    std::vector<CanonicalRoleFact> roles = {Role("base", base, 0)};
+    int parts = 0;
+    bool slice = false;
+    int64_t ordinal = 0;
+    while (!atEnd()) {
+      if (current().Text == "]") break;
+      if (current().Text == ":") {
+        for (auto& r : roles) {
+          if (r.Role == "index") r.Role = "start";
+        }
+        take();
+        ++parts;
+        slice = true;
+        continue;
+      }
+      QM_TRY_ASSIGN(int64_t part, expression(0));
+      std::string role = !slice ? "index" : parts == 0 ? "start" : parts == 1 ? "end" : "step";
+      roles.push_back(Role(role, part, ordinal++));
+      if (current().Text == ":" && !atEnd()) continue;
+      if (IsDelim(current(), ",")) {
+        take();
+        continue;
+      }
+      break;
+    }
+    if (!IsDelim(current(), "]")) return Error::New("missing closing index delimiter");
+    take();
+    return add(slice ? "slice" : "index", "", open.Start, std::move(roles));
+  }
+
+  Result<int64_t> aggregate(const Lexeme& open) {
+    std::string closing = open.Text == "{" ? "}" : "]";
+    std::vector<CanonicalRoleFact> roles;
+    int64_t n = 0;
+    while (!(current().Text == closing && !atEnd())) {
+      QM_TRY_ASSIGN(int64_t e, expression(0));
+      if (current().Text == ":" && !atEnd()) {
+        take();
+        QM_TRY_ASSIGN(int64_t v, expression(0));
+        roles.push_back(Role("key", e, n));
+        roles.push_back(Role("value", v, n));
+      } else {
+        roles.push_back(Role("element", e, n));
+      }
+      if (current().Text == "for" && !atEnd()) return comprehension(e, open);
+      if (!IsDelim(current(), ",")) break;
+      take();
+      ++n;
+    }
+    if (!(current().Text == closing && !atEnd())) return Error::New("missing closing aggregate delimiter");
+    take();
+    return add("aggregate", "", open.Start, std::move(roles));
+  }
+
+  // A comprehension closes with the partner of its opening bracket ("]" or
+  // "}"), so set and dictionary comprehensions are read as well.
+  Result<int64_t> comprehension(int64_t produced, const Lexeme& open) {
+    std::string closing = open.Text == "{" ? "}" : "]";
+    int64_t iteration = -1;
+    while (current().Text == "for" && !atEnd()) {
+      take();
+      Lexeme binding = take();
+      if (binding.Class != TokenIdentifier || binding.Text.empty() || current().Text != "in" || atEnd()) {
+        return Error::New("MISSING_STRUCTURED_PARSER_DATA: comprehension binding");
+      }
+      int64_t b = add("identifier", binding.Text, binding.Start, {});
+      take();
+      QM_TRY_ASSIGN(int64_t iterable, expression(0));
+      iteration = add("iteration", "", open.Start,
+                      {Role("binding", b, 0), Role("iterable", iterable, 0), Role("produced", produced, 0)});
+      produced = iteration;
+    }
+    if (!(current().Text == closing && !atEnd())) return Error::New("missing closing comprehension delimiter");
+    take();
+    return add("comprehension", "", open.Start, {Role("iteration", iteration, 0)});
+  }
+
+  Result<int64_t> lambda(const Lexeme& start) {
+    std::vector<CanonicalRoleFact> roles;
+    int64_t n = 0;
+    for (;;) {
+      if (current().Text == ":" && !atEnd()) {
+        take();
+        QM_TRY_ASSIGN(int64_t body, expression(0));
+        roles.push_back(Role("return", body, 0));
+        return add("closure", "", start.Start, std::move(roles));
+      }
+      Lexeme t = take();
+      if (t.Class == TokenIdentifier && !t.Text.empty()) {
+        int64_t p = add("identifier", t.Text, t.Start, {});
+        roles.push_back(Role("parameter", p, n++));
+      }
+      if (IsDelim(current(), ",")) take();
+      if (atEnd()) return Error::New("lambda missing body delimiter");
+    }
+  }
+
+  const std::vector<Lexeme>& tokens_;
+  std::size_t pos_ = 0;
+  int nesting_ = 0;
+  Events events_;
+};
+
+Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
+  std::vector<Lexeme> t = significant(tokens);
+  for (auto& tok : t) {
+    if (tok.Class != TokenOperator) continue;
+    if (language == "python") {
+      if (tok.Text == "%") {
+        tok.Text = "%%";
+      } else if (tok.Text == "//") {
+        tok.Text = "%/%";
+      }
+    } else if (language == "r" && tok.Text == "^") {
+      tok.Text = "**";
+    }
+  }
+  if (t.empty()) return Error::New("empty expression");
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (IsOp(t[i], "=>")) return arrowClosureAt(language, t, static_cast<int>(i), nesting);
+  }
+  semanticExpressionParser parser(t, nesting);
+  auto root = parser.expression(0);
+  if (!root.ok()) return root.error();
+  return std::move(parser.events());
+}
+
+Result<Events> arrowClosureAt(std::string_view language, const std::vector<Lexeme>& tokens, int arrow,
+                              int nesting) {
+  if (arrow <= 0 || static_cast<std::size_t>(arrow) + 1 >= tokens.size()) {
+    return Error::New("MISSING_STRUCTURED_PARSER_DATA: arrow closure");
+  }
+  if (nesting + 1 > kMaxSemanticNesting) {
+    return Errorf("expression nesting exceeds %d levels", kMaxSemanticNesting);
+  }
+  std::size_t first = 0;
+  std::size_t last = static_cast<std::size_t>(arrow);  // exclusive
+  if (last - first >= 2 && IsDelim(tokens[first], "(") && IsDelim(tokens[last - 1], ")")) {
+    ++first;
+    --last;
+  }
+  Events events;
+  std::vector<CanonicalRoleFact> roles;
+  for (std::size_t i = first; i < last; ++i) {
+    const Lexeme& t = tokens[i];
+    if (t.Class != TokenIdentifier || isTypeWord(t.Text) || isFunctionWord(t.Text)) continue;
+    CanonicalSemanticEvent p;
+    p.ID = static_cast<int64_t>(events.size());
+    p.StructureKind = "identifier";
+    p.Text = t.Text;
+    p.SourceOffset = t.Start;
+    p.Fields["name"] = t.Text;
+    roles.push_back(Role("parameter", p.ID, p.ID));
+    events.push_back(std::move(p));
+  }
+  if (IsDelim(tokens[static_cast<std::size_t>(arrow) + 1], "{")) {
+    return Error::New("MISSING_STRUCTURED_PARSER_DATA: arrow closure body");
+  }
+  std::vector<Lexeme> body(tokens.begin() + arrow + 1, tokens.end());
+  QM_TRY_ASSIGN(Events body_events, analyzeTokensAt(language, body, nesting + 1));
+  ShiftSemanticEvents(body_events, static_cast<int64_t>(events.size()));
+  for (auto& e : body_events) events.push_back(std::move(e));
+  roles.push_back(Role("return", events.back().ID, 0));
+  CanonicalSemanticEvent closure;
+  closure.ID = static_cast<int64_t>(events.size());
+  for (auto& r : roles) r.OwnerNodeID = closure.ID;
+  closure.Action = "function";
+  closure.StructureKind = "closure";
+  closure.FactFamily = "CLOSURE_FUNCTION_VALUE";
+  closure.SourceOffset = tokens.front().Start;
+  closure.Roles = std::move(roles);
+  events.push_back(std::move(closure));
+  return events;
+}
+
+}  // namespace
+
+Result<std::vector<CanonicalSemanticEvent>> AnalyzeSemanticTokens(std::string_view language,
+                                                                  const std::vector<Lexeme>& tokens) {
+  return analyzeTokensAt(language, tokens, 0);
+}
+
+Result<std::vector<CanonicalSemanticEvent>> analyzeArrowClosure(std::string_view language,
+                                                                const std::vector<Lexeme>& tokens, int arrow) {
+  return arrowClosureAt(language, tokens, arrow, 0);
+}
+
+}  // namespace qm::matrixir

@@ -1,0 +1,386 @@
+#include "matrixir/statement_events.h"
+
+#include <string>
+#include <utility>
+
+#include "matrixir/classify.h"
+#include "matrixir/semantic_parser.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+using Events = std::vector<CanonicalSemanticEvent>;
+
+bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+
+CanonicalRoleFact Role(std::string role, int64_t owner, int64_t child, int64_t ordinal) {
+  CanonicalRoleFact r;
+  r.OwnerNodeID = owner;
+  r.ChildNodeID = child;
+  r.Ordinal = ordinal;
+  r.Role = std::move(role);
+  return r;
+}
+
+CanonicalSemanticEvent IdentifierEvent(int64_t id, const Lexeme& t) {
+  CanonicalSemanticEvent e;
+  e.ID = id;
+  e.StructureKind = "identifier";
+  e.Text = t.Text;
+  e.SourceOffset = t.Start;
+  e.Fields["name"] = t.Text;
+  return e;
+}
+
+void Append(Events& into, Events more) {
+  ShiftSemanticEvents(more, static_cast<int64_t>(into.size()));
+  for (auto& e : more) into.push_back(std::move(e));
+}
+
+// The operators that split an assignment. R alone assigns rightwards, so
+// "->" and "->>" split only R statements (elsewhere they are member access
+// or a return-type arrow). ":=" splits too (Go, Pascal-style declarations).
+bool IsBindingOperator(std::string_view language, const Lexeme& t) {
+  if (t.Class != TokenOperator) return false;
+  if (t.Text == "=" || t.Text == "<-" || t.Text == "<<-" || t.Text == ":=") return true;
+  return language == "r" && (t.Text == "->" || t.Text == "->>");
+}
+
+// The first binding operator outside brackets, or -1. With `before_paren`,
+// only one standing before the first "(" counts (the name binding of a
+// function value, not a default value or an expression body).
+int FindBindingOperator(std::string_view language, const std::vector<Lexeme>& tokens, bool before_paren) {
+  int depth = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Lexeme& t = tokens[i];
+    if (t.Class == TokenDelimiter) {
+      if (t.Text == "(" && before_paren) return -1;
+      if (t.Text == "(" || t.Text == "[" || t.Text == "{") {
+        ++depth;
+      } else if ((t.Text == ")" || t.Text == "]" || t.Text == "}") && depth > 0) {
+        --depth;
+      }
+      continue;
+    }
+    if (depth == 0 && IsBindingOperator(language, t)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Result<Events> JoinAt(std::string_view language, const std::vector<Lexeme>& T, int at, bool closure) {
+  std::vector<Lexeme> before(T.begin(), T.begin() + at);
+  std::vector<Lexeme> after(T.begin() + at + 1, T.end());
+  const std::string& op = T[static_cast<std::size_t>(at)].Text;
+  bool rightward = op == "->" || op == "->>";
+  if (rightward) std::swap(before, after);
+  QM_TRY_ASSIGN(Events left, analyzeAssignmentTarget(language, before));
+  Result<Events> right = closure ? emitStructuredClosure(language, after) : AnalyzeSemanticTokens(language, after);
+  if (!right.ok()) return right.error();
+  return joinAssignmentFacts(std::move(left), std::move(right).value(), op);
+}
+
+Result<Events> ConditionEvents(std::string_view language, const CanonicalSemanticEvent& event,
+                               const std::vector<Lexeme>& T) {
+  const std::string& action = event.Action;
+  if (action == "else") {
+    auto kind = event.Fields.find("branch_kind");
+    if (kind == event.Fields.end() || LowerText(kind->second) != "else-if") return Events{};
+  }
+  std::size_t start = 1;
+  if (action == "else" && T.size() > 1 && T[1].Text == "if") start = 2;
+  std::vector<Lexeme> cond;
+  for (std::size_t i = start; i < T.size(); ++i) cond.push_back(T[i]);
+  while (!cond.empty() && (cond.back().Text == "{" || cond.back().Text == ":")) cond.pop_back();
+  if (cond.size() >= 2 && cond.front().Text == "(" && cond.back().Text == ")") {
+    cond.erase(cond.begin());
+    cond.pop_back();
+  }
+  if (cond.empty()) return Events{};
+  QM_TRY_ASSIGN(Events events, AnalyzeSemanticTokens(language, cond));
+  CanonicalSemanticEvent holder;
+  holder.ID = static_cast<int64_t>(events.size());
+  holder.Action = action;
+  if (action == "while") {
+    holder.StructureKind = "while";
+    holder.FactFamily = "ITERATION";
+  } else {
+    holder.StructureKind = "if";
+  }
+  holder.Fields = event.Fields;
+  holder.SourceOffset = 0;
+  holder.Roles.push_back(Role("condition", holder.ID, events.back().ID, 0));
+  events.push_back(std::move(holder));
+  return events;
+}
+
+Result<int64_t> PythonBindingAt(Events& events, const std::vector<Lexeme>& tokens, int nesting) {
+  if (tokens.empty()) return Error::New("MISSING_STRUCTURED_PARSER_DATA: Python loop binding");
+  if (nesting > kMaxSemanticNesting) return Errorf("expression nesting exceeds %d levels", kMaxSemanticNesting);
+  auto opens = [](const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "["); };
+  auto closes = [](const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]"); };
+  std::size_t first = 0;
+  std::size_t last = tokens.size();  // exclusive
+  bool wrapped = (IsDelim(tokens.front(), "(") && IsDelim(tokens.back(), ")")) ||
+                 (IsDelim(tokens.front(), "[") && IsDelim(tokens.back(), "]"));
+  if (wrapped && tokens.size() >= 2) {
+    int depth = 0;
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+      if (opens(tokens[i])) ++depth;
+      if (closes(tokens[i])) --depth;
+      if (depth <= 0) {
+        wrapped = false;
+        break;
+      }
+    }
+    if (wrapped) {
+      first = 1;
+      last = tokens.size() - 1;
+    }
+  }
+  std::vector<std::vector<Lexeme>> parts(1);
+  int depth = 0;
+  for (std::size_t i = first; i < last; ++i) {
+    const Lexeme& t = tokens[i];
+    if (opens(t)) ++depth;
+    if (closes(t)) --depth;
+    if (depth == 0 && IsDelim(t, ",")) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back().push_back(t);
+  }
+  if (parts.size() == 1) {
+    for (const Lexeme& t : parts[0]) {
+      if (t.Class == TokenIdentifier) {
+        int64_t id = static_cast<int64_t>(events.size());
+        events.push_back(IdentifierEvent(id, t));
+        return id;
+      }
+    }
+    return Error::New("MISSING_STRUCTURED_PARSER_DATA: Python loop binding leaf");
+  }
+  std::vector<int64_t> children;
+  for (const auto& part : parts) {
+    if (part.empty()) return Error::New("MISSING_STRUCTURED_PARSER_DATA: empty Python loop binding");
+    QM_TRY_ASSIGN(int64_t child, PythonBindingAt(events, part, nesting + 1));
+    children.push_back(child);
+  }
+  CanonicalSemanticEvent pattern;
+  pattern.ID = static_cast<int64_t>(events.size());
+  pattern.StructureKind = "binding";
+  pattern.Fields["binding_count"] = std::to_string(parts.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    pattern.Roles.push_back(Role("binding", pattern.ID, children[i], static_cast<int64_t>(i)));
+  }
+  events.push_back(std::move(pattern));
+  return events.back().ID;
+}
+
+}  // namespace
+
+bool isBindingModifier(std::string_view text) {
+  static constexpr std::string_view kModifiers[] = {"ref",   "val",   "var",   "let",    "mut",    "auto",
+                                                    "const", "final", "inout", "public", "static", "private"};
+  std::string lower = LowerText(text);
+  for (auto m : kModifiers) {
+    if (lower == m) return true;
+  }
+  return false;
+}
+
+Result<std::vector<CanonicalSemanticEvent>> AnalyzeSemanticStatementTokens(std::string_view language,
+                                                                           const CanonicalSemanticEvent& event,
+                                                                           const std::vector<Lexeme>& tokens) {
+  std::vector<Lexeme> T = significant(tokens);
+  const std::string& action = event.Action;
+  if (action == "if" || action == "else" || action == "while") return ConditionEvents(language, event, T);
+  if (action == "for") return emitStructuredIteration(language, T);
+  if (action == "assign") {
+    int at = FindBindingOperator(language, T, false);
+    if (at < 0) return Events{};
+    return JoinAt(language, T, at, false);
+  }
+  if (action == "return") {
+    if (T.size() < 2) return Events{};
+    std::vector<Lexeme> value(T.begin() + 1, T.end());
+    QM_TRY_ASSIGN(Events events, AnalyzeSemanticTokens(language, value));
+    CanonicalSemanticEvent ret;
+    ret.ID = static_cast<int64_t>(events.size());
+    ret.Action = "return";
+    ret.StructureKind = "return";
+    ret.Roles.push_back(Role("value", ret.ID, events.back().ID, 0));
+    events.push_back(std::move(ret));
+    return events;
+  }
+  if (action == "function") {
+    int at = FindBindingOperator(language, T, true);
+    if (at < 0) return emitStructuredClosure(language, T);
+    return JoinAt(language, T, at, true);
+  }
+  if (action == "expression" || action == "print") {
+    if (!T.empty() && T.front().Text == "func") return emitStructuredClosure(language, T);
+    return AnalyzeSemanticTokens(language, T);
+  }
+  return Events{};
+}
+
+Result<std::vector<CanonicalSemanticEvent>> analyzeAssignmentTarget(std::string_view language,
+                                                                    const std::vector<Lexeme>& tokens) {
+  for (const Lexeme& t : tokens) {
+    if (t.Text == "[" || t.Text == "." || t.Text == "$") return AnalyzeSemanticTokens(language, tokens);
+  }
+  bool declaration = false;
+  const Lexeme* candidate = nullptr;
+  for (const Lexeme& t : tokens) {
+    if (t.Class != TokenIdentifier) continue;
+    if (isTypeWord(t.Text) || isBindingModifier(t.Text)) {
+      declaration = true;
+    } else {
+      candidate = &t;
+    }
+  }
+  if (!declaration || candidate == nullptr) return AnalyzeSemanticTokens(language, tokens);
+  return Events{IdentifierEvent(0, *candidate)};
+}
+
+std::vector<CanonicalSemanticEvent> joinAssignmentFacts(std::vector<CanonicalSemanticEvent> left,
+                                                        std::vector<CanonicalSemanticEvent> right,
+                                                        std::string_view op) {
+  std::string target;
+  for (auto it = left.rbegin(); it != left.rend(); ++it) {
+    if (it->StructureKind != "identifier") continue;
+    auto name = it->Fields.find("name");
+    std::string text = name != it->Fields.end() && !name->second.empty() ? name->second : it->Text;
+    if (!text.empty()) {
+      target = text;
+      break;
+    }
+  }
+  if (!target.empty()) {
+    for (auto it = right.rbegin(); it != right.rend(); ++it) {
+      std::string kind = LowerText(it->StructureKind);
+      if (kind == "function" || kind == "closure" || kind == "lambda") {
+        if (it->Fields.find("name") == it->Fields.end()) it->Fields["name"] = target;
+        break;
+      }
+    }
+  }
+  int64_t target_id = left.back().ID;
+  Events events = std::move(left);
+  Append(events, std::move(right));
+  int64_t value_id = events.back().ID;
+  CanonicalSemanticEvent assign;
+  assign.ID = static_cast<int64_t>(events.size());
+  assign.Action = "assign";
+  assign.StructureKind = "assign";
+  assign.Text = std::string(op);
+  assign.Roles.push_back(Role("target", assign.ID, target_id, 0));
+  assign.Roles.push_back(Role("value", assign.ID, value_id, 0));
+  events.push_back(std::move(assign));
+  return events;
+}
+
+Result<std::vector<CanonicalSemanticEvent>> emitStructuredIteration(std::string_view language,
+                                                                    const std::vector<Lexeme>& tokens) {
+  std::vector<Lexeme> T = significant(tokens);
+  int in = -1;
+  int range = -1;
+  for (std::size_t i = 0; i < T.size(); ++i) {
+    if (T[i].Text == "in") in = static_cast<int>(i);
+    if (T[i].Text == "range") range = static_cast<int>(i);
+  }
+  int marker = in >= 0 ? in : range;
+  if (marker <= 0) return Error::New("MISSING_STRUCTURED_PARSER_DATA: iteration iterable");
+  std::vector<Lexeme> binding(T.begin() + 1, T.begin() + marker);
+  Events events;
+  std::vector<int64_t> bindings;
+  if (language == "python") {
+    if (!binding.empty() && IsDelim(binding.front(), "(")) binding.erase(binding.begin());
+    QM_TRY_ASSIGN(int64_t root, emitPythonBindingTokens(events, binding));
+    bindings.push_back(root);
+  } else {
+    for (const Lexeme& t : binding) {
+      if (t.Class != TokenIdentifier || isBindingModifier(t.Text) || isTypeWord(t.Text)) continue;
+      int64_t id = static_cast<int64_t>(events.size());
+      events.push_back(IdentifierEvent(id, t));
+      bindings.push_back(id);
+    }
+  }
+  int64_t binding_root = -1;
+  if (bindings.size() == 1) {
+    binding_root = bindings[0];
+  } else if (bindings.size() > 1) {
+    CanonicalSemanticEvent pattern;
+    pattern.ID = static_cast<int64_t>(events.size());
+    pattern.StructureKind = "binding";
+    pattern.Fields["binding_count"] = std::to_string(bindings.size());
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+      pattern.Roles.push_back(Role("binding", pattern.ID, bindings[i], static_cast<int64_t>(i)));
+    }
+    events.push_back(std::move(pattern));
+    binding_root = events.back().ID;
+  }
+  std::size_t from = static_cast<std::size_t>(range >= 0 ? range : marker) + 1;
+  std::vector<Lexeme> iterable(T.begin() + static_cast<std::ptrdiff_t>(std::min(from, T.size())), T.end());
+  while (!iterable.empty() && (iterable.back().Text == "{" || iterable.back().Text == ":")) iterable.pop_back();
+  QM_TRY_ASSIGN(Events iterable_events, AnalyzeSemanticTokens(language, iterable));
+  Append(events, std::move(iterable_events));
+  int64_t iterable_root = events.back().ID;
+  CanonicalSemanticEvent loop;
+  loop.ID = static_cast<int64_t>(events.size());
+  loop.Action = "for";
+  loop.StructureKind = "iteration";
+  loop.FactFamily = "ITERATION";
+  if (binding_root >= 0) loop.Roles.push_back(Role("binding", loop.ID, binding_root, 0));
+  loop.Roles.push_back(Role("iterable", loop.ID, iterable_root, 0));
+  events.push_back(std::move(loop));
+  return events;
+}
+
+Result<int64_t> emitPythonBindingTokens(std::vector<CanonicalSemanticEvent>& events,
+                                        const std::vector<Lexeme>& tokens) {
+  return PythonBindingAt(events, tokens, 0);
+}
+
+Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_view,
+                                                                  const std::vector<Lexeme>& tokens) {
+  int open = -1;
+  int close = -1;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (open < 0 && tokens[i].Text == "(") open = static_cast<int>(i);
+    if (close < 0 && tokens[i].Text == ")") close = static_cast<int>(i);
+  }
+  if (open < 0 || close < 0 || close < open) {
+    return Error::New("MISSING_STRUCTURED_PARSER_DATA: closure parameters");
+  }
+  Events events;
+  std::vector<CanonicalRoleFact> roles;
+  // Type names and binding modifiers of typed parameter lists (int a,
+  // a: i32, mut b) are not parameters.
+  for (int i = open + 1; i < close; ++i) {
+    const Lexeme& t = tokens[static_cast<std::size_t>(i)];
+    if (t.Class != TokenIdentifier || isTypeWord(t.Text) || isBindingModifier(t.Text)) continue;
+    int64_t id = static_cast<int64_t>(events.size());
+    events.push_back(IdentifierEvent(id, t));
+    roles.push_back(Role("parameter", -1, id, id));
+  }
+  CanonicalSemanticEvent closure;
+  closure.ID = static_cast<int64_t>(events.size());
+  closure.Action = "function";
+  closure.StructureKind = "closure";
+  closure.FactFamily = "CLOSURE_FUNCTION_VALUE";
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].Text != "def") continue;
+    if (tokens[i + 1].Class == TokenIdentifier) closure.Fields["name"] = tokens[i + 1].Text;
+    break;
+  }
+  for (auto& r : roles) r.OwnerNodeID = closure.ID;
+  closure.Roles = std::move(roles);
+  events.push_back(std::move(closure));
+  return events;
+}
+
+}  // namespace qm::matrixir

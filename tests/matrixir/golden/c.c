@@ -1,0 +1,30 @@
+#include <stdio.h>
+
+int add(int a, int b) {
+    return a + b;
+}
+
+int main() {
+    int x = 10;
+    int y = x * 2 + 1;
+    if (x > 5) {
+        printf("big\n");
+    } else if (x > 2) {
+        printf("medium\n");
+    } else {
+        printf("small\n");
+    }
+    int i = 0;
+    while (i < 3) {
+        i++;
+    }
+    for (int k = 0; k < 3; k++) {
+        printf("%d\n", k);
+    }
+    int items[] = {1, 2, 3};
+    for (int j = 0; j < 3; j++) {
+        printf("%d\n", items[j]);
+    }
+    printf("%d\n", add(x, y));
+    return 0;
+}

@@ -1,0 +1,30 @@
+public class Main {
+    static int add(int a, int b) {
+        return a + b;
+    }
+
+    public static void main(String[] args) {
+        int x = 10;
+        int y = x * 2 + 1;
+        if (x > 5) {
+            System.out.println("big");
+        } else if (x > 2) {
+            System.out.println("medium");
+        } else {
+            System.out.println("small");
+        }
+        int i = 0;
+        while (i < 3) {
+            i++;
+        }
+        for (int k = 0; k < 3; k++) {
+            System.out.println(k);
+        }
+        int[] items = {1, 2, 3};
+        for (int item : items) {
+            System.out.println(item);
+        }
+        System.out.println(items[0]);
+        System.out.println(add(x, y));
+    }
+}

@@ -1,0 +1,28 @@
+fun add(a: Int, b: Int): Int {
+    return a + b
+}
+
+fun main() {
+    val x = 10
+    val y = x * 2 + 1
+    if (x > 5) {
+        println("big")
+    } else if (x > 2) {
+        println("medium")
+    } else {
+        println("small")
+    }
+    var i = 0
+    while (i < 3) {
+        i++
+    }
+    for (k in 0 until 3) {
+        println(k)
+    }
+    val items = listOf(1, 2, 3)
+    for (item in items) {
+        println(item)
+    }
+    println(items[0])
+    println(add(x, y))
+}

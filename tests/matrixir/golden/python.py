@@ -1,0 +1,21 @@
+def add(a, b):
+    return a + b
+
+x = 10
+y = x * 2 + 1
+if x > 5:
+    print("big")
+elif x > 2:
+    print("medium")
+else:
+    print("small")
+i = 0
+while i < 3:
+    i += 1
+for k in range(3):
+    print(k)
+items = [1, 2, 3]
+for item in items:
+    print(item)
+print(items[0])
+print(add(x, y))

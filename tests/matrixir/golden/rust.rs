@@ -1,0 +1,28 @@
+fn add(a: i32, b: i32) -> i32 {
+    return a + b;
+}
+
+fn main() {
+    let x = 10;
+    let y = x * 2 + 1;
+    if x > 5 {
+        println!("big");
+    } else if x > 2 {
+        println!("medium");
+    } else {
+        println!("small");
+    }
+    let mut i = 0;
+    while i < 3 {
+        i += 1;
+    }
+    for k in 0..3 {
+        println!("{}", k);
+    }
+    let items = vec![1, 2, 3];
+    for item in items.iter() {
+        println!("{}", item);
+    }
+    println!("{}", items[0]);
+    println!("{}", add(x, y));
+}

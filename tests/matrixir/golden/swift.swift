@@ -1,0 +1,26 @@
+func add(_ a: Int, _ b: Int) -> Int {
+    return a + b
+}
+
+let x = 10
+let y = x * 2 + 1
+if x > 5 {
+    print("big")
+} else if x > 2 {
+    print("medium")
+} else {
+    print("small")
+}
+var i = 0
+while i < 3 {
+    i += 1
+}
+for k in 0..<3 {
+    print(k)
+}
+let items = [1, 2, 3]
+for item in items {
+    print(item)
+}
+print(items[0])
+print(add(x, y))

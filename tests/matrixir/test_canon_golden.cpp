@@ -1,0 +1,133 @@
+// Golden programs of all thirteen languages through the canonicaliser: the
+// canonical R text, the action nodes and the semantic events are compared
+// with the files in tests/matrixir/golden (set QM_UPDATE_GOLDEN=1 to rewrite
+// them after a deliberate change, then review the difference), and the R
+// text is checked by R's own parser where Rscript is installed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "matrixir/canonicalize.h"
+#include "matrixir/analyze.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+struct GoldenCase {
+  const char* language;
+  const char* file;
+};
+
+constexpr GoldenCase kCases[] = {
+    {"r", "r.R"},          {"go", "go.go"},           {"rust", "rust.rs"},      {"cpp", "cpp.cpp"},
+    {"c", "c.c"},          {"python", "python.py"},   {"zig", "zig.zig"},       {"julia", "julia.jl"},
+    {"nim", "nim.nim"},    {"csharp", "csharp.cs"},   {"java", "java.java"},    {"kotlin", "kotlin.kt"},
+    {"swift", "swift.swift"},
+};
+
+std::string GoldenDir() { return std::string(QM_SOURCE_DIR) + "/tests/matrixir/golden/"; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Dump(const CanonicalProgram& p) {
+  std::string out = "== R\n" + p.R + "== nodes\n";
+  for (std::size_t i = 0; i < p.Nodes.size(); ++i) {
+    const CanonicalNode& n = p.Nodes[i];
+    out += Sprintf("%d %s @%d parent=%d close=%d", static_cast<int64_t>(i), canonicalActionName(n.Action), n.Source,
+                   n.Parent, n.Close);
+    if (!n.Post.empty()) out += Sprintf(" post=%q", n.Post);
+    if (!n.Branch.empty()) out += Sprintf(" branch=%s", n.Branch);
+    out += Sprintf(" %q\n", n.Text);
+  }
+  out += "== semantic events\n";
+  for (const auto& e : p.SemanticEvents) {
+    out += Sprintf("%d %s/%s @%d parent=%d", e.ID, e.Action, e.StructureKind, e.SourceOffset, e.ParentID);
+    if (!e.Text.empty()) out += Sprintf(" text=%q", e.Text);
+    if (!e.FactFamily.empty()) out += " family=" + e.FactFamily;
+    for (const auto& [k, v] : e.Fields) {
+      if (k == "normalized_text") continue;  // the node's text, shown above
+      out += Sprintf(" %s=%q", k, v);
+    }
+    for (const auto& r : e.Roles) out += Sprintf(" %s#%d->%d", r.Role, r.Ordinal, r.ChildNodeID);
+    out += "\n";
+  }
+  return out;
+}
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, MatchesExpectedDump) {
+  const GoldenCase& c = GetParam();
+  const std::string code = ReadFile(GoldenDir() + c.file);
+  ASSERT_FALSE(code.empty()) << c.file;
+  auto program = Canonicalize(c.language, code);
+  ASSERT_TRUE(program.ok()) << program.error().Text();
+  const std::string dump = Dump(program.value());
+  const std::string expected_path = GoldenDir() + c.language + ".expected";
+  if (std::getenv("QM_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(expected_path, std::ios::binary) << dump;
+  }
+  EXPECT_EQ(dump, ReadFile(expected_path)) << "golden " << expected_path;
+}
+
+// Ids are list positions, every role belongs to its holder and points to an
+// earlier event, every R line has one line event, and each event carries
+// its statement's action semantics.
+TEST_P(Golden, StructuralInvariants) {
+  const GoldenCase& c = GetParam();
+  auto program = Canonicalize(c.language, ReadFile(GoldenDir() + c.file));
+  ASSERT_TRUE(program.ok()) << program.error().Text();
+  const CanonicalProgram& p = program.value();
+  const auto& events = p.SemanticEvents;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].ID, static_cast<int64_t>(i));
+    EXPECT_EQ(events[i].Semantic.size(), 48u);
+    EXPECT_FALSE(events[i].Action.empty());
+    EXPECT_LT(events[i].ParentID, static_cast<int64_t>(i));
+    for (const auto& r : events[i].Roles) {
+      EXPECT_EQ(r.OwnerNodeID, static_cast<int64_t>(i));
+      EXPECT_GE(r.ChildNodeID, 0);
+      EXPECT_LT(r.ChildNodeID, static_cast<int64_t>(i));
+    }
+  }
+  std::string joined;
+  for (const auto& e : p.Events) joined += e.Text + "\n";
+  EXPECT_EQ(joined, p.R);
+  EXPECT_EQ(p.Actions.Rows, static_cast<int64_t>(p.Nodes.size()));
+  ASSERT_NE(p.Graph, nullptr);
+  EXPECT_EQ(p.Graph->Nodes.size(), p.Nodes.size() + 1);
+  EXPECT_EQ(p.Roles.Rows, static_cast<int64_t>(p.Lexemes.size()));
+}
+
+TEST_P(Golden, RTextParsesInR) {
+  if (std::system("command -v Rscript >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "Rscript is not installed; the R text of the golden programs is not checked";
+  }
+  const GoldenCase& c = GetParam();
+  auto program = Canonicalize(c.language, ReadFile(GoldenDir() + c.file));
+  ASSERT_TRUE(program.ok()) << program.error().Text();
+  const std::string path = ::testing::TempDir() + "canon_golden_" + c.language + ".R";
+  std::ofstream(path, std::ios::binary) << program.value().R;
+  const std::string command = "Rscript -e 'invisible(parse(file=\"" + path + "\"))' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << "R rejects the canonical text of " << c.file << ":\n"
+                                               << program.value().R;
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, Golden, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return std::string(info.param.language);
+                         });
+
+}  // namespace
+}  // namespace qm::matrixir
