@@ -531,6 +531,7 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   // Semantic events: one pass over the nodes.
   int64_t nextSemanticID = 0;
   std::vector<int64_t> rootEventByNode(run.nodes.size(), -1);
+  program.SemanticEvents.reserve(run.nodes.size() * 4);
   for (std::size_t i = 0; i < run.nodes.size(); ++i) {
     const CanonicalNode& node = run.nodes[i];
     const std::string action = canonicalActionName(node.Action);

@@ -1,0 +1,331 @@
+// The canonicaliser: block structure, loops, branches, errors and the
+// semantic event pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "matrixir/analyze.h"
+#include "matrixir/canonicalize.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+CanonicalProgram Canon(const std::string& language, const std::string& code) {
+  auto program = Canonicalize(language, code);
+  EXPECT_TRUE(program.ok()) << language << ": " << code << ": " << program.error().Text();
+  return program.ok() ? program.value() : CanonicalProgram{};
+}
+
+Lines RLines(const std::string& language, const std::string& code) {
+  CanonicalProgram p = Canon(language, code);
+  Lines out;
+  std::string line;
+  for (char c : p.R) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  return out;
+}
+
+std::string CanonError(const std::string& language, const std::string& code) {
+  auto program = Canonicalize(language, code);
+  return program.ok() ? "no error" : program.error().Text();
+}
+
+TEST(Canonicalize, EmptyCode) {
+  CanonicalProgram p = Canon("python", "");
+  EXPECT_EQ(p.Source, "python");
+  EXPECT_EQ(p.R, "\n");
+  EXPECT_TRUE(p.Nodes.empty());
+  EXPECT_TRUE(p.Events.empty());
+  EXPECT_TRUE(p.SemanticEvents.empty());
+  EXPECT_EQ(p.Actions.Rows, 0);
+  EXPECT_EQ(p.Actions.Cols, 18);
+  ASSERT_NE(p.Graph, nullptr);
+  EXPECT_EQ(p.Graph->Nodes.size(), 1u);
+  EXPECT_EQ(p.Graph->Nodes[0].Vector, Basis(48, SemProgram));
+  EXPECT_EQ(p.Grammar, GrammarProfile("python").value());
+  EXPECT_EQ(p.Roles.Rows, 0);
+  EXPECT_EQ(p.Roles.Cols, 3);
+}
+
+TEST(Canonicalize, Programs) {
+  struct Case {
+    std::string language;
+    std::string code;
+    Lines r;
+  };
+  const Case cases[] = {
+      // The bounded range walks begin:end behind a guard; its helper names carry the statement's offset.
+      {"python", "for i in range(3):\n    print(i)\n",
+       {"`__matrix_range_0_start` <- 0", "`__matrix_range_0_end` <- 2",
+        "if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {",
+        "for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {", "print(i)", "}", "}"}},
+      {"python", "x = 1\nfor i in range(n):\n    pass\n",
+       {"x <- 1", "`__matrix_range_6_start` <- 0", "`__matrix_range_6_end` <- (n) - 1",
+        "if (`__matrix_range_6_start` <= `__matrix_range_6_end`) {",
+        "for (i in `__matrix_range_6_start`:`__matrix_range_6_end`) {", "}", "}"}},
+      {"python", "__matrix_range_ = 0\nfor i in range(2):\n    pass\n",
+       {"__matrix_range_ <- 0", "`___matrix_range_20_start` <- 0", "`___matrix_range_20_end` <- 1",
+        "if (`___matrix_range_20_start` <= `___matrix_range_20_end`) {",
+        "for (i in `___matrix_range_20_start`:`___matrix_range_20_end`) {", "}", "}"}},
+      // A C counting loop becomes a while with its advance before the brace.
+      {"c", "for (int i = 0; i < n; i++) {\n  s = s + i;\n}\n",
+       {"i <- 0", "while (i < n) {", "s <- s + i", "i <- i + 1", "}"}},
+      {"c", "for (int i = 0; i < n; i++) {\n  if (i == 2) {\n    continue;\n  }\n  s = s + i;\n}\n",
+       {"i <- 0", "while (i < n) {", "if (i == 2) {", "i <- i + 1", "next", "}", "s <- s + i", "i <- i + 1", "}"}},
+      {"c", "for (;;) {\n  break;\n}\n", {"while (TRUE) {", "break", "}"}},
+      {"go", "for {\n  f()\n}\n", {"while (TRUE) {", "f()", "}"}},
+      {"r", "repeat {\n  f()\n}\n", {"while (TRUE) {", "f()", "}"}},
+      {"go", "for x < 3 {\n  x++\n}\n", {"while (x < 3) {", "x <- x + 1", "}"}},
+      // A Go main header writes nothing; its body is top level.
+      {"go", "package main\nfunc main() {\n\tfmt.Println(1)\n}\n", {"print(1)"}},
+      {"go", "for i, v := range xs {\n\tfmt.Println(i, v)\n}\n", {"for (v in xs) {", "print(i, v)", "}"}},
+      // Python: pass writes nothing; else and elif close the if and keep the function open.
+      {"python", "def f(x):\n    if x:\n        pass\n    elif y:\n        g()\n    else:\n        h()\n    return x\n",
+       {"f <- function(x) {", "if (x) {", "} else if (y) {", "g()", "} else {", "h()", "}", "return(x)", "}"}},
+      {"python", "def f(a, b=2):\n    return a\n", {"f <- function(a, b = 2) {", "return(a)", "}"}},
+      {"python", "class A:\n    pass\n", {"class A:"}},
+      // A lone closing brace before else.
+      {"java", "if (x) {\n  a = 1;\n}\nelse {\n  a = 2;\n}\n", {"if (x) {", "a <- 1", "} else {", "a <- 2", "}"}},
+      // "end" closes one block in every language.
+      {"julia", "while x\n  y = 1\nEND\nz = 2\n", {"while (x) {", "y <- 1", "}", "z <- 2"}},
+      {"r", "while (x)\ny <- 1\nend\nz <- 2\n", {"while (x) {", "y <- 1", "}", "z <- 2"}},
+      {"nim", "proc f(a: int): int =\n  return a\necho f(1)\n", {"f <- function(a) {", "return(a)", "}", "print(f(1))"}},
+      // Leftover increments and compound updates of a name become assignments.
+      {"c", "i++;\ni--;\n--j;\nk += 2;\nm *= k + 1;\n",
+       {"i <- i + 1", "i <- i - 1", "j <- j - 1", "k <- k + 2", "m <- m * k + 1"}},
+      {"python", "total += x // 2\n", {"total <- total + x %/% 2"}},
+      // Other statements with ++ or -- are dropped.
+      {"c", "f(i++);\nx = 1;\n", {"x <- 1"}},
+      {"c", "{ }\n;\n", {""}},
+      {"r", "x <- c(1, 2)\nprint(x[1])\n", {"x <- c(1, 2)", "print(x[1])"}},
+      {"python", "a[0] = 5\n", {"a[1] <- 5"}},
+      {"rust", "return;\n", {"return()"}},
+      {"swift", "for i in 0..<n {\n}\n",
+       {"`__matrix_range_0_start` <- 0", "`__matrix_range_0_end` <- (n) - 1",
+        "if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {",
+        "for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {", "}", "}"}},
+      {"csharp", "foreach (var v in vs) {\n  Console.WriteLine(v);\n}\n", {"for (v in vs) {", "print(v)", "}"}},
+      {"zig", "for (items) |x| {\n  f(x);\n}\n", {"for (x in items) {", "f(x)", "}"}},
+      {"java", "public class Main {\n  public static void main(String[] args) {\n    int x = 1;\n  }\n}\n",
+       {"x <- 1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
+}
+
+// An else-if keeps its condition in every language, with the brace of the
+// branch it continues on the same R line.
+TEST(Canonicalize, ElseIfKeepsItsCondition) {
+  const Lines expected = {"if (a) {", "f()", "} else if (b > 1) {", "g()", "} else {", "h()", "}"};
+  const std::pair<std::string, std::string> cases[] = {
+      {"c", "if (a) {\n  f();\n} else if (b > 1) {\n  g();\n} else {\n  h();\n}\n"},
+      {"go", "if a {\n  f()\n} else if b > 1 {\n  g()\n} else {\n  h()\n}\n"},
+      {"kotlin", "if (a) {\n  f()\n}\nelse if (b > 1) {\n  g()\n}\nelse {\n  h()\n}\n"},
+      {"python", "if a:\n  f()\nelif b > 1:\n  g()\nelse:\n  h()\n"},
+      {"nim", "if a:\n  f()\nelif b > 1:\n  g()\nelse:\n  h()\n"},
+      {"julia", "if a\n  f()\nelseif b > 1\n  g()\nelse\n  h()\nend\n"},
+  };
+  for (const auto& [language, code] : cases) {
+    EXPECT_EQ(RLines(language, code), expected) << language;
+    CanonicalProgram p = Canon(language, code);
+    // The else-if node continues the if node, the else node the else-if node.
+    int ifNode = -1;
+    int elseIfNode = -1;
+    for (std::size_t i = 0; i < p.Nodes.size(); ++i) {
+      if (p.Nodes[i].Text == "if (a) {") ifNode = static_cast<int>(i);
+      if (p.Nodes[i].Branch == "else-if") elseIfNode = static_cast<int>(i);
+    }
+    ASSERT_GE(ifNode, 0) << language;
+    ASSERT_GE(elseIfNode, 0) << language;
+    EXPECT_EQ(p.Nodes[static_cast<std::size_t>(elseIfNode)].Parent, ifNode) << language;
+    EXPECT_EQ(p.Nodes[static_cast<std::size_t>(ifNode)].Close, 1) << language;
+    bool sawElse = false;
+    for (const auto& n : p.Nodes) {
+      if (n.Branch == "else") {
+        sawElse = true;
+        EXPECT_EQ(n.Parent, elseIfNode) << language;
+      }
+    }
+    EXPECT_TRUE(sawElse) << language;
+    // Its semantic events hold the condition b > 1 under an "if" holder.
+    const CanonicalSemanticEvent* holder = nullptr;
+    for (const auto& e : p.SemanticEvents) {
+      if (e.Action == "else" && e.StructureKind == "if" && !e.Roles.empty()) holder = &e;
+    }
+    ASSERT_NE(holder, nullptr) << language;
+    EXPECT_EQ(holder->Fields.at("branch_kind"), "else-if");
+    const auto& condition = p.SemanticEvents[static_cast<std::size_t>(holder->Roles[0].ChildNodeID)];
+    EXPECT_EQ(condition.StructureKind, "binary") << language;
+    EXPECT_EQ(condition.Text, ">") << language;
+    const auto& b = p.SemanticEvents[static_cast<std::size_t>(condition.Roles[0].ChildNodeID)];
+    EXPECT_EQ(b.Text, "b") << language;
+    // Offsets count from the program start: b is the first name of the condition.
+    EXPECT_EQ(code.substr(static_cast<std::size_t>(b.SourceOffset), 5), "b > 1") << language;
+  }
+}
+
+TEST(Canonicalize, NodesFramesAndLineEvents) {
+  CanonicalProgram p = Canon("c", "for (int i = 0; i < n; i++) {\n  s = s + i;\n}\nx = 1;\n");
+  ASSERT_EQ(p.Nodes.size(), 4u);
+  EXPECT_EQ(canonicalActionName(p.Nodes[0].Action), "assign");
+  EXPECT_EQ(canonicalActionName(p.Nodes[1].Action), "while");
+  EXPECT_EQ(p.Nodes[1].Close, 1);
+  EXPECT_EQ(p.Nodes[1].Post, "i <- i + 1");
+  EXPECT_EQ(p.Nodes[2].Parent, 1);
+  EXPECT_EQ(p.Nodes[2].Source, 32);
+  EXPECT_EQ(p.Nodes[3].Parent, -1);
+  ASSERT_EQ(p.Events.size(), 6u);
+  EXPECT_EQ(p.Events[0].Source, 0);
+  EXPECT_EQ(p.Events[2].Text, "s <- s + i");
+  EXPECT_EQ(p.Events[2].Source, 32);
+  EXPECT_EQ(p.Events[3].Text, "i <- i + 1");
+  EXPECT_EQ(p.Events[3].Source, 0);  // written when the block closed
+  EXPECT_EQ(p.Events[4].Text, "}");
+  EXPECT_EQ(p.Events[4].Source, 0);
+  EXPECT_EQ(p.Events[5].Source, 45);
+
+  ASSERT_EQ(p.Actions.Rows, 4);
+  EXPECT_EQ(p.Actions.At(1, ActionWhile), 1);
+  EXPECT_EQ(p.Actions.At(1, ActionAssign), 0);
+  ASSERT_EQ(p.Graph->Nodes.size(), 5u);
+  EXPECT_EQ(p.Graph->Nodes[2].Text, "while (i < n) {");
+  EXPECT_EQ(p.Graph->Nodes[2].Vector, ActionSemantic(Basis(18, ActionWhile)).value());
+  EXPECT_EQ(p.Graph->RelationCounts(), (Vector{4, 3, 0, 0, 0}));
+  EXPECT_EQ(p.Graph->Edges[Control].At(2, 3), 1);
+
+  // A bounded range's frame closes with two braces.
+  CanonicalProgram r = Canon("rust", "for i in 0..3 {\n}\n");
+  ASSERT_EQ(r.Nodes.size(), 4u);
+  EXPECT_EQ(r.Nodes[3].Close, 2);
+  EXPECT_EQ(r.Nodes[2].Close, 0);
+}
+
+TEST(Canonicalize, RolesMatrix) {
+  CanonicalProgram p = Canon("python", "import os  # note\nx = 1\n");
+  ASSERT_EQ(p.Lexemes.size(), 8u);  // import os # newline x = 1 newline
+  ASSERT_EQ(p.Roles.Rows, 8);
+  EXPECT_EQ(p.Roles.At(0, 1), 1);  // import
+  EXPECT_EQ(p.Roles.At(1, 0), 1);  // os
+  EXPECT_EQ(p.Roles.At(2, 2), 1);  // comment
+  for (int64_t r = 0; r < p.Roles.Rows; ++r) {
+    EXPECT_EQ(p.Roles.At(r, 0) + p.Roles.At(r, 1) + p.Roles.At(r, 2), 1) << r;
+  }
+}
+
+TEST(Canonicalize, SixSemanticEventsForAnAssignmentAndAPrint) {
+  CanonicalProgram p = Canon("python", "x = 1\nprint(x)");
+  ASSERT_EQ(p.SemanticEvents.size(), 6u);
+  const auto& e = p.SemanticEvents;
+  struct Want {
+    std::string action;
+    std::string kind;
+    std::string text;
+    int64_t offset;
+  };
+  const Want want[] = {{"assign", "identifier", "x", 0}, {"assign", "literal", "1", 4},
+                       {"assign", "assign", "=", 0},     {"print", "identifier", "print", 6},
+                       {"print", "identifier", "x", 12}, {"print", "call", "", 11}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(e[i].ID, static_cast<int64_t>(i));
+    EXPECT_EQ(e[i].Action, want[i].action) << i;
+    EXPECT_EQ(e[i].StructureKind, want[i].kind) << i;
+    EXPECT_EQ(e[i].Text, want[i].text) << i;
+    EXPECT_EQ(e[i].SourceOffset, want[i].offset) << i;
+    EXPECT_EQ(e[i].ParentID, -1) << i;
+  }
+  EXPECT_EQ(e[2].Roles, (std::vector<CanonicalRoleFact>{{2, 0, 0, "target"}, {2, 1, 0, "value"}}));
+  EXPECT_EQ(e[5].Roles, (std::vector<CanonicalRoleFact>{{5, 3, 0, "callee"}, {5, 4, 0, "argument"}}));
+  EXPECT_EQ(e[0].Semantic, ActionSemantic(Basis(18, ActionAssign)).value());
+  EXPECT_EQ(e[4].Semantic, ActionSemantic(Basis(18, ActionPrint)).value());
+}
+
+TEST(Canonicalize, SemanticPassShiftsAndLinks) {
+  // The while statement starts at offset 120 of the program.
+  const std::string code = std::string(119, ' ') + "\nwhile x < 10:\n    x = x + 1\n";
+  CanonicalProgram p = Canon("python", code);
+  const auto& e = p.SemanticEvents;
+  ASSERT_EQ(e.size(), 9u);
+  EXPECT_EQ(e[3].StructureKind, "while");
+  EXPECT_EQ(e[3].SourceOffset, 120);
+  EXPECT_EQ(e[3].FactFamily, "ITERATION");
+  EXPECT_EQ(e[3].Fields.at("normalized_text"), "while (x < 10) {");
+  EXPECT_EQ(e[0].SourceOffset, 126);  // x
+  EXPECT_EQ(e[1].SourceOffset, 130);  // 10
+  // The body's statement event hangs under the loop's representative.
+  EXPECT_EQ(e[8].StructureKind, "assign");
+  EXPECT_EQ(e[8].ParentID, 3);
+  EXPECT_EQ(e[4].ParentID, -1);
+  EXPECT_EQ(e[4].SourceOffset, 138);
+
+  // A statement the analyser cannot read keeps its bare event, with the
+  // node's own structure kind, family and fields.
+  CanonicalProgram bare = Canon("python", "def f(x):\n    g(x=1)\n");
+  ASSERT_EQ(bare.SemanticEvents.size(), 3u);
+  const auto& call = bare.SemanticEvents[2];
+  EXPECT_EQ(call.StructureKind, "expression");
+  EXPECT_EQ(call.Text, "g(x=1)");
+  EXPECT_EQ(call.Fields.at("normalized_text"), "g(x=1)");
+  EXPECT_EQ(call.ParentID, 1);  // the closure stands for the function node
+  EXPECT_EQ(bare.SemanticEvents[1].StructureKind, "closure");
+
+  // The guard and helper assignments of a bounded range have no source
+  // tokens of their own: bare events. The loop event carries the binding.
+  CanonicalProgram range = Canon("python", "for i in range(3):\n    pass\n");
+  const auto& r = range.SemanticEvents;
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_EQ(r[0].StructureKind, "assign");
+  EXPECT_TRUE(r[0].Roles.empty());
+  EXPECT_EQ(r[2].StructureKind, "if");
+  EXPECT_TRUE(r[2].Roles.empty());
+  EXPECT_EQ(r[5].StructureKind, "iteration");
+  EXPECT_EQ(r[3].Text, "i");
+
+  // The while of a counting loop holds the condition clause.
+  CanonicalProgram counting = Canon("c", "for (int i = 0; i < n; i++) {\n}\n");
+  const auto& c = counting.SemanticEvents;
+  ASSERT_EQ(c.size(), 7u);
+  EXPECT_EQ(c[2].StructureKind, "assign");
+  EXPECT_EQ(c[0].Text, "i");
+  EXPECT_EQ(c[0].SourceOffset, 9);
+  EXPECT_EQ(c[6].StructureKind, "while");
+  EXPECT_EQ(c[5].Text, "<");
+  EXPECT_EQ(c[3].SourceOffset, 16);
+}
+
+TEST(Canonicalize, Errors) {
+  struct Case {
+    std::string language;
+    std::string code;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"cobol", "x = 1", "unknown matrix language \"cobol\""},
+      {"python", "f(", "unclosed delimiter \"(\" at 1"},
+      {"c", "x = \"abc", "unterminated string at 4"},
+      {"python", "=", "expected expression at source line 0: \"=\""},
+      {"c", "x = 1;\n  == ;\n", "expected expression at source line 9: \"==\""},
+      {"go", "for i, v := range {\n}\n", "go range matrix: MISSING_STRUCTURED_PARSER_DATA"},
+      {"python", "for a, *b, *c in xs:\n  pass\n",
+       "python range matrix: range binding \"a, *b, *c\" in header \"a, *b, *c in xs\" is not a supported binding "
+       "pattern"},
+      {"c", "for (i = 0; i < n; i * 2) {\n}\n",
+       "c range matrix: counting-loop step \"i * 2\" requires explicit lowering"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonError(c.language, c.code), c.error) << c.code;
+  // The plan's error stays reachable as the cause.
+  auto failed = Canonicalize("python", "for x in range(1, 2, 3, 4):\n  pass\n");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().Cause().Text(), "range step requires explicit signed-step semantics");
+}
+
+}  // namespace
+}  // namespace qm::matrixir

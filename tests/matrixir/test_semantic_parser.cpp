@@ -1,0 +1,304 @@
+// The semantic expression parser and the event records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "matrixir/lexer.h"
+#include "matrixir/semantic_events.h"
+#include "matrixir/semantic_parser.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+// One event as "kind:text[role#ordinal->child ...]", the text left out when empty.
+std::string Render(const CanonicalSemanticEvent& e) {
+  std::string out = e.StructureKind;
+  if (!e.Text.empty()) out += ":" + e.Text;
+  if (!e.Roles.empty()) {
+    out += "[";
+    for (std::size_t i = 0; i < e.Roles.size(); ++i) {
+      if (i > 0) out += " ";
+      out += Sprintf("%s#%d->%d", e.Roles[i].Role, e.Roles[i].Ordinal, e.Roles[i].ChildNodeID);
+    }
+    out += "]";
+  }
+  return out;
+}
+
+std::vector<std::string> Parse(const std::string& language, const std::string& code) {
+  auto events = AnalyzeSemanticTokens(language, Tokenize(language, code));
+  if (!events.ok()) return {"error: " + events.error().Text()};
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < events.value().size(); ++i) {
+    const auto& e = events.value()[i];
+    EXPECT_EQ(e.ID, static_cast<int64_t>(i)) << code;
+    for (const auto& r : e.Roles) {
+      EXPECT_EQ(r.OwnerNodeID, e.ID) << code;
+      EXPECT_LT(r.ChildNodeID, e.ID) << code;
+    }
+    out.push_back(Render(e));
+  }
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(SemanticParser, Expressions) {
+  struct Case {
+    std::string language;
+    std::string code;
+    Lines events;
+  };
+  const Case cases[] = {
+      {"go", "a - b - c",
+       {"identifier:a", "identifier:b", "binary:-[left#0->0 right#0->1]", "identifier:c",
+        "binary:-[left#0->2 right#0->3]"}},
+      {"go", "a ** b ** c",
+       {"identifier:a", "identifier:b", "identifier:c", "binary:**[left#0->1 right#0->2]",
+        "binary:**[left#0->0 right#0->3]"}},
+      {"go", "a ^ b ^ c",
+       {"identifier:a", "identifier:b", "identifier:c", "binary:^[left#0->1 right#0->2]",
+        "binary:^[left#0->0 right#0->3]"}},
+      {"r", "a ^ b", {"identifier:a", "identifier:b", "binary:**[left#0->0 right#0->1]"}},
+      {"python", "a % b", {"identifier:a", "identifier:b", "binary:%%[left#0->0 right#0->1]"}},
+      {"python", "a // b", {"identifier:a", "identifier:b", "binary:%/%[left#0->0 right#0->1]"}},
+      {"go", "a + b * c",
+       {"identifier:a", "identifier:b", "identifier:c", "binary:*[left#0->1 right#0->2]",
+        "binary:+[left#0->0 right#0->3]"}},
+      {"go", "a < b && c || d",
+       {"identifier:a", "identifier:b", "binary:<[left#0->0 right#0->1]", "identifier:c",
+        "binary:&&[left#0->2 right#0->3]", "identifier:d", "binary:||[left#0->4 right#0->5]"}},
+      {"c", "c ? x : y ? u : v",
+       {"identifier:c", "identifier:x", "identifier:y", "identifier:u", "identifier:v",
+        "binary:?:[condition#0->2 consequent#0->3 alternate#0->4]",
+        "binary:?:[condition#0->0 consequent#0->1 alternate#0->5]"}},
+      {"go", "f(a, b)",
+       {"identifier:f", "identifier:a", "identifier:b", "call[callee#0->0 argument#0->1 argument#1->2]"}},
+      {"go", "f()", {"identifier:f", "call[callee#0->0]"}},
+      {"go", "f(a,)", {"identifier:f", "identifier:a", "call[callee#0->0 argument#0->1]"}},
+      {"go", "-a(1)", {"identifier:a", "literal:1", "call[callee#0->0 argument#0->1]", "unary:-[operand#0->2]"}},
+      {"go", "-a ** 2", {"identifier:a", "unary:-[operand#0->0]", "literal:2", "binary:**[left#0->1 right#0->2]"}},
+      {"r", "a$b(1)",
+       {"identifier:a", "identifier:b", "literal:1", "call[callee#0->1 argument#0->2]",
+        "member:$[base#0->0 member#0->3]"}},
+      {"c", "*p + &q", {"identifier:p", "deref:*[operand#0->0]", "identifier:q", "address:&[operand#0->2]",
+                         "binary:+[left#0->1 right#0->3]"}},
+      {"c", "!done", {"identifier:done", "unary:![operand#0->0]"}},
+      {"python", "a[1:2:3]",
+       {"identifier:a", "literal:1", "literal:2", "literal:3", "slice[base#0->0 start#0->1 end#1->2 step#2->3]"}},
+      {"python", "a[i, 1:2]",
+       {"identifier:a", "identifier:i", "literal:1", "literal:2",
+        "slice[base#0->0 start#0->1 start#1->2 end#2->3]"}},
+      {"python", "a[1:2]", {"identifier:a", "literal:1", "literal:2", "slice[base#0->0 start#0->1 end#1->2]"}},
+      {"python", "a[:n]", {"identifier:a", "identifier:n", "slice[base#0->0 end#0->1]"}},
+      {"go", "a[i, j]", {"identifier:a", "identifier:i", "identifier:j", "index[base#0->0 index#0->1 index#1->2]"}},
+      {"go", "m[k][0]",
+       {"identifier:m", "identifier:k", "index[base#0->0 index#0->1]", "literal:0", "index[base#0->2 index#0->3]"}},
+      {"python", "(x)", {"identifier:x"}},
+      {"python", "((x))", {"identifier:x"}},
+      {"python", "(x,)", {"identifier:x", "tuple[element#0->0]"}},
+      {"python", "(a, b)", {"identifier:a", "identifier:b", "tuple[element#0->0 element#1->1]"}},
+      {"python", "[]", {"aggregate"}},
+      {"python", "[1, 2]", {"literal:1", "literal:2", "aggregate[element#0->0 element#1->1]"}},
+      {"python", "{a: 1, b: 2}",
+       {"identifier:a", "literal:1", "identifier:b", "literal:2",
+        "aggregate[key#0->0 value#0->1 key#1->2 value#1->3]"}},
+      {"go", "[]int{1, 2}", {"literal:1", "literal:2", "aggregate[element#0->0 element#1->1]"}},
+      {"go", "[]int", {"aggregate"}},
+      {"python", "[x for x in xs]",
+       {"identifier:x", "identifier:x", "identifier:xs", "iteration[binding#0->1 iterable#0->2 produced#0->0]",
+        "comprehension[iteration#0->3]"}},
+      {"python", "[x for y in ys for x in y]",
+       {"identifier:x", "identifier:y", "identifier:ys", "iteration[binding#0->1 iterable#0->2 produced#0->0]",
+        "identifier:x", "identifier:y", "iteration[binding#0->4 iterable#0->5 produced#0->3]",
+        "comprehension[iteration#0->6]"}},
+      // A set comprehension closes with its own brace.
+      {"python", "{x for x in xs}",
+       {"identifier:x", "identifier:x", "identifier:xs", "iteration[binding#0->1 iterable#0->2 produced#0->0]",
+        "comprehension[iteration#0->3]"}},
+      {"python", "lambda x, y=1: x + y",
+       {"identifier:x", "identifier:y", "identifier:x", "identifier:y", "binary:+[left#0->2 right#0->3]",
+        "closure[parameter#0->0 parameter#1->1 return#0->4]"}},
+      {"python", "lambda: 0", {"literal:0", "closure[return#0->0]"}},
+      {"csharp", "(int a, b) => a + b",
+       {"identifier:a", "identifier:b", "identifier:a", "identifier:b", "binary:+[left#0->2 right#0->3]",
+        "closure[parameter#0->0 parameter#1->1 return#0->4]"}},
+      {"csharp", "x => y => x",
+       {"identifier:x", "identifier:y", "identifier:x", "closure[parameter#0->1 return#0->2]",
+        "closure[parameter#0->0 return#0->3]"}},
+      {"go", "a b", {"identifier:a"}},
+      {"go", "x == 1 = 2", {"identifier:x", "literal:1", "binary:==[left#0->0 right#0->1]"}},
+      {"python", "not x", {"identifier:not"}},
+      // "%" binds like "*" and "/", so the rest of the expression is kept.
+      {"c", "a % b + c",
+       {"identifier:a", "identifier:b", "binary:%[left#0->0 right#0->1]", "identifier:c",
+        "binary:+[left#0->2 right#0->3]"}},
+      {"java", "a + b % c",
+       {"identifier:a", "identifier:b", "identifier:c", "binary:%[left#0->1 right#0->2]",
+        "binary:+[left#0->0 right#0->3]"}},
+      {"go", "fmt::Println(x)",
+       {"identifier:fmt", "identifier:Println", "identifier:x", "call[callee#0->1 argument#0->2]",
+        "member:::[base#0->0 member#0->3]"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.language, c.code), c.events) << c.language << ": " << c.code;
+}
+
+TEST(SemanticParser, Errors) {
+  struct Case {
+    std::string language;
+    std::string code;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"python", "# only a comment\n\n", "empty expression"},
+      {"go", "", "empty expression"},
+      {"c", "c ? a", "conditional expression missing ':'"},
+      {"c", "c ? a , b", "conditional expression missing ':'"},
+      {"go", "f(a", "missing closing call delimiter"},
+      {"go", "f(a b)", "missing closing call delimiter"},
+      {"go", "a[1", "missing closing index delimiter"},
+      {"python", "(a, b", "missing closing tuple delimiter"},
+      {"python", "(a b", "missing closing parenthesis"},
+      {"python", "[1, 2", "missing closing aggregate delimiter"},
+      {"python", "[x for x in xs", "missing closing comprehension delimiter"},
+      {"python", "[x for x in xs if x]", "missing closing comprehension delimiter"},
+      {"python", "[x for 1 in xs]", "MISSING_STRUCTURED_PARSER_DATA: comprehension binding"},
+      {"python", "[x for y z]", "MISSING_STRUCTURED_PARSER_DATA: comprehension binding"},
+      {"go", ")", "expected expression near \")\""},
+      {"go", "= 1", "expected expression near \"=\""},
+      {"go", "a + ", "expected expression at end of input"},
+      {"python", "lambda x", "lambda missing body delimiter"},
+      {"csharp", "=> x", "MISSING_STRUCTURED_PARSER_DATA: arrow closure"},
+      {"csharp", "x =>", "MISSING_STRUCTURED_PARSER_DATA: arrow closure"},
+      {"csharp", "x => { return x; }", "MISSING_STRUCTURED_PARSER_DATA: arrow closure body"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse(c.language, c.code), Lines{"error: " + c.error}) << c.language << ": " << c.code;
+  }
+}
+
+TEST(SemanticParser, FieldsOffsetsAndFamilies) {
+  auto events = AnalyzeSemanticTokens("r", Tokenize("r", "é + a[1] ^ \"s\""));
+  ASSERT_TRUE(events.ok()) << events.error().Text();
+  const auto& e = events.value();
+  ASSERT_EQ(e.size(), 7u);
+  // é + a[1] ^ "s": é(0) a(1) 1(2) index(3) "s"(4) **(5) +(6)
+  EXPECT_EQ(e[0].Fields, (std::map<std::string, std::string>{{"name", "é"}}));
+  EXPECT_EQ(e[0].SourceOffset, 0);
+  EXPECT_EQ(e[1].SourceOffset, 4);  // code points, not bytes
+  EXPECT_EQ(e[2].Fields, (std::map<std::string, std::string>{{"literal_kind", "number"}, {"value", "1"}}));
+  EXPECT_EQ(e[3].StructureKind, "index");
+  EXPECT_EQ(e[3].SourceOffset, 5);  // the "["
+  EXPECT_EQ(e[3].FactFamily, "INDEX_SLICE");
+  EXPECT_TRUE(e[3].Fields.empty());
+  EXPECT_EQ(e[4].Fields.at("literal_kind"), "string");
+  EXPECT_EQ(e[5].Fields, (std::map<std::string, std::string>{{"operation_id", "numeric.power"}, {"operator", "**"}}));
+  EXPECT_EQ(e[5].SourceOffset, 5);  // its left operand's offset (the index)
+  EXPECT_EQ(e[6].Fields, (std::map<std::string, std::string>{{"operator", "+"}}));
+  for (const auto& ev : e) {
+    EXPECT_TRUE(ev.Action.empty());
+    EXPECT_FALSE(ev.Semantic.is_set());
+    EXPECT_EQ(ev.ParentID, 0);
+  }
+
+  struct Op {
+    std::string language;
+    std::string code;
+    std::string operation;
+  };
+  const Op ops[] = {{"python", "a // b", "numeric.div.floor"},
+                    {"python", "a % b", "numeric.mod.floor"},
+                    {"c", "a % b", "numeric.rem.trunc"},
+                    {"r", "a %% b", "numeric.mod.floor"},
+                    {"go", "a ** b", "numeric.power"}};
+  for (const auto& op : ops) {
+    auto r = AnalyzeSemanticTokens(op.language, Tokenize(op.language, op.code));
+    ASSERT_TRUE(r.ok()) << op.code;
+    EXPECT_EQ(r.value().back().Fields.at("operation_id"), op.operation) << op.code;
+  }
+  auto sub = AnalyzeSemanticTokens("go", Tokenize("go", "a - b"));
+  EXPECT_EQ(sub.value().back().Fields.count("operation_id"), 0u);
+
+  auto arrow = AnalyzeSemanticTokens("csharp", Tokenize("csharp", "  x => x"));
+  ASSERT_TRUE(arrow.ok());
+  EXPECT_EQ(arrow.value().back().Action, "function");
+  EXPECT_EQ(arrow.value().back().FactFamily, "CLOSURE_FUNCTION_VALUE");
+  EXPECT_EQ(arrow.value().back().SourceOffset, 2);
+  EXPECT_TRUE(arrow.value().back().Fields.empty());
+  auto lambda = AnalyzeSemanticTokens("python", Tokenize("python", "f(lambda: 0)"));
+  ASSERT_TRUE(lambda.ok());
+  EXPECT_TRUE(lambda.value()[2].Action.empty());
+  EXPECT_EQ(lambda.value()[2].SourceOffset, 2);
+}
+
+TEST(SemanticParser, CallerTokensStayUnchanged) {
+  auto tokens = Tokenize("python", "a % b");
+  auto copy = tokens;
+  ASSERT_TRUE(AnalyzeSemanticTokens("python", tokens).ok());
+  ASSERT_EQ(tokens.size(), copy.size());
+  EXPECT_EQ(tokens[1].Text, "%");
+}
+
+TEST(SemanticParser, NestingIsBounded) {
+  std::string ok = std::string(60, '(') + "x" + std::string(60, ')');
+  EXPECT_TRUE(AnalyzeSemanticTokens("go", Tokenize("go", ok)).ok());
+  std::string deep = std::string(5000, '(') + "x" + std::string(5000, ')');
+  auto r = AnalyzeSemanticTokens("go", Tokenize("go", deep));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().Text(), Sprintf("expression nesting exceeds %d levels", kMaxSemanticNesting));
+  std::string negations(5000, '-');
+  EXPECT_FALSE(AnalyzeSemanticTokens("go", Tokenize("go", negations + "x")).ok());
+  std::string arrows;
+  for (int i = 0; i < 3000; ++i) arrows += "a => ";
+  EXPECT_FALSE(AnalyzeSemanticTokens("csharp", Tokenize("csharp", arrows + "a")).ok());
+  std::string powers = "a";
+  for (int i = 0; i < 3000; ++i) powers += " ** a";
+  EXPECT_FALSE(AnalyzeSemanticTokens("go", Tokenize("go", powers)).ok());
+  std::string sums = "a";
+  for (int i = 0; i < 3000; ++i) sums += " + a";
+  EXPECT_TRUE(AnalyzeSemanticTokens("go", Tokenize("go", sums)).ok());  // left-nested: no depth
+}
+
+TEST(SemanticEvents, FamiliesAndPrecedence) {
+  const std::pair<std::string, std::string> families[] = {
+      {"loop", "ITERATION"},         {"while", "ITERATION"},          {"foreach", "ITERATION"},
+      {"LoopStmt", "ITERATION"},     {"ForEachStmt", "ITERATION"},    {"iteration", "ITERATION"},
+      {"IterationExpr", "ITERATION"}, {"tuple", "CONTAINER"},          {"TupleExpr", "CONTAINER"},
+      {"aggregate", "CONTAINER"},    {"AggregateExpr", "CONTAINER"},  {"comprehension", "CONTAINER"},
+      {"ComprehensionExpr", "CONTAINER"}, {"index", "INDEX_SLICE"},   {"slice", "INDEX_SLICE"},
+      {"IndexExpr", "INDEX_SLICE"},  {"SliceExpr", "INDEX_SLICE"},    {"lambda", "CLOSURE_FUNCTION_VALUE"},
+      {"closure", "CLOSURE_FUNCTION_VALUE"}, {"function", "CLOSURE_FUNCTION_VALUE"},
+      {"ClosureExpr", "CLOSURE_FUNCTION_VALUE"}, {"FunctionExpr", "CLOSURE_FUNCTION_VALUE"},
+      {"Loop", ""},                  {"for", ""},                     {"call", ""},
+      {"", ""}};
+  for (const auto& [kind, family] : families) EXPECT_EQ(ParsedFamilyForStructure(kind), family) << kind;
+
+  EXPECT_EQ(SemanticPrecedenceLevel("?"), 1);
+  EXPECT_EQ(SemanticPrecedenceLevel("|"), 2);
+  EXPECT_EQ(SemanticPrecedenceLevel("&&"), 3);
+  EXPECT_EQ(SemanticPrecedenceLevel(">="), 4);
+  EXPECT_EQ(SemanticPrecedenceLevel(">>"), 5);
+  EXPECT_EQ(SemanticPrecedenceLevel("-"), 6);
+  EXPECT_EQ(SemanticPrecedenceLevel("%/%"), 7);
+  EXPECT_EQ(SemanticPrecedenceLevel("%"), 7);
+  EXPECT_EQ(SemanticPrecedenceLevel("**"), 8);
+  EXPECT_EQ(SemanticPrecedenceLevel("@"), 9);
+  for (const char* none : {":", "//", ".", "=", "<-", "=>", ""}) EXPECT_EQ(SemanticPrecedenceLevel(none), 0) << none;
+
+  std::vector<CanonicalSemanticEvent> events(2);
+  events[1].ID = 1;
+  events[1].Roles.push_back(CanonicalRoleFact{1, 0, 0, "operand"});
+  ShiftSemanticEvents(events, 5);
+  EXPECT_EQ(events[0].ID, 5);
+  EXPECT_EQ(events[1].ID, 6);
+  EXPECT_EQ(events[1].Roles[0], (CanonicalRoleFact{6, 5, 0, "operand"}));
+  CanonicalSemanticEvent copy = events[1];
+  EXPECT_EQ(copy, events[1]);
+  copy.Operands.push_back(CanonicalOperandFact{});
+  EXPECT_FALSE(copy == events[1]);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
