@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--run") return runFile(argv[2]);
   for (const Program& p : kPrograms) {
     benchmark::RegisterBenchmark((std::string("in_process/") + p.name).c_str(), BM_InProcess, &p)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   for (const Program& p : kPrograms) {
     benchmark::RegisterBenchmark((std::string("process_quillmorph/") + p.name).c_str(), BM_Process, &p, false)

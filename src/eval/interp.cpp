@@ -623,7 +623,7 @@ Sig runState::exec(const Node* n, EnvObj* env, Value& out) {
     }
     case NK::Assign: {
       Value v;
-      if (!eval(n->a, env, v)) return Sig::Error;
+      if (!evalAssigned(n->a, env, v)) return Sig::Error;
       set(env, n->sym, v);
       out = std::move(v);
       return Sig::Normal;
@@ -686,6 +686,15 @@ Sig runState::exec(const Node* n, EnvObj* env, Value& out) {
           }
         } else {
           set(env, n->sym, seq);
+        }
+        if (n->b->k == NK::Assign) {
+          // The common unbraced body `name <- value`, without a dispatch level.
+          Value v;
+          if (!evalAssigned(n->b->a, env, v)) return Sig::Error;
+          set(env, n->b->sym, v);
+          out = std::move(v);
+          if (!checkMemory()) return Sig::Error;
+          continue;
         }
         Sig sig = exec(n->b, env, out);
         if (sig == Sig::Error || sig == Sig::Return) return sig;

@@ -206,6 +206,11 @@ class runState {
     return evalDeep(n, env, result);
   }
   bool evalDeep(const Node* n, EnvObj* env, Value& result);
+  // An assignment's value: binary operators skip one dispatch level.
+  bool evalAssigned(const Node* n, EnvObj* env, Value& result) {
+    if (n->k == NK::Bin) return evalBinary(n, env, result);
+    return eval(n, env, result);
+  }
   bool failUnbound(const Node* n);
   bool tick() {
     if (++steps_ > kMaxSteps) return failSteps();
@@ -247,7 +252,7 @@ class runState {
   // ---- scopes ----
   EnvObj* newEnv(EnvObj* parent, bool dense);
   void releaseEnv(EnvObj* env);
-  void set(EnvObj* env, Sym sym, Value value) {
+  [[gnu::always_inline]] void set(EnvObj* env, Sym sym, Value value) {
     if (env->dense && env->bound[sym]) {
       env->slots[sym] = std::move(value);
       return;

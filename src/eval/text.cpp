@@ -61,54 +61,74 @@ bool hexForm(std::string_view s) {
   return exp > 0 && i == s.size();
 }
 
-void appendNumber(std::string& out, double v) { out += FormatNumber(v); }
-
 }  // namespace
 
-std::string FormatNumber(double v) {
-  if (std::isnan(v)) return "NA";
-  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-  if (v == 0) return std::signbit(v) ? "-0" : "0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  // sci is [-]d[.ddd]e(+|-)dd
-  bool negative = sci.front() == '-';
-  if (negative) sci.remove_prefix(1);
-  size_t e = sci.find('e');
-  std::string_view mant = sci.substr(0, e);
-  int exp = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  std::string digits;
-  for (char c : mant) {
-    if (c != '.') digits.push_back(c);
+void AppendNumber(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += "NA";
+    return;
   }
-  std::string out;
-  if (negative) out.push_back('-');
+  if (std::isinf(v)) {
+    out += v > 0 ? "Inf" : "-Inf";
+    return;
+  }
+  if (v == 0) {
+    out += std::signbit(v) ? "-0" : "0";
+    return;
+  }
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  // buf holds [-]d[.ddd]e(+|-)dd: split it into digits and exponent.
+  const char* p = buf;
+  const char* end = res.ptr;
+  if (*p == '-') {
+    out.push_back('-');
+    ++p;
+  }
+  char digits[24];
+  size_t nd = 0;
+  while (p < end && *p != 'e') {
+    if (*p != '.') digits[nd++] = *p;
+    ++p;
+  }
+  ++p;  // 'e'
+  bool negExp = *p == '-';
+  ++p;
+  int exp = 0;
+  while (p < end) exp = exp * 10 + (*p++ - '0');
+  if (negExp) exp = -exp;
   if (exp >= -4 && exp <= 5) {
     if (exp < 0) {
       out += "0.";
       out.append(static_cast<size_t>(-exp - 1), '0');
-      out += digits;
-    } else if (static_cast<size_t>(exp) + 1 >= digits.size()) {
-      out += digits;
-      out.append(static_cast<size_t>(exp) + 1 - digits.size(), '0');
+      out.append(digits, nd);
+    } else if (static_cast<size_t>(exp) + 1 >= nd) {
+      out.append(digits, nd);
+      out.append(static_cast<size_t>(exp) + 1 - nd, '0');
     } else {
-      out += digits.substr(0, static_cast<size_t>(exp) + 1);
+      out.append(digits, static_cast<size_t>(exp) + 1);
       out.push_back('.');
-      out += digits.substr(static_cast<size_t>(exp) + 1);
+      out.append(digits + exp + 1, nd - static_cast<size_t>(exp) - 1);
     }
-    return out;
+    return;
   }
   out.push_back(digits[0]);
-  if (digits.size() > 1) {
+  if (nd > 1) {
     out.push_back('.');
-    out += digits.substr(1);
+    out.append(digits + 1, nd - 1);
   }
   out.push_back('e');
   out.push_back(exp < 0 ? '-' : '+');
   int a = exp < 0 ? -exp : exp;
   if (a < 10) out.push_back('0');
-  out += std::to_string(a);
+  char eb[8];
+  auto er = std::to_chars(eb, eb + sizeof eb, a);
+  out.append(eb, static_cast<size_t>(er.ptr - eb));
+}
+
+std::string FormatNumber(double v) {
+  std::string out;
+  AppendNumber(out, v);
   return out;
 }
 
@@ -207,14 +227,14 @@ void appendScalar(const Value& v, std::string& out) {
   switch (v.kind()) {
     case VKind::Null: out += "NULL"; break;
     case VKind::Logical: out += v.logical() ? "TRUE" : "FALSE"; break;
-    case VKind::Number: appendNumber(out, v.num()); break;
+    case VKind::Number: AppendNumber(out, v.num()); break;
     case VKind::String: out += v.str(); break;
     case VKind::Complex: {
       out.push_back('(');
-      appendNumber(out, v.re());
+      AppendNumber(out, v.re());
       double im = v.im();
       if (std::isnan(im) || !std::signbit(im)) out.push_back('+');
-      appendNumber(out, im);
+      AppendNumber(out, im);
       out += "i)";
       break;
     }

@@ -20,6 +20,7 @@ constexpr size_t kMaxTextBytes = size_t{64} << 20;
 // round-trip digits, plain for decimal exponents -4..5 and otherwise in
 // scientific form with at least two exponent digits (1e+06, 1.5e-07).
 std::string FormatNumber(double v);
+void AppendNumber(std::string& out, double v);
 
 // Reads a number text: decimal or scientific, hexadecimal with a binary
 // exponent, Inf/Infinity/NaN in any case with an optional sign. No spaces.
