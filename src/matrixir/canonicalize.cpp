@@ -505,11 +505,20 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   program.Actions = NewMatrix(count, ActionDimensions);
   std::vector<Vector> semantics;
   semantics.reserve(run.nodes.size());
+  // Nodes are one-hot, so each action's semantics is computed once.
+  std::vector<Vector> byAction(ActionDimensions);
   for (int64_t i = 0; i < count; ++i) {
     const Vector& action = run.nodes[static_cast<std::size_t>(i)].Action;
-    for (int c = 0; c < ActionDimensions; ++c) program.Actions.Set(i, c, action[static_cast<std::size_t>(c)]);
-    QM_TRY_ASSIGN(Vector semantic, ActionSemantic(action));
-    semantics.push_back(std::move(semantic));
+    int hot = -1;
+    for (int c = 0; c < ActionDimensions; ++c) {
+      program.Actions.Set(i, c, action[static_cast<std::size_t>(c)]);
+      if (hot < 0 && action[static_cast<std::size_t>(c)] != 0) hot = c;
+    }
+    Vector& cached = byAction[static_cast<std::size_t>(hot < 0 ? 0 : hot)];
+    if (!cached.is_set()) {
+      QM_TRY_ASSIGN(cached, ActionSemantic(action));
+    }
+    semantics.push_back(cached);
   }
 
   QM_TRY_ASSIGN(Graph graph, NewGraph(source));

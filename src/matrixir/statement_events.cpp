@@ -359,10 +359,10 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
   Events events;
   std::vector<CanonicalRoleFact> roles;
   // Type names and binding modifiers of typed parameter lists (int a,
-  // a: i32, mut b) are not parameters.
+  // a: i32, mut b) and Swift's "_" labels are not parameters.
   for (int i = open + 1; i < close; ++i) {
     const Lexeme& t = tokens[static_cast<std::size_t>(i)];
-    if (t.Class != TokenIdentifier || isTypeWord(t.Text) || isBindingModifier(t.Text)) continue;
+    if (t.Class != TokenIdentifier || t.Text == "_" || isTypeWord(t.Text) || isBindingModifier(t.Text)) continue;
     int64_t id = static_cast<int64_t>(events.size());
     events.push_back(IdentifierEvent(id, t));
     roles.push_back(Role("parameter", -1, id, id));

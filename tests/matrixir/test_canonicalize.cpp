@@ -7,6 +7,7 @@
 
 #include "matrixir/analyze.h"
 #include "matrixir/canonicalize.h"
+#include "matrixir/spaces.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
@@ -325,6 +326,57 @@ TEST(Canonicalize, Errors) {
   auto failed = Canonicalize("python", "for x in range(1, 2, 3, 4):\n  pass\n");
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().Cause().Text(), "range step requires explicit signed-step semantics");
+}
+
+}  // namespace
+}  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// Programs stitched together from fragments of all languages: whatever the
+// text, the canonicaliser answers with a program or an error, never a fault,
+// and a program always satisfies its own invariants.
+TEST(Canonicalize, ArbitraryTextNeverFaults) {
+  const char* fragments[] = {
+      "if", "else", "elif", "elseif", "end", "while", "for", "foreach", "repeat", "in", "range", "(", ")",
+      "[", "]", "{", "}", ":", ";", ",", "=", ":=", "<-", "->", "=>", "+=", "++", "--", "..", "..<", "...",
+      "|x|", "x", "y", "_", "0", "12", "\"s\"", "'c'", "def", "fn", "func", "function", "return", "print",
+      "continue", "lambda", "?", "%", "//", "#", "/*", "*/", "\n", "\n    ", "\n\t", " ", "main", "class",
+      "import", "@as(", "vec![", "listOf(", "pass", "$", "::", "*", "&", "!", "not", "and"};
+  const std::size_t count = sizeof(fragments) / sizeof(fragments[0]);
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  auto next = [&state]() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int programs = 0;
+  for (std::string_view language : Languages) {
+    for (int n = 0; n < 60; ++n) {
+      std::string code;
+      const int length = static_cast<int>(next() % 40);
+      for (int i = 0; i < length; ++i) {
+        code += fragments[next() % count];
+        code += ' ';
+      }
+      Result<CanonicalProgram> program = Error::New("not run");
+      ASSERT_NO_THROW(program = Canonicalize(language, code)) << language << ": " << code;
+      if (!program.ok()) continue;
+      ++programs;
+      const auto& events = program.value().SemanticEvents;
+      for (std::size_t i = 0; i < events.size(); ++i) {
+        ASSERT_EQ(events[i].ID, static_cast<int64_t>(i)) << code;
+        for (const auto& r : events[i].Roles) {
+          ASSERT_EQ(r.OwnerNodeID, static_cast<int64_t>(i)) << code;
+          ASSERT_LT(r.ChildNodeID, static_cast<int64_t>(i)) << code;
+          ASSERT_GE(r.ChildNodeID, 0) << code;
+        }
+      }
+    }
+  }
+  EXPECT_GT(programs, 100);
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ TEST(StatementEvents, ByAction) {
        {"identifier:a@12", "identifier:b@19", "closure@0[parameter#0->0 parameter#1->1]"}},
       {"rust", "function", "fn add(a: i32, mut b: i32) -> i32 {",
        {"identifier:a@7", "identifier:b@19", "closure@0[parameter#0->0 parameter#1->1]"}},
+      {"swift", "function", "func add(_ a: Int, _ b: Int) -> Int {",
+       {"identifier:a@11", "identifier:b@21", "closure@0[parameter#0->0 parameter#1->1]"}},
       {"go", "function", "f := func(x int) {",
        {"identifier:f@0", "identifier:x@10", "closure@0{name=f}[parameter#0->1]",
         "assign::=@0[target#0->0 value#0->2]"}},
