@@ -104,10 +104,10 @@ Error CheckTypedValue(const Value& value, const SemanticType& type) {
   return r.ok() ? Error() : r.error();
 }
 
-bool runState::evalOperation(const Node* n, EnvObj* env, Value& out) {
+bool runState::evalOperation(const Node* n, runEnv* env, Value& out) {
   std::vector<Value> values(n->kids.size());
   for (size_t i = 0; i < n->kids.size(); ++i) {
-    if (!eval(n->kids[i], env, values[i])) return false;
+    if (!expr(n->kids[i], env, values[i])) return false;
   }
   Result<Value> r = EvaluateIntegerValues(n->operation->Operation, values);
   if (!r.ok()) return fail(r.error());
@@ -192,7 +192,7 @@ Value runState::kernelFallback(const std::string& kernel, const std::string& nam
 
 // ---- the exact calling mode ----
 
-bool runState::exactCall(const Node* n, EnvObj* env, Value& out) {
+bool runState::exactCall(const Node* n, runEnv* env, Value& out) {
   Value fn;
   bool builtin = false;
   if (n->callee != nullptr) {
@@ -202,7 +202,7 @@ bool runState::exactCall(const Node* n, EnvObj* env, Value& out) {
     } else {
       builtin = true;
     }
-  } else if (!eval(n->a, env, fn)) {
+  } else if (!expr(n->a, env, fn)) {
     return false;
   }
   const size_t count = n->kids.size();
@@ -211,7 +211,7 @@ bool runState::exactCall(const Node* n, EnvObj* env, Value& out) {
     if (n->kids[i] == nullptr) {
       return failText("missing/spread arguments require explicit expansion before exact call");
     }
-    if (!eval(n->kids[i], env, args[i])) return false;
+    if (!expr(n->kids[i], env, args[i])) return false;
   }
   if (builtin) {
     if (!primitive(*n->callee, args.data(), count, out)) return false;
@@ -223,7 +223,7 @@ bool runState::exactCall(const Node* n, EnvObj* env, Value& out) {
 
 bool runState::callExactFunction(const Value& closure, const Value* args, const std::string* nameTexts, size_t n,
                                  Value& out) {
-  const auto* c = static_cast<const ClosureObj*>(closure.obj());
+  const auto* c = static_cast<const runFunction*>(closure.obj());
   const FunctionInfo* fn = c->fn;
   std::vector<SignatureParameter> params;
   params.reserve(fn->params.size());
@@ -235,9 +235,9 @@ bool runState::callExactFunction(const Value& closure, const Value* args, const 
   if (!bound.ok()) return fail(bound.error());
   const SignatureBinding& binding = *bound;
 
-  EnvObj* local = newEnv(c->env, false);
+  runEnv* local = newEnv(c->env, false);
   struct Hold {
-    EnvObj* e;
+    runEnv* e;
     ~Hold() { Release(e); }
   } hold{local};
   for (size_t i = 0; i < fn->params.size(); ++i) {
@@ -270,7 +270,7 @@ bool runState::callExactFunction(const Value& closure, const Value* args, const 
       if (fn->definitionDefaults) {
         v = c->defaults[i];
       } else if (p.def != nullptr) {
-        if (!eval(p.def, local, v)) return false;
+        if (!expr(p.def, local, v)) return false;
       }
     }
     if (p.type != nullptr) {
@@ -279,9 +279,9 @@ bool runState::callExactFunction(const Value& closure, const Value* args, const 
     }
     set(local, p.sym, std::move(v));
   }
-  Sig sig = exec(fn->body, local, out);
-  if (sig == Sig::Error) return false;
-  if (sig == Sig::Break || sig == Sig::Next) return failText("loop control escaped function");
+  runSignal sig = stmt(fn->body, local, out);
+  if (sig == runSignal::runError) return false;
+  if (sig == runSignal::runBreak || sig == runSignal::runNext) return failText("loop control escaped function");
   return true;
 }
 

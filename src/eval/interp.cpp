@@ -51,8 +51,8 @@ BinOp BinOpOf(std::string_view op) {
 void DestroyRuntimeObject(Obj* obj) {
   switch (obj->type) {
     case ObjType::Closure: {
-      auto* c = static_cast<ClosureObj*>(obj);
-      ChargeBytes(-static_cast<int64_t>(sizeof(ClosureObj) + c->defaults.capacity() * sizeof(Value)));
+      auto* c = static_cast<runFunction*>(obj);
+      ChargeBytes(-static_cast<int64_t>(sizeof(runFunction) + c->defaults.capacity() * sizeof(Value)));
       if (c->env) Release(c->env);
       delete c;
       break;
@@ -64,8 +64,8 @@ void DestroyRuntimeObject(Obj* obj) {
       break;
     }
     case ObjType::Env: {
-      auto* e = static_cast<EnvObj*>(obj);
-      ChargeBytes(-static_cast<int64_t>(sizeof(EnvObj)));
+      auto* e = static_cast<runEnv*>(obj);
+      ChargeBytes(-static_cast<int64_t>(sizeof(runEnv)));
       if (e->owner) {
         runState* st = e->owner;
         st->unlinkEnv(e);
@@ -87,7 +87,7 @@ void DestroyRuntimeObject(Obj* obj) {
 }
 
 std::string ClosureText(const Value& v) {
-  const auto* c = static_cast<const ClosureObj*>(v.obj());
+  const auto* c = static_cast<const runFunction*>(v.obj());
   std::string out = "function(";
   if (c->fn) {
     for (size_t i = 0; i < c->fn->params.size(); ++i) {
@@ -164,14 +164,14 @@ class Lowerer {
  public:
   explicit Lowerer(Program& p) : p_(p) {}
 
-  Result<const Node*> stmt(const Stmt* s) {
+  Result<const Node*> lowerStmt(const Stmt* s) {
     if (++depth_ > 2 * kMaxTreeDepth) return tooDeep();
     Result<const Node*> r = stmtInner(s);
     --depth_;
     return r;
   }
 
-  Result<const Node*> expr(const Expr* e) {
+  Result<const Node*> lowerExpr(const Expr* e) {
     if (++depth_ > 2 * kMaxTreeDepth) return tooDeep();
     Result<const Node*> r = exprInner(e);
     --depth_;
@@ -196,7 +196,7 @@ class Lowerer {
       case StmtKind::Block: {
         Node* n = p_.newNode(NK::Block);
         for (const StmtPtr& child : s->As<BlockStmt>()->List) {
-          QM_TRY_ASSIGN(const Node* c, stmt(child.get()));
+          QM_TRY_ASSIGN(const Node* c, lowerStmt(child.get()));
           n->kids.push_back(c);
         }
         return n;
@@ -205,42 +205,42 @@ class Lowerer {
         const auto* a = s->As<AssignStmt>();
         Node* n = p_.newNode(NK::Assign);
         n->sym = p_.intern(a->Name);
-        QM_TRY_ASSIGN(n->a, expr(a->Value.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(a->Value.get()));
         return n;
       }
       case StmtKind::Expr: {
         Node* n = p_.newNode(NK::ExprS);
-        QM_TRY_ASSIGN(n->a, expr(s->As<ExprStmt>()->X.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(s->As<ExprStmt>()->X.get()));
         return n;
       }
       case StmtKind::If: {
         const auto* i = s->As<IfStmt>();
         Node* n = p_.newNode(NK::If);
-        QM_TRY_ASSIGN(n->a, expr(i->Cond.get()));
-        QM_TRY_ASSIGN(n->b, stmt(i->Then.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(i->Cond.get()));
+        QM_TRY_ASSIGN(n->b, lowerStmt(i->Then.get()));
         if (i->Else) {
-          QM_TRY_ASSIGN(n->c, stmt(i->Else.get()));
+          QM_TRY_ASSIGN(n->c, lowerStmt(i->Else.get()));
         }
         return n;
       }
       case StmtKind::While: {
         const auto* w = s->As<WhileStmt>();
         Node* n = p_.newNode(NK::While);
-        QM_TRY_ASSIGN(n->a, expr(w->Cond.get()));
-        QM_TRY_ASSIGN(n->b, stmt(w->Body.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(w->Cond.get()));
+        QM_TRY_ASSIGN(n->b, lowerStmt(w->Body.get()));
         return n;
       }
       case StmtKind::For: {
         const auto* f = s->As<ForStmt>();
         Node* n = p_.newNode(NK::For);
         n->sym = p_.intern(f->Name);
-        QM_TRY_ASSIGN(n->a, expr(f->Seq.get()));
-        QM_TRY_ASSIGN(n->b, stmt(f->Body.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(f->Seq.get()));
+        QM_TRY_ASSIGN(n->b, lowerStmt(f->Body.get()));
         return n;
       }
       case StmtKind::Repeat: {
         Node* n = p_.newNode(NK::Repeat);
-        QM_TRY_ASSIGN(n->b, stmt(s->As<RepeatStmt>()->Body.get()));
+        QM_TRY_ASSIGN(n->b, lowerStmt(s->As<RepeatStmt>()->Body.get()));
         return n;
       }
       case StmtKind::Break: return p_.newNode(NK::Break);
@@ -249,7 +249,7 @@ class Lowerer {
         Node* n = p_.newNode(NK::Return);
         const auto* r = s->As<ReturnStmt>();
         if (r->X) {
-          QM_TRY_ASSIGN(n->a, expr(r->X.get()));
+          QM_TRY_ASSIGN(n->a, lowerExpr(r->X.get()));
         }
         return n;
       }
@@ -311,7 +311,7 @@ class Lowerer {
           n->text = Sprintf("unsupported operator %q", u->Op);
           return n;
         }
-        QM_TRY_ASSIGN(n->a, expr(u->X.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(u->X.get()));
         return n;
       }
       case ExprKind::Binary: {
@@ -319,8 +319,8 @@ class Lowerer {
         Node* n = p_.newNode(NK::Bin);
         n->op = BinOpOf(b->Op);
         n->text = b->Op;
-        QM_TRY_ASSIGN(n->a, expr(b->L.get()));
-        QM_TRY_ASSIGN(n->b, expr(b->R.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(b->L.get()));
+        QM_TRY_ASSIGN(n->b, lowerExpr(b->R.get()));
         return n;
       }
       case ExprKind::Call: return call(e->As<CallExpr>());
@@ -328,13 +328,13 @@ class Lowerer {
         const auto* ix = e->As<IndexExpr>();
         Node* n = p_.newNode(NK::Index);
         n->dbl = ix->Double;
-        QM_TRY_ASSIGN(n->a, expr(ix->X.get()));
+        QM_TRY_ASSIGN(n->a, lowerExpr(ix->X.get()));
         if (!ix->Args.empty()) {
           const Arg& first = ix->Args.front();
           if (first.Missing || !first.Value) {
             n->missingIndex = true;
           } else {
-            QM_TRY_ASSIGN(n->b, expr(first.Value.get()));
+            QM_TRY_ASSIGN(n->b, lowerExpr(first.Value.get()));
           }
         }
         return n;
@@ -345,7 +345,7 @@ class Lowerer {
         Node* n = p_.newNode(NK::Operation);
         n->operation = op;
         for (const ExprPtr& operand : op->Operands) {
-          QM_TRY_ASSIGN(const Node* c, expr(operand.get()));
+          QM_TRY_ASSIGN(const Node* c, lowerExpr(operand.get()));
           n->kids.push_back(c);
         }
         return n;
@@ -373,14 +373,14 @@ class Lowerer {
     } else if (fun != nullptr && fun->kind() == ExprKind::Ident) {
       n->callee = p_.callee(fun->As<IdentExpr>()->Name);
     } else {
-      QM_TRY_ASSIGN(n->a, expr(fun));
+      QM_TRY_ASSIGN(n->a, lowerExpr(fun));
     }
     for (const Arg& arg : c->Args) {
       if (arg.Missing || !arg.Value) {
         n->kids.push_back(nullptr);
         n->argMissing.push_back(1);
       } else {
-        QM_TRY_ASSIGN(const Node* v, expr(arg.Value.get()));
+        QM_TRY_ASSIGN(const Node* v, lowerExpr(arg.Value.get()));
         n->kids.push_back(v);
         n->argMissing.push_back(0);
       }
@@ -403,12 +403,12 @@ class Lowerer {
       info.mode = param.Mode;
       info.type = param.Type.get();
       if (param.Default) {
-        QM_TRY_ASSIGN(info.def, expr(param.Default.get()));
+        QM_TRY_ASSIGN(info.def, lowerExpr(param.Default.get()));
       }
       fn->params.push_back(std::move(info));
     }
     if (f->Body) {
-      QM_TRY_ASSIGN(fn->body, stmt(f->Body.get()));
+      QM_TRY_ASSIGN(fn->body, lowerStmt(f->Body.get()));
     } else {
       fn->body = p_.newNode(NK::Block);
     }
@@ -425,7 +425,7 @@ class Lowerer {
 Result<std::shared_ptr<Program>> Lower(const BlockStmt& block) {
   auto program = std::make_shared<Program>();
   Lowerer lowerer(*program);
-  QM_TRY_ASSIGN(program->root, lowerer.stmt(&block));
+  QM_TRY_ASSIGN(program->root, lowerer.lowerStmt(&block));
   return program;
 }
 
@@ -441,12 +441,12 @@ runState::runState(std::shared_ptr<Program> program, RunOptions options)
 runState::~runState() {
   // Closures and scopes may refer to each other in cycles: empty every scope
   // still alive, then let go of them.
-  std::vector<EnvObj*> live;
-  for (EnvObj* e = liveEnvs_; e != nullptr; e = e->nextLive) {
+  std::vector<runEnv*> live;
+  for (runEnv* e = liveEnvs_; e != nullptr; e = e->nextLive) {
     Retain(e);
     live.push_back(e);
   }
-  for (EnvObj* e : live) {
+  for (runEnv* e : live) {
     e->owner = nullptr;
     std::vector<Value> drop;
     drop.swap(e->slots);
@@ -457,12 +457,12 @@ runState::~runState() {
   }
   liveEnvs_ = nullptr;
   Release(global_);
-  for (EnvObj* e : live) Release(e);
+  for (runEnv* e : live) Release(e);
 }
 
-EnvObj* runState::newEnv(EnvObj* parent, bool dense) {
-  auto* e = new EnvObj();
-  ChargeBytes(static_cast<int64_t>(sizeof(EnvObj)));
+runEnv* runState::newEnv(runEnv* parent, bool dense) {
+  auto* e = new runEnv();
+  ChargeBytes(static_cast<int64_t>(sizeof(runEnv)));
   e->owner = this;
   e->parent = parent;
   if (parent) Retain(parent);
@@ -477,7 +477,7 @@ EnvObj* runState::newEnv(EnvObj* parent, bool dense) {
   return e;
 }
 
-void runState::unlinkEnv(EnvObj* e) {
+void runState::unlinkEnv(runEnv* e) {
   if (e->prevLive) {
     e->prevLive->nextLive = e->nextLive;
   } else if (liveEnvs_ == e) {
@@ -487,7 +487,7 @@ void runState::unlinkEnv(EnvObj* e) {
   e->prevLive = e->nextLive = nullptr;
 }
 
-void runState::setSlow(EnvObj* env, Sym sym, Value value) {
+void runState::setSlow(runEnv* env, Sym sym, Value value) {
   if (env->dense) {
     if (!env->bound[sym]) {
       env->bound[sym] = 1;
@@ -550,9 +550,9 @@ bool runState::text(const Value& v, std::string& out) {
 
 Error runState::runProgram() {
   Value result;
-  Sig s = exec(program_->root, global_, result);
-  if (s == Sig::Error) return err_;
-  if (s == Sig::Break || s == Sig::Next) return Error::New("loop control used outside loop");
+  runSignal s = stmt(program_->root, global_, result);
+  if (s == runSignal::runError) return err_;
+  if (s == runSignal::runBreak || s == runSignal::runNext) return Error::New("loop control used outside loop");
   return {};
 }
 
@@ -576,13 +576,13 @@ class ArgBuffer {
 
 class EnvRef {
  public:
-  explicit EnvRef(EnvObj* e) : e_(e) {}
+  explicit EnvRef(runEnv* e) : e_(e) {}
   ~EnvRef() { Release(e_); }
   EnvRef(const EnvRef&) = delete;
   EnvRef& operator=(const EnvRef&) = delete;
 
  private:
-  EnvObj* e_;
+  runEnv* e_;
 };
 
 inline bool quickTruth(const Value& v, bool* out) {
@@ -599,12 +599,12 @@ inline bool quickTruth(const Value& v, bool* out) {
 
 }  // namespace
 
-Sig runState::exec(const Node* n, EnvObj* env, Value& out) {
+runSignal runState::stmt(const Node* n, runEnv* env, Value& out) {
   if (++depth_ > kMaxEvalDepth) {
     --depth_;
     fail(Errorf("evaluation nested too deeply: more than %d nested evaluations (infinite recursion?)",
                 kMaxEvalDepth));
-    return Sig::Error;
+    return runSignal::runError;
   }
   struct Depth {
     int& d;
@@ -615,65 +615,65 @@ Sig runState::exec(const Node* n, EnvObj* env, Value& out) {
     case NK::Block: {
       out = Value();
       for (const Node* s : n->kids) {
-        if (!tick()) return Sig::Error;
-        Sig sig = exec(s, env, out);
-        if (sig != Sig::Normal) return sig;
+        if (!tick()) return runSignal::runError;
+        runSignal sig = stmt(s, env, out);
+        if (sig != runSignal::runNormal) return sig;
       }
-      return Sig::Normal;
+      return runSignal::runNormal;
     }
     case NK::Assign: {
       Value v;
-      if (!evalAssigned(n->a, env, v)) return Sig::Error;
+      if (!evalAssigned(n->a, env, v)) return runSignal::runError;
       set(env, n->sym, v);
       out = std::move(v);
-      return Sig::Normal;
+      return runSignal::runNormal;
     }
     case NK::ExprS:
-      return eval(n->a, env, out) ? Sig::Normal : Sig::Error;
+      return expr(n->a, env, out) ? runSignal::runNormal : runSignal::runError;
     case NK::If: {
       Value c;
-      if (!eval(n->a, env, c)) return Sig::Error;
+      if (!expr(n->a, env, c)) return runSignal::runError;
       bool truth;
       if (!quickTruth(c, &truth)) {
         Result<bool> t = runTruth(c);
         if (!t.ok()) {
           fail(t.error());
-          return Sig::Error;
+          return runSignal::runError;
         }
         truth = *t;
       }
-      if (truth) return exec(n->b, env, out);
-      if (n->c) return exec(n->c, env, out);
+      if (truth) return stmt(n->b, env, out);
+      if (n->c) return stmt(n->c, env, out);
       out = Value();
-      return Sig::Normal;
+      return runSignal::runNormal;
     }
     case NK::While: {
       out = Value();
       for (;;) {
-        if (!tick()) return Sig::Error;
+        if (!tick()) return runSignal::runError;
         Value c;
-        if (!eval(n->a, env, c)) return Sig::Error;
+        if (!expr(n->a, env, c)) return runSignal::runError;
         bool truth;
         if (!quickTruth(c, &truth)) {
           Result<bool> t = runTruth(c);
           if (!t.ok()) {
             fail(t.error());
-            return Sig::Error;
+            return runSignal::runError;
           }
           truth = *t;
         }
-        if (!truth) return Sig::Normal;
-        Sig sig = exec(n->b, env, out);
-        if (sig == Sig::Error || sig == Sig::Return) return sig;
-        if (sig == Sig::Break) {
+        if (!truth) return runSignal::runNormal;
+        runSignal sig = stmt(n->b, env, out);
+        if (sig == runSignal::runError || sig == runSignal::runReturn) return sig;
+        if (sig == runSignal::runBreak) {
           out = Value();
-          return Sig::Normal;
+          return runSignal::runNormal;
         }
       }
     }
     case NK::For: {
       Value seq;
-      if (!eval(n->a, env, seq)) return Sig::Error;
+      if (!expr(n->a, env, seq)) return runSignal::runError;
       out = Value();
       size_t count = ElementCount(seq);
       for (size_t i = 0; i < count; ++i) {
@@ -690,53 +690,53 @@ Sig runState::exec(const Node* n, EnvObj* env, Value& out) {
         if (n->b->k == NK::Assign) {
           // The common unbraced body `name <- value`, without a dispatch level.
           Value v;
-          if (!evalAssigned(n->b->a, env, v)) return Sig::Error;
+          if (!evalAssigned(n->b->a, env, v)) return runSignal::runError;
           set(env, n->b->sym, v);
           out = std::move(v);
-          if (!checkMemory()) return Sig::Error;
+          if (!checkMemory()) return runSignal::runError;
           continue;
         }
-        Sig sig = exec(n->b, env, out);
-        if (sig == Sig::Error || sig == Sig::Return) return sig;
-        if (sig == Sig::Break) {
+        runSignal sig = stmt(n->b, env, out);
+        if (sig == runSignal::runError || sig == runSignal::runReturn) return sig;
+        if (sig == runSignal::runBreak) {
           out = Value();
-          return Sig::Normal;
+          return runSignal::runNormal;
         }
-        if (!checkMemory()) return Sig::Error;
+        if (!checkMemory()) return runSignal::runError;
       }
-      return Sig::Normal;
+      return runSignal::runNormal;
     }
     case NK::Repeat: {
       for (;;) {
-        if (!tick()) return Sig::Error;
-        Sig sig = exec(n->b, env, out);
-        if (sig == Sig::Error || sig == Sig::Return) return sig;
-        if (sig == Sig::Break) {
+        if (!tick()) return runSignal::runError;
+        runSignal sig = stmt(n->b, env, out);
+        if (sig == runSignal::runError || sig == runSignal::runReturn) return sig;
+        if (sig == runSignal::runBreak) {
           out = Value();
-          return Sig::Normal;
+          return runSignal::runNormal;
         }
       }
     }
     case NK::Break:
       out = Value();
-      return Sig::Break;
+      return runSignal::runBreak;
     case NK::Next:
       out = Value();
-      return Sig::Next;
+      return runSignal::runNext;
     case NK::Return:
       if (n->a == nullptr) {
         out = Value();
-        return Sig::Return;
+        return runSignal::runReturn;
       }
-      return eval(n->a, env, out) ? Sig::Return : Sig::Error;
+      return expr(n->a, env, out) ? runSignal::runReturn : runSignal::runError;
     default:
       // An expression node where a statement belongs cannot be built.
       fail(Error::New("embedded runtime: unsupported statement"));
-      return Sig::Error;
+      return runSignal::runError;
   }
 }
 
-bool runState::evalDeep(const Node* n, EnvObj* env, Value& out) {
+bool runState::exprDeep(const Node* n, runEnv* env, Value& out) {
   if (++depth_ > kMaxEvalDepth) {
     --depth_;
     return fail(Errorf("evaluation nested too deeply: more than %d nested evaluations (infinite recursion?)",
@@ -759,7 +759,7 @@ bool runState::evalDeep(const Node* n, EnvObj* env, Value& out) {
     }
     case NK::Neg: {
       Value x;
-      if (!eval(n->a, env, x)) return false;
+      if (!expr(n->a, env, x)) return false;
       if (x.isNumber()) {
         out = Value::Number(-x.num());
       } else if (x.isList() && x.list().packed) {
@@ -774,18 +774,18 @@ bool runState::evalDeep(const Node* n, EnvObj* env, Value& out) {
     }
     case NK::Pos: {
       Value x;
-      if (!eval(n->a, env, x)) return false;
+      if (!expr(n->a, env, x)) return false;
       out = runMap(x, [](const Value& e) { return Value::Number(runNumber(e)); });
       return true;
     }
     case NK::Not: {
       Value x;
-      if (!eval(n->a, env, x)) return false;
+      if (!expr(n->a, env, x)) return false;
       out = runMap(x, [](const Value& e) { return Value::Logical(!TruthOrFalse(e)); });
       return true;
     }
     case NK::Tilde:
-      return eval(n->a, env, out);
+      return expr(n->a, env, out);
     case NK::Bin:
       return evalBinary(n, env, out);
     case NK::Call:
@@ -804,17 +804,17 @@ bool runState::evalDeep(const Node* n, EnvObj* env, Value& out) {
   }
 }
 
-const Value* runState::operand(const Node* n, EnvObj* env, Value& tmp) {
+const Value* runState::operand(const Node* n, runEnv* env, Value& tmp) {
   if (n->k == NK::Var) {
     const Value* v = get(env, n->sym);
     if (v == nullptr) failUnbound(n);
     return v;
   }
   if (n->k == NK::Const) return &n->constant;
-  return evalDeep(n, env, tmp) ? &tmp : nullptr;
+  return exprDeep(n, env, tmp) ? &tmp : nullptr;
 }
 
-bool runState::evalBinary(const Node* n, EnvObj* env, Value& out) {
+bool runState::evalBinary(const Node* n, runEnv* env, Value& out) {
   Value lt, rt;
   const Value* lp = operand(n->a, env, lt);
   if (lp == nullptr) return false;
@@ -854,47 +854,47 @@ bool runState::evalBinary(const Node* n, EnvObj* env, Value& out) {
   return runBinary(n->op, n->text, l, r, out);
 }
 
-bool runState::evalIndex(const Node* n, EnvObj* env, Value& out) {
+bool runState::evalIndex(const Node* n, runEnv* env, Value& out) {
   Value x;
-  if (!eval(n->a, env, x)) return false;
+  if (!expr(n->a, env, x)) return false;
   if (n->missingIndex) return failText("embedded runtime: unsupported expression <nil>");
   if (n->b == nullptr) {
     out = std::move(x);
     return true;
   }
   Value idx;
-  if (!eval(n->b, env, idx)) return false;
+  if (!expr(n->b, env, idx)) return false;
   out = runSubset(x, idx, n->dbl);
   return true;
 }
 
-bool runState::evalFunction(const Node* n, EnvObj* env, Value& out) {
-  auto* c = new ClosureObj();
+bool runState::evalFunction(const Node* n, runEnv* env, Value& out) {
+  auto* c = new runFunction();
   c->fn = n->fn;
   c->env = env;
   Retain(env);
   c->defaults.resize(n->fn->params.size());
-  ChargeBytes(static_cast<int64_t>(sizeof(ClosureObj) + c->defaults.capacity() * sizeof(Value)));
+  ChargeBytes(static_cast<int64_t>(sizeof(runFunction) + c->defaults.capacity() * sizeof(Value)));
   Value closure = Value::Adopt(VKind::Closure, c);
   if (n->fn->exact && n->fn->definitionDefaults) {
     for (size_t i = 0; i < n->fn->params.size(); ++i) {
       const ParamInfo& p = n->fn->params[i];
       if (p.def == nullptr) continue;
-      if (!eval(p.def, env, c->defaults[i])) return false;
+      if (!expr(p.def, env, c->defaults[i])) return false;
     }
   }
   out = std::move(closure);
   return true;
 }
 
-bool runState::evalCall(const Node* n, EnvObj* env, Value& out) {
+bool runState::evalCall(const Node* n, runEnv* env, Value& out) {
   if (options_.exactCalls) return exactCall(n, env, out);
   const size_t count = n->kids.size();
   ArgBuffer args(count);
   Value* a = args.data();
   for (size_t i = 0; i < count; ++i) {
     if (n->kids[i] == nullptr) continue;  // a missing argument is NULL
-    if (!eval(n->kids[i], env, a[i])) return false;
+    if (!expr(n->kids[i], env, a[i])) return false;
   }
   if (n->callee != nullptr) {
     const Value* bound = get(env, n->callee->sym);
@@ -906,17 +906,17 @@ bool runState::evalCall(const Node* n, EnvObj* env, Value& out) {
     return checkMemory();
   }
   Value fn;
-  if (!eval(n->a, env, fn)) return false;
+  if (!expr(n->a, env, fn)) return false;
   if (!fn.isClosure()) return failText("attempt to call non-function");
   return callFunction(fn, a, n->argNames.data(), n->argNameTexts.data(), count, out);
 }
 
 bool runState::callFunction(const Value& closure, const Value* args, const Sym* names, const std::string* nameTexts,
                             size_t n, Value& out) {
-  const auto* c = static_cast<const ClosureObj*>(closure.obj());
+  const auto* c = static_cast<const runFunction*>(closure.obj());
   const FunctionInfo* fn = c->fn;
   if (fn->exact) return callExactFunction(closure, args, nameTexts, n, out);
-  EnvObj* local = newEnv(c->env, false);
+  runEnv* local = newEnv(c->env, false);
   EnvRef hold(local);
   const size_t np = fn->params.size();
   local->names.reserve(np);
@@ -946,7 +946,7 @@ bool runState::callFunction(const Value& closure, const Value* args, const Sym* 
       taken = true;
     }
     if (!taken && p.def != nullptr) {
-      if (!eval(p.def, local, v)) return false;
+      if (!expr(p.def, local, v)) return false;
     }
     if (p.type != nullptr) {
       Error e = CheckTypedValue(v, *p.type);
@@ -954,9 +954,9 @@ bool runState::callFunction(const Value& closure, const Value* args, const Sym* 
     }
     set(local, p.sym, std::move(v));
   }
-  Sig sig = exec(fn->body, local, out);
-  if (sig == Sig::Error) return false;
-  if (sig == Sig::Break || sig == Sig::Next) return failText("loop control escaped function");
+  runSignal sig = stmt(fn->body, local, out);
+  if (sig == runSignal::runError) return false;
+  if (sig == runSignal::runBreak || sig == runSignal::runNext) return failText("loop control escaped function");
   return true;
 }
 

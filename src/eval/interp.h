@@ -2,9 +2,9 @@
 //
 // A program's statement tree is first lowered into `Node`s: symbols are
 // interned, literals read once, operators and built-in names resolved. The
-// interpreter (`runState`) then walks the nodes. Scopes are `EnvObj`s keyed by
+// interpreter (`runState`) then walks the nodes. Scopes are `runEnv`s keyed by
 // interned symbols; the top scope is a dense table. Errors are kept in the
-// state and signalled by a false / `Sig::Error` return, so the hot paths carry
+// state and signalled by a false / `runSignal::runError` return, so the hot paths carry
 // no error objects.
 //
 // Limits that keep any program from crashing the process or exhausting
@@ -44,7 +44,8 @@ constexpr size_t kMaxOutputBytes = size_t{64} << 20;
 using Sym = uint32_t;
 constexpr Sym kNoSym = 0xFFFFFFFFu;
 
-enum class Sig : uint8_t { Normal, Return, Break, Next, Error };
+// The control outcome of a statement; runError means the state holds an error.
+enum class runSignal : uint8_t { runNormal, runReturn, runBreak, runNext, runError };
 
 enum class BinOp : uint8_t {
   Add, Sub, Mul, Div, Pow, Lt, Gt, Le, Ge, Eq, Ne, And, AndAnd, Or, OrOr, Mod, IntDiv,
@@ -114,9 +115,9 @@ struct Node {
 
 // ---- Runtime objects ----
 
-struct EnvObj : Obj {
-  EnvObj() : Obj(ObjType::Env) {}
-  EnvObj* parent = nullptr;  // holds a reference
+struct runEnv : Obj {
+  runEnv() : Obj(ObjType::Env) {}
+  runEnv* parent = nullptr;  // holds a reference
   runState* owner = nullptr;
   // Dense scopes index `slots` by symbol; small scopes search `names`.
   bool dense = false;
@@ -124,14 +125,14 @@ struct EnvObj : Obj {
   std::vector<uint8_t> bound;
   std::vector<Sym> names;
   std::vector<Value> values;
-  EnvObj* prevLive = nullptr;
-  EnvObj* nextLive = nullptr;
+  runEnv* prevLive = nullptr;
+  runEnv* nextLive = nullptr;
 };
 
-struct ClosureObj : Obj {
-  ClosureObj() : Obj(ObjType::Closure) {}
+struct runFunction : Obj {
+  runFunction() : Obj(ObjType::Closure) {}
   const FunctionInfo* fn = nullptr;
-  EnvObj* env = nullptr;  // holds a reference
+  runEnv* env = nullptr;  // holds a reference
   std::vector<Value> defaults;
 };
 
@@ -189,10 +190,10 @@ class runState {
   const std::string& out() const { return out_; }
 
   // ---- evaluation ----
-  Sig exec(const Node* n, EnvObj* env, Value& result);
+  runSignal stmt(const Node* n, runEnv* env, Value& result);
   // Leaves (constants and variables) are evaluated inline; everything else
-  // goes through evalDeep, which counts the nesting.
-  bool eval(const Node* n, EnvObj* env, Value& result) {
+  // goes through exprDeep, which counts the nesting.
+  bool expr(const Node* n, runEnv* env, Value& result) {
     if (n->k == NK::Const) {
       result = n->constant;
       return true;
@@ -203,13 +204,13 @@ class runState {
       result = *v;
       return true;
     }
-    return evalDeep(n, env, result);
+    return exprDeep(n, env, result);
   }
-  bool evalDeep(const Node* n, EnvObj* env, Value& result);
+  bool exprDeep(const Node* n, runEnv* env, Value& result);
   // An assignment's value: binary operators skip one dispatch level.
-  bool evalAssigned(const Node* n, EnvObj* env, Value& result) {
+  bool evalAssigned(const Node* n, runEnv* env, Value& result) {
     if (n->k == NK::Bin) return evalBinary(n, env, result);
-    return eval(n, env, result);
+    return expr(n, env, result);
   }
   bool failUnbound(const Node* n);
   bool tick() {
@@ -222,7 +223,7 @@ class runState {
                     size_t n, Value& result);
   bool callExactFunction(const Value& closure, const Value* args, const std::string* nameTexts, size_t n,
                          Value& result);
-  bool exactCall(const Node* call, EnvObj* env, Value& result);
+  bool exactCall(const Node* call, runEnv* env, Value& result);
   bool primitive(const CalleeInfo& callee, const Value* args, size_t n, Value& result);
   bool runBuiltin(int16_t id, const Value* args, size_t n, Value& result);
   Value kernelFallback(const std::string& kernel, const std::string& name, const Value* args, size_t n);
@@ -250,19 +251,19 @@ class runState {
   Program& program() { return *program_; }
 
   // ---- scopes ----
-  EnvObj* newEnv(EnvObj* parent, bool dense);
-  void releaseEnv(EnvObj* env);
-  [[gnu::always_inline]] void set(EnvObj* env, Sym sym, Value value) {
+  runEnv* newEnv(runEnv* parent, bool dense);
+  void releaseEnv(runEnv* env);
+  [[gnu::always_inline]] void set(runEnv* env, Sym sym, Value value) {
     if (env->dense && env->bound[sym]) {
       env->slots[sym] = std::move(value);
       return;
     }
     setSlow(env, sym, std::move(value));
   }
-  void setSlow(EnvObj* env, Sym sym, Value value);
-  const Value* get(EnvObj* env, Sym sym) const {
+  void setSlow(runEnv* env, Sym sym, Value value);
+  const Value* get(runEnv* env, Sym sym) const {
     if (bindCount_[sym] == 0) return nullptr;
-    for (EnvObj* e = env; e != nullptr; e = e->parent) {
+    for (runEnv* e = env; e != nullptr; e = e->parent) {
       if (e->dense) {
         if (e->bound[sym]) return &e->slots[sym];
         continue;
@@ -280,13 +281,13 @@ class runState {
 
  private:
   friend void DestroyRuntimeObject(Obj* obj);
-  void unlinkEnv(EnvObj* env);
-  bool evalCall(const Node* n, EnvObj* env, Value& result);
-  bool evalIndex(const Node* n, EnvObj* env, Value& result);
-  bool evalFunction(const Node* n, EnvObj* env, Value& result);
-  bool evalOperation(const Node* n, EnvObj* env, Value& result);
-  bool evalBinary(const Node* n, EnvObj* env, Value& result);
-  const Value* operand(const Node* n, EnvObj* env, Value& tmp);
+  void unlinkEnv(runEnv* env);
+  bool evalCall(const Node* n, runEnv* env, Value& result);
+  bool evalIndex(const Node* n, runEnv* env, Value& result);
+  bool evalFunction(const Node* n, runEnv* env, Value& result);
+  bool evalOperation(const Node* n, runEnv* env, Value& result);
+  bool evalBinary(const Node* n, runEnv* env, Value& result);
+  const Value* operand(const Node* n, runEnv* env, Value& tmp);
 
   std::shared_ptr<Program> program_;
   RunOptions options_;
@@ -296,9 +297,9 @@ class runState {
   int depth_ = 0;
   int64_t memoryBase_ = 0;
   Error err_;
-  EnvObj* liveEnvs_ = nullptr;
+  runEnv* liveEnvs_ = nullptr;
   std::vector<uint32_t> bindCount_;  // bindings of each symbol in live scopes
-  EnvObj* global_ = nullptr;
+  runEnv* global_ = nullptr;
 };
 
 // Text of a value's kind as `typeof` reports it.
