@@ -729,8 +729,11 @@ runSignal runState::stmt(const Node* n, runEnv* env, Value& out) {
         return runSignal::runReturn;
       }
       return expr(n->a, env, out) ? runSignal::runReturn : runSignal::runError;
+    case NK::Unsupported:
+      failText(n->text);
+      return runSignal::runError;
     default:
-      // An expression node where a statement belongs cannot be built.
+      // Lowering never puts another expression node where a statement belongs.
       fail(Error::New("embedded runtime: unsupported statement"));
       return runSignal::runError;
   }

@@ -17,7 +17,7 @@ namespace {
 // of the parser and the interpreter), so it runs on a thread of its own whose
 // stack is large enough for those bounds whatever the caller's stack is, in
 // sanitizer builds too. Only touched pages of the reservation are used.
-constexpr size_t kEvalStackBytes = size_t{512} << 20;
+constexpr size_t kEvalStackBytes = size_t{256} << 20;
 
 template <class F>
 struct Job {

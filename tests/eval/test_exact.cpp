@@ -231,6 +231,16 @@ TEST(UnsupportedNodes, Messages) {
   BlockStmt empty;
   empty.List.push_back(std::make_unique<ExprStmt>());
   EXPECT_EQ(Outcome(RunTree(empty)), "error: embedded runtime: unsupported expression <nil>");
+
+  BlockStmt holes;
+  auto ifs = std::make_unique<IfStmt>();
+  ifs->Cond = std::make_unique<IdentExpr>("TRUE");
+  holes.List.push_back(std::move(ifs));
+  EXPECT_EQ(Outcome(RunTree(holes)), "error: embedded runtime: unsupported statement <nil>");
+
+  BlockStmt noCallee;
+  noCallee.List.push_back(std::make_unique<ExprStmt>(std::make_unique<CallExpr>()));
+  EXPECT_EQ(Outcome(RunTree(noCallee)), "error: embedded runtime: unsupported expression <nil>");
 }
 
 }  // namespace

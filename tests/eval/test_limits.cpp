@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "eval/parser.h"
 #include "eval/run.h"
 #include "eval_test_util.h"
 
@@ -46,6 +47,18 @@ TEST(Limits, DeepRecursion) {
   ExpectRun({"f <- function(n) { f(n + 1) }; f(1)", "", kDeep});
   ExpectRun({"f <- function(n) { if (n == 0) return(0); 1 + f(n - 1) }; print(f(1000))", "1000\n"});
   ExpectRun({"f <- function(n) { g(n) }; g <- function(n) { f(n) }; print(1); f(1)", "1\n", kDeep});
+}
+
+TEST(Limits, DeepRecursionThroughNestedExpressions) {
+  const char* kDeep = "evaluation nested too deeply: more than 10000 nested evaluations (infinite recursion?)";
+  std::string body = "f <- function(n) { ";
+  body += std::string(900, '-');
+  body += "f(n + 1) }; f(1)";
+  ExpectRun({body.c_str(), "", kDeep});
+  // The exact-call path has frames of its own.
+  auto parsed = parseWithFactSink("f <- function(n) { c(1, f(n + 1)) }; f(1)", nullptr);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(RunTree(**parsed, true).error.Text(), kDeep);
 }
 
 TEST(Limits, DeepRecursionKeepsOutput) {
