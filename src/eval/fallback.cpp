@@ -6,6 +6,7 @@
 
 #include "backend/semantic/exact_integer.h"
 #include "backend/semantic/signature.h"
+#include "backend/semantic/typed_operation.h"
 #include "eval/builtins.h"
 #include "eval/text.h"
 #include "support/format.h"
@@ -13,48 +14,6 @@
 
 namespace qm::eval {
 namespace {
-
-// Everything of a type beyond kind, width, signedness and origin.
-bool hasOtherAnnotations(const SemanticType& t) {
-  return !t.Identity.empty() || t.Reference || !t.Name.empty() || t.IEEE754 || t.Element || t.Key || t.Value ||
-         !t.Parameters.empty() || t.Result || !t.Fields.empty() || t.Length != 0 || t.Rows != 0 ||
-         t.Columns != 0 || !t.Constraints.empty() || !t.Nullable.empty() || !t.Ownership.empty() ||
-         !t.Lifetime.empty() || !t.TypeParameters.empty() || !t.TypeArguments.empty() || t.Constraint ||
-         !t.Embedded.empty() || !t.Methods.empty() || !t.Terms.empty();
-}
-
-// Validates a typed operation for `arity` operands and gives its completed
-// integer type (an open integer type becomes signed 64-bit, inferred).
-Result<SemanticType> validateOperation(const SemanticOperation& op, size_t arity) {
-  const integerRule* rule = findIntegerRule(op.Name);
-  if (rule == nullptr) return Errorf("unsupported typed operation %q", op.Name);
-  if (static_cast<size_t>(rule->arity) != arity) {
-    return Errorf("%s expects %d operands, got %d", op.Name, rule->arity, static_cast<int64_t>(arity));
-  }
-  SemanticType t = op.Type;
-  if (op.Name.rfind("integer.", 0) == 0 && (t.Kind.empty() || t.Kind == "unknown" || t.Kind == "integer") &&
-      t.Bits == 0 && !t.Signed.has_value()) {
-    t.Kind = "integer";
-    t.Bits = 64;
-    t.Signed = true;
-    if (t.TypeOrigin.empty() || t.TypeOrigin == "unknown") t.TypeOrigin = "inferred";
-  }
-  if (t.Kind != "integer" || !t.Signed.has_value() || !validIntegerWidth(static_cast<int>(t.Bits)) ||
-      t.Bits != static_cast<int>(t.Bits)) {
-    return Error::New("invalid fixed-width integer type");
-  }
-  if (t.TypeOrigin != "explicit" && t.TypeOrigin != "inferred") {
-    return Error::New("integer type origin must be explicit or inferred");
-  }
-  if (hasOtherAnnotations(t)) return Error::New("unsupported integer type annotations");
-  if (op.Name == "integer.literal") {
-    Result<exactInteger> lit = parseExactIntegerValue(static_cast<int>(t.Bits), *t.Signed, op.Text);
-    if (!lit.ok()) return lit.error();
-  } else if (!op.Text.empty()) {
-    return Errorf("unexpected text on %s", op.Name);
-  }
-  return t;
-}
 
 ExactOperand operandOf(const Value& v) {
   switch (v.kind()) {
@@ -85,12 +44,10 @@ std::optional<SemanticType> nativeIntegerConversionType(std::string_view name) {
 }
 
 Result<Value> EvaluateIntegerValues(const SemanticOperation& operation, const std::vector<Value>& values) {
-  QM_TRY_ASSIGN(SemanticType type, validateOperation(operation, values.size()));
   std::vector<ExactOperand> operands;
   operands.reserve(values.size());
   for (const Value& v : values) operands.push_back(operandOf(v));
-  QM_TRY_ASSIGN(ExactValue result, exactIntegerOperation(operation.Name, static_cast<int>(type.Bits), *type.Signed,
-                                                          operation.Text, operands));
+  QM_TRY_ASSIGN(ExactValue result, evaluateInteger(operands, operation));
   if (const auto* e = std::get_if<exactInteger>(&result)) return Value::Exact(*e);
   if (const auto* b = std::get_if<bool>(&result)) return Value::Logical(*b);
   return Value::String(std::get<std::string>(result));
