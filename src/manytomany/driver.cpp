@@ -1,5 +1,7 @@
 #include "manytomany/driver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "manytomany/batch_input.h"
@@ -191,9 +193,15 @@ int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
     err << encoded.error().Text() << '\n';
     return 1;
   }
+  errno = 0;
   out << *encoded << '\n';
   out.flush();
-  return out ? 0 : 1;
+  if (!out) {
+    const int code = errno;
+    err << "write standard output: " << (code != 0 ? std::strerror(code) : "stream failure") << '\n';
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace qm

@@ -14,6 +14,21 @@ int64_t CheckedCells(int64_t rows, int64_t cols) {
   return rows * cols;
 }
 
+// The flat position r * cols + c of a dense cell, or -1 when the arithmetic
+// leaves the 64-bit range (dimensions read from JSON are unchecked).
+int64_t FlatPosition(int64_t r, int64_t cols, int64_t c) {
+  int64_t pos = 0;
+  if (__builtin_mul_overflow(r, cols, &pos) || __builtin_add_overflow(pos, c, &pos)) return -1;
+  return pos;
+}
+
+// True when rows * cols cells lie inside `size` entries.
+bool CellsWithin(int64_t rows, int64_t cols, std::size_t size) {
+  int64_t cells = 0;
+  if (__builtin_mul_overflow(rows, cols, &cells)) return false;
+  return cells >= 0 && static_cast<uint64_t>(cells) <= size;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- dense
@@ -28,21 +43,24 @@ Matrix NewMatrix(int64_t rows, int64_t cols) {
 }
 
 double Matrix::At(int64_t r, int64_t c) const {
-  int64_t pos = r * Cols + c;
+  int64_t pos = FlatPosition(r, Cols, c);
   if (pos < 0 || static_cast<uint64_t>(pos) >= Data.size()) Fault("matrix index out of range");
   return Data.values()[static_cast<std::size_t>(pos)];
 }
 
 void Matrix::Set(int64_t r, int64_t c, double value) {
-  int64_t pos = r * Cols + c;
+  int64_t pos = FlatPosition(r, Cols, c);
   if (pos < 0 || static_cast<uint64_t>(pos) >= Data.size()) Fault("matrix index out of range");
   Data.Mutable()[static_cast<std::size_t>(pos)] = value;
 }
 
 Vector Matrix::Row(int64_t r) const {
-  int64_t from = r * Cols;
-  int64_t to = from + Cols;
-  if (from < 0 || static_cast<uint64_t>(to) > Data.size()) Fault("matrix row out of range");
+  int64_t from = FlatPosition(r, Cols, 0);
+  int64_t to = 0;
+  if (from < 0 || __builtin_add_overflow(from, Cols, &to) || to < from ||
+      static_cast<uint64_t>(to) > Data.size()) {
+    Fault("matrix row out of range");
+  }
   const auto& d = Data.values();
   return Vector(std::vector<double>(d.begin() + from, d.begin() + to));
 }
@@ -83,8 +101,7 @@ Result<Matrix> Matrix::Multiply(const Matrix& right) const {
                   right.Cols);
   }
   Matrix out = NewMatrix(Rows, right.Cols);
-  if (static_cast<uint64_t>(Rows * Cols) > Data.size() ||
-      static_cast<uint64_t>(right.Rows * right.Cols) > right.Data.size()) {
+  if (!CellsWithin(Rows, Cols, Data.size()) || !CellsWithin(right.Rows, right.Cols, right.Data.size())) {
     Fault("matrix index out of range");
   }
   const double* a = Data.data();
@@ -108,7 +125,7 @@ Result<Matrix> Matrix::BooleanClosure() const {
     return Errorf("boolean closure requires square matrix, got %dx%d", Rows, Cols);
   }
   Matrix out = Threshold();
-  if (static_cast<uint64_t>(Rows * Cols) > out.Data.size()) Fault("matrix index out of range");
+  if (!CellsWithin(Rows, Cols, out.Data.size())) Fault("matrix index out of range");
   double* o = out.Data.Mutable().data();
   const int64_t n = Rows;
   for (int64_t k = 0; k < n; ++k) {

@@ -23,6 +23,20 @@ Error ReadInt(const json::Value& v, int64_t& out, std::string_view path) {
   return {};
 }
 
+// A float of the JSON form: null reads as 0; a number beyond the range of a
+// 64-bit float is a type error, as for any other float member.
+Error ReadFloat(const json::Value& v, double& out, std::string_view path) {
+  if (v.is_null()) {
+    out = 0;
+    return {};
+  }
+  if (!v.is_number()) return json::TypeMismatch(v, path, "float64");
+  double d = v.number();
+  if (!std::isfinite(d)) return json::TypeMismatch(v, path, "float64");
+  out = d;
+  return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Vector
@@ -46,12 +60,9 @@ Error ReadVector(const json::Value& v, Vector& out, std::string_view path) {
   std::vector<double> values;
   values.reserve(v.items().size());
   for (const auto& item : v.items()) {
-    if (item.is_null()) {
-      values.push_back(0);
-      continue;
-    }
-    if (!item.is_number()) return json::TypeMismatch(item, path, "float64");
-    values.push_back(item.number());
+    double d = 0;
+    QM_TRY(ReadFloat(item, d, path));
+    values.push_back(d);
   }
   out = Vector(std::move(values));
   return {};
@@ -154,9 +165,8 @@ Error ReadSparseMatrix(const json::Value& v, SparseMatrix& out, std::string_view
           if (entry.is_null()) continue;
           if (!entry.is_array()) return json::TypeMismatch(entry, Child(path, "entries"), "[]float64");
           for (const auto& n : entry.items()) {
-            if (!n.is_null() && !n.is_number()) {
-              return json::TypeMismatch(n, Child(path, "entries"), "float64");
-            }
+            double d = 0;
+            QM_TRY(ReadFloat(n, d, Child(path, "entries")));
           }
         }
         entries = &value;

@@ -46,6 +46,37 @@ TEST(Matrix, AtSetRowCheckOnlyTheFlatPosition) {
   EXPECT_NE(FaultText([&] { m.Row(2); }), "");
 }
 
+TEST(Matrix, PositionArithmeticBeyondTheIntegerRangeFaults) {
+  // Dimensions read from JSON are unchecked; a position whose arithmetic
+  // leaves the 64-bit range must fault rather than wrap into the data.
+  const int64_t huge = int64_t{1} << 62;
+  Matrix wide;
+  wide.Rows = 4;
+  wide.Cols = huge;
+  wide.Data = Vector(4);
+  EXPECT_NE(FaultText([&] { wide.At(4, 0); }), "");
+  EXPECT_NE(FaultText([&] { wide.Set(4, 1, 1); }), "");
+  EXPECT_NE(FaultText([&] { wide.Row(4); }), "");
+
+  Matrix backwards;  // a negative width makes a row end before it starts
+  backwards.Rows = 1;
+  backwards.Cols = -1;
+  backwards.Data = Vector(4);
+  EXPECT_NE(FaultText([&] { backwards.Row(-2); }), "");
+
+  Matrix tall;
+  tall.Rows = huge;
+  tall.Cols = 4;
+  tall.Data = Vector(4);
+  EXPECT_NE(FaultText([&] { (void)tall.Multiply(NewMatrix(4, 0)); }), "");
+
+  Matrix square;
+  square.Rows = int64_t{1} << 32;
+  square.Cols = int64_t{1} << 32;
+  square.Data = Vector(4);
+  EXPECT_NE(FaultText([&] { (void)square.BooleanClosure(); }), "");
+}
+
 TEST(Matrix, RowAndThresholdReturnNewStorage) {
   Matrix m = FromRows({{0, 0.3, -2}, {std::nan(""), 0, 1}});
   Vector row = m.Row(0);

@@ -122,6 +122,29 @@ TEST(MatrixJSON, SparseReadErrors) {
   }
 }
 
+TEST(MatrixJSON, NumbersBeyondTheFloatRangeAreReaderErrors) {
+  // An overflowing number would read as an infinity that no writer can
+  // write again; it is refused like any other value of the wrong type.
+  Vector v;
+  EXPECT_TRUE(ReadVector(json::Parse("[1,1e400]").value(), v));
+  EXPECT_TRUE(ReadVector(json::Parse("[-1e400]").value(), v));
+  ASSERT_FALSE(ReadVector(json::Parse("[1e-400,null]").value(), v));
+  EXPECT_EQ(v.values(), (std::vector<double>{0, 0}));
+
+  Matrix m;
+  EXPECT_TRUE(ReadMatrix(json::Parse(R"({"Rows":1,"Cols":1,"Data":[1e999]})").value(), m));
+
+  SparseMatrix s = NewSparseMatrix(1, 1);
+  s.Set(0, 0, 7);
+  Error err = s.UnmarshalJSON(R"({"rows":2,"cols":2,"storage":"coo","entries":[[0,0,1e400]]})");
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.Text(), "invalid sparse COO entry");
+  EXPECT_EQ(s.At(0, 0), 7);
+  // An underflowing value reads as 0, which no entry may hold.
+  EXPECT_EQ(s.UnmarshalJSON(R"({"rows":2,"cols":2,"storage":"coo","entries":[[0,0,1e-400]]})").Text(),
+            "invalid sparse COO entry");
+}
+
 TEST(MatrixJSON, SparseReadIsLenient) {
   SparseMatrix m;
   ASSERT_FALSE(m.UnmarshalJSON(R"({"ROWS":2,"Cols":2,"Storage":"coo","entries":[[1,1,2,99]],"x":1})"));

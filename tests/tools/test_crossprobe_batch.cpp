@@ -85,6 +85,34 @@ TEST_F(Crossprobe, UnreadableBatchesFail) {
   }
 }
 
+TEST_F(Crossprobe, DeepNestingIsAnErrorNotACrash) {
+  // Nesting far beyond any reader bound, at the top and inside an unknown key.
+  const std::string deep_array(200000, '[');
+  std::string deep_member = R"([{"unknown":)";
+  for (int i = 0; i < 100000; ++i) deep_member += R"({"a":)";
+  for (const std::string& input : {deep_array, deep_member}) {
+    RunResult r = Run(input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line expected: " << r.err;
+  }
+}
+
+TEST_F(Crossprobe, UnwritableOutputFailsWithOneLine) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  fs::path in = dir_ / "in.json", err = dir_ / "err.txt";
+  std::ofstream(in, std::ios::binary) << R"([{"id":"a"},{"id":"b"}])";
+  std::string cmd = std::string("'") + QM_CROSSPROBE + "' < '" + in.string() + "' > /dev/full 2> '" + err.string() + "'";
+  int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+  std::string text = slurp(err);
+  ASSERT_FALSE(text.empty()) << "a failed write must say so on standard error";
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line expected: " << text;
+  EXPECT_EQ(text.rfind("write standard output: ", 0), 0u) << text;
+}
+
 TEST_F(Crossprobe, IdAlwaysWrittenAndKeysCaseInsensitive) {
   RunResult r = Run(R"([{"source":"cobol","code":""},{"ID":"a<b>&c","Source":"cobol","Unknown":[1,{"x":2}]}])");
   ASSERT_EQ(r.status, 0) << r.err;
