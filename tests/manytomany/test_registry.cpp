@@ -68,6 +68,23 @@ TEST(Registry, BackendCapability) {
   }
 }
 
+TEST(Registry, IntermediateRouteTableIsExactlyTheDistinctNeighbourTriples) {
+  // Every ordered triple whose intermediate differs from both neighbours, and
+  // no other: 13 x 12 x 12, a target equal to the source included.
+  std::size_t members = 0;
+  for (const FrontendSpec& s : frontendRegistry()) {
+    for (const FrontendSpec& m : frontendRegistry()) {
+      for (const FrontendSpec& t : frontendRegistry()) {
+        const bool want = m.ID != s.ID && t.ID != m.ID;
+        EXPECT_EQ(generatedIntermediateRoute(s.ID, m.ID, t.ID), want) << s.ID << "," << m.ID << "," << t.ID;
+        members += want ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(members, 1872u);
+  EXPECT_EQ(generatedIntermediateRouteCount(), members);
+}
+
 TEST(Registry, IntermediateRoutes) {
   EXPECT_EQ(generatedIntermediateRouteCount(), 1872u);
   EXPECT_TRUE(generatedIntermediateRoute("c", "cpp", "c"));

@@ -1,7 +1,10 @@
 // The fixed vector spaces, name lookups and projection matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "matrixir/spaces.h"
 
@@ -32,6 +35,24 @@ TEST(Spaces, Sizes) {
   EXPECT_EQ(Effect, 4);
   EXPECT_EQ(StatementClasses, 4);
   EXPECT_EQ(StatementExpression, 3);
+}
+
+TEST(Spaces, NamesInIndexOrder) {
+  const std::vector<std::string_view> languages = {"r",   "go",  "rust",   "cpp",  "c",      "python", "zig",
+                                                   "julia", "nim", "csharp", "java", "kotlin", "swift"};
+  EXPECT_EQ(std::vector<std::string_view>(Languages.begin(), Languages.end()), languages);
+  const std::vector<std::string_view> features = {
+      "arithmetic", "binding",    "reassignment", "division",      "boolean",  "string_comment", "string_keywords",
+      "comparison", "multiline",  "grouping",     "if_else",       "while",    "for",            "function",
+      "index",      "integer_division", "scope",  "closure",       "named_args", "lazy_eval",    "short_circuit",
+      "overflow",   "null_na",    "objects",      "exceptions",    "generics", "ownership",      "modules",
+      "concurrency", "ffi",       "reflection",   "serialization"};
+  EXPECT_EQ(std::vector<std::string_view>(Features.begin(), Features.end()), features);
+  const std::vector<std::string_view> actions = {"skip",     "block",    "assign", "print",  "return",   "expression",
+                                                 "if",       "else",     "while",  "for",    "function", "call",
+                                                 "index",    "module",   "object", "exception", "concurrency",
+                                                 "reflection"};
+  EXPECT_EQ(std::vector<std::string_view>(ActionNames.begin(), ActionNames.end()), actions);
 }
 
 TEST(Spaces, LanguageIndex) {
@@ -103,6 +124,83 @@ TEST(Spaces, LexicalAndActionProjections) {
   EXPECT_EQ(act.At(ActionElse, SemIf), 1);
   EXPECT_EQ(act.At(ActionAssign, SemBinding), 1);
   EXPECT_EQ(act.At(ActionExpression, SemExpression), 1);
+}
+
+TEST(Spaces, ProjectionsHoldExactlyTheTableCells) {
+  // Per semantic axis: the lexical axes and actions projecting onto it and
+  // the feature it projects to ("" for none). Every other cell is 0.
+  struct Row {
+    int axis;
+    std::vector<int> lexical;
+    std::vector<int> actions;
+    const char* feature;
+  };
+  const Row rows[] = {
+      {SemProgram, {}, {}, ""},
+      {SemBlock, {LexBlock}, {ActionBlock}, ""},
+      {SemAssign, {LexBinding}, {ActionAssign}, ""},
+      {SemPrint, {LexPrint}, {ActionPrint}, ""},
+      {SemReturn, {LexReturn}, {ActionReturn}, ""},
+      {SemExpression, {}, {ActionExpression}, ""},
+      {SemIdentifier, {LexIdentifier}, {}, ""},
+      {SemNumber, {LexNumber}, {}, ""},
+      {SemString, {LexString}, {}, ""},
+      {SemBoolean, {LexBoolean}, {}, "boolean"},
+      {SemNull, {}, {}, "null_na"},
+      {SemUnary, {}, {}, ""},
+      {SemBinary, {LexArithmetic, LexDivision, LexComparison, LexLogical}, {}, ""},
+      {SemCall, {LexCall}, {ActionCall}, ""},
+      {SemIndex, {LexIndex}, {ActionIndex}, "index"},
+      {SemIf, {LexIf}, {ActionIf, ActionElse}, "if_else"},
+      {SemWhile, {LexWhile}, {ActionWhile}, "while"},
+      {SemFor, {LexFor}, {ActionFor}, "for"},
+      {SemFunction, {LexFunction}, {ActionFunction}, "function"},
+      {SemArithmetic, {LexArithmetic}, {}, "arithmetic"},
+      {SemDivision, {LexDivision}, {}, "division"},
+      {SemIntegerDivision, {LexIntegerDivision}, {}, "integer_division"},
+      {SemComparison, {LexComparison}, {}, "comparison"},
+      {SemLogical, {LexLogical}, {}, ""},
+      {SemBinding, {LexBinding}, {ActionAssign}, "binding"},
+      {SemReassignment, {}, {}, "reassignment"},
+      {SemScope, {LexFunction}, {ActionFunction}, "scope"},
+      {SemClosure, {}, {}, "closure"},
+      {SemNamedArgument, {LexNamedArgument}, {}, "named_args"},
+      {SemLazyEvaluation, {}, {}, "lazy_eval"},
+      {SemShortCircuit, {LexShortCircuit}, {}, "short_circuit"},
+      {SemOverflow, {}, {}, "overflow"},
+      {SemObject, {LexObject}, {ActionObject}, "objects"},
+      {SemException, {LexException}, {ActionException}, "exceptions"},
+      {SemGeneric, {}, {}, "generics"},
+      {SemOwnership, {}, {}, "ownership"},
+      {SemModule, {LexModule}, {ActionModule}, "modules"},
+      {SemConcurrency, {LexConcurrency}, {ActionConcurrency}, "concurrency"},
+      {SemFFI, {}, {}, "ffi"},
+      {SemReflection, {LexReflection}, {ActionReflection}, "reflection"},
+      {SemSerialization, {}, {}, "serialization"},
+      {SemIO, {LexPrint}, {ActionPrint}, ""},
+      {SemEffect, {LexPrint}, {ActionPrint}, ""},
+      {SemStringComment, {LexStringComment}, {}, "string_comment"},
+      {SemStringKeyword, {LexStringKeyword}, {}, "string_keywords"},
+      {SemMultiline, {}, {}, "multiline"},
+      {SemGrouping, {LexGrouping}, {}, "grouping"},
+      {SemUnknown, {}, {}, ""},
+  };
+  ASSERT_EQ(std::size(rows), 48u);
+  const Matrix lex = LexicalRuleMatrix();
+  const Matrix act = ActionSemanticProjection();
+  const Matrix feat = SemanticFeatureProjection();
+  for (int i = 0; i < 48; ++i) {
+    const Row& row = rows[i];
+    ASSERT_EQ(row.axis, i);
+    auto has = [](const std::vector<int>& list, int x) {
+      return std::find(list.begin(), list.end(), x) != list.end();
+    };
+    for (int l = 0; l < LexicalAxes; ++l) EXPECT_EQ(lex.At(l, i), has(row.lexical, l) ? 1 : 0) << l << " -> " << i;
+    for (int a = 0; a < ActionDimensions; ++a) {
+      EXPECT_EQ(act.At(a, i), has(row.actions, a) ? 1 : 0) << ActionNames[a] << " -> " << i;
+    }
+    for (int f = 0; f < 32; ++f) EXPECT_EQ(feat.At(i, f), Features[f] == row.feature ? 1 : 0) << i << " -> " << Features[f];
+  }
 }
 
 TEST(Spaces, BuildersDoNotShareStorage) {
