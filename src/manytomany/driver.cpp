@@ -7,10 +7,7 @@
 #include "manytomany/batch_input.h"
 #include "manytomany/pipeline.h"
 #include "backend/semantic/semantic_json.h"
-#if __has_include("eval/run.h")
 #include "eval/run.h"
-#define QM_HAVE_EVAL 1
-#endif
 #include "support/fault.h"
 #include "support/format.h"
 
@@ -141,13 +138,9 @@ void dispatch(const Request& req, Response& resp) {
     return;
   }
   if (mode == "embedded") {
-#ifdef QM_HAVE_EVAL
     eval::RunResult run = eval::Run(req.code);
     resp.code = std::move(run.output);
     if (run.error) setError(resp, run.error);
-#else
-    resp.error = "embedded R runtime is not available";
-#endif
     return;
   }
   translateMode(req, resp);

@@ -145,6 +145,17 @@ TEST_F(Crossprobe, ParseModesReportTheUnsupportedLanguage) {
   }
 }
 
+TEST_F(Crossprobe, EmbeddedModeKeepsTheOutputBeforeAnError) {
+  RunResult r = Run(R"j([{"id":"e","mode":"embedded","code":"cat(\"<a>&\")\nstop(\"boom\")"},)j"
+                    R"j({"id":"f","mode":"embedded","code":"x <- 1"},)j"
+                    R"j({"id":"g","mode":"embedded","code":"print(2)"}])j");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[{\"id\":\"e\",\"code\":\"\\u003ca\\u003e\\u0026\",\"error\":\"boom\"},"
+            "{\"id\":\"f\"},"
+            "{\"id\":\"g\",\"code\":\"2\\n\"}]\n");
+}
+
 TEST_F(Crossprobe, FanoutWithoutTargets) {
   RunResult r = Run(R"([{"id":"f","mode":"fanout","source":"cobol","targets":[]}])");
   ASSERT_EQ(r.status, 0) << r.err;
