@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "backend/modules/store.h"
 #include "support/format.h"
@@ -103,18 +104,35 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// Creates `dir` and its missing ancestors with mode 0755.
+// Creates `dir` and its missing ancestors with mode 0755, shallowest first.
+// A loop over the ends of the missing prefixes: the depth of the path is the
+// caller's to choose.
 Error makeDirectories(const std::string& dir) {
   if (dir.empty()) return Error();
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Error();
-    return Errorf("mkdir %s: not a directory", dir);
+  std::string prefix = dir;
+  std::vector<size_t> missing;  // lengths of the missing prefixes, deepest first
+  size_t length = dir.size();
+  for (;;) {
+    prefix[length] = '\0';
+    struct stat st;
+    bool exists = ::stat(prefix.c_str(), &st) == 0;
+    prefix[length] = length < dir.size() ? dir[length] : '\0';
+    if (exists) {
+      if (!S_ISDIR(st.st_mode)) return Errorf("mkdir %s: not a directory", dir.substr(0, length));
+      break;
+    }
+    missing.push_back(length);
+    size_t slash = dir.find_last_of('/', length - 1);
+    if (slash == std::string::npos || slash == 0) break;
+    length = slash;
   }
-  size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) QM_TRY(makeDirectories(dir.substr(0, slash)));
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-    return Errorf("mkdir %s: %s", dir, std::strerror(errno));
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    size_t end = *it;
+    prefix[end] = '\0';
+    int rc = ::mkdir(prefix.c_str(), 0755);
+    int err = errno;
+    prefix[end] = end < dir.size() ? dir[end] : '\0';
+    if (rc != 0 && err != EEXIST) return Errorf("mkdir %s: %s", dir.substr(0, end), std::strerror(err));
   }
   return Error();
 }

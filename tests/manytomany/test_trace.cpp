@@ -274,5 +274,26 @@ TEST_F(TraceFiles, EmptyPathWritesNothingAndUnwritablePathIsAnError) {
   EXPECT_TRUE(WriteSemanticTrace(blocker + "/trace.json", false, nullptr, route));
 }
 
+TEST_F(TraceFiles, DeepMissingDirectoriesAreAnErrorNotACrash) {
+  // The path comes from the environment: its depth is the caller's choice.
+  SemanticTraceRoute route;
+  route.RouteType = "FAIL";
+  std::string blocker = dir_ + "/file";
+  std::ofstream(blocker) << "x";
+  std::string deep = blocker;
+  for (int i = 0; i < 60000; ++i) deep += "/d";
+  Error err = WriteSemanticTrace(deep + "/trace.json", false, nullptr, route);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "mkdir " + blocker + ": not a directory");
+
+  // A missing chain below an existing directory is created.
+  std::string path = dir_ + "/a/b/c/trace.json";
+  ASSERT_FALSE(WriteSemanticTrace(path, false, nullptr, route));
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::status(dir_ + "/a/b").permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                fs::perms::others_exec);
+}
+
 }  // namespace
 }  // namespace qm

@@ -310,6 +310,8 @@ struct SemanticTypeEdge {
   bool Underlying = false;
 };
 
+// Nominal identities of a type table; its lists are written as lists ([]
+// when empty), never as null.
 struct SemanticNominalRelations {
   std::vector<std::string> Identities;
   matrixir::SparseMatrix Definitions;
@@ -318,13 +320,15 @@ struct SemanticNominalRelations {
   std::vector<int64_t> Unresolved;
 };
 
+// Structural equivalence of a type table; "unknown" is written as a list.
 struct SemanticTypeEquivalence {
   matrixir::SparseMatrix Equivalent;
   std::vector<int64_t> Unknown;
   int64_t RefinementRounds = 0;
 };
 
-// The relations derived from the type table.
+// The relations derived from the type table; its lists are written as lists
+// ([] when empty), never as null.
 struct SemanticTypeRelations {
   std::vector<std::string> Occurrences;
   matrixir::SparseMatrix Uses;
@@ -656,24 +660,24 @@ QM_JSON_RECORD(qm::SemanticTypeEdge,
                QM_FO(qm::SemanticTypeEdge, Underlying, "underlying"));
 
 QM_JSON_RECORD(qm::SemanticNominalRelations,
-               QM_FN(qm::SemanticNominalRelations, Identities, "identities"),
+               QM_F(qm::SemanticNominalRelations, Identities, "identities"),
                QM_F(qm::SemanticNominalRelations, Definitions, "definitions"),
                QM_F(qm::SemanticNominalRelations, References, "references"),
                QM_F(qm::SemanticNominalRelations, Resolution, "resolution"),
-               QM_FN(qm::SemanticNominalRelations, Unresolved, "unresolved"));
+               QM_F(qm::SemanticNominalRelations, Unresolved, "unresolved"));
 
 QM_JSON_RECORD(qm::SemanticTypeEquivalence,
                QM_F(qm::SemanticTypeEquivalence, Equivalent, "equivalent"),
-               QM_FN(qm::SemanticTypeEquivalence, Unknown, "unknown"),
+               QM_F(qm::SemanticTypeEquivalence, Unknown, "unknown"),
                QM_F(qm::SemanticTypeEquivalence, RefinementRounds, "refinement_rounds"));
 
 QM_JSON_RECORD(qm::SemanticTypeRelations,
-               QM_FN(qm::SemanticTypeRelations, Occurrences, "occurrences"),
+               QM_F(qm::SemanticTypeRelations, Occurrences, "occurrences"),
                QM_F(qm::SemanticTypeRelations, Uses, "uses"),
-               QM_FN(qm::SemanticTypeRelations, Edges, "edges"),
+               QM_F(qm::SemanticTypeRelations, Edges, "edges"),
                QM_F(qm::SemanticTypeRelations, Parents, "parents"),
                QM_F(qm::SemanticTypeRelations, Children, "children"),
-               QM_FN(qm::SemanticTypeRelations, UsageCounts, "usage_counts"),
+               QM_F(qm::SemanticTypeRelations, UsageCounts, "usage_counts"),
                QM_FO(qm::SemanticTypeRelations, Nominal, "nominal"),
                QM_FO(qm::SemanticTypeRelations, Equivalence, "equivalence"));
 

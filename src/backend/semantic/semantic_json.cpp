@@ -6,6 +6,18 @@
 #include "support/format.h"
 #include "support/json.h"
 
+namespace qm::semantic_json_detail {
+
+// The one member the shape probe reads; every other member is ignored.
+struct BasisProbe {
+  std::string BasisSHA256;
+};
+
+}  // namespace qm::semantic_json_detail
+
+QM_JSON_RECORD(qm::semantic_json_detail::BasisProbe,
+               QM_JSON_FIELD(qm::semantic_json_detail::BasisProbe, BasisSHA256, "basis_sha256"));
+
 namespace qm {
 
 namespace {
@@ -41,13 +53,16 @@ Result<std::string> MarshalUniversalASTJSON(SemanticProgram* program) {
 }
 
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticJSON(std::string_view data) {
-  // Probe: a non-empty "basis_sha256" marks a canonical UAST.
+  // Probe: the whole input read as a record with the single member
+  // "basis_sha256" (keys matched as the ordinary record reader matches them);
+  // a non-empty digest marks a canonical UAST.
   json::ParseOptions whole;
   whole.exactly_one = true;
-  auto probe = json::Parse(data, whole);
-  if (probe.ok() && probe->is_object()) {
-    const json::Value* basis = probe->Find("basis_sha256");
-    if (basis != nullptr && basis->is_string() && !basis->text().empty()) return ParseUniversalASTJSON(data);
+  if (auto value = json::Parse(data, whole); value.ok()) {
+    semantic_json_detail::BasisProbe probe;
+    if (json::Decode(*value, probe, json::DecodeMode::Lenient).ok() && !probe.BasisSHA256.empty()) {
+      return ParseUniversalASTJSON(data);
+    }
   }
   SemanticDocument document;
   QM_TRY(ReadOneStrict(data, document, "semantic document JSON"));

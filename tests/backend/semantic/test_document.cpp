@@ -164,6 +164,24 @@ TEST(SemanticDocumentRecords, EvidenceWritesListsAsListsExceptBindings) {
       << text;
 }
 
+TEST(SemanticDocumentRecords, TypeRelationsOfAnEmptyTableWriteEmptyLists) {
+  SemanticTypeRelations rel;
+  rel.Nominal = std::make_shared<SemanticNominalRelations>();
+  rel.Equivalence = std::make_shared<SemanticTypeEquivalence>();
+  rel.Equivalence->RefinementRounds = 1;
+  const std::string empty = R"({"rows":0,"cols":0,"storage":"coo","entries":[]})";
+  EXPECT_EQ(Write(rel), R"({"occurrences":[],"uses":)" + empty + R"(,"edges":[],"parents":)" + empty +
+                            R"(,"children":)" + empty + R"(,"usage_counts":[],"nominal":{"identities":[],)" +
+                            R"("definitions":)" + empty + R"(,"references":)" + empty + R"(,"resolution":)" + empty +
+                            R"(,"unresolved":[]},"equivalence":{"equivalent":)" + empty +
+                            R"(,"unknown":[],"refinement_rounds":1}})");
+  // The optional parts are left out when absent.
+  rel.Nominal.reset();
+  rel.Equivalence.reset();
+  EXPECT_EQ(Write(rel).find("nominal"), std::string::npos);
+  EXPECT_EQ(Write(rel).find("equivalence"), std::string::npos);
+}
+
 TEST(SemanticProgramJSON, MembersInOrderWithEmptyOnesLeftOut) {
   SemanticProgram p;
   p.Evaluation = "eager_left_to_right";

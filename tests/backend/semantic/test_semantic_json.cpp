@@ -74,6 +74,10 @@ TEST(ParseSemanticJSON, NonEmptyBasisDigestSelectsTheUniversalASTReader) {
   EXPECT_EQ(ErrorOf(R"({"basis_sha256":"abc"} {})"), R"(semantic document JSON: json: unknown field "basis_sha256")");
   // A digest that is not a string is no probe hit.
   EXPECT_EQ(ErrorOf(R"({"basis_sha256":5})").rfind("semantic document JSON: json: unknown field", 0), 0u);
+  // The probe is an ordinary record read: its key is matched without regard
+  // to letter case, as the strict UAST reader then matches it too.
+  EXPECT_EQ(ErrorOf(R"({"Basis_SHA256":"abc","schema_version":1})"), "unsupported or modified universal AST basis");
+  EXPECT_EQ(ErrorOf(R"({"basis_sha256":"abc","BASIS_SHA256":""})").rfind("semantic document JSON: ", 0), 0u);
 }
 
 TEST(ParseUniversalASTJSON, StrictAndExactlyOne) {
