@@ -168,8 +168,10 @@ Result<ProcessOutcome> RunProcess(const ProcessSpec& spec) {
   killGroup();
   if (outcome.timed_out) {
     // Drain what the killed processes left, without waiting on strays that
-    // escaped the group.
-    for (;;) {
+    // escaped the group: at most 100 ms of silence and one second in all, so
+    // a stray that keeps writing cannot hold the run.
+    const Clock::time_point drain_end = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < drain_end) {
       pollfd p{out[0], POLLIN, 0};
       if (::poll(&p, 1, 100) <= 0) break;
       ssize_t got = ::read(out[0], buf, sizeof buf);

@@ -157,6 +157,35 @@ TEST_F(StubTools, OutcomesOfTheTool) {
   }
 }
 
+TEST_F(StubTools, ToolThatCannotStartIsARejectionWithAnEmptyDiagnostic) {
+  // Executable, but its interpreter does not exist: the start fails.
+  std::string path = dir_ + "/gcc";
+  std::ofstream(path) << "#!/nonexistent/interpreter\n";
+  ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  TargetSyntaxCheck r = CheckTargetSyntax("c", "int x;");
+  EXPECT_TRUE(r.Checked);
+  EXPECT_FALSE(r.Valid);
+  EXPECT_EQ(r.Tool, "gcc");
+  EXPECT_EQ(r.Failure, ": ");
+}
+
+TEST_F(StubTools, UnusableTemporaryLocationIsNotChecked) {
+  Tool("gcc", "exit 0");
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", (dir_ + "/missing").c_str(), 1);
+  TargetSyntaxCheck r = CheckTargetSyntax("c", "int x;");
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_FALSE(r.Checked);
+  EXPECT_FALSE(r.Valid);
+  EXPECT_EQ(r.Tool, "");
+  EXPECT_NE(r.Failure.find("No such file or directory"), std::string::npos) << r.Failure;
+}
+
 TEST_F(StubTools, MissingToolCountsAsUnchecked) {
   TargetSyntaxCheck r = CheckTargetSyntax("zig", "const x = 1;");
   EXPECT_FALSE(r.Checked);

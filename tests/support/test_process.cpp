@@ -1,9 +1,11 @@
 // Child processes: argument vector without a shell, combined output, working
 // directory, standard input from /dev/null, start failures, the time limit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 
 #include "support/process.h"
 
@@ -62,6 +64,22 @@ TEST(RunProcess, TheLimitKillsTheGroup) {
   EXPECT_FALSE(o.success());
   EXPECT_EQ(o.signal, 9);
   EXPECT_EQ(o.output, "begun\n");
+}
+
+TEST(RunProcess, AStrayThatEscapedTheGroupCannotHoldTheRun) {
+  if (::access("/usr/bin/setsid", X_OK) != 0) GTEST_SKIP() << "setsid is not installed";
+  // The stray leaves the process group and keeps writing to the output.
+  ProcessOutcome o = Shell({"-c",
+                            "/usr/bin/setsid /bin/sh -c 'echo stray=$$; while :; do echo spam; sleep 0.01; done' & "
+                            "sleep 30"},
+                           "", 200);
+  EXPECT_TRUE(o.timed_out);
+  EXPECT_FALSE(o.success());
+  size_t at = o.output.find("stray=");
+  ASSERT_NE(at, std::string::npos) << o.output;
+  pid_t stray = static_cast<pid_t>(std::stol(o.output.substr(at + 6)));
+  // With the output closed the stray ends at its next write; make sure.
+  ::kill(stray, SIGKILL);
 }
 
 TEST(RunProcess, ProgramClosingItsOutputEarlyIsStillWaitedFor) {
