@@ -102,15 +102,25 @@ std::map<std::string, syntaxToolPath, std::less<>>& toolCache() {
   return *cache;
 }
 
+// The tool's absolute path along PATH. An unset or empty PATH names no
+// directory; an empty entry is the current directory. A path found through a
+// relative entry is made absolute, since the tool runs in another directory.
 syntaxToolPath searchPath(std::string_view tool) {
   if (tool.empty()) return {};
   const char* env = std::getenv("PATH");
   std::string path = env != nullptr ? env : "";
+  if (path.empty()) return {};
+  std::string cwd;
+  if (char* here = ::getcwd(nullptr, 0)) {
+    cwd = here;
+    std::free(here);
+  }
   size_t start = 0;
   for (;;) {
     size_t colon = path.find(':', start);
     std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     if (dir.empty()) dir = ".";
+    if (dir[0] != '/' && !cwd.empty()) dir = cwd + "/" + dir;
     std::string candidate = dir + "/" + std::string(tool);
     struct stat st;
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {

@@ -265,6 +265,30 @@ TEST_F(StubTools, ToolPastTheLimitIsKilledWithItsChildren) {
   EXPECT_FALSE(fs::exists(dir)) << dir;
 }
 
+TEST_F(StubTools, RelativeAndEmptySearchPaths) {
+  Tool("gcc", "exit 0");
+  std::string old_cwd = fs::current_path();
+  fs::current_path(dir_);
+  // An empty search path names no directory, not the current one.
+  ::setenv("PATH", "", 1);
+  resetSyntaxToolCacheForTesting();
+  TargetSyntaxCheck none = CheckTargetSyntax("c", "int x;");
+  // A relative entry (here the empty one, the current directory) gives an
+  // absolute path: the tool runs inside the temporary directory.
+  ::setenv("PATH", ":/nonexistent", 1);
+  resetSyntaxToolCacheForTesting();
+  syntaxToolPath found = resolveSyntaxTool("gcc");
+  TargetSyntaxCheck relative = CheckTargetSyntax("c", "int x;");
+  fs::current_path(old_cwd);
+
+  EXPECT_FALSE(none.Checked);
+  EXPECT_EQ(none.Failure, "tool unavailable");
+  ASSERT_TRUE(found.ok);
+  EXPECT_EQ(found.path, dir_ + "/./gcc");
+  EXPECT_TRUE(relative.Checked);
+  EXPECT_TRUE(relative.Valid) << relative.Failure;
+}
+
 TEST_F(StubTools, ToolCacheKeepsTheFirstLookup) {
   EXPECT_FALSE(resolveSyntaxTool("nim").ok);
   Tool("nim", "exit 0");
