@@ -14,6 +14,12 @@ namespace qm::matrixir {
 namespace {
 
 bool IsBindingText(std::string_view t) { return t == "=" || t == ":=" || t == "<-" || t == "<<-"; }
+// Compound assignment operators as the tokenizer reads them ("%=" and "**="
+// end in a plain "=").
+bool IsCompoundAssignment(std::string_view t) {
+  return t == "+=" || t == "-=" || t == "*=" || t == "/=" || t == "&=" || t == "|=" || t == "^=" || t == "<<=" ||
+         t == ">>=";
+}
 
 bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
 
@@ -23,6 +29,104 @@ std::size_t CountOf(std::string_view text, std::string_view part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
   return n;
+}
+
+// The opener of the bracket group that the ")" or "]" at `close` ends, or
+// -1 when the brackets before it do not pair up with it.
+int GroupOpener(const std::vector<Lexeme>& tokens, int close) {
+  const std::string_view want = tokens[static_cast<std::size_t>(close)].Text == ")" ? "(" : "[";
+  int depth = 0;
+  for (int i = close; i >= 0; --i) {
+    const Lexeme& t = tokens[static_cast<std::size_t>(i)];
+    if (t.Class != TokenDelimiter) continue;
+    if (t.Text == "]" || t.Text == ")" || t.Text == "}") ++depth;
+    if (t.Text == "[" || t.Text == "(" || t.Text == "{") {
+      if (--depth == 0) return t.Text == want ? i : -1;
+    }
+  }
+  return -1;
+}
+
+bool IsMemberAccess(const Lexeme& t) {
+  if (t.Class == TokenDelimiter) return t.Text == ".";
+  return t.Class == TokenOperator && (t.Text == "$" || t.Text == "@" || t.Text == "->" || t.Text == "::");
+}
+
+// What stands before a binding operator that follows a "]".
+struct SubscriptTarget {
+  // First token of a subscripted target (x[i], a.b[i][j], names(x)[2],
+  // f(x)[0], (*p)[i], a[1].b[2], p->items[i]), or -1.
+  int first = -1;
+  // A type-annotated declaration whose type has brackets (xs: seq[int],
+  // x: list[int]): the declared name, or -1.
+  int declared = -1;
+};
+
+// The target before token `op` when the token right before it closes a
+// subscript. Declarations are not subscript targets: "int a[3]" and
+// "int *a[3]" (a type before the name) fall back to the nearest name, and
+// "xs: seq[int]" names xs.
+SubscriptTarget SubscriptBefore(const std::vector<Lexeme>& tokens, std::size_t op) {
+  SubscriptTarget target;
+  if (op == 0 || !IsDelim(tokens[op - 1], "]")) return target;
+  int i = static_cast<int>(op) - 1;
+  int first = -1;
+  while (i >= 0) {
+    const Lexeme& t = tokens[static_cast<std::size_t>(i)];
+    if (IsDelim(t, "]") || IsDelim(t, ")")) {
+      const int open = GroupOpener(tokens, i);
+      if (open < 0) return target;
+      first = open;
+      i = open - 1;
+      continue;
+    }
+    if (t.Class == TokenIdentifier) {
+      first = i;
+      // a[1].b[2], fs$g[1], p->items[i], ns::xs[0]: the chain goes on
+      // through a member access after a name or a closing bracket.
+      if (i >= 2 && IsMemberAccess(tokens[static_cast<std::size_t>(i - 1)])) {
+        const Lexeme& owner = tokens[static_cast<std::size_t>(i - 2)];
+        if (owner.Class == TokenIdentifier || IsDelim(owner, "]") || IsDelim(owner, ")")) {
+          i -= 2;
+          continue;
+        }
+      }
+    }
+    break;
+  }
+  if (first < 0) return target;
+  const Lexeme& base = tokens[static_cast<std::size_t>(first)];
+  if (base.Class == TokenIdentifier) {
+    if (isTypeWord(base.Text) || EqualFold(base.Text, "global")) return target;
+  } else if (!IsDelim(base, "(")) {
+    return target;
+  }
+  int before = first - 1;
+  if (before >= 0 && tokens[static_cast<std::size_t>(before)].Class == TokenOperator &&
+      tokens[static_cast<std::size_t>(before)].Text == ":") {
+    if (before >= 1 && tokens[static_cast<std::size_t>(before - 1)].Class == TokenIdentifier &&
+        !isTypeWord(tokens[static_cast<std::size_t>(before - 1)].Text)) {
+      target.declared = before - 1;
+    }
+    return target;
+  }
+  while (before >= 0 && tokens[static_cast<std::size_t>(before)].Class == TokenOperator &&
+         (tokens[static_cast<std::size_t>(before)].Text == "*" || tokens[static_cast<std::size_t>(before)].Text == "&")) {
+    --before;
+  }
+  if (before >= 0 && tokens[static_cast<std::size_t>(before)].Class == TokenIdentifier) return target;
+  target.first = first;
+  return target;
+}
+
+// The tokens [from, to) as text, one blank wherever the source had a gap.
+std::string JoinTokens(const std::vector<Lexeme>& tokens, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from && tokens[i].Start > tokens[i - 1].End) out.push_back(' ');
+    out.append(tokens[i].Text);
+  }
+  return out;
 }
 
 }  // namespace
@@ -106,7 +210,16 @@ FunctionSignature functionSignature(std::string_view source, const std::vector<L
   if (Contains(before, "<-") || Contains(before, "=")) {
     for (std::size_t i = 1; i < head.size(); ++i) {
       if (head[i].Class == TokenOperator && IsBindingText(head[i].Text)) {
-        sig.name = head[i - 1].Text;
+        // A function stored into a subscript (handlers[["a"]] <- function)
+        // is named by the whole subscripted target, not by its "]".
+        const SubscriptTarget sub = SubscriptBefore(head, i);
+        if (sub.first >= 0) {
+          sig.name = JoinTokens(head, static_cast<std::size_t>(sub.first), i);
+        } else if (sub.declared >= 0) {
+          sig.name = head[static_cast<std::size_t>(sub.declared)].Text;
+        } else {
+          sig.name = head[i - 1].Text;
+        }
         break;
       }
     }
@@ -247,9 +360,10 @@ PrintCall printExpression(std::string_view text) {
     if (c != '!') bare.push_back(c);
   }
   if (!Contains(bare, "print") && !HasSuffix(bare, "writeline")) return call;
-  // The result of the call is assigned: an assignment, not a print statement.
+  // The result of the call is assigned (s = sprintf(...), s += sprintf(...)):
+  // an assignment, not a print statement.
   for (const Lexeme& tok : Tokenize("r", raw_head)) {
-    if (tok.Class == TokenOperator && IsBindingText(tok.Text)) return call;
+    if (tok.Class == TokenOperator && (IsBindingText(tok.Text) || IsCompoundAssignment(tok.Text))) return call;
   }
   const std::string_view inside = t.substr(open + 1, close - open - 1);
   const std::vector<std::string> args = splitTopLevel(inside, U',');
@@ -269,47 +383,6 @@ PrintCall printExpression(std::string_view text) {
   return call;
 }
 
-namespace {
-
-// The subscripted target ending just before token `op` (x[i], a.b[i][j]),
-// or -1 when the tokens before `op` are not a subscript expression on a name.
-// A declaration such as "int a[3]" (a name right before the base) is not a
-// subscript target.
-int SubscriptBase(const std::vector<Lexeme>& tokens, std::size_t op) {
-  if (op == 0 || !IsDelim(tokens[op - 1], "]")) return -1;
-  int i = static_cast<int>(op) - 1;
-  while (i >= 0 && IsDelim(tokens[static_cast<std::size_t>(i)], "]")) {
-    int depth = 0;
-    for (; i >= 0; --i) {
-      const Lexeme& t = tokens[static_cast<std::size_t>(i)];
-      if (t.Class != TokenDelimiter) continue;
-      if (t.Text == "]" || t.Text == ")" || t.Text == "}") ++depth;
-      if (t.Text == "[" || t.Text == "(" || t.Text == "{") {
-        if (--depth == 0) break;
-      }
-    }
-    if (i < 0 || !IsDelim(tokens[static_cast<std::size_t>(i)], "[")) return -1;
-    --i;
-  }
-  if (i < 0) return -1;
-  const Lexeme& base = tokens[static_cast<std::size_t>(i)];
-  if (base.Class != TokenIdentifier || isTypeWord(base.Text) || EqualFold(base.Text, "global")) return -1;
-  if (i > 0 && tokens[static_cast<std::size_t>(i - 1)].Class == TokenIdentifier) return -1;
-  return i;
-}
-
-// The tokens [from, to) as text, one blank wherever the source had a gap.
-std::string JoinTokens(const std::vector<Lexeme>& tokens, std::size_t from, std::size_t to) {
-  std::string out;
-  for (std::size_t i = from; i < to; ++i) {
-    if (i > from && tokens[i].Start > tokens[i - 1].End) out.push_back(' ');
-    out.append(tokens[i].Text);
-  }
-  return out;
-}
-
-}  // namespace
-
 Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_view text) {
   Assignment result;
   int depth = 0;
@@ -324,10 +397,12 @@ Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_v
       continue;
     }
     if (depth != 0 || t.Class != TokenOperator || !IsBindingText(t.Text)) continue;
-    const int base = SubscriptBase(tokens, i);
-    if (base >= 0) {
-      result.target = JoinTokens(tokens, static_cast<std::size_t>(base), i);
+    const SubscriptTarget sub = SubscriptBefore(tokens, i);
+    if (sub.first >= 0) {
+      result.target = JoinTokens(tokens, static_cast<std::size_t>(sub.first), i);
       result.subscript = true;
+    } else if (sub.declared >= 0) {
+      result.target = tokens[static_cast<std::size_t>(sub.declared)].Text;
     } else {
       for (std::size_t k = i; k-- > 0;) {
         const Lexeme& before = tokens[k];

@@ -44,12 +44,14 @@ struct PrintCall {
   bool ok = false;
 };
 // A print statement and its argument. A statement that assigns the result of
-// a call (s = sprintf(...), s := fmt.Sprintf(...)) is not a print statement.
+// a call (s = sprintf(...), s := fmt.Sprintf(...), s += sprintf(...)) is not
+// a print statement.
 PrintCall printExpression(std::string_view text);
 
 struct Assignment {
-  // The assigned name; for a subscript assignment (x[i] = v) the whole
-  // subscripted target as written, to be normalised like an expression.
+  // The assigned name; for a subscript assignment (x[i] = v, names(x)[2] <- v)
+  // the whole subscripted target as written, to be normalised like an
+  // expression.
   std::string target;
   std::string value;
   bool ok = false;

@@ -102,6 +102,9 @@ TEST(Classify, FunctionSignatures) {
       {"nim", "proc noParens", "noParens", {}},
       {"c", "int (*p)", "", {"p"}},
       {"cpp", "void f(int, double)", "f", {}},
+      // A function stored into a subscript is named by the subscripted target.
+      {"r", "handlers[[\"a\"]] <- function(x) {", "handlers[[\"a\"]]", {"x"}},
+      {"r", "fs$g[1] <- function(y)", "fs$g[1]", {"y"}},
   };
   for (const auto& c : cases) {
     const Vector profile = GrammarProfile(c.source).value();
@@ -182,6 +185,10 @@ TEST(Classify, PrintExpressions) {
       {"s := fmt.Sprintf(\"%d\", x)", false, ""},
       {"msg <- sprintf(\"%s\", name)", false, ""},
       {"let s = format!(\"{}\", x); println!(s)", false, ""},
+      {"s += sprintf(\"%d\", x);", false, ""},
+      {"buf <<= printf(x)", false, ""},
+      {"x <- print(y)", false, ""},
+      {"ok == print(y)", true, "y"},
   };
   for (const auto& c : cases) {
     PrintCall p = printExpression(c.text);
@@ -221,6 +228,21 @@ TEST(Classify, Assignments) {
       {"go", "var a [3]int = xs", true, "a", "xs", false},
       // Assigning the result of a print-named call.
       {"c", "s = sprintf(\"%d\", x)", true, "s", "sprintf(\"%d\", x)", false},
+      // Subscripts on calls, groups and fields are subscript targets too.
+      {"r", "names(x)[2] <- \"b\"", true, "names(x)[2]", "\"b\"", true},
+      {"python", "f(x)[0] = 1", true, "f(x)[0]", "1", true},
+      {"c", "(*p)[i] = v;", true, "(*p)[i]", "v;", true},
+      {"c", "a[1].b[2] = v", true, "a[1].b[2]", "v", true},
+      {"r", "m[i](j)[k] = v", true, "m[i](j)[k]", "v", true},
+      {"rust", "*v[0] = 3", true, "v[0]", "3", true},
+      {"c", "p->items[i] = v", true, "p->items[i]", "v", true},
+      {"cpp", "ns::xs[0] = 1", true, "ns::xs[0]", "1", true},
+      {"r", "obj$m[[k]] <- v", true, "obj$m[[k]]", "v", true},
+      // Declarations: the declared name, never the type.
+      {"c", "int *a[3] = {1, 2, 3};", true, "a", "{1, 2, 3};", false},
+      {"python", "xs: list[int] = []", true, "xs", "[]", false},
+      {"nim", "var a: array[3, int] = [1, 2, 3]", true, "a", "[1, 2, 3]", false},
+      {"rust", "let a: [i32; 3] = [0; 3];", true, "a", "[0; 3];", false},
       {"go", "s := fmt.Sprintf(\"%d\", x)", true, "s", "fmt.Sprintf(\"%d\", x)", false},
   };
   for (const auto& c : cases) {
