@@ -1,10 +1,12 @@
 // The universal tokenizer: rules, positions, depths and axes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "matrixir/lexer.h"
+#include "support/unicode.h"
 
 namespace qm::matrixir {
 namespace {
@@ -47,6 +49,9 @@ TEST(Tokenize, Rules) {
       {"c", "/*/ x", {{C, "/*/ x"}}},
       {"c", "/**/x", {{C, "/**/"}, {I, "x"}}},
       {"python", "\"\"\"a \\\"\"\" b\"\"\" c", {{S, "\"\"\"a \\\"\"\" b\"\"\""}, {I, "c"}}},
+      // Three quotes right after a backslash close nothing, even when that
+      // backslash was itself escaped.
+      {"python", "\"\"\"a\\\\\"\"\"b\"\"\" c", {{S, "\"\"\"a\\\\\"\"\"b\"\"\""}, {I, "c"}}},
       {"go", "\"\"\"a\"\"\"", {{S, "\"\""}, {S, "\"a\""}, {S, "\"\""}}},
       {"python", "''", {{S, "''"}}},
       {"python", "'' x", {{S, "''"}, {I, "x"}}},
@@ -74,6 +79,153 @@ TEST(Tokenize, Rules) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Toks(c.source, c.code), c.want) << c.source << ": " << c.code;
+  }
+}
+
+// A plain reading of the tokenizer rules over code points, for comparing
+// with the byte-level scanner on many small texts.
+struct RefLexeme {
+  TokenClass cls;
+  std::string text;
+  int start, end, depth;
+  bool operator==(const RefLexeme& o) const {
+    return cls == o.cls && text == o.text && start == o.start && end == o.end && depth == o.depth;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const RefLexeme& t) {
+  return os << "{" << t.cls << "," << t.text << "," << t.start << "-" << t.end << "@" << t.depth << "}";
+}
+
+std::vector<RefLexeme> ReferenceTokenize(std::string_view source, std::string_view code) {
+  const std::u32string r = unicode::ToRunes(code);
+  const int n = static_cast<int>(r.size());
+  const bool python = source == "python";
+  const bool hash = source == "r" || source == "nim" || source == "julia" || python;
+  const bool block = !(python || source == "r" || source == "julia");
+  static const char* kOps[] = {"<<-", "->>", ":::", "===", "!==", "=>", "<<=", ">>=", "&=", "|=", "^=",
+                               "::",  "<<",  ">>",  "<-",  "->",  ":=", "<=",  ">=",  "==", "!=", "&&",
+                               "||",  "%%",  "%/%", "//",  "**",  "++", "--",  "+=",  "-=", "*=", "/="};
+  std::vector<RefLexeme> out;
+  int depth = 0;
+  auto emit = [&](TokenClass cls, int from, int to) {
+    out.push_back({cls, unicode::FromRunes(std::u32string_view(r).substr(from, to - from)), from, to, depth});
+  };
+  auto starts = [&](int p, std::string_view op) {
+    if (p + static_cast<int>(op.size()) > n) return false;
+    for (std::size_t k = 0; k < op.size(); ++k) {
+      if (r[p + k] != static_cast<char32_t>(op[k])) return false;
+    }
+    return true;
+  };
+  int p = 0;
+  while (p < n) {
+    const char32_t c = r[p];
+    int e = p + 1;
+    if (c == U'\r') {
+      p++;
+      continue;
+    }
+    if (c == U'\n') {
+      emit(TokenNewline, p, p + 1);
+    } else if (unicode::IsSpace(c)) {
+      p++;
+      continue;
+    } else if (c == U'#' && hash) {
+      while (e < n && r[e] != U'\n') e++;
+      emit(TokenComment, p, e);
+    } else if (c == U'/' && p + 1 < n && r[p + 1] == U'*' && block) {
+      e = n;
+      for (int k = p + 2; k + 1 < n; k++) {
+        if (r[k] == U'*' && r[k + 1] == U'/') {
+          e = k + 2;
+          break;
+        }
+      }
+      emit(TokenComment, p, e);
+    } else if (c == U'/' && p + 1 < n && r[p + 1] == U'/' && !python) {
+      while (e < n && r[e] != U'\n') e++;
+      emit(TokenComment, p, e);
+    } else if (c == U'"' || c == U'\'' || c == U'`') {
+      int width = 1;
+      if (python && c != U'`' && p + 2 < n && r[p + 1] == c) width = r[p + 2] == c ? 3 : 1;
+      int j = p + width;
+      e = n;
+      while (j < n) {
+        if (width == 3 && j + 2 < n && r[j] == c && r[j + 1] == c && r[j + 2] == c && r[j - 1] != U'\\') {
+          e = j + 3;
+          break;
+        }
+        if (r[j] == U'\\' && j + 1 < n) {
+          j += 2;
+          continue;
+        }
+        if (width == 1 && r[j] == c) {
+          e = j + 1;
+          break;
+        }
+        j++;
+      }
+      emit(TokenString, p, e);
+    } else if (unicode::IsLetter(c) || c == U'_') {
+      while (e < n && (unicode::IsLetter(r[e]) || unicode::IsDigit(r[e]) || r[e] == U'_' || r[e] == U'.')) e++;
+      emit(TokenIdentifier, p, e);
+    } else if (unicode::IsDigit(c)) {
+      while (e < n) {
+        const char32_t d = r[e];
+        if (unicode::IsDigit(d) || std::u32string_view(U".eExXaAbBcCdDfF_").find(d) != std::u32string_view::npos) {
+          e++;
+        } else if ((d == U'+' || d == U'-') && (r[e - 1] == U'e' || r[e - 1] == U'E')) {
+          e++;
+        } else {
+          break;
+        }
+      }
+      emit(TokenNumber, p, e);
+    } else {
+      bool matched = false;
+      for (const char* op : kOps) {
+        if (starts(p, op)) {
+          e = p + static_cast<int>(std::string_view(op).size());
+          emit(TokenOperator, p, e);
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) {
+        if (std::u32string_view(U"+-*/^~!?<>=&|$@%:").find(c) != std::u32string_view::npos) {
+          emit(TokenOperator, p, e);
+        } else {
+          if (c == U'(' || c == U'[') depth++;
+          if ((c == U')' || c == U']') && depth > 0) depth--;
+          emit(TokenDelimiter, p, e);
+        }
+      }
+    }
+    p = e;
+  }
+  return out;
+}
+
+TEST(Tokenize, AgreesWithAPlainReadingOfTheRules) {
+  // Pieces chosen to meet every rule and its edges, multi-byte and invalid
+  // text included.
+  const std::vector<std::string> pieces = {
+      "\"", "'", "`", "\\", "/", "*", "#", "\n", "\r", " ", "\t", "x", "e", "E", "_", ".", "1", "0x", "+", "-",
+      "<", "=", ">", "!", ":", "%", "&", "|", "(", ")", "[", "]", "{", "}", ",", ";", "?", "@", "$", "^", "~",
+      "\xC3\xA9", "\xD9\xA1", "\xC2\xA0", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\xE2\x80\xA8", "print", "\"\"\"", "\\\"\"\"", "\"\"", "1e", "/*", "*/"};
+  std::mt19937 rng(20240611);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 24);
+  for (const char* source : {"python", "r", "go", "julia", "Python"}) {
+    for (int round = 0; round < 1500; ++round) {
+      std::string code;
+      for (int k = length(rng); k > 0; --k) code += pieces[pick(rng)];
+      std::vector<RefLexeme> got;
+      for (const Lexeme& lx : Tokenize(source, code)) got.push_back({lx.Class, lx.Text, lx.Start, lx.End, lx.Depth});
+      ASSERT_EQ(got, ReferenceTokenize(source, code)) << source << ": " << ::testing::PrintToString(code);
+      ASSERT_EQ(CountLexemes(source, code), got.size());
+    }
   }
 }
 

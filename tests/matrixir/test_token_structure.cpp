@@ -1,9 +1,14 @@
 // Bracket structure, literal protection, index and list rewrites, token helpers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "matrixir/analyze.h"
+#include "matrixir/text.h"
 #include "matrixir/token_structure.h"
 
 namespace qm::matrixir {
@@ -100,6 +105,90 @@ TEST(NormalizeIndexes, Cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(normalizeIndexes(c.source, c.text, *c.profile), c.want) << c.text;
   }
+}
+
+// The index and list rewrite read plainly (recursively) from its rules, for
+// comparing with the rewrite on many small texts.
+std::string ReferenceRewrite(const std::vector<Lexeme>& tokens, const TokenStructure& st, const RuneText& runes,
+                             int first, int last, int left, int right, bool one_based) {
+  std::string out;
+  for (int e = first; e < last; ++e) {
+    const Lexeme& t = tokens[static_cast<std::size_t>(e)];
+    if (t.Class != TokenDelimiter || t.Text != "[") continue;
+    int k = -1;
+    for (int j = e + 1; j < last; ++j) {
+      if (st.Pairs.At(e, j) != 0) {
+        k = j;
+        break;
+      }
+    }
+    if (k < 0) continue;
+    out += runes.Slice(left, t.Start);
+    const Lexeme& close = tokens[static_cast<std::size_t>(k)];
+    std::string inside = ReferenceRewrite(tokens, st, runes, e + 1, k, t.End, close.Start, one_based);
+    int p = e - 1;
+    while (p >= 0 && (tokens[static_cast<std::size_t>(p)].Class == TokenNewline ||
+                      tokens[static_cast<std::size_t>(p)].Class == TokenComment)) {
+      --p;
+    }
+    bool index = false;
+    if (p >= first) {
+      const Lexeme& prev = tokens[static_cast<std::size_t>(p)];
+      index = prev.Class == TokenIdentifier ||
+              (prev.Class == TokenDelimiter && (prev.Text == ")" || prev.Text == "]"));
+    }
+    if (!index) {
+      out += "c(" + inside + ")";
+    } else if (one_based) {
+      out += "[" + inside + "]";
+    } else {
+      std::string trimmed(Trim(inside));
+      bool integer = !trimmed.empty();
+      for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        const char c = trimmed[i];
+        integer = integer && ((c >= '0' && c <= '9') || (i == 0 && (c == '+' || c == '-') && trimmed.size() > 1));
+      }
+      errno = 0;
+      const long long value = integer ? std::strtoll(trimmed.c_str(), nullptr, 10) : 0;
+      if (integer && errno == 0 && value < LLONG_MAX) {
+        out += "[" + std::to_string(value + 1) + "]";
+      } else {
+        out += "[(" + inside + ") + 1]";
+      }
+    }
+    left = close.End;
+    e = k;
+  }
+  out += runes.Slice(left, right);
+  return out;
+}
+
+TEST(NormalizeIndexes, AgreesWithAPlainReadingOfTheRules) {
+  const std::vector<std::string> pieces = {"a", "[", "]", "(", ")", "{", "}", "0", "-1", "+2", " ", "\n", "# c\n",
+                                           ",", "x", "'s]'", "9223372036854775807", "\xC3\xA9", ":", "f(x)"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 16);
+  int checked = 0;
+  for (const char* source : {"python", "r"}) {
+    const Vector profile = GrammarProfile(source).value();
+    for (int round = 0; round < 4000; ++round) {
+      std::string text;
+      for (int k = length(rng); k > 0; --k) text += pieces[pick(rng)];
+      const std::vector<Lexeme> tokens = Tokenize(source, text);
+      auto st = AnalyzeTokenStructure(tokens);
+      if (!st.ok()) {
+        ASSERT_EQ(normalizeIndexes(source, text, profile), text);
+        continue;
+      }
+      const RuneText runes(text);
+      const std::string want = ReferenceRewrite(tokens, *st, runes, 0, static_cast<int>(tokens.size()), 0,
+                                                static_cast<int>(runes.size()), profile[GrammarOneBasedIndex] != 0);
+      ASSERT_EQ(normalizeIndexes(source, text, profile), want) << source << ": " << ::testing::PrintToString(text);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 TEST(NormalizeIndexes, DeepNestingDoesNotRecurse) {
