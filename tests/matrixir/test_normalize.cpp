@@ -27,6 +27,7 @@ TEST(NormalizeExpression, EachLanguage) {
       // go: integer division of literals, nil, slice literal, zero-based index.
       {"go", "7 / 2", "7 %/% 2"},
       {"go", "x / y + 7 / 2", "x / y + 7 %/% 2"},
+      {"go", "\xC3\xA9\xC3\xA9 + 7 / 2", "\xC3\xA9\xC3\xA9 + 7 %/% 2"},
       {"go", "7.0 / 2", "7.0 / 2"},
       {"go", "1e3 / 2", "1e3 / 2"},
       {"go", "p == nil", "p == NULL"},

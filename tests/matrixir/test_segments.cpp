@@ -47,6 +47,7 @@ TEST(StatementSegments, Cases) {
       {"go", "func main() {\n  fmt.Println(1)\n}", {"func main() {", "fmt.Println(1)", "}"}},
       {"java", "class Main {\n}", {"class Main {", "}"}},
       {"c", "while (x) { x--; }", {"while (x) {", "x--", "}"}},
+      {"csharp", "foreach (var x in xs) {\n  s += x;\n}", {"foreach (var x in xs) {", "s += x", "}"}},
       {"c", "a = 1; // one\n/* two */ b = 2", {"a = 1", "b = 2"}},
       {"c", ";;", {}},
       {"c", "if (x) {\n}\nelsewhere = 1", {"if (x) {", "", "} elsewhere = 1"}},
