@@ -169,6 +169,11 @@ def check(src, m, failures):
     for r in src_rows:
         f.check(all(r) and "/" in r[2] and r[4].startswith("https://github.com/" + r[2] + "/") and
                 "facts only" in r[5], "source row %s is incomplete" % r[4])
+    # An evidence row was read from a source that the source table lists.
+    consulted = {(r[0], r[1], r[4]) for r in src_rows}
+    for r in ev:
+        f.check((r[1], r[2], r[12]) in consulted,
+                "%s cites %s, which is no source row of %s/%s" % (r[0], r[12], r[1], r[2]))
     # oracle
     o = m["oracle"]
     f.check(len(o) == 455, "oracle table has %d rows" % len(o))

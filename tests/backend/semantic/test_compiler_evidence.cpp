@@ -50,17 +50,27 @@ TEST(CompilerEvidence, TextForm) {
     std::string_view text;
     bool mark;
     std::size_t records;  // after the header
+    std::string_view header;
   };
   const std::vector<Table> tables = {
-      {"evidence", embedded::compiler_frontend_evidence(), true, 55},
-      {"feature", embedded::compiler_frontend_mlang(), true, 216},
-      {"phase", embedded::compiler_frontend_mphase(), true, 55},
-      {"relation", embedded::compiler_frontend_mrel(), true, 21},
-      {"source", embedded::compiler_frontend_sources(), true, 47},
-      {"oracle", embedded::compiler_oracle_evidence(), false, 455},
+      {"evidence", embedded::compiler_frontend_evidence(), true, 55,
+       "EvidenceID,Language,Compiler,Stage,SourceArea,CompilerRepresentation,SemanticFeatures,RelationFeatures,"
+       "PhaseClass,SuggestedMatrices,EvidenceClass,MappingGuidance,SourceURL,Notes"},
+      {"feature", embedded::compiler_frontend_mlang(), true, 216,
+       "Language,SemanticFeature,EvidenceState,ProofClass,EvidenceCount,EvidenceIDs"},
+      {"phase", embedded::compiler_frontend_mphase(), true, 55,
+       "Language,Compiler,FrontendArea,PhaseClass,ObservedSemanticFeatures,SuggestedMatrix,EvidenceID,SourceURL"},
+      {"relation", embedded::compiler_frontend_mrel(), true, 21,
+       "RelationID,LeftFeature,Relation,RightFeature,Language,EvidenceClass,EvidenceID,Rationale,ProductiveUse"},
+      {"source", embedded::compiler_frontend_sources(), true, 47,
+       "Language,Compiler,Repository,SourceArea,SourceURL,LicensePolicy"},
+      {"oracle", embedded::compiler_oracle_evidence(), false, 455,
+       "language,layer,project,source_file,source_kind,compiler_node,evidence,canonical_primitive,evidence_status"},
   };
   for (const auto& t : tables) {
     EXPECT_EQ(t.text.substr(0, 3) == "\xEF\xBB\xBF", t.mark) << t.name;
+    std::string_view body = t.mark ? t.text.substr(3) : t.text;
+    EXPECT_EQ(body.substr(0, body.find('\n')), t.header) << t.name;
     EXPECT_EQ(t.text.find('\r'), std::string_view::npos) << t.name;
     ASSERT_FALSE(t.text.empty());
     EXPECT_EQ(t.text.back(), '\n') << t.name;
@@ -97,7 +107,17 @@ TEST(CompilerEvidence, PackCountsAndOrders) {
     EXPECT_EQ(evidenceList(p.Phases[i].Features), p.Rows[i].Features);
   }
   for (const auto& f : p.Features) EXPECT_FALSE(f.Language.empty());
+  for (const auto& ph : p.Phases) EXPECT_FALSE(ph.Language.empty());
   for (const auto& s : p.Sources) EXPECT_FALSE(s.Language.empty());
+  // Every evidence row was read from a source the source table lists for
+  // its language and compiler.
+  for (const auto& r : p.Rows) {
+    bool listed = false;
+    for (const auto& s : p.Sources) {
+      listed |= s.Language == r.Language && s.Compiler == r.Compiler && s.URL == r.SourceURL;
+    }
+    EXPECT_TRUE(listed) << r.ID << " cites " << r.SourceURL;
+  }
   // Source and feature rows grouped by language too.
   lastRank = 0;
   for (const auto& s : p.Sources) {

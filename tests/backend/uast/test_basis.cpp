@@ -3,6 +3,7 @@
 // applicability of every structural kind and the field masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -234,6 +235,56 @@ TEST(UASTBasis, EachBrokenCopyFailsWithItsMessage) {
   }
 }
 
+// With two faults the earlier step of the check reports; a step looks at
+// every row before the next step starts.
+TEST(UASTBasis, TheFirstFailingStepReports) {
+  auto dupLabel = [](UniversalASTBasis& b) { b.Layers[2] = b.Layers[1]; };
+  auto skipFacet = [](UniversalASTBasis& b) { b.Facets[40] = "UASF_9999"; };
+  auto foreignGlobal = [](UniversalASTBasis& b) { b.GlobalRelations.push_back("tree.edge"); };
+  auto foreignCrosswalk = [](UniversalASTBasis& b) { b.CrosswalkFields.push_back("colour"); };
+  auto shortMatrix = [](UniversalASTBasis& b) { b.FacetField = matrixir::NewSparseMatrix(334, 56); };
+  auto lastFeatureNoFacet = [](UniversalASTBasis& b) { SetRowCells(b.FeatureFacet, 552, {}); };
+  auto splitSignature = [](UniversalASTBasis& b) {
+    int64_t r = 0;
+    while (FacetOf(b, r) == FacetOf(b, 0)) ++r;
+    auto cells = b.FeatureSignature.RowCells(0);
+    SetRowCells(b.FeatureSignature, r, {cells.begin(), cells.end()});
+  };
+  auto badCoverage = [](UniversalASTBasis& b) { b.CoverageUpper.Set(0, 0, 2); };
+  struct Case {
+    const char* name;
+    std::function<void(UniversalASTBasis&)> first;
+    std::function<void(UniversalASTBasis&)> second;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"shape before labels", [](UniversalASTBasis& b) { b.Schema = ""; }, dupLabel,
+       "universal AST basis dimensions differ from v1 contract"},
+      {"labels before facet names", dupLabel, skipFacet, "universal AST basis labels are not unique"},
+      {"facet names before global relations", skipFacet, foreignGlobal,
+       "canonical UASF axis is incomplete at 41: got \"UASF_9999\" want \"UASF_0041\""},
+      {"global relations before crosswalk fields", foreignGlobal, foreignCrosswalk,
+       "global relation \"tree.edge\" is absent from concrete relation catalog"},
+      {"crosswalk fields before dimensions", foreignCrosswalk, shortMatrix,
+       "crosswalk field \"colour\" is absent from universal field catalog"},
+      {"dimensions before the quotient", shortMatrix, lastFeatureNoFacet,
+       "universal AST basis matrix dimensions differ from axes"},
+      {"every row one-hot before any signature", lastFeatureNoFacet, splitSignature,
+       "feature quotient row 552 is not one-hot"},
+      {"signatures before coverage", splitSignature, badCoverage, "equal feature signatures split across facets"},
+      {"the first of two misnamed facets",
+       [](UniversalASTBasis& b) { b.Facets[300] = "UASF_0000"; },
+       [](UniversalASTBasis& b) { b.Facets[7] = "uasf_0008"; },
+       "canonical UASF axis is incomplete at 8: got \"uasf_0008\" want \"UASF_0008\""},
+  };
+  for (const auto& c : cases) {
+    UniversalASTBasis copy = B();
+    c.second(copy);
+    c.first(copy);
+    EXPECT_EQ(validateUniversalASTBasis(copy).Text(), c.message) << c.name;
+  }
+}
+
 // Decoding errors come back unchanged and the check does not run.
 TEST(UASTBasis, DecodingErrorsOfTheTextAreReturnedUnchanged) {
   auto parsed = json::Parse(embedded::uast_basis());
@@ -391,6 +442,47 @@ TEST(UASTBasis, StatedFacts) {
                             "JAVA::java.access_control", "KOTLIN::kotlin.builder_inference", "R::r.active_binding",
                             "RUST::rust.aliasing_model", "GO::go.channel"}) {
     EXPECT_GE(basisIndex(b.Features, label), 0) << label;
+  }
+}
+
+// Coverage of a facet by a language is the share of its features the
+// language covers: a generic feature always, a Go feature only for go, a
+// dialect feature for the languages of its dialect block (cpp and c: CPP;
+// rust, nim and swift: RUST; csharp, java, kotlin, r their own group).
+TEST(UASTBasis, CoverageIsTheCoveredShareOfEachFacet) {
+  const auto& b = B();
+  const std::vector<std::pair<std::string, Names>> coveredBy = {
+      {"GEN", {"python", "r", "rust", "cpp", "kotlin", "java", "csharp", "go", "c", "julia", "nim", "swift"}},
+      {"GO", {"go"}},
+      {"CPP", {"cpp", "c"}},
+      {"CSHARP", {"csharp"}},
+      {"JAVA", {"java"}},
+      {"KOTLIN", {"kotlin"}},
+      {"R", {"r"}},
+      {"RUST", {"rust", "nim", "swift"}},
+  };
+  auto covers = [&](const std::string& language, const std::string& feature) {
+    for (const auto& [group, languages] : coveredBy) {
+      if (feature.rfind(group + "::", 0) == 0) {
+        return std::find(languages.begin(), languages.end(), language) != languages.end();
+      }
+    }
+    ADD_FAILURE() << "feature of no group: " << feature;
+    return false;
+  };
+  std::vector<std::vector<int64_t>> featuresOf(334);
+  for (int64_t r = 0; r < 553; ++r) featuresOf[static_cast<std::size_t>(FacetOf(b, r))].push_back(r);
+  for (int64_t l = 0; l < static_cast<int64_t>(b.Languages.size()); ++l) {
+    const std::string& language = b.Languages[static_cast<std::size_t>(l)];
+    for (int64_t f = 0; f < 334; ++f) {
+      const auto& features = featuresOf[static_cast<std::size_t>(f)];
+      ASSERT_FALSE(features.empty()) << b.Facets[f];
+      int covered = 0;
+      for (int64_t r : features) covered += covers(language, b.Features[static_cast<std::size_t>(r)]);
+      const double share = static_cast<double>(covered) / static_cast<double>(features.size());
+      EXPECT_DOUBLE_EQ(b.CoverageUpper.At(l, f), share) << language << " " << b.Facets[f];
+      EXPECT_DOUBLE_EQ(b.CoverageLower.At(l, f), share) << language << " " << b.Facets[f];
+    }
   }
 }
 
