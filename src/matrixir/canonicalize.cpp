@@ -1,5 +1,6 @@
 #include "matrixir/canonicalize.h"
 
+#include <map>
 #include <utility>
 
 #include "matrixir/analyze.h"
@@ -55,6 +56,9 @@ std::vector<Lexeme> AnalysedTokens(const std::vector<Lexeme>& tokens) {
   return out;
 }
 
+// A loop variable as R writes it: a lone "_" is no R name unless quoted.
+std::string LoopVariable(const std::string& name) { return name == "_" ? "`_`" : name; }
+
 // The init and condition clauses of a three-clause for header, as token
 // lists (the condition preceded by the loop keyword, as a header is).
 struct CountingClauses {
@@ -109,6 +113,7 @@ class canonicalRun {
     node.Text = text;
     node.Source = sourceAt;
     node.Parent = currentParent();
+    lineOfNode_.push_back(text.empty() ? -1 : static_cast<int>(output.size()));
     if (!text.empty()) {
       output.push_back(text);
       events.push_back(CanonicalEvent{std::move(text), sourceAt});
@@ -210,6 +215,10 @@ class canonicalRun {
       if (frame.node >= 0) lastClosedIf_ = frame.node;
       closeFrame(frame);
     }
+    if (!elseIf && owner >= 0 && loopFirstNode_.count(owner) > 0) {
+      loopElse(line, owner);
+      return;
+    }
     std::string text = elseIf ? "else if (" + E(condition) + ") {" : "else {";
     if (owner >= 0 && lastBraceNode_ == owner && lastBraceLine_ == static_cast<int>(output.size()) - 1 &&
         !output.empty() && output.back() == "}") {
@@ -227,6 +236,40 @@ class canonicalRun {
     lastClosedIf_ = -1;
   }
 
+  // The else block of a loop (Python's for/while ... else, Zig's while ...
+  // else) runs when the loop ends without break. R has no such else: a flag
+  // set to FALSE before the loop and to TRUE by each break of the loop
+  // guards the block instead.
+  void loopElse(const sourceLine& line, int loop) {
+    const std::string flag = "`" + Sprintf("%s%d_broke", rangePrefix_, nodes[static_cast<std::size_t>(loop)].Source) + "`";
+    const int first = loopFirstNode_[loop];
+    setNodeText(first, flag + " <- FALSE; " + nodes[static_cast<std::size_t>(first)].Text);
+    for (int b : loopBreaks_[loop]) setNodeText(b, flag + " <- TRUE; break");
+    int node = appendAction(ActionElse, "if (!" + flag + ") {", line.start, AnalysedTokens(line.tokens));
+    nodes[static_cast<std::size_t>(node)].Parent = loop;
+    nodes[static_cast<std::size_t>(node)].Branch = "else";
+    push(line, semanticFrame(node));
+    lastClosedIf_ = -1;
+  }
+
+  // Rewrites the R line of an emitted node.
+  void setNodeText(int node, std::string text) {
+    const int at = lineOfNode_[static_cast<std::size_t>(node)];
+    if (at >= 0) {
+      output[static_cast<std::size_t>(at)] = text;
+      events[static_cast<std::size_t>(at)].Text = text;
+    }
+    nodes[static_cast<std::size_t>(node)].Text = std::move(text);
+  }
+
+  // The loop frame a break leaves, or nullptr.
+  const blockFrame* innermostLoop() const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      if (it->loop && it->node >= 0) return &*it;
+    }
+    return nullptr;
+  }
+
   std::string loopCondition(std::string condition) const { return condition.empty() ? "TRUE" : condition; }
 
   Error forLoop(const sourceLine& line, const std::string& S) {
@@ -238,6 +281,7 @@ class canonicalRun {
       std::string keyword = firstTokenText(tokens);
       int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, keyword))) + ") {", start,
                               AnalysedTokens(tokens));
+      loopFirstNode_[node] = node;
       push(line, semanticFrame(node, true));
       return Error();
     }
@@ -257,8 +301,9 @@ class canonicalRun {
       if (header.name.empty() || header.sequence.empty()) {
         return Error::New("go range matrix: MISSING_STRUCTURED_PARSER_DATA");
       }
-      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", header.name, header.sequence), start,
-                              AnalysedTokens(tokens));
+      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", LoopVariable(header.name), header.sequence),
+                              start, AnalysedTokens(tokens));
+      loopFirstNode_[node] = node;
       push(line, semanticFrame(node, true));
       return Error();
     }
@@ -267,17 +312,20 @@ class canonicalRun {
     const rangeLowering& plan = planned.value();
     if (plan.Counting) {
       CountingClauses clauses = SplitCountingHeader(AnalysedTokens(tokens));
-      if (!plan.Begin.empty()) appendAction(ActionAssign, plan.Name + " <- " + plan.Begin, start, clauses.init);
+      int first = -1;
+      if (!plan.Begin.empty()) first = appendAction(ActionAssign, plan.Name + " <- " + plan.Begin, start, clauses.init);
       int node = appendAction(ActionWhile, "while (" + loopCondition(plan.Condition) + ") {", start,
                               clauses.condition);
+      loopFirstNode_[node] = first >= 0 ? first : node;
       blockFrame frame = semanticFrame(node, true);
       frame.post = plan.Advance;
       push(line, frame);
       return Error();
     }
     if (plan.Iterable) {
-      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", plan.Name, plan.Sequence), start,
+      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", LoopVariable(plan.Name), plan.Sequence), start,
                               AnalysedTokens(tokens));
+      loopFirstNode_[node] = node;
       push(line, semanticFrame(node, true));
       return Error();
     }
@@ -285,10 +333,12 @@ class canonicalRun {
     // with an underscore otherwise.
     const std::string s = "`" + Sprintf("%s%d_start", rangePrefix_, start) + "`";
     const std::string e = "`" + Sprintf("%s%d_end", rangePrefix_, start) + "`";
-    appendAction(ActionAssign, s + " <- " + plan.Begin, start, {});
+    const int first = appendAction(ActionAssign, s + " <- " + plan.Begin, start, {});
     appendAction(ActionAssign, e + " <- " + plan.End, start, {});
     appendAction(ActionIf, "if (" + s + " <= " + e + ") {", start, {});
-    int node = appendAction(ActionFor, Sprintf("for (%s in %s:%s) {", plan.Name, s, e), start, AnalysedTokens(tokens));
+    int node = appendAction(ActionFor, Sprintf("for (%s in %s:%s) {", LoopVariable(plan.Name), s, e), start,
+                            AnalysedTokens(tokens));
+    loopFirstNode_[node] = first;
     blockFrame frame = semanticFrame(node, true);
     frame.closes = 2;
     push(line, frame);
@@ -374,6 +424,7 @@ class canonicalRun {
     if (firstLower == "while" || firstLower == "repeat") {
       int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, first))) + ") {", start,
                               AnalysedTokens(tokens));
+      loopFirstNode_[node] = node;
       push(line, semanticFrame(node, true));
       return Error();
     }
@@ -421,7 +472,8 @@ class canonicalRun {
         c.ok && tokens.size() >= 2 && tokens[0].Class == TokenIdentifier && tokens[0].Text == c.name &&
         tokens[1].Text == c.op) {
       std::string op = c.op.substr(0, c.op.size() - 1);
-      appendAction(ActionAssign, c.name + " <- " + E(c.name + " " + op + " " + c.rhs), start, AnalysedTokens(tokens));
+      appendAction(ActionAssign, c.name + " <- " + c.name + " " + op + " " + compoundUpdateOperand(source_, c.rhs, profile_),
+                   start, AnalysedTokens(tokens));
       return Error();
     }
     if (S == "{" || S == ";" || isEmptyCompoundStatement(S) || structuralPunctuationOnly(S) || Contains(L, "++") ||
@@ -433,7 +485,10 @@ class canonicalRun {
       operand = operand || t.Class == TokenIdentifier || t.Class == TokenNumber || t.Class == TokenString;
     }
     if (!operand) return Errorf("expected expression at source line %d: %q", line.start, Trim(line.text));
-    appendAction(ActionExpression, E(S), start, AnalysedTokens(tokens));
+    const int node = appendAction(ActionExpression, E(S), start, AnalysedTokens(tokens));
+    if (nodes[static_cast<std::size_t>(node)].Text == "break") {
+      if (const blockFrame* loop = innermostLoop(); loop != nullptr) loopBreaks_[loop->node].push_back(node);
+    }
     return Error();
   }
 
@@ -441,6 +496,11 @@ class canonicalRun {
   Vector profile_;
   std::vector<blockFrame> stack_;
   int lastClosedIf_ = -1;
+  // Output line of each node (-1 for nodes without one); for each loop node
+  // the first node its header emitted and the break statements that leave it.
+  std::vector<int> lineOfNode_;
+  std::map<int, int> loopFirstNode_;
+  std::map<int, std::vector<int>> loopBreaks_;
   int lastBraceLine_ = -1;
   int lastBraceNode_ = -1;
   std::string rangePrefix_;

@@ -123,6 +123,7 @@ BindingNames PatternAt(std::string_view source, std::string_view text, int nesti
 Error PlanCounting(std::string_view source, const std::vector<std::string>& pieces, const Vector& profile,
                    rangeLowering& plan) {
   auto N = [&](std::string_view x) { return normalizeExpression(source, x, profile); };
+  auto operand = [&](std::string_view rhs) { return compoundUpdateOperand(source, rhs, profile); };
   std::string init(Trim(pieces[0]));
   const std::string& cond = pieces[1];
   std::string step(Trim(pieces[2]));
@@ -149,6 +150,9 @@ Error PlanCounting(std::string_view source, const std::vector<std::string>& piec
     if (NamedValue u = simpleUnaryLoopUpdate(source, step); u.ok) plan.Name = u.name;
   }
   const std::string s = WithoutSpace(step);
+  // A step of several comma-separated updates (i += 2, j -= 1) is read part
+  // by part below, not as one compound update whose right side runs on.
+  const bool several = splitTopLevel(step, U',').size() >= 2;
   std::string& name = plan.Name;
   auto without_eq = [](const std::string& op) { return op.substr(0, op.size() - 1); };
   if (s.empty()) {
@@ -160,17 +164,17 @@ Error PlanCounting(std::string_view source, const std::vector<std::string>& piec
     plan.Advance = name + " <- " + name + " + 1";
   } else if (!name.empty() && (s == name + "--" || s == "--" + name || s == name + "-=1")) {
     plan.Advance = name + " <- " + name + " - 1";
-  } else if (CompoundUpdate c = compoundLoopUpdate(source, step); c.ok && (name.empty() || name == c.name)) {
+  } else if (CompoundUpdate c = compoundLoopUpdate(source, step); c.ok && !several && (name.empty() || name == c.name)) {
     if (name.empty()) name = c.name;
-    plan.Advance = c.name + " <- " + c.name + " " + without_eq(c.op) + " " + N(c.rhs);
+    plan.Advance = c.name + " <- " + c.name + " " + without_eq(c.op) + " " + operand(c.rhs);
   } else {
     static constexpr std::pair<std::string_view, std::string_view> kCompound[] = {
         {"+=", " + "}, {"-=", " - "}, {"<<=", " << "}, {">>=", " >> "}};
-    if (!name.empty()) {
+    if (!name.empty() && !several) {
       for (const auto& [op, written] : kCompound) {
         std::string head = name + std::string(op);
         if (HasPrefix(s, head) && s.size() > head.size()) {
-          plan.Advance = name + " <- " + name + std::string(written) + N(s.substr(head.size()));
+          plan.Advance = name + " <- " + name + std::string(written) + operand(s.substr(head.size()));
           break;
         }
       }
@@ -195,7 +199,7 @@ Error PlanCounting(std::string_view source, const std::vector<std::string>& piec
             x = p.substr(0, p.size() - 2);
             advances.push_back(x + " <- " + x + " - 1");
           } else if (CompoundUpdate c = compoundLoopUpdate(source, p); c.ok) {
-            advances.push_back(c.name + " <- " + c.name + " " + without_eq(c.op) + " " + N(c.rhs));
+            advances.push_back(c.name + " <- " + c.name + " " + without_eq(c.op) + " " + operand(c.rhs));
           } else if (NamedValue b = rangeBindingAssignment(source, p); b.ok) {
             advances.push_back(b.name + " <- " + N(b.value));
           } else {
@@ -221,7 +225,23 @@ Error PlanCounting(std::string_view source, const std::vector<std::string>& piec
       }
     }
   }
-  plan.Begin = N(plan.Begin);
+  // An init clause that sets several variables (i = 0, j = n - 1) starts the
+  // loop with the first; the others follow as statements of the same line.
+  std::string others;
+  if (auto parts = splitTopLevel(plan.Begin, U','); parts.size() >= 2) {
+    std::string extra;
+    bool assignments = true;
+    for (std::size_t k = 1; k < parts.size() && assignments; ++k) {
+      NamedValue b = rangeBindingAssignment(source, parts[k]);
+      assignments = b.ok;
+      if (b.ok) extra += "; " + b.name + " <- " + N(b.value);
+    }
+    if (assignments) {
+      plan.Begin = parts[0];
+      others = extra;
+    }
+  }
+  plan.Begin = N(plan.Begin) + others;
   return Error();
 }
 
@@ -376,6 +396,12 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
     plan.End = "(" + plan.End + ") - 1";
   }
   return plan;
+}
+
+// In parentheses unless a single token, so i *= k + 1 gives i * (k + 1).
+std::string compoundUpdateOperand(std::string_view source, std::string_view rhs, const Vector& profile) {
+  std::string value = normalizeExpression(source, rhs, profile);
+  return Significant(source, rhs).size() > 1 ? "(" + value + ")" : value;
 }
 
 CompoundUpdate compoundLoopUpdate(std::string_view source, std::string_view text) {

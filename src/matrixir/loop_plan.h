@@ -20,8 +20,9 @@ struct rangeLowering {
   // The loop variable; a destructuring binding is "(" + names joined by ","
   // + ")", with "*" before a rest name.
   std::string Name;
-  // Counting loop: the start value (empty when the init clause has none);
-  // bounded range: the first value.
+  // Counting loop: the start value (empty when the init clause has none),
+  // followed by "; " and the assignments of further variables the init
+  // clause sets; bounded range: the first value.
   std::string Begin;
   // Bounded range: the last value of the R range (exclusive ends adjusted).
   std::string End;
@@ -41,6 +42,10 @@ struct rangeLowering {
 // Plans the for statement `text` (with its leading keyword "for", or C#'s
 // "foreach"). `profile` is the language's grammar profile.
 Result<rangeLowering> planRange(std::string_view source, std::string_view text, const Vector& profile);
+
+// The right side of a compound update (x op= rhs) as the R operand of op:
+// normalised, and in parentheses unless it is a single token.
+std::string compoundUpdateOperand(std::string_view source, std::string_view rhs, const Vector& profile);
 
 struct CompoundUpdate {
   std::string name;

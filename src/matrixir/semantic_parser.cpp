@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "matrixir/classify.h"
+#include "matrixir/text.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
 
@@ -14,6 +15,39 @@ using Events = std::vector<CanonicalSemanticEvent>;
 
 bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
 bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
+
+// An operand missing after the last token is a failure. Inside an open
+// bracket (or a conditional waiting for its ":") the construct's own message
+// is reported instead, as an unclosed bracket always is.
+constexpr std::string_view kMissingOperand = "expected expression at end of input";
+
+Error Unclosed(const Error& error, std::string_view message) {
+  return error.Text() == kMissingOperand ? Error::New(std::string(message)) : error;
+}
+
+// Swift's and Nim's half-open range 0..<n reaches the parser as the number
+// "0.." (the tokenizer reads ".." into numbers), the operator "<" and the
+// bound. Written without blanks it is one range literal, as 0..10 is, not
+// a comparison.
+std::vector<Lexeme> JoinHalfOpenRanges(std::vector<Lexeme> tokens) {
+  std::vector<Lexeme> out;
+  out.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Lexeme t = std::move(tokens[i]);
+    if (t.Class == TokenNumber && HasSuffix(t.Text, "..") && i + 2 < tokens.size()) {
+      const Lexeme& op = tokens[i + 1];
+      const Lexeme& bound = tokens[i + 2];
+      if (IsOp(op, "<") && op.Start == t.End && bound.Start == op.End &&
+          (bound.Class == TokenNumber || bound.Class == TokenIdentifier)) {
+        t.Text += op.Text + bound.Text;
+        t.End = bound.End;
+        i += 2;
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
 
 CanonicalRoleFact Role(std::string role, int64_t child, int64_t ordinal) {
   CanonicalRoleFact r;
@@ -106,7 +140,9 @@ class semanticExpressionParser {
       if (level == 0 || level < min) break;
       Lexeme op = take();
       if (op.Text == "?") {
-        QM_TRY_ASSIGN(int64_t consequent, expression(0));
+        auto consequent_result = expression(0);
+        if (!consequent_result.ok()) return Unclosed(consequent_result.error(), "conditional expression missing ':'");
+        const int64_t consequent = consequent_result.value();
         if (current().Text != ":" || atEnd()) return Error::New("conditional expression missing ':'");
         take();
         QM_TRY_ASSIGN(int64_t alternate, expression(1));
@@ -126,7 +162,7 @@ class semanticExpressionParser {
   }
 
   Result<int64_t> prefix() {
-    if (atEnd()) return Error::New("expected expression at end of input");
+    if (atEnd()) return Error::New(std::string(kMissingOperand));
     Lexeme t = take();
     switch (t.Class) {
       case TokenOperator:
@@ -162,14 +198,17 @@ class semanticExpressionParser {
   }
 
   Result<int64_t> parenthesised(const Lexeme& open) {
-    QM_TRY_ASSIGN(int64_t inner, expression(0));
+    auto inner_result = expression(0);
+    if (!inner_result.ok()) return Unclosed(inner_result.error(), "missing closing parenthesis");
+    const int64_t inner = inner_result.value();
     if (IsDelim(current(), ",")) {
       std::vector<CanonicalRoleFact> roles = {Role("element", inner, 0)};
       while (IsDelim(current(), ",")) {
         take();
         if (IsDelim(current(), ")")) break;
-        QM_TRY_ASSIGN(int64_t element, expression(0));
-        roles.push_back(Role("element", element, static_cast<int64_t>(roles.size())));
+        auto element = expression(0);
+        if (!element.ok()) return Unclosed(element.error(), "missing closing tuple delimiter");
+        roles.push_back(Role("element", element.value(), static_cast<int64_t>(roles.size())));
       }
       if (!IsDelim(current(), ")")) return Error::New("missing closing tuple delimiter");
       take();
@@ -185,8 +224,18 @@ class semanticExpressionParser {
     std::vector<CanonicalRoleFact> roles = {Role("callee", callee, 0)};
     int64_t n = 0;
     while (!(current().Text == ")" && !atEnd())) {
-      QM_TRY_ASSIGN(int64_t argument, expression(0));
-      roles.push_back(Role("argument", argument, n));
+      // A named argument (name = value) passes its value; the name is kept
+      // on the value's event.
+      std::string name;
+      if (current().Class == TokenIdentifier && !atEnd() && pos_ + 1 < tokens_.size() &&
+          IsOp(tokens_[pos_ + 1], "=")) {
+        name = take().Text;
+        take();
+      }
+      auto argument = expression(0);
+      if (!argument.ok()) return Unclosed(argument.error(), "missing closing call delimiter");
+      if (!name.empty()) events_[static_cast<std::size_t>(argument.value())].Fields["argument_name"] = name;
+      roles.push_back(Role("argument", argument.value(), n));
       if (!IsDelim(current(), ",")) break;
       take();
       ++n;
@@ -213,7 +262,9 @@ class semanticExpressionParser {
         slice = true;
         continue;
       }
-      QM_TRY_ASSIGN(int64_t part, expression(0));
+      auto part_result = expression(0);
+      if (!part_result.ok()) return Unclosed(part_result.error(), "missing closing index delimiter");
+      const int64_t part = part_result.value();
       std::string role = !slice ? "index" : parts == 0 ? "start" : parts == 1 ? "end" : "step";
       roles.push_back(Role(role, part, ordinal++));
       if (current().Text == ":" && !atEnd()) continue;
@@ -233,10 +284,14 @@ class semanticExpressionParser {
     std::vector<CanonicalRoleFact> roles;
     int64_t n = 0;
     while (!(current().Text == closing && !atEnd())) {
-      QM_TRY_ASSIGN(int64_t e, expression(0));
+      auto e_result = expression(0);
+      if (!e_result.ok()) return Unclosed(e_result.error(), "missing closing aggregate delimiter");
+      const int64_t e = e_result.value();
       if (current().Text == ":" && !atEnd()) {
         take();
-        QM_TRY_ASSIGN(int64_t v, expression(0));
+        auto v_result = expression(0);
+        if (!v_result.ok()) return Unclosed(v_result.error(), "missing closing aggregate delimiter");
+        const int64_t v = v_result.value();
         roles.push_back(Role("key", e, n));
         roles.push_back(Role("value", v, n));
       } else {
@@ -265,7 +320,9 @@ class semanticExpressionParser {
       }
       int64_t b = add("identifier", binding.Text, binding.Start, {});
       take();
-      QM_TRY_ASSIGN(int64_t iterable, expression(0));
+      auto iterable_result = expression(0);
+      if (!iterable_result.ok()) return Unclosed(iterable_result.error(), "missing closing comprehension delimiter");
+      const int64_t iterable = iterable_result.value();
       iteration = add("iteration", "", open.Start,
                       {Role("binding", b, 0), Role("iterable", iterable, 0), Role("produced", produced, 0)});
       produced = iteration;
@@ -302,7 +359,7 @@ class semanticExpressionParser {
 };
 
 Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
-  std::vector<Lexeme> t = significant(tokens);
+  std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
   for (auto& tok : t) {
     if (tok.Class != TokenOperator) continue;
     if (language == "python") {

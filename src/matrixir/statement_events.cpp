@@ -229,13 +229,23 @@ Result<std::vector<CanonicalSemanticEvent>> AnalyzeSemanticStatementTokens(std::
 
 Result<std::vector<CanonicalSemanticEvent>> analyzeAssignmentTarget(std::string_view language,
                                                                     const std::vector<Lexeme>& tokens) {
+  // A declaration that begins with its type or modifier may write array
+  // brackets beside the name (int xs[] = ..., int[] xs = ..., var xs [3]int
+  // = ...): its target is the declared name, not an element.
+  const bool declared_array = !tokens.empty() && tokens.front().Class == TokenIdentifier &&
+                              (isTypeWord(tokens.front().Text) || isBindingModifier(tokens.front().Text));
   for (const Lexeme& t : tokens) {
-    if (t.Text == "[" || t.Text == "." || t.Text == "$") return AnalyzeSemanticTokens(language, tokens);
+    if (t.Text == "." || t.Text == "$" || (t.Text == "[" && !declared_array)) {
+      return AnalyzeSemanticTokens(language, tokens);
+    }
   }
   bool declaration = false;
   const Lexeme* candidate = nullptr;
+  int brackets = 0;
   for (const Lexeme& t : tokens) {
-    if (t.Class != TokenIdentifier) continue;
+    if (t.Class == TokenDelimiter && t.Text == "[") ++brackets;
+    if (t.Class == TokenDelimiter && t.Text == "]" && brackets > 0) --brackets;
+    if (t.Class != TokenIdentifier || brackets > 0) continue;
     if (isTypeWord(t.Text) || isBindingModifier(t.Text)) {
       declaration = true;
     } else {

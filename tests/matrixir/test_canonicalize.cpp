@@ -2,6 +2,10 @@
 // semantic event pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,8 +107,30 @@ TEST(Canonicalize, Programs) {
       {"nim", "proc f(a: int): int =\n  return a\necho f(1)\n", {"f <- function(a) {", "return(a)", "}", "print(f(1))"}},
       // Leftover increments and compound updates of a name become assignments.
       {"c", "i++;\ni--;\n--j;\nk += 2;\nm *= k + 1;\n",
-       {"i <- i + 1", "i <- i - 1", "j <- j - 1", "k <- k + 2", "m <- m * k + 1"}},
-      {"python", "total += x // 2\n", {"total <- total + x %/% 2"}},
+       {"i <- i + 1", "i <- i - 1", "j <- j - 1", "k <- k + 2", "m <- m * (k + 1)"}},
+      {"python", "total += x // 2\n", {"total <- total + (x %/% 2)"}},
+      {"go", "n -= a - b\n", {"n <- n - (a - b)"}},
+      // A loop's else runs when no break left the loop; R has no loop else.
+      {"python", "for x in xs:\n    if x:\n        break\nelse:\n    g()\n",
+       {"`__matrix_range_0_broke` <- FALSE; for (x in xs) {", "if (x) {", "`__matrix_range_0_broke` <- TRUE; break",
+        "}", "}", "if (!`__matrix_range_0_broke`) {", "g()", "}"}},
+      {"python", "while a:\n    for y in ys:\n        break\n    b()\nelse:\n    c()\n",
+       {"`__matrix_range_0_broke` <- FALSE; while (a) {", "for (y in ys) {", "break", "}", "b()", "}",
+        "if (!`__matrix_range_0_broke`) {", "c()", "}"}},
+      {"python", "for i in range(2):\n    break\nelse:\n    pass\n",
+       {"`__matrix_range_0_broke` <- FALSE; `__matrix_range_0_start` <- 0", "`__matrix_range_0_end` <- 1",
+        "if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {",
+        "for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {", "`__matrix_range_0_broke` <- TRUE; break",
+        "}", "}", "if (!`__matrix_range_0_broke`) {", "}"}},
+      {"zig", "while (a) {\n  break;\n} else {\n  c();\n}\n",
+       {"`__matrix_range_0_broke` <- FALSE; while (a) {", "`__matrix_range_0_broke` <- TRUE; break", "}",
+        "if (!`__matrix_range_0_broke`) {", "c()", "}"}},
+      // A lone "_" loop variable is quoted, as R names cannot be "_".
+      {"python", "for _ in xs:\n    pass\n", {"for (`_` in xs) {", "}"}},
+      {"go", "for i, _ := range xs {\n}\n", {"for (`_` in xs) {", "}"}},
+      // Several variables of a counting loop's init clause.
+      {"c", "for (i = 0, j = n; i < j; i++, j--) {\n}\n",
+       {"i <- 0; j <- n", "while (i < j) {", "i <- i + 1; j <- j - 1", "}"}},
       // Other statements with ++ or -- are dropped.
       {"c", "f(i++);\nx = 1;\n", {"x <- 1"}},
       {"c", "{ }\n;\n", {""}},
@@ -172,6 +198,41 @@ TEST(Canonicalize, ElseIfKeepsItsCondition) {
     // Offsets count from the program start: b is the first name of the condition.
     EXPECT_EQ(code.substr(static_cast<std::size_t>(b.SourceOffset), 5), "b > 1") << language;
   }
+}
+
+// The R text of a loop with an else block behaves as the Python loop does:
+// the else block runs only when no break left the loop.
+TEST(Canonicalize, LoopElseRunsInR) {
+  if (std::system("command -v Rscript >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "Rscript is not installed; the R text of loop else blocks is not run";
+  }
+  const std::string code =
+      "for x in [1, 2, 3]:\n"
+      "    if x == 2:\n"
+      "        break\n"
+      "else:\n"
+      "    print(\"no two\")\n"
+      "for x in [1, 3]:\n"
+      "    if x == 2:\n"
+      "        break\n"
+      "else:\n"
+      "    print(\"none\")\n"
+      "n = 0\n"
+      "while n < 2:\n"
+      "    n += 1\n"
+      "else:\n"
+      "    print(n)\n";
+  CanonicalProgram p = Canon("python", code);
+  const std::string script = ::testing::TempDir() + "canon_loop_else.R";
+  const std::string out = ::testing::TempDir() + "canon_loop_else.out";
+  std::ofstream(script, std::ios::binary) << p.R;
+  ASSERT_EQ(std::system(("Rscript " + script + " >" + out + " 2>&1").c_str()), 0) << p.R;
+  std::ifstream in(out);
+  std::stringstream printed;
+  printed << in.rdbuf();
+  EXPECT_EQ(printed.str(), "[1] \"none\"\n[1] 2\n") << p.R;
+  std::remove(script.c_str());
+  std::remove(out.c_str());
 }
 
 TEST(Canonicalize, NodesFramesAndLineEvents) {
@@ -269,12 +330,12 @@ TEST(Canonicalize, SemanticPassShiftsAndLinks) {
 
   // A statement the analyser cannot read keeps its bare event, with the
   // node's own structure kind, family and fields.
-  CanonicalProgram bare = Canon("python", "def f(x):\n    g(x=1)\n");
+  CanonicalProgram bare = Canon("python", "def f(x):\n    g(**x)\n");
   ASSERT_EQ(bare.SemanticEvents.size(), 3u);
   const auto& call = bare.SemanticEvents[2];
   EXPECT_EQ(call.StructureKind, "expression");
-  EXPECT_EQ(call.Text, "g(x=1)");
-  EXPECT_EQ(call.Fields.at("normalized_text"), "g(x=1)");
+  EXPECT_EQ(call.Text, "g(**x)");
+  EXPECT_EQ(call.Fields.at("normalized_text"), "g(**x)");
   EXPECT_EQ(call.ParentID, 1);  // the closure stands for the function node
   EXPECT_EQ(bare.SemanticEvents[1].StructureKind, "closure");
 
@@ -322,6 +383,14 @@ TEST(Canonicalize, Errors) {
        "c range matrix: counting-loop step \"i * 2\" requires explicit lowering"},
   };
   for (const auto& c : cases) EXPECT_EQ(CanonError(c.language, c.code), c.error) << c.code;
+  const Case planErrors[] = {
+      {"c", "for (i < 3; i < n; i++) {\n}\n", "c range matrix: counting-loop initialization is not supported"},
+      {"cpp", "for (auto x : ) {\n}\n", "cpp range matrix: iterable range \"\" requires an iterable representation"},
+      {"rust", "for i in ..n {\n}\n", "rust range matrix: range endpoint is missing"},
+      {"python", "for x in range(1, 2, 3, 4):\n  pass\n",
+       "python range matrix: range step requires explicit signed-step semantics"},
+  };
+  for (const auto& c : planErrors) EXPECT_EQ(CanonError(c.language, c.code), c.error) << c.code;
   // The plan's error stays reachable as the cause.
   auto failed = Canonicalize("python", "for x in range(1, 2, 3, 4):\n  pass\n");
   ASSERT_FALSE(failed.ok());

@@ -35,7 +35,15 @@ TEST(LoopPlan, CountingLoops) {
       {"java", "for (int i = 10; i > 0; --i) {", "i", "10", "i > 0", "i <- i - 1"},
       {"go", "for i := 0; i < n; i += 2 {", "i", "0", "i < n", "i <- i + 2"},
       {"go", "for i := n; i > 0; i-- {", "i", "n", "i > 0", "i <- i - 1"},
-      {"c", "for (i = 0, j = 9; i < j; i++, j--) {", "i", "0, j = 9", "i < j", "i <- i + 1; j <- j - 1"},
+      // Further variables of the init clause are set after the first.
+      {"c", "for (i = 0, j = 9; i < j; i++, j--) {", "i", "0; j <- 9", "i < j", "i <- i + 1; j <- j - 1"},
+      {"cpp", "for (int lo = 0, hi = n - 1; lo < hi; ++lo) {", "lo", "0; hi <- n - 1", "lo < hi", "lo <- lo + 1"},
+      {"c", "for (i = f(a, b); i < n; i++) {", "i", "f(a, b)", "i < n", "i <- i + 1"},
+      // A compound step keeps its right side together.
+      {"c", "for (i = 1; i < n; i *= k + 1) {", "i", "1", "i < n", "i <- i * (k + 1)"},
+      {"go", "for i := n; i > 0; i -= a - b {", "i", "n", "i > 0", "i <- i - (a - b)"},
+      {"c", "for (i = 0, j = 9; i < j; i += 2, j -= a * b) {", "i", "0; j <- 9", "i < j",
+       "i <- i + 2; j <- j - (a*b)"},
       {"c", "for (i = 0; i < n; i++, j--) {", "i", "0", "i < n", "i <- i + 1; j <- j - 1"},
       {"c", "for (;;) {", "", "", "", ""},
       {"c", "for (; i < n;) {", "", "", "i < n", ""},

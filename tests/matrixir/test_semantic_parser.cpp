@@ -138,6 +138,20 @@ TEST(SemanticParser, Expressions) {
       {"java", "a + b % c",
        {"identifier:a", "identifier:b", "identifier:c", "binary:%[left#0->1 right#0->2]",
         "binary:+[left#0->0 right#0->3]"}},
+      {"go", "a @ b", {"identifier:a", "identifier:b", "binary:@[left#0->0 right#0->1]"}},
+      // A named argument passes its value (the name is a field of the value).
+      {"python", "f(a, k=2)",
+       {"identifier:f", "identifier:a", "literal:2", "call[callee#0->0 argument#0->1 argument#1->2]"}},
+      {"kotlin", "f(k = g(x), y)",
+       {"identifier:f", "identifier:g", "identifier:x", "call[callee#0->1 argument#0->2]", "identifier:y",
+        "call[callee#0->0 argument#0->3 argument#1->4]"}},
+      {"c", "f(a == b)", {"identifier:f", "identifier:a", "identifier:b", "binary:==[left#0->1 right#0->2]",
+                          "call[callee#0->0 argument#0->3]"}},
+      // A half-open range written without blanks is one literal, not a comparison.
+      {"swift", "0..<3", {"literal:0..<3"}},
+      {"nim", "0..<n", {"literal:0..<n"}},
+      {"swift", "0..< 3", {"literal:0..", "literal:3", "binary:<[left#0->0 right#0->1]"}},
+      {"swift", "i < 3", {"identifier:i", "literal:3", "binary:<[left#0->0 right#0->1]"}},
       {"go", "fmt::Println(x)",
        {"identifier:fmt", "identifier:Println", "identifier:x", "call[callee#0->1 argument#0->2]",
         "member:::[base#0->0 member#0->3]"}},
@@ -169,6 +183,24 @@ TEST(SemanticParser, Errors) {
       {"go", ")", "expected expression near \")\""},
       {"go", "= 1", "expected expression near \"=\""},
       {"go", "a + ", "expected expression at end of input"},
+      {"go", "-", "expected expression at end of input"},
+      {"c", "c ? a :", "expected expression at end of input"},
+      // A bracket left open at the end fails as an unclosed bracket, also
+      // when its last operand is missing.
+      {"go", "f(", "missing closing call delimiter"},
+      {"go", "f(a,", "missing closing call delimiter"},
+      {"go", "f(a +", "missing closing call delimiter"},
+      {"go", "g(f(", "missing closing call delimiter"},
+      {"go", "a[", "missing closing index delimiter"},
+      {"go", "a[1 +", "missing closing index delimiter"},
+      {"python", "(", "missing closing parenthesis"},
+      {"python", "(a,", "missing closing tuple delimiter"},
+      {"python", "[1,", "missing closing aggregate delimiter"},
+      {"python", "{a:", "missing closing aggregate delimiter"},
+      {"python", "[x for x in", "missing closing comprehension delimiter"},
+      {"python", "[f(", "missing closing call delimiter"},
+      {"c", "c ?", "conditional expression missing ':'"},
+      {"python", "f(lambda x:", "missing closing call delimiter"},
       {"python", "lambda x", "lambda missing body delimiter"},
       {"csharp", "=> x", "MISSING_STRUCTURED_PARSER_DATA: arrow closure"},
       {"csharp", "x =>", "MISSING_STRUCTURED_PARSER_DATA: arrow closure"},
@@ -218,6 +250,17 @@ TEST(SemanticParser, FieldsOffsetsAndFamilies) {
     ASSERT_TRUE(r.ok()) << op.code;
     EXPECT_EQ(r.value().back().Fields.at("operation_id"), op.operation) << op.code;
   }
+  auto named = AnalyzeSemanticTokens("python", Tokenize("python", "f(a, k=1 + 2)"));
+  ASSERT_TRUE(named.ok());
+  EXPECT_EQ(named.value()[1].Fields.count("argument_name"), 0u);
+  EXPECT_EQ(named.value()[4].StructureKind, "binary");
+  EXPECT_EQ(named.value()[4].Fields.at("argument_name"), "k");
+  EXPECT_EQ(named.value()[4].SourceOffset, 7);  // the value's offset, after "k="
+  auto range = AnalyzeSemanticTokens("swift", Tokenize("swift", "f(0..<n)"));
+  ASSERT_TRUE(range.ok());
+  EXPECT_EQ(range.value()[1].Fields.at("value"), "0..<n");
+  EXPECT_EQ(range.value()[1].Fields.at("literal_kind"), "number");
+  EXPECT_EQ(range.value()[1].SourceOffset, 2);
   auto sub = AnalyzeSemanticTokens("go", Tokenize("go", "a - b"));
   EXPECT_EQ(sub.value().back().Fields.count("operation_id"), 0u);
 

@@ -25,6 +25,10 @@ int main() {
     for (int j = 0; j < 3; j++) {
         printf("%d\n", items[j]);
     }
+    int total = 0;
+    for (int lo = 0, hi = 9; lo < hi; lo++, hi--) {
+        total += hi - lo;
+    }
     printf("%d\n", add(x, y));
     return 0;
 }

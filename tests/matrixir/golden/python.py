@@ -1,3 +1,4 @@
+# Grüße: offsets count code points, not bytes
 def add(a, b):
     return a + b
 
@@ -17,5 +18,10 @@ for k in range(3):
 items = [1, 2, 3]
 for item in items:
     print(item)
+for item in items:
+    if item == 2:
+        break
+else:
+    print("no two")
 print(items[0])
 print(add(x, y))

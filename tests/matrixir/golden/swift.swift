@@ -22,5 +22,8 @@ let items = [1, 2, 3]
 for item in items {
     print(item)
 }
+for _ in 0..<2 {
+    print("héllo")
+}
 print(items[0])
 print(add(x, y))
