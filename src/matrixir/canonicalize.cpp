@@ -262,6 +262,26 @@ class canonicalRun {
     nodes[static_cast<std::size_t>(node)].Text = std::move(text);
   }
 
+  // x %= y, x //= y, x **= y: "x <- x op y", y kept together.
+  bool splitCompoundUpdate(const std::vector<Lexeme>& tokens, std::string_view S, std::string& update) const {
+    if (tokens.size() < 4 || tokens[0].Class != TokenIdentifier || tokens[1].Class != TokenOperator ||
+        tokens[2].Class != TokenOperator || tokens[2].Text != "=" || tokens[1].End != tokens[2].Start) {
+      return false;
+    }
+    const std::string& op = tokens[1].Text;
+    if (op != "%" && op != "//" && op != "**") return false;
+    std::string_view rhs = S;
+    const std::size_t at = rhs.find(op + "=");
+    if (at == std::string_view::npos) return false;
+    rhs = Trim(rhs.substr(at + op.size() + 1));
+    if (HasSuffix(rhs, ";")) rhs = Trim(rhs.substr(0, rhs.size() - 1));
+    if (rhs.empty()) return false;
+    const bool single = significant(Tokenize(source_, rhs)).size() == 1;
+    const std::string operand = single ? std::string(rhs) : "(" + std::string(rhs) + ")";
+    update = tokens[0].Text + " <- " + E(tokens[0].Text + " " + op + " " + operand);
+    return true;
+  }
+
   // The loop frame a break leaves, or nullptr.
   const blockFrame* innermostLoop() const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
@@ -453,6 +473,12 @@ class canonicalRun {
     // k: print
     if (PrintCall p = printExpression(S); p.ok) {
       appendAction(ActionPrint, "print(" + E(p.argument) + ")", start, AnalysedTokens(tokens));
+      return Error();
+    }
+    // The tokenizer knows no "%=", "//=" or "**=": such an update reaches
+    // here as a name, its operator and "=", which is no plain assignment.
+    if (std::string update; splitCompoundUpdate(tokens, S, update)) {
+      appendAction(ActionAssign, update, start, AnalysedTokens(tokens));
       return Error();
     }
     // l: assignment

@@ -110,6 +110,9 @@ TEST(Canonicalize, Programs) {
        {"i <- i + 1", "i <- i - 1", "j <- j - 1", "k <- k + 2", "m <- m * (k + 1)"}},
       {"python", "total += x // 2\n", {"total <- total + (x %/% 2)"}},
       {"go", "n -= a - b\n", {"n <- n - (a - b)"}},
+      // Updates whose operator the tokenizer splits from its "=" are no plain assignments.
+      {"python", "x %= 3\ny //= a + 1\nz **= 2\nw = a % b\n",
+       {"x <- x %% 3", "y <- y %/% (a + 1)", "z <- z ** 2", "w <- a %% b"}},
       // A loop's else runs when no break left the loop; R has no loop else.
       {"python", "for x in xs:\n    if x:\n        break\nelse:\n    g()\n",
        {"`__matrix_range_0_broke` <- FALSE; for (x in xs) {", "if (x) {", "`__matrix_range_0_broke` <- TRUE; break",
