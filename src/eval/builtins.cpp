@@ -335,7 +335,9 @@ bool runState::primitive(const CalleeInfo& callee, const Value* args, size_t n, 
   if (callee.builtin != kNoBuiltin) return runBuiltin(callee.builtin, args, n, out);
   if (callee.fallback != nullptr) {
     out = kernelFallback(callee.fallback->Kernel, callee.name, args, n);
-    return true;
+    // The fallback itself never fails; only the evaluator's own bounds can
+    // stop it (a flattened list beyond the list-length bound).
+    return !err_;
   }
   return fail(Errorf("could not find function %q", callee.name));
 }
@@ -857,7 +859,10 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
           }
         }
         result.append(t, lastMatchEnd, std::string::npos);
-        return Value::String(std::move(result));
+        Value replaced = Value::String(std::move(result));
+        // Each element is a new text: keep the budget within one call.
+        if (!checkMemory()) ok = false;
+        return replaced;
       });
       return ok;
     }

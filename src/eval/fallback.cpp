@@ -76,6 +76,9 @@ Value runState::kernelFallback(const std::string& kernel, const std::string& nam
   const Value null;
   const Value& first = n > 0 ? args[0] : null;
   if (kernel == "matrix" || kernel == "combine") {
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) total += static_cast<double>(ElementCount(args[i]));
+    if (!checkLength(total)) return Value();
     ListBuilder b;
     for (size_t i = 0; i < n; ++i) {
       size_t count = ElementCount(args[i]);

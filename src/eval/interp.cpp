@@ -988,6 +988,7 @@ bool elementOp(runState& st, BinOp op, const std::string& opText, const Value& x
     case BinOp::NsJoin: {
       std::string a, b;
       if (!st.text(x, a) || !st.text(y, b)) return false;
+      if (a.size() + b.size() + 2 > kMaxTextBytes) return st.failTooLongText();
       out = Value::String(a + "::" + b);
       return true;
     }
@@ -1147,6 +1148,8 @@ bool runState::runBinary(BinOp op, const std::string& opText, const Value& a, co
     Value e;
     if (!elementOp(*this, op, opText, ElementAt(a, i % la), ElementAt(b, i % lb), e)) return false;
     builder.push(std::move(e));
+    // Elements may be new texts ("::"): keep the budget within one operation.
+    if (!checkMemory()) return false;
   }
   out = builder.finish();
   return true;

@@ -74,6 +74,27 @@ TEST(Limits, Memory) {
   ExpectRun({"for (i in 1:200) x <- rep(1, 1000000); print(length(x))", "1e+06\n"});
 }
 
+// One call that makes a new text per element of a list whose elements all
+// share one long text would need ~10-20 GB; the budget stops it inside the call.
+TEST(Limits, MemoryWithinOneOperation) {
+  const char* shared = "s <- paste0(rep(\"a\", 100000)); x <- rep(s, 100000); ";
+  const char* kMemory = "embedded R runtime: memory limit of 1024 MiB exceeded";
+  const Case cases[] = {
+      {"y <- sub(\"^\", \"\", x)", "", kMemory},
+      {"y <- gsub(\"^a\", \"b\", x)", "", kMemory},
+      {"y <- x :: x", "", kMemory},
+      // Texts joined by "::" stay within the text bound.
+      {"t <- paste0(rep(s, 400)); y <- t :: t", "", "embedded R runtime: text longer than 67108864 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string code = std::string(shared) + c.code;
+    ExpectRun({code.c_str(), c.output, c.error});
+  }
+  // The flattening fallback keeps the list-length bound.
+  ExpectRun({"x <- 1:6000000; y <- unlist(x, x)", "", kTooLong});
+  ExpectRun({"x <- 1:6000000; y <- matrix(x, 1)", "", ""});
+}
+
 TEST(Limits, TextAndOutput) {
   ExpectRun({"s <- \"ab\"; for (i in 1:40) s <- paste0(s, s)", "",
              "embedded R runtime: text longer than 67108864 bytes"});
