@@ -137,7 +137,12 @@ size_t extremePos(const std::vector<double>& xs, Better better) {
   return pos;
 }
 
+// A text holding a NUL byte names no path (the system would see only the part
+// before it).
+bool hasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
 bool pathExists(const std::string& path, bool wantDir) {
+  if (hasNul(path)) return false;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   return !wantDir || S_ISDIR(st.st_mode);
@@ -152,7 +157,7 @@ std::string osError(int err) {
 }
 
 bool makeDirs(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || hasNul(path)) return false;
   if (pathExists(path, true)) return true;
   std::string current;
   size_t i = 0;
@@ -931,6 +936,7 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
     case Builtin::Setwd: {
       std::string path;
       if (!text(first, path)) return false;
+      if (hasNul(path)) return fail(Errorf("chdir %s: %s", path, osError(EINVAL)));
       if (::chdir(path.c_str()) != 0) return fail(Errorf("chdir %s: %s", path, osError(errno)));
       out = Value();
       return true;
@@ -944,7 +950,7 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
     case Builtin::SysGetenv: {
       std::string name;
       if (!text(first, name)) return false;
-      const char* v = std::getenv(name.c_str());
+      const char* v = hasNul(name) ? nullptr : std::getenv(name.c_str());
       out = Value::String(v ? v : "");
       return true;
     }

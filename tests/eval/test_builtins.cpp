@@ -203,8 +203,15 @@ TEST(Builtins, ProcessAndSystem) {
        "TRUE\nTRUE\nFALSE\n"},
       {"print(is.character(getwd()))", "TRUE\n"},
       {"setwd(\"/no/such/dir/for/sure\")", "", "chdir /no/such/dir/for/sure: no such file or directory"},
+      // A text with a NUL byte names no path and no variable (not the part before the NUL).
+      {"print(file.exists(\"/\\x00etc\")); print(dir.exists(\"/tmp\\000x\")); "
+       "print(Sys.getenv(\"QM_EVAL_TEST_VARIABLE\\x00X\"))",
+       "FALSE\nFALSE\n\n"},
   };
   for (const Case& c : cases) ExpectRun(c);
+  RunResult nul = eval::Run("setwd(\"/\\x00tmp\")");
+  const char kNulError[] = "chdir /\0tmp: invalid argument";
+  EXPECT_EQ(nul.error.Text(), std::string(kNulError, sizeof kNulError - 1));
 }
 
 }  // namespace

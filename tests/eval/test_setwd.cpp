@@ -55,6 +55,10 @@ TEST_F(SetwdTest, DirCreate) {
   RunResult onFile = eval::Run("print(dir.create(\"" + file + "\")); print(dir.create(\"" + file +
                          "/below\")); print(file.exists(\"" + file + "\")); print(dir.exists(\"" + file + "\"))");
   EXPECT_EQ(onFile.output, "FALSE\nFALSE\nTRUE\nFALSE\n");
+  // A NUL byte does not cut the path short.
+  RunResult nul = eval::Run("print(dir.create(\"" + root_ + "/nul\\x00after\"))");
+  EXPECT_EQ(nul.output, "FALSE\n");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/nul"));
   EXPECT_EQ(std::filesystem::status(root_ + "/x/y").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
