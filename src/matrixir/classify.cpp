@@ -23,6 +23,19 @@ bool IsCompoundAssignment(std::string_view t) {
 
 bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
 
+// True when tokens[i] is an "=" written right after an operator that the
+// tokenizer keeps apart from it ("%=", "**=", "//=", "@=", "??="): the two
+// form an update operator, not a plain assignment. A lone "?" glued to a
+// name is a nullable type before its initialiser (val x: Int?= null).
+bool GluedToOperator(const std::vector<Lexeme>& tokens, std::size_t i) {
+  if (i == 0 || tokens[i].Text != "=") return false;
+  const Lexeme& op = tokens[i - 1];
+  if (op.Class != TokenOperator || op.End != tokens[i].Start) return false;
+  if (op.Text != "?") return true;
+  return i >= 2 && tokens[i - 2].Class == TokenOperator && tokens[i - 2].Text == "?" &&
+         tokens[i - 2].End == op.Start;
+}
+
 bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
 
 std::size_t CountOf(std::string_view text, std::string_view part) {
@@ -378,6 +391,8 @@ PrintCall printExpression(std::string_view text) {
     std::string_view last = Trim(args.back());
     if (HasPrefix(last, ".{")) last.remove_prefix(2);
     if (HasSuffix(last, "}")) last.remove_suffix(1);
+    // Nothing to fill in (.{}): the format text itself is what is printed.
+    if (Trim(last).empty()) last = Trim(args.front());
     call.argument = std::string(last);
   }
   return call;
@@ -397,6 +412,7 @@ Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_v
       continue;
     }
     if (depth != 0 || t.Class != TokenOperator || !IsBindingText(t.Text)) continue;
+    if (GluedToOperator(tokens, i)) return Assignment{};
     const SubscriptTarget sub = SubscriptBefore(tokens, i);
     if (sub.first >= 0) {
       result.target = JoinTokens(tokens, static_cast<std::size_t>(sub.first), i);

@@ -29,6 +29,20 @@ std::string TrimmedWithoutSemicolon(std::string_view expression) {
 
 bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
 
+// Every "%" with neither "%" nor "/" next to it becomes "%%".
+std::string DoubleLonePercent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] != '%') continue;
+    const bool joined_before = i > 0 && (text[i - 1] == '%' || text[i - 1] == '/');
+    const bool joined_after = i + 1 < text.size() && (text[i + 1] == '%' || text[i + 1] == '/');
+    if (!joined_before && !joined_after) out.push_back('%');
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string replaceWord(std::string_view text, std::string_view old_word, std::string_view replacement) {
@@ -198,6 +212,9 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
     text = ReplaceAll(text, "%", "%%");
     text = ReplaceAll(text, "__matrix_python_floor_div__", "%/%");
   }
+  // A lone "%" is the remainder operator in every other language; R writes it
+  // "%%" and would not parse a single "%". The "%/%" written above is kept.
+  if (source != "r") text = DoubleLonePercent(text);
 
   if (Contains(text, "@divTrunc")) {
     std::vector<std::string> numbers;

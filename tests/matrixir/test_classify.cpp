@@ -176,6 +176,9 @@ TEST(Classify, PrintExpressions) {
       {"std::cout << x << std::endl;", true, "x"},
       {"echo  y", true, "y"},
       {"std.debug.print(\"{}\\n\", .{v})", true, "v"},
+      // Nothing to fill in: the format text is printed.
+      {"std.debug.print(\"big\\n\", .{});", true, "\"big\\n\""},
+      {"std.debug.print(\"big\\n\", .{ })", true, "\"big\\n\""},
       {"fingerprint(doc)", true, "doc"},
       {"foo(x)", false, ""},
       {"print", false, ""},
@@ -215,6 +218,18 @@ TEST(Classify, Assignments) {
       {"python", "global count = 0", true, "count", "0", false},
       {"java", "this.name = name", true, "this.name", "name", false},
       {"go", "x += 1", false, "", "", false},
+      // An "=" glued to an operator the tokenizer keeps apart is an update.
+      {"kotlin", "x %= 3", false, "", "", false},
+      {"python", "a[i] %= 3", false, "", "", false},
+      {"python", "self.n **= 2", false, "", "", false},
+      {"python", "x //= 2", false, "", "", false},
+      {"python", "m @= w", false, "", "", false},
+      {"csharp", "name ?\?= \"x\";", false, "", "", false},
+      {"c", "x <<= 1;", false, "", "", false},
+      {"c", "x %= y = 3", false, "", "", false},
+      // A lone "?" glued to "=" ends a nullable type; "%" apart from "=" is no update.
+      {"kotlin", "val x: Int?= null", true, "x", "null", false},
+      {"python", "r = a % b", true, "r", "a % b", false},
       {"go", "f(a = 1)", false, "", "", false},
       {"go", "1 = 2", false, "", "", false},
       // Subscript assignments keep their subscripted target.

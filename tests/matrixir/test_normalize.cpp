@@ -24,6 +24,8 @@ TEST(NormalizeExpression, EachLanguage) {
       {"r", "x^2 + a[i];", "x**2 + a[i]"},
       {"r", "((TRUE))", "TRUE"},
       {"r", "x %/% 2", "x %/% 2"},
+      // R's own operators are left alone.
+      {"r", "x %% 2 + a %in% b + m %*% n + y %o% z", "x %% 2 + a %in% b + m %*% n + y %o% z"},
       // go: integer division of literals, nil, slice literal, zero-based index.
       {"go", "7 / 2", "7 %/% 2"},
       {"go", "x / y + 7 / 2", "x / y + 7 %/% 2"},
@@ -82,6 +84,18 @@ TEST(NormalizeExpression, EachLanguage) {
       {"swift", "arrayOf(x)", "c(x)"},
       {"swift", "x == nil", "x == NULL"},
       {"swift", "6 / 4", "6 %/% 4"},
+      // A single "%" is the remainder, R's "%%"; the "%/%" of "div" and of an
+      // integer division is not doubled.
+      {"c", "a % b", "a %% b"},
+      {"c", "a%b", "a%%b"},
+      {"c", "(i + 1) % n == 0", "(i + 1) %% n == 0"},
+      {"java", "x % 2 == 0 && y % 3 != 0", "x %% 2 == 0 && y %% 3 != 0"},
+      {"go", "7 / 2 % 3", "7 %/% 2 %% 3"},
+      {"julia", "a div b % c", "a %/% b %% c"},
+      {"rust", "v[0] % 4", "v[1] %% 4"},
+      {"zig", "@as(i32, n) % 2 == 0", "n %% 2 == 0"},
+      {"kotlin", "n % 10", "n %% 10"},
+      {"python", "a % b", "a %% b"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Norm(c.source, c.expr), c.want) << c.source << ": " << c.expr;
@@ -92,6 +106,8 @@ TEST(NormalizeExpression, StringsAreShielded) {
   EXPECT_EQ(Norm("go", "\"true / 2 nil\" + 'x'"), "\"true / 2 nil\" + 'x'");
   EXPECT_EQ(Norm("r", "paste(\"a^b\", x^2)"), "paste(\"a^b\", x**2)");
   EXPECT_EQ(Norm("python", "f(\"%d\" % x)"), "f(\"%d\" %% x)");
+  EXPECT_EQ(Norm("c", "printf(\"%d%%\\n\", p % 100)"), "printf(\"%d%%\\n\", p %% 100)");
+  EXPECT_EQ(Norm("go", "fmt.Sprintf(\"%d\", n % 2)"), "fmt.Sprintf(\"%d\", n %% 2)");
   // A comment is dropped.
   EXPECT_EQ(Norm("go", "a + b // sum"), "a + b");
 }

@@ -30,5 +30,10 @@ int main() {
         total += hi - lo;
     }
     printf("%d\n", add(x, y));
+    int r = total % 7;
+    if (r % 2 == 0) {
+        printf("even\n");
+    }
+    printf("%d%%\n", y % 4);
     return 0;
 }

@@ -26,5 +26,7 @@ public class Main {
         }
         System.out.println(items[0]);
         System.out.println(add(x, y));
+        int z = (x + y) % 4;
+        System.out.println(z % 3 + x % 7);
     }
 }
