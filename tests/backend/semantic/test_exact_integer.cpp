@@ -48,6 +48,152 @@ std::string E(const std::string& message) { return "error:" + message; }
 
 const char* kCanonical = "integer literal must use canonical decimal text";
 
+// ---- A sweep of every operation at every width and signedness, over the
+// boundary values of each type, against an independent model: the exact
+// mathematical result in 128-bit arithmetic, reduced modulo two to the width.
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+std::string Dec(i128 v) {
+  if (v == 0) return "0";
+  const bool negative = v < 0;
+  u128 magnitude = negative ? u128(0) - u128(v) : u128(v);
+  std::string digits;
+  while (magnitude != 0) {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  }
+  return negative ? "-" + digits : digits;
+}
+
+// x modulo 2^bits, read as the type's value.
+i128 Wrap(i128 x, int bits, bool isSigned) {
+  const i128 modulus = i128(1) << bits;
+  i128 r = x % modulus;
+  if (r < 0) r += modulus;
+  if (isSigned && r >= modulus / 2) r -= modulus;
+  return r;
+}
+
+std::string Want(i128 x, int bits, bool isSigned) {
+  return (isSigned ? I(bits, Dec(Wrap(x, bits, isSigned))) : U(bits, Dec(Wrap(x, bits, isSigned))));
+}
+
+std::vector<i128> BoundaryValues(int bits, bool isSigned) {
+  const i128 half = i128(1) << (bits - 1);
+  if (isSigned) return {-half, -half + 1, -7, -1, 0, 1, 2, 7, half - 1};
+  return {0, 1, 2, 7, half - 1, half, 2 * half - 2, 2 * half - 1};
+}
+
+std::vector<Case> SweepCases() {
+  std::vector<Case> cases;
+  auto exact = [](i128 v) { return "e:" + Dec(v); };
+  for (int bits : {8, 16, 32, 64}) {
+    for (bool s : {true, false}) {
+      const std::vector<i128> values = BoundaryValues(bits, s);
+      auto add = [&](const char* name, std::vector<i128> operands, std::string want) {
+        std::vector<std::string> written;
+        for (i128 v : operands) written.push_back(exact(v));
+        cases.push_back({name, bits, s, "", written, std::move(want)});
+      };
+      for (i128 a : values) {
+        cases.push_back({"integer.literal", bits, s, Dec(a), {}, Want(a, bits, s)});
+        add("integer.value", {a}, Want(a, bits, s));
+        add("integer.format", {a}, "text:" + Dec(a));
+        add("integer.negate", {a}, Want(-a, bits, s));
+        add("integer.complement", {a}, Want(~a, bits, s));
+        for (i128 b : values) {
+          const u128 ua = u128(Wrap(a, bits, false));
+          const u128 ub = u128(Wrap(b, bits, false));
+          add("integer.add", {a, b}, Want(a + b, bits, s));
+          add("integer.subtract", {a, b}, Want(a - b, bits, s));
+          add("integer.multiply", {a, b}, Want(i128((ua * ub) % (u128(1) << bits)), bits, s));
+          add("integer.divide", {a, b}, b == 0 ? E("integer.divide by zero") : Want(a / b, bits, s));
+          add("integer.remainder", {a, b},
+              b == 0 ? E("integer.remainder by zero") : Want(a % b, bits, s));
+          add("integer.and", {a, b}, Want(a & b, bits, s));
+          add("integer.or", {a, b}, Want(a | b, bits, s));
+          add("integer.xor", {a, b}, Want(a ^ b, bits, s));
+          add("integer.and_not", {a, b}, Want(a & ~b, bits, s));
+          auto truth = [](bool v) { return std::string(v ? "true" : "false"); };
+          add("integer.equal", {a, b}, truth(a == b));
+          add("integer.not_equal", {a, b}, truth(a != b));
+          add("integer.less", {a, b}, truth(a < b));
+          add("integer.less_equal", {a, b}, truth(a <= b));
+          add("integer.greater", {a, b}, truth(a > b));
+          add("integer.greater_equal", {a, b}, truth(a >= b));
+        }
+        // Counts below, at and above the width, and counts that read as
+        // large numbers (a negative count of a signed type among them).
+        std::vector<i128> counts = {0, 1, 2, bits - 1, bits, bits + 1};
+        counts.push_back(s ? -1 : (i128(1) << bits) - 1);
+        counts.push_back(s ? -(i128(1) << (bits - 1)) : i128(1) << (bits - 1));
+        for (i128 b : counts) {
+          const i128 count = Wrap(b, bits, false);
+          add("integer.shift_left", {a, b}, Want(count >= bits ? 0 : a * (i128(1) << count), bits, s));
+          add("integer.shift_right", {a, b},
+              Want(count >= bits ? (a < 0 ? -1 : 0) : a >> static_cast<int>(count), bits, s));
+        }
+        // Conversions from every exact type to this one.
+        for (int from : {8, 16, 32, 64}) {
+          for (bool fromSigned : {true, false}) {
+            const std::string kind = "e" + std::to_string(from) + (fromSigned ? "s" : "u");
+            const i128 source = Wrap(a, from, fromSigned);
+            cases.push_back(
+                {"integer.convert", bits, s, "", {kind + ":" + Dec(source)}, Want(source, bits, s)});
+          }
+        }
+      }
+      // Plain numbers taken by "integer.value" and "integer.convert".
+      const double floats[] = {0.0, -0.0, 1, -1, 127, 128, -129, 255, 256, 65535, 65536,
+                               -32769, 2147483648.0, -2147483649.0, 4294967296.0,
+                               9007199254740992.0, -9007199254740994.0, 0x1p63, -0x1p63,
+                               0x1p64, 0x1p64 - 2048, 1e20, -1e20, 0x1p100 + 0x1p48,
+                               1.7976931348623157e308, 0.5, -2.5, 4.9e-324, 0x1p52 + 0.5,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+      for (const char* name : {"integer.value", "integer.convert"}) {
+        for (double f : floats) {
+          char text[64];
+          if (std::isnan(f)) {
+            std::snprintf(text, sizeof text, "NaN");
+          } else if (std::isinf(f)) {
+            std::snprintf(text, sizeof text, "%s", f > 0 ? "+Inf" : "-Inf");
+          } else {
+            std::snprintf(text, sizeof text, "%.17g", f);
+          }
+          std::string want;
+          if (!std::isfinite(f) || f != std::floor(f)) {
+            want = E(std::string(name) + " operand 0 is not an exact integer (runtime type float64)");
+          } else if (std::fabs(f) >= 0x1p117) {
+            want = Want(0, bits, s);  // a multiple of 2^64
+          } else {
+            want = Want(static_cast<i128>(f), bits, s);
+          }
+          cases.push_back({name, bits, s, "", {std::string("float64:") + text}, want});
+        }
+        const std::pair<std::string, i128> plain[] = {
+            {"int64:-9223372036854775808", -(i128(1) << 63)},
+            {"int8:-1", -1},
+            {"int32:-40000", -40000},
+            {"int:300", 300},
+            {"uint64:18446744073709551615", (i128(1) << 64) - 1},
+            {"uint8:200", 200},
+            {"uint:4294967296", i128(1) << 32},
+            {"float32:16777216", 16777216},
+            {"float32:-3", -3},
+        };
+        for (const auto& [written, value] : plain) {
+          cases.push_back({name, bits, s, "", {written}, Want(value, bits, s)});
+        }
+      }
+    }
+  }
+  return cases;
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases = {
       // Literals.
@@ -85,6 +231,23 @@ std::vector<Case> Cases() {
       {"integer.literal", 64, true, "0x10", {}, E("invalid integer(64,true) literal \"0x10\"")},
       {"integer.literal", 64, true, "-", {}, E("invalid integer(64,true) literal \"-\"")},
       {"integer.literal", 12, true, "1", {}, E("invalid fixed-width integer type")},
+      // The text in the message is quoted with Go's escapes: control and other
+      // non-printable code points escaped, invalid UTF-8 bytes as \xNN,
+      // printable letters of any script kept.
+      {"integer.literal", 8, true, "\x01\x7f\t\r\a\b\f\v", {},
+       E(R"(invalid integer(8,true) literal "\x01\x7f\t\r\a\b\f\v")")},
+      {"integer.literal", 8, true, std::string("1\0", 2), {},
+       E(R"(invalid integer(8,true) literal "1\x00")")},
+      {"integer.literal", 8, false, "\xff" "a\xc3", {},
+       E(R"(invalid integer(8,false) literal "\xffa\xc3")")},
+      {"integer.literal", 8, false, "\xed\xa0\x80", {},
+       E(R"(invalid integer(8,false) literal "\xed\xa0\x80")")},
+      {"integer.literal", 16, true, "é日本😀١٢", {},
+       E(R"(invalid integer(16,true) literal "é日本😀١٢")")},
+      {"integer.literal", 16, false, "\u00a0\u200b\u2028\u00ad\ufeff\u3000", {},
+       E(R"(invalid integer(16,false) literal "\u00a0\u200b\u2028\u00ad\ufeff\u3000")")},
+      {"integer.literal", 32, true, "\u0378\U000E0001\U0010FFFF", {},
+       E(R"(invalid integer(32,true) literal "\u0378\U000e0001\U0010ffff")")},
 
       // Wrap-around arithmetic.
       {"integer.add", 8, true, "", {"e:127", "e:1"}, I(8, "-128")},
@@ -259,6 +422,20 @@ std::vector<Case> Cases() {
       {"integer.less", 32, false, "", {"e32s:1", "e:1"}, E("integer.less operand type mismatch")},
       {"integer.format", 8, true, "", {"float64:1"},
        E("integer.format operand 0 is not an exact integer (runtime type float64)")},
+      {"integer.negate", 8, true, "", {"int:1"},
+       E("integer.negate operand 0 is not an exact integer (runtime type int)")},
+      // Each value is taken and checked in turn, before anything else.
+      {"integer.add", 8, true, "", {"e16s:1", "string:x"}, E("integer.add operand type mismatch")},
+      {"integer.add", 8, true, "", {"string:x", "e16s:1"},
+       E("integer.add operand 0 is not an exact integer (runtime type string)")},
+      {"integer.divide", 8, true, "", {"e:1", "e16s:0"}, E("integer.divide operand type mismatch")},
+      {"integer.power", 8, true, "", {"e16s:1"}, E("integer.power operand type mismatch")},
+      {"integer.power", 8, true, "", {"float64:1"},
+       E("integer.power operand 0 is not an exact integer (runtime type float64)")},
+      {"integer.convert", 8, true, "", {"e16s:1", "string:x"},
+       E("integer.convert operand 1 is not an exact integer (runtime type string)")},
+      // A literal does not look at its values.
+      {"integer.literal", 8, true, "5", {"string:x", "e16s:1"}, I(8, "5")},
 
       // Formatting.
       {"integer.format", 8, true, "", {"e:-1"}, "text:-1"},
@@ -285,6 +462,7 @@ std::vector<Case> Cases() {
                        E("integer.remainder by zero")});
     }
   }
+  for (Case& c : SweepCases()) cases.push_back(std::move(c));
   return cases;
 }
 
@@ -376,18 +554,17 @@ TEST(ExactInteger, TableOfTypedOperations) {
 }
 
 TEST(ExactInteger, TableCoversEveryOperationAtEveryWidth) {
-  std::map<std::string, std::set<int>> widths;
+  // Every operation succeeds somewhere at each width, signed and unsigned.
+  std::map<std::string, std::set<std::string>> types;
   for (const Case& c : Cases()) {
-    if (c.want.rfind("error:", 0) != 0) widths[c.name].insert(c.bits);
+    if (c.want.rfind("error:", 0) != 0) {
+      types[c.name].insert(std::to_string(c.bits) + (c.isSigned ? "s" : "u"));
+    }
   }
+  const std::set<std::string> all = {"8s", "8u", "16s", "16u", "32s", "32u", "64s", "64u"};
   for (const auto& [name, rule] : integerRules()) {
     (void)rule;
-    EXPECT_TRUE(widths.count(name)) << name << " has no succeeding case";
-  }
-  for (const char* name : {"integer.literal", "integer.add", "integer.subtract",
-                           "integer.multiply", "integer.divide", "integer.shift_left",
-                           "integer.shift_right", "integer.format", "integer.convert"}) {
-    EXPECT_EQ(widths[name], (std::set<int>{8, 16, 32, 64})) << name;
+    EXPECT_EQ(types[name], all) << name;
   }
 }
 
@@ -525,7 +702,9 @@ std::string GoDriver(const std::vector<Case>& cases) {
       "\t\t\ts = fmt.Sprintf(\"panic:%v\", r)\n\t\t}\n\t}()\n"
       "\treturn show(rExact(name, bits, signed, \"\", values), nil)\n"
       "}\n\n"
-      "func main() {\n";
+      "type goCase struct {\n\tname   string\n\tbits   int\n\tsigned bool\n"
+      "\ttext   string\n\tvalues []any\n}\n\n"
+      "var cases = []goCase{\n";
   for (const Case& c : cases) {
     std::string values = "[]any{";
     for (size_t i = 0; i < c.operands.size(); ++i) {
@@ -533,10 +712,14 @@ std::string GoDriver(const std::vector<Case>& cases) {
       values += MakeOperand(c.operands[i], c.bits, c.isSigned).go;
     }
     values += "}";
-    out += Sprintf("\tfmt.Println(show(exactIntegerOperation(%q, %d, %t, %q, %s)))\n", c.name,
-                   c.bits, c.isSigned, c.text, values);
+    out += Sprintf("\t{%q, %d, %t, %q, %s},\n", c.name, c.bits, c.isSigned, c.text, values);
   }
   out +=
+      "}\n\n"
+      "func main() {\n"
+      "\tfor _, c := range cases {\n"
+      "\t\tfmt.Println(show(exactIntegerOperation(c.name, c.bits, c.signed, c.text, c.values)))\n"
+      "\t}\n"
       "\tfmt.Println(viaWrapper(\"integer.add\", 8, true, "
       "[]any{exactInteger{raw: 127, bits: 8, signed: true}, exactInteger{raw: 1, bits: 8, signed: true}}))\n"
       "\tfmt.Println(viaWrapper(\"integer.divide\", 8, true, "

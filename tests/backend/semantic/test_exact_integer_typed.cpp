@@ -40,6 +40,8 @@ TEST(TypedOperation, ValidateTable) {
   withEmptyElement.Element = std::make_shared<SemanticType>();
   SemanticType reference = IntType(8, false, "inferred");
   reference.Reference = true;
+  SemanticType namedNoOrigin = named;
+  namedNoOrigin.TypeOrigin = "";
   SemanticType openNamed;
   openNamed.Name = "n";
   SemanticType unknownKind;
@@ -94,6 +96,20 @@ TEST(TypedOperation, ValidateTable) {
        Op("integer.literal", {}, "-9223372036854775808"), 0, "ok"},
       {"text on add", Op("integer.add", IntType(8, true, "explicit"), "1"), 2,
        "unexpected text on integer.add"},
+      // The checks come in a fixed order: name, arity, width and signedness,
+      // origin, annotations, text.
+      {"name before arity", Op("integer.power", IntType(12, true, "")), 5,
+       "unsupported typed operation \"integer.power\""},
+      {"arity before type", Op("integer.add", IntType(12, true, "")), 3,
+       "integer.add expects 2 operands, got 3"},
+      {"width before origin", Op("integer.add", IntType(12, true, "guessed")), 2,
+       "invalid fixed-width integer type"},
+      {"origin before annotations", Op("integer.add", namedNoOrigin), 2,
+       "integer type origin must be explicit or inferred"},
+      {"annotations before the literal text", Op("integer.literal", named, "007"), 0,
+       "unsupported integer type annotations"},
+      {"annotations before unexpected text", Op("integer.add", named, "1"), 2,
+       "unsupported integer type annotations"},
   };
   for (const auto& c : cases) EXPECT_EQ(Check(c.op, c.arity), c.want) << c.label;
 }
