@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
+#include "../testing/crossprobe_run.h"
 #include "backend/semantic/failure.h"
 #include "manytomany/pipeline.h"
 #include "support/fault.h"
@@ -300,11 +300,9 @@ TEST(Ladder, IntermediateCandidatesInOrderWithTheMiddleTextUnchecked) {
   fake.log.clear();
   run = Translate(fake, Request("r", "go"));
   ASSERT_FALSE(run.err);
-  std::ifstream in(fake.env["UAST_SEMANTIC_TRACE_OUT"]);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = json::Parse(ss.str());
-  ASSERT_TRUE(doc.ok()) << ss.str();
+  const std::string text = testutil::ReadFile(fake.env["UAST_SEMANTIC_TRACE_OUT"]);
+  auto doc = json::Parse(text);
+  ASSERT_TRUE(doc.ok()) << text;
   const json::Value* route = doc->Find("route");
   ASSERT_NE(route, nullptr);
   auto field = [&](const char* k) {
@@ -510,11 +508,9 @@ TEST(Ladder, AFaultStillWritesTheTraceAndReachesTheCaller) {
   Pipeline pipeline(fake.Services());
   TranspileResult result;
   EXPECT_THROW((void)pipeline.TranspileCore(Request("r", "go"), result), FaultException);
-  std::ifstream in(fake.env["UAST_SEMANTIC_TRACE_OUT"]);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find(R"("route_type": "FAIL")"), std::string::npos) << ss.str();
-  EXPECT_NE(ss.str().find(R"("parse_success": true)"), std::string::npos) << ss.str();
+  const std::string text = testutil::ReadFile(fake.env["UAST_SEMANTIC_TRACE_OUT"]);
+  EXPECT_NE(text.find(R"("route_type": "FAIL")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("parse_success": true)"), std::string::npos) << text;
   std::error_code ec;
   fs::remove_all(templ, ec);
 }
@@ -586,54 +582,31 @@ TEST(PipelineEntries, StoredFormsPickTheirReaderAndLinkModules) {
 }
 
 // The real services: nothing is registered yet, so every source is unknown.
-class RealServices : public ::testing::Test {
+class RealServices : public testutil::ScratchDirTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-ladder-real-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
   void TearDown() override {
     ::unsetenv("UAST_SEMANTIC_TRACE_OUT");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    ScratchDirTest::TearDown();
   }
-  std::string dir_;
 };
 
 TEST_F(RealServices, UnknownSourceWritesTheFailTrace) {
-  std::string path = dir_ + "/not/yet/trace.json";
+  std::string path = dir_.string() + "/not/yet/trace.json";
   ::setenv("UAST_SEMANTIC_TRACE_OUT", path.c_str(), 1);
   TranspileResult result;
   Error err = TranspileCore(Request("klingon", "go"), result);
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text(), "FRONTEND_PARSE_BUG (stage=frontend)");
   EXPECT_EQ(result.Trace.ErrorClass, "FRONTEND_PARSE_BUG");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(),
-            "{\n"
-            "  \"schema_version\": \"uast-semantic-trace/v1\",\n"
-            "  \"parse_success\": false,\n"
-            "  \"uast_success\": false,\n"
-            "  \"nodes\": null,\n"
-            "  \"route\": {\n"
-            "    \"route_type\": \"FAIL\",\n"
-            "    \"runtime_fallback_used\": false,\n"
-            "    \"direct_success\": false,\n"
-            "    \"primitive_lowering_success\": false,\n"
-            "    \"intermediate_success\": false\n"
-            "  }\n"
-            "}");
+  EXPECT_EQ(testutil::ReadFile(path), testutil::kUnparsedFailTrace);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir_ + "/not/yet")) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir_ / "not" / "yet")) names.push_back(entry.path().filename());
   EXPECT_EQ(names, (std::vector<std::string>{"trace.json"}));
 }
 
 TEST_F(RealServices, UnwritableTracePathIsNoError) {
-  std::ofstream(dir_ + "/file") << "x";
-  ::setenv("UAST_SEMANTIC_TRACE_OUT", (dir_ + "/file/trace.json").c_str(), 1);
+  std::ofstream(dir_.string() + "/file") << "x";
+  ::setenv("UAST_SEMANTIC_TRACE_OUT", (dir_.string() + "/file/trace.json").c_str(), 1);
   TranspileResult result;
   Error err = TranspileCore(Request("klingon", "go"), result);
   EXPECT_EQ(err.Text(), "FRONTEND_PARSE_BUG (stage=frontend)");

@@ -2,12 +2,11 @@
 // fall-backs, and the file written through a temporary sibling.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "../testing/crossprobe_run.h"
 #include "backend/modules/store.h"
 #include "manytomany/trace.h"
 #include "support/json.h"
@@ -208,51 +207,21 @@ TEST(BuildSemanticTrace, FrontendEvidenceOnlyWhenAnObject) {
   EXPECT_EQ(text->find("frontend_evidence"), std::string::npos);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testutil::ReadFile;
 
-class TraceFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-trace-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string dir_;
-};
+class TraceFiles : public testutil::ScratchDirTest {};
 
 TEST_F(TraceFiles, FailTraceOfAnUnparsableProgram) {
-  std::string path = dir_ + "/missing/deeper/trace.json";
+  std::string path = dir_.string() + "/missing/deeper/trace.json";
   SemanticTraceRoute route;
   route.RouteType = "FAIL";
   ASSERT_FALSE(WriteSemanticTrace(path, false, nullptr, route));
-  EXPECT_EQ(ReadFile(path),
-            "{\n"
-            "  \"schema_version\": \"uast-semantic-trace/v1\",\n"
-            "  \"parse_success\": false,\n"
-            "  \"uast_success\": false,\n"
-            "  \"nodes\": null,\n"
-            "  \"route\": {\n"
-            "    \"route_type\": \"FAIL\",\n"
-            "    \"runtime_fallback_used\": false,\n"
-            "    \"direct_success\": false,\n"
-            "    \"primitive_lowering_success\": false,\n"
-            "    \"intermediate_success\": false\n"
-            "  }\n"
-            "}");
+  EXPECT_EQ(ReadFile(path), testutil::kUnparsedFailTrace);
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(TraceFiles, RewriteReplacesTheEarlierTraceAndEscapesHTMLCharacters) {
-  std::string path = dir_ + "/t.json";
+  std::string path = dir_.string() + "/t.json";
   SemanticTraceRoute route;
   route.RouteType = "INTERMEDIATE";
   route.IntermediateRoute = "r->python->go(native)";
@@ -269,7 +238,7 @@ TEST_F(TraceFiles, EmptyPathWritesNothingAndUnwritablePathIsAnError) {
   SemanticTraceRoute route;
   route.RouteType = "FAIL";
   EXPECT_FALSE(WriteSemanticTrace("", false, nullptr, route));
-  std::string blocker = dir_ + "/file";
+  std::string blocker = dir_.string() + "/file";
   std::ofstream(blocker) << "x";
   EXPECT_TRUE(WriteSemanticTrace(blocker + "/trace.json", false, nullptr, route));
 }
@@ -278,7 +247,7 @@ TEST_F(TraceFiles, DeepMissingDirectoriesAreAnErrorNotACrash) {
   // The path comes from the environment: its depth is the caller's choice.
   SemanticTraceRoute route;
   route.RouteType = "FAIL";
-  std::string blocker = dir_ + "/file";
+  std::string blocker = dir_.string() + "/file";
   std::ofstream(blocker) << "x";
   std::string deep = blocker;
   for (int i = 0; i < 60000; ++i) deep += "/d";
@@ -287,10 +256,10 @@ TEST_F(TraceFiles, DeepMissingDirectoriesAreAnErrorNotACrash) {
   EXPECT_EQ(err.Text(), "mkdir " + blocker + ": not a directory");
 
   // A missing chain below an existing directory is created.
-  std::string path = dir_ + "/a/b/c/trace.json";
+  std::string path = dir_.string() + "/a/b/c/trace.json";
   ASSERT_FALSE(WriteSemanticTrace(path, false, nullptr, route));
   EXPECT_TRUE(fs::exists(path));
-  EXPECT_EQ(fs::status(dir_ + "/a/b").permissions() & fs::perms::all,
+  EXPECT_EQ(fs::status(dir_.string() + "/a/b").permissions() & fs::perms::all,
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                 fs::perms::others_exec);
 }

@@ -3,60 +3,25 @@
 
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "../testing/crossprobe_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using qm::testutil::CrossprobeResult;
+using qm::testutil::ReadFile;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class Crossprobe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crossprobe-e2e-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs crossprobe with `input` on standard input; `env` is prepended to the
-  // command line (for example "UAST_SEMANTIC_TRACE_OUT=/x ").
-  RunResult Run(const std::string& input, const std::string& env = "") {
-    fs::path in = dir_ / "in.json", out = dir_ / "out.json", err = dir_ / "err.txt";
-    std::ofstream(in, std::ios::binary) << input;
-    std::string cmd = "cd '" + dir_.string() + "' && env " + env + " '" + QM_CROSSPROBE + "' < '" + in.string() +
-                      "' > '" + out.string() + "' 2> '" + err.string() + "'";
-    int rc = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-  }
-
-  fs::path dir_;
-};
+class Crossprobe : public qm::testutil::ScratchDirTest {};
 
 TEST_F(Crossprobe, EmptyAndNullBatches) {
   for (const char* input : {"[]", "null", "  [ ]  ", "[] trailing garbage {", "null\n[1,2"}) {
-    RunResult r = Run(input);
+    CrossprobeResult r = Run(input);
     EXPECT_EQ(r.status, 0) << input;
     EXPECT_EQ(r.out, "[]\n") << input;
     EXPECT_EQ(r.err, "") << input;
@@ -77,7 +42,7 @@ TEST_F(Crossprobe, UnreadableBatchesFail) {
       "[{\"max_tokens\":2.5}]",       // not an integer
   };
   for (const char* input : inputs) {
-    RunResult r = Run(input);
+    CrossprobeResult r = Run(input);
     EXPECT_EQ(r.status, 1) << input;
     EXPECT_EQ(r.out, "") << input;
     ASSERT_FALSE(r.err.empty()) << input;
@@ -91,7 +56,7 @@ TEST_F(Crossprobe, DeepNestingIsAnErrorNotACrash) {
   std::string deep_member = R"([{"unknown":)";
   for (int i = 0; i < 100000; ++i) deep_member += R"({"a":)";
   for (const std::string& input : {deep_array, deep_member}) {
-    RunResult r = Run(input);
+    CrossprobeResult r = Run(input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     ASSERT_FALSE(r.err.empty());
@@ -107,14 +72,14 @@ TEST_F(Crossprobe, UnwritableOutputFailsWithOneLine) {
   int rc = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(rc));
   EXPECT_EQ(WEXITSTATUS(rc), 1);
-  std::string text = slurp(err);
+  std::string text = ReadFile(err);
   ASSERT_FALSE(text.empty()) << "a failed write must say so on standard error";
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line expected: " << text;
   EXPECT_EQ(text.rfind("write standard output: ", 0), 0u) << text;
 }
 
 TEST_F(Crossprobe, IdAlwaysWrittenAndKeysCaseInsensitive) {
-  RunResult r = Run(R"([{"source":"cobol","code":""},{"ID":"a<b>&c","Source":"cobol","Unknown":[1,{"x":2}]}])");
+  CrossprobeResult r = Run(R"([{"source":"cobol","code":""},{"ID":"a<b>&c","Source":"cobol","Unknown":[1,{"x":2}]}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "[{\"id\":\"\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
@@ -122,15 +87,15 @@ TEST_F(Crossprobe, IdAlwaysWrittenAndKeysCaseInsensitive) {
 }
 
 TEST_F(Crossprobe, UnknownSourceLanguageIsAFrontendFailure) {
-  RunResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])");
+  CrossprobeResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
 }
 
 TEST_F(Crossprobe, ModeIsComparedExactly) {
   // "Analyze" and " analyze" are not the analyze mode: they translate.
-  RunResult r = Run(R"([{"id":"a","mode":"Analyze","source":"cobol","code":"x"},)"
-                    R"({"id":"b","mode":" analyze","source":"cobol","code":"x"}])");
+  CrossprobeResult r = Run(R"([{"id":"a","mode":"Analyze","source":"cobol","code":"x"},)"
+                           R"({"id":"b","mode":" analyze","source":"cobol","code":"x"}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "[{\"id\":\"a\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
@@ -139,16 +104,16 @@ TEST_F(Crossprobe, ModeIsComparedExactly) {
 
 TEST_F(Crossprobe, ParseModesReportTheUnsupportedLanguage) {
   for (const char* mode : {"semantic", "canonical", "semantic-document", "semantic-snapshot", "function-flow", "fanout"}) {
-    RunResult r = Run(std::string(R"([{"id":"p","mode":")") + mode + R"(","source":"co\"bol","code":"x"}])");
+    CrossprobeResult r = Run(std::string(R"([{"id":"p","mode":")") + mode + R"(","source":"co\"bol","code":"x"}])");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "[{\"id\":\"p\",\"error\":\"unsupported source language \\\"co\\\\\\\"bol\\\"\"}]\n") << mode;
   }
 }
 
 TEST_F(Crossprobe, EmbeddedModeKeepsTheOutputBeforeAnError) {
-  RunResult r = Run(R"j([{"id":"e","mode":"embedded","code":"cat(\"<a>&\")\nstop(\"boom\")"},)j"
-                    R"j({"id":"f","mode":"embedded","code":"x <- 1"},)j"
-                    R"j({"id":"g","mode":"embedded","code":"print(2)"}])j");
+  CrossprobeResult r = Run(R"j([{"id":"e","mode":"embedded","code":"cat(\"<a>&\")\nstop(\"boom\")"},)j"
+                           R"j({"id":"f","mode":"embedded","code":"x <- 1"},)j"
+                           R"j({"id":"g","mode":"embedded","code":"print(2)"}])j");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "[{\"id\":\"e\",\"code\":\"\\u003ca\\u003e\\u0026\",\"error\":\"boom\"},"
@@ -157,7 +122,7 @@ TEST_F(Crossprobe, EmbeddedModeKeepsTheOutputBeforeAnError) {
 }
 
 TEST_F(Crossprobe, FanoutWithoutTargets) {
-  RunResult r = Run(R"([{"id":"f","mode":"fanout","source":"cobol","targets":[]}])");
+  CrossprobeResult r = Run(R"([{"id":"f","mode":"fanout","source":"cobol","targets":[]}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[{\"id\":\"f\",\"error\":\"unsupported source language \\\"cobol\\\"\"}]\n");
 }
@@ -167,10 +132,10 @@ TEST_F(Crossprobe, FanoutWithoutTargets) {
 namespace {
 
 TEST_F(Crossprobe, AnalyzeAndTokenBudget) {
-  RunResult r = Run(R"([{"id":"a","mode":"analyze","source":"python","code":"x = 1"},)"
-                    R"({"id":"b","mode":"analyze","source":"python","code":"x = 1","max_tokens":2},)"
-                    R"({"id":"c","mode":"analyze","source":"python","code":"x = 1","max_tokens":3},)"
-                    R"({"id":"d","mode":"analyze","source":"klingon","code":"x"}])");
+  CrossprobeResult r = Run(R"([{"id":"a","mode":"analyze","source":"python","code":"x = 1"},)"
+                           R"({"id":"b","mode":"analyze","source":"python","code":"x = 1","max_tokens":2},)"
+                           R"({"id":"c","mode":"analyze","source":"python","code":"x = 1","max_tokens":3},)"
+                           R"({"id":"d","mode":"analyze","source":"klingon","code":"x"}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(R"({"id":"a","analysis":{"semantic":[)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(R"("relation_counts":[0,0,0,0,0],"relation_known":[0,0,0,0,0],"node_count":0,)"
@@ -187,26 +152,13 @@ TEST_F(Crossprobe, AnalyzeAndTokenBudget) {
 
 TEST_F(Crossprobe, FailedTranslationWritesTheFailTrace) {
   fs::path trace = dir_ / "missing" / "deeper" / "trace.json";
-  RunResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])",
-                    "UAST_SEMANTIC_TRACE_OUT='" + trace.string() + "'");
+  CrossprobeResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])",
+                           "UAST_SEMANTIC_TRACE_OUT='" + trace.string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
   ASSERT_TRUE(fs::exists(trace));
-  std::string text = slurp(trace);
-  EXPECT_EQ(text,
-            "{\n"
-            "  \"schema_version\": \"uast-semantic-trace/v1\",\n"
-            "  \"parse_success\": false,\n"
-            "  \"uast_success\": false,\n"
-            "  \"nodes\": null,\n"
-            "  \"route\": {\n"
-            "    \"route_type\": \"FAIL\",\n"
-            "    \"runtime_fallback_used\": false,\n"
-            "    \"direct_success\": false,\n"
-            "    \"primitive_lowering_success\": false,\n"
-            "    \"intermediate_success\": false\n"
-            "  }\n"
-            "}");
+  std::string text = ReadFile(trace);
+  EXPECT_EQ(text, qm::testutil::kUnparsedFailTrace);
   EXPECT_NE(text.back(), '\n');
   int entries = 0;
   for (const auto& e : fs::directory_iterator(trace.parent_path())) {

@@ -2,25 +2,11 @@
 // "from-semantic-document" fed to the built crossprobe binary.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../testing/crossprobe_run.h"
+
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // `text` as a JSON string literal (quotes and backslashes escaped).
 std::string quoted(const std::string& text) {
@@ -32,32 +18,7 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-class CrossprobeDocuments : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crossprobe-doc-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs crossprobe on one batch; gives standard output, and the exit status
-  // and standard error through the members.
-  std::string Run(const std::string& batch) {
-    fs::path in = dir_ / "in.json", out = dir_ / "out.json", err = dir_ / "err.txt";
-    std::ofstream(in, std::ios::binary) << batch;
-    std::string cmd = "cd '" + dir_.string() + "' && '" + QM_CROSSPROBE + "' < '" + in.string() + "' > '" +
-                      out.string() + "' 2> '" + err.string() + "'";
-    int rc = std::system(cmd.c_str());
-    status_ = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    err_ = slurp(err);
-    return slurp(out);
-  }
-
-  fs::path dir_;
-  int status_ = -1;
-  std::string err_;
-};
+class CrossprobeDocuments : public qm::testutil::ScratchDirTest {};
 
 TEST_F(CrossprobeDocuments, RefusalsOfTheDocumentReader) {
   struct Case {
@@ -75,10 +36,10 @@ TEST_F(CrossprobeDocuments, RefusalsOfTheDocumentReader) {
        R"(unknown semantic evaluation contract \"strict\")"},
   };
   for (const Case& c : cases) {
-    std::string out = Run(R"([{"id":"d","mode":"from-semantic-document","target":"go","code":)" + quoted(c.document) +
-                          "}]");
-    EXPECT_EQ(status_, 0) << c.document << ": " << err_;
-    EXPECT_EQ(out, R"([{"id":"d","error":")" + c.error + "\"}]\n") << c.document;
+    qm::testutil::CrossprobeResult r =
+        Run(R"([{"id":"d","mode":"from-semantic-document","target":"go","code":)" + quoted(c.document) + "}]");
+    EXPECT_EQ(r.status, 0) << c.document << ": " << r.err;
+    EXPECT_EQ(r.out, R"([{"id":"d","error":")" + c.error + "\"}]\n") << c.document;
   }
 }
 

@@ -2,32 +2,17 @@
 // batches to the built crossprobe binary, one request per program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "../testing/crossprobe_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qm::testutil::CrossprobeResult;
 
 // A JSON string literal of `text` (the escapes the batch writer uses).
 std::string jsonString(const std::string& text) {
@@ -47,31 +32,7 @@ std::string jsonString(const std::string& text) {
   return out + "\"";
 }
 
-class CrossprobeEmbedded : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crossprobe-embedded-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs crossprobe in the test's directory with `input` on standard input.
-  ProcessResult Run(const std::string& input, const std::string& env = "") {
-    fs::path in = dir_ / "in.json", out = dir_ / "out.json", err = dir_ / "err.txt";
-    std::ofstream(in, std::ios::binary) << input;
-    std::string cmd = "cd '" + dir_.string() + "' && env " + env + " '" + QM_CROSSPROBE + "' < '" + in.string() +
-                      "' > '" + out.string() + "' 2> '" + err.string() + "'";
-    int rc = std::system(cmd.c_str());
-    ProcessResult r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-  }
-
-  fs::path dir_;
-};
+class CrossprobeEmbedded : public qm::testutil::ScratchDirTest {};
 
 struct Case {
   const char* code;
@@ -136,7 +97,7 @@ TEST_F(CrossprobeEmbedded, ProgramsOfOneBatch) {
   }
   input += "]";
   want += "]\n";
-  ProcessResult r = Run(input);
+  CrossprobeResult r = Run(input);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, want);
@@ -152,7 +113,7 @@ TEST_F(CrossprobeEmbedded, SetwdPersistsToLaterRequests) {
       "{\"id\":\"b\",\"source\":\"cobol\",\"target\":\"go\",\"code\":\"x\"},"
       "{\"id\":\"c\",\"mode\":\"embedded\",\"code\":\"print(basename(getwd())); print(file.exists(\\\"trace.json\\\"))\"},"
       "{\"id\":\"d\",\"mode\":\"embedded\",\"code\":\"setwd(\\\"missing\\\")\"}]";
-  ProcessResult r = Run(input, "UAST_SEMANTIC_TRACE_OUT=trace.json");
+  CrossprobeResult r = Run(input, "UAST_SEMANTIC_TRACE_OUT=trace.json");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "[{\"id\":\"a\",\"code\":\"TRUE\\n\"},"
