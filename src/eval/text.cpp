@@ -144,24 +144,16 @@ std::optional<double> ReadNumber(std::string_view text, bool* overflow) {
     return negative ? -HUGE_VAL : HUGE_VAL;
   }
   if (equalFold(s, "nan")) return NA();
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const std::string_view digits = hex ? s.substr(2) : s;
+  if (!(hex ? hexForm(digits) : decimalForm(digits))) return std::nullopt;
   double v = 0;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    std::string_view h = s.substr(2);
-    if (!hexForm(h)) return std::nullopt;
-    auto r = std::from_chars(h.data(), h.data() + h.size(), v, std::chars_format::hex);
-    if (r.ec == std::errc::result_out_of_range) {
-      v = std::strtod(std::string(s).c_str(), nullptr);
-    } else if (r.ec != std::errc() || r.ptr != h.data() + h.size()) {
-      return std::nullopt;
-    }
-  } else {
-    if (!decimalForm(s)) return std::nullopt;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-      v = std::strtod(std::string(s).c_str(), nullptr);
-    } else if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
-      return std::nullopt;
-    }
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v,
+                           hex ? std::chars_format::hex : std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    v = std::strtod(std::string(s).c_str(), nullptr);
+  } else if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) {
+    return std::nullopt;
   }
   if (std::isinf(v) && overflow) *overflow = true;
   return negative ? -v : v;
@@ -179,14 +171,19 @@ double runNumber(const Value& v) {
   }
 }
 
-Result<bool> runTruth(const Value& start) {
+namespace {
+
+// The truth of a value: a list of one element stands for that element; for a
+// list of any other length the result is `onLength(length)`.
+template <typename R, typename OnLength>
+R truthOf(const Value& start, OnLength onLength) {
   const Value* v = &start;
   Value hold;
   for (;;) {
     switch (v->kind()) {
       case VKind::List: {
         const ListObj& l = v->list();
-        if (l.size() != 1) return Errorf("condition has length %d", static_cast<int64_t>(l.size()));
+        if (l.size() != 1) return onLength(l.size());
         hold = l.at(0);
         v = &hold;
         continue;
@@ -200,25 +197,16 @@ Result<bool> runTruth(const Value& start) {
   }
 }
 
+}  // namespace
+
+Result<bool> runTruth(const Value& start) {
+  return truthOf<Result<bool>>(start, [](size_t length) -> Result<bool> {
+    return Errorf("condition has length %d", static_cast<int64_t>(length));
+  });
+}
+
 bool TruthOrFalse(const Value& start) {
-  const Value* v = &start;
-  Value hold;
-  for (;;) {
-    switch (v->kind()) {
-      case VKind::List: {
-        const ListObj& l = v->list();
-        if (l.size() != 1) return false;
-        hold = l.at(0);
-        v = &hold;
-        continue;
-      }
-      case VKind::Null: return false;
-      case VKind::Number: return v->num() != 0 && !std::isnan(v->num());
-      case VKind::Logical: return v->logical();
-      case VKind::String: return !v->str().empty();
-      default: return true;
-    }
-  }
+  return truthOf<bool>(start, [](size_t) { return false; });
 }
 
 namespace {

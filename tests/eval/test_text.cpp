@@ -84,6 +84,14 @@ TEST(Conversions, NumberTruthText) {
   EXPECT_EQ(runTruth(Value::Complex(0, 0)).value(), true);
   EXPECT_EQ(runTruth(MakeList({MakeList({Value::Number(0)})})).value(), false);
   EXPECT_EQ(runTruth(MakeList({Value::Number(1), Value::Number(2)})).error().Text(), "condition has length 2");
+  // The same truth, with a list of another length counting as false.
+  EXPECT_FALSE(TruthOrFalse(Value::Null()));
+  EXPECT_FALSE(TruthOrFalse(Value::Number(NA())));
+  EXPECT_TRUE(TruthOrFalse(Value::String("FALSE")));
+  EXPECT_TRUE(TruthOrFalse(Value::Complex(0, 0)));
+  EXPECT_TRUE(TruthOrFalse(MakeList({MakeList({Value::Number(3)})})));
+  EXPECT_FALSE(TruthOrFalse(MakeList({Value::Number(1), Value::Number(2)})));
+  EXPECT_FALSE(TruthOrFalse(EmptyList()));
 
   EXPECT_EQ(runText(MakeList({Value::Number(1), MakeList({Value::Number(2), Value::Number(3)})})), "[1, [2, 3]]");
   EXPECT_EQ(runText(Value::Complex(1.5, -0.5)), "(1.5-0.5i)");
