@@ -196,10 +196,7 @@ bool runState::callExactFunction(const Value& closure, const Value* args, const 
   const SignatureBinding& binding = *bound;
 
   runEnv* local = newEnv(c->env, false);
-  struct Hold {
-    runEnv* e;
-    ~Hold() { Release(e); }
-  } hold{local};
+  EnvRef hold(local);
   for (size_t i = 0; i < fn->params.size(); ++i) {
     const ParamInfo& p = fn->params[i];
     const bool positional = p.mode == "variadic_positional";
@@ -233,16 +230,9 @@ bool runState::callExactFunction(const Value& closure, const Value* args, const 
         if (!expr(p.def, local, v)) return false;
       }
     }
-    if (p.type != nullptr) {
-      Error e = CheckTypedValue(v, *p.type);
-      if (e) return fail(Errorf("parameter %s: %w", p.name, e));
-    }
-    set(local, p.sym, std::move(v));
+    if (!bindParameter(local, p, std::move(v))) return false;
   }
-  runSignal sig = stmt(fn->body, local, out);
-  if (sig == runSignal::runError) return false;
-  if (sig == runSignal::runBreak || sig == runSignal::runNext) return failText("loop control escaped function");
-  return true;
+  return runBody(fn, local, out);
 }
 
 }  // namespace qm::eval

@@ -574,17 +574,6 @@ class ArgBuffer {
   std::vector<Value> heap_;
 };
 
-class EnvRef {
- public:
-  explicit EnvRef(runEnv* e) : e_(e) {}
-  ~EnvRef() { Release(e_); }
-  EnvRef(const EnvRef&) = delete;
-  EnvRef& operator=(const EnvRef&) = delete;
-
- private:
-  runEnv* e_;
-};
-
 inline bool quickTruth(const Value& v, bool* out) {
   if (v.isLogical()) {
     *out = v.logical();
@@ -951,15 +940,14 @@ bool runState::callFunction(const Value& closure, const Value* args, const Sym* 
     if (!taken && p.def != nullptr) {
       if (!expr(p.def, local, v)) return false;
     }
-    if (p.type != nullptr) {
-      Error e = CheckTypedValue(v, *p.type);
-      if (e) return fail(Errorf("parameter %s: %w", p.name, e));
-    }
-    set(local, p.sym, std::move(v));
+    if (!bindParameter(local, p, std::move(v))) return false;
   }
-  runSignal sig = stmt(fn->body, local, out);
-  if (sig == runSignal::runError) return false;
-  if (sig == runSignal::runBreak || sig == runSignal::runNext) return failText("loop control escaped function");
+  return runBody(fn, local, out);
+}
+
+bool runState::checkParameterType(const ParamInfo& p, const Value& value) {
+  Error e = CheckTypedValue(value, *p.type);
+  if (e) return fail(Errorf("parameter %s: %w", p.name, e));
   return true;
 }
 

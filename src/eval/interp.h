@@ -129,6 +129,18 @@ struct runEnv : Obj {
   runEnv* nextLive = nullptr;
 };
 
+// Holds the reference of a new scope until the end of a call.
+class EnvRef {
+ public:
+  explicit EnvRef(runEnv* e) : e_(e) {}
+  ~EnvRef() { Release(e_); }
+  EnvRef(const EnvRef&) = delete;
+  EnvRef& operator=(const EnvRef&) = delete;
+
+ private:
+  runEnv* e_;
+};
+
 struct runFunction : Obj {
   runFunction() : Obj(ObjType::Closure) {}
   const FunctionInfo* fn = nullptr;
@@ -223,6 +235,21 @@ class runState {
                     size_t n, Value& result);
   bool callExactFunction(const Value& closure, const Value* args, const std::string* nameTexts, size_t n,
                          Value& result);
+  // The steps both calling modes share. Binds one parameter in the call's
+  // scope, its declared type checked first.
+  bool bindParameter(runEnv* local, const ParamInfo& p, Value&& value) {
+    if (p.type != nullptr && !checkParameterType(p, value)) return false;
+    set(local, p.sym, std::move(value));
+    return true;
+  }
+  bool checkParameterType(const ParamInfo& p, const Value& value);
+  // Runs a closure's body in the call's scope; loop control may not leave it.
+  bool runBody(const FunctionInfo* fn, runEnv* local, Value& result) {
+    runSignal sig = stmt(fn->body, local, result);
+    if (sig == runSignal::runError) return false;
+    if (sig == runSignal::runBreak || sig == runSignal::runNext) return failText("loop control escaped function");
+    return true;
+  }
   bool exactCall(const Node* call, runEnv* env, Value& result);
   bool primitive(const CalleeInfo& callee, const Value* args, size_t n, Value& result);
   bool runBuiltin(int16_t id, const Value* args, size_t n, Value& result);
