@@ -37,6 +37,13 @@ def build(src, failures):
             f.add("%s: %r is not in %s" % (where, label, listname))
         return i
 
+    def mark(cells, row, labels, listname, where):
+        """Sets cell (row, position in `listname`) to 1 for every label."""
+        for label in labels:
+            j = pos(listname, label, where)
+            if j is not None:
+                cells[(row, j)] = 1
+
     m = {}
     # feature_facet and feature_signature
     ff, fs = {}, {}
@@ -53,26 +60,11 @@ def build(src, failures):
         row = src.facets.get(facet)
         if row is None:
             continue
-        for a in row["semantic_axes"]:
-            j = pos("semantic_axes", a, facet)
-            if j is not None:
-                fa[(i, j)] = 1
-        for a in row["relation_axes"]:
-            j = pos("relation_axes", a, facet)
-            if j is not None:
-                fra[(i, j)] = 1
-        for a in row["layers"]:
-            j = pos("layers", a, facet)
-            if j is not None:
-                fl[(i, j)] = 1
-        for a in row["relations"]:
-            j = pos("concrete_relations", a, facet)
-            if j is not None:
-                fcr[(i, j)] = 1
-        for a in row["fields"]:
-            j = pos("fields", a, facet)
-            if j is not None:
-                ffd[(i, j)] = 1
+        mark(fa, i, row["semantic_axes"], "semantic_axes", facet)
+        mark(fra, i, row["relation_axes"], "relation_axes", facet)
+        mark(fl, i, row["layers"], "layers", facet)
+        mark(fcr, i, row["relations"], "concrete_relations", facet)
+        mark(ffd, i, row["fields"], "fields", facet)
     nsem = SIZES["semantic_axes"]
     for (r, c) in ff:
         for (i, j) in fa:
@@ -87,18 +79,9 @@ def build(src, failures):
         row = src.kinds.get(kind)
         if row is None:
             continue
-        for a in row["layers"]:
-            j = pos("layers", a, kind)
-            if j is not None:
-                sl[(k, j)] = 1
-        for a in row["relations"]:
-            j = pos("concrete_relations", a, kind)
-            if j is not None:
-                scr[(k, j)] = 1
-        for a in row["fields"]:
-            j = pos("fields", a, kind)
-            if j is not None:
-                sf[(k, j)] = 1
+        mark(sl, k, row["layers"], "layers", kind)
+        mark(scr, k, row["relations"], "concrete_relations", kind)
+        mark(sf, k, row["fields"], "fields", kind)
         for facet, value in row["seeds"]:
             j = fidx.get(facet)
             if j is None:
