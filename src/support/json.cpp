@@ -125,6 +125,20 @@ class Parser {
   Error ParseString(std::string& out);
   Error ParseNumber(Value& slot);
   Error ParseLiteral(std::string_view word);
+  // At a member key of `object`: reads `"key" :`, adds the member and points
+  // `slot` at its value.
+  [[gnu::always_inline]] Error ParseMemberKey(Value& object, Value*& slot) {
+    if (*p_ != '"') return BadChar("looking for beginning of object key string");
+    std::string key;
+    QM_TRY(ParseString(key));
+    SkipSpace();
+    if (p_ >= end_) return UnexpectedEnd();
+    if (*p_ != ':') return BadChar("after object key");
+    ++p_;
+    object.members().emplace_back(std::move(key), Value());
+    slot = &object.members().back().second;
+    return Error();
+  }
   bool ReadHex4(const unsigned char* at, uint32_t& value) const {
     if (end_ - at < 4) return false;
     uint32_t v = 0;
@@ -282,15 +296,7 @@ Result<Value> Parser::Run() {
           break;
         }
         if (object) {
-          if (*p_ != '"') return BadChar("looking for beginning of object key string");
-          std::string key;
-          QM_TRY(ParseString(key));
-          SkipSpace();
-          if (p_ >= end_) return UnexpectedEnd();
-          if (*p_ != ':') return BadChar("after object key");
-          ++p_;
-          slot->members().emplace_back(std::move(key), Value());
-          slot = &slot->members().back().second;
+          QM_TRY(ParseMemberKey(*slot, slot));
         } else {
           slot->items().emplace_back();
           slot = &slot->items().back();
@@ -355,15 +361,7 @@ Result<Value> Parser::Run() {
         ++p_;
         SkipSpace();
         if (p_ >= end_) return UnexpectedEnd();
-        if (*p_ != '"') return BadChar("looking for beginning of object key string");
-        std::string key;
-        QM_TRY(ParseString(key));
-        SkipSpace();
-        if (p_ >= end_) return UnexpectedEnd();
-        if (*p_ != ':') return BadChar("after object key");
-        ++p_;
-        top->members().emplace_back(std::move(key), Value());
-        slot = &top->members().back().second;
+        QM_TRY(ParseMemberKey(*top, slot));
         break;
       }
       if (*p_ == '}') {
