@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "matrixir/graph.h"
+#include "matrixir_test_util.h"
 
 namespace qm::matrixir {
 namespace {
 
-std::string FaultText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FaultException& e) {
-    return e.what();
-  }
-  return "";
-}
+using testutil::FaultText;
 
 TEST(Graph, NewGraph) {
   auto g = NewGraph(" Python ");

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "matrixir/matrix.h"
+#include "matrixir_test_util.h"
 
 namespace qm::matrixir {
 namespace {
 
-std::string FaultText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FaultException& e) {
-    return e.what();
-  }
-  return "";
-}
+using testutil::FaultText;
 
 Matrix FromRows(const std::vector<std::vector<double>>& rows) { return MatrixFromRows(rows).value(); }
 

@@ -7,6 +7,7 @@
 #include "matrixir/lexer.h"
 #include "matrixir/semantic_events.h"
 #include "matrixir/semantic_parser.h"
+#include "matrixir_test_util.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
@@ -16,31 +17,11 @@ namespace {
 std::string Render(const CanonicalSemanticEvent& e) {
   std::string out = e.StructureKind;
   if (!e.Text.empty()) out += ":" + e.Text;
-  if (!e.Roles.empty()) {
-    out += "[";
-    for (std::size_t i = 0; i < e.Roles.size(); ++i) {
-      if (i > 0) out += " ";
-      out += Sprintf("%s#%d->%d", e.Roles[i].Role, e.Roles[i].Ordinal, e.Roles[i].ChildNodeID);
-    }
-    out += "]";
-  }
-  return out;
+  return out + testutil::RenderRoles(e);
 }
 
 std::vector<std::string> Parse(const std::string& language, const std::string& code) {
-  auto events = AnalyzeSemanticTokens(language, Tokenize(language, code));
-  if (!events.ok()) return {"error: " + events.error().Text()};
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < events.value().size(); ++i) {
-    const auto& e = events.value()[i];
-    EXPECT_EQ(e.ID, static_cast<int64_t>(i)) << code;
-    for (const auto& r : e.Roles) {
-      EXPECT_EQ(r.OwnerNodeID, e.ID) << code;
-      EXPECT_LT(r.ChildNodeID, e.ID) << code;
-    }
-    out.push_back(Render(e));
-  }
-  return out;
+  return testutil::CheckedLines(AnalyzeSemanticTokens(language, Tokenize(language, code)), code, Render);
 }
 
 using Lines = std::vector<std::string>;

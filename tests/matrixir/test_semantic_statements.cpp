@@ -7,6 +7,7 @@
 #include "matrixir/lexer.h"
 #include "matrixir/statement_events.h"
 #include "matrixir/token_structure.h"
+#include "matrixir_test_util.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
@@ -32,15 +33,7 @@ std::string Render(const CanonicalSemanticEvent& e) {
     out += "}";
     if (out.size() >= 2 && out.substr(out.size() - 2) == "{}") out.resize(out.size() - 2);
   }
-  if (!e.Roles.empty()) {
-    out += "[";
-    for (std::size_t i = 0; i < e.Roles.size(); ++i) {
-      if (i > 0) out += " ";
-      out += Sprintf("%s#%d->%d", e.Roles[i].Role, e.Roles[i].Ordinal, e.Roles[i].ChildNodeID);
-    }
-    out += "]";
-  }
-  return out;
+  return out + testutil::RenderRoles(e);
 }
 
 Lines Analyze(const std::string& language, const std::string& action, const std::string& code,
@@ -51,19 +44,8 @@ Lines Analyze(const std::string& language, const std::string& action, const std:
     statement.Fields["branch"] = branch_kind;
     statement.Fields["branch_kind"] = branch_kind;
   }
-  auto events = AnalyzeSemanticStatementTokens(language, statement, Tokenize(language, code));
-  if (!events.ok()) return {"error: " + events.error().Text()};
-  Lines out;
-  for (std::size_t i = 0; i < events.value().size(); ++i) {
-    const auto& e = events.value()[i];
-    EXPECT_EQ(e.ID, static_cast<int64_t>(i)) << code;
-    for (const auto& r : e.Roles) {
-      EXPECT_EQ(r.OwnerNodeID, e.ID) << code;
-      EXPECT_LT(r.ChildNodeID, e.ID) << code;
-    }
-    out.push_back(Render(e));
-  }
-  return out;
+  return testutil::CheckedLines(AnalyzeSemanticStatementTokens(language, statement, Tokenize(language, code)), code,
+                                Render);
 }
 
 TEST(StatementEvents, ByAction) {

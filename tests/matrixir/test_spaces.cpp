@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "matrixir/spaces.h"
+#include "matrixir_test_util.h"
 
 namespace qm::matrixir {
 namespace {
 
-std::string FaultText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FaultException& e) {
-    return e.what();
-  }
-  return "";
-}
+using testutil::FaultText;
 
 TEST(Spaces, Sizes) {
   EXPECT_EQ(Languages.size(), 13u);
