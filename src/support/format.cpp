@@ -160,6 +160,7 @@ class Printer {
  private:
   void FormatArg(const FmtArg& arg, char32_t verb, const Spec& spec);
   void BadVerb(const FmtArg& arg, char32_t verb);
+  void TypedValue(const FmtArg& arg);
   void Pad(std::string_view text, const Spec& spec);
   void PadNumber(std::string_view sign, std::string_view body, const Spec& spec);
   void FormatString(std::string_view text, char32_t verb, const Spec& spec, const FmtArg& arg);
@@ -221,14 +222,20 @@ void Printer::BadVerb(const FmtArg& arg, char32_t verb) {
   out_ += "%!";
   unicode::AppendRune(out_, verb);
   out_.push_back('(');
+  TypedValue(arg);
+  out_.push_back(')');
+}
+
+// An argument as the complaints show it: "<nil>", or its type, "=" and its
+// value.
+void Printer::TypedValue(const FmtArg& arg) {
   if (IsNil(arg)) {
     out_ += "<nil>";
-  } else {
-    out_ += TypeName(arg);
-    out_.push_back('=');
-    FormatArg(arg, 'v', Spec{});
+    return;
   }
-  out_.push_back(')');
+  out_ += TypeName(arg);
+  out_.push_back('=');
+  FormatArg(arg, 'v', Spec{});
 }
 
 void Printer::FormatString(std::string_view text, char32_t verb, const Spec& spec, const FmtArg& arg) {
@@ -544,14 +551,7 @@ std::string Printer::Run(std::string_view format) {
     out_ += "%!(EXTRA ";
     for (std::size_t k = argi; k < nargs_; ++k) {
       if (k > argi) out_ += ", ";
-      const FmtArg& arg = args_[k];
-      if (IsNil(arg)) {
-        out_ += "<nil>";
-      } else {
-        out_ += TypeName(arg);
-        out_.push_back('=');
-        FormatArg(arg, 'v', Spec{});
-      }
+      TypedValue(args_[k]);
     }
     out_.push_back(')');
   }
