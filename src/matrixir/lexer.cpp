@@ -45,28 +45,75 @@ const std::unordered_map<std::string_view, Mask>& IdentifierWords() {
 
 constexpr std::size_t kLongestWord = 18;  // "system.out.println"
 
-Mask IdentifierMask(std::string_view text) {
-  Mask mask = Bit(LexIdentifier);
-  char buf[kLongestWord];
-  std::string lowered;
-  std::string_view lower;
-  bool ascii = true;
-  for (unsigned char c : text) ascii = ascii && c < 0x80;
-  if (ascii) {
-    if (text.size() > kLongestWord) return mask;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      char c = text[i];
-      buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    }
-    lower = std::string_view(buf, text.size());
-  } else {
-    lowered = LowerText(text);
-    lower = lowered;
+// The identifier words again, in an open-addressed table keyed by a cheap
+// hash of the lower-case text: identifiers are most lexemes and nearly all of
+// them are no word, so the look-up is kept to one short loop and a probe.
+class WordTable {
+ public:
+  static uint32_t Hash(std::string_view lower) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : lower) h = (h ^ c) * 16777619u;
+    return h;
   }
-  const auto& words = IdentifierWords();
-  auto it = words.find(lower);
-  if (it != words.end()) mask |= it->second;
-  return mask;
+
+  static const WordTable& Get() {
+    static const WordTable* table = new WordTable();
+    return *table;
+  }
+
+  // The word's mask bits, 0 for a text that is no word.
+  Mask Find(std::string_view lower, uint32_t hash) const {
+    for (std::size_t k = hash & (kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
+      const Slot& slot = slots_[k];
+      if (slot.word.empty()) return 0;
+      if (slot.word == lower) return slot.mask;
+    }
+  }
+
+ private:
+  // More than four times the number of words, so probes stay short and an
+  // empty slot always ends them.
+  static constexpr std::size_t kSlots = 256;
+  struct Slot {
+    std::string_view word;
+    Mask mask = 0;
+  };
+
+  WordTable() {
+    for (const auto& [word, mask] : IdentifierWords()) {
+      std::size_t k = Hash(word) & (kSlots - 1);
+      while (!slots_[k].word.empty()) k = (k + 1) & (kSlots - 1);
+      slots_[k] = {word, mask};
+    }
+  }
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+Mask IdentifierMask(std::string_view text) {
+  const Mask mask = Bit(LexIdentifier);
+  const WordTable& words = WordTable::Get();
+  if (text.size() <= kLongestWord) {
+    char buf[kLongestWord];
+    uint32_t h = 2166136261u;
+    bool ascii = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      ascii = ascii && c < 0x80;
+      c = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+      buf[i] = static_cast<char>(c);
+      h = (h ^ c) * 16777619u;
+    }
+    if (ascii) return mask | words.Find(std::string_view(buf, text.size()), h);
+  } else {
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (ascii) return mask;
+  }
+  // Lowering a non-ASCII text may yield ASCII letters (U+212A KELVIN SIGN
+  // lowers to "k").
+  const std::string lower = LowerText(text);
+  return mask | words.Find(lower, WordTable::Hash(lower));
 }
 
 Mask OperatorMask(std::string_view t) {
@@ -143,11 +190,41 @@ struct PatternTable {
   std::unordered_map<Mask, std::unique_ptr<std::pair<std::vector<double>, std::vector<double>>>> patterns;
 };
 
+const AxesPair& StoredVectorsFor(Mask key);
+
+// Each thread keeps the patterns it met in a small open-addressed table (one
+// probe for the few patterns that make up almost every text) in front of the
+// process-wide table.
 const AxesPair& VectorsFor(Mask mask, bool multiline) {
-  thread_local std::unordered_map<Mask, AxesPair> cache;
+  struct Slot {
+    Mask key = 0;
+    const AxesPair* pair = nullptr;
+  };
+  constexpr std::size_t kSlots = 128;
+  constexpr int kProbes = 8;
+  thread_local std::array<Slot, kSlots> slots{};
   const Mask key = mask | (multiline ? Bit(31) : 0);
+  std::size_t k = (key * 0x9E3779B1u) >> 25;
+  for (int probe = 0; probe < kProbes; ++probe, k = (k + 1) & (kSlots - 1)) {
+    Slot& slot = slots[k];
+    if (slot.pair != nullptr && slot.key == key) return *slot.pair;
+    if (slot.pair == nullptr) {
+      slot.pair = &StoredVectorsFor(key);
+      slot.key = key;
+      return *slot.pair;
+    }
+  }
+  return StoredVectorsFor(key);
+}
+
+// The per-thread vectors of one pattern (the key holds bit 31 for a newline
+// inside brackets); the entries of this map never move.
+const AxesPair& StoredVectorsFor(Mask key) {
+  thread_local std::unordered_map<Mask, AxesPair> cache;
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
+  const Mask mask = key & ~Bit(31);
+  const bool multiline = (key & Bit(31)) != 0;
   static PatternTable* table = new PatternTable();
   const std::pair<std::vector<double>, std::vector<double>>* stored;
   {
@@ -433,7 +510,7 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
   std::vector<Lexeme> out;
   out.reserve(text.size() / 3);
   Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t start, int64_t end, int depth) {
-    Lexeme lx;
+    Lexeme& lx = out.emplace_back();
     lx.Class = cls;
     lx.Text.assign(text.data() + from, to - from);
     lx.Start = static_cast<int>(start);
@@ -442,7 +519,6 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
     const AxesPair& vectors = VectorsFor(MaskFor(cls, lx.Text), cls == TokenNewline && depth > 0);
     lx.Axes = vectors.axes;
     lx.Semantic = vectors.semantic;
-    out.push_back(std::move(lx));
   });
   return out;
 }

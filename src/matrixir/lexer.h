@@ -16,15 +16,17 @@
 
 namespace qm::matrixir {
 
+// The small fields come first so that they share one 16-byte slot (80 bytes a
+// lexeme instead of 88 with padding around Class).
 struct Lexeme {
   TokenClass Class = TokenIdentifier;
-  // The lexeme's characters as in the (decoded) source.
-  std::string Text;
   // Code-point positions: first character, and just after the last.
   int Start = 0;
   int End = 0;
   // Parentheses and square brackets open at this lexeme.
   int Depth = 0;
+  // The lexeme's characters as in the (decoded) source.
+  std::string Text;
   Vector Axes;      // 30 lexical axes
   Vector Semantic;  // 48 semantic axes
 };
