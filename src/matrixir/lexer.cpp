@@ -248,6 +248,24 @@ constexpr std::array<std::string_view, 33> kOperators = {
     "<<-", "->>", ":::", "===", "!==", "=>", "<<=", ">>=", "&=", "|=", "^=", "::", "<<", ">>", "<-", "->", ":=",
     "<=",  ">=",  "==",  "!=",  "&&",  "||", "%%",  "%/%", "//", "**", "++", "--", "+=", "-=", "*=", "/="};
 
+// For each ASCII character, the operators starting with it, as indices into
+// kOperators in their order there (the first that matches wins).
+struct OperatorStarts {
+  std::array<std::array<uint8_t, 8>, 128> index{};
+  std::array<uint8_t, 128> count{};
+};
+
+constexpr OperatorStarts MakeOperatorStarts() {
+  OperatorStarts starts;
+  for (std::size_t k = 0; k < kOperators.size(); ++k) {
+    const auto c = static_cast<unsigned char>(kOperators[k][0]);
+    starts.index[c][starts.count[c]++] = static_cast<uint8_t>(k);
+  }
+  return starts;
+}
+
+constexpr OperatorStarts kOperatorStarts = MakeOperatorStarts();
+
 bool IsSingleOperator(unsigned char c) {
   switch (c) {
     case '+': case '-': case '*': case '/': case '^': case '~': case '!': case '?': case '<':
@@ -429,8 +447,9 @@ void Scan(std::string_view source, std::string_view code, Emit&& emit) {
         continue;
       }
       bool matched = false;
-      for (std::string_view op : kOperators) {
-        if (op[0] == static_cast<char>(c) && code.substr(i, op.size()) == op) {
+      for (uint8_t k = 0; k < kOperatorStarts.count[c]; ++k) {
+        const std::string_view op = kOperators[kOperatorStarts.index[c][k]];
+        if (code.substr(i, op.size()) == op) {
           make(TokenOperator, i, i + op.size(), static_cast<int64_t>(op.size()));
           matched = true;
           break;
