@@ -65,6 +65,29 @@ void BM_Tokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_Tokenize)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
+// Dense code (about one lexeme a byte, three times the density of Source):
+// the output outgrows any fixed guess from the text size.
+std::string DenseSource(std::size_t bytes) {
+  static const char* kBlock = "x[i]=a+b*(c-d);y=f(x,y)<=z||!w;\n";
+  std::string out;
+  out.reserve(bytes + 64);
+  while (out.size() < bytes) out += kBlock;
+  return out;
+}
+
+void BM_TokenizeDense(benchmark::State& state) {
+  const std::string code = DenseSource(static_cast<std::size_t>(state.range(0)));
+  std::size_t lexemes = 0;
+  for (auto _ : state) {
+    auto tokens = Tokenize("go", code);
+    lexemes = tokens.size();
+    benchmark::DoNotOptimize(tokens.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * code.size()));
+  state.counters["lexemes"] = static_cast<double>(lexemes);
+}
+BENCHMARK(BM_TokenizeDense)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
 void BM_CountLexemes(benchmark::State& state) {
   const std::string code = Source(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(CountLexemes("go", code));

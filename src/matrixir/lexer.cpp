@@ -1,5 +1,6 @@
 #include "matrixir/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -521,13 +522,40 @@ std::string_view Decodable(std::string_view code, std::string& storage) {
   return code;
 }
 
+// A generous guess at the number of lexemes of `text`, so that the result is
+// allocated once: the lexemes of eight slices spread over the text (each
+// starting on a new line) scaled to its size, plus an eighth. Reserving more
+// than is used costs only address space, as the pages past the end are never
+// touched; guessing short only costs a reallocation.
+std::size_t EstimateLexemes(std::string_view source, std::string_view text) {
+  constexpr std::size_t kSlices = 8;
+  const std::size_t n = text.size();
+  const std::size_t slice = std::clamp<std::size_t>(n / (32 * kSlices), 512, 32 << 10);
+  if (n <= slice * kSlices) return n / 3;
+  std::size_t sampled = 0;
+  std::size_t lexemes = 0;
+  for (std::size_t k = 0; k < kSlices; ++k) {
+    std::size_t from = k * (n / kSlices);
+    if (k > 0) {
+      from = text.find('\n', from);
+      if (from == std::string_view::npos) break;
+    }
+    const std::string_view part = text.substr(from, slice);
+    Scan(source, part, [&](TokenClass, std::size_t, std::size_t, int64_t, int64_t, int) { ++lexemes; });
+    sampled += part.size();
+  }
+  if (sampled == 0) return n / 3;
+  const double per_byte = static_cast<double>(lexemes) / static_cast<double>(sampled);
+  return std::min(n, static_cast<std::size_t>(per_byte * static_cast<double>(n) * 1.125) + 64);
+}
+
 }  // namespace
 
 std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
   std::string storage;
   std::string_view text = Decodable(code, storage);
   std::vector<Lexeme> out;
-  out.reserve(text.size() / 3);
+  out.reserve(EstimateLexemes(source, text));
   Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t start, int64_t end, int depth) {
     Lexeme& lx = out.emplace_back();
     lx.Class = cls;
