@@ -67,7 +67,7 @@ class WordTable {
     for (std::size_t k = hash & (kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
       const Slot& slot = slots_[k];
       if (slot.word.empty()) return 0;
-      if (slot.word == lower) return slot.mask;
+      if (slot.hash == hash && slot.word == lower) return slot.mask;
     }
   }
 
@@ -77,14 +77,16 @@ class WordTable {
   static constexpr std::size_t kSlots = 256;
   struct Slot {
     std::string_view word;
+    uint32_t hash = 0;
     Mask mask = 0;
   };
 
   WordTable() {
     for (const auto& [word, mask] : IdentifierWords()) {
-      std::size_t k = Hash(word) & (kSlots - 1);
+      const uint32_t hash = Hash(word);
+      std::size_t k = hash & (kSlots - 1);
       while (!slots_[k].word.empty()) k = (k + 1) & (kSlots - 1);
-      slots_[k] = {word, mask};
+      slots_[k] = {word, hash, mask};
     }
   }
 
@@ -117,24 +119,61 @@ Mask IdentifierMask(std::string_view text) {
   return mask | words.Find(lower, WordTable::Hash(lower));
 }
 
+// Operators and delimiters are told apart by length and characters: they
+// are about half of all lexemes.
 Mask OperatorMask(std::string_view t) {
-  if (t == "+" || t == "-" || t == "*" || t == "^" || t == "**" || t == "%%") return Bit(LexArithmetic);
-  if (t == "/") return Bit(LexDivision);
-  if (t == "//" || t == "%/%") return Bit(LexDivision) | Bit(LexIntegerDivision);
-  if (t == "<" || t == ">" || t == "==" || t == "!=" || t == "<=" || t == ">=" || t == "===" || t == "!==") {
-    return Bit(LexComparison);
+  const Mask arithmetic = Bit(LexArithmetic);
+  const Mask integer_division = Bit(LexDivision) | Bit(LexIntegerDivision);
+  const Mask comparison = Bit(LexComparison);
+  const Mask binding = Bit(LexBinding);
+  switch (t.size()) {
+    case 1:
+      switch (t[0]) {
+        case '+': case '-': case '*': case '^':
+          return arithmetic;
+        case '/':
+          return Bit(LexDivision);
+        case '<': case '>':
+          return comparison;
+        case '&': case '|':
+          return Bit(LexLogical);
+        case '=':
+          return binding;
+        default:
+          return 0;
+      }
+    case 2: {
+      const char a = t[0];
+      const char b = t[1];
+      if ((a == '*' && b == '*') || (a == '%' && b == '%')) return arithmetic;
+      if (a == '/' && b == '/') return integer_division;
+      if (b == '=' && (a == '=' || a == '!' || a == '<' || a == '>')) return comparison;
+      if ((a == '&' && b == '&') || (a == '|' && b == '|')) return Bit(LexLogical) | Bit(LexShortCircuit);
+      if ((a == ':' && b == '=') || (a == '<' && b == '-')) return binding;
+      return 0;
+    }
+    case 3:
+      if (t == "%/%") return integer_division;
+      if (t == "===" || t == "!==") return comparison;
+      if (t == "<<-") return binding;
+      return 0;
+    default:
+      return 0;
   }
-  if (t == "&" || t == "|") return Bit(LexLogical);
-  if (t == "&&" || t == "||") return Bit(LexLogical) | Bit(LexShortCircuit);
-  if (t == "=" || t == ":=" || t == "<-" || t == "<<-") return Bit(LexBinding);
-  return 0;
 }
 
 Mask DelimiterMask(std::string_view t) {
-  if (t == "[" || t == "]") return Bit(LexIndex);
-  if (t == "(" || t == ")") return Bit(LexGrouping);
-  if (t == "{" || t == "}") return Bit(LexBlock);
-  return 0;
+  if (t.size() != 1) return 0;
+  switch (t[0]) {
+    case '[': case ']':
+      return Bit(LexIndex);
+    case '(': case ')':
+      return Bit(LexGrouping);
+    case '{': case '}':
+      return Bit(LexBlock);
+    default:
+      return 0;
+  }
 }
 
 Mask StringMask(std::string_view t) {
@@ -450,7 +489,9 @@ void Scan(std::string_view source, std::string_view code, Emit&& emit) {
       bool matched = false;
       for (uint8_t k = 0; k < kOperatorStarts.count[c]; ++k) {
         const std::string_view op = kOperators[kOperatorStarts.index[c][k]];
-        if (code.substr(i, op.size()) == op) {
+        bool same = i + op.size() <= n;
+        for (std::size_t m = 1; same && m < op.size(); ++m) same = s[i + m] == static_cast<unsigned char>(op[m]);
+        if (same) {
           make(TokenOperator, i, i + op.size(), static_cast<int64_t>(op.size()));
           matched = true;
           break;
