@@ -7,6 +7,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "matrixir/text.h"
 #include "support/unicode.h"
 
@@ -590,6 +594,34 @@ std::size_t EstimateLexemes(std::string_view source, std::string_view text) {
   return std::min(n, static_cast<std::size_t>(per_byte * static_cast<double>(n) * 1.125) + 64);
 }
 
+// Faults in the pages of a large result a slice at a time, just ahead of the
+// lexemes written there: one system call a slice instead of one page fault a
+// 4 KiB page (page faults were most of the time spent on a 10 MB text). Only
+// results of 32 MiB and more, which the C library always maps fresh; smaller
+// ones usually reuse memory already in place, where the call would be waste.
+class Prefaulter {
+ public:
+  void Ahead(const std::vector<Lexeme>& out) {
+    if (out.size() < ready_ && out.data() == base_) return;
+    base_ = out.data();
+    ready_ = std::min(out.capacity(), out.size() + kSlice);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (out.capacity() * sizeof(Lexeme) < kThreshold) return;
+    constexpr std::uintptr_t kPage = 4096;
+    const auto from = (reinterpret_cast<std::uintptr_t>(out.data() + out.size()) + kPage - 1) & ~(kPage - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(out.data() + ready_) & ~(kPage - 1);
+    // Only a hint: content is unchanged, and a failure leaves the usual faults.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+  }
+
+ private:
+  static constexpr std::size_t kSlice = 16384;         // lexemes, about 1.3 MB
+  static constexpr std::size_t kThreshold = 32u << 20;  // bytes
+  const Lexeme* base_ = nullptr;
+  std::size_t ready_ = 0;
+};
+
 }  // namespace
 
 std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
@@ -597,7 +629,9 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
   std::string_view text = Decodable(code, storage);
   std::vector<Lexeme> out;
   out.reserve(EstimateLexemes(source, text));
+  Prefaulter prefault;
   Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t start, int64_t end, int depth) {
+    prefault.Ahead(out);
     Lexeme& lx = out.emplace_back();
     lx.Class = cls;
     lx.Text.assign(text.data() + from, to - from);
