@@ -571,12 +571,13 @@ std::string_view Decodable(std::string_view code, std::string& storage) {
 // allocated once: the lexemes of eight slices spread over the text (each
 // starting on a new line) scaled to its size, plus an eighth. Reserving more
 // than is used costs only address space, as the pages past the end are never
-// touched; guessing short only costs a reallocation.
+// touched; guessing short only costs a reallocation, so short texts (where
+// that is cheap) take a third of their size without sampling.
 std::size_t EstimateLexemes(std::string_view source, std::string_view text) {
   constexpr std::size_t kSlices = 8;
   const std::size_t n = text.size();
-  const std::size_t slice = std::clamp<std::size_t>(n / (32 * kSlices), 512, 32 << 10);
-  if (n <= slice * kSlices) return n / 3;
+  if (n < (64u << 10)) return n / 3;
+  const std::size_t slice = std::clamp<std::size_t>(n / (32 * kSlices), 512, 32u << 10);
   std::size_t sampled = 0;
   std::size_t lexemes = 0;
   for (std::size_t k = 0; k < kSlices; ++k) {
@@ -584,6 +585,7 @@ std::size_t EstimateLexemes(std::string_view source, std::string_view text) {
     if (k > 0) {
       from = text.find('\n', from);
       if (from == std::string_view::npos) break;
+      ++from;
     }
     const std::string_view part = text.substr(from, slice);
     Scan(source, part, [&](TokenClass, std::size_t, std::size_t, int64_t, int64_t, int) { ++lexemes; });

@@ -1,6 +1,7 @@
 // The universal tokenizer: rules, positions, depths and axes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -330,6 +331,131 @@ TEST(Tokenize, AxesAndSemantics) {
     EXPECT_EQ(LexicalAxesFor("go", lx[0].Class, lx[0].Text), lx[0].Axes) << c.code;
     auto [axes, semantic] = lexicalSemantic("go", lx[0].Class, lx[0].Text);
     EXPECT_EQ(semantic, lx[0].Semantic) << c.code;
+  }
+}
+
+TEST(Tokenize, IdentifierWordsOperatorsAndNearMisses) {
+  struct Case {
+    TokenClass cls;
+    std::string text;
+    std::vector<int> axes;
+  };
+  const std::vector<int> id = {LexIdentifier};
+  const Case cases[] = {
+      {I, "t", {LexIdentifier, LexBoolean}},
+      {I, "F", {LexIdentifier, LexBoolean}},
+      {I, "or", {LexIdentifier, LexLogical, LexShortCircuit}},
+      {I, "IF", {LexIdentifier, LexIf}},
+      {I, "fn", {LexIdentifier, LexFunction}},
+      {I, "for", {LexIdentifier, LexFor}},
+      {I, "Return", {LexIdentifier, LexReturn}},
+      {I, "println", {LexIdentifier, LexPrint}},
+      {I, "fmt.Println", {LexIdentifier, LexPrint}},
+      {I, "Console.WriteLine", {LexIdentifier, LexPrint}},
+      {I, "interface", {LexIdentifier, LexObject}},
+      {I, "except", {LexIdentifier, LexException}},
+      {I, "namespace", {LexIdentifier, LexModule}},
+      {I, "await", {LexIdentifier, LexConcurrency}},
+      {I, "reflect", {LexIdentifier, LexReflection}},
+      // Lowering a non-ASCII letter may give an ASCII word.
+      {I, "\xC4\xB0" "f", {LexIdentifier, LexIf}},
+      {I, "PR\xC4\xB0NT", {LexIdentifier, LexPrint}},
+      {I, "print\xC3\xA9", id},
+      {I, "prin", id},
+      {I, "printff", id},
+      {I, "iff", id},
+      {I, "ff", id},
+      {I, "fmt.println.x", id},
+      {I, "system.out.printlnx", id},
+      {I, "xystem.out.println", id},
+      {O, "**", {LexArithmetic}},
+      {O, "%%", {LexArithmetic}},
+      {O, "^", {LexArithmetic}},
+      {O, "/", {LexDivision}},
+      {O, "//", {LexDivision, LexIntegerDivision}},
+      {O, "<", {LexComparison}},
+      {O, "!=", {LexComparison}},
+      {O, ">=", {LexComparison}},
+      {O, "!==", {LexComparison}},
+      {O, "&", {LexLogical}},
+      {O, "&&", {LexLogical, LexShortCircuit}},
+      {O, ":=", {LexBinding}},
+      {O, "<-", {LexBinding}},
+      {O, "<<-", {LexBinding}},
+      {O, "=<", {}},
+      {O, "=!", {}},
+      {O, "&|", {}},
+      {O, "%/", {}},
+      {O, "->", {}},
+      {O, "<<", {}},
+      {O, "====", {}},
+      {O, "+=", {}},
+      {O, "~", {}},
+      {D, "]", {LexIndex}},
+      {D, ")", {LexGrouping}},
+      {D, "{", {LexBlock}},
+      {D, "((", {}},
+      {D, ";", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ones(LexicalAxesFor("go", c.cls, c.text)), c.axes) << c.text;
+    auto lx = Tokenize("go", c.text);
+    if (lx.size() == 1 && lx[0].Class == c.cls) {
+      EXPECT_EQ(Ones(lx[0].Axes), c.axes) << c.text;
+    }
+  }
+}
+
+// Texts of many lexemes (their result is reserved from a sample of the text
+// and faulted in ahead of use) are made of balanced parts, each ending a
+// line; the lexemes of the whole are those of each part on its own, moved by
+// the code points before it.
+TEST(Tokenize, LargeTextsAreTheirPartsInOrder) {
+  const std::string dense = "x[i]=a+b*(c-d);y=f(x,y)<=z||!w;\n";
+  const std::string code =
+      "// total\nfunc f(xs []int) int {\n\ts := \"caf\xC3\xA9 \xE2\x82\xAC\" /* x */\n"
+      "\tfor i := 0; i < len(xs); i++ { s += xs[i] * 2 }\n}\n\n";
+  // A comment longer than a sampled slice at the start of every eighth of the
+  // text: the sample sees almost no lexemes and the result has to grow.
+  const std::string comment = "#" + std::string(40000, 'c') + "\n";
+  std::vector<std::string> uniform(16000, dense);
+  std::vector<std::string> sparse_samples;
+  for (int eighth = 0; eighth < 8; ++eighth) {
+    sparse_samples.push_back("\n" + comment);
+    for (int k = 0; k < 2000; ++k) sparse_samples.push_back(dense);
+  }
+  std::vector<std::string> mixed;
+  for (int k = 0; k < 3000; ++k) mixed.push_back(k % 3 == 0 ? code : dense);
+  struct Case {
+    const char* name;
+    const char* source;
+    const std::vector<std::string>& parts;
+  };
+  const Case cases[] = {{"uniform", "go", uniform}, {"sparse samples", "r", sparse_samples},
+                        {"mixed", "go", mixed}, {"mixed python", "python", mixed}};
+  for (const auto& c : cases) {
+    std::string text;
+    for (const auto& part : c.parts) text += part;
+    const std::vector<Lexeme> got = Tokenize(c.source, text);
+    ASSERT_EQ(got.size(), CountLexemes(c.source, text)) << c.name;
+    std::map<std::string, std::vector<Lexeme>> alone;
+    std::size_t at = 0;
+    int shift = 0;
+    for (const auto& part : c.parts) {
+      auto [it, added] = alone.try_emplace(part);
+      if (added) it->second = Tokenize(c.source, part);
+      for (const Lexeme& want : it->second) {
+        ASSERT_LT(at, got.size()) << c.name;
+        const Lexeme& lx = got[at];
+        ASSERT_TRUE(lx.Class == want.Class && lx.Text == want.Text && lx.Start == want.Start + shift &&
+                    lx.End == want.End + shift && lx.Depth == want.Depth && lx.Axes == want.Axes &&
+                    lx.Semantic == want.Semantic)
+            << c.name << ": lexeme " << at << " " << ::testing::PrintToString(lx.Text);
+        ++at;
+      }
+      shift += static_cast<int>(unicode::ToRunes(part).size());
+    }
+    EXPECT_EQ(at, got.size()) << c.name;
   }
 }
 
