@@ -52,6 +52,9 @@ std::string Lines(int lines) {
   return out;
 }
 
+// The result of a 10 MB text (about 260 MB of lexemes) is fresh memory on
+// every run, while the C library reuses the pages of smaller results; the
+// dense benchmark below has fresh memory from 1 MB on.
 void BM_Tokenize(benchmark::State& state) {
   const std::string code = Source(static_cast<std::size_t>(state.range(0)));
   std::size_t lexemes = 0;

@@ -117,8 +117,8 @@ Mask IdentifierMask(std::string_view text) {
     for (unsigned char c : text) ascii = ascii && c < 0x80;
     if (ascii) return mask;
   }
-  // Lowering a non-ASCII text may yield ASCII letters (U+212A KELVIN SIGN
-  // lowers to "k").
+  // Lowering a non-ASCII text may yield ASCII letters (U+0130 lowers to
+  // "i", so "\u0130f" is the word "if").
   const std::string lower = LowerText(text);
   return mask | words.Find(lower, WordTable::Hash(lower));
 }
@@ -598,7 +598,7 @@ std::size_t EstimateLexemes(std::string_view source, std::string_view text) {
 
 // Faults in the pages of a large result a slice at a time, just ahead of the
 // lexemes written there: one system call a slice instead of one page fault a
-// 4 KiB page (page faults were most of the time spent on a 10 MB text). Only
+// 4 KiB page (page faults took about 40% of the time on a 10 MB text). Only
 // results of 32 MiB and more, which the C library always maps fresh; smaller
 // ones usually reuse memory already in place, where the call would be waste.
 class Prefaulter {
