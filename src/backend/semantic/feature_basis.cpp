@@ -1,9 +1,10 @@
 #include "backend/semantic/feature_basis.h"
 
+#include "support/lazy_catalogue.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -47,26 +48,9 @@ double rowSum(const matrixir::Matrix& m, int64_t row) {
   return sum;
 }
 
-struct LoadState {
-  std::once_flag once;
-  SemanticFeatureBasisText record;
-  Error error;
-  int loads = 0;
-};
-
-LoadState& state() {
-  static LoadState s;
-  return s;
-}
-
-void loadOnce() {
-  LoadState& s = state();
-  std::call_once(s.once, [&s] {
-    ++s.loads;
-    SemanticFeatureBasisText decoded;
-    s.error = loadSemanticFeatureBasisText(embedded::feature_basis(), decoded);
-    if (!s.error) s.record = std::move(decoded);
-  });
+LazyCatalogue<SemanticFeatureBasisText>& catalogue() {
+  static LazyCatalogue<SemanticFeatureBasisText> c([](auto& record) { return loadSemanticFeatureBasisText(embedded::feature_basis(), record); });
+  return c;
 }
 
 }  // namespace
@@ -116,20 +100,17 @@ Error loadSemanticFeatureBasisText(std::string_view text, SemanticFeatureBasisTe
 }
 
 Error loadSemanticFeatureBasis() {
-  loadOnce();
-  return state().error;
+  return catalogue().Load();
 }
 
 const SemanticFeatureBasis& semanticFeatureBasis() {
-  loadOnce();
-  return state().record.Basis;
+  return catalogue().Get().Basis;
 }
 
 const std::string& semanticFeatureBasisSHA256() {
-  loadOnce();
-  return state().record.BasisSHA256;
+  return catalogue().Get().BasisSHA256;
 }
 
-int semanticFeatureBasisLoadCount() { return state().loads; }
+int semanticFeatureBasisLoadCount() { return catalogue().loads(); }
 
 }  // namespace qm

@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "support/lazy_catalogue.h"
 #include "support/format.h"
 
 namespace qm::embedded {
@@ -47,26 +47,9 @@ bool hasDims(const matrixir::SparseMatrix& m, int64_t rows, int64_t cols) {
   return m.Rows == rows && m.Cols == cols;
 }
 
-struct LoadState {
-  std::once_flag once;
-  UASTEmbedded record;
-  Error error;
-  int loads = 0;
-};
-
-LoadState& state() {
-  static LoadState s;
-  return s;
-}
-
-void loadOnce() {
-  LoadState& s = state();
-  std::call_once(s.once, [&s] {
-    ++s.loads;
-    UASTEmbedded decoded;
-    s.error = loadUniversalASTBasisText(embedded::uast_basis(), decoded);
-    if (!s.error) s.record = std::move(decoded);
-  });
+LazyCatalogue<UASTEmbedded>& catalogue() {
+  static LazyCatalogue<UASTEmbedded> c([](auto& record) { return loadUniversalASTBasisText(embedded::uast_basis(), record); });
+  return c;
 }
 
 }  // namespace
@@ -175,15 +158,13 @@ Error loadUniversalASTBasisText(std::string_view text, UASTEmbedded& out) {
 }
 
 Error loadUniversalASTBasis() {
-  loadOnce();
-  return state().error;
+  return catalogue().Load();
 }
 
 const UASTEmbedded& uastEmbedded() {
-  loadOnce();
-  return state().record;
+  return catalogue().Get();
 }
 
-int uastBasisLoadCount() { return state().loads; }
+int uastBasisLoadCount() { return catalogue().loads(); }
 
 }  // namespace qm

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/lazy_catalogue.h"
+
+namespace qm {
+namespace {
+
+TEST(LazyCatalogue, LoadsOnceAndKeepsTheRecord) {
+  int runs = 0;
+  LazyCatalogue<std::string> c([&runs](std::string& out) {
+    ++runs;
+    out = "basis";
+    return Error();
+  });
+  EXPECT_EQ(c.loads(), 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&c] { EXPECT_EQ(c.Get(), "basis"); });
+  for (auto& t : threads) t.join();
+  EXPECT_FALSE(c.Load());
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(c.loads(), 1);
+}
+
+TEST(LazyCatalogue, KeepsTheFirstFailureAndAnEmptyRecord) {
+  int runs = 0;
+  LazyCatalogue<std::string> c([&runs](std::string& out) {
+    ++runs;
+    out = "half-built";
+    return Error::New("catalogue: broken row 3");
+  });
+  EXPECT_EQ(c.Load().Text(), "catalogue: broken row 3");
+  EXPECT_EQ(c.Get(), "");
+  EXPECT_EQ(c.Load().Text(), "catalogue: broken row 3");
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace qm
