@@ -1,0 +1,246 @@
+#include "backend/binary/x64_lift.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+// A value during the walk. Values are immutable and shared between places
+// (a register copied to another refers to the same value); the owning
+// statement tree is built once, at the return, from a value whose tree size
+// and depth are already known to be within bounds.
+struct Value;
+using ValuePtr = std::shared_ptr<const Value>;
+
+struct Value {
+  enum class Kind { Literal, Unary, Binary } kind;
+  std::string text;  // literal text or operator
+  ValuePtr left;     // operand of a unary value
+  ValuePtr right;
+  std::size_t nodes = 1;  // as a tree
+  std::size_t depth = 1;
+};
+
+ValuePtr Literal(std::string text) {
+  auto v = std::make_shared<Value>();
+  v->kind = Value::Kind::Literal;
+  v->text = std::move(text);
+  return v;
+}
+
+Error TooLarge() { return Error::New("binary frontend: lifted expression too large"); }
+
+Result<ValuePtr> Unary(std::string op, ValuePtr x) {
+  if (x->nodes + 1 > kMaxLiftedNodes || x->depth + 1 > kMaxLiftedDepth) return TooLarge();
+  auto v = std::make_shared<Value>();
+  v->kind = Value::Kind::Unary;
+  v->text = std::move(op);
+  v->nodes = x->nodes + 1;
+  v->depth = x->depth + 1;
+  v->left = std::move(x);
+  return ValuePtr(v);
+}
+
+// Both sides present: the binary value; otherwise no value.
+Result<ValuePtr> Combine(std::string op, ValuePtr l, ValuePtr r) {
+  if (!l || !r) return ValuePtr();
+  // Each side is at most kMaxLiftedNodes, so the sum cannot wrap.
+  const std::size_t nodes = l->nodes + r->nodes + 1;
+  const std::size_t depth = std::max(l->depth, r->depth) + 1;
+  if (nodes > kMaxLiftedNodes || depth > kMaxLiftedDepth) return TooLarge();
+  auto v = std::make_shared<Value>();
+  v->kind = Value::Kind::Binary;
+  v->text = std::move(op);
+  v->nodes = nodes;
+  v->depth = depth;
+  v->left = std::move(l);
+  v->right = std::move(r);
+  return ValuePtr(v);
+}
+
+// The owning tree of a value; recursion depth is bounded by kMaxLiftedDepth.
+ExprPtr Build(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Literal:
+      return std::make_unique<LiteralExpr>("integer", v.text);
+    case Value::Kind::Unary:
+      return std::make_unique<UnaryExpr>(v.text, Build(*v.left));
+    case Value::Kind::Binary:
+      return std::make_unique<BinaryExpr>(v.text, Build(*v.left), Build(*v.right));
+  }
+  return nullptr;
+}
+
+class Lifter {
+ public:
+  ValuePtr Get(const x64Operand& o) const {
+    switch (o.Kind) {
+      case 'i':
+        return Literal(std::to_string(o.Value));
+      case 'm':
+        if (o.Reg == xRBP) {
+          auto it = slots_.find(o.Value);
+          return it == slots_.end() ? ValuePtr() : it->second;
+        }
+        return ValuePtr();
+      case 'r':
+        return o.Reg < 16 ? registers_[o.Reg] : ValuePtr();
+      default:
+        return ValuePtr();
+    }
+  }
+
+  // False when the operand is no place a value can be kept in.
+  bool Set(const x64Operand& o, ValuePtr v) {
+    if (o.Kind == 'm' && o.Reg == xRBP) {
+      if (v) {
+        slots_[o.Value] = std::move(v);
+      } else {
+        slots_.erase(o.Value);
+      }
+      return true;
+    }
+    if (o.Kind == 'r' && o.Reg < 16) {
+      registers_[o.Reg] = std::move(v);
+      return true;
+    }
+    return false;
+  }
+
+  Result<std::unique_ptr<BlockStmt>> Run(const x64Program& program);
+
+ private:
+  std::array<ValuePtr, 16> registers_;
+  std::map<int64_t, ValuePtr> slots_;
+  std::vector<ValuePtr> stack_;
+};
+
+Error Unproven(const std::string& op) { return Errorf("binary frontend: unproven %s recovery", op); }
+
+const char* BinaryOperator(const std::string& op) {
+  if (op == "add") return "+";
+  if (op == "sub") return "-";
+  if (op == "imul") return "*";
+  if (op == "and") return "&";
+  if (op == "or") return "|";
+  if (op == "xor") return "^";
+  return nullptr;
+}
+
+Result<std::unique_ptr<BlockStmt>> Lifter::Run(const x64Program& program) {
+  const auto& ins = program.Instructions;
+  for (std::size_t i = 0; i < ins.size(); ++i) {
+    const x64Instruction& in = ins[i];
+    const std::string& op = in.Op;
+    if (op == "label" || op == "nop" || op == "cqo" || op == "add_sp" || op == "sub_sp") continue;
+    if (op == "mov") {
+      if (in.A.Kind == 'r' && in.B.Kind == 'r' &&
+          ((in.A.Reg == xRBP && in.B.Reg == xRSP) || (in.A.Reg == xRSP && in.B.Reg == xRBP))) {
+        continue;  // frame setup or teardown
+      }
+      if (!Set(in.A, Get(in.B))) return Error::New("binary frontend: unproven mov recovery");
+      continue;
+    }
+    if (op == "xor" && in.A.Kind == 'r' && in.B.Kind == 'r' && in.A.Reg == in.B.Reg) {
+      (void)Set(in.A, Literal("0"));  // a register beyond r15 keeps nothing
+      continue;
+    }
+    if (const char* sym = BinaryOperator(op)) {
+      QM_TRY_ASSIGN(ValuePtr v, Combine(sym, Get(in.A), Get(in.B)));
+      if (!Set(in.A, std::move(v))) return Unproven(op);
+      continue;
+    }
+    if (op == "shl" || op == "shr" || op == "sar") {
+      // An immediate second operand is the count; otherwise the count is cl.
+      ValuePtr value = in.A.Kind == 'r' ? Get(in.A) : ValuePtr();
+      ValuePtr count = in.B.Kind == 'i' ? Get(in.B) : registers_[xRCX];
+      if (!value || !count) return Unproven(op);
+      QM_TRY_ASSIGN(ValuePtr v, Combine(op == "shl" ? "<<" : ">>", std::move(value), std::move(count)));
+      registers_[in.A.Reg] = std::move(v);
+      continue;
+    }
+    if (op == "neg" || op == "not") {
+      ValuePtr x = Get(in.A);
+      if (!x) return Unproven(op);
+      // "not" complements bits: the bitwise "~", not the logical "!".
+      QM_TRY_ASSIGN(ValuePtr v, Unary(op == "neg" ? "-" : "~", std::move(x)));
+      if (!Set(in.A, std::move(v))) return Unproven(op);
+      continue;
+    }
+    if (op == "div" || op == "idiv") {
+      ValuePtr divisor = Get(in.A);
+      if (!registers_[xRAX] || !divisor) return Unproven(op);
+      QM_TRY_ASSIGN(ValuePtr v, Combine("/", registers_[xRAX], std::move(divisor)));
+      registers_[xRAX] = std::move(v);
+      continue;
+    }
+    if (op == "push") {
+      stack_.push_back(Get(in.A));
+      continue;
+    }
+    if (op == "pop") {
+      if (in.A.Kind != 'r' || stack_.empty()) return Error::New("binary frontend: unbalanced stack pop");
+      ValuePtr v = std::move(stack_.back());
+      stack_.pop_back();
+      if (!Set(in.A, std::move(v))) return Error::New("binary frontend: unproven pop recovery");
+      continue;
+    }
+    if (op == "int3") {
+      if (i < program.Classifications.size() && program.Classifications[i] == "padding_int3") continue;
+      return Error::New("binary frontend: reachable INT3 trap has no proven source-semantic lift");
+    }
+    if (op == "ret") {
+      if (!stack_.empty()) return Error::New("binary frontend: unbalanced stack at return");
+      if (!registers_[xRAX]) return Error::New("binary frontend: return value recovery unavailable");
+      auto block = std::make_unique<BlockStmt>();
+      block->List.push_back(std::make_unique<ReturnStmt>(Build(*registers_[xRAX])));
+      return block;
+    }
+    return Errorf("binary frontend: semantic lifting unavailable for instruction %q", op);
+  }
+  return Error::New("binary frontend: return recovery unavailable");
+}
+
+// The program around a lifted body: eager evaluation and the default value
+// and type contracts of a program of no particular source language.
+std::shared_ptr<SemanticProgram> WrapLiftedBody(std::unique_ptr<BlockStmt> body) {
+  auto program = std::make_shared<SemanticProgram>();
+  program->Body = std::shared_ptr<BlockStmt>(std::move(body));
+  program->Evaluation = "eager_left_to_right";
+  program->ValueModel = "tagged_dynamic_binary64";
+  program->IndexBase = 1;
+  program->Types.SchemaVersion = 1;
+  program->Types.Numeric = "binary64";
+  program->Types.IntegerWidth = "unknown";
+  program->Types.Text = "utf8";
+  program->Types.Truth = "r_compatible";
+  program->Types.Null = "explicit";
+  program->Types.Collection = "dynamic_vector";
+  program->Types.Pointer = "unknown";
+  program->Types.Ownership = "unknown";
+  program->Types.ABI = "unknown";
+  program->Origin.SourceLanguage = "semantic";
+  program->Origin.EntryPoint = "main";
+  return program;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<BlockStmt>> liftStraightLineX64Body(const x64Program& program) {
+  Lifter lifter;
+  return lifter.Run(program);
+}
+
+Result<std::shared_ptr<SemanticProgram>> liftStraightLineX64(const x64Program& program) {
+  QM_TRY_ASSIGN(std::unique_ptr<BlockStmt> body, liftStraightLineX64Body(program));
+  return WrapLiftedBody(std::move(body));
+}
+
+}  // namespace qm
