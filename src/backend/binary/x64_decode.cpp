@@ -14,11 +14,6 @@ namespace {
 constexpr const char* kConditions[16] = {"jo", "jno", "jb", "jae", "je", "jne", "jbe", "ja",
                                          "js", "jns", "jp", "jnp", "jl", "jge", "jle", "jg"};
 
-struct Decoded {
-  int64_t at;
-  x64Instruction in;
-};
-
 class Decoder {
  public:
   Decoder(std::string_view code, uint64_t base) : code_(code), base_(base) {}
@@ -343,39 +338,43 @@ bool Decoder::One(int64_t at, x64Instruction* in) {
 }
 
 Result<x64Program> Decoder::Run() {
-  std::vector<Decoded> records;
+  x64Program out;
+  auto& ins = out.Instructions;
+  auto& offsets = out.Offsets;
   while (pos_ < code_.size()) {
-    if (records.size() == kMaxX64Instructions) {
-      return Error::New("x64: more than 1048576 instructions");
-    }
+    if (ins.size() == kMaxX64Instructions) return Error::New("x64: more than 1048576 instructions");
     const int64_t at = static_cast<int64_t>(pos_);
-    Decoded d{at, {}};
-    if (!One(at, &d.in)) return error_;
-    records.push_back(std::move(d));
+    ins.emplace_back();
+    if (!One(at, &ins.back())) return error_;
+    offsets.push_back(at);
   }
 
-  x64Program out;
-  std::size_t total = records.size();
-  for (const Decoded& d : records) total += labels_.count(d.at);
-  out.Instructions.reserve(total);
-  out.Offsets.reserve(total);
-  out.Classifications.reserve(total);
-  for (Decoded& d : records) {
-    if (!labels_.empty()) {
-      auto it = labels_.find(d.at);
+  // Labels go in front of the instructions they name, moved into place from
+  // the back so that the lists are never copied.
+  std::size_t named = 0;
+  for (int64_t at : offsets) named += labels_.count(at);
+  if (named > 0) {
+    const std::size_t n = ins.size();
+    ins.resize(n + named);
+    offsets.resize(n + named);
+    std::size_t write = n + named;
+    for (std::size_t i = n; i-- > 0;) {
+      const int64_t at = offsets[i];
+      --write;
+      if (write != i) {
+        ins[write] = std::move(ins[i]);
+        offsets[write] = at;
+      }
+      auto it = labels_.find(at);
       if (it != labels_.end()) {
-        x64Instruction label;
-        label.Op = "label";
-        label.A = xl(it->second);
-        out.Instructions.push_back(std::move(label));
-        out.Offsets.push_back(-1);
-        out.Classifications.emplace_back("label");
+        --write;
+        ins[write] = x64Instruction{"label", xl(it->second), {}};
+        offsets[write] = -1;
       }
     }
-    out.Classifications.emplace_back(x64MachineClassification(d.in.Op));
-    out.Offsets.push_back(d.at);
-    out.Instructions.push_back(std::move(d.in));
   }
+  out.Classifications.reserve(ins.size());
+  for (const x64Instruction& in : ins) out.Classifications.emplace_back(x64MachineClassification(in.Op));
   classifyX64Reachability(&out);
   return out;
 }
