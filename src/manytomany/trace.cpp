@@ -137,8 +137,15 @@ Error makeDirectories(const std::string& dir) {
   return Error();
 }
 
-Error writeWhole(const std::string& path, const std::string& data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Writes `data` to a new file at `path`. A file or link already there (left
+// behind by an earlier run, or planted) is removed first, and the new file is
+// created exclusively without following links, so the write can never land
+// in a file the path merely points to.
+Error writeFresh(const std::string& path, const std::string& data) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return Errorf("remove %s: %s", path, std::strerror(errno));
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Errorf("open %s: %s", path, std::strerror(errno));
   size_t done = 0;
   while (done < data.size()) {
@@ -300,7 +307,7 @@ Error WriteSemanticTrace(std::string_view path, bool parse_success, const Univer
   size_t slash = target.find_last_of('/');
   if (slash != std::string::npos && slash > 0) QM_TRY(makeDirectories(target.substr(0, slash)));
   std::string temporary = target + ".tmp";
-  QM_TRY(writeWhole(temporary, text));
+  QM_TRY(writeFresh(temporary, text));
   if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     return Errorf("rename %s %s: %s", temporary, target, std::strerror(errno));
   }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "../testing/crossprobe_run.h"
 #include "backend/modules/store.h"
@@ -232,6 +234,40 @@ TEST_F(TraceFiles, RewriteReplacesTheEarlierTraceAndEscapesHTMLCharacters) {
   route.IntermediateRoute.clear();
   ASSERT_FALSE(WriteSemanticTrace(path, true, nullptr, route));
   EXPECT_EQ(ReadFile(path).find("intermediate_route"), std::string::npos);
+}
+
+TEST_F(TraceFiles, WhateverSitsAtTheTemporaryPathIsReplacedNeverWrittenThrough) {
+  struct Case {
+    std::string name;
+    // Plants something at "<trace>.tmp"; `victim` is a file outside the trace.
+    void (*plant)(const std::string& tmp, const std::string& victim);
+  };
+  const std::vector<Case> cases = {
+      {"stale file", [](const std::string& tmp, const std::string&) { std::ofstream(tmp) << "stale"; }},
+      {"link to a file", [](const std::string& tmp, const std::string& victim) { fs::create_symlink(victim, tmp); }},
+      {"dangling link",
+       [](const std::string& tmp, const std::string& victim) { fs::create_symlink(victim + ".absent", tmp); }},
+      {"link to a directory",
+       [](const std::string& tmp, const std::string& victim) {
+         fs::create_directory(victim + ".dir");
+         fs::create_directory_symlink(victim + ".dir", tmp);
+       }},
+  };
+  SemanticTraceRoute route;
+  route.RouteType = "FAIL";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::string path = dir_.string() + "/t" + std::to_string(i) + ".json";
+    std::string victim = dir_.string() + "/victim" + std::to_string(i);
+    std::ofstream(victim) << "keep me";
+    cases[i].plant(path + ".tmp", victim);
+    ASSERT_FALSE(WriteSemanticTrace(path, false, nullptr, route));
+    EXPECT_EQ(ReadFile(victim), "keep me");
+    EXPECT_FALSE(fs::exists(victim + ".absent"));
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(ReadFile(path), testutil::kUnparsedFailTrace);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+  }
 }
 
 TEST_F(TraceFiles, EmptyPathWritesNothingAndUnwritablePathIsAnError) {
