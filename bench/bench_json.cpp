@@ -124,6 +124,31 @@ void BM_WriteBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBatch)->Unit(benchmark::kMillisecond);
 
+// The same responses written one at a time, as the batch driver streams
+// them, into output whose memory is reused from run to run. The writing of
+// one whole array above builds a new 23 MB text in fresh memory every run,
+// and on a virtual machine the page faults of that memory can cost more than
+// the writing itself.
+void BM_WriteResponses(benchmark::State& state) {
+  const std::vector<Response> responses = Responses();
+  std::string sink;
+  for (auto _ : state) {
+    sink.clear();
+    sink.push_back('[');
+    for (size_t i = 0; i < responses.size(); ++i) {
+      auto one = json::Marshal(responses[i]);
+      if (!one.ok()) state.SkipWithError("write failed");
+      if (i > 0) sink.push_back(',');
+      sink.append(*one);
+    }
+    sink.push_back(']');
+    benchmark::DoNotOptimize(sink.data());
+  }
+  if (sink != json::Marshal(responses).value()) state.SkipWithError("streamed bytes differ");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sink.size()));
+}
+BENCHMARK(BM_WriteResponses)->Unit(benchmark::kMillisecond);
+
 void BM_CanonicalBatch(benchmark::State& state) {
   const std::string& text = BatchText();
   for (auto _ : state) {

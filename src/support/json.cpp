@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "support/fault.h"
 
 namespace qm::json {
@@ -56,22 +60,40 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// Bytes that a quoted string (written) or a string literal (read) passes
-// through unchanged without a closer look.
+constexpr char kHex[] = "0123456789abcdef";
+
+// Bytes that a string literal (read) passes through unchanged without a
+// closer look, and what a quoted string (written) makes of each ASCII byte:
+// the byte itself, a backslash and a letter (\" \\ \b \f \n \r \t), or
+// \u00xx (other control characters, '<', '>', '&'). Each written form is
+// kept in eight bytes so that it is stored with one move.
 struct ByteTables {
-  std::array<bool, 256> write_plain{};
   std::array<bool, 256> read_plain{};
+  std::array<std::array<char, 8>, 128> written{};
+  std::array<uint8_t, 128> written_length{};
   constexpr ByteTables() {
     for (int c = 0; c < 256; ++c) {
-      bool plain = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-      read_plain[c] = plain;
-      write_plain[c] = plain && c != '<' && c != '>' && c != '&';
+      read_plain[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+    }
+    for (int c = 0; c < 128; ++c) {
+      if (c >= 0x20 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&') {
+        written[c] = {static_cast<char>(c)};
+        written_length[c] = 1;
+      } else {
+        written[c] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        written_length[c] = 6;
+      }
+    }
+    const char pairs[][2] = {{'"', '"'}, {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'},
+                             {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+    for (const auto& pair : pairs) {
+      written[static_cast<unsigned char>(pair[0])] = {'\\', pair[1]};
+      written_length[static_cast<unsigned char>(pair[0])] = 2;
     }
   }
 };
 constexpr ByteTables kTables;
 
-constexpr char kHex[] = "0123456789abcdef";
 
 // ---------------------------------------------------------------- reader
 
@@ -552,46 +574,94 @@ std::string FormatNumber(double d) {
   return s;
 }
 
+namespace {
+
+// Writes the byte at `p` of a string as the writer does (at most eight
+// bytes are stored, of which up to six count); returns the position after
+// what was used.
+inline const unsigned char* WriteOne(const unsigned char* p, const unsigned char* end, char*& w) {
+  unsigned char c = *p;
+  if (c < 0x80) {
+    std::memcpy(w, kTables.written[c].data(), 8);
+    w += kTables.written_length[c];
+    return p + 1;
+  }
+  size_t len = ValidSequenceLength(p, static_cast<size_t>(end - p));
+  if (len == 0) {
+    std::memcpy(w, "\\ufffd", 6);
+    w += 6;
+    return p + 1;
+  }
+  if (len == 3 && p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
+    std::memcpy(w, p[2] == 0xA8 ? "\\u2028" : "\\u2029", 6);
+    w += 6;
+    return p + 3;
+  }
+  for (size_t i = 0; i < len; ++i) w[i] = static_cast<char>(p[i]);
+  w += len;
+  return p + len;
+}
+
+}  // namespace
+
+// The text goes through a block on the stack that is appended whole when
+// full, so a text dense with escapes costs no string bookkeeping per escape.
+// Sixteen bytes are looked at (and stored) at a time where the vector unit
+// allows; the store runs ahead of the bytes kept, which the block has room
+// for.
 void AppendQuoted(std::string& out, std::string_view s) {
+  constexpr size_t kBlock = 8192;
+  constexpr size_t kSlack = 32;  // a 16-byte store or one escape always fits
+  char block[kBlock];
+  char* w = block;
+  char* const limit = block + kBlock - kSlack;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
-  out.push_back('"');
-  while (p < end) {
-    const unsigned char* run = p;
-    while (p < end && kTables.write_plain[*p]) ++p;
-    out.append(reinterpret_cast<const char*>(run), p - run);
-    if (p >= end) break;
-    unsigned char c = *p;
-    if (c < 0x80) {
-      switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default: {  // other control characters, '<', '>', '&'
-          char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-          out.append(esc, 6);
-        }
-      }
-      ++p;
+  out.reserve(out.size() + s.size() + 2);
+  *w++ = '"';
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    if (w > limit) {
+      out.append(block, static_cast<size_t>(w - block));
+      w = block;
+    }
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+    // Bytes of 0x80 and above are negative as signed bytes, so one signed
+    // comparison finds the control bytes and the non-ASCII ones.
+    __m128i hit = _mm_cmpgt_epi8(space, v);
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, quote));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, backslash));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, less));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, greater));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, amp));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask == 0) {
+      p += 16;
+      w += 16;
       continue;
     }
-    size_t n = ValidSequenceLength(p, static_cast<size_t>(end - p));
-    if (n == 0) {
-      out.append("\\ufffd");
-      ++p;
-    } else if (n == 3 && p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
-      out.append(p[2] == 0xA8 ? "\\u2028" : "\\u2029");
-      p += 3;
-    } else {
-      out.append(reinterpret_cast<const char*>(p), n);
-      p += n;
-    }
+    unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
+    p += plain;
+    w += plain;
+    p = WriteOne(p, end, w);
   }
-  out.push_back('"');
+#endif
+  while (p < end) {
+    if (w > limit) {
+      out.append(block, static_cast<size_t>(w - block));
+      w = block;
+    }
+    p = WriteOne(p, end, w);
+  }
+  *w++ = '"';
+  out.append(block, static_cast<size_t>(w - block));
 }
 
 std::string Quoted(std::string_view s) {

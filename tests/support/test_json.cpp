@@ -122,6 +122,45 @@ TEST(JsonWrite, StringEscapes) {
   }
 }
 
+TEST(JsonWrite, EscapesAtEveryOffsetOfLongTexts) {
+  // Each piece placed at many offsets of plain text, so that it falls on
+  // every position of a 16-byte group and across the writer's internal
+  // blocks, alone and as a run of itself.
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const std::vector<Case> pieces = {
+      {"\n", R"(\n)"},
+      {"<", R"(\u003c)"},
+      {std::string("\x00", 1), R"(\u0000)"},
+      {"\x7f", "\x7f"},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xE2\x80\xA9", R"(\u2029)"},
+      {"\xFF", R"(\ufffd)"},
+  };
+  const std::vector<size_t> offsets = {0, 1, 7, 14, 15, 16, 17, 31, 33, 8160, 8180, 8191, 8192, 20000};
+  for (const Case& piece : pieces) {
+    for (size_t offset : offsets) {
+      for (size_t repeat : {1, 3, 4000}) {
+        std::string in(offset, 'a'), out = "\"" + std::string(offset, 'a');
+        for (size_t i = 0; i < repeat; ++i) {
+          in += piece.in;
+          out += piece.out;
+        }
+        in += std::string(offset % 23, 'b');
+        out += std::string(offset % 23, 'b') + "\"";
+        ASSERT_EQ(json::Quoted(in), out) << ::testing::PrintToString(piece.in) << " at " << offset << " x"
+                                         << repeat;
+      }
+    }
+  }
+  // A truncated sequence at the very end of a long text.
+  std::string in = std::string(40, 'a') + "\xE2\x82";
+  EXPECT_EQ(json::Quoted(in), "\"" + std::string(40, 'a') + R"(\ufffd\ufffd")");
+}
+
 // ---------------------------------------------------------------- writing numbers
 
 TEST(JsonWrite, Numbers) {
