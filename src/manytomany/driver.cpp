@@ -167,6 +167,15 @@ Response apply(const Request& request) {
   return response;
 }
 
+std::string EncodeResponse(const Response& response) {
+  auto encoded = json::Marshal(response);
+  if (encoded.ok()) return std::move(*encoded);
+  Response failed;
+  failed.id = response.id;
+  failed.error = encoded.error().Text();
+  return json::Marshal(failed).value();  // an id and an error text always encode
+}
+
 int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
   auto text = ReadFirstJSONValue(in_fd);
   if (!text.ok()) {
@@ -178,16 +187,20 @@ int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
     err << e.Text() << '\n';
     return 1;
   }
-  std::vector<Response> responses;
-  responses.reserve(requests.size());
-  for (const Request& r : requests) responses.push_back(apply(r));
-  auto encoded = json::Marshal(responses);
-  if (!encoded.ok()) {
-    err << encoded.error().Text() << '\n';
-    return 1;
-  }
+  *text = std::string();  // the requests hold all that is still needed
+  // Each response is written and flushed as soon as it is answered, so the
+  // memory of a batch is that of its largest request and the responses
+  // before a request that never ends are not lost.
   errno = 0;
-  out << *encoded << '\n';
+  out << '[';
+  for (size_t i = 0; i < requests.size() && out; ++i) {
+    std::string encoded = EncodeResponse(apply(requests[i]));
+    requests[i] = Request();
+    if (i > 0) out << ',';
+    out << encoded;
+    out.flush();
+  }
+  out << "]\n";
   out.flush();
   if (!out) {
     const int code = errno;

@@ -52,8 +52,14 @@ void withFaultBoundary(Response& response, const std::function<void(Response&)>&
 // Answers one request; never fails outward.
 Response apply(const Request& request);
 
-// Reads the batch from `in_fd`, writes the responses to `out`, and on a read
-// or write failure one line to `err`. Returns the exit status (0 or 1).
+// The compact JSON text of a response. A response that cannot be encoded
+// (a NaN or an infinity somewhere in it) becomes the response of the same id
+// with the encoding failure as its error.
+std::string EncodeResponse(const Response& response);
+
+// Reads the batch from `in_fd`, writes the responses to `out` as one JSON
+// array, each response as soon as it is answered, and on a read or write
+// failure one line to `err`. Returns the exit status (0 or 1).
 int RunBatch(int in_fd, std::ostream& out, std::ostream& err);
 
 }  // namespace qm

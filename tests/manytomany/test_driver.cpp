@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "manytomany/driver.h"
 #include "matrixir/lexer.h"
@@ -90,6 +93,30 @@ TEST(Driver, ResponseKeysInOrderAndOmitted) {
   child.id = "go";
   r.results.push_back(child);
   EXPECT_EQ(*json::Marshal(r), R"({"id":"a","code":"c","error":"e","results":[{"id":"go"}],"semantic_json":"s"})");
+}
+
+TEST(Driver, AResponseThatCannotBeEncodedBecomesItsOwnError) {
+  struct Case {
+    double value;
+    std::string want;  // the whole encoded response
+  };
+  const std::vector<Case> cases = {
+      {std::nan(""), R"({"id":"r7","error":"json: unsupported value: NaN"})"},
+      {HUGE_VAL, R"({"id":"r7","error":"json: unsupported value: +Inf"})"},
+      {-HUGE_VAL, R"({"id":"r7","error":"json: unsupported value: -Inf"})"},
+  };
+  for (const Case& c : cases) {
+    Response r;
+    r.id = "r7";
+    r.code = "kept only when the response encodes";
+    r.analysis = matrixir::BuildGraphAnalysis("r", "x <- 1").value();
+    r.analysis->semantic.Set(3, c.value);
+    EXPECT_EQ(EncodeResponse(r), c.want) << c.value;
+  }
+  Response fine;
+  fine.id = "ok";
+  fine.analysis = matrixir::BuildGraphAnalysis("r", "x <- 1").value();
+  EXPECT_EQ(EncodeResponse(fine), json::Marshal(fine).value());
 }
 
 }  // namespace
