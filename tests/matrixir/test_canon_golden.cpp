@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "matrixir/canonicalize.h"
 #include "matrixir/analyze.h"
@@ -116,7 +117,9 @@ TEST_P(Golden, RTextParsesInR) {
   const GoldenCase& c = GetParam();
   auto program = Canonicalize(c.language, ReadFile(GoldenDir() + c.file));
   ASSERT_TRUE(program.ok()) << program.error().Text();
-  const std::string path = ::testing::TempDir() + "canon_golden_" + c.language + ".R";
+  // The process id keeps runs of this suite in several checkouts apart.
+  const std::string path = ::testing::TempDir() + "canon_golden_" + c.language + "_" +
+                           std::to_string(::getpid()) + ".R";
   std::ofstream(path, std::ios::binary) << program.value().R;
   const std::string command = "Rscript -e 'invisible(parse(file=\"" + path + "\"))' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << "R rejects the canonical text of " << c.file << ":\n"

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "matrixir/analyze.h"
 #include "matrixir/canonicalize.h"
@@ -226,8 +227,10 @@ TEST(Canonicalize, LoopElseRunsInR) {
       "else:\n"
       "    print(n)\n";
   CanonicalProgram p = Canon("python", code);
-  const std::string script = ::testing::TempDir() + "canon_loop_else.R";
-  const std::string out = ::testing::TempDir() + "canon_loop_else.out";
+  // The process id keeps runs of this suite in several checkouts apart.
+  const std::string stem = ::testing::TempDir() + "canon_loop_else_" + std::to_string(::getpid());
+  const std::string script = stem + ".R";
+  const std::string out = stem + ".out";
   std::ofstream(script, std::ios::binary) << p.R;
   ASSERT_EQ(std::system(("Rscript " + script + " >" + out + " 2>&1").c_str()), 0) << p.R;
   std::ifstream in(out);
