@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh
+# The toolchains the syntax checker and the prelude tests compile with.
+bash scripts/install-checkers.sh
 
 # The compiler cache is shared between checkouts of the tree.
 export CCACHE_BASEDIR="$root"

@@ -1,0 +1,283 @@
+#include <inttypes.h>
+#include <stdint.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+typedef enum { R_NULL, R_NUM, R_BOOL, R_STR, R_VEC, R_INT } RType;
+
+typedef struct RValue {
+    RType t;
+    double n;
+    const char* s;
+    struct RValue* v;
+    size_t len;
+    uint64_t raw;
+    int bits;
+    int sign;
+} RValue;
+
+static RValue r_null(void) { RValue r; memset(&r, 0, sizeof r); r.t = R_NULL; return r; }
+static RValue r_num(double x) { RValue r = r_null(); r.t = R_NUM; r.n = x; return r; }
+static RValue r_bool(int b) { RValue r = r_null(); r.t = R_BOOL; r.n = b ? 1 : 0; return r; }
+static RValue r_str(const char* s) { RValue r = r_null(); r.t = R_STR; r.s = s; return r; }
+
+static void r_output_init(void) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+static void* r_alloc(size_t count, size_t size) {
+    void* p;
+    if (count == 0) return NULL;
+    if (count > (size_t)-1 / size) { fprintf(stderr, "allocation failed\n"); exit(1); }
+    p = malloc(count * size);
+    if (!p) { fprintf(stderr, "allocation failed\n"); exit(1); }
+    return p;
+}
+
+static RValue r_vec(RValue* items, size_t count) {
+    RValue r = r_null();
+    RValue* copy = (RValue*)r_alloc(count, sizeof(RValue));
+    if (count) memcpy(copy, items, count * sizeof(RValue));
+    r.t = R_VEC; r.v = copy; r.len = count;
+    return r;
+}
+
+static int r_truth(RValue x) { return x.t != R_NULL && x.n != 0; }
+
+static double r_number(RValue x) {
+    if (x.t == R_NUM || x.t == R_BOOL) return x.n;
+    return NAN;
+}
+
+static uint64_t r_exact_mask(int bits) { return bits >= 64 ? ~(uint64_t)0 : (((uint64_t)1 << bits) - 1); }
+
+static int r_exact_negative(RValue x) { return x.sign && x.bits > 0 && ((x.raw >> (x.bits - 1)) & 1); }
+
+static void r_exact_text(RValue x, char* out, size_t size) {
+    if (r_exact_negative(x)) {
+        uint64_t magnitude = (~x.raw + 1) & r_exact_mask(x.bits);
+        snprintf(out, size, "-%" PRIu64, magnitude);
+    } else {
+        snprintf(out, size, "%" PRIu64, x.raw);
+    }
+}
+
+static void r_write(FILE* f, RValue x) {
+    size_t i;
+    char text[32];
+    switch (x.t) {
+    case R_NULL: fputs("NULL", f); break;
+    case R_NUM: fprintf(f, "%g", x.n); break;
+    case R_BOOL: fputs(x.n != 0 ? "TRUE" : "FALSE", f); break;
+    case R_STR: fputs(x.s ? x.s : "", f); break;
+    case R_INT: r_exact_text(x, text, sizeof text); fputs(text, f); break;
+    case R_VEC:
+        fputc('[', f);
+        for (i = 0; i < x.len; i++) {
+            if (i) fputs(", ", f);
+            r_write(f, x.v[i]);
+        }
+        fputc(']', f);
+        break;
+    }
+}
+
+static void r_print(RValue x) { r_write(stdout, x); fputc('\n', stdout); }
+
+static RValue r_range(double x, double y) {
+    RValue r = r_null();
+    double distance = fabs(y - x);
+    double step = x > y ? -1 : 1;
+    size_t count, i;
+    if (!(distance < 4e18)) { fprintf(stderr, "allocation failed\n"); exit(1); }
+    count = (size_t)distance + 1;
+    r.t = R_VEC; r.len = count;
+    r.v = (RValue*)r_alloc(count, sizeof(RValue));
+    for (i = 0; i < count; i++) r.v[i] = r_num(x + step * (double)i);
+    return r;
+}
+
+static RValue r_binary(const char* op, RValue a, RValue b, int* known) {
+    double x = r_number(a), y = r_number(b);
+    *known = 1;
+    if (!strcmp(op, "+")) return r_num(x + y);
+    if (!strcmp(op, "-")) return r_num(x - y);
+    if (!strcmp(op, "*")) return r_num(x * y);
+    if (!strcmp(op, "/")) return r_num(x / y);
+    if (!strcmp(op, "^") || !strcmp(op, "**")) return r_num(pow(x, y));
+    if (!strcmp(op, "%%")) return r_num(fmod(x, y));
+    if (!strcmp(op, "%/%")) return r_num(floor(x / y));
+    if (!strcmp(op, ":")) return r_range(x, y);
+    if (!strcmp(op, "==") || !strcmp(op, "!=")) {
+        int equal = (a.t == R_STR && b.t == R_STR) ? strcmp(a.s ? a.s : "", b.s ? b.s : "") == 0 : x == y;
+        return r_bool(op[0] == '=' ? equal : !equal);
+    }
+    if (!strcmp(op, "<")) return r_bool(x < y);
+    if (!strcmp(op, "<=")) return r_bool(x <= y);
+    if (!strcmp(op, ">")) return r_bool(x > y);
+    if (!strcmp(op, ">=")) return r_bool(x >= y);
+    *known = 0;
+    return r_null();
+}
+
+static RValue r_reduce(const char* n, RValue x) {
+    size_t i;
+    double acc;
+    if (x.t != R_VEC) return x;
+    if (!strcmp(n, "sum") || !strcmp(n, "mean")) {
+        acc = 0;
+        for (i = 0; i < x.len; i++) acc += r_number(x.v[i]);
+        if (n[0] == 'm') return r_num(x.len ? acc / (double)x.len : NAN);
+        return r_num(acc);
+    }
+    if (!strcmp(n, "prod")) {
+        acc = 1;
+        for (i = 0; i < x.len; i++) acc *= r_number(x.v[i]);
+        return r_num(acc);
+    }
+    if (x.len == 0) return r_num(NAN);
+    acc = r_number(x.v[0]);
+    for (i = 1; i < x.len; i++) {
+        double e = r_number(x.v[i]);
+        if (!strcmp(n, "min") ? e < acc : e > acc) acc = e;
+    }
+    return r_num(acc);
+}
+
+static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
+    if (!strncmp(n, "__binary_", 9) && z >= 2) {
+        int known;
+        RValue r = r_binary(n + 9, a[0], a[1], &known);
+        if (known) return r;
+    }
+    if (!strcmp(n, "c") || !strcmp(n, "list")) return r_vec(a, z);
+    if (!strcmp(n, "print")) {
+        RValue x = z ? a[0] : r_null();
+        r_print(x);
+        return x;
+    }
+    if (!strcmp(n, "length")) {
+        if (z == 0) return r_num(0);
+        return r_num(a[0].t == R_VEC ? (double)a[0].len : 1);
+    }
+    if ((!strcmp(n, "[") || !strcmp(n, "[[")) && z >= 2) {
+        double at = r_number(a[1]);
+        if (a[0].t == R_VEC && at >= 1 && at <= (double)a[0].len) return a[0].v[(size_t)at - 1];
+        return r_null();
+    }
+    if (!strcmp(n, "sum") || !strcmp(n, "prod") || !strcmp(n, "mean") || !strcmp(n, "min") || !strcmp(n, "max")) {
+        return z ? r_reduce(n, a[0]) : r_null();
+    }
+    if (!strcmp(n, "sqrt")) return r_num(sqrt(z ? r_number(a[0]) : NAN));
+    if (!strcmp(n, "abs")) return r_num(fabs(z ? r_number(a[0]) : NAN));
+    if (!strcmp(kernel, "predicate") || !strcmp(kernel, "numeric-predicate") || !strcmp(kernel, "missingness")) {
+        return r_bool(0);
+    }
+    if (!strcmp(kernel, "random")) return r_num(0.5);
+    if (!strcmp(kernel, "datetime")) return r_num(0);
+    if (!strcmp(kernel, "replacement") && z) return a[z - 1];
+    return z ? a[0] : r_null();
+}
+
+static void r_exact_refuse(void) {
+    fprintf(stderr, "invalid exact integer operand\n");
+    exit(1);
+}
+
+static RValue r_exact_int(uint64_t raw, int bits, int sign) {
+    RValue r = r_null();
+    r.t = R_INT; r.raw = raw & r_exact_mask(bits); r.bits = bits; r.sign = sign ? 1 : 0;
+    return r;
+}
+
+static int64_t r_exact_signed(RValue x) {
+    if (r_exact_negative(x)) return (int64_t)(x.raw | ~r_exact_mask(x.bits));
+    return (int64_t)x.raw;
+}
+
+static RValue r_exact(const char* name, int bits, int sign, const char* text, RValue* values, size_t count) {
+    RValue a, b;
+    size_t i;
+    int less, equal;
+    sign = sign ? 1 : 0;
+    if (bits < 1 || bits > 64) r_exact_refuse();
+    if (!strcmp(name, "integer.literal")) {
+        const char* p = text;
+        uint64_t raw = 0;
+        int negative = 0;
+        if (!p) r_exact_refuse();
+        if (*p == '-') { negative = 1; p++; }
+        if (!*p) r_exact_refuse();
+        for (; *p; p++) {
+            if (*p < '0' || *p > '9') r_exact_refuse();
+            raw = raw * 10 + (uint64_t)(*p - '0');
+        }
+        return r_exact_int(negative ? ~raw + 1 : raw, bits, sign);
+    }
+    for (i = 0; i < count; i++) {
+        if (values[i].t != R_INT) r_exact_refuse();
+        if (strcmp(name, "integer.convert") && (values[i].bits != bits || values[i].sign != sign)) r_exact_refuse();
+    }
+    if (count < 1) r_exact_refuse();
+    a = values[0];
+    if (!strcmp(name, "integer.value")) return a;
+    if (!strcmp(name, "integer.convert")) return r_exact_int(a.sign ? (uint64_t)r_exact_signed(a) : a.raw, bits, sign);
+    if (!strcmp(name, "integer.format")) {
+        char* out = (char*)r_alloc(32, 1);
+        r_exact_text(a, out, 32);
+        return r_str(out);
+    }
+    if (!strcmp(name, "integer.negate")) return r_exact_int(~a.raw + 1, bits, sign);
+    if (!strcmp(name, "integer.complement")) return r_exact_int(~a.raw, bits, sign);
+    if (count < 2) r_exact_refuse();
+    b = values[1];
+    if (!strcmp(name, "integer.shift_left") || !strcmp(name, "integer.shift_right")) {
+        int right = name[14] == 'r';
+        if (b.raw >= (uint64_t)bits) {
+            if (right && sign && r_exact_signed(a) < 0) return r_exact_int(~(uint64_t)0, bits, sign);
+            return r_exact_int(0, bits, sign);
+        }
+        if (!right) return r_exact_int(a.raw << b.raw, bits, sign);
+        if (sign) {
+            int64_t v = r_exact_signed(a);
+            uint64_t shifted = v < 0 ? ~(~(uint64_t)v >> b.raw) : (uint64_t)v >> b.raw;
+            return r_exact_int(shifted, bits, sign);
+        }
+        return r_exact_int(a.raw >> b.raw, bits, sign);
+    }
+    if (!strcmp(name, "integer.divide") || !strcmp(name, "integer.remainder")) {
+        int divide = name[8] == 'd';
+        if (b.raw == 0) r_exact_refuse();
+        if (sign) {
+            int64_t x = r_exact_signed(a), y = r_exact_signed(b);
+            if (y == -1) return r_exact_int(divide ? ~(uint64_t)x + 1 : 0, bits, sign);
+            return r_exact_int(divide ? (uint64_t)(x / y) : (uint64_t)(x % y), bits, sign);
+        }
+        return r_exact_int(divide ? a.raw / b.raw : a.raw % b.raw, bits, sign);
+    }
+    if (!strcmp(name, "integer.add")) return r_exact_int(a.raw + b.raw, bits, sign);
+    if (!strcmp(name, "integer.subtract")) return r_exact_int(a.raw - b.raw, bits, sign);
+    if (!strcmp(name, "integer.multiply")) return r_exact_int(a.raw * b.raw, bits, sign);
+    if (!strcmp(name, "integer.and")) return r_exact_int(a.raw & b.raw, bits, sign);
+    if (!strcmp(name, "integer.or")) return r_exact_int(a.raw | b.raw, bits, sign);
+    if (!strcmp(name, "integer.xor")) return r_exact_int(a.raw ^ b.raw, bits, sign);
+    if (!strcmp(name, "integer.and_not")) return r_exact_int(a.raw & ~b.raw, bits, sign);
+    equal = a.raw == b.raw;
+    less = sign ? r_exact_signed(a) < r_exact_signed(b) : a.raw < b.raw;
+    if (!strcmp(name, "integer.equal")) return r_bool(equal);
+    if (!strcmp(name, "integer.not_equal")) return r_bool(!equal);
+    if (!strcmp(name, "integer.less")) return r_bool(less);
+    if (!strcmp(name, "integer.less_equal")) return r_bool(less || equal);
+    if (!strcmp(name, "integer.greater")) return r_bool(!less && !equal);
+    if (!strcmp(name, "integer.greater_equal")) return r_bool(!less);
+    r_exact_refuse();
+    return r_null();
+}

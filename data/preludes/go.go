@@ -1,0 +1,598 @@
+package main
+
+import (
+	"fmt"
+	"math"
+	"math/big"
+	"math/rand"
+	"os"
+	"path/filepath"
+	"sort"
+	"strconv"
+	"strings"
+	"time"
+)
+
+var rRandom = rand.New(rand.NewSource(1))
+
+func rNum(v any) float64 {
+	switch x := v.(type) {
+	case float64:
+		return x
+	case int:
+		return float64(x)
+	case int64:
+		return float64(x)
+	case bool:
+		if x {
+			return 1
+		}
+		return 0
+	case string:
+		f, err := strconv.ParseFloat(strings.TrimSpace(x), 64)
+		if err != nil {
+			return 0
+		}
+		return f
+	}
+	return math.NaN()
+}
+
+func rTruth(v any) bool {
+	switch x := v.(type) {
+	case nil:
+		return false
+	case bool:
+		return x
+	case float64, int, int64:
+		f := rNum(x)
+		return f != 0 && !math.IsNaN(f)
+	case string:
+		return x != ""
+	case []any:
+		return len(x) > 0
+	}
+	return true
+}
+
+func rIter(v any) []any {
+	if items, ok := v.([]any); ok {
+		return items
+	}
+	return []any{v}
+}
+
+func rBind(a []any, i int, d any) any {
+	if i >= 0 && i < len(a) {
+		return a[i]
+	}
+	return d
+}
+
+func rText(v any) string {
+	if v == nil {
+		return ""
+	}
+	return fmt.Sprint(v)
+}
+
+func rFlatten(a []any) []any {
+	out := []any{}
+	for _, v := range a {
+		out = append(out, rIter(v)...)
+	}
+	return out
+}
+
+func rMap(v any, f func(any) any) any {
+	if items, ok := v.([]any); ok {
+		out := make([]any, len(items))
+		for i, item := range items {
+			out[i] = f(item)
+		}
+		return out
+	}
+	return f(v)
+}
+
+func rMath(v any, f func(float64) float64) any {
+	return rMap(v, func(x any) any { return f(rNum(x)) })
+}
+
+func rScalarOp(op string, x, y any) any {
+	a, b := rNum(x), rNum(y)
+	switch op {
+	case "+":
+		return a + b
+	case "-":
+		return a - b
+	case "*":
+		return a * b
+	case "/":
+		return a / b
+	case "^", "**":
+		return math.Pow(a, b)
+	case "%%":
+		return math.Mod(a, b)
+	case "%/%":
+		return math.Floor(a / b)
+	case "==":
+		return rText(x) == rText(y)
+	case "!=":
+		return rText(x) != rText(y)
+	case "<":
+		return a < b
+	case "<=":
+		return a <= b
+	case ">":
+		return a > b
+	case ">=":
+		return a >= b
+	case "&", "&&":
+		return rTruth(x) && rTruth(y)
+	case "|", "||":
+		return rTruth(x) || rTruth(y)
+	}
+	panic("op " + op)
+}
+
+func rRange(x, y float64) any {
+	out := []any{}
+	if math.IsNaN(x) || math.IsNaN(y) || math.IsInf(x, 0) || math.IsInf(y, 0) {
+		return out
+	}
+	if x <= y {
+		for v := x; v <= y; v++ {
+			out = append(out, v)
+		}
+	} else {
+		for v := x; v >= y; v-- {
+			out = append(out, v)
+		}
+	}
+	return out
+}
+
+func rBinary(op string, x, y any) any {
+	if op == ":" {
+		return rRange(rNum(rIter(x)[0]), rNum(rIter(y)[0]))
+	}
+	xs, xList := x.([]any)
+	ys, yList := y.([]any)
+	if !xList && !yList {
+		return rScalarOp(op, x, y)
+	}
+	xs, ys = rIter(x), rIter(y)
+	n := len(xs)
+	if len(ys) > n {
+		n = len(ys)
+	}
+	out := make([]any, n)
+	if len(xs) == 0 || len(ys) == 0 {
+		return []any{}
+	}
+	for i := 0; i < n; i++ {
+		out[i] = rScalarOp(op, xs[i%len(xs)], ys[i%len(ys)])
+	}
+	return out
+}
+
+func rUnary(op string, x any) any {
+	switch op {
+	case "-":
+		return rMap(x, func(v any) any { return -rNum(v) })
+	case "!":
+		return rMap(x, func(v any) any { return !rTruth(v) })
+	}
+	return x
+}
+
+func rNums(v any) []float64 {
+	items := rIter(v)
+	out := make([]float64, len(items))
+	for i, item := range items {
+		out[i] = rNum(item)
+	}
+	return out
+}
+
+func rReduce(name string, v any) any {
+	xs := rNums(v)
+	switch name {
+	case "sum", "mean":
+		total := 0.0
+		for _, x := range xs {
+			total += x
+		}
+		if name == "mean" {
+			if len(xs) == 0 {
+				return math.NaN()
+			}
+			return total / float64(len(xs))
+		}
+		return total
+	case "prod":
+		total := 1.0
+		for _, x := range xs {
+			total *= x
+		}
+		return total
+	}
+	if len(xs) == 0 {
+		return math.NaN()
+	}
+	best := xs[0]
+	for _, x := range xs[1:] {
+		if (name == "min" && x < best) || (name == "max" && x > best) {
+			best = x
+		}
+	}
+	return best
+}
+
+func rSorted(v any) []any {
+	items := append([]any{}, rIter(v)...)
+	sort.SliceStable(items, func(i, j int) bool { return rNum(items[i]) < rNum(items[j]) })
+	return items
+}
+
+func rCount(a []any) int {
+	if len(a) == 0 {
+		return 0
+	}
+	n := rNum(a[0])
+	if math.IsNaN(n) || n < 0 {
+		return 0
+	}
+	return int(n)
+}
+
+func rDeviates(a []any, f func() float64) any {
+	n := 1
+	if len(a) > 0 {
+		n = rCount(a)
+	}
+	if n == 1 {
+		return f()
+	}
+	out := make([]any, n)
+	for i := range out {
+		out[i] = f()
+	}
+	return out
+}
+
+func rCumulative(name string, v any) any {
+	xs := rNums(v)
+	out := make([]any, len(xs))
+	acc := 0.0
+	for i, x := range xs {
+		switch {
+		case i == 0:
+			acc = x
+		case name == "cumprod":
+			acc *= x
+		case name == "cummin":
+			acc = math.Min(acc, x)
+		case name == "cummax":
+			acc = math.Max(acc, x)
+		default:
+			acc += x
+		}
+		out[i] = acc
+	}
+	return out
+}
+
+func rKnown(n string, a []any) (any, bool) {
+	var first any
+	if len(a) > 0 {
+		first = a[0]
+	}
+	switch n {
+	case "c", "list", "expression":
+		return append([]any{}, a...), true
+	case "print", "show":
+		if len(a) > 0 {
+			fmt.Println(first)
+		}
+		return first, true
+	case "length":
+		if len(a) == 0 {
+			return 0.0, true
+		}
+		return float64(len(rIter(first))), true
+	case "sum", "prod", "mean", "min", "max":
+		return rReduce(n, first), true
+	case "sqrt":
+		return rMath(first, math.Sqrt), true
+	case "abs":
+		return rMath(first, math.Abs), true
+	case "sin":
+		return rMath(first, math.Sin), true
+	case "cos":
+		return rMath(first, math.Cos), true
+	case "tan":
+		return rMath(first, math.Tan), true
+	case "log":
+		return rMath(first, math.Log), true
+	case "exp":
+		return rMath(first, math.Exp), true
+	case "floor":
+		return rMath(first, math.Floor), true
+	case "ceiling":
+		return rMath(first, math.Ceil), true
+	case "round":
+		return rMath(first, math.RoundToEven), true
+	case "sort":
+		return rSorted(first), true
+	case "identity", "invisible", "force":
+		return first, true
+	case "range":
+		return []any{rReduce("min", first), rReduce("max", first)}, true
+	case "is.null":
+		return first == nil, true
+	case "is.na", "is.nan":
+		return rMap(first, func(v any) any { f, ok := v.(float64); return ok && math.IsNaN(f) }), true
+	case "is.finite":
+		return rMap(first, func(v any) any {
+			f := rNum(v)
+			return !math.IsNaN(f) && !math.IsInf(f, 0)
+		}), true
+	case "as.double", "as.numeric", "as.real":
+		return rMath(first, func(f float64) float64 { return f }), true
+	case "as.integer":
+		return rMath(first, math.Trunc), true
+	case "as.logical":
+		return rMap(first, func(v any) any { return rTruth(v) }), true
+	case "as.character":
+		return rMap(first, func(v any) any { return rText(v) }), true
+	case "rev":
+		items := rIter(first)
+		out := make([]any, len(items))
+		for i, item := range items {
+			out[len(items)-1-i] = item
+		}
+		return out, true
+	case "unique":
+		out := []any{}
+		seen := map[string]bool{}
+		for _, item := range rIter(first) {
+			if key := rText(item); !seen[key] {
+				seen[key] = true
+				out = append(out, item)
+			}
+		}
+		return out, true
+	case "which":
+		out := []any{}
+		for i, item := range rIter(first) {
+			if rTruth(item) {
+				out = append(out, float64(i+1))
+			}
+		}
+		return out, true
+	case "seq_len":
+		out := []any{}
+		for i := 1; i <= rCount(a); i++ {
+			out = append(out, float64(i))
+		}
+		return out, true
+	case "seq_along":
+		out := []any{}
+		if len(a) > 0 {
+			for i := range rIter(first) {
+				out = append(out, float64(i+1))
+			}
+		}
+		return out, true
+	case "rep":
+		times := 1
+		if len(a) > 1 {
+			times = rCount(a[1:])
+		}
+		out := []any{}
+		for i := 0; i < times; i++ {
+			out = append(out, rIter(first)...)
+		}
+		return out, true
+	case "paste", "paste0":
+		sep := " "
+		if n == "paste0" {
+			sep = ""
+		}
+		parts := []string{}
+		for _, item := range rFlatten(a) {
+			parts = append(parts, rText(item))
+		}
+		return strings.Join(parts, sep), true
+	case "nchar":
+		return rMap(first, func(v any) any { return float64(len([]rune(rText(v)))) }), true
+	case "toupper":
+		return rMap(first, func(v any) any { return strings.ToUpper(rText(v)) }), true
+	case "tolower":
+		return rMap(first, func(v any) any { return strings.ToLower(rText(v)) }), true
+	case "any", "all":
+		all := true
+		some := false
+		for _, item := range rFlatten(a) {
+			truth := rTruth(item)
+			all = all && truth
+			some = some || truth
+		}
+		if n == "any" {
+			return some, true
+		}
+		return all, true
+	case "set.seed":
+		rRandom = rand.New(rand.NewSource(int64(rNum(first))))
+		return nil, true
+	case "runif":
+		return rDeviates(a, rRandom.Float64), true
+	case "rnorm":
+		return rDeviates(a, rRandom.NormFloat64), true
+	case "getwd":
+		dir, _ := os.Getwd()
+		return dir, true
+	case "setwd":
+		dir, _ := os.Getwd()
+		if err := os.Chdir(rText(first)); err != nil {
+			panic(err.Error())
+		}
+		return dir, true
+	case "file.exists":
+		return rMap(first, func(v any) any { _, err := os.Stat(rText(v)); return err == nil }), true
+	case "dir.create":
+		return os.MkdirAll(rText(first), 0755) == nil, true
+	case "basename":
+		return rMap(first, func(v any) any { return filepath.Base(rText(v)) }), true
+	case "dirname":
+		return rMap(first, func(v any) any { return filepath.Dir(rText(v)) }), true
+	case "Sys.getenv":
+		return os.Getenv(rText(first)), true
+	case "Sys.time":
+		return float64(time.Now().UnixNano()) / 1e9, true
+	case "Sys.Date":
+		return math.Floor(float64(time.Now().Unix()) / 86400), true
+	case "stop":
+		panic(rText(first))
+	case "warning":
+		fmt.Fprintln(os.Stderr, "Warning:", rText(first))
+		return nil, true
+	}
+	return nil, false
+}
+
+func rKernel(kernel, n string, a []any) any {
+	var first any
+	if len(a) > 0 {
+		first = a[0]
+	}
+	switch kernel {
+	case "combine", "matrix":
+		return rFlatten(a)
+	case "arithmetic", "numeric-binary", "relational", "logical":
+		if len(a) >= 2 {
+			return rBinary(n, a[0], a[1])
+		}
+		return first
+	case "numeric-unary":
+		return rMath(first, func(f float64) float64 { return f })
+	case "reduction":
+		if len(a) == 0 {
+			return 0.0
+		}
+		return rReduce("sum", first)
+	case "logical-reduction":
+		for _, item := range rIter(first) {
+			if rTruth(item) {
+				return true
+			}
+		}
+		return false
+	case "predicate", "numeric-predicate", "missingness":
+		return rMap(first, func(any) any { return false })
+	case "ordering":
+		return rSorted(first)
+	case "matching":
+		out := []any{}
+		if len(a) < 2 {
+			return out
+		}
+		table := rIter(a[1])
+		for _, item := range rIter(first) {
+			position := math.NaN()
+			for j, candidate := range table {
+				if rText(candidate) == rText(item) {
+					position = float64(j + 1)
+					break
+				}
+			}
+			out = append(out, position)
+		}
+		return out
+	case "subset":
+		if len(a) < 2 {
+			return first
+		}
+		items := rIter(first)
+		out := []any{}
+		for _, p := range rIter(a[1]) {
+			at := rNum(p)
+			if at >= 1 && at <= float64(len(items)) {
+				out = append(out, items[int(at)-1])
+			}
+		}
+		if len(out) == 1 {
+			return out[0]
+		}
+		return out
+	case "replacement":
+		if len(a) == 0 {
+			return nil
+		}
+		if len(a) < 3 {
+			return a[len(a)-1]
+		}
+		out := append([]any{}, rIter(first)...)
+		values := rIter(a[2])
+		for i, p := range rIter(a[1]) {
+			at := rNum(p)
+			if at >= 1 && at <= float64(len(out)) && len(values) > 0 {
+				out[int(at)-1] = values[i%len(values)]
+			}
+		}
+		return out
+	case "cumulative":
+		return rCumulative(n, first)
+	case "bitwise":
+		if len(a) != 2 {
+			return first
+		}
+		x, y := int64(rNum(a[0])), int64(rNum(a[1]))
+		switch n {
+		case "bitwAnd":
+			return float64(x & y)
+		case "bitwOr":
+			return float64(x | y)
+		case "bitwXor":
+			return float64(x ^ y)
+		case "bitwShiftL":
+			return float64(x << uint64(y))
+		case "bitwShiftR":
+			return float64(x >> uint64(y))
+		}
+		return first
+	case "random":
+		return rRandom.Float64()
+	case "character":
+		return rText(first)
+	case "datetime":
+		return float64(time.Now().Unix())
+	case "logical-short-circuit":
+		return rTruth(first)
+	}
+	return first
+}
+
+func rCall(kernel, n string, a []any) any {
+	if strings.HasPrefix(n, "__binary_") {
+		if len(a) < 2 {
+			panic("op " + n[9:])
+		}
+		return rBinary(n[9:], a[0], a[1])
+	}
+	if strings.HasPrefix(n, "__unary_") {
+		var first any
+		if len(a) > 0 {
+			first = a[0]
+		}
+		return rUnary(n[8:], first)
+	}
+	if value, known := rKnown(n, a); known {
+		return value
+	}
+	return rKernel(kernel, n, a)
+}
+
+var _ = big.NewInt

@@ -1,0 +1,538 @@
+import math
+import os
+import random
+import re
+import sys
+import time
+
+try:
+    sys.stdout.reconfigure(newline="\n")
+except (AttributeError, ValueError):
+    pass
+
+
+class _RExact(object):
+    __slots__ = ("bits", "signed", "value")
+
+    def __init__(self, bits, signed, value):
+        self.bits = bits
+        self.signed = signed
+        self.value = value
+
+    def __repr__(self):
+        return str(self.value)
+
+
+def _r_reduce_bits(value, bits, signed):
+    value &= (1 << bits) - 1
+    if signed and value >> (bits - 1):
+        value -= 1 << bits
+    return value
+
+
+def r_num(v):
+    if isinstance(v, _RExact):
+        return float(v.value)
+    try:
+        return float(v)
+    except (TypeError, ValueError):
+        return float("nan")
+
+
+def r_truth(v):
+    if v is None:
+        return False
+    if isinstance(v, list):
+        if len(v) != 1:
+            raise ValueError("condition has length != 1")
+        return r_truth(v[0])
+    if isinstance(v, float) and math.isnan(v):
+        return False
+    return bool(v)
+
+
+def r_iter(v):
+    if isinstance(v, list):
+        return v
+    return [v]
+
+
+def r_bind(a, i, d=None):
+    return a[i] if 0 <= i < len(a) else d
+
+
+def r_format(v):
+    if v is None:
+        return "NULL"
+    if isinstance(v, bool):
+        return "TRUE" if v else "FALSE"
+    if isinstance(v, (int, float)):
+        f = float(v)
+        if math.isnan(f):
+            return "NaN"
+        if math.isinf(f):
+            return "Inf" if f > 0 else "-Inf"
+        if f == math.floor(f) and abs(f) < 9e15:
+            return str(int(f))
+        return repr(f)
+    if isinstance(v, list):
+        return " ".join(r_format(item) for item in v)
+    return str(v)
+
+
+def _r_div(x, y):
+    if y == 0:
+        if x == 0 or math.isnan(x):
+            return float("nan")
+        return math.copysign(float("inf"), x) * math.copysign(1.0, y)
+    return x / y
+
+
+def _r_mod(x, y):
+    if y == 0 or math.isinf(x) or math.isnan(x) or math.isnan(y):
+        return float("nan")
+    return x - math.floor(x / y) * y
+
+
+def _r_intdiv(x, y):
+    q = _r_div(x, y)
+    return math.floor(q) if math.isfinite(q) else q
+
+
+def _r_pow(x, y):
+    try:
+        return math.pow(x, y)
+    except (OverflowError, ValueError):
+        return float("nan")
+
+
+def _r_range(x, y):
+    x, y = int(r_num(x)), int(r_num(y))
+    return list(range(x, y + 1)) if x <= y else list(range(x, y - 1, -1))
+
+
+_R_BINARY = {
+    "+": lambda x, y: r_num(x) + r_num(y),
+    "-": lambda x, y: r_num(x) - r_num(y),
+    "*": lambda x, y: r_num(x) * r_num(y),
+    "/": lambda x, y: _r_div(r_num(x), r_num(y)),
+    "^": lambda x, y: _r_pow(r_num(x), r_num(y)),
+    "**": lambda x, y: _r_pow(r_num(x), r_num(y)),
+    "%%": lambda x, y: _r_mod(r_num(x), r_num(y)),
+    "%/%": lambda x, y: _r_intdiv(r_num(x), r_num(y)),
+    "==": lambda x, y: x == y,
+    "!=": lambda x, y: x != y,
+    "<": lambda x, y: r_num(x) < r_num(y),
+    "<=": lambda x, y: r_num(x) <= r_num(y),
+    ">": lambda x, y: r_num(x) > r_num(y),
+    ">=": lambda x, y: r_num(x) >= r_num(y),
+    "&": lambda x, y: r_truth(x) and r_truth(y),
+    "&&": lambda x, y: r_truth(x) and r_truth(y),
+    "|": lambda x, y: r_truth(x) or r_truth(y),
+    "||": lambda x, y: r_truth(x) or r_truth(y),
+}
+
+
+def _r_binary(op, x, y):
+    if op == ":":
+        return _r_range(r_iter(x)[0] if r_iter(x) else None, r_iter(y)[0] if r_iter(y) else None)
+    f = _R_BINARY[op]
+    if not isinstance(x, list) and not isinstance(y, list):
+        return f(x, y)
+    xs, ys = r_iter(x), r_iter(y)
+    if not xs or not ys:
+        return []
+    n = max(len(xs), len(ys))
+    return [f(xs[i % len(xs)], ys[i % len(ys)]) for i in range(n)]
+
+
+def _r_map(v, f):
+    if isinstance(v, list):
+        return [f(item) for item in v]
+    return f(v)
+
+
+def _r_math(f):
+    def apply(v):
+        x = r_num(v)
+        try:
+            return float(f(x))
+        except (OverflowError, ValueError):
+            return float("nan")
+    return apply
+
+
+def _r_unary(op, x):
+    if op == "-":
+        return _r_map(x, lambda v: -r_num(v))
+    if op == "!":
+        return _r_map(x, lambda v: not r_truth(v))
+    return x
+
+
+def _r_flatten(a):
+    out = []
+    for v in a:
+        out.extend(r_iter(v))
+    return out
+
+
+def _r_reduce(name, v):
+    xs = [r_num(item) for item in r_iter(v)]
+    if name == "sum":
+        return float(sum(xs))
+    if name == "prod":
+        out = 1.0
+        for x in xs:
+            out *= x
+        return out
+    if not xs:
+        return float("nan")
+    if name == "mean":
+        return sum(xs) / len(xs)
+    return min(xs) if name == "min" else max(xs)
+
+
+def _r_count(a):
+    if not a:
+        return 0
+    n = r_num(a[0])
+    return int(n) if n == n and n > 0 else 0
+
+
+def _r_deviates(a, f):
+    n = _r_count(a) if a else 1
+    if n == 1:
+        return f()
+    return [f() for _ in range(n)]
+
+
+def _r_sorted(v):
+    return sorted(r_iter(v), key=r_num)
+
+
+def _r_text(v):
+    if v is None:
+        return ""
+    if isinstance(v, (bool, int, float, list)):
+        return r_format(v)
+    return str(v)
+
+
+def _r_unique(v):
+    out = []
+    for item in r_iter(v):
+        if item not in out:
+            out.append(item)
+    return out
+
+
+def _r_stop(a):
+    if a:
+        raise RuntimeError(_r_text(a[0]))
+    raise RuntimeError("R stop")
+
+
+def _r_warning(a):
+    sys.stderr.write("Warning: " + (_r_text(a[0]) if a else "") + "\n")
+    return None
+
+
+def _r_setwd(a):
+    old = os.getcwd()
+    os.chdir(_r_text(a[0]))
+    return old
+
+
+def _r_dir_create(a):
+    try:
+        os.makedirs(_r_text(a[0]), exist_ok=True)
+        return True
+    except OSError:
+        return False
+
+
+def _r_print(a):
+    v = a[0] if a else None
+    sys.stdout.write(r_format(v) + "\n")
+    return v
+
+
+def _r_first(a):
+    return a[0] if a else None
+
+
+_R_MATH = {
+    "sqrt": math.sqrt, "abs": abs, "sin": math.sin, "cos": math.cos, "tan": math.tan,
+    "log": math.log, "exp": math.exp, "floor": math.floor, "ceiling": math.ceil, "round": round,
+    "expm1": math.expm1, "log10": math.log10, "log2": math.log2, "log1p": math.log1p,
+    "asin": math.asin, "acos": math.acos, "atan": math.atan, "sinh": math.sinh, "cosh": math.cosh,
+    "tanh": math.tanh, "trunc": math.trunc, "gamma": math.gamma, "lgamma": math.lgamma,
+    "as.double": float, "as.numeric": float, "as.real": float, "as.integer": math.trunc,
+}
+
+_R_NAMES = {
+    "c": lambda a: list(a),
+    "list": lambda a: list(a),
+    "expression": lambda a: list(a),
+    "print": _r_print,
+    "show": _r_print,
+    "length": lambda a: float(len(r_iter(a[0]))) if a else 0.0,
+    "sum": lambda a: _r_reduce("sum", _r_first(a)) if a else 0.0,
+    "prod": lambda a: _r_reduce("prod", _r_first(a)) if a else 1.0,
+    "mean": lambda a: _r_reduce("mean", _r_first(a)) if a else float("nan"),
+    "min": lambda a: _r_reduce("min", _r_first(a)) if a else float("nan"),
+    "max": lambda a: _r_reduce("max", _r_first(a)) if a else float("nan"),
+    "sort": lambda a: _r_sorted(_r_first(a)),
+    "identity": _r_first,
+    "invisible": _r_first,
+    "force": _r_first,
+    "range": lambda a: [_r_reduce("min", _r_first(a)), _r_reduce("max", _r_first(a))],
+    "is.null": lambda a: _r_first(a) is None,
+    "is.na": lambda a: _r_map(_r_first(a), lambda v: v is None or (isinstance(v, float) and math.isnan(v))),
+    "is.nan": lambda a: _r_map(_r_first(a), lambda v: isinstance(v, float) and math.isnan(v)),
+    "is.finite": lambda a: _r_map(_r_first(a), lambda v: math.isfinite(r_num(v))),
+    "as.logical": lambda a: _r_map(_r_first(a), r_truth),
+    "as.character": lambda a: _r_map(_r_first(a), _r_text),
+    "rev": lambda a: list(reversed(r_iter(_r_first(a)))),
+    "unique": lambda a: _r_unique(_r_first(a)),
+    "which": lambda a: [float(i + 1) for i, v in enumerate(r_iter(_r_first(a))) if r_truth(v)],
+    "seq_len": lambda a: [float(i) for i in range(1, _r_count(a) + 1)],
+    "seq_along": lambda a: [float(i + 1) for i in range(len(r_iter(a[0])))] if a else [],
+    "rep": lambda a: r_iter(_r_first(a)) * (_r_count(a[1:]) if len(a) > 1 else 1),
+    "paste": lambda a: " ".join(_r_text(v) for v in _r_flatten(a)),
+    "paste0": lambda a: "".join(_r_text(v) for v in _r_flatten(a)),
+    "nchar": lambda a: _r_map(_r_first(a), lambda v: float(len(_r_text(v)))),
+    "toupper": lambda a: _r_map(_r_first(a), lambda v: _r_text(v).upper()),
+    "tolower": lambda a: _r_map(_r_first(a), lambda v: _r_text(v).lower()),
+    "any": lambda a: any(r_truth(v) for v in _r_flatten(a)),
+    "all": lambda a: all(r_truth(v) for v in _r_flatten(a)),
+    "set.seed": lambda a: random.seed(int(r_num(_r_first(a)))),
+    "runif": lambda a: _r_deviates(a, random.random),
+    "rnorm": lambda a: _r_deviates(a, lambda: random.gauss(0.0, 1.0)),
+    "getwd": lambda a: os.getcwd(),
+    "setwd": _r_setwd,
+    "file.exists": lambda a: _r_map(_r_first(a), lambda v: os.path.exists(_r_text(v))),
+    "dir.create": _r_dir_create,
+    "basename": lambda a: _r_map(_r_first(a), lambda v: os.path.basename(_r_text(v))),
+    "dirname": lambda a: _r_map(_r_first(a), lambda v: os.path.dirname(_r_text(v))),
+    "Sys.getenv": lambda a: os.environ.get(_r_text(_r_first(a)), ""),
+    "Sys.time": lambda a: time.time(),
+    "Sys.Date": lambda a: float(math.floor(time.time() / 86400)),
+    "stop": _r_stop,
+    "warning": _r_warning,
+}
+
+
+def _r_matching(a):
+    if len(a) < 2:
+        return []
+    table = r_iter(a[1])
+    out = []
+    for item in r_iter(a[0]):
+        out.append(float(table.index(item) + 1) if item in table else float("nan"))
+    return out
+
+
+def _r_subset(a):
+    if len(a) < 2:
+        return _r_first(a)
+    items = r_iter(a[0])
+    out = []
+    for p in r_iter(a[1]):
+        at = r_num(p)
+        if 1 <= at <= len(items):
+            out.append(items[int(at) - 1])
+    return out[0] if len(out) == 1 else out
+
+
+def _r_replacement(a):
+    if len(a) < 3:
+        return a[-1] if a else None
+    out = list(r_iter(a[0]))
+    values = r_iter(a[2])
+    for i, p in enumerate(r_iter(a[1])):
+        at = r_num(p)
+        if 1 <= at <= len(out) and values:
+            out[int(at) - 1] = values[i % len(values)]
+    return out
+
+
+def _r_cumulative(n, v):
+    out = []
+    acc = 0.0
+    for i, x in enumerate(r_num(item) for item in r_iter(v)):
+        if i == 0:
+            acc = x
+        elif n == "cumprod":
+            acc *= x
+        elif n == "cummin":
+            acc = min(acc, x)
+        elif n == "cummax":
+            acc = max(acc, x)
+        else:
+            acc += x
+        out.append(acc)
+    return out
+
+
+def _r_bitwise(n, a):
+    if len(a) != 2:
+        return _r_first(a)
+    x, y = int(r_num(a[0])), int(r_num(a[1]))
+    ops = {
+        "bitwAnd": lambda: x & y, "bitwOr": lambda: x | y, "bitwXor": lambda: x ^ y,
+        "bitwShiftL": lambda: _r_reduce_bits(x << y, 64, True), "bitwShiftR": lambda: x >> y,
+    }
+    return float(ops[n]()) if n in ops else a[0]
+
+
+def _r_ordering(a):
+    try:
+        return _r_sorted(_r_first(a))
+    except TypeError:
+        return r_iter(_r_first(a))
+
+
+def _r_kernel(kernel, n, a):
+    first = _r_first(a)
+    if kernel in ("combine", "matrix"):
+        return _r_flatten(a)
+    if kernel in ("arithmetic", "numeric-binary", "relational", "logical"):
+        if len(a) >= 2:
+            try:
+                return _r_binary(n, a[0], a[1])
+            except (KeyError, TypeError, ValueError):
+                return first
+        return first
+    if kernel == "numeric-unary":
+        return _r_map(first, r_num)
+    if kernel == "reduction":
+        return _r_reduce("sum", first) if a else 0.0
+    if kernel == "logical-reduction":
+        return any(r_truth(v) for v in r_iter(first))
+    if kernel in ("predicate", "numeric-predicate", "missingness"):
+        return _r_map(first, lambda v: False)
+    if kernel == "ordering":
+        return _r_ordering(a)
+    if kernel == "matching":
+        return _r_matching(a)
+    if kernel == "subset":
+        return _r_subset(a)
+    if kernel == "replacement":
+        return _r_replacement(a)
+    if kernel == "cumulative":
+        return _r_cumulative(n, first)
+    if kernel == "bitwise":
+        return _r_bitwise(n, a)
+    if kernel == "random":
+        return random.random()
+    if kernel == "character":
+        return _r_text(first)
+    if kernel == "datetime":
+        return time.time()
+    if kernel == "logical-short-circuit":
+        return r_truth(first)
+    return first
+
+
+def r_call(kernel, n, a):
+    a = list(a)
+    if n.startswith("__binary_"):
+        return _r_binary(n[9:], a[0] if a else None, a[1] if len(a) > 1 else None)
+    if n.startswith("__unary_"):
+        return _r_unary(n[8:], _r_first(a))
+    if n in _R_MATH:
+        return _r_map(_r_first(a), _r_math(_R_MATH[n]))
+    if n in _R_NAMES:
+        return _R_NAMES[n](a)
+    return _r_kernel(kernel, n, a)
+
+
+_R_EXACT_ARITY = {
+    "integer.value": 1, "integer.convert": 1, "integer.format": 1, "integer.negate": 1,
+    "integer.complement": 1, "integer.shift_left": 2, "integer.shift_right": 2, "integer.divide": 2,
+    "integer.remainder": 2, "integer.add": 2, "integer.subtract": 2, "integer.multiply": 2,
+    "integer.and": 2, "integer.or": 2, "integer.xor": 2, "integer.and_not": 2, "integer.equal": 2,
+    "integer.not_equal": 2, "integer.less": 2, "integer.less_equal": 2, "integer.greater": 2,
+    "integer.greater_equal": 2,
+}
+
+
+def r_exact(name, bits, signed, text, values):
+    signed = bool(signed)
+    if not 1 <= bits <= 64:
+        raise TypeError("integer operand type mismatch")
+
+    def make(v):
+        return _RExact(bits, signed, _r_reduce_bits(v, bits, signed))
+
+    if name == "integer.literal":
+        if not re.match(r"^-?[0-9]+$", text or ""):
+            raise ValueError("invalid integer literal: " + str(text))
+        return make(int(text))
+    if name not in _R_EXACT_ARITY:
+        raise ValueError("unsupported integer operation: " + name)
+    operands = []
+    for v in values:
+        if not isinstance(v, _RExact):
+            raise TypeError("expected exact integer")
+        if name != "integer.convert" and (v.bits != bits or v.signed != signed):
+            raise TypeError("integer operand type mismatch")
+        operands.append(v)
+    if len(operands) < _R_EXACT_ARITY[name]:
+        raise TypeError("expected exact integer")
+    a = operands[0]
+    mask = (1 << bits) - 1
+    if name == "integer.value":
+        return a
+    if name == "integer.convert":
+        return make(a.value)
+    if name == "integer.format":
+        return str(a.value)
+    if name == "integer.negate":
+        return make(-a.value)
+    if name == "integer.complement":
+        return make(~a.value)
+    b = operands[1]
+    if name in ("integer.shift_left", "integer.shift_right"):
+        count = b.value & mask
+        if name == "integer.shift_left":
+            return make(a.value << count) if count < bits else make(0)
+        if count >= bits:
+            return make(-1 if signed and a.value < 0 else 0)
+        return make(a.value >> count)
+    if name in ("integer.divide", "integer.remainder"):
+        if b.value == 0:
+            raise ZeroDivisionError(name + " by zero")
+        q = abs(a.value) // abs(b.value)
+        if (a.value < 0) != (b.value < 0):
+            q = -q
+        if name == "integer.divide":
+            return make(q)
+        return make(a.value - q * b.value)
+    if name == "integer.add":
+        return make(a.value + b.value)
+    if name == "integer.subtract":
+        return make(a.value - b.value)
+    if name == "integer.multiply":
+        return make(a.value * b.value)
+    if name == "integer.and":
+        return make(a.value & b.value)
+    if name == "integer.or":
+        return make(a.value | b.value)
+    if name == "integer.xor":
+        return make(a.value ^ b.value)
+    if name == "integer.and_not":
+        return make(a.value & ~b.value)
+    if name == "integer.equal":
+        return a.value == b.value
+    if name == "integer.not_equal":
+        return a.value != b.value
+    if name == "integer.less":
+        return a.value < b.value
+    if name == "integer.less_equal":
+        return a.value <= b.value
+    if name == "integer.greater":
+        return a.value > b.value
+    return a.value >= b.value

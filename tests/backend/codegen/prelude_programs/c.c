@@ -1,0 +1,170 @@
+static RValue __zdo_snapshot_1(RValue value) {
+    size_t count = value.t == R_NULL ? 0 : (value.t == R_VEC ? value.len : 1);
+    if (count > (size_t)-1 / sizeof(RValue)) { fprintf(stderr, "iteration snapshot size overflow\n"); exit(1); }
+    if (value.t == R_VEC && count && !value.v) { fprintf(stderr, "invalid iteration vector\n"); exit(1); }
+    RValue* items = count ? (RValue*)malloc(count * sizeof(RValue)) : NULL;
+    if (count && !items) { fprintf(stderr, "iteration snapshot allocation failed\n"); exit(1); }
+    if (count) { if (value.t == R_VEC) memcpy(items, value.v, count * sizeof(RValue)); else items[0] = value; }
+    RValue result = {R_VEC, 0, NULL, items, count}; return result;
+}
+
+static void show(const char* label, RValue v) {
+    printf("%s\t", label);
+    r_print(v);
+}
+
+static void truth(const char* label, RValue v) { printf("%s\t%d\n", label, r_truth(v)); }
+
+static RValue lit(int bits, int sign, const char* text) { return r_exact("integer.literal", bits, sign, text, NULL, 0); }
+
+static int exact_cases(void) {
+    FILE* f = fopen("cases.txt", "r");
+    char name[64], text[64], otext[64];
+    int bits, sign, count, i, obits, osign;
+    if (!f) return 2;
+    while (fscanf(f, "%63s %d %d %63s %d", name, &bits, &sign, text, &count) == 5) {
+        RValue values[2];
+        RValue r;
+        for (i = 0; i < count; i++) {
+            if (fscanf(f, "%d %d %63s", &obits, &osign, otext) != 3) return 2;
+            values[i] = lit(obits, osign, otext);
+        }
+        r = r_exact(name, bits, sign, strcmp(text, "_") ? text : "", values, (size_t)count);
+        if (r.t == R_INT) {
+            char out[32];
+            r_exact_text(r, out, sizeof out);
+            printf("%s%d:%s\n", r.sign ? "i" : "u", r.bits, out);
+        } else if (r.t == R_BOOL) {
+            printf("%s\n", r.n != 0 ? "true" : "false");
+        } else {
+            printf("text:%s\n", r.s);
+        }
+    }
+    fclose(f);
+    return 0;
+}
+
+static int fail(const char* which) {
+    RValue one = lit(8, 1, "1");
+    if (!strcmp(which, "operand")) {
+        RValue values[2] = {one, r_num(1)};
+        r_exact("integer.add", 8, 1, "", values, 2);
+    } else if (!strcmp(which, "mismatch")) {
+        RValue values[2] = {one, lit(16, 1, "1")};
+        r_exact("integer.add", 8, 1, "", values, 2);
+    } else if (!strcmp(which, "divide")) {
+        RValue values[2] = {one, lit(8, 1, "0")};
+        r_exact("integer.divide", 8, 1, "", values, 2);
+    } else if (!strcmp(which, "remainder")) {
+        RValue values[2] = {one, lit(8, 1, "0")};
+        r_exact("integer.remainder", 8, 1, "", values, 2);
+    } else if (!strcmp(which, "unknown")) {
+        RValue values[2] = {one, one};
+        r_exact("integer.power", 8, 1, "", values, 2);
+    } else if (!strcmp(which, "literal")) {
+        r_exact("integer.literal", 8, 1, "12x", NULL, 0);
+    } else if (!strcmp(which, "range")) {
+        r_call("language", "__binary_:", (RValue[]){r_num(0), r_num(1e300)}, 2);
+    }
+    printf("survived\n");
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    r_output_init();
+    if (argc > 1 && !strcmp(argv[1], "exact")) return exact_cases();
+    if (argc > 2 && !strcmp(argv[1], "fail")) return fail(argv[2]);
+
+    RValue v = r_call("combine", "c", (RValue[]){r_num(1), r_num(2), r_num(3)}, 3);
+    show("op.+", r_call("arithmetic", "__binary_+", (RValue[]){r_num(2), r_num(3)}, 2));
+    show("op.-", r_call("arithmetic", "__binary_-", (RValue[]){r_num((double)0), r_num(2.5)}, 2));
+    show("op.*", r_call("arithmetic", "__binary_*", (RValue[]){r_num(2), r_num(3)}, 2));
+    show("op./", r_call("arithmetic", "__binary_/", (RValue[]){r_num(7), r_num(2)}, 2));
+    show("op.^", r_call("arithmetic", "__binary_^", (RValue[]){r_num(2), r_num(10)}, 2));
+    show("op.**", r_call("arithmetic", "__binary_**", (RValue[]){r_num(2), r_num(3)}, 2));
+    show("op.%%", r_call("arithmetic", "__binary_%%", (RValue[]){r_num(7), r_num(3)}, 2));
+    show("op.%%.negative-dividend", r_call("arithmetic", "__binary_%%", (RValue[]){r_num(-7), r_num(3)}, 2));
+    show("op.%%.negative-divisor", r_call("arithmetic", "__binary_%%", (RValue[]){r_num(7), r_num(-3)}, 2));
+    show("op.%/%", r_call("arithmetic", "__binary_%/%", (RValue[]){r_num(-7), r_num(2)}, 2));
+    show("op.:.up", r_call("language", "__binary_:", (RValue[]){r_num(1), r_num(3)}, 2));
+    show("op.:.down", r_call("language", "__binary_:", (RValue[]){r_num(5), r_num(1)}, 2));
+    show("op.:.fraction", r_call("language", "__binary_:", (RValue[]){r_num(1), r_num(2.5)}, 2));
+    show("op.==.strings", r_call("relational", "__binary_==", (RValue[]){r_str("a"), r_str("a")}, 2));
+    show("op.==.different-strings", r_call("relational", "__binary_==", (RValue[]){r_str("a"), r_str("b")}, 2));
+    show("op.==.bool-number", r_call("relational", "__binary_==", (RValue[]){r_bool(1), r_num(1)}, 2));
+    show("op.==.string-number", r_call("relational", "__binary_==", (RValue[]){r_str("1"), r_num(1)}, 2));
+    show("op.!=", r_call("relational", "__binary_!=", (RValue[]){r_num(1), r_num(2)}, 2));
+    show("op.<", r_call("relational", "__binary_<", (RValue[]){r_num(1), r_num(2)}, 2));
+    show("op.<=", r_call("relational", "__binary_<=", (RValue[]){r_num(2), r_num(2)}, 2));
+    show("op.>", r_call("relational", "__binary_>", (RValue[]){r_num(1), r_num(2)}, 2));
+    show("op.>=", r_call("relational", "__binary_>=", (RValue[]){r_num(2), r_num(2)}, 2));
+    show("op.&&.unknown", r_call("logical", "__binary_&&", (RValue[]){r_str("first"), r_bool(0)}, 2));
+
+    show("name.c", v);
+    show("name.list", r_call("runtime", "list", (RValue[]){r_str("a"), r_bool(1)}, 2));
+    show("name.length.vector", r_call("matrix", "length", (RValue[]){v}, 1));
+    show("name.length.scalar", r_call("matrix", "length", (RValue[]){r_str("abc")}, 1));
+    show("name.[", r_call("subset", "[", (RValue[]){v, r_num(2)}, 2));
+    show("name.[[.out-of-range", r_call("subset", "[[", (RValue[]){v, r_num(4)}, 2));
+    show("name.[.not-vector", r_call("subset", "[", (RValue[]){r_num(9), r_num(1)}, 2));
+    show("name.sum", r_call("reduction", "sum", (RValue[]){v}, 1));
+    show("name.prod", r_call("reduction", "prod", (RValue[]){v}, 1));
+    show("name.mean", r_call("reduction", "mean", (RValue[]){v}, 1));
+    show("name.min", r_call("reduction", "min", (RValue[]){v}, 1));
+    show("name.max", r_call("reduction", "max", (RValue[]){v}, 1));
+    show("name.sum.scalar", r_call("reduction", "sum", (RValue[]){r_str("x")}, 1));
+    show("name.sqrt", r_call("runtime", "sqrt", (RValue[]){r_num(16)}, 1));
+    show("name.abs", r_call("runtime", "abs", (RValue[]){r_num(-2)}, 1));
+    printf("name.print\t");
+    show("name.print.result", r_call("runtime", "print", (RValue[]){r_str("hi")}, 1));
+    printf("name.print.none\t");
+    r_call("runtime", "print", NULL, 0);
+
+    show("kernel.predicate", r_call("predicate", "is.function", (RValue[]){r_num(1)}, 1));
+    show("kernel.numeric-predicate", r_call("numeric-predicate", "is.finite", (RValue[]){r_num(1)}, 1));
+    show("kernel.missingness", r_call("missingness", "is.na", (RValue[]){r_num(1)}, 1));
+    show("kernel.random", r_call("random", "runif", (RValue[]){r_num(1)}, 1));
+    show("kernel.datetime", r_call("datetime", "Sys.time", NULL, 0));
+    show("kernel.replacement", r_call("replacement", "[<-", (RValue[]){v, r_num(1), r_num(9)}, 3));
+    show("kernel.other", r_call("io", "cat", (RValue[]){r_str("first"), r_str("second")}, 2));
+    show("kernel.none", r_call("io", "cat", NULL, 0));
+
+    truth("truth.zero", r_num(0));
+    truth("truth.one", r_num(1));
+    truth("truth.nan", r_num(NAN));
+    truth("truth.string", r_str("yes"));
+    truth("truth.vector", v);
+    truth("truth.null", r_null());
+    truth("truth.true", r_bool(1));
+    truth("truth.false", r_bool(0));
+    truth("truth.exact", lit(8, 1, "1"));
+
+    show("print.fraction", r_num(2.5));
+    show("print.large", r_num(1e20));
+    show("print.true", r_bool(1));
+    show("print.false", r_bool(0));
+    show("print.null", r_null());
+    show("print.exact.negative", lit(8, 1, "-1"));
+    show("print.exact.unsigned", lit(64, 0, "18446744073709551615"));
+    show("print.nested", r_call("combine", "list", (RValue[]){r_num(1), v, r_str("s")}, 3));
+
+    {
+        RValue total = r_num((double)0);
+        RValue items = __zdo_snapshot_1(r_call("language", "__binary_:", (RValue[]){r_num(1), r_num(4)}, 2));
+        size_t i;
+        for (i = 0; i < items.len; i++) {
+            RValue x = items.v[i];
+            if (r_truth(r_call("relational", "__binary_>", (RValue[]){x, r_num(1)}, 2))) {
+                total = r_call("arithmetic", "__binary_+", (RValue[]){total, x}, 2);
+            }
+        }
+        show("snapshot.sum", total);
+        show("snapshot.null", r_num((double)__zdo_snapshot_1(r_null()).len));
+        show("snapshot.scalar", __zdo_snapshot_1(r_str("one")));
+        show("not", r_bool(!(r_truth(r_num(0)))));
+        show("conditional", (r_truth(r_bool(1)) ? r_str("yes") : r_str("no")));
+    }
+    show("exact.8.divide", r_exact("integer.divide", 8, 1, "", (RValue[]){lit(8, 1, "-128"), lit(8, 1, "-1")}, 2));
+    show("exact.format", r_exact("integer.format", 64, 0, "", (RValue[]){lit(64, 0, "18446744073709551615")}, 1));
+    return 0;
+}

@@ -1,0 +1,175 @@
+static RValue __zdo_snapshot_1(const RValue& value) { if (std::holds_alternative<std::monostate>(value.v)) return RValue(std::vector<RValue>{}); if (auto items = std::get_if<std::vector<RValue>>(&value.v)) return RValue(*items); return RValue(std::vector<RValue>{value}); }
+
+#include <fstream>
+
+static void show(const std::string& label, const RValue& v) {
+    std::cout << label << "\t";
+    r_print(v);
+}
+
+static void line(const std::string& label, const std::string& text) { std::cout << label << "\t" << text << "\n"; }
+
+static RValue lit(int bits, bool sign, const std::string& text) { return r_exact("integer.literal", bits, sign, text, {}); }
+
+static void fails(const std::string& label, const std::function<void()>& f) {
+    try {
+        f();
+        line(label, "no failure");
+    } catch (const std::runtime_error& e) {
+        line(label, e.what());
+    }
+}
+
+static int exact_cases() {
+    std::ifstream in("cases.txt");
+    std::string name, text;
+    int bits, sign, count;
+    while (in >> name >> bits >> sign >> text >> count) {
+        std::vector<RValue> values;
+        for (int i = 0; i < count; ++i) {
+            int b, s;
+            std::string t;
+            in >> b >> s >> t;
+            values.push_back(lit(b, s != 0, t));
+        }
+        RValue r = values.size() == 2 ? r_exact(name, bits, sign != 0, text == "_" ? "" : text, {values[0], values[1]})
+                   : values.size() == 1 ? r_exact(name, bits, sign != 0, "", {values[0]})
+                                        : r_exact(name, bits, sign != 0, text, {});
+        if (auto x = std::get_if<RInteger>(&r.v)) {
+            std::cout << (x->sign ? "i" : "u") << x->bits << ":" << r_exact_text(*x) << "\n";
+        } else if (auto b = std::get_if<bool>(&r.v)) {
+            std::cout << (*b ? "true" : "false") << "\n";
+        } else {
+            std::cout << "text:" << std::get<std::string>(r.v) << "\n";
+        }
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    r_output_init();
+    if (argc > 1 && std::string(argv[1]) == "exact") return exact_cases();
+
+    auto v = r_call("combine", "c", {RValue((double)1), RValue((double)2), RValue((double)3)});
+    show("op.+", r_call("arithmetic", "__binary_+", {RValue((double)2), RValue((double)3)}));
+    show("op.-", r_call("arithmetic", "__binary_-", {RValue((double)0), RValue((double)2.5)}));
+    show("op.*", r_call("arithmetic", "__binary_*", {RValue((double)2), RValue(true)}));
+    show("op./", r_call("arithmetic", "__binary_/", {RValue((double)7), RValue((double)2)}));
+    show("op.^", r_call("arithmetic", "__binary_^", {RValue((double)2), RValue((double)10)}));
+    show("op.**", r_call("arithmetic", "__binary_**", {RValue((double)2), RValue((double)3)}));
+    show("op.%%.negative-dividend", r_call("arithmetic", "__binary_%%", {RValue((double)-7), RValue((double)3)}));
+    show("op.%%.negative-divisor", r_call("arithmetic", "__binary_%%", {RValue((double)7), RValue((double)-3)}));
+    show("op.%/%", r_call("arithmetic", "__binary_%/%", {RValue((double)-7), RValue((double)2)}));
+    show("op.:.up", r_call("language", "__binary_:", {RValue((double)1), RValue((double)3)}));
+    show("op.:.down", r_call("language", "__binary_:", {RValue((double)5), RValue((double)1)}));
+    show("op.:.fraction", r_call("language", "__binary_:", {RValue((double)1), RValue((double)2.5)}));
+    show("op.==.strings", r_call("relational", "__binary_==", {RValue("a"), RValue("a")}));
+    show("op.==.string-number", r_call("relational", "__binary_==", {RValue("1"), RValue((double)1)}));
+    show("op.!=", r_call("relational", "__binary_!=", {RValue((double)1), RValue((double)2)}));
+    show("op.<", r_call("relational", "__binary_<", {RValue((double)1), RValue((double)2)}));
+    show("op.>=", r_call("relational", "__binary_>=", {RValue((double)1), RValue((double)2)}));
+    show("op.||.unknown", r_call("logical", "__binary_||", {RValue("first"), RValue(true)}));
+
+    show("name.c", v);
+    show("name.length", r_call("matrix", "length", {v}));
+    show("name.length.scalar", r_call("matrix", "length", {RValue("abc")}));
+    show("name.sum", r_call("reduction", "sum", {v}));
+    show("name.prod", r_call("reduction", "prod", {v}));
+    show("name.mean", r_call("reduction", "mean", {v}));
+    show("name.min", r_call("reduction", "min", {v}));
+    show("name.max", r_call("reduction", "max", {v}));
+    show("name.sum.empty", r_call("reduction", "sum", {RValue(std::vector<RValue>{})}));
+    show("name.sqrt", r_call("runtime", "sqrt", {RValue((double)16)}));
+    show("name.abs", r_call("runtime", "abs", {RValue((double)-2)}));
+    show("name.exp", r_call("runtime", "exp", {RValue((double)0)}));
+    show("name.log", r_call("runtime", "log", {RValue((double)1)}));
+    show("name.sin", r_call("runtime", "sin", {RValue((double)0)}));
+    show("name.cos", r_call("runtime", "cos", {RValue((double)0)}));
+    show("name.[", r_call("runtime", "[", {v, RValue((double)3)}));
+    show("name.[[.out-of-range", r_call("runtime", "[[", {v, RValue((double)0)}));
+    std::cout << "name.print\t";
+    show("name.print.result", r_call("runtime", "print", {RValue("hi")}));
+
+    show("kernel.combine", r_call("combine", "cbind", {RValue((double)1), RValue("b")}));
+    show("kernel.attribute", r_call("attribute", "attr", {RValue("first"), RValue("second")}));
+    show("kernel.predicate", r_call("predicate", "is.function", {RValue((double)1)}));
+    show("kernel.logical-reduction", r_call("logical-reduction", "any", {RValue((double)2)}));
+    show("kernel.logical-reduction.none", r_call("logical-reduction", "any", {}));
+    show("kernel.datetime", r_call("datetime", "Sys.time", {}));
+    show("kernel.random", r_call("random", "runif", {}));
+    show("kernel.replacement", r_call("replacement", "[<-", {v, RValue((double)1), RValue((double)9)}));
+    show("kernel.subset.before-names", r_call("subset", "[", {v, RValue((double)2)}));
+    show("kernel.none", r_call("unknown-kernel", "zz", {}));
+
+    line("truth.zero", r_truth(RValue((double)0)) ? "1" : "0");
+    line("truth.nan", r_truth(RValue(std::nan(""))) ? "1" : "0");
+    line("truth.number", r_truth(RValue((double)-3)) ? "1" : "0");
+    line("truth.null", r_truth(RValue::null()) ? "1" : "0");
+    line("truth.false", r_truth(RValue(false)) ? "1" : "0");
+    line("truth.string", r_truth(RValue("")) ? "1" : "0");
+    line("truth.vector", r_truth(RValue(std::vector<RValue>{})) ? "1" : "0");
+    line("num.bool", std::to_string(r_num(RValue(true))));
+    line("num.string.nan", std::isnan(r_num(RValue("3"))) ? "NaN" : "number");
+    line("iter.scalar", std::to_string(r_iter(RValue((double)4)).size()));
+    line("iter.vector", std::to_string(r_iter(v).size()));
+
+    show("print.fraction", RValue(2.5));
+    show("print.large", RValue(1e20));
+    show("print.bool", RValue(true));
+    show("print.null", RValue::null());
+    show("print.exact", lit(8, true, "-1"));
+    show("print.nested", r_call("combine", "list", {RValue((double)1), v}));
+
+    std::function<RValue(std::vector<RValue>)> add = [&](std::vector<RValue> __args)->RValue {
+        RValue x = r_bind(__args, 0, RValue::null());
+        RValue y = r_bind(__args, 1, RValue((double)10));
+        return r_call("arithmetic", "__binary_+", {x, y});
+        return RValue::null();
+    };
+    show("function.both", add({RValue((double)1), RValue((double)2)}));
+    show("function.default", add({RValue((double)1)}));
+    auto total = RValue((double)0);
+    for (auto x : r_iter(__zdo_snapshot_1(r_call("language", "__binary_:", {RValue((double)1), RValue((double)4)})))) {
+        if (r_truth(r_call("relational", "__binary_>", {x, RValue((double)1)}))) {
+            total = r_call("arithmetic", "__binary_+", {total, x});
+        }
+    }
+    show("snapshot.sum", total);
+    show("snapshot.null", RValue((double)r_iter(__zdo_snapshot_1(RValue::null())).size()));
+    show("not", RValue(!(r_truth(RValue((double)0)))));
+    show("and", RValue((r_truth(RValue(true))) && (r_truth(RValue((double)0)))));
+    show("conditional", (r_truth(RValue(false)) ? RValue("yes") : RValue("no")));
+
+    // Members that native Go text calls on runtime values.
+    line("member.int64.number", std::to_string(static_cast<int64_t>(RValue(-3.9))));
+    line("member.int64.bool", std::to_string(static_cast<int64_t>(RValue(true))));
+    line("member.int64.exact", std::to_string(static_cast<int64_t>(lit(8, true, "-1"))));
+    line("member.int64.string", std::to_string(static_cast<int64_t>(RValue("7"))));
+    line("member.string.number", static_cast<std::string>(RValue(2.5)));
+    line("member.string.bool", static_cast<std::string>(RValue(false)));
+    line("member.string.null", "[" + static_cast<std::string>(RValue::null()) + "]");
+    std::vector<std::any> erased = r_call("combine", "c", {RValue("a"), RValue(1.5)});
+    line("member.erased", std::to_string(erased.size()) + " " + std::any_cast<std::string>(erased[1]));
+    line("member.size.string", std::to_string(RValue("abcd").size()));
+    line("member.size.number", std::to_string(RValue(1.0).size()));
+    native_var_3.push_back(RValue(1.0));
+    native_var_3.push_back(RValue(2.0));
+    line("member.push_back", std::to_string(native_var_3.size()));
+    native_var_3.clear();
+    line("member.clear", std::to_string(native_var_3.size()));
+    native_var_511[2] = RValue("c");
+    show("member.index.grow", native_var_511);
+    const RValue& frozen = native_var_511;
+    show("member.index.const-out-of-range", frozen[9]);
+    show("member.calls", r_call("combine", "c", {native_function_0.NewProc(RValue()), native_function_1.Call(RValue()),
+                                                  binary_LittleEndian.RcMonitor(RValue()), native_symbol_nil({RValue(1.0)})}));
+    RValue callable = [](int x) { return x; };
+    show("member.callable", callable);
+
+    fails("fail.operand", [] { r_exact("integer.add", 8, true, "", {lit(8, true, "1"), RValue(1.0)}); });
+    fails("fail.mismatch", [] { r_exact("integer.add", 8, true, "", {lit(8, true, "1"), lit(8, false, "1")}); });
+    fails("fail.divide", [] { r_exact("integer.divide", 8, true, "", {lit(8, true, "1"), lit(8, true, "0")}); });
+    fails("fail.remainder", [] { r_exact("integer.remainder", 16, false, "", {lit(16, false, "1"), lit(16, false, "0")}); });
+    fails("fail.unknown", [] { r_exact("integer.power", 8, true, "", {lit(8, true, "1"), lit(8, true, "1")}); });
+    return 0;
+}
