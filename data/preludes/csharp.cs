@@ -1,1 +1,436 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
 
+static class Zdr
+{
+    public static readonly object Null = null;
+
+    public sealed class Value
+    {
+        public readonly double N;
+        public Value(double n) { N = n; }
+        public override string ToString() { return NumberText(N); }
+        public override bool Equals(object other) { return other is Value && ((Value)other).N.Equals(N); }
+        public override int GetHashCode() { return N.GetHashCode(); }
+    }
+
+    public sealed class SliceView
+    {
+        public readonly object[] Array;
+        public readonly int Offset;
+        public readonly int Stride;
+        public readonly int Count;
+
+        public SliceView(object[] array, int offset, int stride, int count)
+        {
+            Array = array;
+            Offset = offset;
+            Stride = stride;
+            Count = count;
+        }
+
+        public object this[int i]
+        {
+            get { return Array[Position(i)]; }
+            set { Array[Position(i)] = value; }
+        }
+
+        int Position(int i)
+        {
+            if (i < 0 || i >= Count) throw new IndexOutOfRangeException();
+            return Offset + i * Stride;
+        }
+    }
+
+    public sealed class Cell
+    {
+        public object Content;
+        public Cell(object content) { Content = content; }
+    }
+
+    static string NumberText(double x)
+    {
+        if (!double.IsNaN(x) && !double.IsInfinity(x) && x == Math.Floor(x) && Math.Abs(x) < 9e15)
+        {
+            return ((long)x).ToString(System.Globalization.CultureInfo.InvariantCulture);
+        }
+        return x.ToString("R", System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    public static bool Truth(object v) { return v != null && !(v is bool && !(bool)v); }
+
+    public static double Num(object v)
+    {
+        if (v == null) return double.NaN;
+        if (v is Value) return ((Value)v).N;
+        if (v is RExact) return double.Parse(v.ToString(), System.Globalization.CultureInfo.InvariantCulture);
+        if (v is IConvertible)
+        {
+            try { return Convert.ToDouble(v, System.Globalization.CultureInfo.InvariantCulture); }
+            catch (FormatException) { return double.NaN; }
+            catch (InvalidCastException) { return double.NaN; }
+            catch (OverflowException) { return double.NaN; }
+        }
+        return double.NaN;
+    }
+
+    public static IEnumerable Iter(object v)
+    {
+        if (v is object[]) return (object[])v;
+        if (v is SliceView)
+        {
+            SliceView view = (SliceView)v;
+            object[] items = new object[view.Count];
+            for (int i = 0; i < view.Count; i++) items[i] = view[i];
+            return items;
+        }
+        return new object[] { v };
+    }
+
+    public static void Discard(object v) { }
+
+    public static string Text(object v)
+    {
+        if (v == null) return "";
+        return Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    public static object Address(object value) { return new Cell(value); }
+
+    public static object Deref(object pointer) { return pointer is Cell ? ((Cell)pointer).Content : pointer; }
+
+    public static object SetDeref(object pointer, object value)
+    {
+        Cell cell = pointer as Cell;
+        if (cell == null) throw new InvalidOperationException("value is not a reference cell");
+        cell.Content = value;
+        return value;
+    }
+
+    public static int Length(object value)
+    {
+        if (value == null) return 0;
+        if (value is SliceView) return ((SliceView)value).Count;
+        if (value is object[]) return ((object[])value).Length;
+        if (value is string) return ((string)value).Length;
+        return 1;
+    }
+
+    public static object Slice(object value, object low, object high, bool hasLow, bool hasHigh, object step)
+    {
+        object[] array;
+        int offset = 0, stride = 1;
+        if (value is SliceView)
+        {
+            SliceView view = (SliceView)value;
+            array = view.Array;
+            offset = view.Offset;
+            stride = view.Stride;
+        }
+        else if (value is object[])
+        {
+            array = (object[])value;
+        }
+        else
+        {
+            array = new object[0];
+        }
+        int start = hasLow ? (int)Num(low) : 0;
+        int end = hasHigh ? (int)Num(high) : Length(value);
+        int by = step == null ? 1 : (int)Num(step);
+        if (by <= 0) throw new ArgumentOutOfRangeException("step");
+        if (start < 0 || end < start || end > Length(value)) throw new ArgumentException("slice bounds");
+        int count = end <= start ? 0 : 1 + (end - start - 1) / by;
+        return new SliceView(array, offset + start * stride, stride * by, count);
+    }
+
+    public static object Index(object value, int index)
+    {
+        if (value is SliceView) return ((SliceView)value)[index];
+        if (value is object[]) return ((object[])value)[index];
+        if (value is string) return ((string)value)[index].ToString();
+        throw new InvalidOperationException("value is not indexable");
+    }
+
+    public static object SetIndex(object value, int index, object newValue)
+    {
+        if (value is SliceView) ((SliceView)value)[index] = newValue;
+        else if (value is object[]) ((object[])value)[index] = newValue;
+        else throw new InvalidOperationException("value is not assignable by index");
+        return newValue;
+    }
+
+    public static object SortSlice(object values, Func<int, int, bool> less)
+    {
+        if (values is SliceView)
+        {
+            SliceView view = (SliceView)values;
+            for (int i = 1; i < view.Count; i++)
+            {
+                for (int j = i; j > 0 && less(j, j - 1); j--)
+                {
+                    object t = view[j];
+                    view[j] = view[j - 1];
+                    view[j - 1] = t;
+                }
+            }
+            return null;
+        }
+        IList list = values as IList;
+        if (list == null || list.IsReadOnly) throw new InvalidOperationException("sort.Slice requires a mutable list");
+        for (int i = 1; i < list.Count; i++)
+        {
+            for (int j = i; j > 0 && less(j, j - 1); j--)
+            {
+                object t = list[j];
+                list[j] = list[j - 1];
+                list[j - 1] = t;
+            }
+        }
+        return null;
+    }
+
+    static object[] Pair(object value, string name)
+    {
+        object[] items = value as object[];
+        if (items == null) return null;
+        foreach (object item in items)
+        {
+            object[] pair = item as object[];
+            if (pair == null || pair.Length != 2) return null;
+        }
+        foreach (object item in items)
+        {
+            object[] pair = (object[])item;
+            if (Equals(pair[0], name)) return pair;
+        }
+        return null;
+    }
+
+    public static object Member(object value, string name)
+    {
+        if (value == null) return null;
+        object[] pair = Pair(value, name);
+        if (pair != null) return pair[1];
+        System.Reflection.PropertyInfo property = value.GetType().GetProperty(name);
+        if (property != null && property.CanRead) return property.GetValue(value, null);
+        System.Reflection.FieldInfo field = value.GetType().GetField(name);
+        if (field != null) return field.GetValue(value);
+        return null;
+    }
+
+    public static object SetMember(object value, string name, object newValue)
+    {
+        if (value == null) return newValue;
+        object[] pair = Pair(value, name);
+        if (pair != null)
+        {
+            pair[1] = newValue;
+            return newValue;
+        }
+        System.Reflection.PropertyInfo property = value.GetType().GetProperty(name);
+        if (property != null && property.CanWrite)
+        {
+            property.SetValue(value, newValue, null);
+            return newValue;
+        }
+        System.Reflection.FieldInfo field = value.GetType().GetField(name);
+        if (field != null && !field.IsInitOnly) field.SetValue(value, newValue);
+        return newValue;
+    }
+
+    static object[] Range(double x, double y)
+    {
+        if (double.IsNaN(x) || double.IsNaN(y) || double.IsInfinity(x) || double.IsInfinity(y)) return new object[0];
+        int count = (int)Math.Min(Math.Floor(Math.Abs(y - x)) + 1, int.MaxValue - 64);
+        double step = x > y ? -1 : 1;
+        object[] items = new object[count];
+        for (int i = 0; i < count; i++) items[i] = new Value(x + step * i);
+        return items;
+    }
+
+    static readonly object Unknown = new object();
+
+    static object Binary(string op, object a, object b)
+    {
+        double x = Num(a), y = Num(b);
+        switch (op)
+        {
+            case "+": return new Value(x + y);
+            case "-": return new Value(x - y);
+            case "*": return new Value(x * y);
+            case "/": return new Value(x / y);
+            case "^": case "**": return new Value(Math.Pow(x, y));
+            case "%%": return new Value(x % y);
+            case "%/%": return new Value(Math.Floor(x / y));
+            case ":": return Range(x, y);
+            case "==": case "!=":
+                {
+                    bool equal = (a is string && b is string) ? (string)a == (string)b : x == y;
+                    return (op == "==") == equal;
+                }
+            case "<": return x < y;
+            case "<=": return x <= y;
+            case ">": return x > y;
+            case ">=": return x >= y;
+            default: return Unknown;
+        }
+    }
+
+    public static object Call(string kernel, string n, object[] a)
+    {
+        if (a == null) a = new object[0];
+        object first = a.Length > 0 ? a[0] : null;
+        if (n.StartsWith("__binary_", StringComparison.Ordinal) && a.Length >= 2)
+        {
+            object result = Binary(n.Substring(9), a[0], a[1]);
+            if (result != Unknown) return result;
+        }
+        switch (n)
+        {
+            case "c":
+            case "list":
+                return (object[])a.Clone();
+            case "print":
+                Console.WriteLine(Text(first));
+                return first;
+            case "__member_get":
+                if (a.Length >= 2) return Member(a[0], Text(a[1]));
+                break;
+            case "__member_set":
+                if (a.Length >= 3) return SetMember(a[0], Text(a[1]), a[2]);
+                break;
+            case "__index_set":
+                if (a.Length >= 3) return SetIndex(a[0], (int)Num(a[1]) - 1, a[2]);
+                break;
+        }
+        if ((n == "[" || n == "[[" || kernel == "subset") && a.Length >= 2)
+        {
+            return Index(first, (int)Num(a[1]) - 1);
+        }
+        switch (kernel)
+        {
+            case "predicate":
+            case "numeric-predicate":
+            case "missingness":
+                return false;
+            case "random":
+                return new Value(0.5);
+        }
+        return first;
+    }
+}
+
+sealed class RExact
+{
+    public readonly System.Numerics.BigInteger raw;
+    public readonly int bits;
+    public readonly bool signed;
+
+    public RExact(System.Numerics.BigInteger raw, int bits, bool signed)
+    {
+        this.raw = raw;
+        this.bits = bits;
+        this.signed = signed;
+    }
+
+    static System.Numerics.BigInteger Modulus(int bits) { return System.Numerics.BigInteger.One << bits; }
+
+    static RExact Make(System.Numerics.BigInteger value, int bits, bool signed)
+    {
+        System.Numerics.BigInteger m = Modulus(bits);
+        System.Numerics.BigInteger r = value % m;
+        if (r.Sign < 0) r += m;
+        return new RExact(r, bits, signed);
+    }
+
+    public System.Numerics.BigInteger Signed()
+    {
+        if (signed && !(raw >> (bits - 1)).IsZero) return raw - Modulus(bits);
+        return raw;
+    }
+
+    public override string ToString() { return Signed().ToString(System.Globalization.CultureInfo.InvariantCulture); }
+
+    static readonly Dictionary<string, int> Arity = new Dictionary<string, int>
+    {
+        {"integer.value", 1}, {"integer.convert", 1}, {"integer.format", 1}, {"integer.negate", 1},
+        {"integer.complement", 1}, {"integer.shift_left", 2}, {"integer.shift_right", 2}, {"integer.divide", 2},
+        {"integer.remainder", 2}, {"integer.add", 2}, {"integer.subtract", 2}, {"integer.multiply", 2},
+        {"integer.and", 2}, {"integer.or", 2}, {"integer.xor", 2}, {"integer.and_not", 2}, {"integer.equal", 2},
+        {"integer.not_equal", 2}, {"integer.less", 2}, {"integer.less_equal", 2}, {"integer.greater", 2},
+        {"integer.greater_equal", 2},
+    };
+
+    public static object Apply(string name, int bits, bool signed, string text, object[] args)
+    {
+        if (bits < 1 || bits > 64) throw new ArgumentException("integer type mismatch");
+        if (name == "integer.literal")
+        {
+            System.Numerics.BigInteger parsed;
+            string digits = text == null ? "" : (text.StartsWith("-", StringComparison.Ordinal) ? text.Substring(1) : text);
+            if (digits.Length == 0) throw new ArgumentException("expected exact integer");
+            foreach (char c in digits)
+            {
+                if (c < '0' || c > '9') throw new ArgumentException("expected exact integer");
+            }
+            parsed = System.Numerics.BigInteger.Parse(text, System.Globalization.CultureInfo.InvariantCulture);
+            return Make(parsed, bits, signed);
+        }
+        int arity;
+        if (!Arity.TryGetValue(name, out arity)) throw new ArgumentException("unknown exact integer operation: " + name);
+        List<RExact> operands = new List<RExact>();
+        foreach (object arg in args ?? new object[0])
+        {
+            RExact x = arg as RExact;
+            if (x == null) throw new ArgumentException("expected exact integer");
+            if (name != "integer.convert" && (x.bits != bits || x.signed != signed))
+            {
+                throw new ArgumentException("integer type mismatch");
+            }
+            operands.Add(x);
+        }
+        if (operands.Count < arity) throw new ArgumentException("expected exact integer");
+        RExact a = operands[0];
+        System.Numerics.BigInteger va = a.Signed();
+        switch (name)
+        {
+            case "integer.value": return a;
+            case "integer.convert": return Make(va, bits, signed);
+            case "integer.format": return a.ToString();
+            case "integer.negate": return Make(-va, bits, signed);
+            case "integer.complement": return Make(-va - 1, bits, signed);
+        }
+        RExact b = operands[1];
+        System.Numerics.BigInteger vb = b.Signed();
+        switch (name)
+        {
+            case "integer.shift_left":
+            case "integer.shift_right":
+                {
+                    bool right = name == "integer.shift_right";
+                    if (b.raw >= bits) return Make(right && va.Sign < 0 ? System.Numerics.BigInteger.MinusOne : System.Numerics.BigInteger.Zero, bits, signed);
+                    int count = (int)b.raw;
+                    return Make(right ? va >> count : va << count, bits, signed);
+                }
+            case "integer.divide":
+            case "integer.remainder":
+                if (vb.IsZero) throw new DivideByZeroException(name + " by zero");
+                return Make(name == "integer.divide" ? System.Numerics.BigInteger.Divide(va, vb) : System.Numerics.BigInteger.Remainder(va, vb), bits, signed);
+            case "integer.add": return Make(va + vb, bits, signed);
+            case "integer.subtract": return Make(va - vb, bits, signed);
+            case "integer.multiply": return Make(va * vb, bits, signed);
+            case "integer.and": return Make(a.raw & b.raw, bits, signed);
+            case "integer.or": return Make(a.raw | b.raw, bits, signed);
+            case "integer.xor": return Make(a.raw ^ b.raw, bits, signed);
+            case "integer.and_not": return Make(a.raw & (Modulus(bits) - 1 - b.raw), bits, signed);
+            case "integer.equal": return va == vb;
+            case "integer.not_equal": return va != vb;
+            case "integer.less": return va < vb;
+            case "integer.less_equal": return va <= vb;
+            case "integer.greater": return va > vb;
+            default: return va >= vb;
+        }
+    }
+}

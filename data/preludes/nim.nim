@@ -1,1 +1,148 @@
+import math, strutils
 
+type
+  RKind = enum
+    rkNull, rkNum, rkBool, rkStr, rkVec
+  RValue = object
+    case kind: RKind
+    of rkNull: discard
+    of rkNum: number: float64
+    of rkBool: boolean: bool
+    of rkStr: text: string
+    of rkVec: values: seq[RValue]
+
+# Columns: numeric projection, scalar truth projection, iteration projection.
+const rCapabilities: array[RKind, array[3, bool]] = [
+  [false, true, true],
+  [true, true, true],
+  [true, true, true],
+  [false, false, true],
+  [false, false, true]]
+
+const rRangeBound = 1000000.0
+
+proc rNull(): RValue = RValue(kind: rkNull)
+proc rNum(x: float64): RValue = RValue(kind: rkNum, number: x)
+proc rBool(b: bool): RValue = RValue(kind: rkBool, boolean: b)
+proc rStr(s: string): RValue = RValue(kind: rkStr, text: s)
+proc rVec(items: seq[RValue]): RValue = RValue(kind: rkVec, values: items)
+
+proc rNumber(v: RValue): float64 =
+  if not rCapabilities[v.kind][0]:
+    raise newException(ValueError, "value has no scalar numeric projection")
+  case v.kind
+  of rkNum: result = v.number
+  of rkBool: result = (if v.boolean: 1.0 else: 0.0)
+  else: raise newException(ValueError, "invalid numeric projection")
+
+proc rTruth(v: RValue): bool =
+  if not rCapabilities[v.kind][1]:
+    raise newException(ValueError, "value has no scalar truth projection")
+  case v.kind
+  of rkNull: result = false
+  of rkBool: result = v.boolean
+  of rkNum:
+    if isNaN(v.number):
+      raise newException(ValueError, "missing truth value")
+    result = v.number != 0.0
+  else: raise newException(ValueError, "invalid truth projection")
+
+proc rIter(v: RValue): seq[RValue] =
+  if not rCapabilities[v.kind][2]:
+    raise newException(ValueError, "value is not iterable")
+  case v.kind
+  of rkNull: result = @[]
+  of rkVec: result = v.values
+  else: result = @[v]
+
+proc rFormat(v: RValue): string =
+  case v.kind
+  of rkNull: result = "NULL"
+  of rkBool: result = (if v.boolean: "true" else: "false")
+  of rkStr: result = v.text
+  of rkNum:
+    let x = v.number
+    if isNaN(x): result = "NaN"
+    elif x == Inf: result = "Inf"
+    elif x == NegInf: result = "-Inf"
+    elif x == floor(x) and abs(x) < 9e15: result = $int64(x)
+    else: result = $x
+  of rkVec:
+    var parts: seq[string] = @[]
+    for item in v.values: parts.add(rFormat(item))
+    result = parts.join(" ")
+
+proc rEqual(x, y: RValue): bool =
+  if rCapabilities[x.kind][0] and rCapabilities[y.kind][0]:
+    return rNumber(x) == rNumber(y)
+  if x.kind != y.kind: return false
+  case x.kind
+  of rkNull: result = true
+  of rkStr: result = x.text == y.text
+  of rkVec:
+    if x.values.len != y.values.len: return false
+    for i in 0 ..< x.values.len:
+      if not rEqual(x.values[i], y.values[i]): return false
+    result = true
+  else: result = rFormat(x) == rFormat(y)
+
+proc rUnsupported(name: string): ref ValueError =
+  newException(ValueError, "unsupported runtime operation: " & name)
+
+proc rRange(x, y: float64): RValue =
+  let distance = abs(y - x)
+  if isNaN(distance) or distance == Inf or distance > rRangeBound:
+    raise newException(ValueError, "range exceeds supported allocation bound")
+  let count = int(trunc(distance)) + 1
+  let step = (if x > y: -1.0 else: 1.0)
+  var items = newSeq[RValue](count)
+  for i in 0 ..< count: items[i] = rNum(x + step * float64(i))
+  result = rVec(items)
+
+proc rBinary(name, op: string, a, b: RValue): RValue =
+  case op
+  of "+": result = rNum(rNumber(a) + rNumber(b))
+  of "-": result = rNum(rNumber(a) - rNumber(b))
+  of "*": result = rNum(rNumber(a) * rNumber(b))
+  of "/": result = rNum(rNumber(a) / rNumber(b))
+  of "^", "**": result = rNum(pow(rNumber(a), rNumber(b)))
+  of "%%":
+    let x = rNumber(a)
+    let y = rNumber(b)
+    result = rNum(x - floor(x / y) * y)
+  of "%/%": result = rNum(floor(rNumber(a) / rNumber(b)))
+  of ":": result = rRange(rNumber(a), rNumber(b))
+  of "==": result = rBool(rEqual(a, b))
+  of "!=": result = rBool(not rEqual(a, b))
+  of "<": result = rBool(rNumber(a) < rNumber(b))
+  of "<=": result = rBool(rNumber(a) <= rNumber(b))
+  of ">": result = rBool(rNumber(a) > rNumber(b))
+  of ">=": result = rBool(rNumber(a) >= rNumber(b))
+  of "&", "&&": result = rBool(rTruth(a) and rTruth(b))
+  of "|", "||": result = rBool(rTruth(a) or rTruth(b))
+  else: raise rUnsupported(name)
+
+proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
+  if name.startsWith("__binary_") and args.len == 2:
+    return rBinary(name, name[9 .. ^1], args[0], args[1])
+  case name
+  of "c":
+    var items: seq[RValue] = @[]
+    for arg in args: items.add(rIter(arg))
+    return rVec(items)
+  of "list":
+    return rVec(args)
+  of "print":
+    let value = (if args.len > 0: args[0] else: rNull())
+    echo rFormat(value)
+    return value
+  of "length":
+    if args.len == 1: return rNum(float64(rIter(args[0]).len))
+  of "[", "[[":
+    if args.len == 2:
+      let at = rNumber(args[1])
+      if args[0].kind != rkVec or isNaN(at) or at < 1.0 or at > float64(args[0].values.len):
+        raise newException(ValueError, "unsupported or out-of-bounds index")
+      return args[0].values[int(at) - 1]
+  else: discard
+  raise rUnsupported(name)

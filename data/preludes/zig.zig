@@ -1,1 +1,128 @@
+const std = @import("std");
 
+const RValue = union(enum) {
+    null,
+    num: f64,
+    boolean: bool,
+    str: []const u8,
+    vec: []const RValue,
+};
+
+fn rNum(v: RValue) f64 {
+    return switch (v) {
+        .num => |x| x,
+        .boolean => |b| if (b) 1.0 else 0.0,
+        else => std.math.nan(f64),
+    };
+}
+
+fn rTruth(v: RValue) bool {
+    return switch (v) {
+        .null => false,
+        .num => |x| x != 0,
+        .boolean => |b| b,
+        .str => |s| s.len > 0,
+        .vec => |items| items.len > 0,
+    };
+}
+
+fn rIter(v: RValue) []const RValue {
+    switch (v) {
+        .vec => |items| return items,
+        else => {
+            const items = std.heap.page_allocator.alloc(RValue, 1) catch @panic("allocation failed");
+            items[0] = v;
+            return items;
+        },
+    }
+}
+
+fn rWrite(v: RValue) void {
+    switch (v) {
+        .null => std.debug.print("null", .{}),
+        .num => |x| std.debug.print("{d}", .{x}),
+        .boolean => |b| std.debug.print("{s}", .{if (b) "true" else "false"}),
+        .str => |s| std.debug.print("{s}", .{s}),
+        .vec => |items| {
+            var first = true;
+            for (items) |item| {
+                if (!first) std.debug.print(" ", .{});
+                first = false;
+                rWrite(item);
+            }
+        },
+    }
+}
+
+fn rPrint(v: RValue) void {
+    rWrite(v);
+    std.debug.print("\n", .{});
+}
+
+fn rRange(x: f64, y: f64) RValue {
+    const distance = if (y > x) y - x else x - y;
+    if (std.math.isNan(distance) or std.math.isInf(distance)) @panic("allocation failed");
+    var count: usize = 0;
+    var d: f64 = 0;
+    while (d <= distance) : (d += 1) count += 1;
+    const items = std.heap.page_allocator.alloc(RValue, count) catch @panic("allocation failed");
+    const step: f64 = if (x > y) -1 else 1;
+    var value = x;
+    for (items) |*item| {
+        item.* = .{ .num = value };
+        value += step;
+    }
+    return .{ .vec = items };
+}
+
+fn rBinary(op: []const u8, a: RValue, b: RValue) RValue {
+    const x = rNum(a);
+    const y = rNum(b);
+    if (std.mem.eql(u8, op, "+")) return .{ .num = x + y };
+    if (std.mem.eql(u8, op, "-")) return .{ .num = x - y };
+    if (std.mem.eql(u8, op, "*")) return .{ .num = x * y };
+    if (std.mem.eql(u8, op, "/")) return .{ .num = x / y };
+    if (std.mem.eql(u8, op, "%/%")) return .{ .num = @floor(x / y) };
+    if (std.mem.eql(u8, op, ":")) return rRange(x, y);
+    if (std.mem.eql(u8, op, "==")) return .{ .boolean = x == y };
+    if (std.mem.eql(u8, op, "!=")) return .{ .boolean = x != y };
+    if (std.mem.eql(u8, op, "<")) return .{ .boolean = x < y };
+    if (std.mem.eql(u8, op, "<=")) return .{ .boolean = x <= y };
+    if (std.mem.eql(u8, op, ">")) return .{ .boolean = x > y };
+    if (std.mem.eql(u8, op, ">=")) return .{ .boolean = x >= y };
+    @panic("unsupported runtime operation");
+}
+
+fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
+    _ = kernel;
+    if (std.mem.startsWith(u8, n, "__binary_") and a.len == 2) return rBinary(n[9..], a[0], a[1]);
+    if (std.mem.eql(u8, n, "c") or std.mem.eql(u8, n, "list")) {
+        const items = std.heap.page_allocator.dupe(RValue, a) catch @panic("allocation failed");
+        return .{ .vec = items };
+    }
+    if (std.mem.eql(u8, n, "print")) {
+        const value: RValue = if (a.len > 0) a[0] else RValue.null;
+        rPrint(value);
+        return value;
+    }
+    if (std.mem.eql(u8, n, "length") and a.len == 1) {
+        var count: f64 = 0;
+        for (rIter(a[0])) |_| count += 1;
+        return .{ .num = count };
+    }
+    if ((std.mem.eql(u8, n, "[") or std.mem.eql(u8, n, "[[")) and a.len == 2) {
+        const at = rNum(a[1]);
+        switch (a[0]) {
+            .vec => |items| {
+                var position: f64 = 1;
+                for (items) |item| {
+                    if (position == at) return item;
+                    position += 1;
+                }
+                return RValue.null;
+            },
+            else => return RValue.null,
+        }
+    }
+    @panic("unsupported runtime operation");
+}

@@ -13,7 +13,8 @@
 namespace qm {
 namespace {
 
-const std::vector<std::string> kTargets = {"c", "go", "cpp", "python"};
+const std::vector<std::string> kTargets = {"c",     "go",    "cpp",   "nim",    "zig",    "java",
+                                           "rust",  "julia", "swift", "csharp", "kotlin", "python"};
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -107,10 +108,27 @@ TEST(Preludes, ImportsAndOutputSetUp) {
       {"python",
        {"import math\n", "import os\n", "import random\n", "import re\n", "import sys\n", "import time\n",
         "sys.stdout.reconfigure(newline=\"\\n\")"}},
+      {"nim", {"import math, strutils\n"}},
+      {"zig", {"const std = @import(\"std\");\n"}},
+      {"java", {"import java.util.*;\n"}},
+      {"csharp", {"using System;\nusing System.Collections;\nusing System.Collections.Generic;\n"}},
+      {"swift", {"import Foundation\n"}},
   };
   for (const Needle& n : table) {
     const std::string& text = targetPreludeExisting(n.target);
     for (const std::string& s : n.texts) EXPECT_NE(text.find(s), std::string::npos) << n.target << ": " << s;
+  }
+  // Julia, Kotlin and Rust import nothing.
+  for (const char* target : {"julia", "kotlin", "rust"}) {
+    const std::string& text = targetPreludeExisting(target);
+    EXPECT_EQ(text.find("import"), std::string::npos) << target;
+    EXPECT_EQ(text.find("using "), std::string::npos) << target;
+    EXPECT_EQ(text.find("use std"), std::string::npos) << target;
+  }
+  // Only C and C++ have an output set-up function.
+  for (const std::string& t : kTargets) {
+    const bool has = targetPreludeExisting(t).find("r_output_init") != std::string::npos;
+    EXPECT_EQ(has, t == "c" || t == "cpp") << t;
   }
 }
 
@@ -147,10 +165,116 @@ TEST(Preludes, ValueFormsAndEntryPoints) {
       {"python",
        {"class _RExact(object):", "def r_call(kernel, n, a):", "def r_truth(v):", "def r_num(v):", "def r_iter(v):",
         "def r_bind(a, i, d=None):", "def r_format(v):", "def r_exact(name, bits, signed, text, values):"}},
+      {"rust",
+       {"#[derive(Clone, Debug)]\nenum RValue {\n    Null,\n    Num(f64),\n    Bool(bool),\n    Str(String),\n"
+        "    Vec(Vec<RValue>),\n    Int(u64, u32, bool),\n}",
+        "fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue", "fn r_truth(v: &RValue) -> bool",
+        "fn r_num(v: &RValue) -> f64", "fn r_iter(v: RValue) -> Vec<RValue>",
+        "fn r_bind(a: &Vec<RValue>, i: usize, d: RValue) -> RValue", "fn r_print(v: &RValue)",
+        "fn r_exact(name: &str, bits: u32, signed: bool, text: &str, values: Vec<RValue>) -> RValue",
+        "panic!(\"operator {}\", op)", "panic!(\"exact integer requires explicit format\")"}},
+      {"nim",
+       {"RKind = enum\n    rkNull, rkNum, rkBool, rkStr, rkVec", "case kind: RKind", "of rkNum: number: float64",
+        "of rkBool: boolean: bool", "of rkStr: text: string", "of rkVec: values: seq[RValue]",
+        "proc rNull(): RValue", "proc rNum(x: float64): RValue", "proc rBool(b: bool): RValue",
+        "proc rStr(s: string): RValue", "proc rVec(items: seq[RValue]): RValue",
+        "proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.}", "proc rTruth(v: RValue): bool",
+        "proc rNumber(v: RValue): float64", "proc rIter(v: RValue): seq[RValue]", "proc rFormat(v: RValue): string",
+        "proc rEqual(x, y: RValue): bool",
+        "const rCapabilities: array[RKind, array[3, bool]] = [\n  [false, true, true],\n  [true, true, true],\n"
+        "  [true, true, true],\n  [false, false, true],\n  [false, false, true]]",
+        "const rRangeBound = 1000000.0"}},
+      {"zig",
+       {"const RValue = union(enum) {\n    null,\n    num: f64,\n    boolean: bool,\n    str: []const u8,\n"
+        "    vec: []const RValue,\n};",
+        "fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue", "fn rTruth(v: RValue) bool",
+        "fn rNum(v: RValue) f64", "fn rIter(v: RValue) []const RValue", "fn rPrint(v: RValue) void",
+        "@panic(\"allocation failed\")", "@panic(\"unsupported runtime operation\")",
+        "std.debug.print(\"null\", .{})", "std.debug.print(\"{d}\", .{x})"}},
+      {"java",
+       {"final class Zdr {", "    static final class RValue {\n        static final RValue NULL = null;\n"
+        "        final Double n;\n\n        RValue(double x) { n = x; }",
+        "static Object rCall(String kernel, String n, Object[] a)", "static boolean rTruth(Object v)",
+        "static double num(Object v)", "static Iterable<Object> rIter(Object v)", "static void discard(Object v)",
+        "final class RExact {\n    final java.math.BigInteger raw;\n    final int bits;\n    final boolean signed;",
+        "static Object apply(String name, int bits, boolean signed, String text, Object[] args)",
+        "new IllegalArgumentException(\"expected exact integer\")",
+        "new IllegalArgumentException(\"integer type mismatch\")",
+        "new IllegalArgumentException(\"unknown exact integer operation: \" + name)",
+        "new ArithmeticException(name + \" by zero\")"}},
+      {"csharp",
+       {"static class Zdr\n{", "public static readonly object Null = null;", "public sealed class Value",
+        "public readonly double N;", "public sealed class SliceView", "public sealed class Cell",
+        "public static object Call(string kernel, string n, object[] a)", "public static bool Truth(object v)",
+        "public static double Num(object v)", "public static IEnumerable Iter(object v)",
+        "public static void Discard(object v)", "public static object Address(object value)",
+        "public static object Deref(object pointer)", "public static object SetDeref(object pointer, object value)",
+        "public static int Length(object value)",
+        "public static object Slice(object value, object low, object high, bool hasLow, bool hasHigh, object step)",
+        "public static object Index(object value, int index)",
+        "public static object SetIndex(object value, int index, object newValue)",
+        "public static object SortSlice(object values, Func<int, int, bool> less)",
+        "public static object Member(object value, string name)",
+        "public static object SetMember(object value, string name, object newValue)",
+        "sealed class RExact\n{\n    public readonly System.Numerics.BigInteger raw;\n    public readonly int bits;\n"
+        "    public readonly bool signed;",
+        "public static object Apply(string name, int bits, bool signed, string text, object[] args)"}},
+      {"kotlin",
+       {"sealed class RValue {", "object Null : RValue()", "data class Num(val v: Double) : RValue()",
+        "fun rCall(kernel: String, n: String, a: Array<Any?>): Any?", "fun rTruth(v: Any?): Boolean",
+        "fun rNum(v: Any?): Double", "fun rIter(v: Any?): List<Any?>"}},
+      {"swift",
+       {"enum RValue {\n    case null\n    case num(Double)\n    case bool(Bool)\n    case str(String)\n}",
+        "func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any", "func rTruth(_ v: Any) -> Bool",
+        "func rNum(_ v: Any) -> Double", "func rIter(_ v: Any) -> [Any]"}},
+      {"julia",
+       {"function r_call(kernel, n, a)", "function r_truth(v)", "function r_iter(v)",
+        "function r_bind(a, i, d=nothing)\n    return length(a) >= i ? a[i] : d"}},
   };
   for (const Needle& n : table) {
     const std::string& text = targetPreludeExisting(n.target);
     for (const std::string& s : n.texts) EXPECT_NE(text.find(s), std::string::npos) << n.target << ": " << s;
+  }
+}
+
+// The runtime classes of Java and C# are not public: the program's own class
+// names the file.
+TEST(Preludes, RuntimeClassesAreNotPublic) {
+  for (const char* target : {"java", "csharp"}) {
+    const std::string& text = targetPreludeExisting(target);
+    EXPECT_EQ(text.find("public class"), std::string::npos) << target;
+    EXPECT_EQ(text.find("public final class"), std::string::npos) << target;
+    EXPECT_EQ(text.find("public static class"), std::string::npos) << target;
+    EXPECT_EQ(text.find("public sealed class RExact"), std::string::npos) << target;
+  }
+}
+
+// The operators of the runtimes checked by structure alone, and the targets
+// that define no exact-integer entry.
+TEST(Preludes, UncompiledRuntimesOperatorsAndAbsentEntries) {
+  struct Case {
+    std::string target;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"zig",
+            {"\"+\"", "\"-\"", "\"*\"", "\"/\"", "\"%/%\"", "\":\"", "\"==\"", "\"!=\"", "\"<\"", "\"<=\"",
+             "\">\"", "\">=\"", "a.len == 2"},
+            {"\"%%\"", "\"^\"", "\"&&\"", "rExact", "r_exact"}},
+           {"julia", {"op == \"+\"", "op == \"-\"", "op == \"*\"", "op == \"/\"", "op == \"==\"", "\"sort\""},
+            {"op == \"<\"", "op == \":\"", "rExact", "r_exact", "error("}},
+           {"swift",
+            {"case \"+\"", "case \"^\", \"**\"", "case \"%%\"", "case \"%/%\"", "case \":\"", "case \"==\", \"!=\"",
+             "case \"sum\", \"prod\", \"mean\", \"min\", \"max\"", "case \"sqrt\"", "case \"abs\""},
+            {"rExact", "r_exact", "fatalError", "throw "}},
+           {"kotlin", {"\"%%\" ->", "\":\" ->", "\"==\", \"!=\" ->"}, {"rExact", "r_exact", "throw "}},
+           {"nim", {"of \"&\", \"&&\"", "args.len == 2"}, {"rExact", "r_exact"}},
+           {"csharp", {"case \"%%\"", "case \"%/%\"", "case \"^\": case \"**\"", "case \":\""}, {}},
+       }) {
+    const std::string& text = targetPreludeExisting(c.target);
+    for (const std::string& s : c.present) EXPECT_NE(text.find(s), std::string::npos) << c.target << ": " << s;
+    for (const std::string& s : c.absent) EXPECT_EQ(text.find(s), std::string::npos) << c.target << ": " << s;
   }
 }
 

@@ -1,0 +1,136 @@
+final class __zdo_snapshot_1 { static Object call(Object value) { if (value == null) return new Object[0]; if (value instanceof Object[]) return ((Object[])value).clone(); return new Object[]{value}; } }
+
+public class Main {
+    static void show(String label, Object v) {
+        System.out.print(label + "\t");
+        Zdr.rCall("runtime", "print", new Object[]{v});
+    }
+
+    static void fails(String label, Runnable f) {
+        try {
+            f.run();
+            System.out.println(label + "\tno failure");
+        } catch (RuntimeException e) {
+            System.out.println(label + "\t" + e.getClass().getSimpleName() + ": " + e.getMessage());
+        }
+    }
+
+    static Object lit(int bits, boolean signed, String text) {
+        return RExact.apply("integer.literal", bits, signed, text, new Object[]{});
+    }
+
+    static void exactCases() throws Exception {
+        StringBuilder out = new StringBuilder();
+        for (String line : java.nio.file.Files.readAllLines(java.nio.file.Paths.get("cases.txt"))) {
+            String[] f = line.trim().split(" ");
+            int count = Integer.parseInt(f[4]);
+            Object[] values = new Object[count];
+            for (int i = 0; i < count; i++) {
+                values[i] = lit(Integer.parseInt(f[5 + 3 * i]), f[6 + 3 * i].equals("1"), f[7 + 3 * i]);
+            }
+            Object r = RExact.apply(f[0], Integer.parseInt(f[1]), f[2].equals("1"), f[3].equals("_") ? "" : f[3], values);
+            if (r instanceof RExact) {
+                RExact x = (RExact) r;
+                out.append(x.signed ? "i" : "u").append(x.bits).append(":").append(x).append("\n");
+            } else if (r instanceof Boolean) {
+                out.append(r).append("\n");
+            } else {
+                out.append("text:").append(r).append("\n");
+            }
+        }
+        System.out.print(out);
+    }
+
+    public static void main(String[] args) throws Exception {
+        if (args.length > 0 && args[0].equals("exact")) {
+            exactCases();
+            return;
+        }
+        Object v = Zdr.rCall("combine", "c", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2), new Zdr.RValue((double)3)});
+        show("op.+", Zdr.rCall("arithmetic", "__binary_+", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)3)}));
+        show("op.-", Zdr.rCall("arithmetic", "__binary_-", new Object[]{new Zdr.RValue((double)0), new Zdr.RValue((double)2.5)}));
+        show("op.*.boolean", Zdr.rCall("arithmetic", "__binary_*", new Object[]{new Zdr.RValue((double)2), true}));
+        show("op./", Zdr.rCall("arithmetic", "__binary_/", new Object[]{new Zdr.RValue((double)7), new Zdr.RValue((double)2)}));
+        show("op.^", Zdr.rCall("arithmetic", "__binary_^", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)10)}));
+        show("op.**", Zdr.rCall("arithmetic", "__binary_**", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)0.5)}));
+        show("op.%%.negative-dividend", Zdr.rCall("arithmetic", "__binary_%%", new Object[]{new Zdr.RValue((double)-7), new Zdr.RValue((double)3)}));
+        show("op.%%.negative-divisor", Zdr.rCall("arithmetic", "__binary_%%", new Object[]{new Zdr.RValue((double)7), new Zdr.RValue((double)-3)}));
+        show("op.%/%", Zdr.rCall("arithmetic", "__binary_%/%", new Object[]{new Zdr.RValue((double)-7), new Zdr.RValue((double)2)}));
+        show("op.:.up", Zdr.rCall("language", "__binary_:", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)3)}));
+        show("op.:.down", Zdr.rCall("language", "__binary_:", new Object[]{new Zdr.RValue((double)5), new Zdr.RValue((double)1)}));
+        show("op.:.fraction", Zdr.rCall("language", "__binary_:", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2.5)}));
+        show("op.==.strings", Zdr.rCall("relational", "__binary_==", new Object[]{"a", "a"}));
+        show("op.==.string-number", Zdr.rCall("relational", "__binary_==", new Object[]{"1", new Zdr.RValue((double)1)}));
+        show("op.!=", Zdr.rCall("relational", "__binary_!=", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2)}));
+        show("op.<", Zdr.rCall("relational", "__binary_<", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2)}));
+        show("op.<=", Zdr.rCall("relational", "__binary_<=", new Object[]{new Zdr.RValue((double)3), new Zdr.RValue((double)2)}));
+        show("op.>", Zdr.rCall("relational", "__binary_>", new Object[]{new Zdr.RValue((double)3), new Zdr.RValue((double)2)}));
+        show("op.>=", Zdr.rCall("relational", "__binary_>=", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)2)}));
+        show("op.&&.unknown", Zdr.rCall("logical", "__binary_&&", new Object[]{"first", false}));
+
+        show("name.c", v);
+        show("name.list", Zdr.rCall("runtime", "list", new Object[]{"a", true, Zdr.RValue.NULL}));
+        show("name.length", Zdr.rCall("matrix", "length", new Object[]{v}));
+        show("name.length.scalar", Zdr.rCall("matrix", "length", new Object[]{"abc"}));
+        show("name.[", Zdr.rCall("subset", "[", new Object[]{v, new Zdr.RValue((double)2)}));
+        show("name.[[.out-of-range", Zdr.rCall("subset", "[[", new Object[]{v, new Zdr.RValue((double)4)}));
+        show("name.[.not-vector", Zdr.rCall("subset", "[", new Object[]{"x", new Zdr.RValue((double)1)}));
+        show("name.reductions", Zdr.rCall("combine", "c", new Object[]{Zdr.rCall("reduction", "sum", new Object[]{v}), Zdr.rCall("reduction", "prod", new Object[]{v}), Zdr.rCall("reduction", "mean", new Object[]{v}), Zdr.rCall("reduction", "min", new Object[]{v}), Zdr.rCall("reduction", "max", new Object[]{v})}));
+        show("name.sqrt", Zdr.rCall("runtime", "sqrt", new Object[]{new Zdr.RValue((double)16)}));
+        show("name.abs", Zdr.rCall("runtime", "abs", new Object[]{new Zdr.RValue((double)-2.5)}));
+        System.out.print("name.print\t");
+        show("name.print.result", Zdr.rCall("runtime", "print", new Object[]{"hi"}));
+
+        show("kernel.predicate", Zdr.rCall("predicate", "is.function", new Object[]{v}));
+        show("kernel.numeric-predicate", Zdr.rCall("numeric-predicate", "is.finite", new Object[]{v}));
+        show("kernel.missingness", Zdr.rCall("missingness", "is.na", new Object[]{v}));
+        show("kernel.random", Zdr.rCall("random", "runif", new Object[]{}));
+        show("kernel.replacement", Zdr.rCall("replacement", "[<-", new Object[]{v, new Zdr.RValue((double)1), "last"}));
+        show("kernel.datetime.first", Zdr.rCall("datetime", "Sys.time", new Object[]{"first"}));
+        show("kernel.none", Zdr.rCall("io", "cat", new Object[]{}));
+
+        String truths = "";
+        for (Object x : new Object[]{null, false, true, new Zdr.RValue((double)0), "", new Object[0], new Zdr.RValue(Double.NaN)}) {
+            truths += Zdr.rTruth(x) ? "1" : "0";
+        }
+        System.out.println("truth.values\t" + truths);
+        System.out.println("num.values\t" + Zdr.num(new Zdr.RValue(2.5)) + " " + Zdr.num(true) + " " + Zdr.num("3") + " " + Zdr.num(null));
+        int count = 0;
+        for (Object x : Zdr.rIter(v)) count++;
+        for (Object x : Zdr.rIter("one")) count += 10;
+        System.out.println("iter.count\t" + count);
+        show("print.integral", new Zdr.RValue(3e10));
+        show("print.fraction", new Zdr.RValue(2.5));
+        show("print.large", new Zdr.RValue(1e16));
+        show("print.nan", new Zdr.RValue(Double.NaN));
+        show("print.null", Zdr.RValue.NULL);
+        show("print.exact", lit(8, true, "-5"));
+        show("print.nested", Zdr.rCall("combine", "list", new Object[]{new Zdr.RValue((double)1), v, "s", false}));
+
+        java.util.function.Function<Object[], Object> add = (__args) -> {
+            Object x = __args.length > 0 ? __args[0] : Zdr.RValue.NULL;
+            Object y = __args.length > 1 ? __args[1] : new Zdr.RValue((double)10);
+            return Zdr.rCall("arithmetic", "__binary_+", new Object[]{x, y});
+        };
+        show("function.both", add.apply(new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2)}));
+        show("function.default", add.apply(new Object[]{new Zdr.RValue((double)1)}));
+        Object total = new Zdr.RValue((double)0);
+        for (Object x : Zdr.rIter(__zdo_snapshot_1.call(Zdr.rCall("language", "__binary_:", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)4)})))) {
+            if (Zdr.rTruth(Zdr.rCall("relational", "__binary_>", new Object[]{x, new Zdr.RValue((double)1)}))) {
+                total = Zdr.rCall("arithmetic", "__binary_+", new Object[]{total, x});
+            }
+        }
+        show("snapshot.sum", total);
+        show("snapshot.null", __zdo_snapshot_1.call(Zdr.RValue.NULL));
+        Zdr.discard(Zdr.rCall("runtime", "identity", new Object[]{v}));
+        show("not", (!(Zdr.rTruth(false))));
+        show("conditional", (Zdr.rTruth(Zdr.RValue.NULL) ? "yes" : "no"));
+        show("exact.format", RExact.apply("integer.format", 64, false, "", new Object[]{lit(64, false, "18446744073709551615")}));
+
+        fails("fail.exact.operand", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), new Zdr.RValue(1)}));
+        fails("fail.exact.mismatch", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), lit(16, true, "1")}));
+        fails("fail.exact.divide", () -> RExact.apply("integer.divide", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "0")}));
+        fails("fail.exact.remainder", () -> RExact.apply("integer.remainder", 8, false, "", new Object[]{lit(8, false, "1"), lit(8, false, "0")}));
+        fails("fail.exact.unknown", () -> RExact.apply("integer.power", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "1")}));
+    }
+}

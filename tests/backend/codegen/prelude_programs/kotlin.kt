@@ -1,0 +1,71 @@
+fun __zdo_snapshot_1(value: Any?): Any { if (value == null || value === RValue.Null) return emptyArray<Any?>(); if (value is Array<*>) return value.copyOf(); return arrayOf(value) }
+
+fun show(label: String, v: Any?) {
+    print(label + "\t")
+    rCall("runtime", "print", arrayOf(v))
+}
+
+fun main(args: Array<String>) {
+    val v = rCall("combine", "c", arrayOf(RValue.Num(1.0), RValue.Num(2.0), RValue.Num(3.0)))
+    show("op.+", rCall("arithmetic", "__binary_+", arrayOf(RValue.Num(2.0), RValue.Num(3.0))))
+    show("op.-.negation", rCall("arithmetic", "__binary_-", arrayOf(RValue.Num(0.0), RValue.Num(2.5))))
+    show("op.*.boolean", rCall("arithmetic", "__binary_*", arrayOf(RValue.Num(2.0), true)))
+    show("op./", rCall("arithmetic", "__binary_/", arrayOf(RValue.Num(7.0), RValue.Num(2.0))))
+    show("op.^", rCall("arithmetic", "__binary_^", arrayOf(RValue.Num(2.0), RValue.Num(10.0))))
+    show("op.**", rCall("arithmetic", "__binary_**", arrayOf(RValue.Num(2.0), RValue.Num(3.0))))
+    show("op.%%.negative-dividend", rCall("arithmetic", "__binary_%%", arrayOf(RValue.Num(-7.0), RValue.Num(3.0))))
+    show("op.%/%", rCall("arithmetic", "__binary_%/%", arrayOf(RValue.Num(-7.0), RValue.Num(2.0))))
+    show("op.:.down", rCall("language", "__binary_:", arrayOf(RValue.Num(5.0), RValue.Num(1.0))))
+    show("op.:.fraction", rCall("language", "__binary_:", arrayOf(RValue.Num(1.0), RValue.Num(2.5))))
+    show("op.==.strings", rCall("relational", "__binary_==", arrayOf("a", "a")))
+    show("op.==.string-number", rCall("relational", "__binary_==", arrayOf("1", RValue.Num(1.0))))
+    show("op.!=", rCall("relational", "__binary_!=", arrayOf(RValue.Num(1.0), RValue.Num(2.0))))
+    show("op.<", rCall("relational", "__binary_<", arrayOf(RValue.Num(1.0), RValue.Num(2.0))))
+    show("op.<=", rCall("relational", "__binary_<=", arrayOf(RValue.Num(3.0), RValue.Num(2.0))))
+    show("op.>", rCall("relational", "__binary_>", arrayOf(RValue.Num(3.0), RValue.Num(2.0))))
+    show("op.>=", rCall("relational", "__binary_>=", arrayOf(RValue.Num(2.0), RValue.Num(2.0))))
+    show("op.&&.unknown", rCall("logical", "__binary_&&", arrayOf("first", false)))
+
+    show("name.c", v)
+    show("name.list", rCall("runtime", "list", arrayOf("a", true, RValue.Null)))
+    show("name.length", rCall("matrix", "length", arrayOf(v)))
+    show("name.length.scalar", rCall("matrix", "length", arrayOf("abc")))
+    show("name.reductions", arrayOf(rCall("reduction", "sum", arrayOf(v)), rCall("reduction", "prod", arrayOf(v)), rCall("reduction", "mean", arrayOf(v)), rCall("reduction", "min", arrayOf(v)), rCall("reduction", "max", arrayOf(v))))
+    show("name.sqrt", rCall("runtime", "sqrt", arrayOf(RValue.Num(16.0))))
+    show("name.abs", rCall("runtime", "abs", arrayOf(RValue.Num(-2.5))))
+    show("name.[.unknown", rCall("subset", "[", arrayOf(v, RValue.Num(2.0))))
+    print("name.print\t")
+    show("name.print.result", rCall("runtime", "print", arrayOf("hi")))
+    show("kernel.predicate", rCall("predicate", "is.function", arrayOf(v)))
+    show("kernel.numeric-predicate", rCall("numeric-predicate", "is.finite", arrayOf(v)))
+    show("kernel.missingness", rCall("missingness", "is.na", arrayOf(v)))
+    show("kernel.random", rCall("random", "runif", arrayOf()))
+    show("kernel.other", rCall("io", "cat", arrayOf("first", "second")))
+    show("kernel.none", rCall("io", "cat", arrayOf()))
+
+    val truths = arrayOf<Any?>(null, RValue.Null, false, true, RValue.Num(0.0), "", arrayOf<Any?>(), RValue.Num(Double.NaN))
+        .joinToString("") { if (rTruth(it)) "1" else "0" }
+    println("truth.values\t" + truths)
+    println("num.values\t" + rNum(RValue.Num(2.5)) + " " + rNum(true) + " " + rNum("3") + " " + rNum(null))
+    println("iter.values\t" + rIter(v).size + " " + rIter("one").size)
+    show("print.number", RValue.Num(3.0))
+    show("print.nested", rCall("combine", "list", arrayOf(RValue.Num(1.0), v, "s", false)))
+
+    val add: (Array<Any?>) -> Any? = { __args ->
+        val x = if (__args.size > 0) __args[0] else RValue.Null
+        val y = if (__args.size > 1) __args[1] else RValue.Num(10.0)
+        rCall("arithmetic", "__binary_+", arrayOf(x, y))
+    }
+    show("function.both", add(arrayOf(RValue.Num(1.0), RValue.Num(2.0))))
+    show("function.default", add(arrayOf(RValue.Num(1.0))))
+    var total: Any? = RValue.Num(0.0)
+    for (x in rIter(__zdo_snapshot_1(rCall("language", "__binary_:", arrayOf(RValue.Num(1.0), RValue.Num(4.0)))))) {
+        if (rTruth(rCall("relational", "__binary_>", arrayOf(x, RValue.Num(1.0))))) {
+            total = rCall("arithmetic", "__binary_+", arrayOf(total, x))
+        }
+    }
+    show("snapshot.sum", total)
+    show("snapshot.null", __zdo_snapshot_1(RValue.Null))
+    show("not", (!(rTruth(false))))
+    show("conditional", (if (rTruth(RValue.Null)) "yes" else "no"))
+}

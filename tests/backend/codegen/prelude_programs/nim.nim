@@ -1,0 +1,88 @@
+proc zdotsnapshot1(value: RValue): RValue =
+    let source = rIter(value)
+    var copied = newSeq[RValue](source.len)
+    for i in 0..<source.len: copied[i] = source[i]
+    return rVec(copied)
+
+proc show(label: string, v: RValue) =
+  stdout.write(label & "\t")
+  rCall("runtime", "print", @[v])
+
+proc fails(label: string, f: proc ()) =
+  try:
+    f()
+    echo label & "\tno failure"
+  except ValueError as e:
+    echo label & "\tValueError: " & e.msg
+
+let v = rCall("combine", "c", @[rNum(float64(1)), rVec(@[rNum(float64(2)), rNum(float64(3))])])
+show("op.+", rCall("arithmetic", "__binary_+", @[rNum(float64(2)), rNum(float64(3))]))
+show("op.-", rCall("arithmetic", "__binary_-", @[rNum(float64(0)), rNum(float64(2.5))]))
+show("op.*", rCall("arithmetic", "__binary_*", @[rNum(float64(2)), rBool(true)]))
+show("op./", rCall("arithmetic", "__binary_/", @[rNum(float64(7)), rNum(float64(2))]))
+show("op.^", rCall("arithmetic", "__binary_^", @[rNum(float64(2)), rNum(float64(10))]))
+show("op.**", rCall("arithmetic", "__binary_**", @[rNum(float64(2)), rNum(float64(0.5))]))
+show("op.%%.negative-dividend", rCall("arithmetic", "__binary_%%", @[rNum(float64(-7)), rNum(float64(3))]))
+show("op.%%.negative-divisor", rCall("arithmetic", "__binary_%%", @[rNum(float64(7)), rNum(float64(-3))]))
+show("op.%/%", rCall("arithmetic", "__binary_%/%", @[rNum(float64(-7)), rNum(float64(2))]))
+show("op.:.down", rCall("language", "__binary_:", @[rNum(float64(5)), rNum(float64(1))]))
+show("op.:.fraction", rCall("language", "__binary_:", @[rNum(float64(1)), rNum(float64(2.5))]))
+show("op.:.at-bound", rCall("matrix", "length", @[rCall("language", "__binary_:", @[rNum(float64(1)), rNum(float64(1000001))])]))
+show("op.==.numbers", rCall("relational", "__binary_==", @[rNum(float64(1)), rBool(true)]))
+show("op.==.strings", rCall("relational", "__binary_==", @[rStr("a"), rStr("a")]))
+show("op.==.string-number", rCall("relational", "__binary_==", @[rStr("1"), rNum(float64(1))]))
+show("op.==.vectors", rCall("relational", "__binary_==", @[v, rVec(@[rNum(float64(1)), rNum(float64(2)), rNum(float64(3))])]))
+show("op.==.vectors-differ", rCall("relational", "__binary_==", @[v, rVec(@[rNum(float64(1)), rNum(float64(2))])]))
+show("op.==.nulls", rCall("relational", "__binary_==", @[rNull(), rNull()]))
+show("op.!=", rCall("relational", "__binary_!=", @[rNull(), rNum(float64(0))]))
+show("op.<", rCall("relational", "__binary_<", @[rNum(float64(1)), rNum(float64(2))]))
+show("op.<=", rCall("relational", "__binary_<=", @[rNum(float64(3)), rNum(float64(2))]))
+show("op.>", rCall("relational", "__binary_>", @[rNum(float64(3)), rNum(float64(2))]))
+show("op.>=", rCall("relational", "__binary_>=", @[rNum(float64(2)), rNum(float64(2))]))
+show("op.&", rCall("logical", "__binary_&", @[rBool(true), rNum(float64(0))]))
+show("op.&&", rCall("logical", "__binary_&&", @[rBool(true), rNum(float64(2))]))
+show("op.|", rCall("logical", "__binary_|", @[rBool(false), rNull()]))
+show("op.||", rCall("logical", "__binary_||", @[rBool(false), rBool(true)]))
+
+show("name.c.flattens", v)
+show("name.list.keeps", rCall("runtime", "length", @[rCall("runtime", "list", @[rNum(float64(1)), v])]))
+show("name.length", rCall("matrix", "length", @[v]))
+show("name.length.null", rCall("matrix", "length", @[rNull()]))
+show("name.[", rCall("subset", "[", @[v, rNum(float64(2))]))
+show("name.[[", rCall("subset", "[[", @[v, rNum(float64(3))]))
+stdout.write("name.print\t")
+show("name.print.result", rCall("runtime", "print", @[rStr("hi")]))
+stdout.write("name.print.none\t")
+rCall("runtime", "print", @[])
+
+echo "truth.values\t", rTruth(rNull()), " ", rTruth(rBool(true)), " ", rTruth(rNum(0.0)), " ", rTruth(rNum(-2.0))
+echo "num.values\t", rNumber(rNum(2.5)), " ", rNumber(rBool(true))
+echo "iter.values\t", rIter(rNull()).len, " ", rIter(v).len, " ", rIter(rStr("s")).len
+show("print.forms", rVec(@[rNull(), rBool(true), rBool(false), rNum(3.0), rNum(2.5), rNum(NaN), rNum(Inf), rNum(NegInf), rNum(1e16), rStr("s")]))
+
+var total = rNum(float64(0))
+for x in rIter(zdotsnapshot1(rCall("language", "__binary_:", @[rNum(float64(1)), rNum(float64(4))]))):
+  if rTruth(rCall("relational", "__binary_>", @[x, rNum(float64(1))])):
+    total = rCall("arithmetic", "__binary_+", @[total, x])
+show("snapshot.sum", total)
+show("snapshot.null", rNum(float64(zdotsnapshot1(rNull()).values.len)))
+discard rCall("runtime", "print", @[rStr("discarded")])
+show("not", rBool(not (rTruth(rNum(0.0)))))
+show("or", rBool((rTruth(rBool(false))) or (rTruth(rNum(2.0)))))
+show("conditional", (if rTruth(rBool(false)): rStr("yes") else: rStr("no")))
+
+fails("fail.number.null", proc () = discard rNumber(rNull()))
+fails("fail.number.string", proc () = discard rNumber(rStr("1")))
+fails("fail.number.vector", proc () = discard rCall("arithmetic", "__binary_+", @[v, rNum(1.0)]))
+fails("fail.truth.nan", proc () = discard rTruth(rNum(NaN)))
+fails("fail.truth.string", proc () = discard rTruth(rStr("x")))
+fails("fail.truth.vector", proc () = discard rTruth(v))
+fails("fail.index.range", proc () = discard rCall("subset", "[", @[v, rNum(4.0)]))
+fails("fail.index.not-vector", proc () = discard rCall("subset", "[[", @[rNum(4.0), rNum(1.0)]))
+fails("fail.range.beyond-bound", proc () = discard rCall("language", "__binary_:", @[rNum(1.0), rNum(1000002.0)]))
+fails("fail.range.infinite", proc () = discard rCall("language", "__binary_:", @[rNum(1.0), rNum(Inf)]))
+fails("fail.range.nan", proc () = discard rCall("language", "__binary_:", @[rNum(NaN), rNum(1.0)]))
+fails("fail.operator", proc () = discard rCall("arithmetic", "__binary_%in%", @[rNum(1.0), rNum(2.0)]))
+fails("fail.operator.three-args", proc () = discard rCall("arithmetic", "__binary_+", @[rNum(1.0), rNum(2.0), rNum(3.0)]))
+fails("fail.name", proc () = discard rCall("reduction", "sum", @[v]))
+fails("fail.length.two-args", proc () = discard rCall("matrix", "length", @[v, v]))

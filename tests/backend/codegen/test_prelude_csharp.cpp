@@ -1,0 +1,85 @@
+// The C# prelude compiled with Mono's mcs (referencing System.Numerics, which
+// csc references by default) and run with mono: operators, known names and the
+// member and index names, kernel fallback, truth, numeric projection,
+// iteration, printing, the support operations (slices and views, indexing,
+// sorting, cells, members), a runtime function value, the snapshot helper,
+// exact integers against the C++ exact integers, and the exception kinds and
+// texts of refusals.
+#include <gtest/gtest.h>
+
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+using testutil::Expect;
+
+class CsharpPrelude : public testutil::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    testutil::ScratchDirTest::SetUp();
+    mcs_ = testutil::FindTool("mcs");
+    mono_ = testutil::FindTool("mono");
+  }
+  bool Build() {
+    testutil::WriteProgram(dir_ / "program.cs", "csharp", testutil::ProgramText("csharp.cs"));
+    const ProcessOutcome built =
+        testutil::RunIn(dir_, mcs_, {"-r:System.Numerics", "-out:program.exe", "program.cs"});
+    if (!built.success()) ADD_FAILURE() << "mcs refused the C# prelude:\n" << built.output.substr(0, 8000);
+    return built.success();
+  }
+  std::string mcs_, mono_;
+};
+
+TEST_F(CsharpPrelude, Behaviour) {
+  if (mcs_.empty() || mono_.empty()) GTEST_SKIP() << "mcs or mono not installed; C# prelude not compiled";
+  ASSERT_TRUE(Build());
+  const ProcessOutcome run = testutil::RunIn(dir_, mono_, {"program.exe"});
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, std::vector<Expect>{
+      {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*", "2"}, {"op./", "3.5"}, {"op.^", "1024"},
+      {"op.**", "1.4142135623730951"}, {"op.%%.negative-dividend", "-1"}, {"op.%/%", "-4"},
+      {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "True"},
+      {"op.==.string-number", "True"}, {"op.!=", "True"}, {"op.<", "True"}, {"op.<=", "False"},
+      {"op.>", "True"}, {"op.>=", "True"}, {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      {"name.list", "[a, True, null]"}, {"name.length.unknown", "System.Object[]"}, {"name.[", "2"},
+      {"name.subset-kernel", "3"}, {"name.sum.unknown", "first"}, {"name.print", "hi"},
+      {"name.print.result", "hi"}, {"name.__member_get", "why"}, {"name.__member_set", "ex"},
+      {"name.__member_get.after", "ex"}, {"name.__index_set", "B"}, {"name.__index_set.after", "[a, B, c]"},
+      {"kernel.predicate", "False"}, {"kernel.numeric-predicate", "False"}, {"kernel.missingness", "False"},
+      {"kernel.random", "0.5"}, {"kernel.other", "first"}, {"kernel.none", ""}, {"truth.values", "0011111"},
+      {"num.values", "2.5 1 1.5 NaN -3 NaN"}, {"iter.values", "[1, 2, 3] [one]"},
+      {"print.integral", "30000000000"}, {"print.fraction", "0.1"}, {"print.large", "1E+16"},
+      {"print.null", ""}, {"print.bool", "True"}, {"print.exact", "-300"}, {"slice.count", "2 [2, 5]"},
+      {"slice.of-view", "1 5"}, {"slice.writes-through", "five"}, {"slice.empty", "0"},
+      {"slice.other-value", "4"}, {"length.values", "10 3 0 1"}, {"index.string", "b"},
+      {"sort.array", "[1, 2, 3] True"}, {"sort.view", "[9, 1, 3, 8]"}, {"cell.values", "1 two two plain"},
+      {"member.object", "2.5 u True"}, {"function.both", "3"}, {"function.default", "11"},
+      {"snapshot.sum", "9"}, {"snapshot.null", "0"}, {"not", "True"}, {"conditional", "no"},
+      {"exact.format", "18446744073709551615"},
+      {"fail.slice.step", "ArgumentOutOfRangeException: param step"},
+      {"fail.slice.bounds", "ArgumentException: slice bounds"},
+      {"fail.slice.reversed", "ArgumentException: slice bounds"},
+      {"fail.view.read", "IndexOutOfRangeException: Index was outside the bounds of the array."},
+      {"fail.index", "InvalidOperationException: value is not indexable"},
+      {"fail.set-index", "InvalidOperationException: value is not assignable by index"},
+      {"fail.sort", "InvalidOperationException: sort.Slice requires a mutable list"},
+      {"fail.set-deref", "InvalidOperationException: value is not a reference cell"},
+      {"fail.[.out-of-range", "IndexOutOfRangeException: Index was outside the bounds of the array."},
+      {"fail.[.not-vector", "InvalidOperationException: value is not indexable"},
+      {"fail.exact.operand", "ArgumentException: expected exact integer"},
+      {"fail.exact.mismatch", "ArgumentException: integer type mismatch"},
+      {"fail.exact.divide", "DivideByZeroException: integer.divide by zero"},
+      {"fail.exact.remainder", "DivideByZeroException: integer.remainder by zero"},
+      {"fail.exact.unknown", "ArgumentException: unknown exact integer operation: integer.power"},
+  });
+}
+
+TEST_F(CsharpPrelude, ExactIntegersAgreeWithCpp) {
+  if (mcs_.empty() || mono_.empty()) GTEST_SKIP() << "mcs or mono not installed; C# prelude not compiled";
+  ASSERT_TRUE(Build());
+  testutil::ExpectExactAgreement(dir_, mono_, {"program.exe", "exact"});
+}
+
+}  // namespace
+}  // namespace qm

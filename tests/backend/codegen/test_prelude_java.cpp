@@ -1,0 +1,69 @@
+// The Java prelude compiled with javac at the head of the program's own class
+// file and run: operators, known names, kernel fallback, truth, numeric
+// projection, iteration, printing, a runtime function value, the snapshot
+// helper, exact integers against the C++ exact integers, and the exception
+// kinds and texts of refusals.
+#include <gtest/gtest.h>
+
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+using testutil::Expect;
+
+class JavaPrelude : public testutil::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    testutil::ScratchDirTest::SetUp();
+    javac_ = testutil::FindTool("javac");
+    java_ = testutil::FindTool("java");
+  }
+  bool Build() {
+    testutil::WriteProgram(dir_ / "Main.java", "java", testutil::ProgramText("java.java"));
+    const ProcessOutcome built = testutil::RunIn(dir_, javac_, {"-d", ".", "Main.java"});
+    if (!built.success()) ADD_FAILURE() << "javac refused the Java prelude:\n" << built.output.substr(0, 8000);
+    return built.success();
+  }
+  std::string javac_, java_;
+};
+
+TEST_F(JavaPrelude, Behaviour) {
+  if (javac_.empty() || java_.empty()) GTEST_SKIP() << "javac or java not installed; Java prelude not compiled";
+  ASSERT_TRUE(Build());
+  const ProcessOutcome run = testutil::RunIn(dir_, java_, {"-cp", ".", "Main"});
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, std::vector<Expect>{
+      {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*.boolean", "NaN"}, {"op./", "3.5"}, {"op.^", "1024"},
+      {"op.**", "1.4142135623730951"}, {"op.%%.negative-dividend", "-1"}, {"op.%%.negative-divisor", "1"},
+      {"op.%/%", "-4"}, {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"},
+      {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "true"}, {"op.==.string-number", "false"},
+      {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"}, {"op.>", "true"}, {"op.>=", "true"},
+      {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"}, {"name.list", "[a, true, null]"},
+      {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.[", "2"}, {"name.[[.out-of-range", "null"},
+      {"name.[.not-vector", "null"}, {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"},
+      {"name.abs", "2.5"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"kernel.predicate", "false"},
+      {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"}, {"kernel.random", "0.5"},
+      {"kernel.replacement", "last"}, {"kernel.datetime.first", "first"}, {"kernel.none", "null"},
+      {"truth.values", "0011111"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.count", "13"},
+      {"print.integral", "30000000000"}, {"print.fraction", "2.5"}, {"print.large", "1.0E16"},
+      {"print.nan", "NaN"}, {"print.null", "null"}, {"print.exact", "-5"},
+      {"print.nested", "[1, [1, 2, 3], s, false]"}, {"function.both", "3"}, {"function.default", "11"},
+      {"snapshot.sum", "9"}, {"snapshot.null", "[]"}, {"not", "true"}, {"conditional", "no"},
+      {"exact.format", "18446744073709551615"},
+      {"fail.exact.operand", "IllegalArgumentException: expected exact integer"},
+      {"fail.exact.mismatch", "IllegalArgumentException: integer type mismatch"},
+      {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
+      {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
+      {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
+  });
+}
+
+TEST_F(JavaPrelude, ExactIntegersAgreeWithCpp) {
+  if (javac_.empty() || java_.empty()) GTEST_SKIP() << "javac or java not installed; Java prelude not compiled";
+  ASSERT_TRUE(Build());
+  testutil::ExpectExactAgreement(dir_, java_, {"-cp", ".", "Main", "exact"});
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,80 @@
+// The Rust prelude compiled with rustc in the default edition (2015), the one
+// the syntax checker uses, and checked in edition 2021, with a test program
+// run: operators and their panics, known names, kernel fallback, truth,
+// numeric projection, iteration, argument binding, printing (an exact integer
+// refused), a runtime function value, the snapshot helper, exact integers
+// against the C++ exact integers, and the texts of refusals.
+#include <gtest/gtest.h>
+
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+using testutil::Expect;
+
+class RustPrelude : public testutil::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    testutil::ScratchDirTest::SetUp();
+    rustc_ = testutil::FindTool("rustc");
+    testutil::WriteProgram(dir_ / "program.rs", "rust", testutil::ProgramText("rust.rs"));
+  }
+  std::string Build() {
+    const ProcessOutcome built = testutil::RunIn(dir_, rustc_, {"-o", "program", "program.rs"});
+    if (!built.success()) {
+      ADD_FAILURE() << "rustc refused the Rust prelude:\n" << built.output.substr(0, 8000);
+      return "";
+    }
+    return (dir_ / "program").string();
+  }
+  std::string rustc_;
+};
+
+TEST_F(RustPrelude, Behaviour) {
+  if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  const ProcessOutcome run = testutil::RunIn(dir_, program, {});
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, std::vector<Expect>{
+      {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*", "2"}, {"op./", "3.5"}, {"op.^", "1024"}, {"op.**", "8"},
+      {"op.%%.negative-dividend", "-1"}, {"op.%%.negative-divisor", "1"}, {"op.%/%", "-4"},
+      {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"},
+      {"op.==.strings", "TRUE"}, {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"},
+      {"op.<=", "FALSE"}, {"op.>", "TRUE"}, {"op.>=", "TRUE"}, {"name.c", "[1, 2, 3]"},
+      {"name.list", "[a, TRUE]"}, {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.[", "2"},
+      {"name.[[.out-of-range", "NULL"}, {"name.[.not-vector", "NULL"}, {"name.print", "hi"},
+      {"name.print.result", "hi"}, {"name.sum.unknown", "[1, 2, 3]"}, {"kernel.predicate", "FALSE"},
+      {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"}, {"kernel.random", "0.5"},
+      {"kernel.other", "first"}, {"kernel.none", "NULL"}, {"truth.true", "true"}, {"truth.zero", "false"},
+      {"truth.nan", "false"}, {"truth.null", "false"}, {"truth.string", "true"}, {"truth.vector", "true"},
+      {"truth.exact", "true"}, {"num.values", "2.5 1 NaN NaN"}, {"iter.values", "3 1"},
+      {"bind.values", "1 d"}, {"print.fraction", "2.5"}, {"print.large", "100000000000000000000"},
+      {"print.bool", "FALSE"}, {"print.null", "NULL"}, {"print.nested", "[1, [1, 2, 3], s]"},
+      {"function.both", "3"}, {"function.default", "11"}, {"snapshot.sum", "9"}, {"snapshot.null", "[]"},
+      {"not", "TRUE"}, {"and", "FALSE"}, {"conditional", "no"}, {"exact.format", "18446744073709551615"},
+      {"fail.operator", "operator &&"}, {"fail.print.exact", "exact integer requires explicit format"},
+      {"fail.exact.operand", "expected exact integer"},
+      {"fail.exact.mismatch", "integer operand type mismatch"},
+      {"fail.exact.divide", "integer.divide by zero"}, {"fail.exact.remainder", "integer.remainder by zero"},
+      {"fail.exact.unknown", "unsupported integer operation"},
+  });
+}
+
+TEST_F(RustPrelude, CompilesInEdition2021) {
+  if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
+  const ProcessOutcome checked =
+      testutil::RunIn(dir_, rustc_, {"--edition", "2021", "--emit=metadata", "program.rs"});
+  EXPECT_TRUE(checked.success()) << checked.output.substr(0, 8000);
+}
+
+TEST_F(RustPrelude, ExactIntegersAgreeWithCpp) {
+  if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectExactAgreement(dir_, program, {"exact"});
+}
+
+}  // namespace
+}  // namespace qm
