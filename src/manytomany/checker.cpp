@@ -264,6 +264,9 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
   if (!resolved.ok) {
     std::string_view alternative = systemAlternative(tool);
     if (!alternative.empty()) resolved = resolveSyntaxTool(alternative);
+    // csc references System.Numerics by default (the C# runtime's exact
+    // integers use its BigInteger); Mono's mcs needs it named.
+    if (resolved.ok && alternative == "mcs") args.insert(args.begin(), "-r:System.Numerics");
   }
   check.Tool = tool;
   if (!resolved.ok) {

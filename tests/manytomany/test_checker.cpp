@@ -221,7 +221,7 @@ TEST_F(StubTools, ToolRunsInTheTemporaryDirectoryOnAPrivateCopyWithNoInput) {
 
 TEST_F(StubTools, DebianNamesStandInForMissingTools) {
   Tool("python3", "echo \"ran as $0 with $*\" >&2; exit 1");
-  Tool("mcs", "echo 'mcs ran'; exit 0");
+  Tool("mcs", "case \"$1\" in -r:System.Numerics) exit 0;; esac; echo \"mcs without System.Numerics: $*\"; exit 1");
   TargetSyntaxCheck py = CheckTargetSyntax("python", "x = (");
   EXPECT_EQ(py.Tool, "python");
   EXPECT_TRUE(py.Checked);
@@ -229,7 +229,7 @@ TEST_F(StubTools, DebianNamesStandInForMissingTools) {
   TargetSyntaxCheck cs = CheckTargetSyntax("csharp", "class A {}");
   EXPECT_EQ(cs.Tool, "csc");
   EXPECT_TRUE(cs.Checked);
-  EXPECT_TRUE(cs.Valid);
+  EXPECT_TRUE(cs.Valid) << cs.Failure;
 }
 
 TEST_F(StubTools, TheTablesOwnNameWinsOverTheDebianName) {
