@@ -92,8 +92,9 @@ struct SemanticSourceSpan {
   int64_t EndLine = 0;
   int64_t EndColumn = 0;
 
-  // Start offset not negative, end offset not below it, lines not negative,
-  // end line not before start line, on one line end column not before start.
+  // Start offset not negative, end offset not below it, lines and columns
+  // not negative, end line not before start line, on one line end column not
+  // before start column.
   bool Valid() const;
 };
 

@@ -78,6 +78,8 @@ TEST(SemanticDocumentRecords, SourceSpanValidity) {
       {{"", 0, 0, -1, 0, 0, 0}, false},  // negative line
       {{"", 0, 0, 3, 0, 2, 0}, false},   // end line before start line
       {{"", 0, 0, 3, 5, 3, 4}, false},   // end column before start on one line
+      {{"", 0, 0, 1, -1, 2, 4}, false},  // negative start column
+      {{"", 0, 0, 1, 0, 2, -1}, false},  // negative end column on a later line
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.span.Valid(), c.valid) << Write(c.span);
