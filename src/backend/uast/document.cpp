@@ -7,16 +7,10 @@ namespace qm {
 
 namespace {
 
-// No basis catalogue is compiled into this build, so no document can carry
-// its identifier.
+// Projecting between semantic documents and universal ASTs is not built yet.
 Error basisUnavailable() { return Error::New("unsupported or modified universal AST basis"); }
 
 }  // namespace
-
-Error validateUniversalASTDocument(UniversalASTDocument* document) {
-  if (document == nullptr) return Error();
-  return basisUnavailable();
-}
 
 Error reconcileUniversalAST(SemanticDocument& document) {
   if (document.UniversalAST) return validateUniversalASTDocument(document.UniversalAST.get());

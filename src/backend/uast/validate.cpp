@@ -1,0 +1,126 @@
+// The full check of a document against the embedded basis.
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/uast/basis.h"
+#include "backend/uast/basis_index.h"
+#include "backend/uast/contract_steps.h"
+#include "backend/uast/document.h"
+#include "backend/uast/json_value_check.h"
+#include "backend/uast/node_reference.h"
+#include "backend/uast/surface.h"
+#include "support/format.h"
+
+namespace qm {
+
+namespace {
+
+Error checkHeader(const UniversalASTDocument& d, const UniversalBasisIndex& index) {
+  if (d.SchemaVersion != 1 || d.BasisSHA256 != index.BasisSHA256) {
+    return Error::New("unsupported or modified universal AST basis");
+  }
+  if (!d.Projection.empty() && d.Projection != "semantic_document.v1" && d.Projection != "frontend_facts.v1") {
+    return Errorf("unknown universal AST compatibility projection %q", d.Projection);
+  }
+  if (d.Projection == "semantic_document.v1" && d.SemanticDocumentSHA256.size() != 64) {
+    return Error::New("universal AST compatibility projection missing semantic document digest");
+  }
+  if (const UniversalASTSurface* s = d.Surface.get()) {
+    if (s->Language.empty() || s->Encoding != "utf-8" || s->SHA256.size() != 64 || s->ByteLength < 0) {
+      return Error::New("invalid universal AST source surface metadata");
+    }
+    auto bytes = UniversalASTSurfaceBytes(s);
+    if (!bytes.ok()) return bytes.error();
+  }
+  const int32_t row = UniversalBasisIndex::Find(index.Languages, d.LanguageProfile);
+  const std::size_t facets = index.Basis->Facets.size();
+  if ((row < 0 && d.LanguageProfile != "universal") || d.LanguageFacet.size() != facets) {
+    return Error::New("invalid universal AST language projection");
+  }
+  const std::vector<double>& given = d.LanguageFacet.values();
+  for (std::size_t i = 0; i < facets; ++i) {
+    const double want = row < 0 ? 0.0 : index.LanguageRows[static_cast<std::size_t>(row)][i];
+    if (!(given[i] == want)) return Error::New("universal AST language facet vector differs from matrix product");
+  }
+  return {};
+}
+
+// The stored mask equals the computed one, name by name, in order.
+bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBits& fields,
+                 const std::vector<std::string>& names) {
+  if (stored.size() != fields.count()) return false;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!fields.test(i)) continue;
+    if (stored[k++] != names[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Error validateUniversalASTDocument(UniversalASTDocument* document) {
+  if (document == nullptr) return {};
+  QM_TRY_ASSIGN(const UniversalBasisIndex* index, universalBasisIndex());
+  UniversalASTDocument& d = *document;
+  QM_TRY(checkHeader(d, *index));
+
+  // Nodes: unique ids, masks (empty ones filled in place), fields.
+  const std::vector<std::string>& field_names = index->Basis->Fields;
+  std::unordered_map<int64_t, std::size_t> position;
+  position.reserve(d.Nodes.size());
+  std::vector<UniversalLabelBits> relations_of(d.Nodes.size());
+  std::vector<int32_t> kind_of(d.Nodes.size());
+  for (std::size_t i = 0; i < d.Nodes.size(); ++i) {
+    UniversalASTNode& node = d.Nodes[i];
+    if (node.ID < 0 || !position.emplace(node.ID, i).second) {
+      return Error::New("universal AST node IDs must be unique and nonnegative");
+    }
+    QM_TRY_ASSIGN(UniversalNodeLabels labels, universalNodeLabels(*index, node));
+    if (node.FieldMask.empty()) node.FieldMask = universalFieldNames(*index, labels.Fields);
+    if (!maskMatches(node.FieldMask, labels.Fields, field_names)) {
+      return Errorf("node %d field mask differs from facet/structural matrix product", node.ID);
+    }
+    for (const auto& [name, value] : node.Fields) {
+      const int32_t field = UniversalBasisIndex::Find(index->Fields, name);
+      if (field < 0 || !labels.Fields.test(static_cast<std::size_t>(field))) {
+        return Errorf("field %q is not applicable to node %d", name, node.ID);
+      }
+      if (!validJSONValue(value)) return Errorf("field %q on node %d is not valid JSON", name, node.ID);
+    }
+    relations_of[i] = labels.Relations;
+    kind_of[i] = labels.Kind;
+  }
+
+  // Relations: known source, concrete and applicable kind, resolvable target,
+  // named and valid attributes.
+  for (const UniversalASTRelation& relation : d.Relations) {
+    auto source = position.find(relation.From);
+    if (source == position.end()) return Errorf("relation source node %d missing", relation.From);
+    const int32_t kind = UniversalBasisIndex::Find(index->Relations, relation.Kind);
+    if (kind < 0) return Errorf("unknown concrete relation %q", relation.Kind);
+    if (!relations_of[source->second].test(static_cast<std::size_t>(kind))) {
+      return Errorf("relation %q is not applicable to source node %d", relation.Kind, relation.From);
+    }
+    if (relation.To.Domain == "node") {
+      std::optional<int64_t> target = parseNodeReferenceID(relation.To.ID);
+      if (!target || position.find(*target) == position.end()) {
+        return Errorf("relation target node %q missing", relation.To.ID);
+      }
+    } else if (relation.To.Domain.empty() || relation.To.ID.empty()) {
+      return Error::New("relation target reference incomplete");
+    }
+    for (const auto& [name, value] : relation.Attributes) {
+      if (name.empty() || !validJSONValue(value)) return Error::New("invalid relation attribute");
+    }
+  }
+
+  QM_TRY(normalizeUniversalContracts(d));
+  return validateUniversalContractTable(d);
+}
+
+}  // namespace qm
