@@ -46,7 +46,7 @@ Result<GraphAnalysis> BuildGraphAnalysis(std::string_view source, std::string_vi
                                  [&](std::size_t i) -> const Vector& { return g.Nodes[i].Vector; });
   a.lexical_axis_matrix =
       RowsOf(lexemes.size(), LexicalAxes, [&](std::size_t i) -> const Vector& { return lexemes[i].Axes; });
-  a.lexical_control_matrix = g.Edges[Control].Dense();
+  a.lexical_control_matrix.cells = g.Edges[Control];
   a.lexical_relation_counts = g.RelationCounts();
   a.token_classes.reserve(lexemes.size());
   for (const Lexeme& lx : lexemes) a.token_classes.push_back(static_cast<int>(lx.Class));

@@ -21,6 +21,14 @@
 
 namespace qm::matrixir {
 
+// The lexical control matrix: n x n cells for n nodes, almost all zero. It
+// is kept as its non-zero cells (a dense copy of a graph near the dense
+// limit would take 512 MB) and written in the dense form of Matrix.
+struct ControlMatrix {
+  SparseMatrix cells;
+  Matrix Dense() const { return cells.Dense(); }
+};
+
 struct GraphAnalysis {
   Vector semantic;         // 48
   Vector features;         // 32
@@ -30,7 +38,7 @@ struct GraphAnalysis {
   std::string graph_error;
   Matrix lexical_node_matrix;     // n x 48
   Matrix lexical_axis_matrix;     // m x 30
-  Matrix lexical_control_matrix;  // n x n
+  ControlMatrix lexical_control_matrix;  // n x n
   Vector lexical_relation_counts; // 5
   std::vector<int> token_classes;
 };
@@ -57,6 +65,14 @@ void SetParsedGraph(GraphAnalysis& analysis, const Graph& graph);
 Error CheckTokenBudget(std::string_view source, std::string_view code, int64_t max_tokens);
 
 }  // namespace qm::matrixir
+
+template <>
+struct qm::json::Codec<qm::matrixir::ControlMatrix, void> {  // written only
+  static void Write(Writer& w, const qm::matrixir::ControlMatrix& m) {
+    qm::matrixir::WriteSparseAsDense(w, m.cells);
+  }
+  static bool Empty(const qm::matrixir::ControlMatrix&) { return false; }
+};
 
 QM_JSON_RECORD(qm::matrixir::GraphAnalysis,
                QM_JSON_FIELD(qm::matrixir::GraphAnalysis, semantic, "semantic"),

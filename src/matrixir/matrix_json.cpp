@@ -123,6 +123,27 @@ void WriteSparseMatrix(json::Writer& w, const SparseMatrix& m) {
   w.EndObject();
 }
 
+void WriteSparseAsDense(json::Writer& w, const SparseMatrix& m) {
+  w.BeginObject();
+  w.Key("Rows");
+  w.Int(m.Rows);
+  w.Key("Cols");
+  w.Int(m.Cols);
+  w.Key("Data");
+  w.BeginArray();
+  for (int64_t r = 0; r < m.Rows; ++r) {
+    int64_t c = 0;
+    for (const SparseMatrix::Cell& cell : m.RowCells(r)) {
+      for (; c < cell.first; ++c) w.NumberText("0");
+      w.Double(cell.second);
+      c = cell.first + 1;
+    }
+    for (; c < m.Cols; ++c) w.NumberText("0");
+  }
+  w.EndArray();
+  w.EndObject();
+}
+
 namespace {
 
 // A coordinate that is a whole number inside [0, limit).

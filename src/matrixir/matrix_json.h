@@ -25,6 +25,9 @@ Error ReadMatrix(const json::Value& v, Matrix& out, json::DecodeMode mode = json
                  std::string_view path = "");
 
 void WriteSparseMatrix(json::Writer& w, const SparseMatrix& m);
+// Writes a sparse matrix in the dense form of Matrix: every cell, row-major,
+// exactly as WriteMatrix writes m.Dense(), without building it.
+void WriteSparseAsDense(json::Writer& w, const SparseMatrix& m);
 // Reads the coordinate form; on failure `out` keeps its previous content.
 Error ReadSparseMatrix(const json::Value& v, SparseMatrix& out, std::string_view path = "");
 

@@ -23,8 +23,8 @@ TEST(GraphAnalysis, RecordOfASmallSource) {
   EXPECT_EQ(a.lexical_axis_matrix.Rows, 3);
   EXPECT_EQ(a.lexical_axis_matrix.Cols, 30);
   EXPECT_EQ(a.lexical_axis_matrix.At(1, LexBinding), 1);
-  EXPECT_EQ(a.lexical_control_matrix.Rows, 4);
-  EXPECT_EQ(a.lexical_control_matrix.Data.values(),
+  EXPECT_EQ(a.lexical_control_matrix.Dense().Rows, 4);
+  EXPECT_EQ(a.lexical_control_matrix.Dense().Data.values(),
             (std::vector<double>{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
   EXPECT_EQ(a.lexical_relation_counts.values(), (std::vector<double>{3, 2, 1, 1, 0}));
   EXPECT_EQ(a.token_classes, (std::vector<int>{TokenIdentifier, TokenOperator, TokenNumber}));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "matrixir/matrix_json.h"
 
@@ -73,6 +75,36 @@ TEST(MatrixJSON, SparseWriteInVisitingOrder) {
   SparseMatrix nan = NewSparseMatrix(1, 1);
   nan.Set(0, 0, std::nan(""));
   EXPECT_FALSE(nan.MarshalJSON().ok());
+}
+
+TEST(MatrixJSON, SparseWrittenDenseEqualsTheDenseCopy) {
+  struct Case {
+    std::string name;
+    int64_t rows, cols;
+    std::vector<std::tuple<int64_t, int64_t, double>> cells;  // in insertion order
+  };
+  const std::vector<Case> cases = {
+      {"0 x 0", 0, 0, {}},
+      {"0 x 3", 0, 3, {}},
+      {"3 x 0", 3, 0, {}},
+      {"all zero", 2, 2, {}},
+      {"corners", 3, 4, {{0, 0, 1}, {2, 3, 2}, {0, 3, -1.5}, {2, 0, 1e-9}}},
+      {"rows stored out of order", 4, 3, {{3, 1, 7}, {1, 2, 1}, {0, 0, 4}, {1, 0, 1e21}}},
+      {"a full row and a removed cell", 2, 3, {{1, 0, 1}, {1, 1, 2}, {1, 2, 3}, {0, 1, 5}, {0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SparseMatrix m = NewSparseMatrix(c.rows, c.cols);
+    for (const auto& [r, col, v] : c.cells) m.Set(r, col, v);
+    json::Writer sparse, dense;
+    WriteSparseAsDense(sparse, m);
+    WriteMatrix(dense, m.Dense());
+    EXPECT_EQ(std::move(sparse).Finish().value(), std::move(dense).Finish().value()) << c.name;
+  }
+  SparseMatrix bad = NewSparseMatrix(1, 2);
+  bad.Set(0, 1, std::nan(""));
+  json::Writer w;
+  WriteSparseAsDense(w, bad);
+  EXPECT_EQ(std::move(w).Finish().error().Text(), "json: unsupported value: NaN");
 }
 
 TEST(MatrixJSON, SparseRoundTrip) {
