@@ -515,6 +515,10 @@ bool runState::failMemory() {
   return fail(Errorf("embedded R runtime: memory limit of %d MiB exceeded", kMemoryBudget >> 20));
 }
 
+bool runState::failTime() {
+  return fail(Errorf("embedded R runtime stopped after %d seconds", options_.stopSeconds));
+}
+
 bool runState::failUnbound(const Node* n) { return fail(Errorf("object %q not found", n->text)); }
 
 bool runState::failTooLongText() {

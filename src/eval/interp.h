@@ -9,9 +9,11 @@
 //
 // Limits that keep any program from crashing the process or exhausting
 // memory: the step limit, a bound on evaluation nesting, a bound on the length
-// of one list, the memory budget of live values and the captured-output bound.
+// of one list, the memory budget of live values and the captured-output bound;
+// the time bound of a run is set by its caller (eval/run.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -187,6 +189,10 @@ Result<std::shared_ptr<Program>> Lower(const BlockStmt& block);
 
 struct RunOptions {
   bool exactCalls = false;
+  // Set from another thread when the run has used up its time; the run then
+  // ends at its next step or loop iteration with the time-bound error.
+  const std::atomic<bool>* stop = nullptr;
+  int stopSeconds = 0;  // the bound the error names
 };
 
 class runState {
@@ -265,10 +271,13 @@ class runState {
   bool failTooLongText();
   bool failTooLong(double count);
   bool checkLength(double count);
+  // Checked at every step and loop iteration: live memory and the time bound.
   bool checkMemory() {
     if (LiveBytes() - memoryBase_ > kMemoryBudget) return failMemory();
+    if (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed)) return failTime();
     return true;
   }
+  bool failTime();
   bool failMemory();
   bool appendOut(std::string_view text);
   // The text of a value, bounded; false (error set) when too long.

@@ -2,8 +2,12 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "eval/interp.h"
@@ -19,29 +23,42 @@ namespace {
 // sanitizer builds too. Only touched pages of the reservation are used.
 constexpr size_t kEvalStackBytes = size_t{256} << 20;
 
+// One run on the evaluator's thread. The caller waits until the run is done
+// or its time is up; then it raises `stop`, which the run sees at its next
+// step or loop iteration, and waits for the run to end.
 template <class F>
 struct Job {
   F* work;
   RunResult result;
   std::exception_ptr fault;
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
 };
 
 template <class F>
 void* runJob(void* arg) {
   auto* job = static_cast<Job<F>*>(arg);
   try {
-    job->result = (*job->work)();
+    job->result = (*job->work)(&job->stop);
   } catch (...) {
     job->fault = std::current_exception();
   }
+  {
+    std::lock_guard<std::mutex> lock(job->mutex);
+    job->done = true;
+  }
+  job->finished.notify_all();
   return nullptr;
 }
 
-// Runs `work` on the evaluator's thread while the caller waits; a fault
-// raised there is raised again here.
+// Runs `work` on the evaluator's thread while the caller waits at most
+// `seconds`; a fault raised there is raised again here.
 template <class F>
-RunResult onEvaluatorStack(F work) {
-  Job<F> job{&work, {}, nullptr};
+RunResult onEvaluatorStack(int seconds, F work) {
+  Job<F> job;
+  job.work = &work;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kEvalStackBytes);
@@ -53,12 +70,19 @@ RunResult onEvaluatorStack(F work) {
     failed.error = Errorf("embedded R runtime: cannot start the evaluator: %s", std::strerror(rc));
     return failed;
   }
+  {
+    std::unique_lock<std::mutex> lock(job.mutex);
+    if (!job.finished.wait_for(lock, std::chrono::seconds(seconds), [&] { return job.done; })) {
+      job.stop.store(true, std::memory_order_relaxed);
+      job.finished.wait(lock, [&] { return job.done; });
+    }
+  }
   pthread_join(thread, nullptr);
   if (job.fault) std::rethrow_exception(job.fault);
   return std::move(job.result);
 }
 
-RunResult runLowered(const BlockStmt& program, bool exactCalls) {
+RunResult runLowered(const BlockStmt& program, bool exactCalls, const std::atomic<bool>* stop, int seconds) {
   RunResult result;
   Result<std::shared_ptr<Program>> lowered = Lower(program);
   if (!lowered.ok()) {
@@ -67,6 +91,8 @@ RunResult runLowered(const BlockStmt& program, bool exactCalls) {
   }
   RunOptions options;
   options.exactCalls = exactCalls;
+  options.stop = stop;
+  options.stopSeconds = seconds;
   runState state(*lowered, options);
   result.error = state.runProgram();
   result.output = state.out();
@@ -75,20 +101,21 @@ RunResult runLowered(const BlockStmt& program, bool exactCalls) {
 
 }  // namespace
 
-RunResult RunTree(const BlockStmt& program, bool exactCalls) {
-  return onEvaluatorStack([&] { return runLowered(program, exactCalls); });
+RunResult RunTree(const BlockStmt& program, bool exactCalls, int seconds) {
+  return onEvaluatorStack(seconds, [&](const std::atomic<bool>* stop) {
+    return runLowered(program, exactCalls, stop, seconds);
+  });
 }
 
-RunResult Run(std::string_view code) {
-  return onEvaluatorStack([&] {
+RunResult Run(std::string_view code, int seconds) {
+  return onEvaluatorStack(seconds, [&](const std::atomic<bool>* stop) {
     Result<std::unique_ptr<BlockStmt>> parsed = parseWithFactSink(code, nullptr);
     if (!parsed.ok()) {
       RunResult result;
       result.error = parsed.error();
       return result;
     }
-    RunResult result = runLowered(**parsed, false);
-    return result;
+    return runLowered(**parsed, false, stop, seconds);
   });
 }
 

@@ -20,11 +20,16 @@ struct RunResult {
   Error error;  // empty when the program ran to its end
 };
 
+// The longest one run may take, in seconds of wall-clock time (parsing
+// included). A run past it ends with "embedded R runtime stopped after %d
+// seconds", keeping the output printed so far.
+constexpr int kMaxRunSeconds = 30;
+
 // Parses and evaluates `code`. A parse error comes with an empty output.
-RunResult Run(std::string_view code);
+RunResult Run(std::string_view code, int seconds = kMaxRunSeconds);
 
 // Evaluates a statement tree. With `exactCalls` set every call resolves its
 // callee before its arguments and binds through the exact path.
-RunResult RunTree(const BlockStmt& program, bool exactCalls = false);
+RunResult RunTree(const BlockStmt& program, bool exactCalls = false, int seconds = kMaxRunSeconds);
 
 }  // namespace qm::eval

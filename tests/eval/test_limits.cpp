@@ -67,6 +67,29 @@ TEST(Limits, DeepRecursionKeepsOutput) {
   EXPECT_NE(r.error.Text().find("nested too deeply"), std::string::npos);
 }
 
+TEST(Limits, TimeBoundEndsProgramsThatTheStepLimitDoesNot) {
+  // Unbraced nested loops take no steps, and a few expensive steps can run
+  // for hours: the time bound (one second here) ends both, keeping output.
+  struct TimedCase {
+    const char* code;
+    const char* output;
+  };
+  const TimedCase cases[] = {
+      {"cat(\"a\"); for (i in 1:10000000) for (j in 1:10000000) x <- 1", "a"},
+      {"while (TRUE) x <- rep(1, 9999999)", ""},
+      {"f <- function() { for (i in 1:10000000) for (j in 1:10000000) next }; print(1); f()", "1\n"},
+  };
+  for (const TimedCase& c : cases) {
+    RunResult r = eval::Run(c.code, 1);
+    EXPECT_EQ(r.error.Text(), "embedded R runtime stopped after 1 seconds") << c.code;
+    EXPECT_EQ(r.output, c.output) << c.code;
+  }
+  // A program that ends in time is not touched by the bound.
+  RunResult quick = eval::Run("print(2)", 1);
+  EXPECT_FALSE(quick.error);
+  EXPECT_EQ(quick.output, "2\n");
+}
+
 TEST(Limits, Memory) {
   ExpectRun({"x <- list(); for (i in 1:1000000) x <- list(x, rep(1, 100000))", "",
              "embedded R runtime: memory limit of 1024 MiB exceeded"});
