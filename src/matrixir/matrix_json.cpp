@@ -131,15 +131,18 @@ void WriteSparseAsDense(json::Writer& w, const SparseMatrix& m) {
   w.Int(m.Cols);
   w.Key("Data");
   w.BeginArray();
+  int64_t zeros = 0;  // zero cells not yet written
   for (int64_t r = 0; r < m.Rows; ++r) {
     int64_t c = 0;
     for (const SparseMatrix::Cell& cell : m.RowCells(r)) {
-      for (; c < cell.first; ++c) w.NumberText("0");
+      w.NumberTextRepeated("0", static_cast<size_t>(zeros + cell.first - c));
+      zeros = 0;
       w.Double(cell.second);
       c = cell.first + 1;
     }
-    for (; c < m.Cols; ++c) w.NumberText("0");
+    zeros += m.Cols - c;
   }
+  w.NumberTextRepeated("0", static_cast<size_t>(zeros));
   w.EndArray();
   w.EndObject();
 }

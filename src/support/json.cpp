@@ -780,6 +780,27 @@ void Writer::NumberText(std::string_view text) {
   out_.append(text);
 }
 
+void Writer::NumberTextRepeated(std::string_view text, size_t count) {
+  if (count == 0) return;
+  NumberText(text);
+  if (!indent_.empty()) {
+    for (size_t i = 1; i < count; ++i) NumberText(text);
+    return;
+  }
+  // Compact: the rest is "," + text over and over, appended a block at a time.
+  std::string unit = "," + std::string(text);
+  std::string block;
+  for (size_t i = 0; i < 4096 / unit.size() + 1; ++i) block += unit;
+  const size_t per_block = block.size() / unit.size();
+  size_t left = count - 1;
+  out_.reserve(out_.size() + left * unit.size());
+  while (left > 0) {
+    size_t n = std::min(left, per_block);
+    out_.append(block.data(), n * unit.size());
+    left -= n;
+  }
+}
+
 void Writer::WriteValue(const Value& v, bool sort_keys) {
   switch (v.kind()) {
     case Kind::Null: Null(); return;

@@ -142,6 +142,8 @@ class Writer {
   void Double(double d);
   // A number given as its source text, written unchanged.
   void NumberText(std::string_view text);
+  // The same number text `count` times in a row (as many NumberText calls).
+  void NumberTextRepeated(std::string_view text, size_t count);
   // A generic value; object members in stored order (`sort_keys`: byte order,
   // last duplicate wins).
   void WriteValue(const Value& v, bool sort_keys = false);

@@ -259,6 +259,30 @@ TEST(JsonWrite, CompactAndIndentedLayout) {
   EXPECT_EQ(MustWrite(MustParse("\"s\""), "  "), "\"s\"");
 }
 
+TEST(JsonWrite, RepeatedNumberTextEqualsSingleWrites) {
+  for (const std::string indent : {"", "  "}) {
+    for (const std::string text : {"0", "12.5"}) {
+      for (size_t count : {0, 1, 2, 3, 1365, 1366, 2049, 5000}) {
+        for (bool first : {true, false}) {
+          json::Writer repeated{indent}, single{indent};
+          for (json::Writer* w : {&repeated, &single}) {
+            w->BeginArray();
+            if (!first) w->Int(7);
+          }
+          repeated.NumberTextRepeated(text, count);
+          for (size_t i = 0; i < count; ++i) single.NumberText(text);
+          for (json::Writer* w : {&repeated, &single}) {
+            w->Null();
+            w->EndArray();
+          }
+          ASSERT_EQ(std::move(repeated).Finish().value(), std::move(single).Finish().value())
+              << "indent '" << indent << "' text " << text << " x" << count << (first ? " first" : "");
+        }
+      }
+    }
+  }
+}
+
 TEST(JsonWrite, WriterMisuseFaults) {
   json::Writer a;
   a.BeginObject();
