@@ -8,11 +8,6 @@
 namespace qm::eval {
 namespace {
 
-struct Rune {
-  char32_t r;
-  size_t byte;  // byte offset in the source
-};
-
 bool identStart(char32_t r) { return r == '_' || r == '.' || unicode::IsLetter(r); }
 bool identPart(char32_t r) { return identStart(r) || unicode::IsDigit(r); }
 
@@ -23,92 +18,89 @@ constexpr std::string_view kSingleOps = "+-*/^:~!?<>=&|$@%";
 
 }  // namespace
 
-Result<std::vector<token>> lex(std::string_view source) {
-  std::vector<Rune> runes;
-  runes.reserve(source.size());
-  for (size_t b = 0; b < source.size();) {
-    unicode::Decoded d = unicode::DecodeRune(source, b);
-    runes.push_back({d.rune, b});
-    b += d.size > 0 ? static_cast<size_t>(d.size) : 1;
+char32_t lexer::runeAt(size_t b, size_t& size) const {
+  unsigned char c = static_cast<unsigned char>(src_[b]);
+  if (c < 0x80) {
+    size = 1;
+    return c;
   }
-  const size_t n = runes.size();
-  auto byteAt = [&](size_t i) { return i < n ? runes[i].byte : source.size(); };
-  auto slice = [&](size_t from, size_t to) {
-    return std::string(source.substr(byteAt(from), byteAt(to) - byteAt(from)));
-  };
+  unicode::Decoded d = unicode::DecodeRune(src_, b);
+  size = d.size > 0 ? static_cast<size_t>(d.size) : 1;
+  return d.rune;
+}
 
-  std::vector<token> out;
-  int depth = 0;
-  size_t i = 0;
-  while (i < n) {
-    char32_t r = runes[i].r;
-    int64_t pos = static_cast<int64_t>(i);
+Result<token> lexer::next() {
+  const size_t n = src_.size();
+  size_t size = 0;
+  while (b_ < n) {
+    const size_t start = b_;
+    const int64_t pos = pos_;
+    char32_t r = runeAt(b_, size);
+    // Consumes the character at b_ (of `size` bytes).
+    auto step = [&] {
+      b_ += size;
+      ++pos_;
+    };
+    auto text = [&] { return src_.substr(start, b_ - start); };
     if (r == '\n') {
-      if (depth == 0) out.push_back({tokSemicolon, ";", pos});
-      ++i;
+      step();
+      if (depth_ == 0) return token{tokSemicolon, ";", pos};
       continue;
     }
     if (unicode::IsSpace(r)) {
-      ++i;
+      step();
       continue;
     }
     if (r == '#') {
-      while (i < n && runes[i].r != '\n') ++i;
+      while (b_ < n && src_[b_] != '\n') {
+        runeAt(b_, size);
+        step();
+      }
       continue;
     }
     if (identStart(r)) {
-      size_t j = i + 1;
-      while (j < n && identPart(runes[j].r)) ++j;
-      out.push_back({tokIdent, slice(i, j), pos});
-      i = j;
-      continue;
+      step();
+      while (b_ < n && identPart(runeAt(b_, size))) step();
+      return token{tokIdent, text(), pos};
     }
     if (unicode::IsDigit(r)) {
-      size_t j = i + 1;
-      while (j < n) {
-        char32_t c = runes[j].r;
-        if (unicode::IsDigit(c)) {
-          ++j;
-          continue;
-        }
-        if (c == '+' || c == '-') {
-          char32_t p = runes[j - 1].r;
-          if (p == 'e' || p == 'E') {
-            ++j;
-            continue;
-          }
-          break;
-        }
-        if (c < 0x80 && std::string_view(".eExXaAbBcCdDfF").find(static_cast<char>(c)) !=
-                            std::string_view::npos) {
-          ++j;
-          continue;
-        }
-        break;
+      step();
+      char32_t prev = r;
+      while (b_ < n) {
+        char32_t c = runeAt(b_, size);
+        bool more = unicode::IsDigit(c) ||
+                    ((c == '+' || c == '-') && (prev == 'e' || prev == 'E')) ||
+                    (c < 0x80 && c != '+' && c != '-' &&
+                     std::string_view(".eExXaAbBcCdDfF").find(static_cast<char>(c)) != std::string_view::npos);
+        if (!more) break;
+        step();
+        prev = c;
       }
-      if (j < n && (runes[j].r == 'L' || runes[j].r == 'i')) ++j;
-      out.push_back({tokNumber, slice(i, j), pos});
-      i = j;
-      continue;
+      if (b_ < n && (src_[b_] == 'L' || src_[b_] == 'i')) {
+        size = 1;
+        step();
+      }
+      return token{tokNumber, text(), pos};
     }
     if (r == '"' || r == '\'') {
-      size_t j = i + 1;
-      while (j < n && runes[j].r != r) {
-        if (runes[j].r == '\\') ++j;
-        ++j;
+      step();
+      while (b_ < n) {
+        char32_t c = runeAt(b_, size);
+        step();
+        if (c == r) break;
+        if (c == '\\' && b_ < n) {  // the escaped character, whatever it is
+          runeAt(b_, size);
+          step();
+        }
       }
-      if (j < n) ++j;  // the closing quote
-      if (j > n) j = n;
-      out.push_back({tokString, slice(i, j), pos});
-      i = j;
-      continue;
+      return token{tokString, text(), pos};
     }
     tokenKind simple = tokEOF;
     switch (r) {
-      case '(': simple = tokLParen; ++depth; break;
-      case '[': simple = tokLBracket; ++depth; break;
-      case ')': simple = tokRParen; if (depth > 0) --depth; break;
-      case ']': simple = tokRBracket; if (depth > 0) --depth; break;
+      case '(': simple = tokLParen; ++depth_; break;
+      case '[': simple = tokLBracket; ++depth_; break;
+      case ')': simple = tokRParen; if (depth_ > 0) --depth_; break;
+      case ']': simple = tokRBracket; if (depth_ > 0) --depth_; break;
       case '{': simple = tokLBrace; break;
       case '}': simple = tokRBrace; break;
       case ',': simple = tokComma; break;
@@ -116,30 +108,34 @@ Result<std::vector<token>> lex(std::string_view source) {
       default: break;
     }
     if (simple != tokEOF) {
-      out.push_back({simple, slice(i, i + 1), pos});
-      ++i;
-      continue;
+      step();
+      return token{simple, text(), pos};
     }
-    std::string_view rest = source.substr(runes[i].byte);
-    bool matched = false;
+    std::string_view rest = src_.substr(b_);
     for (std::string_view op : kMultiOps) {
       if (rest.substr(0, op.size()) == op) {
-        out.push_back({tokOp, std::string(op), pos});
-        i += op.size();  // operators are ASCII: one code point per byte
-        matched = true;
-        break;
+        b_ += op.size();  // operators are ASCII: one code point per byte
+        pos_ += static_cast<int64_t>(op.size());
+        return token{tokOp, text(), pos};
       }
     }
-    if (matched) continue;
     if (r < 0x80 && kSingleOps.find(static_cast<char>(r)) != std::string_view::npos) {
-      out.push_back({tokOp, std::string(1, static_cast<char>(r)), pos});
-      ++i;
-      continue;
+      step();
+      return token{tokOp, text(), pos};
     }
     return Errorf("unexpected character %q at %d", qm::Rune{r}, pos);
   }
-  out.push_back({tokEOF, "", static_cast<int64_t>(n)});
-  return out;
+  return token{tokEOF, "", pos_};
+}
+
+Result<std::vector<token>> lex(std::string_view source) {
+  lexer l(source);
+  std::vector<token> out;
+  for (;;) {
+    QM_TRY_ASSIGN(token t, l.next());
+    out.push_back(t);
+    if (t.kind == tokEOF) return out;
+  }
 }
 
 }  // namespace qm::eval

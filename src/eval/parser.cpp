@@ -1,11 +1,13 @@
 #include "eval/parser.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "eval/lexer.h"
+#include "support/fault.h"
 #include "support/format.h"
 #include "support/unicode.h"
 
@@ -33,7 +35,8 @@ using BuiltStmt = Built<StmtPtr>;
 
 class parser {
  public:
-  parser(std::vector<token> t, FrontendFactSink* sink) : t_(std::move(t)), sink_(sink) {}
+  // `source` has been lexed without an error already.
+  parser(std::string_view source, FrontendFactSink* sink) : lex_(source), sink_(sink) { cur_ = pull(); }
 
   Result<std::unique_ptr<BlockStmt>> program() {
     auto block = std::make_unique<BlockStmt>();
@@ -48,14 +51,27 @@ class parser {
   }
 
  private:
-  const token& cur() const { return t_[i_]; }
+  // The tokens are read as the parser goes: only the current one and the
+  // one after it are held.
+  token pull() {
+    Result<token> t = lex_.next();
+    if (!t.ok()) Fault("eval parser: lexing failed after the source was checked");
+    return *t;
+  }
+  const token& cur() const { return cur_; }
   token next() {
-    token tok = t_[i_];
-    if (i_ + 1 < t_.size()) ++i_;
+    token tok = cur_;
+    advance();
     return tok;
   }
   void advance() {
-    if (i_ + 1 < t_.size()) ++i_;
+    if (cur_.kind == tokEOF) return;
+    if (ahead_) {
+      cur_ = *ahead_;
+      ahead_.reset();
+    } else {
+      cur_ = pull();
+    }
   }
   void skipSep() {
     while (cur().kind == tokSemicolon) advance();
@@ -72,10 +88,18 @@ class parser {
     if (is(kind, text)) return next();
     return Errorf("expected %q near %q", text, cur().text);
   }
-  bool peekIs(tokenKind kind, std::string_view text) const {
-    if (i_ + 1 >= t_.size()) return false;
-    const token& p = t_[i_ + 1];
-    return p.kind == kind && p.text == text;
+  bool peekIs(tokenKind kind, std::string_view text) {
+    if (cur_.kind == tokEOF) return false;
+    if (!ahead_) ahead_ = pull();
+    return ahead_->kind == kind && ahead_->text == text;
+  }
+
+  // Counts one more node of the tree; past the bound the parse fails.
+  Error countNode() {
+    if (++nodes_ > kMaxTreeNodes) {
+      return Errorf("embedded R program: more than %d syntax tree nodes", kMaxTreeNodes);
+    }
+    return {};
   }
 
   static Error checkDepth(int depth) {
@@ -102,6 +126,7 @@ class parser {
   }
 
   Result<BuiltStmt> statement() {
+    QM_TRY(countNode());
     if (++nesting_ > kMaxTreeDepth) {
       --nesting_;
       return checkDepth(nesting_ + 1);
@@ -112,7 +137,7 @@ class parser {
   }
 
   Result<BuiltStmt> statementInner() {
-    const token& tok = cur();
+    const token tok = cur();
     if (tok.kind == tokLBrace) {
       advance();
       return blockAfterOpen();
@@ -148,8 +173,8 @@ class parser {
         return BuiltStmt{std::make_unique<ReturnStmt>(std::move(x.node)), x.depth + 1};
       }
       if (peekIs(tokOp, "<-") || peekIs(tokOp, "<<-") || peekIs(tokOp, "=")) {
-        std::string name = next().text;
-        std::string op = next().text;
+        std::string name(next().text);
+        std::string op(next().text);
         QM_TRY_ASSIGN(BuiltExpr value, expression(0));
         return BuiltStmt{std::make_unique<AssignStmt>(std::move(name), std::move(op), std::move(value.node)),
                          value.depth + 1};
@@ -157,9 +182,9 @@ class parser {
     }
     QM_TRY_ASSIGN(BuiltExpr x, expression(0));
     if (is(tokOp, "->") || is(tokOp, "->>")) {
-      std::string op = next().text;
+      std::string op(next().text);
       QM_TRY_ASSIGN(token name, expect(tokIdent));
-      return BuiltStmt{std::make_unique<AssignStmt>(std::move(name.text), std::move(op), std::move(x.node)),
+      return BuiltStmt{std::make_unique<AssignStmt>(std::string(name.text), std::move(op), std::move(x.node)),
                        x.depth + 1};
     }
     return BuiltStmt{std::make_unique<ExprStmt>(std::move(x.node)), x.depth + 1};
@@ -216,7 +241,7 @@ class parser {
     auto s = std::make_unique<ForStmt>();
     int depth = std::max(seq.depth, body.depth) + 1;
     QM_TRY(checkDepth(depth));
-    s->Name = std::move(var.text);
+    s->Name = std::string(var.text);
     s->Seq = std::move(seq.node);
     s->Body = std::move(body.node);
     return BuiltStmt{std::move(s), depth};
@@ -235,8 +260,9 @@ class parser {
   Result<BuiltExpr> expressionInner(int min) {
     QM_TRY_ASSIGN(BuiltExpr left, prefix());
     for (;;) {
-      const token& tok = cur();
+      const token tok = cur();
       if (tok.kind == tokLParen) {
+        QM_TRY(countNode());
         auto call = std::make_unique<CallExpr>();
         int depth = left.depth;
         QM_TRY_ASSIGN(int argDepth, args(tokRParen, call->Args));
@@ -248,6 +274,7 @@ class parser {
       }
       if (tok.kind == tokLBracket) {
         advance();
+        QM_TRY(countNode());
         auto index = std::make_unique<IndexExpr>();
         if (accept(tokLBracket)) index->Double = true;
         QM_TRY_ASSIGN(int argDepth, argsNoOpen(tokRBracket, index->Args));
@@ -262,8 +289,9 @@ class parser {
         auto it = prec().find(tok.text);
         if (it != prec().end() && it->second >= min) {
           int p = it->second;
-          std::string op = next().text;
+          std::string op(next().text);
           bool rightAssoc = op == "^" || op == "**";
+          QM_TRY(countNode());
           QM_TRY_ASSIGN(BuiltExpr right, expression(rightAssoc ? p : p + 1));
           int depth = std::max(left.depth, right.depth) + 1;
           QM_TRY(checkDepth(depth));
@@ -277,29 +305,30 @@ class parser {
   }
 
   Result<BuiltExpr> prefix() {
-    const token& tok = cur();
+    QM_TRY(countNode());
+    const token tok = cur();
     switch (tok.kind) {
       case tokOp:
         if (tok.text == "+" || tok.text == "-" || tok.text == "!" || tok.text == "~") {
-          std::string op = next().text;
+          std::string op(next().text);
           QM_TRY_ASSIGN(BuiltExpr x, expression(9));
           return BuiltExpr{std::make_unique<UnaryExpr>(std::move(op), std::move(x.node)), x.depth + 1};
         }
         break;
       case tokNumber: {
         token t = next();
-        return BuiltExpr{std::make_unique<LiteralExpr>("number", std::move(t.text)), 1};
+        return BuiltExpr{std::make_unique<LiteralExpr>("number", std::string(t.text)), 1};
       }
       case tokString: {
         token t = next();
-        return BuiltExpr{std::make_unique<LiteralExpr>("string", std::move(t.text)), 1};
+        return BuiltExpr{std::make_unique<LiteralExpr>("string", std::string(t.text)), 1};
       }
       case tokIdent:
         if (tok.text == "function") {
           advance();
           return functionExpr();
         }
-        return BuiltExpr{std::make_unique<IdentExpr>(next().text), 1};
+        return BuiltExpr{std::make_unique<IdentExpr>(std::string(next().text)), 1};
       case tokLParen: {
         advance();
         QM_TRY_ASSIGN(BuiltExpr inner, expression(0));
@@ -320,7 +349,7 @@ class parser {
       for (;;) {
         QM_TRY_ASSIGN(token name, expect(tokIdent));
         Param param;
-        param.Name = std::move(name.text);
+        param.Name = std::string(name.text);
         if (accept(tokOp, "=")) {
           QM_TRY_ASSIGN(BuiltExpr def, expression(0));
           depth = std::max(depth, def.depth);
@@ -358,7 +387,7 @@ class parser {
       }
       Arg arg;
       if (cur().kind == tokIdent && peekIs(tokOp, "=")) {
-        arg.Name = next().text;
+        arg.Name = std::string(next().text);
         advance();
       }
       QM_TRY_ASSIGN(BuiltExpr value, expression(0));
@@ -376,10 +405,12 @@ class parser {
     }
   }
 
-  std::vector<token> t_;
-  size_t i_ = 0;
+  lexer lex_;
+  token cur_;
+  std::optional<token> ahead_;
   [[maybe_unused]] FrontendFactSink* sink_;
   int nesting_ = 0;
+  int64_t nodes_ = 0;
 };
 
 int hexValue(char c) {
@@ -455,8 +486,15 @@ bool decodeEscapes(std::string_view s, std::string& out) {
 }  // namespace
 
 Result<std::unique_ptr<BlockStmt>> parseWithFactSink(std::string_view source, FrontendFactSink* sink) {
-  QM_TRY_ASSIGN(std::vector<token> tokens, lex(source));
-  parser p(std::move(tokens), sink);
+  if (source.size() > kMaxProgramBytes) {
+    return Errorf("embedded R program: code longer than %d bytes", kMaxProgramBytes);
+  }
+  // A lexing error comes first, whatever the parse would meet before it.
+  for (lexer check(source);;) {
+    QM_TRY_ASSIGN(token t, check.next());
+    if (t.kind == tokEOF) break;
+  }
+  parser p(source, sink);
   return p.program();
 }
 

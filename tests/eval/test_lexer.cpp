@@ -15,7 +15,7 @@ std::string Render(std::string_view source) {
   std::string out;
   for (const token& t : *tokens) {
     if (!out.empty()) out += " ";
-    out += std::to_string(t.kind) + ":" + t.text;
+    out += std::to_string(t.kind) + ":" + std::string(t.text);
   }
   return out;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "eval/parser.h"
 
@@ -202,6 +204,9 @@ TEST(Parser, Errors) {
       {"x <- `a`", "error: unexpected character '`' at 5"},
       {")", "error: expected expression near \")\""},
       {"function(1) {}", "error: expected \"\" near \"1\""},
+      // A lexing error anywhere wins over a parse error before it.
+      {"x[1] <- 2 `", "error: unexpected character '`' at 10"},
+      {"f(,) \xC3\xA9 <- `", "error: unexpected character '`' at 10"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.source), c.want) << c.source;
 }
@@ -230,6 +235,38 @@ TEST(Parser, NestingIsBounded) {
   ok += "1";
   ok += std::string(200, ')');
   EXPECT_EQ(Parse(ok), "{ number:1; }");
+}
+
+TEST(Parser, ProgramSizeAndTreeAreBounded) {
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string want;
+  };
+  const std::string kTooLong = "error: embedded R program: code longer than 4194304 bytes";
+  const std::string kTooBig = "error: embedded R program: more than 500000 syntax tree nodes";
+  auto repeat = [](std::string_view unit, size_t n) {
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"a comment right at the size bound", "#" + std::string(kMaxProgramBytes - 1, ' '), "{ }"},
+      {"one byte more", "#" + std::string(kMaxProgramBytes, ' '), kTooLong},
+      // Each `a;` is an expression statement and an identifier: two nodes.
+      {"a tree right at the node bound", repeat("a;", kMaxTreeNodes / 2), ""},
+      {"one statement more", repeat("a;", kMaxTreeNodes / 2 + 1), kTooBig},
+      {"arguments and unary operators count", "f(" + repeat("-1,", kMaxTreeNodes / 2) + "1)", kTooBig},
+  };
+  for (const Case& c : cases) {
+    std::string got = Parse(c.source);
+    if (c.want.empty()) {
+      EXPECT_EQ(got.rfind("error:", 0), std::string::npos) << c.name << ": " << got.substr(0, 200);
+    } else {
+      EXPECT_EQ(got, c.want) << c.name;
+    }
+  }
 }
 
 TEST(Unquote, Cases) {
