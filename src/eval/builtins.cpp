@@ -445,7 +445,7 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
         if (b == Builtin::Nchar) return Value::Number(static_cast<double>(unicode::RuneCount(t)));
         if (total > kMaxTextBytes) {
           ok = false;
-          failTooLongText();
+          failTooMuchText();
           return Value();
         }
         if (b == Builtin::Toupper) return Value::String(unicode::ToUpper(t));
@@ -686,7 +686,7 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
         std::string t;
         if (!text(e, t)) return false;
         total += t.size();
-        if (total > kMaxTextBytes) return failTooLongText();
+        if (total > kMaxTextBytes) return failTooMuchText();
         if (seen.insert(std::move(t)).second) b.push(std::move(e));
       }
       out = b.finish();
@@ -703,7 +703,7 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
         std::string t;
         if (!text(ElementAt(second, i), t)) return false;
         total += t.size();
-        if (total > kMaxTextBytes) return failTooLongText();
+        if (total > kMaxTextBytes) return failTooMuchText();
         positions.emplace(std::move(t), i + 1);
       }
       bool ok = true;

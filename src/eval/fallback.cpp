@@ -90,7 +90,10 @@ Value runState::kernelFallback(const std::string& kernel, const std::string& nam
   if (kernel == "subset") return n >= 2 ? runSubset(first, args[1], false) : first;
   if (kernel == "character") {
     std::string t;
-    if (!AppendText(first, t)) t.resize(kMaxTextBytes);
+    if (!AppendText(first, t)) {
+      failTooLongText();
+      return Value();
+    }
     return Value::String(std::move(t));
   }
   if (kernel == "predicate" || kernel == "missingness" || kernel == "numeric-predicate") {

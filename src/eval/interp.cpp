@@ -525,6 +525,11 @@ bool runState::failTooLongText() {
   return fail(Errorf("embedded R runtime: text longer than %d bytes", static_cast<int64_t>(kMaxTextBytes)));
 }
 
+bool runState::failTooMuchText() {
+  return fail(Errorf("embedded R runtime: texts of one operation together longer than %d bytes",
+                     static_cast<int64_t>(kMaxTextBytes)));
+}
+
 bool runState::failTooLong(double) {
   return fail(Errorf("result would be too long a vector (limit %d elements)", kMaxListLength));
 }
@@ -1089,7 +1094,7 @@ bool runState::runBinary(BinOp op, const std::string& opText, const Value& a, co
       std::string t;
       if (!text(ElementAt(b, i), t)) return false;
       total += t.size();
-      if (total > kMaxTextBytes) return failTooLongText();
+      if (total > kMaxTextBytes) return failTooMuchText();
       table.push_back(std::move(t));
     }
     std::sort(table.begin(), table.end());

@@ -268,7 +268,10 @@ class runState {
     return false;
   }
   bool failText(std::string text) { return fail(Error::New(std::move(text))); }
+  // One text past kMaxTextBytes.
   bool failTooLongText();
+  // The texts one operation reads or makes, together past kMaxTextBytes.
+  bool failTooMuchText();
   bool failTooLong(double count);
   bool checkLength(double count);
   // Checked at every step and loop iteration: live memory and the time bound.

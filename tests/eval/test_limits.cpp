@@ -139,6 +139,29 @@ TEST(Limits, TextAndOutput) {
   }
 }
 
+TEST(Limits, ManyShortTextsAndTheFallbackSayWhatWasExceeded) {
+  const char* many = "x <- rep(paste0(rep(\"a\", 1000)), 70000); ";
+  const char* kTogether = "embedded R runtime: texts of one operation together longer than 67108864 bytes";
+  const char* kOne = "embedded R runtime: text longer than 67108864 bytes";
+  const Case cases[] = {
+      {"y <- toupper(x)", "", kTogether},
+      {"y <- as.character(x)", "", kTogether},
+      {"y <- unique(x)", "", kTogether},
+      {"y <- match(x, x)", "", kTogether},
+      {"y <- x %in% x", "", kTogether},
+      // Counting characters keeps no text: no bound applies.
+      {"print(length(nchar(x)))", "70000\n"},
+  };
+  for (const Case& c : cases) {
+    std::string code = std::string(many) + c.code;
+    ExpectRun({code.c_str(), c.output, c.error});
+  }
+  // The fallback of the text functions fails instead of cutting its text.
+  ExpectRun({"x <- paste0(rep(\"a\", 1000)); for (i in 1:20) x <- list(x, x); print(1); print(nchar(strrep(x)))",
+             "1\n", kOne});
+  ExpectRun({"print(nchar(strrep(\"abc\")))", "3\n"});
+}
+
 TEST(Limits, OutputIsBoundedAndKept) {
   RunResult r = eval::Run("for (i in 1:2000000) cat(\"0123456789012345678901234567890123456789\")");
   EXPECT_EQ(r.error.Text(), "embedded R runtime: output longer than 67108864 bytes");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../testing/crossprobe_run.h"
@@ -101,6 +102,28 @@ TEST_F(CrossprobeEmbedded, ProgramsOfOneBatch) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, want);
+}
+
+// Programs beyond the size or tree bound get one error each; the requests
+// after them are answered.
+TEST_F(CrossprobeEmbedded, OversizedProgramsAreRefusedAndTheBatchGoesOn) {
+  std::string statements;
+  for (int i = 0; i < 250001; ++i) statements += "1;";
+  const std::vector<std::pair<std::string, Case>> cases = {
+      {"#" + std::string(size_t{4} << 20, ' '), {"", "", "embedded R program: code longer than 4194304 bytes"}},
+      {statements, {"", "", "embedded R program: more than 500000 syntax tree nodes"}},
+      {"print(1)", {"", "1\n"}},
+  };
+  std::string input = "[", want = "[";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string id = "p" + std::to_string(i);
+    input += (i > 0 ? "," : "") + std::string("{\"id\":\"") + id + "\",\"mode\":\"embedded\",\"code\":" +
+             jsonString(cases[i].first) + "}";
+    want += (i > 0 ? "," : "") + response(id, cases[i].second);
+  }
+  CrossprobeResult r = Run(input + "]");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, want + "]\n");
 }
 
 // setwd changes the working directory for every later request of the batch,
