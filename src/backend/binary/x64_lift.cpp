@@ -78,6 +78,12 @@ ExprPtr Build(const Value& v) {
   return nullptr;
 }
 
+// A frame slot: memory at a fixed displacement from rbp. An indexed operand
+// names a slot that depends on the index register, so it is none.
+bool IsFrameSlot(const x64Operand& o) {
+  return o.Kind == 'm' && o.Reg == xRBP && !o.HasIndex && !o.RIPRelative && !o.Absolute;
+}
+
 class Lifter {
  public:
   ValuePtr Get(const x64Operand& o) const {
@@ -85,7 +91,7 @@ class Lifter {
       case 'i':
         return Literal(std::to_string(o.Value));
       case 'm':
-        if (o.Reg == xRBP) {
+        if (IsFrameSlot(o)) {
           auto it = slots_.find(o.Value);
           return it == slots_.end() ? ValuePtr() : it->second;
         }
@@ -99,7 +105,7 @@ class Lifter {
 
   // False when the operand is no place a value can be kept in.
   bool Set(const x64Operand& o, ValuePtr v) {
-    if (o.Kind == 'm' && o.Reg == xRBP) {
+    if (IsFrameSlot(o)) {
       if (v) {
         slots_[o.Value] = std::move(v);
       } else {

@@ -136,6 +136,9 @@ TEST(X64Lift, DecodedCode) {
       {"48 b8 0500000000000000 66 48 0f 6e c0 c3",
        "error: binary frontend: semantic lifting unavailable for instruction \"mov_to_xmm\""},
       {"48 8b 05 00000000 c3", "error: binary frontend: return value recovery unavailable"},
+      // [rbp + rcx*8 - 8] is no fixed frame slot.
+      {"48 b8 0700000000000000 48 89 44 cd f8 48 8b 45 f8 c3", "error: binary frontend: unproven mov recovery"},
+      {"48 b8 0700000000000000 48 89 44 25 f8 48 8b 45 f8 c3", "7"},
       {"", "error: binary frontend: return recovery unavailable"},
   };
   for (const LiftCase& c : cases) EXPECT_EQ(LiftCode(c.text), c.want) << c.text;
@@ -151,18 +154,26 @@ TEST(X64Lift, HandBuiltOperandsAndClassifications) {
   EXPECT_EQ(LiftText(liftStraightLineX64Body(p)),
             "error: binary frontend: reachable INT3 trap has no proven source-semantic lift");
 
-  // Frame slots are keyed by displacement on rbp alone; other bases hold nothing.
+  // Frame slots are fixed displacements from rbp; an index makes the place
+  // unknown, and other bases hold nothing.
   x64Operand slot;
   slot.Kind = 'm';
   slot.Reg = xRBP;
+  slot.HasBase = true;
   slot.Value = -16;
   x64Operand indexed = slot;
   indexed.HasIndex = true;
   indexed.Index = 3;
   indexed.Scale = 8;
+  x64Operand scaledOnly = slot;  // a SIB byte without an index
+  scaledOnly.Scale = 1;
   x64Program q;
-  q.Instructions = {{"mov", slot, xi(9)}, {"mov", xr(0), indexed}, {"ret", {}, {}}};
+  q.Instructions = {{"mov", slot, xi(9)}, {"mov", xr(0), scaledOnly}, {"ret", {}, {}}};
   EXPECT_EQ(LiftText(liftStraightLineX64Body(q)), "9");
+  q.Instructions = {{"mov", slot, xi(9)}, {"mov", xr(0), indexed}, {"ret", {}, {}}};
+  EXPECT_EQ(LiftText(liftStraightLineX64Body(q)), "error: binary frontend: return value recovery unavailable");
+  q.Instructions = {{"mov", indexed, xi(9)}, {"ret", {}, {}}};
+  EXPECT_EQ(LiftText(liftStraightLineX64Body(q)), "error: binary frontend: unproven mov recovery");
   x64Operand rip;
   rip.Kind = 'm';
   rip.RIPRelative = true;
