@@ -1,5 +1,6 @@
 #include "backend/binary/x64_decode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -341,6 +342,12 @@ Result<x64Program> Decoder::Run() {
   x64Program out;
   auto& ins = out.Instructions;
   auto& offsets = out.Offsets;
+  // Room for instructions of two bytes on average (and their labels) from
+  // the start: growing by copies would touch the memory of the list twice.
+  // Capacity that is never written costs no memory.
+  const std::size_t expected = std::min(code_.size() / 2 + 1, kMaxX64Instructions);
+  ins.reserve(expected);
+  offsets.reserve(expected);
   while (pos_ < code_.size()) {
     if (ins.size() == kMaxX64Instructions) return Error::New("x64: more than 1048576 instructions");
     const int64_t at = static_cast<int64_t>(pos_);

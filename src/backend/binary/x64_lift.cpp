@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/semantic/new_program.h"
 #include "support/format.h"
 
 namespace qm {
@@ -214,29 +215,6 @@ Result<std::unique_ptr<BlockStmt>> Lifter::Run(const x64Program& program) {
   return Error::New("binary frontend: return recovery unavailable");
 }
 
-// The program around a lifted body: eager evaluation and the default value
-// and type contracts of a program of no particular source language.
-std::shared_ptr<SemanticProgram> WrapLiftedBody(std::unique_ptr<BlockStmt> body) {
-  auto program = std::make_shared<SemanticProgram>();
-  program->Body = std::shared_ptr<BlockStmt>(std::move(body));
-  program->Evaluation = "eager_left_to_right";
-  program->ValueModel = "tagged_dynamic_binary64";
-  program->IndexBase = 1;
-  program->Types.SchemaVersion = 1;
-  program->Types.Numeric = "binary64";
-  program->Types.IntegerWidth = "unknown";
-  program->Types.Text = "utf8";
-  program->Types.Truth = "r_compatible";
-  program->Types.Null = "explicit";
-  program->Types.Collection = "dynamic_vector";
-  program->Types.Pointer = "unknown";
-  program->Types.Ownership = "unknown";
-  program->Types.ABI = "unknown";
-  program->Origin.SourceLanguage = "semantic";
-  program->Origin.EntryPoint = "main";
-  return program;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<BlockStmt>> liftStraightLineX64Body(const x64Program& program) {
@@ -246,7 +224,7 @@ Result<std::unique_ptr<BlockStmt>> liftStraightLineX64Body(const x64Program& pro
 
 Result<std::shared_ptr<SemanticProgram>> liftStraightLineX64(const x64Program& program) {
   QM_TRY_ASSIGN(std::unique_ptr<BlockStmt> body, liftStraightLineX64Body(program));
-  return WrapLiftedBody(std::move(body));
+  return NewSemanticProgram(std::shared_ptr<BlockStmt>(std::move(body)), "eager_left_to_right");
 }
 
 }  // namespace qm

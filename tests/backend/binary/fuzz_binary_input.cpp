@@ -1,7 +1,7 @@
 // libFuzzer harness for the binary frontend's entry over every input kind.
-// Build and run (from the repository root, after a build-dev build for the
-// semantic model library):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/backend/binary/fuzz_binary_input.cpp src/backend/binary/*.cpp src/support/error.cpp src/support/fault.cpp src/support/format.cpp src/support/unicode.cpp $(pkg-config --libs icu-uc) -o /tmp/fuzz_binary_input && /tmp/fuzz_binary_input -max_total_time=300 -max_len=8192
+// Build and run (from the repository root, after building the area libraries
+// in build-dev; the program constructor lives in the semantic model):
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/backend/binary/fuzz_binary_input.cpp src/backend/binary/*.cpp -Wl,--start-group build-dev/src/backend/semantic/libqm_backend_semantic.a build-dev/src/backend/uast/libqm_backend_uast.a build-dev/src/support/libqm_support.a build-dev/src/libqm_embedded.a build-dev/src/matrixir/libqm_matrixir.a -Wl,--end-group $(pkg-config --libs re2 icu-uc icu-i18n libcrypto zlib) -o /tmp/fuzz_binary_input && /tmp/fuzz_binary_input -max_total_time=300 -max_len=8192
 //
 // The first byte picks the input kind (assembly, object, executable, raw);
 // the rest is the input. Invariants checked for every input:

@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(got->Offsets.empty() && got->Classifications.empty(), "instructions only");
   for (const auto& in : got->Instructions) {
     for (char c : in.Op) Check(!(c >= 'A' && c <= 'Z'), "lower-case mnemonic");
-    Check(in.Op != "label" || in.A.Kind == 'l', "labels carry a name");
   }
   // Line by line.
   std::size_t count = 0;

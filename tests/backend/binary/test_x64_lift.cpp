@@ -228,6 +228,10 @@ TEST(X64Lift, ProgramAroundTheBody) {
   EXPECT_EQ(ExprText(p.Body->List[0]->As<ReturnStmt>()->X.get()), "5");
   EXPECT_EQ(p.UniversalAST, nullptr);
   EXPECT_TRUE(p.Metadata.empty());
+  EXPECT_EQ(p.ValueModel, "tagged_dynamic_binary64");
+  EXPECT_EQ(p.IndexBase, 1);
+  EXPECT_EQ(p.Origin.SourceLanguage, "semantic");
+  EXPECT_EQ(p.Origin.EntryPoint, "main");
 
   auto failed = liftStraightLineX64(x64Program{});
   ASSERT_FALSE(failed.ok());
