@@ -1,6 +1,7 @@
 #include "eval/run.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,9 @@ namespace {
 // stack is large enough for those bounds whatever the caller's stack is, in
 // sanitizer builds too. Only touched pages of the reservation are used.
 constexpr size_t kEvalStackBytes = size_t{256} << 20;
+
+// How often the waiting caller looks at the time the run has taken.
+constexpr std::chrono::milliseconds kTimeCheckInterval{50};
 
 // One run on the evaluator's thread. The caller waits until the run is done
 // or its time is up; then it raises `stop`, which the run sees at its next
@@ -71,10 +75,26 @@ RunResult onEvaluatorStack(int seconds, F work) {
     return failed;
   }
   {
+    // The bound counts the processor time of the evaluator's thread, so a
+    // busy machine does not stop a run early; where that clock cannot be read
+    // the wall clock counts instead.
+    clockid_t cpuClock;
+    const bool haveCpuClock = pthread_getcpuclockid(thread, &cpuClock) == 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto spentSeconds = [&]() -> double {
+      timespec ts;
+      if (haveCpuClock && clock_gettime(cpuClock, &ts) == 0) {
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+      }
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     std::unique_lock<std::mutex> lock(job.mutex);
-    if (!job.finished.wait_for(lock, std::chrono::seconds(seconds), [&] { return job.done; })) {
-      job.stop.store(true, std::memory_order_relaxed);
-      job.finished.wait(lock, [&] { return job.done; });
+    while (!job.finished.wait_for(lock, kTimeCheckInterval, [&] { return job.done; })) {
+      if (spentSeconds() >= seconds) {
+        job.stop.store(true, std::memory_order_relaxed);
+        job.finished.wait(lock, [&] { return job.done; });
+        break;
+      }
     }
   }
   pthread_join(thread, nullptr);

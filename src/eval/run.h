@@ -20,8 +20,8 @@ struct RunResult {
   Error error;  // empty when the program ran to its end
 };
 
-// The longest one run may take, in seconds of wall-clock time (parsing
-// included). A run past it ends with "embedded R runtime stopped after %d
+// The longest one run may take, in seconds of processor time of the
+// evaluator's thread (parsing included). A run past it ends with "embedded R runtime stopped after %d
 // seconds", keeping the output printed so far.
 constexpr int kMaxRunSeconds = 30;
 
