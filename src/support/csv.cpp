@@ -55,6 +55,16 @@ std::size_t SkipSpace(std::string_view line, std::size_t i) {
 }  // namespace
 
 Result<std::vector<Record>> Read(std::string_view text, const Options& options) {
+  std::vector<Record> records;
+  Error err = Scan(text, options, [&records](Record& record) {
+    records.push_back(std::move(record));
+    return Error();
+  });
+  if (err) return err;
+  return records;
+}
+
+Error Scan(std::string_view text, const Options& options, const std::function<Error(Record&)>& fn) {
   const char comma = options.comma;
   if (comma == '"' || comma == '\r' || comma == '\n' || comma == '\0' ||
       static_cast<unsigned char>(comma) >= 0x80 || options.comment == comma || options.comment == '"' ||
@@ -63,7 +73,6 @@ Result<std::vector<Record>> Read(std::string_view text, const Options& options) 
   }
   int fields_per_record = options.fields_per_record;
 
-  std::vector<Record> records;
   LineReader lines(text);
   std::string_view line;
   bool had_break = false;
@@ -127,9 +136,9 @@ Result<std::vector<Record>> Read(std::string_view text, const Options& options) 
     } else if (fields_per_record > 0 && record.size() != static_cast<std::size_t>(fields_per_record)) {
       return RecordError(start_line, start_line, kFieldCount);
     }
-    records.push_back(std::move(record));
+    QM_TRY(fn(record));
   }
-  return records;
+  return Error();
 }
 
 }  // namespace qm::csv

@@ -3,6 +3,7 @@
 // and a field count that may differ from record to record.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,10 @@ struct Options {
 // An empty line is skipped. A bare quote inside an unquoted field, or text
 // after a closing quote, is an error.
 Result<std::vector<Record>> Read(std::string_view text, const Options& options = {});
+
+// Reads the records one at a time and hands each to `fn` right after it is
+// read. Stops at the first malformed record (its error, as Read gives it) or
+// at the first error `fn` returns; records handed over before stay handed over.
+Error Scan(std::string_view text, const Options& options, const std::function<Error(Record&)>& fn);
 
 }  // namespace qm::csv
