@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "matrixir/real_tables.h"
+#include "support/json.h"
 #include "support/result.h"
 
 namespace qm::matrixir {
 
+// JSON keys: "dir", "hash", "languages" (null when there are none).
 struct ExecutionReadyBundle {
   // Absolute path of the chosen directory.
   std::string Dir;
@@ -52,3 +54,8 @@ Result<ExecutionReadyBundle> inspectExecutionReadyBundle(const std::string& dir)
 Result<RealTables> LoadExecutionReadyTables(const std::string& dir, const std::string& language);
 
 }  // namespace qm::matrixir
+
+QM_JSON_RECORD(qm::matrixir::ExecutionReadyBundle,
+               QM_JSON_FIELD(qm::matrixir::ExecutionReadyBundle, Dir, "dir"),
+               QM_JSON_FIELD(qm::matrixir::ExecutionReadyBundle, Hash, "hash"),
+               QM_JSON_FIELD_NULL(qm::matrixir::ExecutionReadyBundle, Languages, "languages"));

@@ -210,8 +210,12 @@ LexToken GenericLexerEngine::NextToken(const RealTables& tables, int64_t parseSt
   LexRun run = runLexerFunction(tables, kMainLexer, mode.LexState, pos, source);
   if (run.Ok) {
     int64_t symbol = run.Symbol;
-    std::string text(source.substr(static_cast<std::size_t>(run.TokenStart),
-                                   static_cast<std::size_t>(run.End - run.TokenStart)));
+    // A run from past the end of the source accepts an empty token there.
+    std::string text;
+    if (run.TokenStart < n) {
+      text = std::string(source.substr(static_cast<std::size_t>(run.TokenStart),
+                                       static_cast<std::size_t>(run.End - run.TokenStart)));
+    }
     if (tables.HasKeywordLexer && tables.KeywordCaptureSymbol != 0 && tables.KeywordCaptureSymbol == symbol) {
       LexRun kw = runLexerFunction(tables, kKeywordLexer, 0, 0, text);
       if (kw.Ok && kw.End == static_cast<int64_t>(text.size()) && kw.Symbol != 0) {

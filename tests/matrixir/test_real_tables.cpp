@@ -368,6 +368,15 @@ TEST(ExecutionReadyBundle, CoverageLanguages) {
   }
 }
 
+TEST(ExecutionReadyBundle, Json) {
+  ExecutionReadyBundle b{"/b", "ab", {"go", "r"}};
+  auto text = json::Marshal(b);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, R"({"dir":"/b","hash":"ab","languages":["go","r"]})");
+  b.Languages.clear();
+  EXPECT_EQ(json::Marshal(b).value(), R"({"dir":"/b","hash":"ab","languages":null})");
+}
+
 TEST(ExecutionReadyBundle, LoadSortsPredicateInstructionsStably) {
   auto t = LoadExecutionReadyTables(CommittedBundle(), "sums");
   ASSERT_TRUE(t.ok()) << t.error().Text();
