@@ -66,8 +66,9 @@ const std::string& GeneratedBundle() {
 }
 
 void BM_LoadGeneratedBundle(benchmark::State& state) {
+  const std::string& dir = GeneratedBundle();
   for (auto _ : state) {
-    auto t = LoadExecutionReadyTables(GeneratedBundle(), "gen");
+    auto t = LoadExecutionReadyTables(dir, "gen");
     if (!t.ok() || t->Parse.size() != 100000) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(t);
   }
