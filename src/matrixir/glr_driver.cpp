@@ -214,6 +214,10 @@ class GLRParse {
       ++stats_.Reduce;
       ++stats_.Goto;
       progress_ = true;
+      if (v.ReductionsWithoutShrink > genericMaxReductionsWithoutShrink) {
+        v.Status = glrPaused;
+        return true;
+      }
       return false;
     }
 
@@ -271,7 +275,8 @@ class GLRParse {
       v = std::move(reductions.back());
       v.ID = id;
       v.ZeroProgressSteps = zero + 1;
-      if (v.ZeroProgressSteps > genericMaxZeroProgressSteps) {
+      if (v.ZeroProgressSteps > genericMaxZeroProgressSteps ||
+          v.ReductionsWithoutShrink > genericMaxReductionsWithoutShrink) {
         v.Status = glrPaused;
         return true;
       }

@@ -13,7 +13,9 @@
 // Limits, n the source length in bytes: at most min(8n + 512, 10000) rounds;
 // a version whose stack holds more than 64n + 4096 entries is paused; a
 // version takes at most 256 steps per round; a version that takes more than
-// 512 steps without consuming input is paused; at most 6 versions live after
+// 512 steps without consuming input is paused; a version that makes more
+// than 4096 reductions in a row without shortening its stack (a cycle of unit
+// or empty reductions in the tables) is paused; at most 6 versions live after
 // each condensing.
 #pragma once
 

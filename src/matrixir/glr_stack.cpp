@@ -79,6 +79,7 @@ void shiftGLRVersion(glrVersion& v, const ParseAction& action, const LexToken& t
   v.LastMissingState = 0;
   v.LastMissingPosition = -1;
   v.LastMissingLookahead = 0;
+  v.ReductionsWithoutShrink = 0;
   ++v.NodeCount;
 }
 
@@ -86,6 +87,7 @@ Error reduceGLRVersion(glrVersion& v, const ParseAction& action, const GenericPa
                        const RealTables& tables, const std::string& language) {
   (void)language;
   const int64_t c = action.ChildCount;
+  const std::size_t depth_before = v.Entries.size();
   // 1. Find the lowest entry of the run that holds c real entries.
   std::size_t low = v.Entries.size();
   int64_t counted = 0;
@@ -166,6 +168,7 @@ Error reduceGLRVersion(glrVersion& v, const ParseAction& action, const GenericPa
     v.Entries.push_back(std::move(x));
   }
   // 8. Bookkeeping.
+  v.ReductionsWithoutShrink = v.Entries.size() < depth_before ? 0 : v.ReductionsWithoutShrink + 1;
   v.DynamicPrecedence += action.DynamicPrecedence;
   ++v.NodeCount;
   return Error();
@@ -182,6 +185,7 @@ bool recoverGLR(glrVersion& v, const RealTables& tables) {
         v.ErrorCost += genericErrorCostPerSkipTree * static_cast<int64_t>(v.Entries.size() - 1 - i);
         v.Entries.resize(i + 1);
         v.Status = glrActive;
+        v.ReductionsWithoutShrink = 0;
         return true;
       }
     }
@@ -217,6 +221,7 @@ bool recoverGLR(glrVersion& v, const RealTables& tables) {
       v.LastMissingPosition = v.Pos;
       v.LastMissingLookahead = s;
       v.Status = glrActive;
+      v.ReductionsWithoutShrink = 0;
       return true;
     }
   }
@@ -238,6 +243,7 @@ bool recoverGLR(glrVersion& v, const RealTables& tables) {
   v.Pos = t.End;
   v.Look.reset();
   v.Status = glrActive;
+  v.ReductionsWithoutShrink = 0;
   return true;
 }
 

@@ -86,6 +86,10 @@ inline constexpr int64_t genericPausedCost = 600;
 inline constexpr std::size_t genericMaxVersionCount = 6;
 inline constexpr int64_t genericMaxZeroProgressSteps = 512;
 inline constexpr int64_t genericCompareThreshold = 1800;
+// Reductions in a row that leave the stack no shorter (unit and empty
+// reductions) before a version is paused: a cycle of them in the tables would
+// otherwise build an ever deeper chain of nodes.
+inline constexpr int64_t genericMaxReductionsWithoutShrink = 4096;
 
 struct glrVersion {
   int64_t ID = 0;
@@ -110,6 +114,9 @@ struct glrVersion {
   int64_t LastMissingPosition = -1;
   int64_t LastMissingLookahead = 0;
   int64_t ZeroProgressSteps = 0;
+  // Consecutive reductions that left the stack no shorter; a shift, a
+  // shrinking reduction or a recovery resets it.
+  int64_t ReductionsWithoutShrink = 0;
 
   // The top state (1 for an empty stack).
   int64_t state() const { return Entries.empty() ? 1 : Entries.back().State; }

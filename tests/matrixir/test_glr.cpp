@@ -128,6 +128,26 @@ TEST(GLRStack, ReduceEdgeCases) {
   }
 }
 
+TEST(GLRStack, ReductionsThatLeaveTheStackNoShorterAreCounted) {
+  GenericParserEngine parser("sums", &Sums());
+  glrVersion v = Version({}, 1);
+  v.ReductionsWithoutShrink = 7;
+  ASSERT_FALSE(reduceGLRVersion(v, Reduce(4, 0, 9), parser, Sums(), "sums"));  // empty
+  EXPECT_EQ(v.ReductionsWithoutShrink, 8);
+  ASSERT_FALSE(reduceGLRVersion(v, Reduce(5, 1, 1), parser, Sums(), "sums"));  // unit
+  EXPECT_EQ(v.ReductionsWithoutShrink, 9);
+  glrVersion sum = Version({{2, Token(4, 0, 1), false}, {4, Token(2, 1, 2), false}, {6, Token(1, 2, 3), false}}, 3);
+  sum.ReductionsWithoutShrink = 100;
+  ASSERT_FALSE(reduceGLRVersion(sum, Reduce(4, 3, 2), parser, Sums(), "sums"));
+  EXPECT_EQ(sum.ReductionsWithoutShrink, 0);
+  ParseAction shift;
+  shift.Kind = "SHIFT";
+  shift.TargetState = 4;
+  v.ReductionsWithoutShrink = 50;
+  shiftGLRVersion(v, shift, LexToken{2, 1, 2, "+"});
+  EXPECT_EQ(v.ReductionsWithoutShrink, 0);
+}
+
 TEST(GLRStack, Aliases) {
   RealTables t = Sums();
   t.Aliases[3] = {{"sums", 3, 0, 0, "ignored"}, {"sums", 3, 5, 55, "outside"}};

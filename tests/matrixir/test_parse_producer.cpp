@@ -175,6 +175,18 @@ TEST(ParseProducer, ProducerClasses) {
   EXPECT_EQ(classes[32].RequiredRoles, (std::vector<std::string>{"node", "fields", "children", "relations"}));
 }
 
+TEST(ParseProducer, ParseRunsTheCanonicaliser) {
+  const std::string code = "x = 1\nprint(x)\n";
+  auto direct = Canonicalize("python", code);
+  auto viaEngine = GenericLexerLREngine("python").Parse(code);
+  ASSERT_TRUE(direct.ok() && viaEngine.ok());
+  EXPECT_EQ(viaEngine->R, direct->R);
+  EXPECT_EQ(viaEngine->SemanticEvents, direct->SemanticEvents);
+  auto unknown = GenericLexerLREngine("cobol").Parse(code);
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().Text(), Canonicalize("cobol", code).error().Text());
+}
+
 TEST(ParseProducer, DeepTreesNeedNoRecursion) {
   constexpr int kDepth = 100000;
   ParseNodePtr root = Node(1, 0, 0, 1);
