@@ -37,6 +37,16 @@ std::string Join(const std::vector<int64_t>& values) {
 
 const char* TF(bool b) { return b ? "true" : "false"; }
 
+// The semantic vector of every parse-node event; copies share its storage.
+const Vector& ExpressionAxis() {
+  static const Vector* axis = [] {
+    std::vector<double> v(kSemanticAxes, 0.0);
+    v[kSemExpressionAxis] = 1.0;
+    return new Vector(std::move(v));
+  }();
+  return *axis;
+}
+
 const std::vector<FieldMapEntry>* FieldRows(const RealTables& tables, int64_t production) {
   auto it = tables.FieldMapByProduction.find(production);
   return it == tables.FieldMapByProduction.end() ? nullptr : &it->second;
@@ -104,9 +114,7 @@ std::vector<CanonicalSemanticEvent> GenericProducerEngine::ProduceParseNode(cons
     CanonicalSemanticEvent e;
     e.ID = static_cast<int64_t>(events.size());
     e.Action = "parse_node";
-    std::vector<double> semantic(kSemanticAxes, 0.0);
-    semantic[kSemExpressionAxis] = 1.0;
-    e.Semantic = Vector(std::move(semantic));
+    e.Semantic = ExpressionAxis();
     e.StructureKind = productionStructure(tables, *n);
     e.SourceOffset = n->Start;
     e.Fields["symbol_id"] = std::to_string(n->SymbolID);
