@@ -45,10 +45,26 @@ std::string Join(const std::string& dir, std::string_view name) {
   return (std::filesystem::path(dir) / std::filesystem::path(name)).string();
 }
 
-// An optional file: its rows, or none when it cannot be read whole. Only the
-// size bound is reported: an oversized file fails the load.
-Result<std::vector<csv::Record>> ReadOptional(const std::string& path) {
-  auto rows = readCSVFile(path);
+// The data rows of a table file that belong to the language: at least
+// `min_fields` fields and the language in column `column` (a byte-order mark
+// dropped for that comparison when `bom`). The file is read record by record
+// and only these rows are kept.
+Result<std::vector<csv::Record>> ReadLanguageRows(const std::string& path, const std::string& language,
+                                                  std::size_t min_fields, std::size_t column, bool bom) {
+  std::vector<csv::Record> rows;
+  Error err = scanCSVFile(path, [&](csv::Record& r) {
+    if (r.size() >= min_fields && RowLanguage(Col(r, column), language, bom)) rows.push_back(std::move(r));
+  });
+  if (err) return err;
+  return rows;
+}
+
+// An optional file: its rows as ReadLanguageRows gives them, or none when it
+// cannot be read whole. Only the size bound is reported: an oversized file
+// fails the load.
+Result<std::vector<csv::Record>> ReadOptionalRows(const std::string& path, const std::string& language,
+                                                  std::size_t min_fields, std::size_t column, bool bom) {
+  auto rows = ReadLanguageRows(path, language, min_fields, column, bom);
   if (rows.ok()) return rows;
   if (rows.error().As<TableFileTooLarge>() != nullptr) return rows.error();
   return std::vector<csv::Record>{};
@@ -270,7 +286,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
 
   // 1. Primary states of the parent directory.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(parent, "12_primary_state_ids.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(parent, "12_primary_state_ids.csv"), language, 3, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 3 || !RowLanguage(Col(r, 1), language, false)) continue;
       t.PrimaryStates[tableInt(Col(r, 2))] = tableInt(Col(r, 3));
@@ -278,7 +294,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 2. Lex modes.
   {
-    QM_TRY_ASSIGN(auto rows, readCSVFile(Join(dir, "lex_modes.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadLanguageRows(Join(dir, "lex_modes.csv"), language, 4, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 4 || !RowLanguage(Col(r, 1), language, false)) continue;
       LexModeEntry m;
@@ -297,7 +313,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 5. Action lists.
   {
-    QM_TRY_ASSIGN(auto rows, readCSVFile(Join(dir, "parse_action_lists.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadLanguageRows(Join(dir, "parse_action_lists.csv"), language, 14, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 14 || !RowLanguage(Col(r, 1), language, false)) continue;
       ParseAction a;
@@ -317,7 +333,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 6. Lex dispatch.
   {
-    QM_TRY_ASSIGN(auto rows, readCSVFile(Join(dir, "lex_dispatch.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadLanguageRows(Join(dir, "lex_dispatch.csv"), language, 9, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 9 || !RowLanguage(Col(r, 1), language, false)) continue;
       LexDispatchEntry e;
@@ -337,7 +353,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 7. Accepting states.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "lex_accepts.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "lex_accepts.csv"), language, 5, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 5 || !RowLanguage(Col(r, 1), language, false)) continue;
       int64_t symbol = tableInt(Col(r, 5));
@@ -347,7 +363,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 8. Predicate programs (language in column 2).
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "lex_predicate_bytecode.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "lex_predicate_bytecode.csv"), language, 7, 2, false));
     for (const auto& r : rows) {
       if (r.size() < 7 || !RowLanguage(Col(r, 2), language, false)) continue;
       LexPredicateInstruction in;
@@ -361,7 +377,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 9. Character sets.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "lex_character_sets.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "lex_character_sets.csv"), language, 5, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 5 || !RowLanguage(Col(r, 1), language, false)) continue;
       LexCharacterRange c;
@@ -373,7 +389,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 10. Productions.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "productions.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "productions.csv"), language, 4, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 4 || !RowLanguage(Col(r, 1), language, false)) continue;
       t.Productions.push_back(Production{Col(r, 1), tableInt(Col(r, 2)), Col(r, 3), Col(r, 4)});
@@ -381,7 +397,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 11. Field map.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "field_map.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "field_map.csv"), language, 8, 1, false));
     for (const auto& r : rows) {
       if (r.size() < 8 || !RowLanguage(Col(r, 1), language, false)) continue;
       FieldMapEntry f;
@@ -396,7 +412,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 12. Symbols.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "symbols.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "symbols.csv"), language, 8, 1, true));
     for (const auto& r : rows) {
       if (r.size() < 8 || !RowLanguage(Col(r, 1), language, true)) continue;
       SymbolMetadata s;
@@ -416,7 +432,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 13. Alias sequences.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "alias_sequences.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "alias_sequences.csv"), language, 5, 1, true));
     for (const auto& r : rows) {
       if (r.size() < 5 || !RowLanguage(Col(r, 1), language, true)) continue;
       AliasSequenceEntry a{Col(r, 1), tableInt(Col(r, 2)), tableInt(Col(r, 3)), tableInt(Col(r, 4)), Col(r, 5)};
@@ -425,7 +441,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 14. External scanner kernel, 15. the symbol catalogue, 16. valid tokens.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "external_scanner_kernels.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "external_scanner_kernels.csv"), language, 8, 1, true));
     for (const auto& r : rows) {
       if (r.size() < 8 || !RowLanguage(Col(r, 1), language, true)) continue;
       ExternalScannerKernel k;
@@ -442,7 +458,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   if (t.ExternalScanners && t.ExternalScanners->ResultSymbols.empty()) {
     const std::string path = Join(parent, "04_external_symbol_catalog.csv");
-    QM_TRY_ASSIGN(auto rows, ReadOptional(path));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(path, language, 3, 1, true));
     std::vector<std::pair<int64_t, std::string>> entries;
     for (const auto& r : rows) {
       if (r.size() < 3 || !RowLanguage(Col(r, 1), language, true)) continue;
@@ -471,7 +487,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 17. Runtime metadata.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "language_runtime_metadata.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "language_runtime_metadata.csv"), language, 5, 1, true));
     for (const auto& r : rows) {
       if (r.size() < 5 || !RowLanguage(Col(r, 1), language, true)) continue;
       t.HasKeywordLexer = tableBool(Col(r, 3));
@@ -481,7 +497,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 18. Reserved-word sets per parse state.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "lex_reserved_word_sets.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "lex_reserved_word_sets.csv"), language, 3, 1, true));
     std::unordered_map<int64_t, int64_t> sets;
     for (const auto& r : rows) {
       if (r.size() < 3 || !RowLanguage(Col(r, 1), language, true)) continue;
@@ -494,7 +510,7 @@ Result<RealTables> LoadRealTables(const std::string& dir, const std::string& lan
   }
   // 19. Reserved words.
   {
-    QM_TRY_ASSIGN(auto rows, ReadOptional(Join(dir, "reserved_words.csv")));
+    QM_TRY_ASSIGN(auto rows, ReadOptionalRows(Join(dir, "reserved_words.csv"), language, 3, 1, true));
     for (const auto& r : rows) {
       if (r.size() < 3 || !RowLanguage(Col(r, 1), language, true)) continue;
       t.ReservedWords[tableInt(Col(r, 2))].insert(tableInt(Col(r, 3)));

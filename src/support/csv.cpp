@@ -76,11 +76,14 @@ Error Scan(std::string_view text, const Options& options, const std::function<Er
   LineReader lines(text);
   std::string_view line;
   bool had_break = false;
+  // One record is reused from line to line, so that its fields keep their
+  // storage when the callback does not take them.
+  Record record;
   while (lines.Next(line, had_break)) {
     if (line.empty()) continue;
     if (options.comment != 0 && line.front() == options.comment) continue;
     const int start_line = lines.number();
-    Record record;
+    std::size_t count = 0;
     std::size_t i = 0;
     while (true) {
       if (options.trim_leading_space) i = SkipSpace(line, i);
@@ -92,7 +95,12 @@ Error Scan(std::string_view text, const Options& options, const std::function<Er
         if (field.find('"') != std::string_view::npos) {
           return RecordError(start_line, lines.number(), kBareQuote);
         }
-        record.emplace_back(field);
+        if (count < record.size()) {
+          record[count].assign(field);
+        } else {
+          record.emplace_back(field);
+        }
+        ++count;
         if (sep == std::string_view::npos) break;
         i = sep + 1;
         continue;
@@ -128,9 +136,15 @@ Error Scan(std::string_view text, const Options& options, const std::function<Er
         }
         return RecordError(start_line, lines.number(), kBadQuote);
       }
-      record.push_back(std::move(field));
+      if (count < record.size()) {
+        record[count] = std::move(field);
+      } else {
+        record.push_back(std::move(field));
+      }
+      ++count;
       if (end_of_record) break;
     }
+    record.resize(count);
     if (fields_per_record == 0) {
       fields_per_record = static_cast<int>(record.size());
     } else if (fields_per_record > 0 && record.size() != static_cast<std::size_t>(fields_per_record)) {

@@ -287,6 +287,8 @@ TEST(ExecutionReadyBundle, ResolutionOrderAndSkips) {
       {"a directory in place of a file is incomplete", dir_named, {b}, b},
       {"unreadable core file passes the directory over", "", {no_symbols, b}, b},
       {"trailing separator and dots are cleaned", a + "/./", {}, a},
+      {"a relative path is made absolute", std::filesystem::relative(b).string(), {}, b},
+      {"an explicit directory that is also a candidate", b, {b, a}, b},
       {"nothing complete", incomplete, {no_symbols, scratch.path() + "/absent"}, ""},
       {"nothing at all", "", {}, ""},
   };

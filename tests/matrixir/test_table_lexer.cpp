@@ -56,6 +56,7 @@ TEST(TableLexer, NextToken) {
       {"comparison on an empty stack holds", "cycles", 1, "!x", 0, {4, 0, 2, "!x"}},
       {"a token scanning to the end fails back to one character", "scan", 1, "xxxx", 1, {-1, 1, 2, "x"}},
       {"the same token completed", "scan", 1, "xxxy", 1, {1, 1, 4, "xxy"}},
+      {"longest match ends at the last accepting position", "scan", 1, "xxyyq", 0, {1, 0, 3, "xxy"}},
       {"keyword with a parse action", "keywords", 1, "  if", 0, {2, 2, 4, "if"}},
       {"keyword without action or reservation stays a word", "keywords", 1, "while", 0, {1, 0, 5, "while"}},
       {"reserved keyword", "keywords", 2, "while", 0, {3, 0, 5, "while"}},

@@ -169,5 +169,29 @@ TEST(Read, RandomBytesGiveRecordsOrAnError) {
   }
 }
 
+TEST(Scan, RecordsOneAtATimeMatchRead) {
+  // The callback sees each record as Read gives it, although Scan reuses one
+  // record; a callback error stops the scan after the records before it.
+  const std::vector<std::string> texts = {
+      "a,b,c\nd\n\"e\",f\n", "x,\"y\nz\"\n\nlast,,\n", "one\r\ntwo,three\r\n", "bad,\"q\nok\n"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<Record> seen;
+    Error err = Scan(text, Options{}, [&seen](Record& r) {
+      seen.push_back(r);
+      return Error();
+    });
+    auto all = Read(text);
+    ASSERT_EQ(err.ok(), all.ok());
+    if (all.ok()) EXPECT_EQ(seen, *all);
+  }
+  int calls = 0;
+  Error stop = Scan("a\nb\nc\n", Options{}, [&calls](Record&) {
+    return ++calls == 2 ? Error::New("enough") : Error();
+  });
+  EXPECT_EQ(stop.Text(), "enough");
+  EXPECT_EQ(calls, 2);
+}
+
 }  // namespace
 }  // namespace qm::csv
