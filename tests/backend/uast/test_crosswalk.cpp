@@ -110,6 +110,21 @@ TEST(CrosswalkFields, DerivedFromChildrenAndOperation) {
   }
 }
 
+TEST(CrosswalkFields, ArgumentsKeepNameAndMissingFlag) {
+  UniversalASTDocument doc = NewDoc();
+  doc.Nodes = {Node(1, "CallExpr", {{"kind", Text("call")}}), Node(2, "LiteralExpr", {{"kind", Text("literal")}}),
+               Node(3, "LiteralExpr", {{"kind", Text("literal")}})};
+  doc.Relations = {
+      Rel("syntax.child", 1, "node", "3",
+          {{"role", Text("argument")}, {"ordinal", Int(1)}, {"name", Text("sep")}, {"missing", J("true")}}),
+      Rel("syntax.child", 1, "node", "2", {{"role", Text("argument")}, {"ordinal", Int(0)}, {"name", Text("x")}})};
+  ASSERT_FALSE(validateUniversalASTDocument(&doc));
+  ASSERT_FALSE(materializeUniversalCrosswalkFields(doc));
+  EXPECT_EQ(FieldText(doc, 1, "arguments"),
+            R"([{"role":"argument","reference":{"domain":"node","id":"2"},"name":"x"},)"
+            R"({"role":"argument","reference":{"domain":"node","id":"3"},"name":"sep","missing":true}])");
+}
+
 TEST(CrosswalkFields, OnlyMaskedFieldsAreWrittenAndOldOnesStay) {
   UniversalASTDocument doc = NewDoc();
   doc.Nodes = {Node(1, "CallExpr", {{"kind", Text("binary")}}), Node(2, "LiteralExpr", {{"kind", Text("literal")}})};
