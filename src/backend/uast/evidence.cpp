@@ -15,23 +15,44 @@ namespace qm {
 
 namespace {
 
-// Every node's common fields (or its decoding error) and the evidence order.
+// What the evidence needs of one node, decoded once (the full decoded
+// record is large; keeping one per node would cost kilobytes each).
+struct NodeFacts {
+  int64_t semantic_id = 0;
+  int64_t scope = 0;
+  std::string kind;
+  std::string symbol;
+  EvidenceTypeAxis type = EvidenceTypeAxis::Unknown;
+  Error error;
+};
+
 struct Decoded {
-  std::vector<universalDecodedCommon> common;
-  std::vector<Error> errors;
+  std::vector<NodeFacts> facts;
   std::vector<std::size_t> order;  // position -> index into the node list
 };
+
+std::string symbolOf(const universalDecodedCommon& c);
+EvidenceTypeAxis typeOf(const universalDecodedCommon& c);
 
 Decoded decodeAndOrder(const UniversalASTDocument& document) {
   Decoded d;
   const std::size_t n = document.Nodes.size();
-  d.common.resize(n);
-  d.errors.resize(n);
-  for (std::size_t i = 0; i < n; ++i) d.errors[i] = decodeUniversalCommon(document.Nodes[i], d.common[i]);
+  d.facts.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    universalDecodedCommon common;
+    NodeFacts& f = d.facts[i];
+    f.error = decodeUniversalCommon(document.Nodes[i], common);
+    f.semantic_id = common.ID;
+    if (f.error) continue;
+    f.scope = common.Scope;
+    f.symbol = symbolOf(common);
+    f.type = typeOf(common);
+    f.kind = std::move(common.Kind);
+  }
   d.order.resize(n);
   std::iota(d.order.begin(), d.order.end(), std::size_t{0});
   std::stable_sort(d.order.begin(), d.order.end(), [&](std::size_t a, std::size_t b) {
-    if (d.common[a].ID != d.common[b].ID) return d.common[a].ID < d.common[b].ID;
+    if (d.facts[a].semantic_id != d.facts[b].semantic_id) return d.facts[a].semantic_id < d.facts[b].semantic_id;
     return document.Nodes[a].ID < document.Nodes[b].ID;
   });
   return d;
@@ -40,7 +61,7 @@ Decoded decodeAndOrder(const UniversalASTDocument& document) {
 // The first decoding error in evidence order.
 Error firstError(const Decoded& d) {
   for (std::size_t i : d.order) {
-    if (d.errors[i]) return d.errors[i];
+    if (d.facts[i].error) return d.facts[i].error;
   }
   return {};
 }
@@ -99,7 +120,7 @@ Result<SemanticEvidence> AnalyzeUniversalEvidence(UniversalASTDocument* document
   const int64_t bound = std::max(n, kMinUniversalScopeBound);
   int64_t max_scope = 0;
   for (std::size_t i : d.order) {
-    const int64_t scope = d.common[i].Scope;
+    const int64_t scope = d.facts[i].scope;
     if (scope < 0 || scope > bound) {
       return Errorf("node %d scope %d is outside 0..%d", doc.Nodes[i].ID, scope, bound);
     }
@@ -118,9 +139,9 @@ Result<SemanticEvidence> AnalyzeUniversalEvidence(UniversalASTDocument* document
   ev.Nodes.reserve(static_cast<std::size_t>(n));
   for (std::size_t p = 0; p < d.order.size(); ++p) {
     const std::size_t i = d.order[p];
-    const universalDecodedCommon& c = d.common[i];
+    const NodeFacts& f = d.facts[i];
     position_of.emplace(doc.Nodes[i].ID, static_cast<int64_t>(p));
-    ev.Nodes.push_back(SemanticNode{static_cast<int64_t>(p), c.Kind, symbolOf(c), c.Scope});
+    ev.Nodes.push_back(SemanticNode{static_cast<int64_t>(p), f.kind, f.symbol, f.scope});
   }
 
   const int64_t scopes = max_scope + 1;
@@ -135,11 +156,11 @@ Result<SemanticEvidence> AnalyzeUniversalEvidence(UniversalASTDocument* document
 
   const bool eager = doc.Evaluation == "eager_left_to_right";
   for (int64_t p = 0; p < n; ++p) {
-    const universalDecodedCommon& c = d.common[d.order[static_cast<std::size_t>(p)]];
-    ev.Types.Set(p, Column(typeOf(c)), 1);
-    ev.Scope.Set(p, c.Scope, 1);
-    if (auto effect = effectOf(c.Kind)) ev.Effects.Set(p, Column(*effect), 1);
-    if (c.Kind == "call") {
+    const NodeFacts& f = d.facts[d.order[static_cast<std::size_t>(p)]];
+    ev.Types.Set(p, Column(f.type), 1);
+    ev.Scope.Set(p, f.scope, 1);
+    if (auto effect = effectOf(f.kind)) ev.Effects.Set(p, Column(*effect), 1);
+    if (f.kind == "call") {
       ev.CallModes.Set(p, Column(eager ? EvidenceCallMode::EagerLeftToRight : EvidenceCallMode::LazyDemand), 1);
     }
   }

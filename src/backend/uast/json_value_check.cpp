@@ -37,6 +37,8 @@ bool validNumberText(const std::string& s) {
 }  // namespace
 
 bool validJSONValue(const json::Value& value) {
+  if (value.is_number()) return validNumberText(value.text());
+  if (!value.is_array() && !value.is_object()) return true;
   const int max_depth = json::ParseOptions{}.max_depth;
   std::vector<std::pair<const json::Value*, int>> stack{{&value, 1}};
   while (!stack.empty()) {
