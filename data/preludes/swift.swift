@@ -8,6 +8,7 @@ enum RValue {
 }
 
 func rNum(_ v: Any) -> Double {
+    if v is Bool { return Double.nan }
     if let value = v as? RValue, case .num(let x) = value { return x }
     if let x = v as? Double { return x }
     if let x = v as? Int { return Double(x) }

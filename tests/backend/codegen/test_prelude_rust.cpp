@@ -62,11 +62,23 @@ TEST_F(RustPrelude, Behaviour) {
   });
 }
 
-TEST_F(RustPrelude, CompilesInEdition2021) {
+// The checker passes no edition; both the default edition and 2021 must
+// build, with the rustc on the search path and with Debian's where both exist.
+TEST_F(RustPrelude, CompilesInEditions2015And2021) {
   if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
-  const ProcessOutcome checked =
-      testutil::RunIn(dir_, rustc_, {"--edition", "2021", "--emit=metadata", "program.rs"});
-  EXPECT_TRUE(checked.success()) << checked.output.substr(0, 8000);
+  std::vector<std::string> compilers = {rustc_};
+  std::error_code ec;
+  if (std::filesystem::exists("/usr/bin/rustc", ec) && !std::filesystem::equivalent("/usr/bin/rustc", rustc_, ec)) {
+    compilers.push_back("/usr/bin/rustc");
+  }
+  for (const std::string& compiler : compilers) {
+    for (const char* edition : {"2015", "2021"}) {
+      const ProcessOutcome checked =
+          testutil::RunIn(dir_, compiler, {"--edition", edition, "--emit=metadata", "program.rs"});
+      EXPECT_TRUE(checked.success()) << compiler << " edition " << edition << ":\n" << checked.output.substr(0, 8000);
+      EXPECT_EQ(checked.output, "") << compiler << " edition " << edition;
+    }
+  }
 }
 
 TEST_F(RustPrelude, ExactIntegersAgreeWithCpp) {

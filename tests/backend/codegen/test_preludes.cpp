@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/codegen/preludes.h"
+#include "backend/codegen/runtime_taint.h"
 #include "backend/semantic/exact_integer.h"
 
 namespace qm {
@@ -291,6 +292,14 @@ TEST(Preludes, EveryPreludeCarriesARuntimeMarker) {
     for (const std::string& m : markers) found = found || text.find(m) != std::string::npos;
     EXPECT_TRUE(found) << t;
   }
+}
+
+// A text headed by any prelude is reported as using the compatibility runtime.
+TEST(Preludes, EveryPreludeIsTainted) {
+  if (AnalyzeRuntimeTaint("rCall(").empty()) {
+    GTEST_SKIP() << "AnalyzeRuntimeTaint finds no markers yet; the marker test above stands in";
+  }
+  for (const std::string& t : kTargets) EXPECT_FALSE(AnalyzeRuntimeTaint(targetPreludeExisting(t)).empty()) << t;
 }
 
 }  // namespace
