@@ -1,18 +1,72 @@
 # Helpers shared by the area libraries, the embedded data and the tests.
 
-# Every area library registers itself here; qm_core links them all as one
-# group so that areas may call each other in either direction.
+# Every area library registers itself here; qm_core links them all.
 set_property(GLOBAL PROPERTY QM_AREA_LIBRARIES "")
 
-# qm_area(<name>): a static library of every .cpp in the calling directory.
+# The library of an area: "backend/uast" -> qm_backend_uast.
+function(qm_area_target area out)
+  string(REPLACE "/" "_" _t "qm_${area}")
+  set(${out} ${_t} PARENT_SCOPE)
+endfunction()
+
+# qm_read_layers(<file>): reads the area table (src/layers.txt). Sets the
+# global QM_LAYER_AREAS (table order, bottom up) and, per area,
+# QM_LAYER_REACH_<area>: every area reachable from its row.
+function(qm_read_layers file)
+  file(STRINGS ${file} _lines)
+  set(_areas "")
+  foreach(_line ${_lines})
+    if(_line MATCHES "^[ \t]*(#|$)")
+      continue()
+    endif()
+    if(NOT _line MATCHES "^([a-z_/]+):(.*)$")
+      message(FATAL_ERROR "${file}: malformed row: ${_line}")
+    endif()
+    set(_area ${CMAKE_MATCH_1})
+    string(STRIP "${CMAKE_MATCH_2}" _uses)
+    separate_arguments(_uses UNIX_COMMAND "${_uses}")
+    set(_reach "")
+    foreach(_u ${_uses})
+      if(NOT _u IN_LIST _areas)
+        message(FATAL_ERROR "${file}: ${_area} builds on ${_u}, which is not listed above it")
+      endif()
+      get_property(_below GLOBAL PROPERTY QM_LAYER_REACH_${_u})
+      list(APPEND _reach ${_u} ${_below})
+    endforeach()
+    list(REMOVE_DUPLICATES _reach)
+    set_property(GLOBAL PROPERTY QM_LAYER_REACH_${_area} "${_reach}")
+    list(APPEND _areas ${_area})
+  endforeach()
+  set_property(GLOBAL PROPERTY QM_LAYER_AREAS "${_areas}")
+endfunction()
+
+# qm_area(<name>): the library of the calling area directory: a static library
+# of every .cpp there (an interface library when there is none), linked to
+# the libraries of every area its row in src/layers.txt reaches.
 function(qm_area name)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT _srcs)
-    return()
+  file(RELATIVE_PATH _area ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(_known GLOBAL PROPERTY QM_LAYER_AREAS)
+  if(NOT _area IN_LIST _known)
+    message(FATAL_ERROR "area ${_area} has no row in src/layers.txt")
   endif()
-  add_library(${name} STATIC ${_srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC PkgConfig::RE2 PkgConfig::ICU PkgConfig::LIBCRYPTO PkgConfig::ZLIB Threads::Threads)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    set(_scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    set(_scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${_scope} ${PROJECT_SOURCE_DIR}/src)
+  get_property(_reach GLOBAL PROPERTY QM_LAYER_REACH_${_area})
+  foreach(_u ${_reach})
+    qm_area_target(${_u} _t)
+    if(TARGET ${_t})
+      target_link_libraries(${name} ${_scope} ${_t})
+    endif()
+  endforeach()
+  target_link_libraries(${name} ${_scope} qm_embedded PkgConfig::RE2 PkgConfig::ICU PkgConfig::LIBCRYPTO
+    PkgConfig::ZLIB Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY QM_AREA_LIBRARIES ${name})
 endfunction()
 

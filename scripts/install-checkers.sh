@@ -2,9 +2,10 @@
 # Installs, from Debian's packages, the compilers and interpreters that the
 # syntax checker runs on candidate texts when they are on the search path:
 #   gcc (C), g++ (C++), Rscript (R), gofmt (Go; the go command comes along),
-#   rustc (Rust, where packaged), nim (Nim), javac (Java), python3 (Python)
-#   mcs (C#) and kotlinc (Kotlin). A checker that is missing counts as a pass, so none of them
-#   is required; the tests that compile with them skip where one is missing.
+#   rustc (Rust, where packaged), nim (Nim), javac (Java), kotlinc (Kotlin),
+#   python3 (Python), and mcs with the mono run time (C#). A checker that is
+#   missing counts as a pass, so none of them is required; the tests that
+#   compile with them skip where one is missing.
 # Idempotent: packages already present are left alone, the package lists are
 # refreshed once and only when something is missing, and a package this
 # release does not carry is skipped with a note.
@@ -12,6 +13,7 @@ set -euo pipefail
 
 packages=(
   gcc g++ r-base-core golang-go rustc nim default-jdk-headless python3 mono-mcs kotlin
+  mono-runtime
 )
 
 installed() {

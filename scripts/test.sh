@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test with ctest.
+# Installs the dependencies and the checker toolchains, checks the include
+# layers, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test with ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -8,6 +9,8 @@ root=$(pwd)
 bash scripts/install-deps.sh
 # The toolchains the syntax checker and the prelude tests compile with.
 bash scripts/install-checkers.sh
+# Every #include must follow the area table src/layers.txt.
+bash scripts/check-layers.sh
 
 # The compiler cache is shared between checkouts of the tree.
 export CCACHE_BASEDIR="$root"

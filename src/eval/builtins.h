@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "eval/interp.h"
 
 namespace qm::eval {

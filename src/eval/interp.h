@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 #include "eval/primitive_table.h"
 #include "eval/rng.h"
 #include "eval/value.h"

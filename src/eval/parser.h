@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 #include "support/result.h"
 
 namespace qm {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 #include "support/error.h"
 
 namespace qm::eval {

@@ -6,7 +6,8 @@
 
 #include "manytomany/batch_input.h"
 #include "manytomany/pipeline.h"
-#include "backend/semantic/semantic_json.h"
+#include "backend/projection/rsource.h"
+#include "backend/uast/semantic_json.h"
 #include "eval/run.h"
 #include "support/fault.h"
 #include "support/format.h"

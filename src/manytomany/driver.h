@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "backend/exec/function_flow.h"
-#include "backend/semantic/audit.h"
-#include "backend/semantic/program.h"
+#include "backend/exec/audit.h"
+#include "backend/model/program.h"
 #include "matrixir/analysis.h"
 #include "support/json.h"
 #include "support/result.h"

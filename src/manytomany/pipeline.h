@@ -18,7 +18,7 @@
 
 #include "backend/lowering/trace.h"
 #include "backend/modules/store.h"
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "manytomany/checker.h"
 #include "manytomany/trace.h"
 #include "support/result.h"

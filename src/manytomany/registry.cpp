@@ -14,36 +14,6 @@ std::string_view intermediate_routes();
 namespace qm {
 namespace {
 
-std::vector<FrontendSpec> buildFrontends() {
-  const std::vector<std::string> eager = {"core", "eager_evaluation"};
-  const std::vector<std::string> core = {"core"};
-  return {
-      {"r", {"r"}, {".r", ".R"}, {"core", "lazy_evaluation", "named_arguments", "one_based_index"}, {"core", "r"}},
-      {"go", {"go"}, {".go"}, eager, core},
-      {"python", {"python", "py"}, {".py"}, {"core", "eager_evaluation", "named_arguments"}, core},
-      {"rust", {"rust", "rs"}, {".rs"}, eager, core},
-      {"c", {"c"}, {".c", ".h"}, eager, core},
-      {"cpp", {"cpp", "c++"}, {".cpp", ".cc", ".cxx", ".hpp"}, eager, core},
-      {"zig", {"zig"}, {".zig"}, eager, core},
-      {"julia", {"julia"}, {".jl"}, eager, core},
-      {"nim", {"nim"}, {".nim"}, eager, core},
-      {"csharp", {"csharp", "c#"}, {".cs"}, eager, core},
-      {"java", {"java"}, {".java"}, eager, core},
-      {"kotlin", {"kotlin"}, {".kt"}, eager, core},
-      {"swift", {"swift"}, {".swift"}, eager, core},
-  };
-}
-
-const std::vector<FrontendSpec> kFrontends = buildFrontends();
-
-std::vector<BackendSpec> buildBackends() {
-  std::vector<BackendSpec> out;
-  for (const FrontendSpec& f : kFrontends) out.push_back({f.ID, f.Aliases, {"core"}, {"core"}});
-  return out;
-}
-
-const std::vector<BackendSpec> kBackends = buildBackends();
-
 using Triple = std::tuple<std::string, std::string, std::string>;
 
 std::set<Triple, std::less<>> buildRoutes() {
@@ -80,24 +50,6 @@ bool isExactIntegerFeature(std::string_view feature) {
 
 }  // namespace
 
-const std::vector<FrontendSpec>& frontendRegistry() { return kFrontends; }
-const std::vector<BackendSpec>& backendRegistry() { return kBackends; }
-
-std::string NormalizeLanguage(std::string_view name) {
-  std::string cleaned = unicode::ToLower(unicode::TrimSpace(name));
-  for (const FrontendSpec& f : kFrontends) {
-    for (const std::string& alias : f.Aliases) {
-      if (alias == cleaned) return f.ID;
-    }
-  }
-  return cleaned;
-}
-
-bool supported(std::string_view name) {
-  std::string id = NormalizeLanguage(name);
-  return std::any_of(kFrontends.begin(), kFrontends.end(), [&](const FrontendSpec& f) { return f.ID == id; });
-}
-
 CapabilityResult BackendCapability(std::string_view feature, std::string_view backend) {
   CapabilityResult r;
   r.Feature = std::string(feature);
@@ -112,8 +64,9 @@ CapabilityResult BackendCapability(std::string_view feature, std::string_view ba
   };
   if (isExactIntegerFeature(feature) && oneOf({"go", "python", "c", "rust", "cpp", "java", "csharp"}))
     return answer("lowering", "fixed-width integer operations with exact values and explicit wrap semantics");
-  auto it = std::find_if(kBackends.begin(), kBackends.end(), [&](const BackendSpec& b) { return b.ID == r.Backend; });
-  if (it == kBackends.end()) return answer("unsupported", "unknown backend");
+  const std::vector<BackendSpec>& backends = backendRegistry();
+  auto it = std::find_if(backends.begin(), backends.end(), [&](const BackendSpec& b) { return b.ID == r.Backend; });
+  if (it == backends.end()) return answer("unsupported", "unknown backend");
   if (feature == "native.go.functions" && oneOf({"go", "python", "rust", "c", "cpp", "java", "csharp"}))
     return answer("lowering", "native scalar helper functions");
   if (feature == "core") return answer("lowering", "shared semantic core lowering");
@@ -136,7 +89,7 @@ std::vector<std::string> IntermediateRouteCandidates(std::string_view source, st
   std::string src = NormalizeLanguage(source);
   std::string dst = NormalizeLanguage(target);
   std::vector<std::string> out;
-  for (const BackendSpec& b : kBackends) {
+  for (const BackendSpec& b : backendRegistry()) {
     if (b.ID == src || b.ID == dst) continue;
     if (std::find(out.begin(), out.end(), b.ID) != out.end()) continue;
     if (generatedIntermediateRoute(src, b.ID, dst)) out.push_back(b.ID);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "matrixir/graph.h"
-#include "matrixir/matrix.h"
-#include "matrixir/matrix_json.h"
-#include "matrixir/vector.h"
+#include "matrix/matrix.h"
+#include "matrix/matrix_json.h"
+#include "matrix/vector.h"
 #include "support/json.h"
 #include "support/result.h"
 

@@ -9,9 +9,9 @@
 
 #include <string_view>
 
-#include "matrixir/matrix.h"
+#include "matrix/matrix.h"
 #include "matrixir/spaces.h"
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 #include "support/result.h"
 
 namespace qm::matrixir {

@@ -14,9 +14,9 @@
 
 #include "matrixir/graph.h"
 #include "matrixir/lexer.h"
-#include "matrixir/matrix.h"
+#include "matrix/matrix.h"
 #include "matrixir/semantic_events.h"
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 #include "support/result.h"
 
 namespace qm::matrixir {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "matrixir/lexer.h"
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 
 namespace qm::matrixir {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "matrixir/lexer.h"
-#include "matrixir/matrix.h"
+#include "matrix/matrix.h"
 #include "matrixir/spaces.h"
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 #include "support/result.h"
 
 namespace qm::matrixir {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "matrixir/spaces.h"
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 
 namespace qm::matrixir {
 

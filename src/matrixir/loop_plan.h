@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "matrixir/matrix.h"
-#include "matrixir/vector.h"
+#include "matrix/matrix.h"
+#include "matrix/vector.h"
 #include "support/result.h"
 
 namespace qm::matrixir {

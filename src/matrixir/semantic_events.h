@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 
 namespace qm::matrixir {
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <string_view>
 
-#include "matrixir/matrix.h"
-#include "matrixir/vector.h"
+#include "matrix/matrix.h"
+#include "matrix/vector.h"
 
 namespace qm::matrixir {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "matrixir/lexer.h"
-#include "matrixir/matrix.h"
-#include "matrixir/vector.h"
+#include "matrix/matrix.h"
+#include "matrix/vector.h"
 #include "support/result.h"
 
 namespace qm::matrixir {

@@ -14,18 +14,11 @@
 #include "support/fault.h"
 #include "support/format.h"
 #include "support/result.h"
+#include "../testing/fault_text.h"
 
 namespace qm::matrixir::testutil {
 
-// The text of the fault `f` raises; "" when it raises none.
-inline std::string FaultText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const FaultException& e) {
-    return e.what();
-  }
-  return "";
-}
+using qm::testutil::FaultText;
 
 // The roles of an event as "[role#ordinal->child ...]"; "" when it has none.
 inline std::string RenderRoles(const CanonicalSemanticEvent& e) {

@@ -2,7 +2,7 @@
 // completed in place for the projections that need it.
 #pragma once
 
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "backend/uast/document.h"
 #include "support/result.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/semantic/program.h"
-#include "matrixir/matrix_json.h"
+#include "backend/model/program.h"
+#include "matrix/matrix_json.h"
 #include "support/json.h"
 #include "support/result.h"
 

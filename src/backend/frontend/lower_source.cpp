@@ -1,6 +1,6 @@
 #include "backend/frontend/lower_source.h"
 
-#include "manytomany/registry.h"
+#include "lang/registry.h"
 #include "support/format.h"
 
 namespace qm {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "support/result.h"
 
 namespace qm {

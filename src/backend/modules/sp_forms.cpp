@@ -1,6 +1,6 @@
 #include "backend/modules/sp_forms.h"
 
-#include "backend/semantic/semantic_json.h"
+#include "backend/uast/semantic_json.h"
 
 namespace qm {
 

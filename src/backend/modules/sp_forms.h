@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "support/result.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "support/error.h"
 #include "support/result.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "support/error.h"
 
 namespace qm {

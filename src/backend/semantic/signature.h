@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "backend/semantic/document.h"
-#include "backend/semantic/semantic_document.h"
-#include "matrixir/matrix.h"
-#include "matrixir/matrix_json.h"
+#include "backend/model/document.h"
+#include "backend/model/semantic_document.h"
+#include "matrix/matrix.h"
+#include "matrix/matrix_json.h"
 #include "support/json.h"
 #include "support/result.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "backend/semantic/exact_integer.h"
 #include "support/result.h"
 

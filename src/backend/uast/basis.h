@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "matrixir/matrix.h"
-#include "matrixir/matrix_json.h"
+#include "matrix/matrix.h"
+#include "matrix/matrix_json.h"
 #include "support/error.h"
 #include "support/json.h"
 

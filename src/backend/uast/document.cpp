@@ -1,6 +1,6 @@
 #include "backend/uast/document.h"
 
-#include "backend/semantic/semantic_document.h"
+#include "backend/uast/semantic_document.h"
 #include "support/format.h"
 
 namespace qm {

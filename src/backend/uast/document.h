@@ -1,85 +1,14 @@
-// The universal AST document: a flat list of typed nodes and typed relations
-// with the program-level settings it shares with the semantic document, its
-// contract table and optionally the source text. Records with their JSON
-// member tables, and the entry points other areas call:
-// `validateUniversalASTDocument`, `reconcileUniversalAST`,
-// `SemanticDocumentFromUniversalAST`, `loadUniversalASTBasis`.
+// The universal AST document (records in backend/model/uast_document.h) and
+// the entry points other areas call: `validateUniversalASTDocument`,
+// `reconcileUniversalAST`, `SemanticDocumentFromUniversalAST`,
+// `loadUniversalASTBasis`.
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "backend/semantic/document.h"
+#include "backend/model/uast_document.h"
 #include "support/error.h"
-#include "support/json.h"
 #include "support/result.h"
 
 namespace qm {
-
-// The target of a relation: a node ("node", decimal id) or another domain.
-struct UniversalASTReference {
-  std::string Domain;
-  std::string ID;
-};
-
-struct UniversalASTNode {
-  int64_t ID = 0;
-  std::string StructuralKind;
-  std::vector<std::string> SemanticFacets;
-  std::vector<std::string> FieldMask;
-  JSONMap Fields;  // field name -> raw JSON value
-  std::shared_ptr<SemanticSourceSpan> Source;
-  JSONMap Attributes;
-};
-
-struct UniversalASTRelation {
-  std::string Kind;
-  int64_t From = 0;
-  UniversalASTReference To;
-  JSONMap Attributes;
-};
-
-// The source text carried inside a document.
-struct UniversalASTSurface {
-  std::string Language;
-  std::string Encoding;
-  std::string SHA256;
-  int64_t ByteLength = 0;
-  std::string BytesBase64;
-  std::string BytesGzipBase64;
-};
-
-struct UniversalASTDocument {
-  int64_t SchemaVersion = 0;
-  std::string ContractSchema;
-  std::string BasisSHA256;
-  std::string LanguageProfile;
-  matrixir::Vector LanguageFacet;
-  std::string Projection;
-  std::string SemanticDocumentSHA256;
-  std::string Evaluation;
-  std::string ValueModel;
-  int64_t IndexBase = 0;
-  SemanticTypeContract Types;
-  SemanticOrigin Origin;
-  std::map<std::string, std::string> Metadata;
-  JSONMap Extensions;
-  SemanticContracts Contracts;
-  std::vector<SemanticDialect> Dialects;
-  std::shared_ptr<SemanticFeatureModel> SemanticFeatures;
-  std::vector<SemanticTypeDefinition> TypeTable;
-  matrixir::SparseMatrix TypeGraph;
-  std::shared_ptr<SemanticTypeRelations> TypeRelations;
-  SemanticEvidence Evidence;
-  std::vector<SemanticContract> ContractTable;
-  std::vector<SemanticContractReference> ContractRefs;
-  std::shared_ptr<UniversalASTSurface> Surface;
-  std::vector<UniversalASTNode> Nodes;
-  std::vector<UniversalASTRelation> Relations;
-};
 
 struct SemanticDocument;
 
@@ -100,58 +29,3 @@ Result<SemanticDocument> SemanticDocumentFromUniversalAST(const UniversalASTDocu
 Error loadUniversalASTBasis();
 
 }  // namespace qm
-
-QM_JSON_RECORD(qm::UniversalASTReference,
-               QM_JSON_FIELD(qm::UniversalASTReference, Domain, "domain"),
-               QM_JSON_FIELD(qm::UniversalASTReference, ID, "id"));
-
-QM_JSON_RECORD(qm::UniversalASTNode,
-               QM_JSON_FIELD(qm::UniversalASTNode, ID, "id"),
-               QM_JSON_FIELD(qm::UniversalASTNode, StructuralKind, "structural_kind"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTNode, SemanticFacets, "semantic_facets"),
-               QM_JSON_FIELD_NULL(qm::UniversalASTNode, FieldMask, "field_mask"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTNode, Fields, "fields"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTNode, Source, "source_span"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTNode, Attributes, "attributes"));
-
-QM_JSON_RECORD(qm::UniversalASTRelation,
-               QM_JSON_FIELD(qm::UniversalASTRelation, Kind, "kind"),
-               QM_JSON_FIELD(qm::UniversalASTRelation, From, "from"),
-               QM_JSON_FIELD(qm::UniversalASTRelation, To, "to"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTRelation, Attributes, "attributes"));
-
-QM_JSON_RECORD(qm::UniversalASTSurface,
-               QM_JSON_FIELD(qm::UniversalASTSurface, Language, "language"),
-               QM_JSON_FIELD(qm::UniversalASTSurface, Encoding, "encoding"),
-               QM_JSON_FIELD(qm::UniversalASTSurface, SHA256, "sha256"),
-               QM_JSON_FIELD(qm::UniversalASTSurface, ByteLength, "byte_length"),
-               QM_JSON_FIELD(qm::UniversalASTSurface, BytesBase64, "bytes_base64"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTSurface, BytesGzipBase64, "bytes_gzip_base64"));
-
-QM_JSON_RECORD(qm::UniversalASTDocument,
-               QM_JSON_FIELD(qm::UniversalASTDocument, SchemaVersion, "schema_version"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, ContractSchema, "contract_schema"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, BasisSHA256, "basis_sha256"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, LanguageProfile, "language_profile"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, LanguageFacet, "language_facet"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Projection, "projection"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, SemanticDocumentSHA256, "semantic_document_sha256"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Evaluation, "evaluation"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, ValueModel, "value_model"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, IndexBase, "index_base"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Types, "type_contract"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Origin, "origin"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Metadata, "metadata"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Extensions, "extensions"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Contracts, "contracts"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Dialects, "dialects"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, SemanticFeatures, "semantic_features"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, TypeTable, "type_table"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, TypeGraph, "type_graph"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, TypeRelations, "type_relations"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Evidence, "evidence"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, ContractTable, "contract_table"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, ContractRefs, "contract_refs"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Surface, "surface"),
-               QM_JSON_FIELD_NULL(qm::UniversalASTDocument, Nodes, "nodes"),
-               QM_JSON_FIELD_NULL(qm::UniversalASTDocument, Relations, "relations"));

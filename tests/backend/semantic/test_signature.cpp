@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/semantic/signature.h"
+#include "backend/uast/semantic_document.h"
 #include "support/json.h"
 
 namespace qm {

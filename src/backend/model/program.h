@@ -1,0 +1,68 @@
+// The semantic program: the record every stage of a translation hands on,
+// with its JSON member table (the object the batch driver writes under
+// `semantic`). Its document view `Document` is in backend/uast/semantic_document.h,
+// its R view `RSource` in backend/projection/rsource.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/model/document.h"
+#include "backend/model/uast_document.h"
+#include "support/json.h"
+
+namespace qm {
+
+// The older statement tree (backend/model/statement.h).
+struct BlockStmt;
+
+struct SemanticProgram {
+  // Source spans stripped from the tree when the program was read from a
+  // semantic document, and the encoded stripped tree; owned by the document
+  // reader and writer. Never written.
+  std::map<int64_t, SemanticSourceSpan> nodeSources;
+  std::string sourceTree;
+  // An R view left by a frontend; empty when there is none. Never written.
+  std::string CompatibilityR;
+  // The statement tree; null for a program that exists only as a universal AST.
+  // Never written.
+  std::shared_ptr<BlockStmt> Body;
+
+  std::string Evaluation;
+  std::string ValueModel;
+  int64_t IndexBase = 0;
+  SemanticTypeContract Types;
+  SemanticOrigin Origin;
+  std::map<std::string, std::string> Metadata;
+  JSONMap Extensions;
+  SemanticContracts Contracts;
+  std::vector<SemanticDialect> Dialects;
+  std::shared_ptr<SemanticFeatureModel> SemanticFeatures;
+  std::shared_ptr<UniversalASTDocument> UniversalAST;
+  std::string ContractSchema;
+  std::vector<SemanticContract> ContractTable;
+  std::vector<SemanticContractReference> ContractRefs;
+  SemanticEvidence Evidence;
+};
+
+}  // namespace qm
+
+QM_JSON_RECORD(qm::SemanticProgram,
+               QM_JSON_FIELD(qm::SemanticProgram, Evaluation, "evaluation"),
+               QM_JSON_FIELD(qm::SemanticProgram, ValueModel, "value_model"),
+               QM_JSON_FIELD(qm::SemanticProgram, IndexBase, "index_base"),
+               QM_JSON_FIELD(qm::SemanticProgram, Types, "type_contract"),
+               QM_JSON_FIELD(qm::SemanticProgram, Origin, "origin"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, Metadata, "metadata"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, Extensions, "extensions"),
+               QM_JSON_FIELD(qm::SemanticProgram, Contracts, "contracts"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, Dialects, "dialects"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, SemanticFeatures, "semantic_features"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, UniversalAST, "universal_ast"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, ContractSchema, "contract_schema"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, ContractTable, "contract_table"),
+               QM_JSON_FIELD_OMIT(qm::SemanticProgram, ContractRefs, "contract_refs"),
+               QM_JSON_FIELD(qm::SemanticProgram, Evidence, "evidence"));

@@ -1,0 +1,130 @@
+// The semantic JSON entry points: shape choice, strict readers, exactly one
+// document, the header checks of the document reader, and the answers given
+// while the universal AST basis is not part of the build.
+#include <gtest/gtest.h>
+
+#include "backend/exec/audit.h"
+#include "backend/projection/rsource.h"
+#include "backend/uast/semantic_json.h"
+#include "backend/exec/function_flow.h"
+
+namespace qm {
+namespace {
+
+std::string ErrorOf(std::string_view input) {
+  auto r = ParseSemanticJSON(input);
+  return r.ok() ? std::string("<ok>") : r.error().Text();
+}
+
+const char* kStandardHeader =
+    R"({"schema_version":1,"schema":"zendro.semantic-program","evaluation":"%s","value_model":"tagged_dynamic_binary64",)"
+    R"("index_base":1,"type_contract":{"schema_version":1,"numeric":"binary64","integer_width":"unknown","text":"utf8",)"
+    R"("truth":"r_compatible","null":"explicit","collection":"dynamic_vector","pointer":"unknown","ownership":"unknown",)"
+    R"("abi":"unknown"},"origin":{"source_language":"r","entry_point":"main","modules":null},"contracts":{}})";
+
+std::string StandardDocument(const std::string& evaluation) {
+  std::string s = kStandardHeader;
+  s.replace(s.find("%s"), 2, evaluation);
+  return s;
+}
+
+TEST(ParseSemanticJSON, RefusalsOfTheDocumentReader) {
+  struct Case {
+    std::string input;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"{}", R"(unsupported semantic document schema "" version 0)"},
+      {"{} {}", "semantic document JSON: expected exactly one document"},
+      {R"({"schema_version":1} [])", "semantic document JSON: expected exactly one document"},
+      {R"({"schema_version":1,"bogus":true})", R"(semantic document JSON: json: unknown field "bogus")"},
+      {R"({"root":{"kind":"block","nope":1}})", "semantic document JSON: json: unknown field"},
+      {R"({"schema_version":"1"})", "semantic document JSON: json: cannot unmarshal string"},
+      {"", "semantic document JSON: "},
+      {R"({"schema_version":2,"schema":"zendro.semantic-program"})",
+       R"(unsupported semantic document schema "zendro.semantic-program" version 2)"},
+      {StandardDocument("eager"), R"(unknown semantic evaluation contract "eager")"},
+      {StandardDocument("lazy_demand").replace(StandardDocument("lazy_demand").find(R"("index_base":1)"), 14,
+                                               R"("index_base":0)"),
+       "unmodeled semantic value contract"},
+      // A UAST document with an empty basis digest is read as a semantic document.
+      {R"({"schema_version":1,"basis_sha256":"","nodes":null})", R"(semantic document JSON: json: unknown field "basis_sha256")"},
+  };
+  for (const Case& c : cases) {
+    std::string got = ErrorOf(c.input);
+    EXPECT_EQ(got.rfind(c.error, 0), 0u) << "input: " << c.input << "\n got: " << got;
+  }
+}
+
+TEST(ParseSemanticJSON, TrailingWhiteSpaceIsAccepted) {
+  // The document is read (and fails later, on its schema) rather than being
+  // refused as a second value.
+  EXPECT_EQ(ErrorOf("{} \n\t "), R"(unsupported semantic document schema "" version 0)");
+}
+
+TEST(ParseSemanticJSON, StandardHeaderReachesTheUniversalASTStep) {
+  // Every header check passes; the next step needs the basis catalogue.
+  EXPECT_EQ(ErrorOf(StandardDocument("eager_left_to_right")), "unsupported or modified universal AST basis");
+}
+
+TEST(ParseSemanticJSON, NonEmptyBasisDigestSelectsTheUniversalASTReader) {
+  EXPECT_EQ(ErrorOf(R"({"basis_sha256":"abc","schema_version":1})"), "unsupported or modified universal AST basis");
+  EXPECT_EQ(ErrorOf(R"({"basis_sha256":"abc","surprise":1})"), R"(universal AST JSON: json: unknown field "surprise")");
+  // The probe reads the whole input as one value: two values go to the
+  // document reader, which refuses the member before it looks further.
+  EXPECT_EQ(ErrorOf(R"({"basis_sha256":"abc"} {})"), R"(semantic document JSON: json: unknown field "basis_sha256")");
+  // A digest that is not a string is no probe hit.
+  EXPECT_EQ(ErrorOf(R"({"basis_sha256":5})").rfind("semantic document JSON: json: unknown field", 0), 0u);
+  // The probe is an ordinary record read: its key is matched without regard
+  // to letter case, as the strict UAST reader then matches it too.
+  EXPECT_EQ(ErrorOf(R"({"Basis_SHA256":"abc","schema_version":1})"), "unsupported or modified universal AST basis");
+  EXPECT_EQ(ErrorOf(R"({"basis_sha256":"abc","BASIS_SHA256":""})").rfind("semantic document JSON: ", 0), 0u);
+}
+
+TEST(ParseUniversalASTJSON, StrictAndExactlyOne) {
+  auto two = ParseUniversalASTJSON(R"({"schema_version":1} {"schema_version":1})");
+  ASSERT_FALSE(two.ok());
+  EXPECT_EQ(two.error().Text(), "universal AST JSON: expected exactly one document");
+  auto nested = ParseUniversalASTJSON(R"({"nodes":[{"id":1,"fields":{"a":1},"x":2}]})");
+  ASSERT_FALSE(nested.ok());
+  EXPECT_EQ(nested.error().Text(), R"(universal AST JSON: json: unknown field "x")");
+}
+
+TEST(MarshalSemanticJSON, AnswersWithoutAProgramOrAUniversalAST) {
+  auto none = MarshalSemanticJSON(nullptr);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().Text(), "missing semantic program");
+
+  SemanticProgram bare;
+  auto no_body = MarshalSemanticJSON(&bare);
+  ASSERT_FALSE(no_body.ok());
+  EXPECT_EQ(no_body.error().Text(), "missing semantic program body");
+
+  auto uast = MarshalUniversalASTJSON(&bare);
+  ASSERT_FALSE(uast.ok());
+  EXPECT_EQ(uast.error().Text(), "semantic program has no universal AST");
+
+  bare.UniversalAST = std::make_shared<UniversalASTDocument>();
+  auto unchecked = MarshalSemanticJSON(&bare);
+  ASSERT_FALSE(unchecked.ok());
+  EXPECT_EQ(unchecked.error().Text(), "unsupported or modified universal AST basis");
+}
+
+TEST(CanonicalUASTConsumers, WrapOrPassOnTheCanonicalUASTError) {
+  SemanticProgram bare;
+  auto audit = AuditSemanticFactProvenance(&bare);
+  ASSERT_FALSE(audit.ok());
+  EXPECT_EQ(audit.error().Text(), "audit canonical UAST: semantic program has no canonical UniversalASTDocument");
+  auto demand = AuditBackendFactDemandTrace(nullptr);
+  ASSERT_FALSE(demand.ok());
+  EXPECT_EQ(demand.error().Text(), "audit canonical UAST: missing semantic program");
+  auto flows = AnalyzeSemanticFunctionFlows(&bare);
+  ASSERT_FALSE(flows.ok());
+  EXPECT_EQ(flows.error().Text(), "semantic program has no canonical UniversalASTDocument");
+  auto r = RSource(&bare, false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().Text(), "semantic program has no canonical UniversalASTDocument");
+}
+
+}  // namespace
+}  // namespace qm
