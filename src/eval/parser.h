@@ -1,7 +1,7 @@
 // Parser of the R subset run by the embedded evaluator.
 //
 // A recursive-descent parser with precedence climbing for binary operators
-// that builds the program statement tree (backend/semantic/statement.h).
+// that builds the program statement tree (backend/model/statement.h).
 // Statements need no separator between them. `unquote` turns a string token
 // into its text; the evaluator and the code generators use it.
 #pragma once

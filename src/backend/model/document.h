@@ -11,8 +11,8 @@
 //   marked omit are then left out, the others are written as null.
 // * A tri-state flag is std::optional<bool>.
 // * Free-form JSON members are json::Value (numbers keep their source text).
-// The SemanticDocument itself lives in backend/semantic/semantic_document.h,
-// since it embeds the universal AST document.
+// The semantic document's members are in backend/model/semantic_document.h,
+// since they embed the universal AST document (backend/model/uast_document.h).
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "matrixir/vector.h"
+#include "matrix/vector.h"
 
 namespace qm {
 

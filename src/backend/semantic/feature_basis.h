@@ -1,7 +1,7 @@
 // The compiled-in feature basis: for twelve profile languages the weight of
 // each generic feature and dialect feature, and the UAST node and relation
 // kinds each feature needs. The records `SemanticFeatureBasis` and
-// `SemanticFeatureModel` are in backend/semantic/document.h.
+// `SemanticFeatureModel` are in backend/model/document.h.
 //
 // `loadSemanticFeatureBasis` reads and checks the embedded text once per
 // process and keeps the first failure; `semanticFeatureBasis` and
