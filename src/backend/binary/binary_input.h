@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "support/result.h"
 
 namespace qm {

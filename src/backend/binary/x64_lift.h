@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "backend/binary/x64.h"
-#include "backend/semantic/program.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/program.h"
+#include "backend/model/statement.h"
 #include "support/result.h"
 
 namespace qm {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "backend/binary/binary_input.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 
 namespace {
 

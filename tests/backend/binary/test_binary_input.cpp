@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "backend/binary/binary_input.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 #include "x64_text.h"
 
 namespace qm {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/binary/x64.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 
 namespace qm::testutil {
 
