@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backend/semantic/evidence.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 #include "backend/semantic/type_equivalence.h"
 
 namespace qm {

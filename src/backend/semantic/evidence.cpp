@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backend/semantic/evidence_axes.h"
-#include "backend/semantic/program.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/program.h"
+#include "backend/model/statement.h"
 #include "backend/semantic/typed_operation.h"
 
 namespace qm {

@@ -17,7 +17,7 @@
 
 #include <string_view>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 
 #include "backend/semantic/feature_basis.h"
 #include "backend/semantic/profile_language.h"
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "support/format.h"
 #include "support/json.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "support/result.h"
 
 namespace qm {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 
 namespace qm {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "matrixir/matrix.h"
+#include "matrix/matrix.h"
 #include "support/error.h"
 
 namespace qm {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <map>
 
-#include "backend/semantic/document.h"
-#include "backend/semantic/semantic_document.h"
+#include "backend/model/document.h"
+#include "backend/model/semantic_document.h"
 #include "support/error.h"
 
 namespace qm {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "support/result.h"
 
 namespace qm {

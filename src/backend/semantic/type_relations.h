@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "support/result.h"
 
 namespace qm {

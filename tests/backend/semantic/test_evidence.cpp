@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/semantic/evidence.h"
-#include "backend/semantic/program.h"
+#include "backend/model/program.h"
 #include "support/json.h"
 #include "tree_builders.h"
 

@@ -12,7 +12,7 @@
 #include "backend/semantic/feature_profile.h"
 #include "backend/semantic/new_program.h"
 #include "backend/semantic/semantic_closure.h"
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 #include "support/json.h"
 
 namespace qm {

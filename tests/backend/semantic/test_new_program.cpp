@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/projection/rsource.h"
 #include "backend/semantic/new_program.h"
 #include "support/json.h"
 #include "tree_builders.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/semantic/semantic_walk.h"
+#include "backend/uast/semantic_document.h"
 #include "support/json.h"
 
 namespace qm {

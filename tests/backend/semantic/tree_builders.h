@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/semantic/statement.h"
+#include "backend/model/statement.h"
 
 namespace qm::treebuild {
 
