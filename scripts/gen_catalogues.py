@@ -5,6 +5,8 @@ in data/catalogue:
   data/generated/uast_basis.json        the UAST basis catalogue
   data/generated/feature_basis.json     the feature basis
   data/generated/compiler_*.csv         the six compiler-evidence tables
+  data/generated/languages.def          the language table (data/languages.csv)
+                                        as an X-macro list
 
 The generator checks every invariant the program relies on (the load checks,
 the stated counts and rows, relation applicability, coverage, and the
@@ -26,7 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from catalogue import evidence, feature_basis, projection, uast  # noqa: E402
+from catalogue import evidence, feature_basis, languages, projection, uast  # noqa: E402
 from catalogue.common import Failures  # noqa: E402
 from catalogue.sources import Sources  # noqa: E402
 
@@ -49,6 +51,7 @@ def generate(root):
     texts["data/generated/feature_basis.json"] = fb_text
     rows = {k: {"layers": set(v["layers"]), "relations": set(v["relations"]), "fields": set(v["fields"])}
             for k, v in src.kinds.items()}
+    texts["data/generated/languages.def"] = languages.build(root, failures)
     report, proj_failures = projection.report(src.projection_ref, src.lists, rows)
     failures.extend(proj_failures)
     return texts, report, failures.items

@@ -1,30 +1,20 @@
 #include "lang/registry.h"
 
-#include <algorithm>
-
+#include "lang/language.h"
 #include "support/unicode.h"
 
 namespace qm {
 namespace {
 
+std::vector<std::string> strings(NameList names) { return std::vector<std::string>(names.begin(), names.end()); }
+
 std::vector<FrontendSpec> buildFrontends() {
-  const std::vector<std::string> eager = {"core", "eager_evaluation"};
-  const std::vector<std::string> core = {"core"};
-  return {
-      {"r", {"r"}, {".r", ".R"}, {"core", "lazy_evaluation", "named_arguments", "one_based_index"}, {"core", "r"}},
-      {"go", {"go"}, {".go"}, eager, core},
-      {"python", {"python", "py"}, {".py"}, {"core", "eager_evaluation", "named_arguments"}, core},
-      {"rust", {"rust", "rs"}, {".rs"}, eager, core},
-      {"c", {"c"}, {".c", ".h"}, eager, core},
-      {"cpp", {"cpp", "c++"}, {".cpp", ".cc", ".cxx", ".hpp"}, eager, core},
-      {"zig", {"zig"}, {".zig"}, eager, core},
-      {"julia", {"julia"}, {".jl"}, eager, core},
-      {"nim", {"nim"}, {".nim"}, eager, core},
-      {"csharp", {"csharp", "c#"}, {".cs"}, eager, core},
-      {"java", {"java"}, {".java"}, eager, core},
-      {"kotlin", {"kotlin"}, {".kt"}, eager, core},
-      {"swift", {"swift"}, {".swift"}, eager, core},
-  };
+  std::vector<FrontendSpec> out;
+  for (const LanguageInfo& info : AllLanguages()) {
+    out.push_back({std::string(info.name), strings(info.aliases), strings(info.extensions), strings(info.capabilities),
+                   strings(info.dialects)});
+  }
+  return out;
 }
 
 std::vector<BackendSpec> buildBackends() {
@@ -49,18 +39,10 @@ const std::vector<BackendSpec>& backendRegistry() {
 
 std::string NormalizeLanguage(std::string_view name) {
   std::string cleaned = unicode::ToLower(unicode::TrimSpace(name));
-  for (const FrontendSpec& f : frontendRegistry()) {
-    for (const std::string& alias : f.Aliases) {
-      if (alias == cleaned) return f.ID;
-    }
-  }
+  if (std::optional<LanguageId> language = LanguageOfAlias(cleaned)) return std::string(Info(*language).name);
   return cleaned;
 }
 
-bool supported(std::string_view name) {
-  std::string id = NormalizeLanguage(name);
-  const std::vector<FrontendSpec>& frontends = frontendRegistry();
-  return std::any_of(frontends.begin(), frontends.end(), [&](const FrontendSpec& f) { return f.ID == id; });
-}
+bool supported(std::string_view name) { return ParseLanguage(name).has_value(); }
 
 }  // namespace qm

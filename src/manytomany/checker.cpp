@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 
+#include "lang/language.h"
 #include "support/process.h"
 #include "support/unicode.h"
 
@@ -20,29 +21,12 @@ namespace qm {
 
 namespace {
 
-struct TargetEntry {
-  std::string_view id;
-  std::string_view extension;
-};
-
-constexpr TargetEntry kExtensions[] = {
-    {"go", ".go"},     {"python", ".py"}, {"rust", ".rs"}, {"c", ".c"},       {"cpp", ".cpp"},
-    {"zig", ".zig"},   {"julia", ".jl"},  {"nim", ".nim"}, {"csharp", ".cs"}, {"java", ".java"},
-    {"kotlin", ".kt"}, {"swift", ".swift"}, {"r", ".R"},
-};
-
-std::string_view extensionOf(std::string_view target) {
-  for (const TargetEntry& e : kExtensions) {
-    if (e.id == target) return e.extension;
-  }
-  return {};
-}
-
-// The name a tool of the command table goes by on this system when it is
+// The name a tool of the language table goes by on this system when it is
 // not installed under the table's own name.
 std::string_view systemAlternative(std::string_view tool) {
-  if (tool == "python") return "python3";
-  if (tool == "csc") return "mcs";
+  for (const LanguageInfo& info : AllLanguages()) {
+    if (info.checker_tool == tool) return info.checker_fallback;
+  }
   return {};
 }
 
@@ -182,29 +166,30 @@ std::string writeFile(const std::string& path, std::string_view text) {
 }  // namespace
 
 std::string syntaxFileName(std::string_view target) {
-  std::string_view ext = extensionOf(target);
-  if (ext.empty()) return {};
-  if (target == "java") return "Main.java";
-  return "program" + std::string(ext);
+  std::optional<LanguageId> language = LanguageNamed(target);
+  if (!language) return {};
+  return std::string(Info(*language).checker_file);
 }
 
 std::pair<std::string, std::vector<std::string>> syntaxCommand(std::string_view target, std::string_view file) {
-  std::string f(file);
-  std::string dir = std::filesystem::path(f).parent_path().string();
-  if (target == "c") return {"gcc", {"-std=c11", "-fsyntax-only", f}};
-  if (target == "cpp") return {"g++", {"-std=c++17", "-fsyntax-only", f}};
-  if (target == "r") return {"Rscript", {"--vanilla", "-e", "parse(file=commandArgs(trailingOnly=TRUE)[1])", f}};
-  if (target == "go") return {"gofmt", {"-w", f}};
-  if (target == "rust") return {"rustc", {"--emit=metadata", f}};
-  if (target == "nim") return {"nim", {"check", "--hints:off", "--verbosity:0", f}};
-  if (target == "zig") return {"zig", {"ast-check", f}};
-  if (target == "java") return {"javac", {"-d", dir, f}};
-  if (target == "julia") return {"julia", {"-e", "Meta.parse(read(ARGS[1], String))", f}};
-  if (target == "swift") return {"swiftc", {"-parse", f}};
-  if (target == "csharp") return {"csc", {"/nologo", "/target:library", f}};
-  if (target == "kotlin") return {"kotlinc", {f, "-d", (std::filesystem::path(dir) / "check.jar").string()}};
-  if (target == "python") return {"python", {"-m", "py_compile", f}};
-  return {};
+  std::optional<LanguageId> language = LanguageNamed(target);
+  if (!language || Info(*language).checker_tool.empty()) return {};
+  const LanguageInfo& info = Info(*language);
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  constexpr std::string_view kBeside = "{dir}/";
+  std::vector<std::string> args;
+  for (std::string_view arg : info.checker_args) {
+    if (arg == "{file}") {
+      args.emplace_back(file);
+    } else if (arg == "{dir}") {
+      args.push_back(dir.string());
+    } else if (arg.starts_with(kBeside)) {
+      args.push_back((dir / arg.substr(kBeside.size())).string());
+    } else {
+      args.emplace_back(arg);
+    }
+  }
+  return {std::string(info.checker_tool), std::move(args)};
 }
 
 syntaxToolPath resolveSyntaxTool(std::string_view tool) {

@@ -7,9 +7,10 @@
 #include "backend/frontend/lower_source.h"
 #include "backend/modules/sp_forms.h"
 #include "backend/projection/emit.h"
-#include "backend/semantic/failure.h"
 #include "backend/projection/rsource.h"
+#include "backend/semantic/failure.h"
 #include "backend/uast/semantic_json.h"
+#include "lang/language.h"
 #include "manytomany/registry.h"
 #include "support/format.h"
 #include "support/hash.h"
@@ -231,7 +232,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
   // Lowered route (never for C).
   if (failure) {
     trace.UniversalLoweringAttempt = true;
-    if (target != "c") {
+    if (!IsLanguage(target, LanguageId::C)) {
       LoweringTrace lowering;
       auto lowered = services_.EmitSemanticLoweredDirect(target, semantic.get(), lowering);
       if (!lowered.ok()) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lang/language.h"
 #include "matrixir/text.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -44,7 +45,7 @@ Vector AnalyzeExpression(std::string_view source, std::string_view text) {
   if (Contains(text, "\n")) set(SemMultiline);
 
   const std::u32string runes = unicode::ToRunes(text);
-  const bool python = source == "python";
+  const bool python = IsLanguage(source, LanguageId::Python);
   std::u32string outside;
   std::u32string inside;
   outside.reserve(runes.size());
@@ -150,35 +151,11 @@ Result<Vector> FeatureRequirements(const Vector& semantic) {
 }
 
 Matrix GrammarProfileMatrix() {
-  struct Row {
-    std::string_view language;
-    std::initializer_list<int> axes;
-  };
-  const std::initializer_list<int> kCompiled = {GrammarBrace,          GrammarSemicolon,   GrammarNewline,
-                                                GrammarTypedDeclaration, GrammarMainWrapper, GrammarIntegerSlashTruncates};
-  const Row rows[] = {
-      {"r", {GrammarBrace, GrammarNewline, GrammarOneBasedIndex}},
-      {"go", kCompiled},
-      {"rust", kCompiled},
-      {"cpp", kCompiled},
-      {"c", kCompiled},
-      {"python", {GrammarIndent, GrammarSemicolon, GrammarNewline, GrammarExclusiveRangeEnd}},
-      {"zig",
-       {GrammarBrace, GrammarSemicolon, GrammarNewline, GrammarTypedDeclaration, GrammarMainWrapper,
-        GrammarExclusiveRangeEnd}},
-      {"julia", {GrammarEnd, GrammarNewline, GrammarOneBasedIndex}},
-      {"nim", {GrammarIndent, GrammarNewline}},
-      {"csharp", kCompiled},
-      {"java", kCompiled},
-      {"kotlin",
-       {GrammarBrace, GrammarNewline, GrammarTypedDeclaration, GrammarMainWrapper, GrammarIntegerSlashTruncates}},
-      {"swift", {GrammarBrace, GrammarNewline, GrammarTypedDeclaration, GrammarIntegerSlashTruncates}},
-  };
   Matrix m = NewMatrix(static_cast<int64_t>(Languages.size()), GrammarDimensions);
-  for (const Row& row : rows) {
-    IndexLookup found = LanguageIndex(row.language);
-    if (!found.found) Fault("unknown matrix language " + std::string(row.language));
-    for (int axis : row.axes) m.Set(found.index, axis, 1);
+  for (const LanguageInfo& info : AllLanguages()) {
+    for (int axis = 0; axis < GrammarDimensions; ++axis) {
+      if (info.HasGrammar(static_cast<GrammarAxis>(axis))) m.Set(info.matrix_order, axis, 1);
+    }
   }
   return m;
 }

@@ -9,24 +9,21 @@
 
 #include <string_view>
 
+#include "lang/language.h"
 #include "matrix/matrix.h"
-#include "matrixir/spaces.h"
 #include "matrix/vector.h"
+#include "matrixir/spaces.h"
 #include "support/result.h"
 
 namespace qm::matrixir {
 
-inline constexpr int GrammarDimensions = 10;
-inline constexpr int GrammarBrace = 0;
-inline constexpr int GrammarIndent = 1;
-inline constexpr int GrammarEnd = 2;
-inline constexpr int GrammarSemicolon = 3;
-inline constexpr int GrammarNewline = 4;
-inline constexpr int GrammarTypedDeclaration = 5;
-inline constexpr int GrammarMainWrapper = 6;
-inline constexpr int GrammarOneBasedIndex = 7;
-inline constexpr int GrammarIntegerSlashTruncates = 8;
-inline constexpr int GrammarExclusiveRangeEnd = 9;
+// The grammar axes (lang/grammar_axes.def); each language's profile is its
+// row of the language table.
+inline constexpr int GrammarDimensions = kGrammarAxisCount;
+static_assert(GrammarDimensions == 10);
+#define QM_GRAMMAR_AXIS(name) inline constexpr int Grammar##name = static_cast<int>(GrammarAxis::name);
+#include "lang/grammar_axes.def"
+#undef QM_GRAMMAR_AXIS
 
 // 48 entries of 0 and 1; `source` is compared exactly where it matters.
 Vector AnalyzeExpression(std::string_view source, std::string_view text);

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
 #include "matrixir/loop_plan.h"
@@ -83,7 +84,8 @@ CountingClauses SplitCountingHeader(const std::vector<Lexeme>& tokens) {
 
 class canonicalRun {
  public:
-  canonicalRun(std::string_view source, Vector profile) : source_(source), profile_(std::move(profile)) {}
+  canonicalRun(std::string_view source, Vector profile)
+      : source_(source), language_(LanguageNamed(source)), profile_(std::move(profile)) {}
 
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
     rangePrefix_ = "__matrix_range_";
@@ -177,7 +179,7 @@ class canonicalRun {
   // The else-if forms: Python's and Nim's elif, Julia's elseif, and else if.
   bool elseIfCondition(const std::vector<Lexeme>& tokens, std::string_view S, std::string& condition) const {
     const std::string first = LowerText(firstTokenText(tokens));
-    if (first == "elif" && (source_ == "python" || source_ == "nim")) {
+    if (first == "elif" && (language_ == LanguageId::Python || language_ == LanguageId::Nim)) {
       std::string_view c = S;
       if (HasPrefix(c, "elif")) c.remove_prefix(4);
       c = Trim(c);
@@ -296,7 +298,7 @@ class canonicalRun {
     const auto& tokens = line.tokens;
     const int start = line.start;
     // A Zig capture (for (xs) |x|) iterates too.
-    const bool zigCapture = source_ == "zig" && Contains(S, "|");
+    const bool zigCapture = language_ == LanguageId::Zig && Contains(S, "|");
     if (!forHasRange(tokens, S) && !zigCapture) {
       std::string keyword = firstTokenText(tokens);
       int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, keyword))) + ") {", start,
@@ -306,7 +308,7 @@ class canonicalRun {
       return Error();
     }
     bool goTuple = false;
-    if (source_ == "go") {
+    if (language_ == LanguageId::Go) {
       bool comma = false;
       for (const Lexeme& t : tokens) {
         if (t.Text == "range") {
@@ -373,7 +375,7 @@ class canonicalRun {
     const auto& tokens = line.tokens;
     const std::string first = firstTokenText(tokens);
     const std::string firstLower = LowerText(first);
-    const bool elif = firstLower == "elif" && (source_ == "python" || source_ == "nim");
+    const bool elif = firstLower == "elif" && (language_ == LanguageId::Python || language_ == LanguageId::Nim);
     const bool elseWord = firstLower == "else" || firstLower == "elseif";
     const bool branchContinuation = elseWord || elif;
     if (indentLanguage() && !branchContinuation) closeIndent(line.indent);
@@ -388,7 +390,7 @@ class canonicalRun {
       S.clear();
     }
     for (int i = 0; i < closers && !stack_.empty(); ++i) popFrame();
-    if (S.empty() || (S == "pass" && source_ == "python")) return Error();
+    if (S.empty() || (S == "pass" && language_ == LanguageId::Python)) return Error();
     const std::string L = LowerText(S);
     const int start = line.start;
 
@@ -411,7 +413,8 @@ class canonicalRun {
       return Error();
     }
     // e: function headers
-    if (!(source_ == "python" && Contains(S, "lambda")) && firstLower != "foreach" && isFunctionHeader(tokens, S)) {
+    if (!(language_ == LanguageId::Python && Contains(S, "lambda")) && firstLower != "foreach" &&
+        isFunctionHeader(tokens, S)) {
       FunctionSignature sig = functionSignature(source_, tokens, S, profile_);
       std::string params;
       for (std::size_t i = 0; i < sig.parameters.size(); ++i) {
@@ -519,6 +522,7 @@ class canonicalRun {
   }
 
   std::string source_;
+  std::optional<LanguageId> language_;  // the language of source_, parsed once
   Vector profile_;
   std::vector<blockFrame> stack_;
   int lastClosedIf_ = -1;

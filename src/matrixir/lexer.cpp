@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "lang/language.h"
 #include "matrixir/text.h"
 #include "support/unicode.h"
 
@@ -351,11 +352,14 @@ struct LanguageRules {
 };
 
 LanguageRules RulesFor(std::string_view source) {
-  LanguageRules r{};
-  r.python = source == "python";
-  r.hash_comment = source == "r" || source == "nim" || source == "julia" || r.python;
-  r.block_comment = !(r.python || source == "r" || source == "julia");
-  r.slash_comment = !r.python;
+  LanguageRules r{false, true, true, false};  // a name outside the language table
+  if (std::optional<LanguageId> language = LanguageNamed(source)) {
+    const LanguageInfo& info = Info(*language);
+    r.hash_comment = info.hash_comment;
+    r.block_comment = info.block_comment;
+    r.slash_comment = info.slash_comment;
+    r.python = *language == LanguageId::Python;
+  }
   return r;
 }
 

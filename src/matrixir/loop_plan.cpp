@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/lexer.h"
 #include "matrixir/normalize.h"
@@ -78,7 +79,7 @@ BindingNames PatternAt(std::string_view source, std::string_view text, int nesti
   }
   BindingNames out;
   std::set<std::string> seen;
-  const bool python = source == "python";
+  const bool python = IsLanguage(source, LanguageId::Python);
   auto pieces = splitTopLevel(t, U',');
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::string piece(Trim(pieces[i]));
@@ -108,7 +109,7 @@ BindingNames PatternAt(std::string_view source, std::string_view text, int nesti
     auto tokens = Significant(source, piece);
     if (tokens.size() != 1 || tokens[0].Class != TokenIdentifier) return fail;
     const std::string& name = tokens[0].Text;
-    if (name == "_" && source != "python" && source != "cpp") return fail;
+    if (name == "_" && !IsLanguage(source, LanguageId::Python) && !IsLanguage(source, LanguageId::Cpp)) return fail;
     if (python && IsPythonKeyword(name)) return fail;
     if (!python) {
       if (isBindingModifier(name) || isTypeWord(name) || isFunctionWord(name)) return fail;
@@ -260,7 +261,7 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
     int c = wrappingParenEnd(runes);
     if (c > 0) {
       std::string inner = unicode::FromRunes(std::u32string_view(runes).substr(1, static_cast<std::size_t>(c) - 1));
-      if (splitTopLevel(inner, U';').size() == 3 || source == "cpp") h = inner;
+      if (splitTopLevel(inner, U';').size() == 3 || IsLanguage(source, LanguageId::Cpp)) h = inner;
     }
   }
   auto pieces = splitTopLevel(h, U';');
@@ -274,7 +275,7 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
   if (std::size_t at = h.find(" in "); at != std::string::npos) {
     binding = std::string(Trim(std::string_view(h).substr(0, at)));
     e = std::string(Trim(std::string_view(h).substr(at + 4)));
-  } else if (source == "cpp") {
+  } else if (IsLanguage(source, LanguageId::Cpp)) {
     int sep = cppRangeSeparator(h);
     if (sep >= 0) {
       binding = std::string(Trim(std::string_view(h).substr(0, static_cast<std::size_t>(sep))));
@@ -284,7 +285,7 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
     std::size_t at = h.find(':');
     binding = std::string(Trim(std::string_view(h).substr(0, at)));
     e = std::string(Trim(std::string_view(h).substr(at + 1)));
-  } else if (source == "zig") {
+  } else if (IsLanguage(source, LanguageId::Zig)) {
     std::size_t o = h.find('(');
     std::size_t c = h.find(')');
     if (o != std::string::npos && c != std::string::npos && o < c) {
@@ -295,8 +296,9 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
       binding = std::string(rest);
     }
   }
-  if (source == "cpp") binding = normalizeCPPRangeBinding(source, binding);
-  if (source == "java" || source == "csharp") binding = TypedBindingName(source, binding);
+  if (IsLanguage(source, LanguageId::Cpp)) binding = normalizeCPPRangeBinding(source, binding);
+  if (IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::CSharp))
+    binding = TypedBindingName(source, binding);
 
   auto binding_tokens = Significant(source, binding);
   if (binding_tokens.size() == 1 && binding_tokens[0].Class == TokenIdentifier) {
@@ -361,7 +363,7 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
         break;
       }
     }
-    if (at == std::string::npos && source == "kotlin") {
+    if (at == std::string::npos && IsLanguage(source, LanguageId::Kotlin)) {
       at = e.find(" until ");
       if (at != std::string::npos) op = " until ";
     }
@@ -370,7 +372,7 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
       end = e.substr(at + op.size());
       bounded = true;
       if (op == "..") {
-        exclusive = source == "rust" || (profile.size() > 9 && profile[9] != 0);
+        exclusive = IsLanguage(source, LanguageId::Rust) || (profile.size() > 9 && profile[9] != 0);
       } else {
         exclusive = op == "..<" || op == " until ";
       }

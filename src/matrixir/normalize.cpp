@@ -1,5 +1,6 @@
 #include "matrixir/normalize.h"
 
+#include "lang/language.h"
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
 #include "matrixir/lexer.h"
@@ -206,15 +207,15 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
   text = ReplaceAll(text, " or ", " || ");
   text = ReplaceAll(text, " div ", " %/% ");
 
-  if (source == "r") text = ReplaceAll(text, "^", "**");
-  if (source == "python") {
+  if (IsLanguage(source, LanguageId::R)) text = ReplaceAll(text, "^", "**");
+  if (IsLanguage(source, LanguageId::Python)) {
     text = ReplaceAll(text, "//", "__matrix_python_floor_div__");
     text = ReplaceAll(text, "%", "%%");
     text = ReplaceAll(text, "__matrix_python_floor_div__", "%/%");
   }
   // A lone "%" is the remainder operator in every other language; R writes it
   // "%%" and would not parse a single "%". The "%/%" written above is kept.
-  if (source != "r") text = DoubleLonePercent(text);
+  if (!IsLanguage(source, LanguageId::R)) text = DoubleLonePercent(text);
 
   if (Contains(text, "@divTrunc")) {
     std::vector<std::string> numbers;
@@ -247,7 +248,7 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
 
   text = normalizeCollection(text);
   text = normalizeIndexes(source, text, profile);
-  if (source == "python") text = normalizePythonLambda(text);
+  if (IsLanguage(source, LanguageId::Python)) text = normalizePythonLambda(text);
   return shielded.restore(Trim(text));
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
@@ -362,13 +363,13 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
   for (auto& tok : t) {
     if (tok.Class != TokenOperator) continue;
-    if (language == "python") {
+    if (IsLanguage(language, LanguageId::Python)) {
       if (tok.Text == "%") {
         tok.Text = "%%";
       } else if (tok.Text == "//") {
         tok.Text = "%/%";
       }
-    } else if (language == "r" && tok.Text == "^") {
+    } else if (IsLanguage(language, LanguageId::R) && tok.Text == "^") {
       tok.Text = "**";
     }
   }

@@ -10,6 +10,7 @@
 #include <array>
 #include <string_view>
 
+#include "lang/language.h"
 #include "matrix/matrix.h"
 #include "matrix/vector.h"
 
@@ -17,8 +18,13 @@ namespace qm::matrixir {
 
 // ---------------------------------------------------------------- languages
 
-inline constexpr std::array<std::string_view, 13> Languages = {
-    "r", "go", "rust", "cpp", "c", "python", "zig", "julia", "nim", "csharp", "java", "kotlin", "swift"};
+// The names of the language table in matrix order.
+inline constexpr std::array<std::string_view, kLanguageCount> Languages = [] {
+  std::array<std::string_view, kLanguageCount> names{};
+  for (std::size_t i = 0; i < kLanguageCount; ++i) names[i] = Info(kMatrixOrder[i]).name;
+  return names;
+}();
+static_assert(Languages.size() == 13);
 
 // ---------------------------------------------------------------- features
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/semantic_parser.h"
 #include "matrixir/text.h"
@@ -46,7 +47,7 @@ void Append(Events& into, Events more) {
 bool IsBindingOperator(std::string_view language, const Lexeme& t) {
   if (t.Class != TokenOperator) return false;
   if (t.Text == "=" || t.Text == "<-" || t.Text == "<<-" || t.Text == ":=") return true;
-  return language == "r" && (t.Text == "->" || t.Text == "->>");
+  return IsLanguage(language, LanguageId::R) && (t.Text == "->" || t.Text == "->>");
 }
 
 // The first binding operator outside brackets, or -1. With `before_paren`,
@@ -307,7 +308,7 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredIteration(std::string_
   std::vector<Lexeme> binding(T.begin() + 1, T.begin() + marker);
   Events events;
   std::vector<int64_t> bindings;
-  if (language == "python") {
+  if (IsLanguage(language, LanguageId::Python)) {
     if (!binding.empty() && IsDelim(binding.front(), "(")) binding.erase(binding.begin());
     QM_TRY_ASSIGN(int64_t root, emitPythonBindingTokens(events, binding));
     bindings.push_back(root);

@@ -47,7 +47,7 @@ TEST(GeneratedCatalogues, MatchTheirSourcesByteForByte) {
   const std::string root = QM_SOURCE_DIR;
   ProcessOutcome out = RunGenerator(python, {root + "/scripts/gen_catalogues.py", "--check", "--source-dir", root});
   EXPECT_TRUE(out.success()) << out.output;
-  EXPECT_NE(out.output.find("8 generated files match their sources"), std::string::npos) << out.output;
+  EXPECT_NE(out.output.find("9 generated files match their sources"), std::string::npos) << out.output;
 }
 
 TEST(GeneratedCatalogues, ABrokenSourceWritesNothing) {
@@ -58,6 +58,7 @@ TEST(GeneratedCatalogues, ABrokenSourceWritesNothing) {
   fs::remove_all(work);
   fs::create_directories(work / "data");
   fs::copy(root / "data" / "catalogue", work / "data" / "catalogue", fs::copy_options::recursive);
+  fs::copy(root / "data" / "languages.csv", work / "data" / "languages.csv");
   fs::copy(root / "scripts", work / "scripts", fs::copy_options::recursive);
 
   // Let IfStmt start control.loop_back: the generator must refuse.

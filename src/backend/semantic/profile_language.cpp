@@ -1,16 +1,18 @@
 #include "backend/semantic/profile_language.h"
 
+#include "lang/language.h"
 #include "support/unicode.h"
 
 namespace qm {
 
 std::string semanticProfileLanguage(std::string_view name) {
   std::string key = unicode::ToLower(unicode::TrimSpace(name));
-  if (key == "c") return "c";
-  if (key == "c#" || key == "cs" || key == "csharp") return "csharp";
-  if (key == "c++" || key == "cpp" || key == "clang" || key == "clang_cpp") return "clang_cpp";
-  for (std::string_view same : {"r", "go", "nim", "java", "rust", "julia", "swift", "kotlin", "python"}) {
-    if (key == same) return key;
+  for (const LanguageInfo& info : AllLanguages()) {
+    if (info.profile.empty()) continue;
+    if (key == info.name) return std::string(info.profile);
+    for (std::string_view alias : info.profile_aliases) {
+      if (key == alias) return std::string(info.profile);
+    }
   }
   return "";
 }

@@ -1,0 +1,81 @@
+// The language table: ids, names, aliases and the two orders.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "lang/language.h"
+
+namespace qm {
+namespace {
+
+TEST(LanguageTable, NamesParseToIds) {
+  struct Case {
+    std::string_view name;
+    std::optional<LanguageId> parsed;  // ParseLanguage
+    std::optional<LanguageId> exact;   // LanguageNamed
+  };
+  const Case cases[] = {
+      {"python", LanguageId::Python, LanguageId::Python},
+      {"py", LanguageId::Python, std::nullopt},
+      {"  PY\t", LanguageId::Python, std::nullopt},
+      {"C#", LanguageId::CSharp, std::nullopt},
+      {"c++", LanguageId::Cpp, std::nullopt},
+      {"cpp", LanguageId::Cpp, LanguageId::Cpp},
+      {"R", LanguageId::R, std::nullopt},
+      {"rs", LanguageId::Rust, std::nullopt},
+      {"cs", std::nullopt, std::nullopt},
+      {"clang", std::nullopt, std::nullopt},
+      {"fortran", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {std::string_view("pyth\0on", 7), std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    EXPECT_EQ(ParseLanguage(c.name), c.parsed);
+    EXPECT_EQ(LanguageNamed(c.name), c.exact);
+  }
+}
+
+TEST(LanguageTable, RowsAreConsistent) {
+  static_assert(sizeof(LanguageId) == 1);
+  static_assert(kLanguageCount == 13);
+  std::set<std::string_view> names;
+  std::set<int> matrix;
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    const LanguageInfo& info = AllLanguages()[i];
+    SCOPED_TRACE(std::string(info.name));
+    EXPECT_EQ(static_cast<std::size_t>(info.id), i);
+    EXPECT_EQ(&Info(info.id), &info);
+    EXPECT_EQ(info.registry_order, static_cast<int>(i));
+    EXPECT_TRUE(names.insert(info.name).second);
+    EXPECT_TRUE(matrix.insert(info.matrix_order).second);
+    EXPECT_EQ(kMatrixOrder[info.matrix_order], info.id);
+    for (std::string_view alias : info.aliases) EXPECT_EQ(LanguageOfAlias(alias), info.id) << alias;
+    EXPECT_FALSE(info.checker_tool.empty());
+    EXPECT_FALSE(info.checker_file.empty());
+  }
+  EXPECT_EQ(*matrix.begin(), 0);
+  EXPECT_EQ(*matrix.rbegin(), 12);
+}
+
+TEST(LanguageTable, RowsCarryTheirRules) {
+  const LanguageInfo& python = Info(LanguageId::Python);
+  EXPECT_TRUE(python.hash_comment);
+  EXPECT_FALSE(python.block_comment);
+  EXPECT_FALSE(python.slash_comment);
+  EXPECT_TRUE(python.HasGrammar(GrammarAxis::Indent));
+  EXPECT_FALSE(python.HasGrammar(GrammarAxis::Brace));
+  const LanguageInfo& cpp = Info(LanguageId::Cpp);
+  EXPECT_EQ(cpp.profile, "clang_cpp");
+  EXPECT_EQ(std::vector<std::string_view>(cpp.extensions.begin(), cpp.extensions.end()),
+            (std::vector<std::string_view>{".cpp", ".cc", ".cxx", ".hpp"}));
+  EXPECT_TRUE(Info(LanguageId::Zig).profile.empty());
+  EXPECT_EQ(Info(LanguageId::CSharp).checker_fallback, "mcs");
+  EXPECT_EQ(Info(LanguageId::Java).checker_file, "Main.java");
+}
+
+}  // namespace
+}  // namespace qm
