@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "lang/language.h"
 #include "support/fault.h"
 #include "support/unicode.h"
 
@@ -54,20 +55,25 @@ CapabilityResult BackendCapability(std::string_view feature, std::string_view ba
   CapabilityResult r;
   r.Feature = std::string(feature);
   r.Backend = NormalizeLanguage(backend);
-  auto oneOf = [&](std::initializer_list<std::string_view> ids) {
-    return std::find(ids.begin(), ids.end(), r.Backend) != ids.end();
+  const std::optional<LanguageId> language = LanguageNamed(r.Backend);
+  // The targets whose lowering covers exact fixed-width integers and native
+  // scalar helper functions.
+  static constexpr LanguageId kLowered[] = {LanguageId::Go,  LanguageId::Python, LanguageId::C,     LanguageId::Rust,
+                                            LanguageId::Cpp, LanguageId::Java,   LanguageId::CSharp};
+  auto lowered = [&] {
+    return language && std::find(std::begin(kLowered), std::end(kLowered), *language) != std::end(kLowered);
   };
   auto answer = [&](const char* status, const char* reason) {
     r.Status = status;
     r.Reason = reason;
     return r;
   };
-  if (isExactIntegerFeature(feature) && oneOf({"go", "python", "c", "rust", "cpp", "java", "csharp"}))
+  if (isExactIntegerFeature(feature) && lowered())
     return answer("lowering", "fixed-width integer operations with exact values and explicit wrap semantics");
   const std::vector<BackendSpec>& backends = backendRegistry();
   auto it = std::find_if(backends.begin(), backends.end(), [&](const BackendSpec& b) { return b.ID == r.Backend; });
   if (it == backends.end()) return answer("unsupported", "unknown backend");
-  if (feature == "native.go.functions" && oneOf({"go", "python", "rust", "c", "cpp", "java", "csharp"}))
+  if (feature == "native.go.functions" && lowered())
     return answer("lowering", "native scalar helper functions");
   if (feature == "core") return answer("lowering", "shared semantic core lowering");
   if (feature == "native.go.scalar") return answer("lowering", "shared native scalar UAST lowering");
