@@ -1,36 +1,29 @@
 #include "backend/model/statement.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace qm {
 
-const char* Stmt::TypeName() const {
-  switch (kind_) {
-    case StmtKind::Assign: return "AssignStmt";
-    case StmtKind::Block: return "BlockStmt";
-    case StmtKind::Break: return "BreakStmt";
-    case StmtKind::Expr: return "ExprStmt";
-    case StmtKind::For: return "ForStmt";
-    case StmtKind::If: return "IfStmt";
-    case StmtKind::Next: return "NextStmt";
-    case StmtKind::Repeat: return "RepeatStmt";
-    case StmtKind::Return: return "ReturnStmt";
-    case StmtKind::While: return "WhileStmt";
-  }
-  return "Stmt";
-}
+namespace {
 
-const char* Expr::TypeName() const {
-  switch (kind_) {
-    case ExprKind::Binary: return "BinaryExpr";
-    case ExprKind::Call: return "CallExpr";
-    case ExprKind::Function: return "FunctionExpr";
-    case ExprKind::Ident: return "IdentExpr";
-    case ExprKind::Index: return "IndexExpr";
-    case ExprKind::Iteration: return "IterationExpr";
-    case ExprKind::Literal: return "LiteralExpr";
-    case ExprKind::Operation: return "OperationExpr";
-    case ExprKind::Unary: return "UnaryExpr";
-  }
-  return "Expr";
-}
+constexpr const char* kStmtNames[] = {
+#define QM_STMT_KIND(kind) #kind "Stmt",
+#include "backend/model/statement_kinds.def"
+};
+
+constexpr const char* kExprNames[] = {
+#define QM_EXPR_KIND(kind) #kind "Expr",
+#include "backend/model/statement_kinds.def"
+};
+
+static_assert(std::size(kStmtNames) == kStmtKindCount && kStmtKindCount == 10);
+static_assert(std::size(kExprNames) == kExprKindCount && kExprKindCount == 9);
+
+}  // namespace
+
+const char* Stmt::TypeName() const { return kStmtNames[static_cast<std::size_t>(kind_)]; }
+
+const char* Expr::TypeName() const { return kExprNames[static_cast<std::size_t>(kind_)]; }
 
 }  // namespace qm

@@ -15,9 +15,25 @@
 
 namespace qm {
 
-enum class StmtKind { Assign, Block, Break, Expr, For, If, Next, Repeat, Return, While };
+// The kinds, one per record (statement_kinds.def).
+enum class StmtKind {
+#define QM_STMT_KIND(kind) kind,
+#include "backend/model/statement_kinds.def"
+};
 
-enum class ExprKind { Binary, Call, Function, Ident, Index, Iteration, Literal, Operation, Unary };
+enum class ExprKind {
+#define QM_EXPR_KIND(kind) kind,
+#include "backend/model/statement_kinds.def"
+};
+
+inline constexpr int kStmtKindCount = 0
+#define QM_STMT_KIND(kind) +1
+#include "backend/model/statement_kinds.def"
+    ;
+inline constexpr int kExprKindCount = 0
+#define QM_EXPR_KIND(kind) +1
+#include "backend/model/statement_kinds.def"
+    ;
 
 class Stmt {
  public:
