@@ -5,6 +5,8 @@ in data/catalogue:
   data/generated/uast_basis.json        the UAST basis catalogue
   data/generated/feature_basis.json     the feature basis
   data/generated/compiler_*.csv         the six compiler-evidence tables
+  data/generated/uast_*.def             the structural kinds, relations and
+                                        fields of the UAST basis as X-macro lists
   data/generated/languages.def          the language table (data/languages.csv)
                                         as an X-macro list
 
@@ -28,7 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from catalogue import evidence, feature_basis, languages, projection, uast  # noqa: E402
+from catalogue import evidence, feature_basis, kind_lists, languages, projection, uast  # noqa: E402
 from catalogue.common import Failures  # noqa: E402
 from catalogue.sources import Sources  # noqa: E402
 
@@ -46,6 +48,8 @@ def generate(root):
     uast.check_facts(src, basis, model, failures)
     uast.stated_labels(src, basis, failures)
     texts["data/generated/uast_basis.json"] = basis_text
+    for name, text in kind_lists.build(src.lists, failures).items():
+        texts["data/generated/" + name] = text
     fb_text, _, fb_model = feature_basis.build(src, provenance, failures)
     feature_basis.check(src, fb_model, failures)
     texts["data/generated/feature_basis.json"] = fb_text
