@@ -38,115 +38,57 @@ inline constexpr std::array<std::string_view, 32> Features = {
 
 // ---------------------------------------------------------------- semantic axes
 
-inline constexpr int SemanticDimensions = 48;
-inline constexpr int SemProgram = 0;
-inline constexpr int SemBlock = 1;
-inline constexpr int SemAssign = 2;
-inline constexpr int SemPrint = 3;
-inline constexpr int SemReturn = 4;
-inline constexpr int SemExpression = 5;
-inline constexpr int SemIdentifier = 6;
-inline constexpr int SemNumber = 7;
-inline constexpr int SemString = 8;
-inline constexpr int SemBoolean = 9;
-inline constexpr int SemNull = 10;
-inline constexpr int SemUnary = 11;
-inline constexpr int SemBinary = 12;
-inline constexpr int SemCall = 13;
-inline constexpr int SemIndex = 14;
-inline constexpr int SemIf = 15;
-inline constexpr int SemWhile = 16;
-inline constexpr int SemFor = 17;
-inline constexpr int SemFunction = 18;
-inline constexpr int SemArithmetic = 19;
-inline constexpr int SemDivision = 20;
-inline constexpr int SemIntegerDivision = 21;
-inline constexpr int SemComparison = 22;
-inline constexpr int SemLogical = 23;
-inline constexpr int SemBinding = 24;
-inline constexpr int SemReassignment = 25;
-inline constexpr int SemScope = 26;
-inline constexpr int SemClosure = 27;
-inline constexpr int SemNamedArgument = 28;
-inline constexpr int SemLazyEvaluation = 29;
-inline constexpr int SemShortCircuit = 30;
-inline constexpr int SemOverflow = 31;
-inline constexpr int SemObject = 32;
-inline constexpr int SemException = 33;
-inline constexpr int SemGeneric = 34;
-inline constexpr int SemOwnership = 35;
-inline constexpr int SemModule = 36;
-inline constexpr int SemConcurrency = 37;
-inline constexpr int SemFFI = 38;
-inline constexpr int SemReflection = 39;
-inline constexpr int SemSerialization = 40;
-inline constexpr int SemIO = 41;
-inline constexpr int SemEffect = 42;
-inline constexpr int SemStringComment = 43;
-inline constexpr int SemStringKeyword = 44;
-inline constexpr int SemMultiline = 45;
-inline constexpr int SemGrouping = 46;
-inline constexpr int SemUnknown = 47;
+namespace axis_detail::semantic {
+enum AxisPosition : int {
+#define QM_SEMANTIC_AXIS(name, ...) name,
+#include "matrixir/semantic_axes.def"
+#undef QM_SEMANTIC_AXIS
+  kCount
+};
+}  // namespace axis_detail::semantic
+inline constexpr int SemanticDimensions = axis_detail::semantic::kCount;
+static_assert(SemanticDimensions == 48);
+#define QM_SEMANTIC_AXIS(name, ...) inline constexpr int Sem##name = axis_detail::semantic::name;
+#include "matrixir/semantic_axes.def"
+#undef QM_SEMANTIC_AXIS
 
 // ---------------------------------------------------------------- lexical axes
 
-inline constexpr int LexicalAxes = 30;
-inline constexpr int LexIdentifier = 0;
-inline constexpr int LexNumber = 1;
-inline constexpr int LexString = 2;
-inline constexpr int LexStringComment = 3;
-inline constexpr int LexStringKeyword = 4;
-inline constexpr int LexBoolean = 5;
-inline constexpr int LexReturn = 6;
-inline constexpr int LexPrint = 7;
-inline constexpr int LexIf = 8;
-inline constexpr int LexWhile = 9;
-inline constexpr int LexFor = 10;
-inline constexpr int LexFunction = 11;
-inline constexpr int LexObject = 12;
-inline constexpr int LexException = 13;
-inline constexpr int LexModule = 14;
-inline constexpr int LexConcurrency = 15;
-inline constexpr int LexReflection = 16;
-inline constexpr int LexArithmetic = 17;
-inline constexpr int LexDivision = 18;
-inline constexpr int LexIntegerDivision = 19;
-inline constexpr int LexComparison = 20;
-inline constexpr int LexLogical = 21;
-inline constexpr int LexShortCircuit = 22;
-inline constexpr int LexBinding = 23;
-inline constexpr int LexNamedArgument = 24;
-inline constexpr int LexIndex = 25;
-inline constexpr int LexGrouping = 26;
-inline constexpr int LexCall = 27;
-inline constexpr int LexBlock = 28;
-inline constexpr int LexComment = 29;
+namespace axis_detail::lexical {
+enum AxisPosition : int {
+#define QM_LEXICAL_AXIS(name, ...) name,
+#include "matrixir/lexical_axes.def"
+#undef QM_LEXICAL_AXIS
+  kCount
+};
+}  // namespace axis_detail::lexical
+inline constexpr int LexicalAxes = axis_detail::lexical::kCount;
+static_assert(LexicalAxes == 30);
+#define QM_LEXICAL_AXIS(name, ...) inline constexpr int Lex##name = axis_detail::lexical::name;
+#include "matrixir/lexical_axes.def"
+#undef QM_LEXICAL_AXIS
 
 // ---------------------------------------------------------------- actions
 
-inline constexpr int ActionDimensions = 18;
-inline constexpr int ActionSkip = 0;
-inline constexpr int ActionBlock = 1;
-inline constexpr int ActionAssign = 2;
-inline constexpr int ActionPrint = 3;
-inline constexpr int ActionReturn = 4;
-inline constexpr int ActionExpression = 5;
-inline constexpr int ActionIf = 6;
-inline constexpr int ActionElse = 7;
-inline constexpr int ActionWhile = 8;
-inline constexpr int ActionFor = 9;
-inline constexpr int ActionFunction = 10;
-inline constexpr int ActionCall = 11;
-inline constexpr int ActionIndex = 12;
-inline constexpr int ActionModule = 13;
-inline constexpr int ActionObject = 14;
-inline constexpr int ActionException = 15;
-inline constexpr int ActionConcurrency = 16;
-inline constexpr int ActionReflection = 17;
+namespace axis_detail::action {
+enum AxisPosition : int {
+#define QM_ACTION(name, ...) name,
+#include "matrixir/actions.def"
+#undef QM_ACTION
+  kCount
+};
+}  // namespace axis_detail::action
+inline constexpr int ActionDimensions = axis_detail::action::kCount;
+static_assert(ActionDimensions == 18);
+#define QM_ACTION(name, ...) inline constexpr int Action##name = axis_detail::action::name;
+#include "matrixir/actions.def"
+#undef QM_ACTION
 
-inline constexpr std::array<std::string_view, 18> ActionNames = {
-    "skip", "block", "assign", "print",  "return", "expression", "if",     "else",        "while",
-    "for",  "function", "call", "index", "module", "object",     "exception", "concurrency", "reflection"};
+inline constexpr std::array<std::string_view, ActionDimensions> ActionNames = {
+#define QM_ACTION(name, label) label,
+#include "matrixir/actions.def"
+#undef QM_ACTION
+};
 
 // ---------------------------------------------------------------- token classes
 
@@ -174,11 +116,19 @@ inline constexpr int RelationCount = 5;
 
 // ---------------------------------------------------------------- statement classes
 
-inline constexpr int StatementClasses = 4;
-inline constexpr int StatementAssign = 0;
-inline constexpr int StatementPrint = 1;
-inline constexpr int StatementReturn = 2;
-inline constexpr int StatementExpression = 3;
+namespace axis_detail::statement {
+enum AxisPosition : int {
+#define QM_STATEMENT_CLASS(name, ...) name,
+#include "matrixir/statement_classes.def"
+#undef QM_STATEMENT_CLASS
+  kCount
+};
+}  // namespace axis_detail::statement
+inline constexpr int StatementClasses = axis_detail::statement::kCount;
+static_assert(StatementClasses == 4);
+#define QM_STATEMENT_CLASS(name, ...) inline constexpr int Statement##name = axis_detail::statement::name;
+#include "matrixir/statement_classes.def"
+#undef QM_STATEMENT_CLASS
 
 // ---------------------------------------------------------------- operations
 
