@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <string_view>
 
 #include "manytomany/batch_input.h"
 #include "manytomany/pipeline.h"
@@ -17,17 +19,20 @@ namespace {
 
 void setError(Response& r, const Error& e) { r.error = e.Text(); }
 
-void analyzeMode(const Request& req, Response& resp) {
-  auto analysis = matrixir::BuildGraphAnalysis(req.source, req.code);
-  if (!analysis.ok()) return setError(resp, analysis.error());
+// Each mode handler fills the response and returns the request's error, if
+// any; what it filled before the error stays in the response.
+
+Error analyzeMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(auto analysis, matrixir::BuildGraphAnalysis(req.source, req.code));
   auto parsed = Parse(req.source, req.code);
   if (!parsed.ok()) {
-    matrixir::SetParseError(*analysis, parsed.error());
+    matrixir::SetParseError(analysis, parsed.error());
   } else if (parsed->Graph) {
-    matrixir::SetParsedGraph(*analysis, *parsed->Graph);
+    matrixir::SetParsedGraph(analysis, *parsed->Graph);
   }
   // A parsed program without a relation graph keeps the zero relation fields.
-  resp.analysis = std::move(*analysis);
+  resp.analysis = std::move(analysis);
+  return Error();
 }
 
 void fanoutTarget(const std::string& target, const Program& program, Response& out) {
@@ -40,35 +45,77 @@ void fanoutTarget(const std::string& target, const Program& program, Response& o
   });
 }
 
-void fanoutMode(const Request& req, Response& resp) {
-  auto parsed = Parse(req.source, req.code);
-  if (!parsed.ok()) return setError(resp, parsed.error());
-  if (req.include_semantic) resp.semantic = parsed->Semantic;
+Error fanoutMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
+  if (req.include_semantic) resp.semantic = parsed.Semantic;
   for (const std::string& target : req.targets) {
     resp.results.emplace_back();
-    fanoutTarget(target, *parsed, resp.results.back());
+    fanoutTarget(target, parsed, resp.results.back());
   }
+  return Error();
 }
 
-void snapshotMode(const Request& req, Response& resp) {
-  auto parsed = Parse(req.source, req.code);
-  if (!parsed.ok()) return setError(resp, parsed.error());
-  SemanticProgram* program = parsed->Semantic.get();
-  auto semantic_json = MarshalSemanticJSON(program);
-  if (!semantic_json.ok()) return setError(resp, semantic_json.error());
-  auto uast_json = MarshalUniversalASTJSON(program);
-  if (!uast_json.ok()) return setError(resp, uast_json.error());
-  auto provenance = AuditSemanticFactProvenance(program);
-  if (!provenance.ok()) return setError(resp, provenance.error());
-  auto demands = AuditBackendFactDemandTrace(program);
-  if (!demands.ok()) return setError(resp, demands.error());
-  resp.semantic_json = std::move(*semantic_json);
-  resp.uast_json = std::move(*uast_json);
-  resp.fact_provenance = std::move(*provenance);
-  resp.fact_demands = std::move(*demands);
+Error canonicalMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
+  QM_TRY_ASSIGN(resp.code, RSource(parsed.Semantic.get(), false));
+  return Error();
 }
 
-void translateMode(const Request& req, Response& resp) {
+Error semanticMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
+  resp.semantic = parsed.Semantic;
+  return Error();
+}
+
+Error semanticSPMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(resp.code, SemanticSP(req.source, req.code));
+  return Error();
+}
+
+Error fromSemanticSPMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(resp.code, TranspileSemanticSPWithOptions(req.target, req.code, TranspileRequest{}));
+  return Error();
+}
+
+Error semanticDocumentMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
+  QM_TRY_ASSIGN(resp.code, MarshalSemanticJSON(parsed.Semantic.get()));
+  return Error();
+}
+
+Error snapshotMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
+  SemanticProgram* program = parsed.Semantic.get();
+  QM_TRY_ASSIGN(std::string semantic_json, MarshalSemanticJSON(program));
+  QM_TRY_ASSIGN(std::string uast_json, MarshalUniversalASTJSON(program));
+  QM_TRY_ASSIGN(auto provenance, AuditSemanticFactProvenance(program));
+  QM_TRY_ASSIGN(auto demands, AuditBackendFactDemandTrace(program));
+  resp.semantic_json = std::move(semantic_json);
+  resp.uast_json = std::move(uast_json);
+  resp.fact_provenance = std::move(provenance);
+  resp.fact_demands = std::move(demands);
+  return Error();
+}
+
+Error fromSemanticDocumentMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(auto program, ParseDocument(req.code));
+  QM_TRY_ASSIGN(resp.code, Emit(req.target, program));
+  return Error();
+}
+
+Error functionFlowMode(const Request& req, Response& resp) {
+  QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
+  QM_TRY_ASSIGN(resp.flows, AnalyzeSemanticFunctionFlows(parsed.Semantic.get()));
+  return Error();
+}
+
+Error embeddedMode(const Request& req, Response& resp) {
+  eval::RunResult run = eval::Run(req.code);
+  resp.code = std::move(run.output);
+  return run.error;
+}
+
+Error translateMode(const Request& req, Response& resp) {
   TranspileRequest treq;
   treq.Source = req.code;
   treq.SourceLanguage = req.source;
@@ -77,74 +124,47 @@ void translateMode(const Request& req, Response& resp) {
   TranspileResult result;
   Error err = TranspileCore(treq, result);
   resp.code = std::move(result.Code);
-  if (err) setError(resp, err);
+  return err;
+}
+
+enum class BatchMode : uint8_t {
+#define QM_BATCH_MODE(id, name, handler) id,
+#include "manytomany/batch_modes.def"
+#undef QM_BATCH_MODE
+  Translate,  // any other mode value
+};
+
+using ModeHandler = Error (*)(const Request&, Response&);
+
+constexpr std::string_view kModeNames[] = {
+#define QM_BATCH_MODE(id, name, handler) name,
+#include "manytomany/batch_modes.def"
+#undef QM_BATCH_MODE
+};
+
+constexpr ModeHandler kModeHandlers[] = {
+#define QM_BATCH_MODE(id, name, handler) handler,
+#include "manytomany/batch_modes.def"
+#undef QM_BATCH_MODE
+    translateMode,
+};
+
+static_assert(std::size(kModeNames) == static_cast<std::size_t>(BatchMode::Translate));
+static_assert(std::size(kModeHandlers) == std::size(kModeNames) + 1);
+
+BatchMode ParseBatchMode(std::string_view mode) {
+  for (std::size_t i = 0; i < std::size(kModeNames); ++i) {
+    if (kModeNames[i] == mode) return static_cast<BatchMode>(i);
+  }
+  return BatchMode::Translate;
 }
 
 void dispatch(const Request& req, Response& resp) {
   if (Error budget = matrixir::CheckTokenBudget(req.source, req.code, req.max_tokens)) {
     return setError(resp, budget);
   }
-  const std::string& mode = req.mode;
-  if (mode == "analyze") return analyzeMode(req, resp);
-  if (mode == "fanout") return fanoutMode(req, resp);
-  if (mode == "canonical") {
-    auto parsed = Parse(req.source, req.code);
-    if (!parsed.ok()) return setError(resp, parsed.error());
-    auto text = RSource(parsed->Semantic.get(), false);
-    if (!text.ok()) return setError(resp, text.error());
-    resp.code = std::move(*text);
-    return;
-  }
-  if (mode == "semantic") {
-    auto parsed = Parse(req.source, req.code);
-    if (!parsed.ok()) return setError(resp, parsed.error());
-    resp.semantic = parsed->Semantic;
-    return;
-  }
-  if (mode == "semantic-sp") {
-    auto sp = SemanticSP(req.source, req.code);
-    if (!sp.ok()) return setError(resp, sp.error());
-    resp.code = std::move(*sp);
-    return;
-  }
-  if (mode == "from-semantic-sp") {
-    auto text = TranspileSemanticSPWithOptions(req.target, req.code, TranspileRequest{});
-    if (!text.ok()) return setError(resp, text.error());
-    resp.code = std::move(*text);
-    return;
-  }
-  if (mode == "semantic-document") {
-    auto parsed = Parse(req.source, req.code);
-    if (!parsed.ok()) return setError(resp, parsed.error());
-    auto doc = MarshalSemanticJSON(parsed->Semantic.get());
-    if (!doc.ok()) return setError(resp, doc.error());
-    resp.code = std::move(*doc);
-    return;
-  }
-  if (mode == "semantic-snapshot") return snapshotMode(req, resp);
-  if (mode == "from-semantic-document") {
-    auto program = ParseDocument(req.code);
-    if (!program.ok()) return setError(resp, program.error());
-    auto text = Emit(req.target, *program);
-    if (!text.ok()) return setError(resp, text.error());
-    resp.code = std::move(*text);
-    return;
-  }
-  if (mode == "function-flow") {
-    auto parsed = Parse(req.source, req.code);
-    if (!parsed.ok()) return setError(resp, parsed.error());
-    auto flows = AnalyzeSemanticFunctionFlows(parsed->Semantic.get());
-    if (!flows.ok()) return setError(resp, flows.error());
-    resp.flows = std::move(*flows);
-    return;
-  }
-  if (mode == "embedded") {
-    eval::RunResult run = eval::Run(req.code);
-    resp.code = std::move(run.output);
-    if (run.error) setError(resp, run.error);
-    return;
-  }
-  translateMode(req, resp);
+  ModeHandler handler = kModeHandlers[static_cast<std::size_t>(ParseBatchMode(req.mode))];
+  if (Error err = handler(req, resp)) setError(resp, err);
 }
 
 }  // namespace
