@@ -85,6 +85,46 @@ TEST(GeneratedCatalogues, ABrokenSourceWritesNothing) {
   fs::remove_all(work);
 }
 
+TEST(GeneratedCatalogues, ABrokenLanguageTableWritesNothing) {
+  std::string python = FindPython();
+  if (python.empty()) GTEST_SKIP() << "python3 is not on the search path";
+  const fs::path root = QM_SOURCE_DIR;
+  struct Case {
+    const char* from;  // a piece of data/languages.csv
+    const char* to;    // what it becomes
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\nrust,Rust,rust;rs,", "\nrust,Rust,rust;rs;py,", "alias py also names python"},
+      {"\nzig,Zig,zig,.zig,6,6,", "\nzig,Zig,zig,.zig,6,5,", "matrix_order is not a permutation"},
+      {"\nnim,Nim,nim,.nim,8,", "\nnim,Nim,nim,.nim,9,", "registry_order 9, but the row is at 8"},
+      {"-std=c11;-fsyntax-only;{file}", "-std=c11;-fsyntax-only", "do not name {file}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::path work = fs::temp_directory_path() / ("qm-languages-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    fs::copy(root / "data" / "catalogue", work / "data" / "catalogue", fs::copy_options::recursive);
+    fs::copy(root / "scripts", work / "scripts", fs::copy_options::recursive);
+    std::ifstream in(root / "data" / "languages.csv");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    std::size_t at = s.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, std::string(c.from).size(), c.to);
+    std::ofstream(work / "data" / "languages.csv") << s;
+    fs::path out = work / "out";
+    ProcessOutcome run = RunGenerator(python, {(work / "scripts" / "gen_catalogues.py").string(), "--source-dir",
+                                               work.string(), "--out", out.string()});
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove_all(work);
+  }
+}
+
 TEST(GeneratedCatalogues, AHandEditOfAGeneratedFileIsFound) {
   std::string python = FindPython();
   if (python.empty()) GTEST_SKIP() << "python3 is not on the search path";
