@@ -57,6 +57,15 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
+// Whether the walk visits a value of type T at all (texts, numbers, maps and
+// free-form JSON are never visited).
+template <class T>
+struct Visited : std::bool_constant<std::is_same_v<T, SemanticType> || json::IsRecord<T>::value> {};
+template <class T>
+struct Visited<std::shared_ptr<T>> : Visited<T> {};
+template <class T, class A>
+struct Visited<std::vector<T, A>> : Visited<T> {};
+
 // The occurrence walk: visits the values of the tree by their structure
 // (references followed, lists by position, records by member name), with
 // its own stack. Types are leaves.
@@ -118,8 +127,10 @@ class OccurrenceWalk {
 
   template <class F>
   void member(const F& field, std::string_view key, const std::string& path) {
-    if (key.empty() || key == "-") return;
-    Push(field, path + "/" + std::string(key));
+    if constexpr (Visited<F>::value) {
+      if (key.empty() || key == "-") return;
+      Push(field, path + "/" + std::string(key));
+    }
   }
 
   std::vector<Item> stack_;
