@@ -68,21 +68,16 @@ struct Visited<std::vector<T, A>> : Visited<T> {};
 
 // The occurrence walk: visits the values of the tree by their structure
 // (references followed, lists by position, records by member name), with
-// its own stack. Types are leaves.
+// its own stack. Types are leaves. Paths are kept as chains of segments and
+// spelled out only for the occurrences found, so deep trees cost no more
+// than their size.
 class OccurrenceWalk {
  public:
+  // Starts the walk at `value`, whose path is `root`.
   template <class T>
-  void Push(const T& value, std::string path) {
-    using V = std::remove_cv_t<T>;
-    if constexpr (std::is_same_v<V, SemanticType>) {
-      if (!value.Kind.empty()) pending_.push_back({&value, &OccurrenceWalk::type, std::move(path)});
-    } else if constexpr (IsSharedPtr<V>::value) {
-      if (value) Push(*value, std::move(path));
-    } else if constexpr (IsVector<V>::value) {
-      for (std::size_t i = 0; i < value.size(); ++i) Push(value[i], path + "/" + std::to_string(i));
-    } else if constexpr (json::IsRecord<V>::value) {
-      pending_.push_back({&value, &OccurrenceWalk::record<V>, std::move(path)});
-    }
+  void Start(const T& value, std::string_view root) {
+    segments_.push_back({-1, root, -1});
+    Push(value, 0);
   }
 
   // Runs the walk; `found` is called per occurrence in walk order and may
@@ -91,48 +86,89 @@ class OccurrenceWalk {
   Error Run(F&& found) {
     while (!stack_.empty() || !pending_.empty()) {
       flush();
-      Item item = std::move(stack_.back());
+      const Item item = stack_.back();
       stack_.pop_back();
-      if (item.visit == &OccurrenceWalk::type) {
-        QM_TRY(found(*static_cast<const SemanticType*>(item.value), item.path));
+      if (item.visit == nullptr) {
+        QM_TRY(found(*static_cast<const SemanticType*>(item.value), spell(item.segment)));
         continue;
       }
-      (this->*item.visit)(item.value, item.path);
+      (this->*item.visit)(item.value, item.segment);
     }
     return {};
   }
 
  private:
+  // One step of a path: a member name, or a list position when index >= 0.
+  struct Segment {
+    int64_t parent;
+    std::string_view key;
+    int64_t index;
+  };
   struct Item {
     const void* value;
-    void (OccurrenceWalk::*visit)(const void*, const std::string&);
-    std::string path;
+    void (OccurrenceWalk::*visit)(const void*, int64_t);  // null: a type
+    int64_t segment;
   };
+
+  int64_t addSegment(int64_t parent, std::string_view key, int64_t index) {
+    segments_.push_back({parent, key, index});
+    return static_cast<int64_t>(segments_.size() - 1);
+  }
+
+  std::string spell(int64_t segment) const {
+    std::vector<const Segment*> chain;
+    for (int64_t at = segment; at >= 0; at = segments_[static_cast<std::size_t>(at)].parent) {
+      chain.push_back(&segments_[static_cast<std::size_t>(at)]);
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (it != chain.rbegin()) path += '/';
+      if ((*it)->index >= 0) {
+        path += std::to_string((*it)->index);
+      } else {
+        path += (*it)->key;
+      }
+    }
+    return path;
+  }
+
+  template <class T>
+  void Push(const T& value, int64_t segment) {
+    using V = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<V, SemanticType>) {
+      if (!value.Kind.empty()) pending_.push_back({&value, nullptr, segment});
+    } else if constexpr (IsSharedPtr<V>::value) {
+      if (value) Push(*value, segment);
+    } else if constexpr (IsVector<V>::value) {
+      for (std::size_t i = 0; i < value.size(); ++i) Push(value[i], addSegment(segment, {}, static_cast<int64_t>(i)));
+    } else if constexpr (json::IsRecord<V>::value) {
+      pending_.push_back({&value, &OccurrenceWalk::record<V>, segment});
+    }
+  }
 
   // Moves the items queued by the last visit onto the stack, last first, so
   // that they are visited in the order they were queued.
   void flush() {
-    for (std::size_t i = pending_.size(); i-- > 0;) stack_.push_back(std::move(pending_[i]));
+    for (std::size_t i = pending_.size(); i-- > 0;) stack_.push_back(pending_[i]);
     pending_.clear();
   }
 
-  void type(const void*, const std::string&) {}
-
   template <class R>
-  void record(const void* value, const std::string& path) {
+  void record(const void* value, int64_t segment) {
     const R& r = *static_cast<const R*>(value);
-    std::apply([&](const auto&... spec) { (member(r.*(spec.ptr), spec.key, path), ...); },
+    std::apply([&](const auto&... spec) { (member(r.*(spec.ptr), spec.key, segment), ...); },
                json::RecordTraits<R>::members());
   }
 
   template <class F>
-  void member(const F& field, std::string_view key, const std::string& path) {
+  void member(const F& field, std::string_view key, int64_t segment) {
     if constexpr (Visited<F>::value) {
       if (key.empty() || key == "-") return;
-      Push(field, path + "/" + std::string(key));
+      Push(field, addSegment(segment, key, -1));
     }
   }
 
+  std::vector<Segment> segments_;
   std::vector<Item> stack_;
   std::vector<Item> pending_;
 };
@@ -164,7 +200,7 @@ Result<SemanticTypeRelations> deriveTypeRelations(const SemanticStatement* root,
   std::vector<int64_t> used;
   if (root != nullptr) {
     OccurrenceWalk walk;
-    walk.Push(*root, "/root");
+    walk.Start(*root, "/root");
     QM_TRY(walk.Run([&](const SemanticType& type, const std::string& path) -> Error {
       QM_TRY_ASSIGN(int64_t id, lookup(type));
       rel.Occurrences.push_back(path);
