@@ -11,6 +11,7 @@
 #include "matrixir/segments.h"
 #include "matrixir/spaces.h"
 #include "matrixir/statement_events.h"
+#include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
@@ -88,8 +89,11 @@ class canonicalRun {
       : source_(source), language_(LanguageNamed(source)), profile_(std::move(profile)) {}
 
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
+    code_ = code;
     rangePrefix_ = "__matrix_range_";
     while (Contains(code, rangePrefix_)) rangePrefix_ = "_" + rangePrefix_;
+    tuplePrefix_ = "__matrix_tuple_";
+    while (Contains(code, tuplePrefix_)) tuplePrefix_ = "_" + tuplePrefix_;
     for (const sourceLine& line : lines) QM_TRY(Statement(line));
     while (!stack_.empty()) {
       blockFrame frame = stack_.back();
@@ -174,6 +178,85 @@ class canonicalRun {
     f.loop = loop;
     f.node = node;
     return f;
+  }
+
+  // The 1-based line of the code-point offset `at` in the code.
+  int lineNumber(int at) const {
+    RuneText runes(code_);
+    const std::string_view before = runes.Slice(0, at);
+    int line = 1;
+    for (char c : before) line += c == '\n' ? 1 : 0;
+    return line;
+  }
+
+  // A statement whose meaning the canonical text cannot keep fails the run,
+  // naming the statement, rather than being emitted with another meaning.
+  Error untranslated(const sourceLine& line, const Error& why) const {
+    return Error::Wrap(Sprintf("statement at line %d left untranslated: %q: %s",
+                               static_cast<int64_t>(lineNumber(line.start)), std::string(Trim(line.text)), why.Text()),
+                       why);
+  }
+
+  // Several declarators in one statement: one assignment each, in order (a
+  // declarator without initialiser emits nothing, as a lone one does).
+  void declarators(const sourceLine& line, const std::vector<Declarator>& parts) {
+    for (const Declarator& d : parts) {
+      if (d.value.empty()) continue;
+      appendAction(ActionAssign, d.name + " <- " + E(joinTokenText(d.value, 0, d.value.size())), line.start,
+                   d.tokens);
+    }
+  }
+
+  // A parallel assignment reads every value before it writes a target: when
+  // a value reads a name assigned before it, all values go through helper
+  // names first (so a, b = b, a swaps). A discarded value ("_") is evaluated
+  // only when it may have an effect (it calls something).
+  void parallelAssignment(const sourceLine& line, const std::vector<ParallelPart>& parts) {
+    bool staged = false;
+    for (std::size_t j = 0; j < parts.size() && !staged; ++j) {
+      for (std::size_t i = 0; i < j && !staged; ++i) {
+        if (parts[i].discard) continue;
+        for (const Lexeme& v : parts[j].value) {
+          if (v.Class == TokenIdentifier && v.Text == parts[i].target.front().Text) staged = true;
+        }
+      }
+    }
+    auto assignTokens = [](const std::vector<Lexeme>& target, const std::vector<Lexeme>& value) {
+      std::vector<Lexeme> out = target;
+      out.push_back(madeLexeme(TokenOperator, "=", target.back().End));
+      out.insert(out.end(), value.begin(), value.end());
+      return out;
+    };
+    auto targetText = [&](const ParallelPart& p) {
+      const std::string text = joinTokenText(p.target, 0, p.target.size());
+      return p.target.size() == 1 ? text : E(text);
+    };
+    std::vector<Lexeme> helpers;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const ParallelPart& p = parts[i];
+      const std::string value = E(joinTokenText(p.value, 0, p.value.size()));
+      if (p.discard) {
+        bool call = false;
+        for (const Lexeme& v : p.value) call = call || (v.Class == TokenDelimiter && v.Text == "(");
+        if (call) appendAction(ActionExpression, value, line.start, p.value);
+        helpers.emplace_back();
+        continue;
+      }
+      if (!staged) {
+        appendAction(ActionAssign, targetText(p) + " <- " + value, line.start, assignTokens(p.target, p.value));
+        continue;
+      }
+      const std::string name = Sprintf("%s%d_%d", tuplePrefix_, static_cast<int64_t>(line.start), static_cast<int64_t>(i));
+      Lexeme helper = madeLexeme(TokenIdentifier, name, p.value.front().Start);
+      appendAction(ActionAssign, "`" + name + "` <- " + value, line.start, assignTokens({helper}, p.value));
+      helpers.push_back(helper);
+    }
+    if (!staged) return;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (parts[i].discard) continue;
+      appendAction(ActionAssign, targetText(parts[i]) + " <- `" + helpers[i].Text + "`", line.start,
+                   assignTokens(parts[i].target, {helpers[i]}));
+    }
   }
 
   // The else-if forms: Python's and Nim's elif, Julia's elseif, and else if.
@@ -367,7 +450,24 @@ class canonicalRun {
     return Error();
   }
 
+  // One statement; a "?" operator left in its R text (an optional-chaining
+  // or try operator, a conditional without its ":") has no R meaning.
   Error Statement(const sourceLine& line) {
+    const std::size_t before = nodes.size();
+    QM_TRY(statementBody(line));
+    if (source_ == "r") return Error();
+    for (std::size_t i = before; i < nodes.size(); ++i) {
+      if (nodes[i].Text.find('?') == std::string::npos) continue;
+      for (const Lexeme& t : Tokenize("r", nodes[i].Text)) {
+        if (t.Class == TokenOperator && t.Text == "?") {
+          return untranslated(line, Error::New("the operator \"?\" has no counterpart in the canonical text"));
+        }
+      }
+    }
+    return Error();
+  }
+
+  Error statementBody(const sourceLine& line) {
     lastClosedIf_ = -1;
     std::string S(Trim(line.trim));
     if (S.empty()) return Error();
@@ -484,6 +584,21 @@ class canonicalRun {
       appendAction(ActionAssign, update, start, AnalysedTokens(tokens));
       return Error();
     }
+    // Several declarators, several names assigned at once.
+    {
+      auto split = splitDeclarators(source_, AnalysedTokens(tokens));
+      if (!split.ok()) return untranslated(line, split.error());
+      if (!split.value().empty()) {
+        declarators(line, split.value());
+        return Error();
+      }
+      auto parallel = splitParallelAssignment(source_, AnalysedTokens(tokens));
+      if (!parallel.ok()) return untranslated(line, parallel.error());
+      if (!parallel.value().empty()) {
+        parallelAssignment(line, parallel.value());
+        return Error();
+      }
+    }
     // l: assignment
     if (Assignment a = assignmentExpression(tokens, S); a.ok) {
       std::string target = a.subscript ? E(a.target) : a.target;
@@ -534,6 +649,8 @@ class canonicalRun {
   int lastBraceLine_ = -1;
   int lastBraceNode_ = -1;
   std::string rangePrefix_;
+  std::string tuplePrefix_;
+  std::string_view code_;
 };
 
 Matrix TokenRoleMatrix(const std::vector<Lexeme>& lexemes) {

@@ -58,8 +58,11 @@ std::string canonicalActionName(const Vector& action);
 
 // Canonicalises `code` written in the matrix language `source`. Errors: the
 // language's ("unknown matrix language %q"), the token structure's,
-// "go range matrix: MISSING_STRUCTURED_PARSER_DATA", "%s range matrix: %w"
-// and "expected expression at source line %d: %q".
+// "go range matrix: MISSING_STRUCTURED_PARSER_DATA", "%s range matrix: %w",
+// "expected expression at source line %d: %q", and for a statement whose
+// meaning the canonical text cannot keep (a declarator or parallel
+// assignment target that is no name, value counts that differ, a "?" with
+// no R counterpart) "statement at line %d left untranslated: %q: %w".
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view code);
 
 }  // namespace qm::matrixir

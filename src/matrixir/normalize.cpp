@@ -44,6 +44,74 @@ std::string DoubleLonePercent(std::string_view text) {
   return out;
 }
 
+// Operators a conditional's condition or alternate never reaches across:
+// assignments and arrows bind looser than "?:".
+bool EndsConditional(const Lexeme& t) {
+  if (t.Class == TokenDelimiter) return t.Text == "," || t.Text == ";" || t.Text == ":";
+  if (t.Class != TokenOperator) return false;
+  if (t.Text == "?" || t.Text == ":" || t.Text == "=>" || t.Text == "->" || t.Text == "<-") return true;
+  if (t.Text == "==" || t.Text == "!=" || t.Text == "<=" || t.Text == ">=") return false;
+  return !t.Text.empty() && t.Text.back() == '=';
+}
+
+bool OpensGroup(const Lexeme& t) {
+  return t.Class == TokenDelimiter && (t.Text == "(" || t.Text == "[" || t.Text == "{");
+}
+bool ClosesGroup(const Lexeme& t) {
+  return t.Class == TokenDelimiter && (t.Text == ")" || t.Text == "]" || t.Text == "}");
+}
+
+// c ? a : b becomes R's conditional value (if (c) a else b), the last "?"
+// first so that nested conditionals are already rewritten when their
+// holder is. A "?" without its ":" is left as written.
+std::string RewriteConditionals(std::string_view source, std::string text) {
+  while (true) {
+    const std::vector<Lexeme> t = significant(Tokenize(source, text));
+    int q = -1;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i].Class == TokenOperator && t[i].Text == "?") q = static_cast<int>(i);
+    }
+    if (q < 0) return text;
+    const int n = static_cast<int>(t.size());
+    int colon = -1;
+    int depth = 0;
+    for (int i = q + 1; i < n && colon < 0; ++i) {
+      if (OpensGroup(t[i])) ++depth;
+      if (ClosesGroup(t[i]) && --depth < 0) break;
+      if (depth == 0 && t[i].Text == ":") colon = i;
+    }
+    if (colon < 0 || colon == q + 1 || colon + 1 >= n) return text;
+    int first = q;
+    depth = 0;
+    while (first > 0) {
+      const Lexeme& p = t[static_cast<std::size_t>(first - 1)];
+      if (ClosesGroup(p)) ++depth;
+      if (OpensGroup(p) && --depth < 0) break;
+      if (depth == 0 && EndsConditional(p)) break;
+      --first;
+    }
+    int last = colon + 1;  // exclusive end of the alternate
+    depth = 0;
+    while (last < n) {
+      const Lexeme& p = t[static_cast<std::size_t>(last)];
+      if (OpensGroup(p)) ++depth;
+      if (ClosesGroup(p) && --depth < 0) break;
+      if (depth == 0 && EndsConditional(p)) break;
+      ++last;
+    }
+    if (first == q || last == colon + 1) return text;
+    RuneText runes(text);
+    auto piece = [&](int from, int to) {
+      return std::string(Trim(runes.Slice(t[static_cast<std::size_t>(from)].Start,
+                                          t[static_cast<std::size_t>(to - 1)].End)));
+    };
+    std::string rewritten = std::string(runes.Slice(0, t[static_cast<std::size_t>(first)].Start)) + "(if (" +
+                            piece(first, q) + ") " + piece(q + 1, colon) + " else " + piece(colon + 1, last) + ")" +
+                            std::string(runes.Slice(t[static_cast<std::size_t>(last - 1)].End, runes.size()));
+    text = std::move(rewritten);
+  }
+}
+
 }  // namespace
 
 std::string replaceWord(std::string_view text, std::string_view old_word, std::string_view replacement) {
@@ -194,6 +262,12 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
   ProtectedText shielded = protectLiterals(source, text);
   text = std::move(shielded.text);
 
+  // The C family's conditional value (and Julia's, Swift's).
+  if ((source == "c" || source == "cpp" || source == "java" || source == "csharp" || source == "swift" ||
+       source == "julia") &&
+      text.find('?') != std::string::npos) {
+    text = RewriteConditionals(source, std::move(text));
+  }
   while (Wrapped(text)) text = std::string(Trim(std::string_view(text).substr(1, text.size() - 2)));
 
   text = replaceWord(text, "true", "TRUE");

@@ -1,7 +1,8 @@
 // Canonical expression normalisation: rewrites one expression of any of the
 // thirteen languages into the form canonical R text uses (R constants,
 // logical and integer-division operators, c(...) collections, R index bases,
-// R functions for Python lambdas, casts removed). String literals are shielded
+// R functions for Python lambdas, casts removed, the C family's c ? a : b as
+// R's conditional value). String literals are shielded
 // while rewriting, so their insides never change. The text helpers below are
 // shared with line classification and loop planning.
 #pragma once

@@ -180,6 +180,93 @@ Result<int64_t> PythonBindingAt(Events& events, const std::vector<Lexeme>& token
   return events.back().ID;
 }
 
+// An update of a target in place: "x += e" (also "%=", "//=", "**=" that
+// the tokenizer writes as an operator and a glued "="), "x++", "++x", "x--".
+// Gives the target's tokens, the operator applied and its right operand.
+struct UpdateShape {
+  std::vector<Lexeme> target;
+  Lexeme op;
+  std::vector<Lexeme> operand;
+  std::string written;  // the update operator as written ("+=", "++")
+  bool ok = false;
+};
+
+UpdateShape FindUpdate(const std::vector<Lexeme>& T) {
+  UpdateShape u;
+  std::vector<Lexeme> t = T;
+  while (!t.empty() && IsDelim(t.back(), ";")) t.pop_back();
+  if (t.size() < 2) return u;
+  auto step = [&](const Lexeme& at, const std::string& text, std::vector<Lexeme> target) {
+    u.target = std::move(target);
+    u.op = at;
+    u.op.Class = TokenOperator;
+    u.op.Text = text.substr(0, 1);
+    Lexeme one = at;
+    one.Class = TokenNumber;
+    one.Text = "1";
+    u.operand = {one};
+    u.written = text;
+    u.ok = !u.target.empty();
+  };
+  if (t.front().Class == TokenOperator && (t.front().Text == "++" || t.front().Text == "--")) {
+    step(t.front(), t.front().Text, std::vector<Lexeme>(t.begin() + 1, t.end()));
+    return u;
+  }
+  if (t.back().Class == TokenOperator && (t.back().Text == "++" || t.back().Text == "--")) {
+    step(t.back(), t.back().Text, std::vector<Lexeme>(t.begin(), t.end() - 1));
+    return u;
+  }
+  int depth = 0;
+  for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+    const Lexeme& x = t[i];
+    if (IsDelim(x, "(") || IsDelim(x, "[") || IsDelim(x, "{")) ++depth;
+    if ((IsDelim(x, ")") || IsDelim(x, "]") || IsDelim(x, "}")) && depth > 0) --depth;
+    if (depth != 0 || x.Class != TokenOperator) continue;
+    std::string op;
+    std::size_t rhs = i + 1;
+    static constexpr std::string_view kUpdates[] = {"+=", "-=", "*=", "/=", "&=", "|=", "^=", "<<=", ">>="};
+    for (std::string_view w : kUpdates) {
+      if (x.Text == w) op = std::string(w.substr(0, w.size() - 1));
+    }
+    if (op.empty() && t[i + 1].Class == TokenOperator && t[i + 1].Text == "=" && x.End == t[i + 1].Start &&
+        (x.Text == "%" || x.Text == "//" || x.Text == "**")) {
+      op = x.Text;
+      rhs = i + 2;
+    }
+    if (op.empty()) continue;
+    if (rhs >= t.size()) return u;
+    u.target.assign(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    u.op = x;
+    u.op.Text = op;
+    u.operand.assign(t.begin() + static_cast<std::ptrdiff_t>(rhs), t.end());
+    u.written = op + "=";
+    u.ok = true;
+    return u;
+  }
+  return u;
+}
+
+// The events of an update as the assignment it stands for: target, then
+// target op (operand), the "assign" event holding both; its field
+// "update_operator" keeps the operator as written.
+Result<Events> UpdateEvents(std::string_view language, const UpdateShape& u) {
+  QM_TRY_ASSIGN(Events left, analyzeAssignmentTarget(language, u.target));
+  std::vector<Lexeme> value = u.target;
+  value.push_back(u.op);
+  Lexeme open = u.op;
+  open.Class = TokenDelimiter;
+  open.Text = "(";
+  Lexeme close = open;
+  close.Text = ")";
+  value.push_back(open);
+  value.insert(value.end(), u.operand.begin(), u.operand.end());
+  value.push_back(close);
+  QM_TRY_ASSIGN(Events right, AnalyzeSemanticTokens(language, value));
+  Events events = joinAssignmentFacts(std::move(left), std::move(right), "=");
+  events.back().Fields["update_operator"] = u.written;
+  return events;
+}
+
 }  // namespace
 
 bool isBindingModifier(std::string_view text) {
@@ -201,7 +288,13 @@ Result<std::vector<CanonicalSemanticEvent>> AnalyzeSemanticStatementTokens(std::
   if (action == "for") return emitStructuredIteration(language, T);
   if (action == "assign") {
     int at = FindBindingOperator(language, T, false);
-    if (at < 0) return Events{};
+    const bool glued = at > 0 && T[static_cast<std::size_t>(at) - 1].Class == TokenOperator &&
+                       T[static_cast<std::size_t>(at) - 1].End == T[static_cast<std::size_t>(at)].Start;
+    if (at < 0 || glued) {
+      UpdateShape update = FindUpdate(T);
+      if (update.ok) return UpdateEvents(language, update);
+      return Events{};
+    }
     return JoinAt(language, T, at, false);
   }
   if (action == "return") {
@@ -240,7 +333,9 @@ Result<std::vector<CanonicalSemanticEvent>> analyzeAssignmentTarget(std::string_
       return AnalyzeSemanticTokens(language, tokens);
     }
   }
-  bool declaration = false;
+  // Two names in a row are no expression: a type written as a name (long
+  // total, String s, unsigned int n) stands before the declared name.
+  bool declaration = tokens.size() >= 2 && tokens[0].Class == TokenIdentifier && tokens[1].Class == TokenIdentifier;
   const Lexeme* candidate = nullptr;
   int brackets = 0;
   for (const Lexeme& t : tokens) {

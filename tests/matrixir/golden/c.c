@@ -35,5 +35,9 @@ int main() {
         printf("even\n");
     }
     printf("%d%%\n", y % 4);
+    int p = 5, q = 2;
+    p += q;
+    int big = p > q ? p : -q;
+    p = 1, q = p + 1;
     return 0;
 }

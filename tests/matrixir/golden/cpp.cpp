@@ -29,5 +29,8 @@ int main() {
     }
     cout << items[0] << endl;
     cout << add(x, y) << endl;
+    long p = 5, q = 2;
+    q *= p;
+    long big = p > q ? p : q;
     return 0;
 }

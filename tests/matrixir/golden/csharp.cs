@@ -29,5 +29,8 @@ class Program {
         }
         Console.WriteLine(items[0]);
         Console.WriteLine(Add(x, y));
+        double p = 5, q = 2;
+        p += q;
+        double big = p > q ? p : q;
     }
 }

@@ -29,4 +29,7 @@ func main() {
 	}
 	fmt.Println(items[0])
 	fmt.Println(add(x, y))
+	p, q := 5, 2
+	p, q = q, p
+	p += q
 }

@@ -28,5 +28,8 @@ public class Main {
         System.out.println(add(x, y));
         int z = (x + y) % 4;
         System.out.println(z % 3 + x % 7);
+        int p = 5, q = 2;
+        p -= q;
+        int big = p > q ? p : q;
     }
 }

@@ -24,3 +24,6 @@ for item in items
 end
 println(items[1])
 println(add(x, y))
+p, q = 5, 2
+p, q = q, p
+big = p > q ? p : q

@@ -25,4 +25,6 @@ fun main() {
     }
     println(items[0])
     println(add(x, y))
+    var p = 5
+    p += 2
 }

@@ -19,3 +19,5 @@ for item in items:
   echo item
 echo items[0]
 echo add(x, y)
+var (p, q) = (5, 2)
+(p, q) = (q, p)

@@ -25,3 +25,6 @@ else:
     print("no two")
 print(items[0])
 print(add(x, y))
+p, q = 5, 2
+p, q = q, p % q
+items[0], items[1] = items[1], items[0]

@@ -25,4 +25,6 @@ fn main() {
     }
     println!("{}", items[0]);
     println!("{}", add(x, y));
+    let (mut p, q) = (5, 2);
+    p += q;
 }

@@ -27,3 +27,6 @@ for _ in 0..<2 {
 }
 print(items[0])
 print(add(x, y))
+var p = 5, q = 2
+(p, q) = (q, p)
+let big = p > q ? p : q

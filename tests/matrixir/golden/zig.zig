@@ -27,4 +27,6 @@ pub fn main() void {
     }
     std.debug.print("{d}\n", .{items[0]});
     std.debug.print("{d}\n", .{add(x, y)});
+    var p: i32 = 5;
+    p += 2;
 }

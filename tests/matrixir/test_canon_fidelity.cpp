@@ -1,0 +1,581 @@
+// Statements of ordinary programs keep their meaning through the
+// canonicaliser, in the canonical R text and in the semantic events alike, or
+// make the run fail with an error that names the statement.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "matrixir/canonicalize.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+// One event as a compact tree: names and literals as written, a binary as
+// "(op left right)", any other kind as kind[key=value ...](role:child ...).
+std::string Tree(const std::vector<CanonicalSemanticEvent>& events, int64_t id, int depth = 0) {
+  if (id < 0 || id >= static_cast<int64_t>(events.size()) || depth > 64) return "?";
+  const CanonicalSemanticEvent& e = events[static_cast<std::size_t>(id)];
+  auto field = [&](const char* k) {
+    auto it = e.Fields.find(k);
+    return it == e.Fields.end() ? std::string() : it->second;
+  };
+  if (e.StructureKind == "identifier") return field("name");
+  if (e.StructureKind == "literal") return field("value");
+  std::string out;
+  if (e.StructureKind == "binary" && e.Roles.size() == 2 && e.Roles[0].Role == "left") {
+    out = "(" + e.Text;
+    if (!field("operation_id").empty()) out += "{" + field("operation_id") + "}";
+    for (const auto& r : e.Roles) out += " " + Tree(events, r.ChildNodeID, depth + 1);
+    return out + ")";
+  }
+  out = e.StructureKind;
+  std::string keys;
+  for (const auto& [k, v] : e.Fields) {
+    if (k == "normalized_text" || k == "branch_kind" || k == "branch") continue;
+    keys += (keys.empty() ? "" : " ") + k + "=" + v;
+  }
+  if (!keys.empty()) out += "[" + keys + "]";
+  out += "(";
+  for (std::size_t i = 0; i < e.Roles.size(); ++i) {
+    if (i > 0) out += " ";
+    out += e.Roles[i].Role + ":" + Tree(events, e.Roles[i].ChildNodeID, depth + 1);
+  }
+  return out + ")";
+}
+
+// The trees of the statement-level events (those no role holds), in order.
+std::vector<std::string> Statements(const CanonicalProgram& p) {
+  std::set<int64_t> held;
+  for (const auto& e : p.SemanticEvents) {
+    for (const auto& r : e.Roles) held.insert(r.ChildNodeID);
+  }
+  std::vector<std::string> out;
+  for (const auto& e : p.SemanticEvents) {
+    if (held.count(e.ID) == 0) out.push_back(Tree(p.SemanticEvents, e.ID));
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* sep) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i > 0 ? sep : "") + lines[i];
+  return out;
+}
+
+// A program through the canonicaliser, checked against its R text and the
+// trees of its statement-level events.
+struct Kept {
+  const char* language;
+  const char* code;
+  const char* r;
+  const char* events;
+};
+
+// A program one of whose statements cannot be translated: the run fails with
+// this error.
+struct Refused {
+  const char* language;
+  const char* code;
+  const char* error;
+};
+
+void ExpectKept(const Kept& c) {
+  auto p = Canonicalize(c.language, c.code);
+  ASSERT_TRUE(p.ok()) << c.language << ": " << c.code << p.error().Text();
+  EXPECT_EQ(p.value().R, c.r) << c.language << ": " << c.code;
+  EXPECT_EQ(Joined(Statements(p.value()), "\n"), c.events) << c.language << ": " << c.code;
+}
+
+void ExpectRefused(const Refused& c) {
+  auto p = Canonicalize(c.language, c.code);
+  ASSERT_FALSE(p.ok()) << c.language << ": " << c.code << "\n" << p.value().R;
+  EXPECT_EQ(p.error().Text(), c.error) << c.language;
+}
+
+// Every declarator of a declaration (or of a comma expression) is an
+// assignment of its own, in order; one without initialiser assigns nothing.
+TEST(CanonFidelity, EveryDeclaratorIsAssigned) {
+  const Kept kept[] = {
+      {"c",
+       R"~(int main() {
+    int a = 3, b = 4;
+    int lo, hi = a + b;
+    printf("%d\n", hi);
+    return 0;
+}
+)~",
+       R"~(a <- 3
+b <- 4
+hi <- a + b
+print(hi)
+return(0)
+)~",
+       R"~(unknown()
+assign(target:a value:3)
+assign(target:b value:4)
+assign(target:hi value:(+ a b))
+call(callee:printf argument:"%d\n" argument:hi)
+return(value:0))~"},
+      {"cpp",
+       R"~(int main() {
+    long total = 0, step = 2;
+    std::map<int, int> seen = {};
+    total = 1, step = total + 1;
+    return 0;
+}
+)~",
+       R"~(total <- 0
+step <- 2
+seen <- c()
+total <- 1
+step <- total + 1
+return(0)
+)~",
+       R"~(unknown()
+assign(target:total value:0)
+assign(target:step value:2)
+assign(target:seen value:aggregate())
+assign(target:total value:1)
+assign(target:step value:(+ total 1))
+return(value:0))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int a = 3, b = a * 2;
+        String s = "x";
+        System.out.println(b);
+    }
+}
+)~",
+       R"~(a <- 3
+b <- a * 2
+s <- "x"
+print(b)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:a value:3)
+assign(target:b value:(* a 2))
+assign(target:s value:"x")
+call(callee:System.out.println argument:b))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        double x = 1.5, y = x / 2;
+        Console.WriteLine(y);
+    }
+}
+)~",
+       R"~(x <- 1.5
+y <- x / 2
+print(y)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:1.5)
+assign(target:y value:(/ x 2))
+call(callee:Console.WriteLine argument:y))~"},
+      {"swift",
+       R"~(var a = 1, b = 2
+let c: Int = 3, d: Int = a + c
+print(b + d)
+)~",
+       R"~(a <- 1
+b <- 2
+c <- 3
+d <- a + c
+print(b + d)
+)~",
+       R"~(assign(target:a value:1)
+assign(target:b value:2)
+assign(target:c value:3)
+assign(target:d value:(+ a c))
+call(callee:print argument:(+ b d)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"c", R"~(int main() {
+    int a = 1, *p = &a;
+    return 0;
+}
+)~", R"~(statement at line 2 left untranslated: "int a = 1, *p = &a": declarator "*p = &a" is not a plain name with an optional initialiser)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        int a = 1, b[] = {2};
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "int a = 1, b[] = {2}": declarator "b[] = {2}" is not a plain name with an optional initialiser)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// A parallel assignment reads every value before it writes any target
+// (through helper names when a value reads an earlier target), so a swap
+// swaps; counts that differ, or targets that are no names, fail the run.
+TEST(CanonFidelity, ParallelAssignmentReadsBeforeWriting) {
+  const Kept kept[] = {
+      {"python",
+       R"~(def gcd(a, b):
+    while b != 0:
+        a, b = b, a % b
+    return a
+x, y = 1, 2
+print(gcd(x, y))
+)~",
+       R"~(gcd <- function(a, b) {
+while (b != 0) {
+`__matrix_tuple_41_0` <- b
+`__matrix_tuple_41_1` <- a %% b
+a <- `__matrix_tuple_41_0`
+b <- `__matrix_tuple_41_1`
+}
+return(a)
+}
+x <- 1
+y <- 2
+print(gcd(x, y))
+)~",
+       R"~(closure[name=gcd](parameter:a parameter:b)
+while(condition:(!= b 0))
+assign(target:__matrix_tuple_41_0 value:b)
+assign(target:__matrix_tuple_41_1 value:(%%{numeric.mod.floor} a b))
+assign(target:a value:__matrix_tuple_41_0)
+assign(target:b value:__matrix_tuple_41_1)
+return(value:a)
+assign(target:x value:1)
+assign(target:y value:2)
+call(callee:print argument:call(callee:gcd argument:x argument:y)))~"},
+      {"python",
+       R"~(xs = [3, 1]
+xs[0], xs[1] = xs[1], xs[0]
+)~",
+       R"~(xs <- c(3, 1)
+`__matrix_tuple_12_0` <- xs[2]
+`__matrix_tuple_12_1` <- xs[1]
+xs[1] <- `__matrix_tuple_12_0`
+xs[2] <- `__matrix_tuple_12_1`
+)~",
+       R"~(assign(target:xs value:aggregate(element:3 element:1))
+assign(target:__matrix_tuple_12_0 value:index(base:xs index:1))
+assign(target:__matrix_tuple_12_1 value:index(base:xs index:0))
+assign(target:index(base:xs index:0) value:__matrix_tuple_12_0)
+assign(target:index(base:xs index:1) value:__matrix_tuple_12_1))~"},
+      {"go",
+       R"~(package main
+
+func main() {
+    x, y := 1, 2
+    x, y = y, x
+    _, z := f(), 3
+    fmt.Println(x)
+}
+)~",
+       R"~(x <- 1
+y <- 2
+`__matrix_tuple_49_0` <- y
+`__matrix_tuple_49_1` <- x
+x <- `__matrix_tuple_49_0`
+y <- `__matrix_tuple_49_1`
+f()
+z <- 3
+print(x)
+)~",
+       R"~(module()
+unknown()
+assign(target:x value:1)
+assign(target:y value:2)
+assign(target:__matrix_tuple_49_0 value:y)
+assign(target:__matrix_tuple_49_1 value:x)
+assign(target:x value:__matrix_tuple_49_0)
+assign(target:y value:__matrix_tuple_49_1)
+call(callee:f)
+assign(target:z value:3)
+call(callee:fmt.Println argument:x))~"},
+      {"rust",
+       R"~(fn main() {
+    let (a, mut b) = (1, 2);
+    b = a + b;
+}
+)~",
+       R"~(a <- 1
+b <- 2
+b <- a + b
+)~",
+       R"~(unknown()
+assign(target:a value:1)
+assign(target:b value:2)
+assign(target:b value:(+ a b)))~"},
+      {"julia",
+       R"~(a, b = 0, 1
+a, b = b, a + b
+)~",
+       R"~(a <- 0
+b <- 1
+`__matrix_tuple_12_0` <- b
+`__matrix_tuple_12_1` <- a + b
+a <- `__matrix_tuple_12_0`
+b <- `__matrix_tuple_12_1`
+)~",
+       R"~(assign(target:a value:0)
+assign(target:b value:1)
+assign(target:__matrix_tuple_12_0 value:b)
+assign(target:__matrix_tuple_12_1 value:(+ a b))
+assign(target:a value:__matrix_tuple_12_0)
+assign(target:b value:__matrix_tuple_12_1))~"},
+      {"nim",
+       R"~(var (a, b) = (3, 4)
+(a, b) = (b, a)
+)~",
+       R"~(a <- 3
+b <- 4
+`__matrix_tuple_20_0` <- b
+`__matrix_tuple_20_1` <- a
+a <- `__matrix_tuple_20_0`
+b <- `__matrix_tuple_20_1`
+)~",
+       R"~(assign(target:a value:3)
+assign(target:b value:4)
+assign(target:__matrix_tuple_20_0 value:b)
+assign(target:__matrix_tuple_20_1 value:a)
+assign(target:a value:__matrix_tuple_20_0)
+assign(target:b value:__matrix_tuple_20_1))~"},
+      {"swift",
+       R"~(var a = 1
+var b = 2
+(a, b) = (b, a)
+)~",
+       R"~(a <- 1
+b <- 2
+`__matrix_tuple_20_0` <- b
+`__matrix_tuple_20_1` <- a
+a <- `__matrix_tuple_20_0`
+b <- `__matrix_tuple_20_1`
+)~",
+       R"~(assign(target:a value:1)
+assign(target:b value:2)
+assign(target:__matrix_tuple_20_0 value:b)
+assign(target:__matrix_tuple_20_1 value:a)
+assign(target:a value:__matrix_tuple_20_0)
+assign(target:b value:__matrix_tuple_20_1))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"python", R"~(q, r = divmod(7, 2)
+)~", R"~(statement at line 1 left untranslated: "q, r = divmod(7, 2)": 2 names are assigned 1 values)~"},
+      {"python", R"~(point = 1, 2
+)~", R"~(statement at line 1 left untranslated: "point = 1, 2": a tuple of 2 values is assigned to "point")~"},
+      {"python", R"~(first, *rest = [1, 2, 3]
+)~", R"~(statement at line 1 left untranslated: "first, *rest = [1, 2, 3]": 2 names are assigned 3 values)~"},
+      {"go", R"~(package main
+
+func main() {
+    q, r := divmod(7, 2)
+}
+)~", R"~(statement at line 4 left untranslated: "q, r := divmod(7, 2)": 2 names are assigned 1 values)~"},
+      {"kotlin", R"~(fun main() {
+    val (a, b) = Pair(1, 2)
+}
+)~", R"~(statement at line 2 left untranslated: "val (a, b) = Pair(1, 2)": 2 names are assigned 1 values)~"},
+      {"rust", R"~(fn main() {
+    let t = (1, 2);
+}
+)~", R"~(statement at line 2 left untranslated: "let t = (1, 2)": a tuple of 2 values is assigned to "t")~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// c ? a : b is R's conditional value; the events hold condition,
+// consequent and alternate. A "?" with no R meaning fails the run.
+TEST(CanonFidelity, ConditionalValueBecomesIfElse) {
+  const Kept kept[] = {
+      {"c",
+       R"~(int main() {
+    int total = 12;
+    int m = total > 10 ? total : -total;
+    printf("%d\n", m > 0 ? m : 0);
+    return 0;
+}
+)~",
+       R"~(total <- 12
+m <- if (total > 10) total else -total
+print(if (m > 0) m else 0)
+return(0)
+)~",
+       R"~(unknown()
+assign(target:total value:12)
+assign(target:m value:binary[operator=?:](condition:(> total 10) consequent:total alternate:unary[operator=-](operand:total)))
+call(callee:printf argument:"%d\n" argument:binary[operator=?:](condition:(> m 0) consequent:m alternate:0))
+return(value:0))~"},
+      {"cpp",
+       R"~(int sign(int v) {
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+)~",
+       R"~(sign <- function(v) {
+return(if (v > 0) 1 else (if (v < 0) -1 else 0))
+}
+)~",
+       R"~(closure(parameter:v)
+return(value:binary[operator=?:](condition:(> v 0) consequent:1 alternate:binary[operator=?:](condition:(< v 0) consequent:unary[operator=-](operand:1) alternate:0))))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int t = 7;
+        int s = t > 0 ? (t > 5 ? 2 : 1) : 0;
+        System.out.println(s);
+    }
+}
+)~",
+       R"~(t <- 7
+s <- if (t > 0) ((if (t > 5) 2 else 1)) else 0
+print(s)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:t value:7)
+assign(target:s value:binary[operator=?:](condition:(> t 0) consequent:binary[operator=?:](condition:(> t 5) consequent:2 alternate:1) alternate:0))
+call(callee:System.out.println argument:s))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int t = 4;
+        bool even = t % 2 == 0 ? true : false;
+    }
+}
+)~",
+       R"~(t <- 4
+even <- if (t %% 2 == 0) TRUE else FALSE
+)~",
+       R"~(unknown()
+unknown()
+assign(target:t value:4)
+assign(target:even value:binary[operator=?:](condition:(== (%{numeric.rem.trunc} t 2) 0) consequent:true alternate:false)))~"},
+      {"swift",
+       R"~(let t = 3
+let big = t > 2 ? "big" : "small"
+)~",
+       R"~(t <- 3
+big <- if (t > 2) "big" else "small"
+)~",
+       R"~(assign(target:t value:3)
+assign(target:big value:binary[operator=?:](condition:(> t 2) consequent:"big" alternate:"small")))~"},
+      {"julia",
+       R"~(t = 3
+s = t > 2 ? t * 2 : t
+)~",
+       R"~(t <- 3
+s <- if (t > 2) t * 2 else t
+)~",
+       R"~(assign(target:t value:3)
+assign(target:s value:binary[operator=?:](condition:(> t 2) consequent:(* t 2) alternate:t)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"swift", R"~(let n = name?.count
+)~", R"~(statement at line 1 left untranslated: "let n = name?.count": the operator "?" has no counterpart in the canonical text)~"},
+      {"kotlin", R"~(fun main() {
+    val n = name?.length
+}
+)~", R"~(statement at line 2 left untranslated: "val n = name?.length": the operator "?" has no counterpart in the canonical text)~"},
+      {"rust", R"~(fn main() {
+    let v = parse(s)?;
+}
+)~", R"~(statement at line 2 left untranslated: "let v = parse(s)?": the operator "?" has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// An update in place (x += a, x++, x //= 2) has the events of the
+// assignment it stands for, as the R text writes it.
+TEST(CanonFidelity, UpdatesAreStructuredAssignments) {
+  const Kept kept[] = {
+      {"rust",
+       R"~(fn main() {
+    let mut x = 1;
+    let a = 4;
+    x += a;
+    x *= 2 + a;
+}
+)~",
+       R"~(x <- 1
+a <- 4
+x <- x + a
+x <- x * (2 + a)
+)~",
+       R"~(unknown()
+assign(target:x value:1)
+assign(target:a value:4)
+assign[update_operator=+=](target:x value:(+ x a))
+assign[update_operator=*=](target:x value:(* x (+ 2 a))))~"},
+      {"c",
+       R"~(int main() {
+    int i = 0;
+    i++;
+    --i;
+    i %= 3;
+    return 0;
+}
+)~",
+       R"~(i <- 0
+i <- i + 1
+i <- i - 1
+i <- i %% 3
+return(0)
+)~",
+       R"~(unknown()
+assign(target:i value:0)
+assign[update_operator=++](target:i value:(+ i 1))
+assign[update_operator=--](target:i value:(- i 1))
+assign[update_operator=%=](target:i value:(%{numeric.rem.trunc} i 3))
+return(value:0))~"},
+      {"python",
+       R"~(x = 7
+x //= 2
+x **= 2
+)~",
+       R"~(x <- 7
+x <- x %/% 2
+x <- x ** 2
+)~",
+       R"~(assign(target:x value:7)
+assign[update_operator=//=](target:x value:(%/%{numeric.div.floor} x 2))
+assign[update_operator=**=](target:x value:(**{numeric.power} x 2)))~"},
+      {"go",
+       R"~(package main
+
+func main() {
+    n := 10
+    n -= 3
+    n++
+}
+)~",
+       R"~(n <- 10
+n <- n - 3
+n <- n + 1
+)~",
+       R"~(module()
+unknown()
+assign(target:n value:10)
+assign[update_operator=-=](target:n value:(- n 3))
+assign[update_operator=++](target:n value:(+ n 1)))~"},
+      {"kotlin",
+       R"~(fun main() {
+    var total = 0
+    total += 5
+}
+)~",
+       R"~(total <- 0
+total <- total + 5
+)~",
+       R"~(unknown()
+assign(target:total value:0)
+assign[update_operator=+=](target:total value:(+ total 5)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
