@@ -8,6 +8,7 @@
 #include "matrixir/classify.h"
 #include "matrixir/loop_plan.h"
 #include "matrixir/normalize.h"
+#include "matrixir/print_plan.h"
 #include "matrixir/segments.h"
 #include "matrixir/spaces.h"
 #include "matrixir/statement_events.h"
@@ -257,6 +258,46 @@ class canonicalRun {
       appendAction(ActionAssign, targetText(parts[i]) + " <- `" + helpers[i].Text + "`", line.start,
                    assignTokens(parts[i].target, {helpers[i]}));
     }
+  }
+
+  // A print of several pieces (a format filled in, values with their
+  // separators) writes them as one text: print(...) for a line, cat(...)
+  // without a line end. Its events are those of the same call.
+  void printPieces(const sourceLine& line, const PrintPlan& plan) {
+    const Lexeme& at = plan.callee;
+    auto delimiter = [&](const char* text) { return madeLexeme(TokenDelimiter, text, at.Start); };
+    std::vector<std::string> texts;
+    std::vector<Lexeme> inner;
+    for (const PrintPiece& p : plan.pieces) {
+      if (!inner.empty()) inner.push_back(delimiter(","));
+      if (p.literal) {
+        texts.push_back("\"" + p.text + "\"");
+        inner.push_back(madeLexeme(TokenString, texts.back(), at.Start));
+      } else {
+        texts.push_back(E(joinTokenText(p.tokens, 0, p.tokens.size())));
+        inner.insert(inner.end(), p.tokens.begin(), p.tokens.end());
+      }
+    }
+    if (texts.empty()) {
+      texts.push_back("\"\"");
+      inner.push_back(madeLexeme(TokenString, texts.back(), at.Start));
+    }
+    const char* function = plan.newline ? "print" : "cat";
+    std::string text = texts.front();
+    std::vector<Lexeme> tokens{madeLexeme(TokenIdentifier, function, at.Start), delimiter("(")};
+    if (texts.size() > 1) {
+      text = "paste0(";
+      for (std::size_t i = 0; i < texts.size(); ++i) text += (i > 0 ? ", " : "") + texts[i];
+      text += ")";
+      tokens.push_back(madeLexeme(TokenIdentifier, "paste0", at.Start));
+      tokens.push_back(delimiter("("));
+      tokens.insert(tokens.end(), inner.begin(), inner.end());
+      tokens.push_back(delimiter(")"));
+    } else {
+      tokens.insert(tokens.end(), inner.begin(), inner.end());
+    }
+    tokens.push_back(delimiter(")"));
+    appendAction(ActionPrint, std::string(function) + "(" + text + ")", line.start, std::move(tokens));
   }
 
   // The else-if forms: Python's and Nim's elif, Julia's elseif, and else if.
@@ -575,8 +616,20 @@ class canonicalRun {
     }
     // k: print
     if (PrintCall p = printExpression(S); p.ok) {
-      appendAction(ActionPrint, "print(" + E(p.argument) + ")", start, AnalysedTokens(tokens));
-      return Error();
+      bool keep = true;
+      if (source_ != "r") {
+        auto plan = planPrint(source_, AnalysedTokens(tokens));
+        if (!plan.ok()) return untranslated(line, plan.error());
+        keep = !plan.value().notPrint;
+        if (keep && !plan.value().single) {
+          printPieces(line, plan.value());
+          return Error();
+        }
+      }
+      if (keep) {
+        appendAction(ActionPrint, "print(" + E(p.argument) + ")", start, AnalysedTokens(tokens));
+        return Error();
+      }
     }
     // The tokenizer knows no "%=", "//=" or "**=": such an update reaches
     // here as a name, its operator and "=", which is no plain assignment.

@@ -180,7 +180,11 @@ bool opensBlock(std::string_view text, const Vector& profile) {
 }
 
 bool isFunctionHeader(const std::vector<Lexeme>& tokens, std::string_view text) {
-  if (printExpression(text).ok) return false;
+  // A definition keyword and a name begin a header even when the function
+  // is named like a print (def printBoard(b):, fn print_row(r: &Row) {).
+  const bool defined = tokens.size() >= 3 && tokens[0].Class == TokenIdentifier && isFunctionWord(tokens[0].Text) &&
+                       tokens[1].Class == TokenIdentifier && Contains(text, "(");
+  if (!defined && printExpression(text).ok) return false;
   for (const Lexeme& t : tokens) {
     if (t.Axes.size() > static_cast<std::size_t>(LexFunction) && t.Axes[LexFunction] != 0) return true;
   }

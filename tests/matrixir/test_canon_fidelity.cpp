@@ -117,7 +117,7 @@ return(0)
 assign(target:a value:3)
 assign(target:b value:4)
 assign(target:hi value:(+ a b))
-call(callee:printf argument:"%d\n" argument:hi)
+call(callee:print argument:hi)
 return(value:0))~"},
       {"cpp",
        R"~(int main() {
@@ -407,7 +407,7 @@ return(0)
        R"~(unknown()
 assign(target:total value:12)
 assign(target:m value:binary[operator=?:](condition:(> total 10) consequent:total alternate:unary[operator=-](operand:total)))
-call(callee:printf argument:"%d\n" argument:binary[operator=?:](condition:(> m 0) consequent:m alternate:0))
+call(callee:print argument:binary[operator=?:](condition:(> m 0) consequent:m alternate:0))
 return(value:0))~"},
       {"cpp",
        R"~(int sign(int v) {
@@ -575,6 +575,282 @@ assign(target:total value:0)
 assign[update_operator=+=](target:total value:(+ total 5)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
+}
+
+// A print keeps every value and its format: the format's texts and values
+// become one text (print for a line, cat without a line end), multi-value
+// prints keep their separators, a C++ output chain keeps every operand. A
+// function merely named like a print is a call. A conversion without exact
+// counterpart, a format that is no literal or values that do not match it
+// fail the run.
+TEST(CanonFidelity, PrintsKeepFormatAndEveryValue) {
+  const Kept kept[] = {
+      {"c",
+       R"~(int main() {
+    int a = 3, b = 4;
+    printf("%d %d\n", a, b);
+    printf("big\n");
+    printf("%d%%\n", a % 4);
+    printf("sum=%ld", a + b);
+    return 0;
+}
+)~",
+       R"~(a <- 3
+b <- 4
+print(paste0(a, " ", b))
+print("big")
+print(paste0(a %% 4, "%"))
+cat(paste0("sum=", a + b))
+return(0)
+)~",
+       R"~(unknown()
+assign(target:a value:3)
+assign(target:b value:4)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
+call(callee:print argument:"big")
+call(callee:print argument:call(callee:paste0 argument:(%{numeric.rem.trunc} a 4) argument:"%"))
+call(callee:cat argument:call(callee:paste0 argument:"sum=" argument:(+ a b)))
+return(value:0))~"},
+      {"cpp",
+       R"~(int main() {
+    int a = 1, b = 2;
+    std::cout << a << " " << b << std::endl;
+    cout << "n=" << a + b << "\n";
+    return 0;
+}
+)~",
+       R"~(a <- 1
+b <- 2
+print(paste0(a, " ", b))
+print(paste0("n=", a + b))
+return(0)
+)~",
+       R"~(unknown()
+assign(target:a value:1)
+assign(target:b value:2)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
+call(callee:print argument:call(callee:paste0 argument:"n=" argument:(+ a b)))
+return(value:0))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int a = 1, b = 2;
+        System.out.printf("%d %d%n", a, b);
+        System.out.print(a);
+        System.out.println(b);
+    }
+}
+)~",
+       R"~(a <- 1
+b <- 2
+print(paste0(a, " ", b))
+cat(a)
+print(b)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:a value:1)
+assign(target:b value:2)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
+call(callee:cat argument:a)
+call(callee:System.out.println argument:b))~"},
+      {"go",
+       R"~(package main
+
+func main() {
+    x, y := 1, 2
+    fmt.Printf("%d %v\n", x, y)
+    fmt.Println(x, y)
+    fmt.Print(x)
+}
+)~",
+       R"~(x <- 1
+y <- 2
+print(paste0(x, " ", y))
+print(paste0(x, " ", y))
+cat(x)
+)~",
+       R"~(module()
+unknown()
+assign(target:x value:1)
+assign(target:y value:2)
+call(callee:print argument:call(callee:paste0 argument:x argument:" " argument:y))
+call(callee:print argument:call(callee:paste0 argument:x argument:" " argument:y))
+call(callee:cat argument:x))~"},
+      {"rust",
+       R"~(fn main() {
+    let a = 1;
+    let b = 2;
+    println!("{} {}", a, b);
+    println!("{b} and {{braces}}");
+    print!("{}", a);
+}
+)~",
+       R"~(a <- 1
+b <- 2
+print(paste0(a, " ", b))
+print(paste0(b, " and {braces}"))
+cat(a)
+)~",
+       R"~(unknown()
+assign(target:a value:1)
+assign(target:b value:2)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
+call(callee:print argument:call(callee:paste0 argument:b argument:" and {braces}"))
+call(callee:cat argument:a))~"},
+      {"zig",
+       R"~(pub fn main() void {
+    const a: i32 = 1;
+    std.debug.print("{d} {d}\n", .{ a, a + 1 });
+}
+)~",
+       R"~(a <- 1
+print(paste0(a, " ", a + 1))
+)~",
+       R"~(unknown()
+assign(target:a value:1)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1))))~"},
+      {"python",
+       R"~(a = 1
+b = 2
+print(a, b)
+print(a, b, sep=", ", end="")
+print()
+)~",
+       R"~(a <- 1
+b <- 2
+print(paste0(a, " ", b))
+cat(paste0(a, ", ", b))
+print("")
+)~",
+       R"~(assign(target:a value:1)
+assign(target:b value:2)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
+call(callee:cat argument:call(callee:paste0 argument:a argument:", " argument:b))
+call(callee:print argument:""))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int a = 1;
+        Console.WriteLine("{0} and {1}", a, a + 1);
+        Console.Write(a);
+    }
+}
+)~",
+       R"~(a <- 1
+print(paste0(a, " and ", a + 1))
+Console.Write(a)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:a value:1)
+call(callee:print argument:call(callee:paste0 argument:a argument:" and " argument:(+ a 1)))
+call(callee:Console.Write argument:a))~"},
+      {"swift",
+       R"~(let a = 1
+print(a, "x", separator: "-")
+)~",
+       R"~(a <- 1
+print(paste0(a, "-", "x"))
+)~",
+       R"~(assign(target:a value:1)
+call(callee:print argument:call(callee:paste0 argument:a argument:"-" argument:"x")))~"},
+      {"julia",
+       R"~(a = 1
+println(a, " ", a + 1)
+print(a)
+)~",
+       R"~(a <- 1
+print(paste0(a, " ", a + 1))
+cat(a)
+)~",
+       R"~(assign(target:a value:1)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1)))
+call(callee:cat argument:a))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val a = 1
+    print(a)
+    println(a)
+}
+)~",
+       R"~(a <- 1
+cat(a)
+print(a)
+)~",
+       R"~(unknown()
+assign(target:a value:1)
+call(callee:cat argument:a)
+call(callee:println argument:a))~"},
+      {"nim",
+       R"~(let a = 1
+echo a, " ", a + 1
+)~",
+       R"~(a <- 1
+print(paste0(a, " ", a + 1))
+)~",
+       R"~(assign(target:a value:1)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1))))~"},
+      {"python",
+       R"~(def printBoard(b):
+    return b
+printBoard(3)
+)~",
+       R"~(printBoard <- function(b) {
+return(b)
+}
+printBoard(3)
+)~",
+       R"~(closure[name=printBoard](parameter:b)
+return(value:b)
+call(callee:printBoard argument:3))~"},
+      {"zig",
+       R"~(pub fn main() void {
+    const a: i32 = 1;
+    std.debug.print("{d} {d}\n", .{ a, a + 1 });
+}
+)~",
+       R"~(a <- 1
+print(paste0(a, " ", a + 1))
+)~",
+       R"~(unknown()
+assign(target:a value:1)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1))))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"c", R"~(int main() {
+    printf("%5.2f\n", 3.14159);
+    return 0;
+}
+)~", R"~(statement at line 2 left untranslated: "printf(\"%5.2f\\n\", 3.14159)": the conversion in "%5.2f\\n" has flags, a width or a precision)~"},
+      {"c", R"~(int main() {
+    printf("%d %d\n", 1);
+    return 0;
+}
+)~", R"~(statement at line 2 left untranslated: "printf(\"%d %d\\n\", 1)": the format "%d %d\\n" needs more values than the 1 given)~"},
+      {"go", R"~(package main
+
+func main() {
+    fmt.Printf("%T\n", 1)
+}
+)~", R"~(statement at line 4 left untranslated: "fmt.Printf(\"%T\\n\", 1)": the conversion "%T" has no exact counterpart)~"},
+      {"rust", R"~(fn main() {
+    println!("{:?}", v);
+}
+)~", R"~(statement at line 2 left untranslated: "println!(\"{:?}\", v)": the placeholder "{:?}" has no exact counterpart)~"},
+      {"python", R"~(import sys
+print("x", file=sys.stderr)
+)~", R"~(statement at line 2 left untranslated: "print(\"x\", file=sys.stderr)": the argument "file=sys.stderr" cannot be kept)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String f = "%d";
+        System.out.printf(f, 1);
+    }
+}
+)~", R"~(statement at line 4 left untranslated: "System.out.printf(f, 1)": the format is no string literal)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
 }
 
 }  // namespace

@@ -39,5 +39,6 @@ int main() {
     p += q;
     int big = p > q ? p : -q;
     p = 1, q = p + 1;
+    printf("%d %d\n", p, q);
     return 0;
 }

@@ -32,5 +32,6 @@ int main() {
     long p = 5, q = 2;
     q *= p;
     long big = p > q ? p : q;
+    cout << p << " " << q << endl;
     return 0;
 }

@@ -32,5 +32,6 @@ class Program {
         double p = 5, q = 2;
         p += q;
         double big = p > q ? p : q;
+        Console.WriteLine("{0} {1}", p, q);
     }
 }

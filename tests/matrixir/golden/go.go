@@ -32,4 +32,6 @@ func main() {
 	p, q := 5, 2
 	p, q = q, p
 	p += q
+	fmt.Printf("%d %d\n", p, q)
+	fmt.Println(p, q)
 }

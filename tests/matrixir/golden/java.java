@@ -31,5 +31,7 @@ public class Main {
         int p = 5, q = 2;
         p -= q;
         int big = p > q ? p : q;
+        System.out.printf("%d %d%n", p, q);
+        System.out.print(p);
     }
 }

@@ -27,3 +27,4 @@ println(add(x, y))
 p, q = 5, 2
 p, q = q, p
 big = p > q ? p : q
+println(p, " ", q)

@@ -27,4 +27,5 @@ fun main() {
     println(add(x, y))
     var p = 5
     p += 2
+    print(p)
 }

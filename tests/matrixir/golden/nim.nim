@@ -21,3 +21,4 @@ echo items[0]
 echo add(x, y)
 var (p, q) = (5, 2)
 (p, q) = (q, p)
+echo p, " ", q

@@ -28,3 +28,5 @@ print(add(x, y))
 p, q = 5, 2
 p, q = q, p % q
 items[0], items[1] = items[1], items[0]
+print(p, q)
+print(p, end="")

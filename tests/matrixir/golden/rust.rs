@@ -27,4 +27,5 @@ fn main() {
     println!("{}", add(x, y));
     let (mut p, q) = (5, 2);
     p += q;
+    println!("{} {}", p, q);
 }

@@ -30,3 +30,4 @@ print(add(x, y))
 var p = 5, q = 2
 (p, q) = (q, p)
 let big = p > q ? p : q
+print(p, q)

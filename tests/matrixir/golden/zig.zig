@@ -29,4 +29,5 @@ pub fn main() void {
     std.debug.print("{d}\n", .{add(x, y)});
     var p: i32 = 5;
     p += 2;
+    std.debug.print("{d} {d}\n", .{ p, p + 1 });
 }

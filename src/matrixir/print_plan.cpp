@@ -1,0 +1,434 @@
+#include "matrixir/print_plan.h"
+
+#include <set>
+#include <utility>
+
+#include "matrixir/statement_shapes.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+using Tokens = std::vector<Lexeme>;
+
+bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
+bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
+bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
+
+// The pieces of `t` between top-level separators.
+template <class Separator>
+std::vector<Tokens> SplitTop(const Tokens& t, Separator separates) {
+  std::vector<Tokens> out(1);
+  int depth = 0;
+  for (const Lexeme& x : t) {
+    if (Opens(x)) ++depth;
+    if (Closes(x) && depth > 0) --depth;
+    if (depth == 0 && separates(x)) {
+      out.emplace_back();
+      continue;
+    }
+    out.back().push_back(x);
+  }
+  return out;
+}
+
+std::vector<Tokens> SplitArguments(const Tokens& t) {
+  if (t.empty()) return {};
+  return SplitTop(t, [](const Lexeme& x) { return IsDelim(x, ","); });
+}
+
+bool IsStringLiteral(const Tokens& t) { return t.size() == 1 && t[0].Class == TokenString; }
+
+// The inside of a string literal as the inside of a double-quoted R string.
+Result<std::string> LiteralInside(std::string_view source, const Lexeme& t) {
+  const std::string& s = t.Text;
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"' && !HasPrefix(s, "\"\"\"")) {
+    return s.substr(1, s.size() - 2);
+  }
+  if ((source == "python" || source == "nim") && s.size() >= 2 && s.front() == '\'' && s.back() == '\'' &&
+      !HasPrefix(s, "'''")) {
+    std::string out;
+    const std::string inside = s.substr(1, s.size() - 2);
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      if (inside[i] == '\\' && i + 1 < inside.size()) {
+        if (inside[i + 1] != '\'') out.push_back('\\');
+        out.push_back(inside[++i]);
+        continue;
+      }
+      if (inside[i] == '"') out.push_back('\\');
+      out.push_back(inside[i]);
+    }
+    return out;
+  }
+  return Errorf("the text %s is no plain string literal", Sprintf("%q", s));
+}
+
+class Builder {
+ public:
+  void literal(std::string text) {
+    if (text.empty()) return;
+    if (!pieces.empty() && pieces.back().literal) {
+      pieces.back().text += text;
+      return;
+    }
+    PrintPiece p;
+    p.literal = true;
+    p.text = std::move(text);
+    pieces.push_back(std::move(p));
+  }
+  void value(Tokens tokens) {
+    PrintPiece p;
+    p.tokens = std::move(tokens);
+    pieces.push_back(std::move(p));
+  }
+  // A final "\n" of the last literal piece becomes the line end.
+  bool takeLineEnd() {
+    if (pieces.empty() || !pieces.back().literal || !HasSuffix(pieces.back().text, "\\n")) return false;
+    std::string& t = pieces.back().text;
+    // An escaped backslash before the n ("\\n") is no line end.
+    std::size_t slashes = 0;
+    for (std::size_t i = t.size() - 1; i > 0 && t[i - 1] == '\\'; --i) ++slashes;
+    if (slashes % 2 == 0) return false;
+    t.resize(t.size() - 2);
+    if (t.empty()) pieces.pop_back();
+    return true;
+  }
+  std::vector<PrintPiece> pieces;
+};
+
+// printf's conversions: %d %i %u %s (and Go's %v) take the next value,
+// "%%" is a percent sign, Java's "%n" a line end. Length modifiers (%ld)
+// are read over; flags, widths and precisions have no exact counterpart.
+Error CFormat(std::string_view source, const std::string& inside, const std::vector<Tokens>& args, Builder& b) {
+  std::size_t next = 0;
+  std::string run;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if (c == '\\' && i + 1 < inside.size()) {
+      run.push_back(c);
+      run.push_back(inside[++i]);
+      continue;
+    }
+    if (c != '%') {
+      run.push_back(c);
+      continue;
+    }
+    if (i + 1 < inside.size() && inside[i + 1] == '%') {
+      run.push_back('%');
+      ++i;
+      continue;
+    }
+    if (source == "java" && i + 1 < inside.size() && inside[i + 1] == 'n') {
+      run += "\\n";
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (j < inside.size() && std::string_view("-+ #0123456789.*").find(inside[j]) != std::string_view::npos) {
+      return Errorf("the conversion in %q has flags, a width or a precision", inside);
+    }
+    while (j < inside.size() && std::string_view("hlLqjzt").find(inside[j]) != std::string_view::npos) ++j;
+    if (j >= inside.size() || std::string_view("diusv").find(inside[j]) == std::string_view::npos) {
+      return Errorf("the conversion %q has no exact counterpart", std::string(inside.substr(i, j + 1 - i)));
+    }
+    if (next >= args.size()) return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
+    b.literal(std::move(run));
+    run.clear();
+    b.value(args[next++]);
+    i = j;
+  }
+  b.literal(std::move(run));
+  if (next != args.size()) {
+    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
+                  static_cast<int64_t>(args.size()));
+  }
+  return Error();
+}
+
+// "{}" formats (Rust, Zig) and "{0}" formats (C#): "{{" and "}}" are
+// braces; an empty or Zig "d", "s", "any" placeholder takes the next
+// value, digits a value by position, and in Rust a name the variable of
+// that name. Any other placeholder has no exact counterpart.
+Error BraceFormat(std::string_view source, const std::string& inside, const Lexeme& literal,
+                  const std::vector<Tokens>& args, Builder& b) {
+  std::size_t next = 0;
+  std::set<std::size_t> used;
+  std::string run;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if (c == '\\' && i + 1 < inside.size()) {
+      run.push_back(c);
+      run.push_back(inside[++i]);
+      continue;
+    }
+    if ((c == '{' || c == '}') && i + 1 < inside.size() && inside[i + 1] == c) {
+      run.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '}') return Errorf("the format %q has an unmatched \"}\"", inside);
+    if (c != '{') {
+      run.push_back(c);
+      continue;
+    }
+    const std::size_t close = inside.find('}', i);
+    if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
+    const std::string spec = inside.substr(i + 1, close - i - 1);
+    b.literal(std::move(run));
+    run.clear();
+    bool digits = !spec.empty();
+    for (char d : spec) digits = digits && d >= '0' && d <= '9';
+    const bool anyValue = source == "csharp" ? false
+                                             : spec.empty() || (source == "zig" && (spec == "d" || spec == "s" || spec == "any"));
+    bool name = source == "rust" && !spec.empty() && !digits;
+    for (char d : spec) name = name && (std::isalnum(static_cast<unsigned char>(d)) != 0 || d == '_');
+    if (anyValue) {
+      if (next >= args.size()) return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
+      used.insert(next);
+      b.value(args[next++]);
+    } else if (digits) {
+      const std::size_t at = static_cast<std::size_t>(std::stoul(spec.substr(0, 9)));
+      if (at >= args.size()) return Errorf("the format %q refers to value %d of %d", inside, static_cast<int64_t>(at), static_cast<int64_t>(args.size()));
+      used.insert(at);
+      b.value(args[at]);
+    } else if (name) {
+      b.value({madeLexeme(TokenIdentifier, spec, literal.Start)});
+    } else {
+      return Errorf("the placeholder %q has no exact counterpart", "{" + spec + "}");
+    }
+    i = close;
+  }
+  b.literal(std::move(run));
+  if (used.size() != args.size()) {
+    return Errorf("the format %q uses %d of the %d values given", inside, static_cast<int64_t>(used.size()),
+                  static_cast<int64_t>(args.size()));
+  }
+  return Error();
+}
+
+// Values printed one after another with `separator` between them.
+void Values(const std::vector<Tokens>& args, const std::string& separator, Builder& b) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) b.literal(separator);
+    b.value(args[i]);
+  }
+}
+
+// The callee's name as written, without blanks ("System.out.println",
+// "println!"), and the index of the "(" after it (-1 when none).
+std::pair<std::string, int> Callee(const Tokens& t) {
+  std::string name;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (IsDelim(t[i], "(")) return {name, static_cast<int>(i)};
+    if (t[i].Class != TokenIdentifier && !IsOp(t[i], ".") && !IsOp(t[i], "::") && !IsOp(t[i], "!")) break;
+    name += t[i].Text;
+  }
+  return {name, -1};
+}
+
+enum class Form { None, CFormat, BraceFormat, IndexFormat, Values };
+
+struct Shape {
+  Form form = Form::None;
+  std::string separator;
+  bool newline = true;
+  bool single = false;  // takes exactly one value
+};
+
+Shape ShapeOf(std::string_view source, const std::string& bare, bool bang) {
+  Shape s;
+  auto values = [&](std::string sep, bool newline, bool single) {
+    s.form = Form::Values;
+    s.separator = std::move(sep);
+    s.newline = newline;
+    s.single = single;
+  };
+  if (bare == "printf" || HasSuffix(bare, ".printf")) {
+    if (source == "c" || source == "cpp" || bare == "fmt.printf" || bare == "system.out.printf") {
+      s.form = Form::CFormat;
+      s.newline = false;
+    }
+    return s;
+  }
+  if (source == "rust" && bang && (bare == "println" || bare == "print" || bare == "eprintln" || bare == "eprint")) {
+    s.form = Form::BraceFormat;
+    s.newline = bare == "println" || bare == "eprintln";
+    return s;
+  }
+  if (source == "zig" && bare == "std.debug.print") {
+    s.form = Form::BraceFormat;
+    s.newline = false;
+    return s;
+  }
+  if (source == "csharp" && (bare == "console.writeline" || bare == "console.write")) {
+    s.form = Form::IndexFormat;
+    s.newline = bare == "console.writeline";
+    return s;
+  }
+  if (source == "go" && bare == "fmt.println") values(" ", true, false);
+  if (source == "go" && bare == "fmt.print") values("", false, true);
+  if ((source == "python" || source == "swift") && bare == "print") values(" ", true, false);
+  if (source == "julia" && (bare == "println" || bare == "print")) values("", bare == "println", false);
+  if (source == "kotlin" && (bare == "println" || bare == "print")) values("", bare == "println", true);
+  if (source == "java" && (bare == "system.out.println" || bare == "system.out.print")) {
+    values("", bare == "system.out.println", true);
+  }
+  if (source == "nim" && bare == "echo") values("", true, false);
+  return s;
+}
+
+}  // namespace
+
+Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& tokens) {
+  Tokens t = significant(tokens);
+  while (!t.empty() && IsDelim(t.back(), ";")) t.pop_back();
+  PrintPlan plan;
+  Builder b;
+  if (t.empty()) {
+    plan.notPrint = true;
+    return plan;
+  }
+  plan.callee = t.front();
+  // A C++ output chain: std::cout << a << " " << b << std::endl.
+  int shift = -1;
+  for (std::size_t i = 0, depth = 0; i < t.size(); ++i) {
+    if (Opens(t[i])) ++depth;
+    if (Closes(t[i]) && depth > 0) --depth;
+    if (depth == 0 && IsOp(t[i], "<<")) {
+      shift = static_cast<int>(i);
+      break;
+    }
+  }
+  if (shift > 0 && (t[static_cast<std::size_t>(shift) - 1].Text == "cout" ||
+                    HasSuffix(t[static_cast<std::size_t>(shift) - 1].Text, "::cout"))) {
+    std::vector<Tokens> parts =
+        SplitTop(Tokens(t.begin() + shift + 1, t.end()), [](const Lexeme& x) { return IsOp(x, "<<"); });
+    plan.newline = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const Tokens& p = parts[i];
+      if (p.empty()) return Error::New("an empty operand of \"<<\"");
+      const std::string last = p.back().Text;
+      if (p.size() <= 3 && (last == "endl" || last == "std::endl")) {
+        b.literal("\\n");
+      } else if (IsStringLiteral(p)) {
+        QM_TRY_ASSIGN(std::string inside, LiteralInside(source, p[0]));
+        b.literal(inside);
+      } else {
+        b.value(p);
+      }
+    }
+    plan.newline = b.takeLineEnd();
+    plan.pieces = std::move(b.pieces);
+    return plan;
+  }
+  std::vector<Tokens> args;
+  std::string bare;
+  bool bang = false;
+  if (source == "nim" && t.front().Class == TokenIdentifier && t.front().Text == "echo" &&
+      (t.size() == 1 || !IsDelim(t[1], "(") || SplitArguments(Tokens(t.begin() + 1, t.end())).size() > 1)) {
+    // echo a, b without parentheses.
+    bare = "echo";
+    args = SplitArguments(Tokens(t.begin() + 1, t.end()));
+  } else {
+    auto [name, open] = Callee(t);
+    if (open < 0 || !IsDelim(t.back(), ")")) {
+      plan.notPrint = true;
+      return plan;
+    }
+    bang = Contains(name, "!");
+    for (char c : LowerText(name)) {
+      if (c != '!') bare.push_back(c);
+    }
+    args = SplitArguments(Tokens(t.begin() + open + 1, t.end() - 1));
+  }
+  const Shape shape = ShapeOf(source, bare, bang);
+  if (shape.form == Form::None) {
+    plan.notPrint = true;
+    return plan;
+  }
+  plan.newline = shape.newline;
+  for (const Tokens& a : args) {
+    if (a.empty()) return Error::New("an empty argument");
+  }
+  switch (shape.form) {
+    case Form::CFormat:
+    case Form::BraceFormat: {
+      if (args.empty() || !IsStringLiteral(args[0])) return Error::New("the format is no string literal");
+      QM_TRY_ASSIGN(std::string inside, LiteralInside(source, args[0][0]));
+      std::vector<Tokens> values(args.begin() + 1, args.end());
+      // Zig passes the values as one anonymous list: .{a, b}.
+      if (source == "zig" && values.size() == 1 && values[0].size() >= 2 && IsDelim(values[0].back(), "}")) {
+        const Tokens& list = values[0];
+        std::size_t open = 0;
+        if (list[0].Text == ".{") open = 1;
+        if (list.size() >= 3 && list[0].Text == "." && IsDelim(list[1], "{")) open = 2;
+        if (open > 0) values = SplitArguments(Tokens(list.begin() + static_cast<std::ptrdiff_t>(open), list.end() - 1));
+      }
+      const Error e = shape.form == Form::CFormat ? CFormat(source, inside, values, b)
+                                                  : BraceFormat(source, inside, args[0][0], values, b);
+      if (e) return e;
+      if (!plan.newline) plan.newline = b.takeLineEnd();
+      break;
+    }
+    case Form::IndexFormat: {
+      if (args.size() <= 1) {
+        plan.single = args.size() == 1 && plan.newline;
+        if (args.size() == 1) b.value(args[0]);
+        break;
+      }
+      if (!IsStringLiteral(args[0])) return Error::New("the format is no string literal");
+      QM_TRY_ASSIGN(std::string inside, LiteralInside(source, args[0][0]));
+      QM_TRY(BraceFormat(source, inside, args[0][0], std::vector<Tokens>(args.begin() + 1, args.end()), b));
+      break;
+    }
+    case Form::Values: {
+      std::string separator = shape.separator;
+      std::string terminator;
+      bool ended = false;
+      std::vector<Tokens> values;
+      for (const Tokens& a : args) {
+        // Keyword arguments: Python's sep= and end=, Swift's separator:
+        // and terminator: (string literals only); flush= changes nothing.
+        const bool keyword = a.size() >= 3 && a[0].Class == TokenIdentifier &&
+                             ((source == "python" && IsOp(a[1], "=")) || (source == "swift" && a[1].Text == ":"));
+        if (!keyword) {
+          values.push_back(a);
+          continue;
+        }
+        const std::string& k = a[0].Text;
+        if (k == "flush") continue;
+        const Tokens v(a.begin() + 2, a.end());
+        if ((k != "sep" && k != "end" && k != "separator" && k != "terminator") || !IsStringLiteral(v)) {
+          return Errorf("the argument %q cannot be kept", joinTokenText(a, 0, a.size()));
+        }
+        QM_TRY_ASSIGN(std::string text, LiteralInside(source, v[0]));
+        if (k == "sep" || k == "separator") {
+          separator = text;
+        } else {
+          terminator = text;
+          ended = true;
+        }
+      }
+      if (shape.single && values.size() > 1) {
+        return Errorf("%d values given to a print of one value", static_cast<int64_t>(values.size()));
+      }
+      Values(values, separator, b);
+      if (ended && terminator != "\\n") {
+        // The terminator follows the values in place of the line end.
+        b.literal(terminator);
+        plan.newline = false;
+      }
+      plan.single = values.size() == 1 && plan.newline;
+      break;
+    }
+    case Form::None:
+      break;
+  }
+  plan.pieces = std::move(b.pieces);
+  return plan;
+}
+
+}  // namespace qm::matrixir

@@ -1,0 +1,46 @@
+// What a print statement writes, piece by piece: the texts of its format
+// (printf's "%d", Rust's and Zig's "{}", C#'s "{0}"), the values filling
+// it, the separators a multi-value print puts between its values, the
+// pieces of a C++ output chain, and whether a line end follows. The
+// canonicaliser writes the pieces as one text (print for a line, cat
+// without one), so that a format never reaches the output as a literal and
+// no value is dropped. Pure.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matrixir/lexer.h"
+#include "support/result.h"
+
+namespace qm::matrixir {
+
+struct PrintPiece {
+  // A literal piece: its text as the inside of a double-quoted R string
+  // (escapes as written in the source); otherwise the value's tokens.
+  bool literal = false;
+  std::string text;
+  std::vector<Lexeme> tokens;
+};
+
+struct PrintPlan {
+  // The statement is a call of no print function (printBoard(b)).
+  bool notPrint = false;
+  // One value printed on a line of its own (println(x), print(x)): the
+  // statement needs no rewriting.
+  bool single = false;
+  std::vector<PrintPiece> pieces;
+  bool newline = true;
+  // The print function's name token (where the made events point).
+  Lexeme callee;
+};
+
+// The plan of a print statement (`tokens` without newlines and comments,
+// positions within the statement) of language `source`. Errors say why the
+// output cannot be kept: a format that is no literal, a conversion without
+// exact counterpart (widths, precisions, %f, {:?}), a number of values that
+// does not match the format, a keyword argument the print cannot honour.
+Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& tokens);
+
+}  // namespace qm::matrixir
