@@ -15,6 +15,7 @@
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
+#include "matrixir/value_kinds.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
@@ -86,8 +87,8 @@ CountingClauses SplitCountingHeader(const std::vector<Lexeme>& tokens) {
 
 class canonicalRun {
  public:
-  canonicalRun(std::string_view source, Vector profile)
-      : source_(source), language_(LanguageNamed(source)), profile_(std::move(profile)) {}
+  canonicalRun(std::string_view source, Vector profile, const ValueKinds& kinds)
+      : source_(source), language_(LanguageNamed(source)), profile_(std::move(profile)), kinds_(kinds) {}
 
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
     code_ = code;
@@ -111,7 +112,17 @@ class canonicalRun {
   std::vector<std::vector<Lexeme>> nodeTokens;
 
  private:
-  std::string E(std::string_view x) const { return normalizeExpression(source_, x, profile_); }
+  // An expression in R form. Divisions between integers and "+" with text
+  // are written as what they mean first; an expression whose meaning that
+  // cannot keep leaves its error for the statement to report.
+  std::string E(std::string_view x) const {
+    auto typed = rewriteTypedOperators(source_, x, kinds_);
+    if (!typed.ok()) {
+      if (!pending_) pending_ = typed.error();
+      return normalizeExpression(source_, x, profile_);
+    }
+    return normalizeExpression(source_, typed.value(), profile_);
+  }
   bool indentLanguage() const { return profile_.size() > 1 && profile_[1] != 0; }
 
   int appendAction(int action, std::string text, int sourceAt, std::vector<Lexeme> tokens) {
@@ -453,7 +464,11 @@ class canonicalRun {
       push(line, semanticFrame(node, true));
       return Error();
     }
-    auto planned = planRange(source_, S, profile_);
+    // The header's divisions between integers and text "+" are written as
+    // what they mean before the plan takes its pieces apart.
+    auto typed = rewriteTypedOperators(source_, S, kinds_);
+    if (!typed.ok()) return untranslated(line, typed.error());
+    auto planned = planRange(source_, typed.value(), profile_);
     if (!planned.ok()) return Errorf("%s range matrix: %w", source_, planned.error());
     const rangeLowering& plan = planned.value();
     if (plan.Counting) {
@@ -495,7 +510,9 @@ class canonicalRun {
   // or try operator, a conditional without its ":") has no R meaning.
   Error Statement(const sourceLine& line) {
     const std::size_t before = nodes.size();
+    pending_ = Error();
     QM_TRY(statementBody(line));
+    if (pending_) return untranslated(line, pending_);
     if (source_ == "r") return Error();
     for (std::size_t i = before; i < nodes.size(); ++i) {
       if (nodes[i].Text.find('?') == std::string::npos) continue;
@@ -692,6 +709,8 @@ class canonicalRun {
   std::string source_;
   std::optional<LanguageId> language_;  // the language of source_, parsed once
   Vector profile_;
+  const ValueKinds& kinds_;
+  mutable Error pending_;
   std::vector<blockFrame> stack_;
   int lastClosedIf_ = -1;
   // Output line of each node (-1 for nodes without one); for each loop node
@@ -750,7 +769,8 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   QM_TRY_ASSIGN(TokenStructure structure, AnalyzeTokenStructure(lexical.lexemes));
   std::vector<sourceLine> lines = statementSegments(source, code, lexical.lexemes, structure);
 
-  canonicalRun run(source, profile);
+  const ValueKinds kinds = collectValueKinds(source, lines);
+  canonicalRun run(source, profile, kinds);
   QM_TRY(run.Run(code, lines));
 
   CanonicalProgram program;
@@ -830,6 +850,7 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
       continue;
     }
     std::vector<CanonicalSemanticEvent>& returned = analysed.value();
+    markTypedOperators(source, returned, kinds);
     int64_t representative = -1;
     for (auto& e : returned) {
       e.SourceOffset += node.Source;

@@ -62,7 +62,9 @@ std::string canonicalActionName(const Vector& action);
 // "expected expression at source line %d: %q", and for a statement whose
 // meaning the canonical text cannot keep (a declarator or parallel
 // assignment target that is no name, value counts that differ, a "?" with
-// no R counterpart) "statement at line %d left untranslated: %q: %w".
+// no R counterpart, a print format without exact counterpart, a text "+"
+// mixed with other operators) "statement at line %d left untranslated:
+// %q: %w".
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view code);
 
 }  // namespace qm::matrixir

@@ -853,5 +853,345 @@ print("x", file=sys.stderr)
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+// "/" between integer operands (literals, names declared or initialised as
+// integers, lengths, parameters of integer type) truncates where the
+// language says so: the R text writes trunc(a / b) (R's %/% floors, so it
+// stays for two literals only) and the event carries "numeric.div.trunc".
+// Python's "/" divides and its "//" floors.
+TEST(CanonFidelity, IntegerDivisionTruncates) {
+  const Kept kept[] = {
+      {"c",
+       R"~(int half(int n) {
+    return n / 2;
+}
+int main() {
+    int a = -7, b = 2;
+    int q = a / b;
+    double x = 7.0;
+    double y = x / 2;
+    int c = 23 / 4;
+    int m = (a + b) * 3 / b / 2;
+    return 0;
+}
+)~",
+       R"~(half <- function(n) {
+return(trunc(n / 2))
+}
+a <- -7
+b <- 2
+q <- trunc(a / b)
+x <- 7.0
+y <- x / 2
+c <- 23 %/% 4
+m <- trunc((trunc(((a + b) * 3) / b)) / 2)
+return(0)
+)~",
+       R"~(closure(parameter:n)
+return(value:(/{numeric.div.trunc} n 2))
+unknown()
+assign(target:a value:unary[operator=-](operand:7))
+assign(target:b value:2)
+assign(target:q value:(/{numeric.div.trunc} a b))
+assign(target:x value:7.0)
+assign(target:y value:(/ x 2))
+assign(target:c value:(/{numeric.div.trunc} 23 4))
+assign(target:m value:(/{numeric.div.trunc} (/{numeric.div.trunc} (* (+ a b) 3) b) 2))
+return(value:0))~"},
+      {"c",
+       R"~(int main() {
+    int n = 7;
+    for (int i = 0; i < n / 2; i++) {
+        printf("%d\n", i);
+    }
+    while (n / 2 > 1) {
+        n--;
+    }
+    return 0;
+}
+)~",
+       R"~(n <- 7
+i <- 0
+while (i < trunc(n / 2)) {
+print(i)
+i <- i + 1
+}
+while (trunc(n / 2) > 1) {
+n <- n - 1
+}
+return(0)
+)~",
+       R"~(unknown()
+assign(target:n value:7)
+assign(target:i value:0)
+while(condition:(< i (/{numeric.div.trunc} n 2)))
+call(callee:print argument:i)
+while(condition:(> (/{numeric.div.trunc} n 2) 1))
+assign[update_operator=--](target:n value:(- n 1))
+return(value:0))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int total = 23;
+        long n = 4;
+        System.out.println(total / n);
+        double avg = total / 4.0;
+    }
+}
+)~",
+       R"~(total <- 23
+n <- 4
+print(trunc(total / n))
+avg <- total / 4.0
+)~",
+       R"~(unknown()
+unknown()
+assign(target:total value:23)
+assign(target:n value:4)
+call(callee:System.out.println argument:(/{numeric.div.trunc} total n))
+assign(target:avg value:(/ total 4.0)))~"},
+      {"go",
+       R"~(package main
+
+func main() {
+    xs := []int{1, 2, 3}
+    lo, hi := 0, len(xs)
+    mid := (lo + hi) / 2
+    for i := 0; i < hi; i++ {
+        fmt.Println(i / 2)
+    }
+}
+)~",
+       R"~(xs <- c(1, 2, 3)
+lo <- 0
+hi <- len(xs)
+mid <- trunc((lo + hi) / 2)
+i <- 0
+while (i < hi) {
+print(trunc(i / 2))
+i <- i + 1
+}
+)~",
+       R"~(module()
+unknown()
+assign(target:xs value:aggregate(element:1 element:2 element:3))
+assign(target:lo value:0)
+assign(target:hi value:call(callee:len argument:xs))
+assign(target:mid value:(/{numeric.div.trunc} (+ lo hi) 2))
+assign(target:i value:0)
+while(condition:(< i hi))
+call(callee:fmt.Println argument:(/{numeric.div.trunc} i 2)))~"},
+      {"rust",
+       R"~(fn main() {
+    let a = -7;
+    let b: i32 = 2;
+    let q = a / b;
+    for i in 0..5 {
+        println!("{}", i / 2);
+    }
+}
+)~",
+       R"~(a <- -7
+b <- 2
+q <- trunc(a / b)
+`__matrix_range_71_start` <- 0
+`__matrix_range_71_end` <- 4
+if (`__matrix_range_71_start` <= `__matrix_range_71_end`) {
+for (i in `__matrix_range_71_start`:`__matrix_range_71_end`) {
+print(trunc(i / 2))
+}
+}
+)~",
+       R"~(unknown()
+assign(target:a value:unary[operator=-](operand:7))
+assign(target:b value:2)
+assign(target:q value:(/{numeric.div.trunc} a b))
+assign()
+assign()
+if()
+iteration(binding:i iterable:0..5)
+call(callee:print argument:(/{numeric.div.trunc} i 2)))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int a = 9;
+        var b = 2;
+        Console.WriteLine(a / b);
+    }
+}
+)~",
+       R"~(a <- 9
+b <- 2
+print(trunc(a / b))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:a value:9)
+assign(target:b value:2)
+call(callee:Console.WriteLine argument:(/{numeric.div.trunc} a b)))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val a = 9
+    val b: Int = 2
+    println(a / b)
+}
+)~",
+       R"~(a <- 9
+b <- 2
+print(trunc(a / b))
+)~",
+       R"~(unknown()
+assign(target:a value:9)
+assign(target:b value:2)
+call(callee:println argument:(/{numeric.div.trunc} a b)))~"},
+      {"swift",
+       R"~(let a = 9
+let b: Int = 2
+print(a / b)
+)~",
+       R"~(a <- 9
+b <- 2
+print(trunc(a / b))
+)~",
+       R"~(assign(target:a value:9)
+assign(target:b value:2)
+call(callee:print argument:(/{numeric.div.trunc} a b)))~"},
+      {"python",
+       R"~(a = 7
+b = 2
+print(a / b)
+print(a // b)
+)~",
+       R"~(a <- 7
+b <- 2
+print(a / b)
+print(a %/% b)
+)~",
+       R"~(assign(target:a value:7)
+assign(target:b value:2)
+call(callee:print argument:(/ a b))
+call(callee:print argument:(%/%{numeric.div.floor} a b)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+}
+
+// "+" with a text operand (a string literal, a name holding text, a
+// conversion to text) concatenates: paste0 in the R text, the terms before
+// the first text added first, "text.concat" on the events. Mixed with
+// other operators the concatenation fails the run.
+TEST(CanonFidelity, TextPlusConcatenates) {
+  const Kept kept[] = {
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int total = 12;
+        String s = "total=" + total;
+        System.out.println("n=" + total + 1);
+        System.out.println(1 + total + "!");
+        String label = s + " and " + (total * 2);
+        System.out.println(label);
+    }
+}
+)~",
+       R"~(total <- 12
+s <- paste0("total=", total)
+print(paste0("n=", total, 1))
+print(paste0(1 + total, "!"))
+label <- paste0(s, " and ", (total * 2))
+print(label)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:total value:12)
+assign(target:s value:(+{text.concat} "total=" total))
+call(callee:System.out.println argument:(+{text.concat} (+{text.concat} "n=" total) 1))
+call(callee:System.out.println argument:(+{text.concat} (+ 1 total) "!"))
+assign(target:label value:(+{text.concat} (+{text.concat} s " and ") (* total 2)))
+call(callee:System.out.println argument:label))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int total = 3;
+        Console.WriteLine("total=" + total);
+    }
+}
+)~",
+       R"~(total <- 3
+print(paste0("total=", total))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:total value:3)
+call(callee:Console.WriteLine argument:(+{text.concat} "total=" total)))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val name = "x"
+    val greeting = "hi " + name
+    println(greeting)
+}
+)~",
+       R"~(name <- "x"
+greeting <- paste0("hi ", name)
+print(greeting)
+)~",
+       R"~(unknown()
+assign(target:name value:"x")
+assign(target:greeting value:(+{text.concat} "hi " name))
+call(callee:println argument:greeting))~"},
+      {"swift",
+       R"~(let name = "x"
+let n = 2
+print("hi " + name + "!")
+)~",
+       R"~(name <- "x"
+n <- 2
+print(paste0("hi ", name, "!"))
+)~",
+       R"~(assign(target:name value:"x")
+assign(target:n value:2)
+call(callee:print argument:(+{text.concat} (+{text.concat} "hi " name) "!")))~"},
+      {"python",
+       R"~(name = "ab"
+s = name + "!"
+print("total: " + s)
+)~",
+       R"~(name <- "ab"
+s <- paste0(name, "!")
+print(paste0("total: ", s))
+)~",
+       R"~(assign(target:name value:"ab")
+assign(target:s value:(+{text.concat} name "!"))
+call(callee:print argument:(+{text.concat} "total: " s)))~"},
+      {"go",
+       R"~(package main
+
+func main() {
+    name := "x"
+    fmt.Println("hi " + name)
+}
+)~",
+       R"~(name <- "x"
+print(paste0("hi ", name))
+)~",
+       R"~(module()
+unknown()
+assign(target:name value:"x")
+call(callee:fmt.Println argument:(+{text.concat} "hi " name)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = "a";
+        boolean same = s + "b" == "ab";
+    }
+}
+)~", R"~(statement at line 4 left untranslated: "boolean same = s + \"b\" == \"ab\"": the text concatenation in "s + \"b\" == \"ab\"" is mixed with other operators)~"},
+      {"python", R"~(s = "ab"
+t = s + "x" - 1
+)~", R"~(statement at line 2 left untranslated: "t = s + \"x\" - 1": the text concatenation in "s + \"x\" - 1" is mixed with other operators)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir

@@ -40,5 +40,6 @@ int main() {
     int big = p > q ? p : -q;
     p = 1, q = p + 1;
     printf("%d %d\n", p, q);
+    printf("%d\n", (p - 9) / q);
     return 0;
 }

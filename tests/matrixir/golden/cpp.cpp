@@ -33,5 +33,6 @@ int main() {
     q *= p;
     long big = p > q ? p : q;
     cout << p << " " << q << endl;
+    long r = (p - 9) / q;
     return 0;
 }

@@ -33,5 +33,8 @@ class Program {
         p += q;
         double big = p > q ? p : q;
         Console.WriteLine("{0} {1}", p, q);
+        int k = 7;
+        int r = (k - 9) / 2;
+        Console.WriteLine("r=" + r);
     }
 }

@@ -34,4 +34,7 @@ func main() {
 	p += q
 	fmt.Printf("%d %d\n", p, q)
 	fmt.Println(p, q)
+	r := (p - 9) / q
+	label := "r="
+	fmt.Println(label + "!")
 }

@@ -33,5 +33,8 @@ public class Main {
         int big = p > q ? p : q;
         System.out.printf("%d %d%n", p, q);
         System.out.print(p);
+        int r = (p - 9) / q;
+        String msg = "p=" + p;
+        System.out.println(msg + " r=" + r);
     }
 }

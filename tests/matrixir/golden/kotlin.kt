@@ -28,4 +28,6 @@ fun main() {
     var p = 5
     p += 2
     print(p)
+    val r = (p - 9) / 2
+    println("r=" + r)
 }

@@ -30,3 +30,6 @@ p, q = q, p % q
 items[0], items[1] = items[1], items[0]
 print(p, q)
 print(p, end="")
+print(p / q, p // q)
+name = "ab"
+print(name + "!")

@@ -28,4 +28,5 @@ fn main() {
     let (mut p, q) = (5, 2);
     p += q;
     println!("{} {}", p, q);
+    let r = (p - 9) / q;
 }

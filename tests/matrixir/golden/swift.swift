@@ -31,3 +31,6 @@ var p = 5, q = 2
 (p, q) = (q, p)
 let big = p > q ? p : q
 print(p, q)
+let r = (p - 9) / q
+let label = "r="
+print(label + "!")

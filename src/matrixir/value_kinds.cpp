@@ -1,0 +1,667 @@
+#include "matrixir/value_kinds.h"
+
+#include <utility>
+
+#include "matrixir/classify.h"
+#include "matrixir/normalize.h"
+#include "matrixir/statement_events.h"
+#include "matrixir/statement_shapes.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+using Tokens = std::vector<Lexeme>;
+
+// Placeholders while rewriting: a division already written as truncating,
+// and its trunc call (both become R text at the end).
+constexpr std::string_view kDivided = "__qm_tdiv__";
+constexpr std::string_view kTrunc = "__qm_trunc__";
+// Expressions nested deeper are refused rather than followed.
+constexpr int kMaxDepth = 200;
+
+bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
+bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
+bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
+
+bool Concatenates(std::string_view source) {
+  return source == "java" || source == "csharp" || source == "kotlin" || source == "swift" || source == "python" ||
+         source == "go" || source == "rust";
+}
+bool Truncates(std::string_view source) {
+  return source == "c" || source == "cpp" || source == "java" || source == "csharp" || source == "go" ||
+         source == "rust" || source == "kotlin" || source == "swift";
+}
+bool Dynamic(std::string_view source) { return source == "python" || source == "julia" || source == "r"; }
+
+ValueKind NumberKind(std::string_view text) {
+  if (HasPrefix(text, "0x") || HasPrefix(text, "0X")) return ValueKind::Integer;
+  if (text.find_first_of(".eE") != std::string_view::npos || HasSuffix(text, "f") || HasSuffix(text, "F")) {
+    return ValueKind::Float;
+  }
+  return ValueKind::Integer;
+}
+
+// The kind of the values a type names (the first word that says one).
+ValueKind TypeKind(std::string_view source, const Tokens& type) {
+  static constexpr std::string_view kIntegers[] = {
+      "int",     "long",    "short",   "byte",    "sbyte",   "ushort",  "uint",     "ulong",   "unsigned", "signed",
+      "size_t",  "ssize_t", "int8_t",  "int16_t", "int32_t", "int64_t", "uint8_t",  "uint16_t", "uint32_t",
+      "uint64_t", "i8",     "i16",     "i32",     "i64",     "i128",    "u8",       "u16",     "u32",      "u64",
+      "u128",    "isize",   "usize",   "int8",    "int16",   "int32",   "int64",    "uint8",   "uint16",   "uint32",
+      "uint64",  "uintptr", "rune"};
+  static constexpr std::string_view kFloats[] = {"float",  "double", "float32", "float64", "f32",
+                                                 "f64",    "decimal", "cgfloat", "real"};
+  static constexpr std::string_view kTexts[] = {"string", "str", "std::string"};
+  for (const Lexeme& t : type) {
+    if (t.Class != TokenIdentifier) continue;
+    const std::string w = LowerText(t.Text);
+    if (w == "const" || w == "mut" || w == "static" || w == "final" || w == "var" || w == "let" || w == "val") continue;
+    for (auto k : kIntegers) {
+      if (w == k) return ValueKind::Integer;
+    }
+    if (w == "char" && (source == "c" || source == "cpp")) return ValueKind::Integer;
+    for (auto k : kFloats) {
+      if (w == k) return ValueKind::Float;
+    }
+    for (auto k : kTexts) {
+      if (w == k) return ValueKind::Text;
+    }
+    return ValueKind::Unknown;
+  }
+  return ValueKind::Unknown;
+}
+
+// The kind of a call's result by the callee's name: lengths are integers,
+// conversions to text are text.
+ValueKind CallKind(std::string_view callee) {
+  const std::string c = LowerText(callee);
+  if (c == kTrunc || c == "len" || c == "int" || HasSuffix(c, ".size") || HasSuffix(c, ".len") ||
+      HasSuffix(c, ".length") || HasSuffix(c, ".count")) {
+    return ValueKind::Integer;
+  }
+  if (c == "str" || c == "string" || c == "string.valueof" || c == "integer.tostring" || c == "strconv.itoa" ||
+      HasPrefix(c, "fmt.sprint") || HasSuffix(c, ".tostring") || HasSuffix(c, ".to_string") || c == "string.format") {
+    return ValueKind::Text;
+  }
+  if (c == "float" || c == "double") return ValueKind::Float;
+  return ValueKind::Unknown;
+}
+
+// Index of the bracket that closes the one at `open`, or -1.
+int Matching(const Tokens& t, int open) {
+  int depth = 0;
+  for (int i = open; i < static_cast<int>(t.size()); ++i) {
+    if (Opens(t[static_cast<std::size_t>(i)])) ++depth;
+    if (Closes(t[static_cast<std::size_t>(i)]) && --depth == 0) return i;
+  }
+  return -1;
+}
+
+ValueKind Combine(ValueKind a, ValueKind b) {
+  if (a == ValueKind::Unknown || b == ValueKind::Unknown) return ValueKind::Unknown;
+  if (a == ValueKind::Text || b == ValueKind::Text) return ValueKind::Text;
+  if (a == ValueKind::Float || b == ValueKind::Float) return ValueKind::Float;
+  return ValueKind::Integer;
+}
+
+bool EndsOperand(const Lexeme& t) {
+  return t.Class == TokenIdentifier || t.Class == TokenNumber || t.Class == TokenString || IsDelim(t, ")") ||
+         IsDelim(t, "]");
+}
+
+// The tokens from `from` to `to` (exclusive) as text, one blank wherever
+// the source had a gap.
+std::string Text(const Tokens& t, int from, int to) {
+  return joinTokenText(t, static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+}
+
+// The first index of the operand that ends just before `at` (a "/"): a
+// primary (name, number, call, subscript or group), then further primaries
+// joined by "*", "/" or "%" (they bind alike and from the left), then a
+// sign.
+int LeftOperand(const Tokens& t, int at) {
+  int i = at - 1;
+  while (i >= 0) {
+    // One primary ending at i.
+    while (i >= 0 && Closes(t[static_cast<std::size_t>(i)])) {
+      int depth = 0;
+      int j = i;
+      for (; j >= 0; --j) {
+        if (Closes(t[static_cast<std::size_t>(j)])) ++depth;
+        if (Opens(t[static_cast<std::size_t>(j)]) && --depth == 0) break;
+      }
+      if (j < 0) return -1;
+      i = j - 1;
+      if (i < 0 || !(t[static_cast<std::size_t>(i)].Class == TokenIdentifier || Closes(t[static_cast<std::size_t>(i)]))) {
+        return j;
+      }
+    }
+    if (i < 0) return -1;
+    const Lexeme& p = t[static_cast<std::size_t>(i)];
+    if (p.Class != TokenIdentifier && p.Class != TokenNumber) return -1;
+    int first = i;
+    const Lexeme* before = i > 0 ? &t[static_cast<std::size_t>(i - 1)] : nullptr;
+    if (before != nullptr && (IsOp(*before, "*") || IsOp(*before, "/") || IsOp(*before, "%") ||
+                              (before->Class == TokenIdentifier && before->Text == kDivided))) {
+      i -= 2;
+      continue;
+    }
+    if (before != nullptr && (IsOp(*before, "-") || IsOp(*before, "+")) &&
+        (i < 2 || !EndsOperand(t[static_cast<std::size_t>(i - 2)]))) {
+      first = i - 1;
+    }
+    return first;
+  }
+  return -1;
+}
+
+// The index just past the operand that starts at `at` (after a "/"): a
+// sign, then a primary with its calls and subscripts.
+int RightOperand(const Tokens& t, int at) {
+  int i = at;
+  const int n = static_cast<int>(t.size());
+  while (i < n && (IsOp(t[static_cast<std::size_t>(i)], "-") || IsOp(t[static_cast<std::size_t>(i)], "+"))) ++i;
+  if (i >= n) return -1;
+  if (IsDelim(t[static_cast<std::size_t>(i)], "(")) {
+    const int close = Matching(t, i);
+    return close < 0 ? -1 : close + 1;
+  }
+  if (t[static_cast<std::size_t>(i)].Class != TokenIdentifier && t[static_cast<std::size_t>(i)].Class != TokenNumber) {
+    return -1;
+  }
+  ++i;
+  while (i < n && (IsDelim(t[static_cast<std::size_t>(i)], "(") || IsDelim(t[static_cast<std::size_t>(i)], "["))) {
+    const int close = Matching(t, i);
+    if (close < 0) return -1;
+    i = close + 1;
+  }
+  return i;
+}
+
+// Divisions between integers, right to left, until none is left to write.
+std::string TruncatingDivisions(std::string_view source, std::string text, const ValueKinds& kinds) {
+  std::size_t skipped = 0;
+  while (true) {
+    const Tokens t = significant(Tokenize(source, text));
+    std::vector<int> slashes;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (IsOp(t[i], "/")) slashes.push_back(static_cast<int>(i));
+    }
+    if (skipped >= slashes.size()) break;
+    const int at = slashes[slashes.size() - 1 - skipped];
+    const int left = LeftOperand(t, at);
+    const int right = RightOperand(t, at + 1);
+    if (left < 0 || right < 0) {
+      ++skipped;
+      continue;
+    }
+    const Tokens l(t.begin() + left, t.begin() + at);
+    const Tokens r(t.begin() + at + 1, t.begin() + right);
+    const bool literals = l.size() == 1 && r.size() == 1 && l[0].Class == TokenNumber && r[0].Class == TokenNumber;
+    if (literals || expressionKind(source, l, kinds) != ValueKind::Integer ||
+        expressionKind(source, r, kinds) != ValueKind::Integer) {
+      ++skipped;
+      continue;
+    }
+    // An operand of more than one token is wrapped, unless it is a group already.
+    auto operand = [&](int from, int to) {
+      const bool group = IsDelim(t[static_cast<std::size_t>(from)], "(") && Matching(t, from) == to - 1;
+      return to - from == 1 || group ? Text(t, from, to) : "(" + Text(t, from, to) + ")";
+    };
+    RuneText runes(text);
+    text = std::string(runes.Slice(0, t[static_cast<std::size_t>(left)].Start)) + std::string(kTrunc) + "(" +
+           operand(left, at) + " " + std::string(kDivided) + " " + operand(at + 1, right) + ")" +
+           std::string(runes.Slice(t[static_cast<std::size_t>(right - 1)].End, runes.size()));
+  }
+  text = replaceWord(text, kDivided, "/");
+  return replaceWord(text, kTrunc, "trunc");
+}
+
+bool BinaryPlus(const Tokens& t, std::size_t i) { return IsOp(t[i], "+") && i > 0 && EndsOperand(t[i - 1]); }
+
+// The "+" chains of t[from, to) with a text operand as paste0 calls.
+Result<std::string> Concatenation(std::string_view source, const Tokens& t, int from, int to, const ValueKinds& kinds,
+                                  int depth);
+
+// t[from, to) as text, groups rewritten inside.
+Result<std::string> Groups(std::string_view source, const Tokens& t, int from, int to, const ValueKinds& kinds,
+                           int depth) {
+  std::string out;
+  for (int i = from; i < to; ++i) {
+    const Lexeme& x = t[static_cast<std::size_t>(i)];
+    if (i > from && x.Start > t[static_cast<std::size_t>(i - 1)].End) out.push_back(' ');
+    if (!Opens(x)) {
+      out += x.Text;
+      continue;
+    }
+    const int close = Matching(t, i);
+    if (close < 0 || close >= to) {
+      out += Text(t, i, to);
+      return out;
+    }
+    QM_TRY_ASSIGN(std::string inner, Concatenation(source, t, i + 1, close, kinds, depth + 1));
+    out += x.Text + inner + t[static_cast<std::size_t>(close)].Text;
+    i = close;
+  }
+  return out;
+}
+
+Result<std::string> Concatenation(std::string_view source, const Tokens& t, int from, int to, const ValueKinds& kinds,
+                                  int depth) {
+  if (depth > kMaxDepth) return Errorf("expression nesting exceeds %d levels", static_cast<int64_t>(kMaxDepth));
+  std::string out;
+  int item = from;
+  int level = 0;
+  for (int i = from; i <= to; ++i) {
+    const bool end = i == to;
+    if (!end) {
+      const Lexeme& x = t[static_cast<std::size_t>(i)];
+      if (Opens(x)) ++level;
+      if (Closes(x)) --level;
+      if (level != 0 || !IsDelim(x, ",")) continue;
+    }
+    // One comma-separated item: t[item, i).
+    std::vector<int> pluses;
+    bool other = false;
+    int inner = 0;
+    for (int k = item; k < i; ++k) {
+      const Lexeme& x = t[static_cast<std::size_t>(k)];
+      if (Opens(x)) ++inner;
+      if (Closes(x)) --inner;
+      if (inner != 0 || x.Class != TokenOperator) continue;
+      if (BinaryPlus(t, static_cast<std::size_t>(k))) {
+        pluses.push_back(k);
+      } else if (!(IsOp(x, "*") || IsOp(x, "/") || IsOp(x, "%") || IsOp(x, "-") || IsOp(x, ".") || IsOp(x, "::"))) {
+        other = true;
+      }
+    }
+    int text = -1;
+    std::vector<std::pair<int, int>> terms;
+    if (!pluses.empty()) {
+      int start = item;
+      for (int p : pluses) {
+        terms.emplace_back(start, p);
+        start = p + 1;
+      }
+      terms.emplace_back(start, i);
+      for (std::size_t k = 0; k < terms.size() && text < 0; ++k) {
+        const Tokens term(t.begin() + terms[k].first, t.begin() + terms[k].second);
+        if (expressionKind(source, term, kinds) == ValueKind::Text) text = static_cast<int>(k);
+      }
+    }
+    if (text < 0) {
+      QM_TRY_ASSIGN(std::string plain, Groups(source, t, item, i, kinds, depth));
+      out += plain;
+    } else {
+      if (other) {
+        return Errorf("the text concatenation in %q is mixed with other operators",
+                      Text(t, item, i));
+      }
+      std::vector<std::string> pieces;
+      if (text > 0) {
+        QM_TRY_ASSIGN(std::string sum, Groups(source, t, terms[0].first, terms[static_cast<std::size_t>(text) - 1].second,
+                                              kinds, depth));
+        pieces.push_back(sum);
+      }
+      for (std::size_t k = static_cast<std::size_t>(text); k < terms.size(); ++k) {
+        for (int j = terms[k].first; j < terms[k].second; ++j) {
+          if (IsOp(t[static_cast<std::size_t>(j)], "-")) {
+            return Errorf("the text concatenation in %q is mixed with other operators", Text(t, item, i));
+          }
+        }
+        QM_TRY_ASSIGN(std::string piece, Groups(source, t, terms[k].first, terms[k].second, kinds, depth));
+        pieces.push_back(piece);
+      }
+      std::string call = "paste0(";
+      for (std::size_t k = 0; k < pieces.size(); ++k) call += (k > 0 ? ", " : "") + pieces[k];
+      out += call + ")";
+    }
+    if (!end) out += ", ";
+    item = i + 1;
+  }
+  return out;
+}
+
+// A "+" with a text operand next to it anywhere in the expression.
+bool HasTextPlus(std::string_view source, const Tokens& t, const ValueKinds& kinds) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!BinaryPlus(t, i)) continue;
+    for (const Lexeme* side : {&t[i - 1], i + 1 < t.size() ? &t[i + 1] : nullptr}) {
+      if (side == nullptr) continue;
+      if (side->Class == TokenString) return true;
+      if (side->Class == TokenIdentifier && kinds.Of(side->Text) == ValueKind::Text) return true;
+    }
+    // A conversion call or group on either side.
+    if (IsDelim(t[i - 1], ")")) return true;
+    if (i + 1 < t.size() && t[i + 1].Class == TokenIdentifier && CallKind(t[i + 1].Text) == ValueKind::Text) {
+      return true;
+    }
+  }
+  (void)source;
+  return false;
+}
+
+// The declared name and type of an assignment target: "x: T" (and Julia's
+// "x::T"), "T x" or Go's "var x T"; an empty name when the target is no
+// plain declaration (x[i], obj.f).
+struct Target {
+  std::string name;
+  Tokens type;
+  bool modifier = false;
+};
+
+Target ReadTarget(std::string_view source, const Tokens& t) {
+  Target out;
+  std::size_t colon = t.size();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (Opens(t[i]) || IsOp(t[i], ".")) return out;
+    if ((t[i].Text == ":" || (source == "julia" && t[i].Text == "::")) && colon == t.size()) colon = i;
+  }
+  Tokens names;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (t[i].Class != TokenIdentifier) continue;
+    if (isBindingModifier(t[i].Text) || t[i].Text == "local" || t[i].Text == "global") {
+      out.modifier = true;
+      continue;
+    }
+    names.push_back(t[i]);
+  }
+  if (names.empty()) return out;
+  if (colon < t.size()) {
+    out.name = names.back().Text;
+    out.type.assign(t.begin() + static_cast<std::ptrdiff_t>(colon) + 1, t.end());
+  } else if (source == "go") {
+    out.name = names.front().Text;
+    out.type.assign(names.begin() + 1, names.end());
+  } else {
+    out.name = names.back().Text;
+    out.type.assign(names.begin(), names.end() - 1);
+  }
+  return out;
+}
+
+void NoteAssignment(std::string_view source, const Tokens& target, const Tokens& value, bool declares,
+                    ValueKinds& kinds) {
+  Target d = ReadTarget(source, target);
+  if (d.name.empty() || d.name == "_") return;
+  if (!d.type.empty()) {
+    kinds.Note(d.name, TypeKind(source, d.type));
+    return;
+  }
+  if (!(declares || d.modifier || Dynamic(source))) return;
+  kinds.Note(d.name, value.empty() ? ValueKind::Unknown : expressionKind(source, value, kinds));
+}
+
+// Parameters with declared types: (int a, int b), (a: i32), (a, b int).
+void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds) {
+  int open = -1;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (IsDelim(t[i], "(")) {
+      open = static_cast<int>(i);
+      break;
+    }
+  }
+  if (open < 0) return;
+  const int close = Matching(t, open);
+  if (close < 0) return;
+  std::vector<Tokens> params(1);
+  int depth = 0;
+  for (int i = open + 1; i < close; ++i) {
+    const Lexeme& x = t[static_cast<std::size_t>(i)];
+    if (Opens(x)) ++depth;
+    if (Closes(x)) --depth;
+    if (depth == 0 && IsDelim(x, ",")) {
+      params.emplace_back();
+      continue;
+    }
+    params.back().push_back(x);
+  }
+  // A Go parameter without a type takes the type of the next one.
+  Tokens pendingType;
+  for (auto it = params.rbegin(); it != params.rend(); ++it) {
+    Tokens p = *it;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      if (IsOp(p[i], "=")) {
+        p.resize(i);
+        break;
+      }
+    }
+    if (p.empty()) continue;
+    Target d = ReadTarget(source, p);
+    if (source == "go" && d.type.empty()) d.type = pendingType;
+    if (source == "go") pendingType = d.type;
+    if (!d.name.empty() && d.name != "_" && !d.type.empty()) kinds.Note(d.name, TypeKind(source, d.type));
+  }
+}
+
+int TopLevelBinding(const Tokens& t) {
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (Opens(t[i])) ++depth;
+    if (Closes(t[i]) && depth > 0) --depth;
+    if (depth != 0 || t[i].Class != TokenOperator || (t[i].Text != "=" && t[i].Text != ":=")) continue;
+    if (i > 0 && t[i - 1].Class == TokenOperator && t[i - 1].End == t[i].Start) return -1;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void NoteStatement(std::string_view source, const Tokens& raw, std::string_view text, ValueKinds& kinds) {
+  Tokens t = raw;
+  while (!t.empty() && IsDelim(t.front(), "}")) t.erase(t.begin());
+  while (!t.empty() && IsDelim(t.back(), ";")) t.pop_back();
+  if (t.empty()) return;
+  const std::string first = LowerText(t.front().Text);
+  if ((t.front().Class == TokenIdentifier && isFunctionWord(t.front().Text)) || isFunctionHeader(t, text)) {
+    NoteParameters(source, t, kinds);
+    return;
+  }
+  if (first == "for") {
+    Tokens clause(t.begin() + 1, t.end());
+    if (!clause.empty() && IsDelim(clause.front(), "(")) clause.erase(clause.begin());
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+      if (IsDelim(clause[i], ";")) {
+        clause.resize(i);
+        const int eq = TopLevelBinding(clause);
+        if (eq > 0) {
+          NoteAssignment(source, Tokens(clause.begin(), clause.begin() + eq), Tokens(clause.begin() + eq + 1, clause.end()),
+                         true, kinds);
+        }
+        return;
+      }
+    }
+    // for i in 0..n, for (i in 0 until n), for i := range xs.
+    for (std::size_t i = 0; i < clause.size(); ++i) {
+      const bool in = clause[i].Text == "in";
+      const bool range = source == "go" && clause[i].Text == "range";
+      if (!in && !range) continue;
+      bool counted = range;
+      for (std::size_t k = i + 1; k < clause.size(); ++k) {
+        const std::string& w = clause[k].Text;
+        counted = counted || Contains(w, "..") || w == "until" || w == "downTo" ||
+                  (source == "python" && w == "range");
+      }
+      if (counted && clause[0].Class == TokenIdentifier) kinds.Note(clause[0].Text, ValueKind::Integer);
+      return;
+    }
+    return;
+  }
+  if (first == "if" || first == "while" || first == "return" || first == "else" || first == "elif") return;
+  if (auto split = splitDeclarators(source, t); split.ok() && !split.value().empty()) {
+    for (const Declarator& d : split.value()) {
+      Tokens target(d.tokens.begin(), d.tokens.end() - static_cast<std::ptrdiff_t>(d.value.size()));
+      while (!target.empty() && IsOp(target.back(), "=")) target.pop_back();
+      NoteAssignment(source, target, d.value, true, kinds);
+    }
+    return;
+  }
+  const int eq = TopLevelBinding(t);
+  if (eq <= 0) return;
+  const bool declares = t[static_cast<std::size_t>(eq)].Text == ":=";
+  if (auto parallel = splitParallelAssignment(source, t); parallel.ok() && !parallel.value().empty()) {
+    const bool modifier = t.front().Class == TokenIdentifier && isBindingModifier(t.front().Text);
+    for (const ParallelPart& p : parallel.value()) {
+      if (p.target.size() == 1) NoteAssignment(source, p.target, p.value, declares || modifier, kinds);
+    }
+    return;
+  }
+  NoteAssignment(source, Tokens(t.begin(), t.begin() + eq), Tokens(t.begin() + eq + 1, t.end()), declares, kinds);
+}
+
+}  // namespace
+
+void ValueKinds::Note(const std::string& name, ValueKind kind) {
+  auto [it, added] = kinds_.emplace(name, kind);
+  if (!added && it->second != kind) it->second = ValueKind::Unknown;
+}
+
+ValueKind ValueKinds::Of(std::string_view name) const {
+  auto it = kinds_.find(name);
+  return it == kinds_.end() ? ValueKind::Unknown : it->second;
+}
+
+ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
+  ValueKinds kinds;
+  for (const sourceLine& line : lines) NoteStatement(source, significant(line.tokens), Trim(line.trim), kinds);
+  return kinds;
+}
+
+ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds) {
+  const Tokens t = significant(tokens);
+  if (t.empty()) return ValueKind::Unknown;
+  bool any = false;
+  bool onlyPlus = true;
+  bool divides = false;
+  ValueKind kind = ValueKind::Integer;
+  bool text = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Lexeme& x = t[i];
+    ValueKind k = ValueKind::Unknown;
+    switch (x.Class) {
+      case TokenNumber:
+        k = NumberKind(x.Text);
+        break;
+      case TokenString:
+        k = ValueKind::Text;
+        break;
+      case TokenIdentifier: {
+        if (x.Text == kDivided) {
+          divides = true;
+          continue;
+        }
+        if (i + 1 < t.size() && IsDelim(t[i + 1], "(")) {
+          k = CallKind(x.Text);
+          const int close = Matching(t, static_cast<int>(i) + 1);
+          if (close < 0) return ValueKind::Unknown;
+          i = static_cast<std::size_t>(close);
+          break;
+        }
+        const std::string lower = LowerText(x.Text);
+        if (HasSuffix(lower, ".length") || HasSuffix(lower, ".count") || HasSuffix(lower, ".size")) {
+          k = ValueKind::Integer;
+          break;
+        }
+        if (i + 1 < t.size() && IsDelim(t[i + 1], "[")) return ValueKind::Unknown;
+        k = kinds.Of(x.Text);
+        break;
+      }
+      case TokenOperator:
+        if (x.Text == "+") continue;
+        onlyPlus = false;
+        if (x.Text == "/") divides = true;
+        if (x.Text == "-" || x.Text == "*" || x.Text == "/" || x.Text == "%") continue;
+        return ValueKind::Unknown;
+      case TokenDelimiter:
+        if (x.Text == "(" || x.Text == ")") continue;
+        return ValueKind::Unknown;
+      default:
+        return ValueKind::Unknown;
+    }
+    any = true;
+    if (k == ValueKind::Text) {
+      text = true;
+      continue;
+    }
+    kind = Combine(kind, k);
+  }
+  if (!any) return ValueKind::Unknown;
+  if (text) return onlyPlus && Concatenates(source) ? ValueKind::Text : ValueKind::Unknown;
+  if (kind == ValueKind::Integer && divides && !Truncates(source)) return ValueKind::Float;
+  return kind;
+}
+
+Result<std::string> rewriteTypedOperators(std::string_view source, std::string_view expression,
+                                          const ValueKinds& kinds) {
+  std::string text(expression);
+  if (Truncates(source) && text.find('/') != std::string::npos) text = TruncatingDivisions(source, std::move(text), kinds);
+  if (!Concatenates(source) || text.find('+') == std::string::npos) return text;
+  const Tokens t = significant(Tokenize(source, text));
+  if (!HasTextPlus(source, t, kinds)) return text;
+  QM_TRY_ASSIGN(std::string rewritten, Concatenation(source, t, 0, static_cast<int>(t.size()), kinds, 0));
+  // Whatever the tokens left out (a trailing comment) is not expression text.
+  return rewritten;
+}
+
+void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events,
+                        const ValueKinds& kinds) {
+  if (events.empty()) return;
+  const bool truncating = Truncates(source);
+  const bool concatenates = Concatenates(source);
+  std::vector<ValueKind> kindOf(events.size(), ValueKind::Unknown);
+  auto child = [&](const CanonicalSemanticEvent& e, std::string_view role) {
+    for (const auto& r : e.Roles) {
+      const int64_t at = r.ChildNodeID - events.front().ID;
+      if (r.Role == role && at >= 0 && at < static_cast<int64_t>(events.size())) {
+        return kindOf[static_cast<std::size_t>(at)];
+      }
+    }
+    return ValueKind::Unknown;
+  };
+  auto field = [](const CanonicalSemanticEvent& e, const char* key) {
+    auto it = e.Fields.find(key);
+    return it == e.Fields.end() ? std::string() : it->second;
+  };
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    CanonicalSemanticEvent& e = events[i];
+    ValueKind k = ValueKind::Unknown;
+    if (e.StructureKind == "literal") {
+      k = field(e, "literal_kind") == "string" ? ValueKind::Text : NumberKind(field(e, "value"));
+    } else if (e.StructureKind == "identifier") {
+      k = kinds.Of(field(e, "name"));
+      const std::string lower = LowerText(field(e, "name"));
+      if (HasSuffix(lower, ".length") || HasSuffix(lower, ".count") || HasSuffix(lower, ".size")) {
+        k = ValueKind::Integer;
+      }
+    } else if (e.StructureKind == "unary" && (e.Text == "-" || e.Text == "+")) {
+      k = child(e, "operand");
+    } else if (e.StructureKind == "call") {
+      for (const auto& r : e.Roles) {
+        const int64_t at = r.ChildNodeID - events.front().ID;
+        if (r.Role == "callee" && at >= 0 && at < static_cast<int64_t>(i)) {
+          k = CallKind(field(events[static_cast<std::size_t>(at)], "name"));
+        }
+      }
+    } else if (e.StructureKind == "binary") {
+      const ValueKind l = child(e, "left");
+      const ValueKind r = child(e, "right");
+      const std::string op = e.Text;
+      if (concatenates && op == "+" && (l == ValueKind::Text || r == ValueKind::Text)) {
+        k = ValueKind::Text;
+        e.Fields["operation_id"] = "text.concat";
+      } else if (op == "/" && l == ValueKind::Integer && r == ValueKind::Integer) {
+        k = truncating ? ValueKind::Integer : ValueKind::Float;
+        if (truncating) e.Fields["operation_id"] = "numeric.div.trunc";
+      } else if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "%%" || op == "%/%") {
+        k = Combine(l, r);
+        if (k == ValueKind::Text) k = ValueKind::Unknown;
+      }
+    }
+    kindOf[i] = k;
+  }
+}
+
+}  // namespace qm::matrixir

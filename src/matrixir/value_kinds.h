@@ -1,0 +1,61 @@
+// What the canonicaliser knows of a name's values: integer, floating point
+// or text, from declared types (int n, n: i32, var n int), parameter types,
+// literal initialisers and the kinds of the names an initialiser combines.
+// A name seen with two different kinds (or with a value of unknown kind
+// where its language gives it the value's type) is of unknown kind. The
+// knowledge decides two operators whose meaning R spells differently:
+// "/" between integers truncates in the C family, Go, Rust, Kotlin and
+// Swift (R: trunc(a / b)), and "+" with a text operand concatenates (R:
+// paste0). Pure.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matrixir/lexer.h"
+#include "matrixir/segments.h"
+#include "matrixir/semantic_events.h"
+#include "support/result.h"
+
+namespace qm::matrixir {
+
+enum class ValueKind { Unknown, Integer, Float, Text };
+
+class ValueKinds {
+ public:
+  // Records a kind for `name`; a second, different kind (or Unknown) makes
+  // the name's kind Unknown for good.
+  void Note(const std::string& name, ValueKind kind);
+  ValueKind Of(std::string_view name) const;
+
+ private:
+  std::map<std::string, ValueKind, std::less<>> kinds_;
+};
+
+// The kinds of the names the statements declare or assign, in order.
+ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines);
+
+// The kind of an expression's value from its tokens: literals, names,
+// length queries (len(xs), xs.size(), xs.length) and + - * / % between
+// them; Unknown for anything else.
+ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
+
+// The expression text (of language `source`) with every "/" between two
+// integer operands, not both literals, written trunc((a) / (b)), and every
+// "+" chain holding a text operand written paste0(...) (the terms before the
+// first text operand added first). Errors: a text operand of "+" inside an
+// expression whose other operators leave the concatenation unclear.
+Result<std::string> rewriteTypedOperators(std::string_view source, std::string_view expression,
+                                          const ValueKinds& kinds);
+
+// Marks the events of one statement (ids from 0, as the statement analyser
+// gives them): "operation_id" "numeric.div.trunc" on a "/" between integer
+// operands where "/" truncates, "text.concat" on a "+" with a text operand
+// where "+" concatenates.
+void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events,
+                        const ValueKinds& kinds);
+
+}  // namespace qm::matrixir
