@@ -116,6 +116,18 @@ class canonicalRun {
   // are written as what they mean first; an expression whose meaning that
   // cannot keep leaves its error for the statement to report.
   std::string E(std::string_view x) const {
+    if ((source_ == "kotlin" || source_ == "julia" || source_ == "swift" || source_ == "python" ||
+         source_ == "csharp") &&
+        x.find_first_of("${(") != std::string_view::npos && !pending_) {
+      const std::vector<Lexeme> t = significant(Tokenize(source_, x));
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (interpolates(source_, t, i)) {
+          pending_ = Errorf("the interpolating text %s is translated only as a printed value",
+                            Sprintf("%q", t[i].Text));
+          break;
+        }
+      }
+    }
     auto typed = rewriteTypedOperators(source_, x, kinds_);
     if (!typed.ok()) {
       if (!pending_) pending_ = typed.error();

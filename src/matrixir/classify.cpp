@@ -376,7 +376,7 @@ PrintCall printExpression(std::string_view text) {
   for (char c : head) {
     if (c != '!') bare.push_back(c);
   }
-  if (!Contains(bare, "print") && !HasSuffix(bare, "writeline")) return call;
+  if (!Contains(bare, "print") && !HasSuffix(bare, "writeline") && bare != "console.write") return call;
   // The result of the call is assigned (s = sprintf(...), s += sprintf(...)):
   // an assignment, not a print statement.
   for (const Lexeme& tok : Tokenize("r", raw_head)) {

@@ -209,12 +209,139 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
   return Error();
 }
 
+// The prefix token of a prefixed string literal (f"..." or $"..."): true
+// when t[at - 1] is that prefix glued to the literal.
+bool Prefixed(std::string_view source, const Tokens& t, std::size_t at) {
+  if (at == 0 || t[at - 1].End != t[at].Start) return false;
+  const std::string& p = t[at - 1].Text;
+  if (source == "python") return t[at - 1].Class == TokenIdentifier && Contains(LowerText(p), "f");
+  if (source == "csharp") return p == "$" || p == "$@" || p == "@$";
+  return false;
+}
+
+// The interpolation marks of a literal's inside, in order: [start, end) of
+// the whole mark and of the expression in it; empty when there is none.
+struct Mark {
+  std::size_t from, to, exprFrom, exprTo;
+};
+
+std::vector<Mark> Marks(std::string_view source, const std::string& inside, bool braces) {
+  std::vector<Mark> out;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if (braces) {
+      if ((c == '{' || c == '}') && i + 1 < inside.size() && inside[i + 1] == c) {
+        ++i;
+        continue;
+      }
+      if (c != '{') continue;
+      int depth = 0;
+      std::size_t j = i;
+      for (; j < inside.size(); ++j) {
+        if (inside[j] == '{') ++depth;
+        if (inside[j] == '}' && --depth == 0) break;
+      }
+      if (j >= inside.size()) return {};
+      out.push_back({i, j + 1, i + 1, j});
+      i = j;
+      continue;
+    }
+    if (source == "swift") {
+      if (c == '\\' && i + 1 < inside.size() && inside[i + 1] == '(') {
+        int depth = 0;
+        std::size_t j = i + 1;
+        for (; j < inside.size(); ++j) {
+          if (inside[j] == '(') ++depth;
+          if (inside[j] == ')' && --depth == 0) break;
+        }
+        if (j >= inside.size()) return {};
+        out.push_back({i, j + 1, i + 2, j});
+        i = j;
+      } else if (c == '\\') {
+        ++i;
+      }
+      continue;
+    }
+    // Kotlin and Julia: $name, ${expr} (Kotlin), $(expr) (Julia).
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c != '$' || i + 1 >= inside.size()) continue;
+    const char open = inside[i + 1];
+    const char close = open == '{' ? '}' : ')';
+    if ((source == "kotlin" && open == '{') || (source == "julia" && open == '(')) {
+      int depth = 0;
+      std::size_t j = i + 1;
+      for (; j < inside.size(); ++j) {
+        if (inside[j] == open) ++depth;
+        if (inside[j] == close && --depth == 0) break;
+      }
+      if (j >= inside.size()) return {};
+      out.push_back({i, j + 1, i + 2, j});
+      i = j;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(open)) != 0 || open == '_') {
+      std::size_t j = i + 1;
+      while (j < inside.size() && (std::isalnum(static_cast<unsigned char>(inside[j])) != 0 || inside[j] == '_')) ++j;
+      out.push_back({i, j, i + 1, j});
+      i = j - 1;
+    }
+  }
+  return out;
+}
+
+// A text run of an interpolating literal as R writes it: doubled braces
+// and Kotlin's and Julia's escaped "$" stand for themselves.
+std::string Unescaped(std::string_view source, std::string run, bool braces) {
+  if (braces) return ReplaceAll(ReplaceAll(run, "{{", "{"), "}}", "}");
+  if (source == "kotlin" || source == "julia") return ReplaceAll(run, "\\$", "$");
+  return run;
+}
+
+// The pieces of an interpolating literal: its texts and the values it
+// interpolates (their tokens placed at the literal). A value with a format
+// (f"{x:.2f}", $"{x:F2}", f"{x!r}") has no exact counterpart.
+Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
+  QM_TRY_ASSIGN(std::string inside, LiteralInside(source, literal));
+  const bool braces = source == "python" || source == "csharp";
+  std::size_t last = 0;
+  for (const Mark& m : Marks(source, inside, braces)) {
+    b.literal(Unescaped(source, inside.substr(last, m.from - last), braces));
+    const std::string expr = inside.substr(m.exprFrom, m.exprTo - m.exprFrom);
+    if (braces && (Contains(expr, ":") || Contains(expr, "!") || Contains(expr, "="))) {
+      return Errorf("the interpolation %q has no exact counterpart", "{" + expr + "}");
+    }
+    Tokens tokens = significant(Tokenize(source, expr));
+    if (tokens.empty()) return Errorf("an empty interpolation in %q", inside);
+    // Placed where the expression stands inside the literal.
+    const int at = literal.Start + 1 + static_cast<int>(m.exprFrom);
+    for (Lexeme& t : tokens) {
+      t.Start += at;
+      t.End += at;
+    }
+    b.value(std::move(tokens));
+    last = m.to;
+  }
+  b.literal(Unescaped(source, inside.substr(last), braces));
+  return Error();
+}
+
 // Values printed one after another with `separator` between them.
-void Values(const std::vector<Tokens>& args, const std::string& separator, Builder& b) {
+Error Values(std::string_view source, const std::vector<Tokens>& args, const std::string& separator, Builder& b) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i > 0) b.literal(separator);
-    b.value(args[i]);
+    const Tokens& a = args[i];
+    const std::size_t last = a.size() - 1;
+    if (a[last].Class == TokenString && (a.size() == 1 || (a.size() == 2 && Prefixed(source, a, last))) &&
+        interpolates(source, a, last)) {
+      QM_TRY(Interpolated(source, a[last], b));
+      continue;
+    }
+    b.value(a);
   }
+  return Error();
 }
 
 // The callee's name as written, without blanks ("System.out.println",
@@ -281,6 +408,16 @@ Shape ShapeOf(std::string_view source, const std::string& bare, bool bang) {
 }
 
 }  // namespace
+
+bool interpolates(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t at) {
+  if (at >= tokens.size() || tokens[at].Class != TokenString) return false;
+  const bool braces = source == "python" || source == "csharp";
+  if (braces && !Prefixed(source, tokens, at)) return false;
+  if (!braces && source != "kotlin" && source != "julia" && source != "swift") return false;
+  auto inside = LiteralInside(source, tokens[at]);
+  if (!inside.ok()) return braces;
+  return !Marks(source, inside.value(), braces).empty();
+}
 
 Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& tokens) {
   Tokens t = significant(tokens);
@@ -375,8 +512,8 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
     }
     case Form::IndexFormat: {
       if (args.size() <= 1) {
-        plan.single = args.size() == 1 && plan.newline;
-        if (args.size() == 1) b.value(args[0]);
+        QM_TRY(Values(source, args, "", b));
+        plan.single = args.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal;
         break;
       }
       if (!IsStringLiteral(args[0])) return Error::New("the format is no string literal");
@@ -415,13 +552,13 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
       if (shape.single && values.size() > 1) {
         return Errorf("%d values given to a print of one value", static_cast<int64_t>(values.size()));
       }
-      Values(values, separator, b);
+      QM_TRY(Values(source, values, separator, b));
       if (ended && terminator != "\\n") {
         // The terminator follows the values in place of the line end.
         b.literal(terminator);
         plan.newline = false;
       }
-      plan.single = values.size() == 1 && plan.newline;
+      plan.single = values.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal;
       break;
     }
     case Form::None:

@@ -36,6 +36,11 @@ struct PrintPlan {
   Lexeme callee;
 };
 
+// True when t[at] (with the token before it for Python's f"..." and C#'s
+// $"...") is a string literal that interpolates values: Kotlin's and
+// Julia's "$x", Swift's "\(x)", Python's f"{x}", C#'s $"{x}".
+bool interpolates(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t at);
+
 // The plan of a print statement (`tokens` without newlines and comments,
 // positions within the statement) of language `source`. Errors say why the
 // output cannot be kept: a format that is no literal, a conversion without

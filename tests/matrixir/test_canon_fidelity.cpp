@@ -1193,5 +1193,93 @@ t = s + "x" - 1
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+// A printed literal that interpolates values (Kotlin's and Julia's "$x",
+// Swift's "\(x)", Python's f"{x}", C#'s $"{x}") prints its texts and its
+// values; elsewhere, or with a format inside, it fails the run rather than
+// being printed as written.
+TEST(CanonFidelity, InterpolatedPrintsKeepTheirValues) {
+  const Kept kept[] = {
+      {"kotlin",
+       R"~(fun main() {
+    val x = 3
+    println("x=$x and ${x + 1}")
+    print("\$x is $x")
+}
+)~",
+       R"~(x <- 3
+print(paste0("x=", x, " and ", x + 1))
+cat(paste0("$x is ", x))
+)~",
+       R"~(unknown()
+assign(target:x value:3)
+call(callee:print argument:call(callee:paste0 argument:"x=" argument:x argument:" and " argument:(+ x 1)))
+call(callee:cat argument:call(callee:paste0 argument:"$x is " argument:x)))~"},
+      {"swift",
+       R"~(let x = 3
+print("x=\(x) and \(x + 1)")
+)~",
+       R"~(x <- 3
+print(paste0("x=", x, " and ", x + 1))
+)~",
+       R"~(assign(target:x value:3)
+call(callee:print argument:call(callee:paste0 argument:"x=" argument:x argument:" and " argument:(+ x 1))))~"},
+      {"julia",
+       R"~(x = 3
+println("x=$x and $(x + 1)")
+)~",
+       R"~(x <- 3
+print(paste0("x=", x, " and ", x + 1))
+)~",
+       R"~(assign(target:x value:3)
+call(callee:print argument:call(callee:paste0 argument:"x=" argument:x argument:" and " argument:(+ x 1))))~"},
+      {"python",
+       R"~(x = 3
+print(f"x={x} and {x + 1}", 'y={y}')
+)~",
+       R"~(x <- 3
+print(paste0("x=", x, " and ", x + 1, " ", 'y={y}'))
+)~",
+       R"~(assign(target:x value:3)
+call(callee:print argument:call(callee:paste0 argument:"x=" argument:x argument:" and " argument:(+ x 1) argument:" " argument:'y={y}')))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int x = 3;
+        Console.WriteLine($"x={x} {{literal}}");
+        Console.Write(x);
+    }
+}
+)~",
+       R"~(x <- 3
+print(paste0("x=", x, " {literal}"))
+cat(x)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:3)
+call(callee:print argument:call(callee:paste0 argument:"x=" argument:x argument:" {literal}"))
+call(callee:cat argument:x))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"kotlin", R"~(fun main() {
+    val x = 3
+    val s = "v=$x"
+}
+)~", R"~(statement at line 3 left untranslated: "val s = \"v=$x\"": the interpolating text "\"v=$x\"" is translated only as a printed value)~"},
+      {"python", R"~(x = 2.5
+print(f"{x:.2f}")
+)~", R"~(statement at line 2 left untranslated: "print(f\"{x:.2f}\")": the interpolation "{x:.2f}" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        double x = 2.5;
+        Console.WriteLine($"{x:F2}");
+    }
+}
+)~", R"~(statement at line 4 left untranslated: "Console.WriteLine($\"{x:F2}\")": the interpolation "{x:F2}" has no exact counterpart)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir

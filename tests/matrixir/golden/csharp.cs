@@ -36,5 +36,7 @@ class Program {
         int k = 7;
         int r = (k - 9) / 2;
         Console.WriteLine("r=" + r);
+        Console.WriteLine($"k={k}");
+        Console.Write(k);
     }
 }

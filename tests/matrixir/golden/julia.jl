@@ -28,3 +28,4 @@ p, q = 5, 2
 p, q = q, p
 big = p > q ? p : q
 println(p, " ", q)
+println("p=$p")

@@ -30,4 +30,5 @@ fun main() {
     print(p)
     val r = (p - 9) / 2
     println("r=" + r)
+    println("p=$p, next ${p + 1}")
 }

@@ -33,3 +33,4 @@ print(p, end="")
 print(p / q, p // q)
 name = "ab"
 print(name + "!")
+print(f"p={p} q={q}")

@@ -34,3 +34,4 @@ print(p, q)
 let r = (p - 9) / q
 let label = "r="
 print(label + "!")
+print("p=\(p)")
