@@ -182,14 +182,15 @@ int RightOperand(const Tokens& t, int at) {
   return i;
 }
 
-// Divisions between integers, right to left, until none is left to write.
+// Divisions and remainders between integers, right to left, until none is
+// left to write.
 std::string TruncatingDivisions(std::string_view source, std::string text, const ValueKinds& kinds) {
   std::size_t skipped = 0;
   while (true) {
     const Tokens t = significant(Tokenize(source, text));
     std::vector<int> slashes;
     for (std::size_t i = 0; i < t.size(); ++i) {
-      if (IsOp(t[i], "/")) slashes.push_back(static_cast<int>(i));
+      if (IsOp(t[i], "/") || IsOp(t[i], "%")) slashes.push_back(static_cast<int>(i));
     }
     if (skipped >= slashes.size()) break;
     const int at = slashes[slashes.size() - 1 - skipped];
@@ -202,7 +203,14 @@ std::string TruncatingDivisions(std::string_view source, std::string text, const
     const Tokens l(t.begin() + left, t.begin() + at);
     const Tokens r(t.begin() + at + 1, t.begin() + right);
     const bool literals = l.size() == 1 && r.size() == 1 && l[0].Class == TokenNumber && r[0].Class == TokenNumber;
-    if (literals || expressionKind(source, l, kinds) != ValueKind::Integer ||
+    const bool remainder = IsOp(t[static_cast<std::size_t>(at)], "%");
+    // The remainder repeats its operands: only operands without effects.
+    bool calls = false;
+    for (int k = left; k + 1 < right; ++k) {
+      calls = calls || (t[static_cast<std::size_t>(k)].Class == TokenIdentifier && IsDelim(t[static_cast<std::size_t>(k) + 1], "(") &&
+                        CallKind(t[static_cast<std::size_t>(k)].Text) != ValueKind::Integer);
+    }
+    if (literals || (remainder && calls) || expressionKind(source, l, kinds) != ValueKind::Integer ||
         expressionKind(source, r, kinds) != ValueKind::Integer) {
       ++skipped;
       continue;
@@ -212,9 +220,13 @@ std::string TruncatingDivisions(std::string_view source, std::string text, const
       const bool group = IsDelim(t[static_cast<std::size_t>(from)], "(") && Matching(t, from) == to - 1;
       return to - from == 1 || group ? Text(t, from, to) : "(" + Text(t, from, to) + ")";
     };
+    const std::string a = operand(left, at);
+    const std::string b = operand(at + 1, right);
+    const std::string quotient = std::string(kTrunc) + "(" + a + " " + std::string(kDivided) + " " + b + ")";
+    // The remainder takes the sign of the dividend, as the quotient truncates.
+    const std::string written = remainder ? "(" + a + " - " + quotient + " * " + b + ")" : quotient;
     RuneText runes(text);
-    text = std::string(runes.Slice(0, t[static_cast<std::size_t>(left)].Start)) + std::string(kTrunc) + "(" +
-           operand(left, at) + " " + std::string(kDivided) + " " + operand(at + 1, right) + ")" +
+    text = std::string(runes.Slice(0, t[static_cast<std::size_t>(left)].Start)) + written +
            std::string(runes.Slice(t[static_cast<std::size_t>(right - 1)].End, runes.size()));
   }
   text = replaceWord(text, kDivided, "/");
@@ -597,7 +609,9 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
 Result<std::string> rewriteTypedOperators(std::string_view source, std::string_view expression,
                                           const ValueKinds& kinds) {
   std::string text(expression);
-  if (Truncates(source) && text.find('/') != std::string::npos) text = TruncatingDivisions(source, std::move(text), kinds);
+  if (Truncates(source) && text.find_first_of("/%") != std::string::npos) {
+    text = TruncatingDivisions(source, std::move(text), kinds);
+  }
   if (!Concatenates(source) || text.find('+') == std::string::npos) return text;
   const Tokens t = significant(Tokenize(source, text));
   if (!HasTextPlus(source, t, kinds)) return text;

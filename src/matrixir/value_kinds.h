@@ -5,7 +5,8 @@
 // where its language gives it the value's type) is of unknown kind. The
 // knowledge decides two operators whose meaning R spells differently:
 // "/" between integers truncates in the C family, Go, Rust, Kotlin and
-// Swift (R: trunc(a / b)), and "+" with a text operand concatenates (R:
+// Swift (R: trunc(a / b)), "%" there takes the dividend's sign (R's %%
+// takes the divisor's), and "+" with a text operand concatenates (R:
 // paste0). Pure.
 #pragma once
 
@@ -44,7 +45,9 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
 ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
 
 // The expression text (of language `source`) with every "/" between two
-// integer operands, not both literals, written trunc((a) / (b)), and every
+// integer operands, not both literals, written trunc((a) / (b)), every "%"
+// between them (operands without calls) written (a - trunc(a / b) * b),
+// where "/" truncates, and every
 // "+" chain holding a text operand written paste0(...) (the terms before the
 // first text operand added first). Errors: a text operand of "+" inside an
 // expression whose other operators leave the concatenation unclear.

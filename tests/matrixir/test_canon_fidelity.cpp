@@ -447,7 +447,7 @@ call(callee:System.out.println argument:s))~"},
 }
 )~",
        R"~(t <- 4
-even <- if (t %% 2 == 0) TRUE else FALSE
+even <- if ((t - trunc(t / 2) * 2) == 0) TRUE else FALSE
 )~",
        R"~(unknown()
 unknown()
@@ -522,7 +522,7 @@ assign[update_operator=*=](target:x value:(* x (+ 2 a))))~"},
        R"~(i <- 0
 i <- i + 1
 i <- i - 1
-i <- i %% 3
+i <- i - trunc(i / 3) * 3
 return(0)
 )~",
        R"~(unknown()
@@ -599,7 +599,7 @@ TEST(CanonFidelity, PrintsKeepFormatAndEveryValue) {
 b <- 4
 print(paste0(a, " ", b))
 print("big")
-print(paste0(a %% 4, "%"))
+print(paste0(a - trunc(a / 4) * 4, "%"))
 cat(paste0("sum=", a + b))
 return(0)
 )~",
@@ -739,13 +739,13 @@ call(callee:print argument:""))~"},
 )~",
        R"~(a <- 1
 print(paste0(a, " and ", a + 1))
-Console.Write(a)
+cat(a)
 )~",
        R"~(unknown()
 unknown()
 assign(target:a value:1)
 call(callee:print argument:call(callee:paste0 argument:a argument:" and " argument:(+ a 1)))
-call(callee:Console.Write argument:a))~"},
+call(callee:cat argument:a))~"},
       {"swift",
        R"~(let a = 1
 print(a, "x", separator: "-")
@@ -856,7 +856,8 @@ print("x", file=sys.stderr)
 // "/" between integer operands (literals, names declared or initialised as
 // integers, lengths, parameters of integer type) truncates where the
 // language says so: the R text writes trunc(a / b) (R's %/% floors, so it
-// stays for two literals only) and the event carries "numeric.div.trunc".
+// stays for two literals only) and the event carries "numeric.div.trunc";
+// "%" there takes the sign of the dividend: (a - trunc(a / b) * b).
 // Python's "/" divides and its "//" floors.
 TEST(CanonFidelity, IntegerDivisionTruncates) {
   const Kept kept[] = {
@@ -1070,6 +1071,39 @@ print(a %/% b)
 assign(target:b value:2)
 call(callee:print argument:(/ a b))
 call(callee:print argument:(%/%{numeric.div.floor} a b)))~"},
+      {"c",
+       R"~(int main() {
+    int a = -7;
+    int r = a % 2;
+    int s = 7 % 2;
+    return 0;
+}
+)~",
+       R"~(a <- -7
+r <- a - trunc(a / 2) * 2
+s <- 7 %% 2
+return(0)
+)~",
+       R"~(unknown()
+assign(target:a value:unary[operator=-](operand:7))
+assign(target:r value:(%{numeric.rem.trunc} a 2))
+assign(target:s value:(%{numeric.rem.trunc} 7 2))
+return(value:0))~"},
+      {"go",
+       R"~(package main
+
+func main() {
+    xs := []int{1, 2, 3}
+    odd := len(xs) % 2
+}
+)~",
+       R"~(xs <- c(1, 2, 3)
+odd <- (len(xs)) - trunc((len(xs)) / 2) * 2
+)~",
+       R"~(module()
+unknown()
+assign(target:xs value:aggregate(element:1 element:2 element:3))
+assign(target:odd value:(%{numeric.rem.trunc} call(callee:len argument:xs) 2)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
 }
