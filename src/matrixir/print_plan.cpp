@@ -493,6 +493,8 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
   switch (shape.form) {
     case Form::CFormat:
     case Form::BraceFormat: {
+      // println!() writes an empty line.
+      if (args.empty() && plan.newline) break;
       if (args.empty() || !IsStringLiteral(args[0])) return Error::New("the format is no string literal");
       QM_TRY_ASSIGN(std::string inside, LiteralInside(source, args[0][0]));
       std::vector<Tokens> values(args.begin() + 1, args.end());

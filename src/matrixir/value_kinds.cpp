@@ -37,6 +37,13 @@ bool Truncates(std::string_view source) {
 }
 bool Dynamic(std::string_view source) { return source == "python" || source == "julia" || source == "r"; }
 
+// A literal of text: single quotes write a character (a number in
+// arithmetic) everywhere but in Python, Julia's strings aside.
+bool TextLiteral(std::string_view source, std::string_view text) {
+  if (HasPrefix(text, "'")) return source == "python" || source == "r" || source == "nim";
+  return true;
+}
+
 ValueKind NumberKind(std::string_view text) {
   if (HasPrefix(text, "0x") || HasPrefix(text, "0X")) return ValueKind::Integer;
   if (text.find_first_of(".eE") != std::string_view::npos || HasSuffix(text, "f") || HasSuffix(text, "F")) {
@@ -344,7 +351,7 @@ bool HasTextPlus(std::string_view source, const Tokens& t, const ValueKinds& kin
     if (!BinaryPlus(t, i)) continue;
     for (const Lexeme* side : {&t[i - 1], i + 1 < t.size() ? &t[i + 1] : nullptr}) {
       if (side == nullptr) continue;
-      if (side->Class == TokenString) return true;
+      if (side->Class == TokenString && TextLiteral(source, side->Text)) return true;
       if (side->Class == TokenIdentifier && kinds.Of(side->Text) == ValueKind::Text) return true;
     }
     // A conversion call or group on either side.
@@ -353,7 +360,6 @@ bool HasTextPlus(std::string_view source, const Tokens& t, const ValueKinds& kin
       return true;
     }
   }
-  (void)source;
   return false;
 }
 
@@ -558,6 +564,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
         k = NumberKind(x.Text);
         break;
       case TokenString:
+        if (!TextLiteral(source, x.Text)) return ValueKind::Unknown;
         k = ValueKind::Text;
         break;
       case TokenIdentifier: {
@@ -643,7 +650,11 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
     CanonicalSemanticEvent& e = events[i];
     ValueKind k = ValueKind::Unknown;
     if (e.StructureKind == "literal") {
-      k = field(e, "literal_kind") == "string" ? ValueKind::Text : NumberKind(field(e, "value"));
+      if (field(e, "literal_kind") != "string") {
+        k = NumberKind(field(e, "value"));
+      } else if (TextLiteral(source, field(e, "value"))) {
+        k = ValueKind::Text;
+      }
     } else if (e.StructureKind == "identifier") {
       k = kinds.Of(field(e, "name"));
       const std::string lower = LowerText(field(e, "name"));

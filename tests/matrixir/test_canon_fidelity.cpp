@@ -816,6 +816,18 @@ print(paste0(a, " ", a + 1))
        R"~(unknown()
 assign(target:a value:1)
 call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1))))~"},
+      {"rust",
+       R"~(fn main() {
+    println!();
+    println!("done");
+}
+)~",
+       R"~(print("")
+print("done")
+)~",
+       R"~(unknown()
+call(callee:print argument:"")
+call(callee:print argument:"done"))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
@@ -1109,7 +1121,8 @@ assign(target:odd value:(%{numeric.rem.trunc} call(callee:len argument:xs) 2)))~
 }
 
 // "+" with a text operand (a string literal, a name holding text, a
-// conversion to text) concatenates: paste0 in the R text, the terms before
+// conversion to text; a single-quoted character is no text) concatenates:
+// paste0 in the R text, the terms before
 // the first text added first, "text.concat" on the events. Mixed with
 // other operators the concatenation fails the run.
 TEST(CanonFidelity, TextPlusConcatenates) {
@@ -1210,6 +1223,24 @@ print(paste0("hi ", name))
 unknown()
 assign(target:name value:"x")
 call(callee:fmt.Println argument:(+{text.concat} "hi " name)))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        char c = 'a';
+        int n = 'a' + 1;
+        System.out.println("c=" + c);
+    }
+}
+)~",
+       R"~(c <- 'a'
+n <- 'a' + 1
+print(paste0("c=", c))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:c value:'a')
+assign(target:n value:(+ 'a' 1))
+call(callee:System.out.println argument:(+{text.concat} "c=" c)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
