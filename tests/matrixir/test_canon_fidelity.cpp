@@ -1122,9 +1122,9 @@ assign(target:odd value:(%{numeric.rem.trunc} call(callee:len argument:xs) 2)))~
 
 // "+" with a text operand (a string literal, a name holding text, a
 // conversion to text; a single-quoted character is no text) concatenates:
-// paste0 in the R text, the terms before
-// the first text added first, "text.concat" on the events. Mixed with
-// other operators the concatenation fails the run.
+// paste0 in the R text, the terms before the first text added first,
+// "text.concat" on the events. Mixed with other operators the concatenation
+// fails the run.
 TEST(CanonFidelity, TextPlusConcatenates) {
   const Kept kept[] = {
       {"java",

@@ -23,3 +23,8 @@ for (item in items) {
 }
 print(items[1])
 print(add(x, y))
+p <- 5; q <- 2
+big <- if (p > q) p else q
+r <- (p - 9) %/% q
+cat(p, q, "\n")
+print(paste0("p=", p))
