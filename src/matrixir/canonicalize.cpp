@@ -118,7 +118,7 @@ class canonicalRun {
   std::string E(std::string_view x) const {
     if ((source_ == "kotlin" || source_ == "julia" || source_ == "swift" || source_ == "python" ||
          source_ == "csharp") &&
-        x.find_first_of("${(") != std::string_view::npos && !pending_) {
+        x.find_first_of("\"'") != std::string_view::npos && !pending_) {
       const std::vector<Lexeme> t = significant(Tokenize(source_, x));
       for (std::size_t i = 0; i < t.size(); ++i) {
         if (interpolates(source_, t, i)) {

@@ -534,7 +534,11 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
 
 void ValueKinds::Note(const std::string& name, ValueKind kind) {
   auto [it, added] = kinds_.emplace(name, kind);
-  if (!added && it->second != kind) it->second = ValueKind::Unknown;
+  if (added && kind == ValueKind::Text) ++texts_;
+  if (!added && it->second != kind) {
+    if (it->second == ValueKind::Text) --texts_;
+    it->second = ValueKind::Unknown;
+  }
 }
 
 ValueKind ValueKinds::Of(std::string_view name) const {
@@ -620,6 +624,12 @@ Result<std::string> rewriteTypedOperators(std::string_view source, std::string_v
     text = TruncatingDivisions(source, std::move(text), kinds);
   }
   if (!Concatenates(source) || text.find('+') == std::string::npos) return text;
+  // Without a literal, a name holding text or a conversion to text there is
+  // no text to concatenate.
+  if (text.find_first_of("\"'") == std::string::npos && !kinds.AnyText() && !Contains(text, "str") &&
+      !Contains(text, "Str") && !Contains(text, "Sprint") && !Contains(text, "Itoa")) {
+    return text;
+  }
   const Tokens t = significant(Tokenize(source, text));
   if (!HasTextPlus(source, t, kinds)) return text;
   QM_TRY_ASSIGN(std::string rewritten, Concatenation(source, t, 0, static_cast<int>(t.size()), kinds, 0));

@@ -31,9 +31,12 @@ class ValueKinds {
   // the name's kind Unknown for good.
   void Note(const std::string& name, ValueKind kind);
   ValueKind Of(std::string_view name) const;
+  // Some name holds text.
+  bool AnyText() const { return texts_ > 0; }
 
  private:
   std::map<std::string, ValueKind, std::less<>> kinds_;
+  int texts_ = 0;
 };
 
 // The kinds of the names the statements declare or assign, in order.
