@@ -4,6 +4,7 @@
 
 #include "matrixir/analyze.h"
 #include "matrixir/normalize.h"
+#include "matrixir/statement_events.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
@@ -423,6 +424,8 @@ Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_v
       result.subscript = true;
     } else if (sub.declared >= 0) {
       result.target = tokens[static_cast<std::size_t>(sub.declared)].Text;
+    } else if (const int annotated = annotatedName(tokens, i); annotated >= 0) {
+      result.target = tokens[static_cast<std::size_t>(annotated)].Text;
     } else {
       for (std::size_t k = i; k-- > 0;) {
         const Lexeme& before = tokens[k];
@@ -440,6 +443,19 @@ Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_v
     return result;
   }
   return result;
+}
+
+int annotatedName(const std::vector<Lexeme>& tokens, std::size_t end) {
+  for (std::size_t i = 1; i < end && i < tokens.size(); ++i) {
+    if (tokens[i].Text != ":" || tokens[i].Class == TokenString) continue;
+    const Lexeme& name = tokens[i - 1];
+    if (name.Class != TokenIdentifier) return -1;
+    std::size_t k = i - 1;
+    while (k > 0 && tokens[k - 1].Class == TokenIdentifier && isBindingModifier(tokens[k - 1].Text)) --k;
+    // The name opens the statement or follows its binding words only.
+    return k == 0 && (k < i - 1 || i == 1) ? static_cast<int>(i - 1) : -1;
+  }
+  return -1;
 }
 
 bool isEmptyCompoundStatement(std::string_view text) {

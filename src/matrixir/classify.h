@@ -59,6 +59,12 @@ struct Assignment {
 };
 Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_view text);
 
+// The index of the name of an annotated declaration among tokens[0, end)
+// (x: T, let x: T, let mut x: Vec<T>, var x: Map<K, V>): the name before
+// the first ":", which opens the statement or follows binding words only;
+// -1 when there is none.
+int annotatedName(const std::vector<Lexeme>& tokens, std::size_t end);
+
 bool isEmptyCompoundStatement(std::string_view text);
 bool structuralPunctuationOnly(std::string_view text);
 

@@ -359,8 +359,32 @@ class semanticExpressionParser {
   Events events_;
 };
 
+// Rust macro invocations read as what they build: vec![a, b] as the list
+// [a, b], name!(args) as the call name(args).
+std::vector<Lexeme> RustMacroCalls(std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const bool bang = i + 2 < t.size() && t[i].Class == TokenIdentifier && IsOp(t[i + 1], "!") &&
+                      t[i].End == t[i + 1].Start &&
+                      (IsDelim(t[i + 2], "(") || IsDelim(t[i + 2], "["));
+    if (!bang) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    if (t[i].Text == "vec" && IsDelim(t[i + 2], "[")) {
+      ++i;  // the list alone
+      continue;
+    }
+    out.push_back(std::move(t[i]));
+    ++i;  // the "!"
+  }
+  return out;
+}
+
 Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
+  if (language == "rust") t = RustMacroCalls(std::move(t));
   for (auto& tok : t) {
     if (tok.Class != TokenOperator) continue;
     if (IsLanguage(language, LanguageId::Python)) {

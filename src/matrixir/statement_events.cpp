@@ -333,6 +333,9 @@ Result<std::vector<CanonicalSemanticEvent>> analyzeAssignmentTarget(std::string_
       return AnalyzeSemanticTokens(language, tokens);
     }
   }
+  if (const int annotated = annotatedName(tokens, tokens.size()); annotated >= 0) {
+    return Events{IdentifierEvent(0, tokens[static_cast<std::size_t>(annotated)])};
+  }
   // Two names in a row are no expression: a type written as a name (long
   // total, String s, unsigned int n) stands before the declared name.
   bool declaration = tokens.size() >= 2 && tokens[0].Class == TokenIdentifier && tokens[1].Class == TokenIdentifier;

@@ -1346,5 +1346,52 @@ print(f"{x:.2f}")
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+// An annotated declaration assigns the name before its ":" (not a type of
+// its annotation), and Rust's vec![...] is the list it builds.
+TEST(CanonFidelity, AnnotatedDeclarationsAssignTheirName) {
+  const Kept kept[] = {
+      {"rust",
+       R"~(fn main() {
+    let mut m: HashMap<String, i32> = HashMap::new();
+    let v: Vec<i64> = vec![1, 2];
+}
+)~",
+       R"~(m <- HashMap::new()
+v <- c(1, 2)
+)~",
+       R"~(unknown()
+assign(target:m value:member(base:HashMap member:call(callee:new)))
+assign(target:v value:aggregate(element:1 element:2)))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val p: Point = Point(1, 2)
+    var xs: List<Int> = listOf(1)
+}
+)~",
+       R"~(p <- Point(1, 2)
+xs <- c(1)
+)~",
+       R"~(unknown()
+assign(target:p value:call(callee:Point argument:1 argument:2))
+assign(target:xs value:call(callee:listOf argument:1)))~"},
+      {"swift",
+       R"~(let names: [String] = ["a"]
+var total: Int = 0
+)~",
+       R"~(names <- c("a")
+total <- 0
+)~",
+       R"~(assign(target:names value:aggregate(element:"a"))
+assign(target:total value:0))~"},
+      {"python",
+       R"~(count: int = 0
+)~",
+       R"~(count <- 0
+)~",
+       R"~(assign(target:count value:0))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir

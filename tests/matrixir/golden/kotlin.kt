@@ -29,6 +29,7 @@ fun main() {
     p += 2
     print(p)
     val r = (p - 9) / 2
+    val xs: List<Int> = listOf(p, r)
     println("r=" + r)
     println("p=$p, next ${p + 1}")
 }

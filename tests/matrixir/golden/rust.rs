@@ -29,4 +29,5 @@ fn main() {
     p += q;
     println!("{} {}", p, q);
     let r = (p - 9) / q;
+    let pair: Vec<i64> = vec![p, q];
 }

@@ -35,3 +35,4 @@ let r = (p - 9) / q
 let label = "r="
 print(label + "!")
 print("p=\(p)")
+let pair: [Int] = [p, q]
