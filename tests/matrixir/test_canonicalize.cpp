@@ -94,7 +94,8 @@ TEST(Canonicalize, Programs) {
       {"go", "for x < 3 {\n  x++\n}\n", {"while (x < 3) {", "x <- x + 1", "}"}},
       // A Go main header writes nothing; its body is top level.
       {"go", "package main\nfunc main() {\n\tfmt.Println(1)\n}\n", {"print(1)"}},
-      {"go", "for i, v := range xs {\n\tfmt.Println(i, v)\n}\n", {"for (v in xs) {", "print(i, v)", "}"}},
+      // Println separates its values by a blank.
+      {"go", "for i, v := range xs {\n\tfmt.Println(i, v)\n}\n", {"for (v in xs) {", "print(paste0(i, \" \", v))", "}"}},
       // Python: pass writes nothing; else and elif close the if and keep the function open.
       {"python", "def f(x):\n    if x:\n        pass\n    elif y:\n        g()\n    else:\n        h()\n    return x\n",
        {"f <- function(x) {", "if (x) {", "} else if (y) {", "g()", "} else {", "h()", "}", "return(x)", "}"}},
