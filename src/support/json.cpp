@@ -602,6 +602,17 @@ inline const unsigned char* WriteOne(const unsigned char* p, const unsigned char
   return p + len;
 }
 
+// Copies `n` (< 16) bytes from `p` to `w` and advances `w`: one 16-byte
+// move while sixteen bytes can be read at `p`.
+inline void CopyShort(char*& w, const unsigned char* p, size_t n, const unsigned char* end) {
+  if (end - p >= 16) {
+    std::memcpy(w, p, 16);
+  } else {
+    std::memcpy(w, p, n);
+  }
+  w += n;
+}
+
 }  // namespace
 
 // The text goes through a block on the stack that is appended whole when
@@ -611,7 +622,9 @@ inline const unsigned char* WriteOne(const unsigned char* p, const unsigned char
 // for.
 void AppendQuoted(std::string& out, std::string_view s) {
   constexpr size_t kBlock = 8192;
-  constexpr size_t kSlack = 32;  // a 16-byte store or one escape always fits
+  // Room for one group of sixteen bytes written out: a 16-byte store and
+  // sixteen escapes of up to eight stored bytes.
+  constexpr size_t kSlack = 160;
   char block[kBlock];
   char* w = block;
   char* const limit = block + kBlock - kSlack;
@@ -632,7 +645,6 @@ void AppendQuoted(std::string& out, std::string_view s) {
       w = block;
     }
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
     // Bytes of 0x80 and above are negative as signed bytes, so one signed
     // comparison finds the control bytes and the non-ASCII ones.
     __m128i hit = _mm_cmpgt_epi8(space, v);
@@ -643,14 +655,27 @@ void AppendQuoted(std::string& out, std::string_view s) {
     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, amp));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
       p += 16;
       w += 16;
       continue;
     }
-    unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
-    p += plain;
-    w += plain;
-    p = WriteOne(p, end, w);
+    // Every byte of the group that needs writing out is in `mask`: the plain
+    // runs between them are copied without looking at the group again.
+    const unsigned char* const base = p;
+    const unsigned char* const stop = p + 16;
+    for (;;) {
+      const unsigned char* at = base + __builtin_ctz(mask);
+      CopyShort(w, p, static_cast<size_t>(at - p), end);
+      p = WriteOne(at, end, w);
+      if (p >= stop) break;
+      mask &= ~0u << static_cast<unsigned>(p - base);
+      if (mask == 0) {
+        CopyShort(w, p, static_cast<size_t>(stop - p), end);
+        p = stop;
+        break;
+      }
+    }
   }
 #endif
   while (p < end) {

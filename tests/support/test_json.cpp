@@ -139,6 +139,9 @@ TEST(JsonWrite, EscapesAtEveryOffsetOfLongTexts) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {"\xE2\x80\xA9", R"(\u2029)"},
       {"\xFF", R"(\ufffd)"},
+      // Several kinds in one group, a sequence cut by the next byte included.
+      {"<\n\xC3\xA9\"x\xE2\x82y\xF0\x9F\x98\x80&\t",
+       "\\u003c\\n\xC3\xA9\\\"x\\ufffd\\ufffdy\xF0\x9F\x98\x80\\u0026\\t"},
   };
   const std::vector<size_t> offsets = {0, 1, 7, 14, 15, 16, 17, 31, 33, 8160, 8180, 8191, 8192, 20000};
   for (const Case& piece : pieces) {
