@@ -16,8 +16,14 @@ struct Case {
   const char* error = "";
 };
 
+// The programs here that drive a bound other than time (memory, text
+// length, steps) run for well over the time bound of a run in sanitizer
+// builds on a busy machine; they get this much time instead, so that the
+// bound they test is the one they meet. The time bound has tests of its own.
+inline constexpr int kBoundTestSeconds = 3600;
+
 inline void ExpectRun(const Case& c) {
-  RunResult r = Run(c.code);
+  RunResult r = Run(c.code, kBoundTestSeconds);
   EXPECT_EQ(r.output, c.output) << c.code;
   EXPECT_EQ(r.error.Text(), c.error) << c.code;
 }

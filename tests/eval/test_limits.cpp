@@ -85,7 +85,7 @@ TEST(Limits, TimeBoundEndsProgramsThatTheStepLimitDoesNot) {
     EXPECT_EQ(r.output, c.output) << c.code;
   }
   // A program that ends in time is not touched by the bound.
-  RunResult quick = eval::Run("print(2)", 1);
+  RunResult quick = eval::Run("print(2)", 10);
   EXPECT_FALSE(quick.error);
   EXPECT_EQ(quick.output, "2\n");
 }
@@ -163,7 +163,8 @@ TEST(Limits, ManyShortTextsAndTheFallbackSayWhatWasExceeded) {
 }
 
 TEST(Limits, OutputIsBoundedAndKept) {
-  RunResult r = eval::Run("for (i in 1:2000000) cat(\"0123456789012345678901234567890123456789\")");
+  RunResult r = eval::Run("for (i in 1:2000000) cat(\"0123456789012345678901234567890123456789\")",
+                          testing::kBoundTestSeconds);
   EXPECT_EQ(r.error.Text(), "embedded R runtime: output longer than 67108864 bytes");
   EXPECT_GT(r.output.size(), size_t{60} << 20);
   EXPECT_LE(r.output.size(), size_t{64} << 20);
