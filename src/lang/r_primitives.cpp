@@ -1,4 +1,4 @@
-#include "eval/primitive_table.h"
+#include "lang/r_primitives.h"
 
 #include "support/csv.h"
 #include "support/fault.h"
@@ -7,7 +7,7 @@ namespace qm::embedded {
 std::string_view r_primitives();
 }  // namespace qm::embedded
 
-namespace qm::eval {
+namespace qm {
 namespace {
 
 std::vector<PrimitiveSpec> loadTable() {
@@ -51,4 +51,4 @@ const PrimitiveSpec* primitiveByName(std::string_view name) {
   return it == index.end() ? nullptr : it->second;
 }
 
-}  // namespace qm::eval
+}  // namespace qm

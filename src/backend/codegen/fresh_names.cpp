@@ -1,0 +1,144 @@
+// Fresh names and let-expressions of a generation.
+#include <optional>
+#include <set>
+
+#include "backend/codegen/generation_state.h"
+#include "lang/language.h"
+#include "matrixir/lexer.h"
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+using L = LanguageId;
+
+std::string joinNames(const std::vector<std::string>& names, std::string_view prefix) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += prefix;
+    out += names[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string targetGen::freshName(std::string_view kind) {
+  const bool nim = target == "nim";
+  while (true) {
+    ++temp;
+    std::string candidate = nim ? Sprintf("zdot%s%d", kind, temp) : Sprintf("__zdo_%s_%d", kind, temp);
+    if (usedNames.contains(candidate)) continue;
+    usedNames.insert(candidate);
+    generatedAt[candidate] = temp;
+    return candidate;
+  }
+}
+
+std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, std::string_view result) {
+  if (bindings.empty()) return std::string(result);
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "";
+  std::string out;
+  auto each = [&](std::string_view before, std::string_view middle, std::string_view after) {
+    for (const valueBinding& v : bindings) {
+      out += before;
+      out += v.Name;
+      out += middle;
+      out += v.Value;
+      out += after;
+    }
+  };
+  // The names of `cValues` that the values or the result read and that the
+  // bindings do not bind, distinct and sorted; java also leaves out
+  // generated names.
+  auto captured = [&](std::string_view language) {
+    std::string joined(result);
+    for (const valueBinding& v : bindings) {
+      joined += ' ';
+      joined += v.Value;
+    }
+    std::set<std::string> bound;
+    for (const valueBinding& v : bindings) bound.insert(v.Name);
+    std::set<std::string> names;
+    for (const matrixir::Lexeme& lexeme : matrixir::Tokenize(language, joined)) {
+      if (lexeme.Class != matrixir::TokenIdentifier) continue;
+      if (!cValues.contains(lexeme.Text) || bound.contains(lexeme.Text)) continue;
+      if (language == "java" && generatedAt.contains(lexeme.Text)) continue;
+      names.insert(lexeme.Text);
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+  };
+  switch (*id) {
+    case L::Go:
+      out = "func() any { ";
+      for (const valueBinding& v : bindings) out += "var " + v.Name + " any = " + v.Value + "; _ = " + v.Name + "; ";
+      out += "return ";
+      out += result;
+      out += " }()";
+      return out;
+    case L::Cpp:
+      out = "[&]() -> RValue { ";
+      each("RValue ", " = ", "; ");
+      return out + "return " + std::string(result) + "; }()";
+    case L::CSharp:
+      out = "((Func<object>)(() => { ";
+      each("object ", " = ", "; ");
+      return out + "return " + std::string(result) + "; }))()";
+    case L::Swift:
+      out = "{ () -> Any in ";
+      each("let ", " = ", "; ");
+      return out + "return " + std::string(result) + " }()";
+    case L::Rust:
+      out = "{ ";
+      each("let ", " = ", "; ");
+      return out + std::string(result) + " }";
+    case L::Kotlin:
+      out = "run { ";
+      each("val ", " = ", "; ");
+      return out + std::string(result) + " }";
+    case L::Julia:
+      out = "(let ";
+      each("", " = ", "; ");
+      return out + std::string(result) + " end)";
+    case L::Zig: {
+      const std::string label = freshName("block");
+      out = label + ": { ";
+      each("const ", " = ", "; ");
+      return out + "break :" + label + " " + std::string(result) + "; }";
+    }
+    case L::Nim:
+    case L::Python: {
+      std::string text(result);
+      for (auto v = bindings.rbegin(); v != bindings.rend(); ++v) {
+        if (*id == L::Nim) {
+          text = "(proc (" + v->Name + ": RValue): RValue = " + text + ")(" + v->Value + ")";
+        } else {
+          text = "(lambda " + v->Name + ": " + text + ")(" + v->Value + ")";
+        }
+      }
+      return text;
+    }
+    case L::Java: {
+      const std::vector<std::string> names = captured("java");
+      out = "(new Object(){ Object eval(" + joinNames(names, "Object ") + "){ ";
+      each("Object ", " = ", "; ");
+      return out + "return " + std::string(result) + "; } }).eval(" + joinNames(names, "") + ")";
+    }
+    case L::C: {
+      const std::vector<std::string> names = captured("c");
+      const std::string helper = freshName("bind");
+      std::string source =
+          "static RValue " + helper + "(" + (names.empty() ? "void" : joinNames(names, "RValue ")) + ") { ";
+      for (const valueBinding& v : bindings) source += "RValue " + v.Name + " = " + v.Value + "; ";
+      source += "return " + std::string(result) + "; }";
+      requireHelper("helper.binding.capture." + helper, std::move(source));
+      return helper + "(" + joinNames(names, "") + ")";
+    }
+    case L::R: return "";
+  }
+  return "";
+}
+
+}  // namespace qm
