@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<ContractFamilyInfo, kContractFamilyCount> kFamilies = {{
 #define QM_CONTRACT_FAMILY(Enum, Kind, Role, Payload, Group, Flags) \
-  {ContractFamily::Enum, Kind, Role, Payload, ContractFamilyGroup::Group, ContractFamilyFlag::Flags},
+  {ContractFamily::Enum, Kind, Role, #Payload, ContractFamilyGroup::Group, ContractFamilyFlag::Flags},
 #include "backend/uast/contract_family.def"
 #undef QM_CONTRACT_FAMILY
 }};

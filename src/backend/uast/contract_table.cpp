@@ -1,0 +1,67 @@
+#include "backend/uast/contract_table.h"
+
+#include "backend/uast/json_value_check.h"
+#include "support/format.h"
+#include "support/hash.h"
+
+namespace qm {
+
+namespace contract_detail {
+
+Error payloadNotObject() { return Error::New("contract payload must be a JSON object"); }
+
+Error trailingPayload() { return Error::New("contract payload contains trailing JSON"); }
+
+Error decoderPanic(std::string_view what) { return Errorf("contract payload decoder panic: %v", what); }
+
+}  // namespace contract_detail
+
+std::string semanticContractHash(std::string_view kind, std::string_view payload) {
+  std::string data;
+  data.reserve(kind.size() + 1 + payload.size());
+  data.append(kind);
+  data.push_back('\0');
+  data.append(payload);
+  return Sha256Hex(data);
+}
+
+Result<std::string> canonicalContractPayload(const json::Value& payload) {
+  if (payload.is_null()) return json::CanonicalJSONBytes("");
+  // Written as stored, then read back: the canonicaliser sees the payload's
+  // bytes and keeps the last of repeated keys.
+  QM_TRY_ASSIGN(std::string text, json::Write(payload));
+  return json::CanonicalJSONBytes(text);
+}
+
+Error decodeStrictContractPayload(const SemanticContract& contract, ContractPayloadRecord& out) {
+  return std::visit(
+      [&](auto& record) -> Error {
+        using T = std::decay_t<decltype(record)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return Error::New("no payload record to read into");
+        } else {
+          return decodeStrictContractPayload(contract.Payload, record);
+        }
+      },
+      out);
+}
+
+Error validateSemanticContractPayload(const SemanticContract& contract) {
+  if (contract.ID < 0 || contract.Kind.empty() || contract.Payload.is_null() || !validJSONValue(contract.Payload)) {
+    return Error::New("invalid semantic contract envelope");
+  }
+  auto canonical = canonicalContractPayload(contract.Payload);
+  if (!canonical.ok()) return Errorf("contract %s payload: %w", contract.Kind, canonical.error());
+  if (contract.Hash.empty() || contract.Hash != semanticContractHash(contract.Kind, *canonical)) {
+    return Errorf("contract %s hash does not match canonical payload", contract.Kind);
+  }
+  std::optional<ContractFamily> family = contractFamilyOfKind(contract.Kind);
+  if (!family) return Errorf("unknown semantic contract kind %q", contract.Kind);
+  ContractPayloadRecord record = contractPayloadTarget(*family);
+  if (Error err = decodeStrictContractPayload(contract, record)) {
+    return Errorf("contract %s payload schema: %w", contract.Kind, err);
+  }
+  return {};
+}
+
+}  // namespace qm
