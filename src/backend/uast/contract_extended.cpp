@@ -467,17 +467,26 @@ bool nodeSupportsExtendedContractRole(const UniversalASTNode* node, std::string_
   return extendedFamilyHolds(*family, NodeFacts(node, common));
 }
 
+namespace contract_detail {
+
+Error appendExtendedCandidates(const UniversalASTDocument& document, const UniversalASTNode& node,
+                               const universalDecodedCommon& common, const UniversalChildrenIndex& children,
+                               std::vector<contractCandidate>& out) {
+  CandidateSink sink(out, node.ID);
+  deriveNode(document, node, NodeFacts(&node, common), children, sink);
+  return sink.error();
+}
+
+}  // namespace contract_detail
+
 Result<std::vector<contractCandidate>> deriveExtendedUniversalContractCandidates(
-    const UniversalASTDocument* document, const UniversalCommonRecords& commons,
-    const UniversalChildrenIndex& children) {
+    const UniversalASTDocument* document, const ContractNodeIndex& nodes, const UniversalChildrenIndex& children) {
   std::vector<contractCandidate> out;
   if (document == nullptr) return out;
   for (const UniversalASTNode& node : document->Nodes) {
-    auto common = commons.find(node.ID);
-    if (common == commons.end()) continue;
-    CandidateSink sink(out, node.ID);
-    deriveNode(*document, node, NodeFacts(&node, common->second), children, sink);
-    if (Error err = sink.error()) return err;
+    universalDecodedCommon common;
+    if (!nodes.decode(node.ID, common)) continue;
+    QM_TRY(contract_detail::appendExtendedCandidates(*document, node, common, children, out));
   }
   return out;
 }
@@ -491,11 +500,12 @@ Error validateExtendedContractConsumers(const UniversalASTDocument* document) {
         static_cast<uint64_t>(ref.ContractID) >= table.size()) {
       continue;
     }
-    const universalDecodedCommon* common = nodes.common(ref.NodeID);
-    if (common == nullptr) continue;
     const SemanticContract& entry = table[static_cast<std::size_t>(ref.ContractID)];
     std::optional<ContractFamily> family = contractFamilyOfKind(entry.Kind);
-    if (!family) continue;
+    if (!family || contractFamilyInfo(*family).Flag != ContractFamilyFlag::ConsumerChecked) continue;
+    universalDecodedCommon decoded;
+    if (!nodes.decode(ref.NodeID, decoded)) continue;
+    const universalDecodedCommon* common = &decoded;
     const SemanticType& T = common->Type;
     const SemanticSemantics& S = common->Semantics;
     switch (*family) {

@@ -46,9 +46,16 @@ bool nodeSupportsExtendedContractRole(const UniversalASTNode* node, std::string_
 // COMPILETIME, CONCURRENCY, ASYNC, MEMORY_ORDER, VALIDATION. The only error is
 // a payload that cannot be written; then no candidate is returned. An absent
 // document gives none.
+// The common records are read through `nodes` (the first node of each id).
 Result<std::vector<contractCandidate>> deriveExtendedUniversalContractCandidates(
-    const UniversalASTDocument* document, const UniversalCommonRecords& commons,
-    const UniversalChildrenIndex& children);
+    const UniversalASTDocument* document, const ContractNodeIndex& nodes, const UniversalChildrenIndex& children);
+
+namespace contract_detail {
+// Appends the extended candidates of one node, decoded into `common`.
+Error appendExtendedCandidates(const UniversalASTDocument& document, const UniversalASTNode& node,
+                               const universalDecodedCommon& common, const UniversalChildrenIndex& children,
+                               std::vector<contractCandidate>& out);
+}  // namespace contract_detail
 
 // Compares the EFFECT, CONTROL, LIFETIME, NULLABLE, EXCEPTION and OWNERSHIP
 // contracts of the references, in reference order, with their nodes; the

@@ -4,15 +4,9 @@
 
 namespace qm {
 
-ContractNodeIndex::ContractNodeIndex(const UniversalASTDocument& document, bool decode) : document_(document) {
+ContractNodeIndex::ContractNodeIndex(const UniversalASTDocument& document) : document_(document) {
   first_.reserve(document.Nodes.size());
   for (std::size_t i = 0; i < document.Nodes.size(); ++i) first_.emplace(document.Nodes[i].ID, i);
-  if (!decode) return;
-  commons_.reserve(first_.size());
-  for (const auto& [id, position] : first_) {
-    universalDecodedCommon common;
-    if (!decodeUniversalCommon(document.Nodes[position], common)) commons_.emplace(id, std::move(common));
-  }
 }
 
 const UniversalASTNode* ContractNodeIndex::node(int64_t id) const {
@@ -20,14 +14,14 @@ const UniversalASTNode* ContractNodeIndex::node(int64_t id) const {
   return it == first_.end() ? nullptr : &document_.Nodes[it->second];
 }
 
-const universalDecodedCommon* ContractNodeIndex::common(int64_t id) const {
-  auto it = commons_.find(id);
-  return it == commons_.end() ? nullptr : &it->second;
+bool ContractNodeIndex::decode(int64_t id, universalDecodedCommon& out) const {
+  const UniversalASTNode* n = node(id);
+  return n != nullptr && !decodeUniversalCommon(*n, out);
 }
 
 Error ContractNodeIndex::decodeError(int64_t id) const {
   const UniversalASTNode* n = node(id);
-  if (n == nullptr || common(id) != nullptr) return {};
+  if (n == nullptr) return {};
   universalDecodedCommon common;
   return decodeUniversalCommon(*n, common);
 }

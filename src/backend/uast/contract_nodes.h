@@ -1,8 +1,6 @@
-// What the contract steps share about nodes: look-ups built once per call so
-// that every search by node id is a hash look-up (the first node of each id,
-// the decoded common record of every node whose common fields decode), and
-// the small readers of raw node fields and kind words the derivation and the
-// role tests use.
+// What the contract steps share about nodes: a look-up built once per call so
+// that every search by node id is a hash look-up, and the small readers of
+// raw node fields and kind words the derivation and the role tests use.
 #pragma once
 
 #include <cstdint>
@@ -19,29 +17,25 @@
 
 namespace qm {
 
-// Node id -> decoded common record, for the nodes whose common fields decode.
-using UniversalCommonRecords = std::unordered_map<int64_t, universalDecodedCommon>;
-
+// The first node of each id, found by a hash look-up. Decoded common records
+// are not kept (a record is large and most are read once): `decode` reads the
+// node again each time it is asked.
 class ContractNodeIndex {
  public:
-  // Decodes every node once (`decode` false: look-ups by id only).
-  explicit ContractNodeIndex(const UniversalASTDocument& document, bool decode = true);
+  explicit ContractNodeIndex(const UniversalASTDocument& document);
 
   // The first node whose id is `id`, or null.
   const UniversalASTNode* node(int64_t id) const;
-  // The decoded record of the first node whose id is `id`; null when there
-  // is no such node or it does not decode.
-  const universalDecodedCommon* common(int64_t id) const;
+  // Decodes the first node whose id is `id` into `out` (a fresh record);
+  // false when there is no such node or it does not decode.
+  bool decode(int64_t id, universalDecodedCommon& out) const;
   // The decoding error of the first node whose id is `id` (none when it
   // decodes or there is no such node).
   Error decodeError(int64_t id) const;
-  // Every decoded record by node id.
-  const UniversalCommonRecords& commons() const { return commons_; }
 
  private:
   const UniversalASTDocument& document_;
   std::unordered_map<int64_t, std::size_t> first_;
-  UniversalCommonRecords commons_;
 };
 
 // The node has field `name` with a value (a null value counts as absent:

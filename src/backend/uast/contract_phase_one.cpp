@@ -50,13 +50,12 @@ namespace {
 using Children = UniversalChildrenIndex;
 
 SemanticFunctionContract functionPayload(const UniversalASTNode& node, const universalDecodedCommon& c,
-                                         const UniversalCommonRecords& commons, const Children& children) {
+                                         const ContractNodeIndex& nodes, const Children& children) {
   SemanticFunctionContract p;
   std::string variadic;
   for (const universalChild& child : universalChildren(children, node.ID, "parameter")) {
-    auto found = commons.find(child.ID);
-    if (found == commons.end()) continue;
-    const universalDecodedCommon& param = found->second;
+    universalDecodedCommon param;
+    if (!nodes.decode(child.ID, param)) continue;
     SemanticContractParameter entry;
     entry.ID = param.ID;
     entry.Name = param.Name;
@@ -122,15 +121,15 @@ SemanticNumericContract numericPayload(const universalDecodedCommon& c) {
 }
 
 SemanticConversionContract conversionPayload(const UniversalASTNode& node, const universalDecodedCommon& c,
-                                             const UniversalCommonRecords& commons, const Children& children) {
+                                             const ContractNodeIndex& nodes, const Children& children) {
   SemanticConversionContract p;
   p.TargetType = c.Type;
   for (std::string_view role : {"value", "operand", "base"}) {
     const auto& list = universalChildren(children, node.ID, role);
     if (list.empty()) continue;
-    auto found = commons.find(list.front().ID);
-    if (found == commons.end()) continue;
-    p.SourceType = found->second.Type;
+    universalDecodedCommon source;
+    if (!nodes.decode(list.front().ID, source)) continue;
+    p.SourceType = std::move(source.Type);
     if (!p.SourceType.Kind.empty()) break;
   }
   p.Kind = !p.SourceType.Kind.empty() && sameSemanticType(p.SourceType, p.TargetType) ? "identity" : kUnknown;
@@ -227,42 +226,40 @@ bool phaseOneFamilyHolds(ContractFamily family, const UniversalASTNode& node, co
   }
 }
 
-bool nodeSupportsContractRole(const ContractNodeIndex& nodes, int64_t nodeID, std::string_view role) {
-  const UniversalASTNode* node = nodes.node(nodeID);
-  if (node == nullptr) return true;
-  const universalDecodedCommon* common = nodes.common(nodeID);
-  if (common == nullptr) return false;
+namespace contract_detail {
+
+bool nodeSupportsRole(const UniversalASTNode& node, std::string_view role, const universalDecodedCommon& common) {
   std::optional<ContractFamily> family = contractFamilyOfRole(role);
   if (family && contractFamilyInfo(*family).Group == ContractFamilyGroup::PhaseOne) {
-    return phaseOneFamilyHolds(*family, *node, *common);
+    return phaseOneFamilyHolds(*family, node, common);
   }
-  return nodeSupportsExtendedContractRole(node, role, *common);
+  return nodeSupportsExtendedContractRole(&node, role, common);
 }
 
-bool nodeSupportsContractRole(const UniversalASTDocument& document, int64_t nodeID, std::string_view role) {
-  const ContractNodeIndex nodes(document, /*decode=*/false);
+}  // namespace contract_detail
+
+bool nodeSupportsContractRole(const ContractNodeIndex& nodes, int64_t nodeID, std::string_view role) {
   const UniversalASTNode* node = nodes.node(nodeID);
   if (node == nullptr) return true;
   universalDecodedCommon common;
   if (decodeUniversalCommon(*node, common)) return false;
-  std::optional<ContractFamily> family = contractFamilyOfRole(role);
-  if (family && contractFamilyInfo(*family).Group == ContractFamilyGroup::PhaseOne) {
-    return phaseOneFamilyHolds(*family, *node, common);
-  }
-  return nodeSupportsExtendedContractRole(node, role, common);
+  return contract_detail::nodeSupportsRole(*node, role, common);
+}
+
+bool nodeSupportsContractRole(const UniversalASTDocument& document, int64_t nodeID, std::string_view role) {
+  return nodeSupportsContractRole(ContractNodeIndex(document), nodeID, role);
 }
 
 Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const UniversalASTDocument& document) {
   QM_TRY_ASSIGN(UniversalChildrenIndex children, universalChildrenByRole(document));
   const ContractNodeIndex nodes(document);
-  const UniversalCommonRecords& commons = nodes.commons();
   std::vector<contractCandidate> out;
+  std::vector<contractCandidate> extended;  // appended after every phase-one candidate
   for (const UniversalASTNode& node : document.Nodes) {
-    auto found = commons.find(node.ID);
-    if (found == commons.end()) continue;
-    const universalDecodedCommon& c = found->second;
+    universalDecodedCommon c;
+    if (!nodes.decode(node.ID, c)) continue;
     if (phaseOneFamilyHolds(ContractFamily::Function, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::Function, node.ID, functionPayload(node, c, commons, children)));
+      QM_TRY(appendCandidate(out, ContractFamily::Function, node.ID, functionPayload(node, c, nodes, children)));
     }
     if (phaseOneFamilyHolds(ContractFamily::Call, node, c)) {
       QM_TRY(appendCandidate(out, ContractFamily::Call, node.ID, callPayload(document, node, c, children)));
@@ -271,7 +268,7 @@ Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const U
       QM_TRY(appendCandidate(out, ContractFamily::Numeric, node.ID, numericPayload(c)));
     }
     if (phaseOneFamilyHolds(ContractFamily::Conversion, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::Conversion, node.ID, conversionPayload(node, c, commons, children)));
+      QM_TRY(appendCandidate(out, ContractFamily::Conversion, node.ID, conversionPayload(node, c, nodes, children)));
     }
     if (phaseOneFamilyHolds(ContractFamily::ABI, node, c)) {
       QM_TRY(appendCandidate(out, ContractFamily::ABI, node.ID, abiPayload(node)));
@@ -281,9 +278,8 @@ Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const U
         QM_TRY(appendCandidate(out, ContractFamily::Symbol, node.ID, *symbol));
       }
     }
+    QM_TRY(contract_detail::appendExtendedCandidates(document, node, c, children, extended));
   }
-  QM_TRY_ASSIGN(std::vector<contractCandidate> extended,
-                deriveExtendedUniversalContractCandidates(&document, commons, children));
   out.insert(out.end(), std::make_move_iterator(extended.begin()), std::make_move_iterator(extended.end()));
   return out;
 }
@@ -332,13 +328,10 @@ Error validatePhaseOneContractConsumers(const UniversalASTDocument* document) {
     QM_TRY(decodeStrictContractPayload(*entry, out));
     return true;
   };
-  static const universalDecodedCommon kNone;
   for (const SemanticContractReference& ref : document->ContractRefs) {
-    const universalDecodedCommon* common = &kNone;
-    if (nodes.node(ref.NodeID) != nullptr) {
-      QM_TRY(nodes.decodeError(ref.NodeID));
-      common = nodes.common(ref.NodeID);
-    }
+    universalDecodedCommon decoded;  // stays empty when no node has the id
+    if (const UniversalASTNode* node = nodes.node(ref.NodeID)) QM_TRY(decodeUniversalCommon(*node, decoded));
+    const universalDecodedCommon* common = &decoded;
     if (ref.ContractID < 0 || static_cast<uint64_t>(ref.ContractID) >= table.size()) continue;
     const SemanticContract& entry = table[static_cast<std::size_t>(ref.ContractID)];
     std::optional<ContractFamily> family = contractFamilyOfKind(entry.Kind);

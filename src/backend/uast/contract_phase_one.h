@@ -31,6 +31,11 @@ bool nodeSupportsContractRole(const UniversalASTDocument& document, int64_t node
 // The same over look-ups built once by the caller.
 bool nodeSupportsContractRole(const ContractNodeIndex& nodes, int64_t nodeID, std::string_view role);
 
+namespace contract_detail {
+// Role support for a node that exists and decodes into `common`.
+bool nodeSupportsRole(const UniversalASTNode& node, std::string_view role, const universalDecodedCommon& common);
+}  // namespace contract_detail
+
 // Every contract candidate of a document: for each node that decodes, in
 // document order, its phase-one candidates in the order FUNCTION, CALL,
 // NUMERIC, CONVERSION, ABI, SYMBOL; then the extended candidates of all

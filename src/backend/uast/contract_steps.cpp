@@ -19,13 +19,42 @@ namespace qm {
 
 namespace {
 
+// One contract of the rebuilt table.
 struct Interned {
   SemanticContractKind Kind;
   std::string Payload;  // canonical bytes
+  json::Value Value;    // the payload as the entry holds it (keys in byte order)
+  int64_t Index = 0;    // position in the new table
 };
 
-// A canonical payload as the value a table entry holds (keys in byte order).
-Result<json::Value> payloadValue(const std::string& canonical) { return json::Parse(canonical); }
+// Hash -> contract, ascending in byte order: the order of the new table.
+using InternedTable = std::map<std::string, Interned>;
+
+// A reference while normalisation works on it; `seq` orders replacements.
+struct ReferenceCandidate {
+  int64_t NodeID;
+  std::string Role;
+  Interned* Contract;
+  std::size_t Seq;
+};
+
+// Keeps the last candidate of every node id and role; the result is sorted
+// by node id, then role.
+void keepLastPerNodeAndRole(std::vector<ReferenceCandidate>& refs) {
+  std::sort(refs.begin(), refs.end(), [](const ReferenceCandidate& a, const ReferenceCandidate& b) {
+    if (a.NodeID != b.NodeID) return a.NodeID < b.NodeID;
+    if (a.Role != b.Role) return a.Role < b.Role;
+    return a.Seq < b.Seq;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    const bool last = i + 1 == refs.size() || refs[i + 1].NodeID != refs[i].NodeID || refs[i + 1].Role != refs[i].Role;
+    if (!last) continue;
+    if (kept != i) refs[kept] = std::move(refs[i]);
+    ++kept;
+  }
+  refs.resize(kept);
+}
 
 bool fastPathApplies(const UniversalASTDocument& d) {
   auto route = d.Metadata.find("frontend_route");
@@ -43,7 +72,7 @@ Error normalizeCachedTable(UniversalASTDocument& d) {
     if (entry.Hash.empty() || entry.Hash != semanticContractHash(entry.Kind, canonical)) {
       return Errorf("canonical contract cache hash mismatch at contract %d", static_cast<int64_t>(i));
     }
-    QM_TRY_ASSIGN(entry.Payload, payloadValue(canonical));
+    QM_TRY_ASSIGN(entry.Payload, json::Parse(canonical));
   }
   return {};
 }
@@ -57,11 +86,11 @@ Error normalizeCachedTable(UniversalASTDocument& d) {
 Error normalizeUniversalContracts(UniversalASTDocument& d) {
   if (fastPathApplies(d)) return normalizeCachedTable(d);
 
-  // Contracts by hash (ascending, byte order), and the hash each stored id
-  // stands for.
-  std::map<std::string, Interned> contracts;
-  std::unordered_map<int64_t, std::string> hash_of_id;
-  hash_of_id.reserve(d.ContractTable.size());
+  // The stored entries, and the contract each stored id stands for (the last
+  // entry with the id wins; the first entry of a hash stays).
+  InternedTable contracts;
+  std::unordered_map<int64_t, Interned*> contract_of_id;
+  contract_of_id.reserve(d.ContractTable.size());
   for (const SemanticContract& stored : d.ContractTable) {
     QM_TRY_ASSIGN(std::string canonical, canonicalContractPayload(stored.Payload));
     std::string hash = semanticContractHash(stored.Kind, canonical);
@@ -70,50 +99,70 @@ Error normalizeUniversalContracts(UniversalASTDocument& d) {
     entry.ID = stored.ID;
     entry.Kind = stored.Kind;
     entry.Hash = hash;
-    QM_TRY_ASSIGN(entry.Payload, payloadValue(canonical));
-    QM_TRY(validateSemanticContractPayload(entry));
-    contracts.try_emplace(hash, Interned{stored.Kind, std::move(canonical)});
-    hash_of_id.insert_or_assign(stored.ID, std::move(hash));
+    QM_TRY_ASSIGN(entry.Payload, json::Parse(canonical));
+    QM_TRY(contract_detail::validateCanonicalEntry(entry));
+    auto [it, added] = contracts.try_emplace(std::move(hash));
+    if (added) it->second = Interned{stored.Kind, std::move(canonical), std::move(entry.Payload), 0};
+    contract_of_id.insert_or_assign(stored.ID, &it->second);
   }
 
-  // References by (node id, role); a later one replaces an earlier one.
-  std::map<std::pair<int64_t, std::string>, std::string> refs;
+  std::vector<ReferenceCandidate> refs;
+  refs.reserve(d.ContractRefs.size());
   for (const SemanticContractReference& ref : d.ContractRefs) {
-    auto hash = hash_of_id.find(ref.ContractID);
-    if (hash == hash_of_id.end()) {
+    auto contract = contract_of_id.find(ref.ContractID);
+    if (contract == contract_of_id.end()) {
       return Errorf("contract reference %d points to missing contract %d", ref.NodeID, ref.ContractID);
     }
     if (ref.NodeID < 0 || ref.Role.empty()) return Error::New("invalid contract reference");
-    refs.insert_or_assign({ref.NodeID, ref.Role}, hash->second);
+    refs.push_back({ref.NodeID, ref.Role, contract->second, refs.size()});
   }
+  keepLastPerNodeAndRole(refs);
 
   // Stored references under a known role whose node does not support it are
   // dropped (their contracts stay); references under other roles stay.
+  // The references are sorted by node: each node is decoded once.
   if (!refs.empty()) {
     const ContractNodeIndex nodes(d);
-    for (auto it = refs.begin(); it != refs.end();) {
-      if (contractFamilyOfRole(it->first.second) && !nodeSupportsContractRole(nodes, it->first.first, it->first.second)) {
-        it = refs.erase(it);
-      } else {
-        ++it;
+    const UniversalASTNode* node = nullptr;
+    universalDecodedCommon common;
+    bool decoded = false;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+      ReferenceCandidate& r = refs[i];
+      bool keep = true;
+      if (contractFamilyOfRole(r.Role)) {
+        if (i == 0 || refs[i - 1].NodeID != r.NodeID) {
+          node = nodes.node(r.NodeID);
+          common = universalDecodedCommon{};
+          decoded = node != nullptr && !decodeUniversalCommon(*node, common);
+        }
+        keep = node == nullptr || (decoded && contract_detail::nodeSupportsRole(*node, r.Role, common));
       }
+      if (!keep) continue;
+      if (kept != i) refs[kept] = std::move(r);
+      ++kept;
     }
+    refs.resize(kept);
   }
 
   // The derived contracts; a derived reference replaces a stored one with the
-  // same node and role.
+  // same node and role (derived references come later in `seq`).
   QM_TRY_ASSIGN(std::vector<contractCandidate> candidates, deriveUniversalContractCandidates(d));
   std::unordered_map<std::string, std::string> canonical_of;  // candidate bytes -> canonical bytes
   for (contractCandidate& candidate : candidates) {
     auto known = canonical_of.find(candidate.Payload);
     if (known == canonical_of.end()) {
       QM_TRY_ASSIGN(std::string canonical, json::CanonicalJSONBytes(candidate.Payload));
-      known = canonical_of.emplace(candidate.Payload, std::move(canonical)).first;
+      known = canonical_of.emplace(std::move(candidate.Payload), std::move(canonical)).first;
     }
-    std::string hash = semanticContractHash(candidate.Kind, known->second);
-    if (contracts.find(hash) == contracts.end()) contracts.emplace(hash, Interned{candidate.Kind, known->second});
-    refs.insert_or_assign({candidate.NodeID, std::move(candidate.Role)}, std::move(hash));
+    auto [it, added] = contracts.try_emplace(semanticContractHash(candidate.Kind, known->second));
+    if (added) {
+      QM_TRY_ASSIGN(json::Value value, json::Parse(known->second));
+      it->second = Interned{std::move(candidate.Kind), known->second, std::move(value), 0};
+    }
+    refs.push_back({candidate.NodeID, std::move(candidate.Role), &it->second, refs.size() + d.ContractRefs.size()});
   }
+  keepLastPerNodeAndRole(refs);
 
   if (contracts.empty()) {
     d.ContractSchema.clear();
@@ -124,22 +173,18 @@ Error normalizeUniversalContracts(UniversalASTDocument& d) {
 
   std::vector<SemanticContract> table;
   table.reserve(contracts.size());
-  std::unordered_map<std::string, int64_t> index_of;
-  index_of.reserve(contracts.size());
   for (auto& [hash, contract] : contracts) {
+    contract.Index = static_cast<int64_t>(table.size());
     SemanticContract entry;
-    entry.ID = static_cast<int64_t>(table.size());
+    entry.ID = contract.Index;
     entry.Kind = contract.Kind;
     entry.Hash = hash;
-    QM_TRY_ASSIGN(entry.Payload, payloadValue(contract.Payload));
-    index_of.emplace(hash, entry.ID);
+    entry.Payload = std::move(contract.Value);
     table.push_back(std::move(entry));
   }
-  // The map's order is node id, then role: node and role are unique, so the
-  // hash never decides.
   std::vector<SemanticContractReference> references;
   references.reserve(refs.size());
-  for (const auto& [key, hash] : refs) references.push_back({key.first, index_of.at(hash), key.second});
+  for (ReferenceCandidate& r : refs) references.push_back({r.NodeID, r.Contract->Index, std::move(r.Role)});
 
   d.ContractSchema = std::string(kSemanticContractSchema);
   d.ContractTable = std::move(table);
@@ -159,17 +204,19 @@ Error validateUniversalContractTable(const UniversalASTDocument& d) {
   }
   const ContractNodeIndex nodes(d);
   const std::size_t size = d.ContractTable.size();
-  // The families each node has a reference to (in-range references only).
-  std::unordered_map<int64_t, std::vector<bool>> families_of;
+  // The families each node has a reference to, one bit per family.
+  static_assert(kContractFamilyCount <= 64);
+  std::unordered_map<int64_t, uint64_t> families_of;
+  families_of.reserve(d.ContractRefs.size());
+  std::vector<std::optional<ContractFamily>> entry_family(size);
+  for (std::size_t i = 0; i < size; ++i) entry_family[i] = contractFamilyOfKind(d.ContractTable[i].Kind);
   for (const SemanticContractReference& ref : d.ContractRefs) {
     if (nodes.node(ref.NodeID) == nullptr || ref.ContractID < 0 || static_cast<uint64_t>(ref.ContractID) >= size ||
         unicode::TrimSpace(ref.Role).empty()) {
       return Errorf("invalid semantic contract reference node=%d contract=%d", ref.NodeID, ref.ContractID);
     }
-    if (auto family = contractFamilyOfKind(d.ContractTable[static_cast<std::size_t>(ref.ContractID)].Kind)) {
-      auto& present = families_of[ref.NodeID];
-      present.resize(kContractFamilyCount);
-      present[static_cast<std::size_t>(*family)] = true;
+    if (auto family = entry_family[static_cast<std::size_t>(ref.ContractID)]) {
+      families_of[ref.NodeID] |= uint64_t{1} << static_cast<unsigned>(*family);
     }
   }
   struct Required {
@@ -185,15 +232,14 @@ Error validateUniversalContractTable(const UniversalASTDocument& d) {
       {ContractFamily::Symbol, "symbol node %d lacks interned SYMBOL contract"},
   };
   for (const UniversalASTNode& node : d.Nodes) {
-    const universalDecodedCommon* common = nodes.common(node.ID);
-    universalDecodedCommon own;  // a node that repeats an earlier node's id
-    if (nodes.node(node.ID) != &node) common = decodeUniversalCommon(node, own) ? nullptr : &own;
-    if (common == nullptr) continue;
+    universalDecodedCommon decoded;
+    if (decodeUniversalCommon(node, decoded)) continue;
+    const universalDecodedCommon* common = &decoded;
     auto present = families_of.find(node.ID);
     for (const Required& required : kRequired) {
       if (!phaseOneFamilyHolds(required.Family, node, *common)) continue;
       if (required.Family == ContractFamily::Symbol && common->Name.empty()) continue;
-      if (present == families_of.end() || !present->second[static_cast<std::size_t>(required.Family)]) {
+      if (present == families_of.end() || (present->second >> static_cast<unsigned>(required.Family) & 1) == 0) {
         return Errorf(required.Message, node.ID);
       }
     }

@@ -27,10 +27,16 @@ std::string semanticContractHash(std::string_view kind, std::string_view payload
 
 Result<std::string> canonicalContractPayload(const json::Value& payload) {
   if (payload.is_null()) return json::CanonicalJSONBytes("");
-  // Written as stored, then read back: the canonicaliser sees the payload's
-  // bytes and keeps the last of repeated keys.
-  QM_TRY_ASSIGN(std::string text, json::Write(payload));
-  return json::CanonicalJSONBytes(text);
+  if (!validJSONValue(payload)) {
+    // Written as stored and read back: the reader names the fault.
+    QM_TRY_ASSIGN(std::string text, json::Write(payload));
+    return json::CanonicalJSONBytes(text);
+  }
+  // A valid value written with sorted keys (the last of repeated keys wins)
+  // is what the canonicaliser makes of its bytes.
+  json::Writer w;
+  w.WriteValue(payload, /*sort_keys=*/true);
+  return std::move(w).Finish();
 }
 
 Error decodeStrictContractPayload(const SemanticContract& contract, ContractPayloadRecord& out) {
@@ -46,15 +52,13 @@ Error decodeStrictContractPayload(const SemanticContract& contract, ContractPayl
       out);
 }
 
-Error validateSemanticContractPayload(const SemanticContract& contract) {
-  if (contract.ID < 0 || contract.Kind.empty() || contract.Payload.is_null() || !validJSONValue(contract.Payload)) {
-    return Error::New("invalid semantic contract envelope");
-  }
-  auto canonical = canonicalContractPayload(contract.Payload);
-  if (!canonical.ok()) return Errorf("contract %s payload: %w", contract.Kind, canonical.error());
-  if (contract.Hash.empty() || contract.Hash != semanticContractHash(contract.Kind, *canonical)) {
-    return Errorf("contract %s hash does not match canonical payload", contract.Kind);
-  }
+namespace {
+
+bool validEnvelope(const SemanticContract& contract) {
+  return contract.ID >= 0 && !contract.Kind.empty() && !contract.Payload.is_null() && validJSONValue(contract.Payload);
+}
+
+Error checkKindAndSchema(const SemanticContract& contract) {
   std::optional<ContractFamily> family = contractFamilyOfKind(contract.Kind);
   if (!family) return Errorf("unknown semantic contract kind %q", contract.Kind);
   ContractPayloadRecord record = contractPayloadTarget(*family);
@@ -63,5 +67,26 @@ Error validateSemanticContractPayload(const SemanticContract& contract) {
   }
   return {};
 }
+
+}  // namespace
+
+Error validateSemanticContractPayload(const SemanticContract& contract) {
+  if (!validEnvelope(contract)) return Error::New("invalid semantic contract envelope");
+  auto canonical = canonicalContractPayload(contract.Payload);
+  if (!canonical.ok()) return Errorf("contract %s payload: %w", contract.Kind, canonical.error());
+  if (contract.Hash.empty() || contract.Hash != semanticContractHash(contract.Kind, *canonical)) {
+    return Errorf("contract %s hash does not match canonical payload", contract.Kind);
+  }
+  return checkKindAndSchema(contract);
+}
+
+namespace contract_detail {
+
+Error validateCanonicalEntry(const SemanticContract& contract) {
+  if (!validEnvelope(contract)) return Error::New("invalid semantic contract envelope");
+  return checkKindAndSchema(contract);
+}
+
+}  // namespace contract_detail
 
 }  // namespace qm

@@ -101,4 +101,10 @@ Error decodeStrictContractPayload(const SemanticContract& contract, ContractPayl
 // contract kind %q", "contract %s payload schema: %w".
 Error validateSemanticContractPayload(const SemanticContract& contract);
 
+namespace contract_detail {
+// The entry check of an entry whose payload is already canonical and whose
+// hash was just computed from it: the envelope, the kind and the schema.
+Error validateCanonicalEntry(const SemanticContract& contract);
+}  // namespace contract_detail
+
 }  // namespace qm
