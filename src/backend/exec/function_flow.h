@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/exec/execution_graph.h"
 #include "backend/model/program.h"
 #include "matrix/matrix_json.h"
 #include "support/json.h"
@@ -42,10 +43,57 @@ struct FunctionFlowEvidence {
   std::vector<FunctionFlowIteration> Iterations;
 };
 
-// One record per top-level statement that assigns a function value. A
-// failure to build the canonical UAST or its execution graph is returned
-// with an empty list.
+// The most flow nodes one function may have (the sink included); a larger
+// function fails its flow with "function node %d flow exceeds %d flow nodes".
+inline constexpr int64_t kMaxFunctionFlowNodes = 2048;
+
+// The control flow of one UAST function over its statements. Flow node 0 is
+// the synthetic fall-through sink (id -1, kind "entry"); every other flow
+// node is one statement or expression node of the body (blocks are not flow
+// nodes). The edge and slot matrices are dense with 0/1 entries.
+struct uastFunctionFlow {
+  std::vector<int64_t> ids;
+  std::vector<std::string> kinds;
+  int64_t entry = 0;
+  const uastExecutionGraph* graph = nullptr;  // borrowed
+  matrixir::Matrix A;                          // always
+  matrixir::Matrix T;                          // when a condition holds
+  matrixir::Matrix F;                          // when it fails
+  matrixir::Vector reachable;
+  matrixir::Vector cycles;
+  bool stateMachine = false;
+  bool implicitVoidReturn = false;
+  std::vector<std::string> slots;  // ascending byte order
+  matrixir::Vector initial;
+  matrixir::Matrix reads;
+  matrixir::Matrix writes;
+  matrixir::Matrix defined;
+
+  // The record of this flow under `name`, without an error text.
+  FunctionFlowEvidence evidence(const std::string& name) const;
+};
+
+// Builds the flow of function node `function_id` and runs both checks: no
+// path falls off the end of a function that must return a value, and no
+// local is read before it is definitely assigned. Reachability and cycles
+// are found by graph search (the same sets as the transitive closure).
+Result<uastFunctionFlow> buildUASTFunctionFlow(const uastExecutionGraph* graph, int64_t function_id);
+
+// The single successor of flow node `node` in `m`. Errors: "non-deterministic
+// flow row %d", "missing flow edge at %d".
+Result<int64_t> flowSuccessor(const matrixir::Matrix& m, int64_t node);
+
+// One record per top-level function definition, in statement order: a root
+// statement assigning a function value (its "expression" child, else its
+// "value" child), or a "function" statement with a name. A function whose
+// flow fails gets a record with its name and the error only. Failures to
+// build the canonical UAST or its graph are returned with no list.
 Result<std::vector<FunctionFlowEvidence>> AnalyzeSemanticFunctionFlows(SemanticProgram* program);
+Result<std::vector<FunctionFlowEvidence>> AnalyzeSemanticFunctionFlows(SemanticProgram* program,
+                                                                       const ExecutionGraphServices& services);
+
+// The records of every top-level function of a built graph.
+Result<std::vector<FunctionFlowEvidence>> analyzeGraphFunctionFlows(const uastExecutionGraph& graph);
 
 }  // namespace qm
 

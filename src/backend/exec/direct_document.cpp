@@ -1,0 +1,220 @@
+#include "backend/exec/direct_document.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "backend/uast/crosswalk.h"
+#include "backend/uast/derived_relations.h"
+#include "backend/uast/direct_tables.h"
+#include "backend/uast/node_decode.h"
+#include "backend/uast/node_reference.h"
+#include "support/format.h"
+#include "support/json.h"
+
+namespace qm {
+
+namespace {
+
+std::string_view metadata(const UniversalASTDocument& document, const std::string& key) {
+  auto it = document.Metadata.find(key);
+  return it == document.Metadata.end() ? std::string_view() : std::string_view(it->second);
+}
+
+// The canonical JSON form of a value (keys sorted, compact), or none.
+std::optional<std::string> canonicalText(const json::Value& value) {
+  json::Writer w;
+  w.WriteValue(value, true);
+  auto text = std::move(w).Finish();
+  if (!text.ok()) return std::nullopt;
+  auto canonical = json::CanonicalJSONBytes(*text);
+  if (!canonical.ok()) return std::nullopt;
+  return *canonical;
+}
+
+bool sameField(const JSONMap& stored, const JSONMap& recomputed, std::string_view name) {
+  auto a = stored.find(std::string(name));
+  auto b = recomputed.find(std::string(name));
+  if (a == stored.end() || b == recomputed.end()) return a == stored.end() && b == recomputed.end();
+  std::optional<std::string> x = canonicalText(a->second);
+  std::optional<std::string> y = canonicalText(b->second);
+  return x && y && *x == *y;
+}
+
+void noteRelationRepair(UniversalASTDocument& document) {
+  std::string& repaired = document.Metadata["crosswalk.repaired"];
+  repaired = repaired.empty() ? "relations-from-evidence" : repaired + ";relations-from-evidence";
+}
+
+// Evidence position -> node id for the semantic ids of the document's nodes;
+// positions past the evidence's own numbering are never referenced.
+Result<UniversalEvidencePositions> semanticPositions(const UniversalASTDocument& document) {
+  const SemanticEvidence& e = document.Evidence;
+  int64_t limit = static_cast<int64_t>(e.Nodes.size());
+  for (const matrix::SparseMatrix* m : {&e.Types, &e.Effects, &e.Syntax, &e.Control, &e.Data, &e.Binding, &e.Order,
+                                        &e.CallModes, &e.Scope}) {
+    limit = std::max({limit, m->Rows, m->Cols});
+  }
+  UniversalEvidencePositions positions(static_cast<std::size_t>(limit), -1);
+  for (const UniversalASTNode& node : document.Nodes) {
+    universalDecodedCommon c;
+    QM_TRY(decodeUniversalCommon(node, c));
+    if (c.ID >= 0 && c.ID < limit) positions[static_cast<std::size_t>(c.ID)] = node.ID;
+  }
+  return positions;
+}
+
+bool comparedRelation(const UniversalASTRelation& relation) {
+  return relation.Kind != "syntax.child" && isProjectedUASTRelation(relation.Kind);
+}
+
+Error countRelations(const std::vector<UniversalASTRelation>& relations, std::map<std::string, int64_t>& counts) {
+  for (const UniversalASTRelation& relation : relations) {
+    if (!comparedRelation(relation)) continue;
+    QM_TRY_ASSIGN(std::string encoding, json::Marshal(relation));
+    ++counts[encoding];
+  }
+  return {};
+}
+
+}  // namespace
+
+bool uastCanonicalizeOnly(const UniversalASTDocument& document) {
+  return metadata(document, "frontend_route") == "CANONICALIZE_ONLY";
+}
+
+bool uastRepairAllowed(const UniversalASTDocument& document) {
+  return uastCanonicalizeOnly(document) || metadata(document, "frontend") == "native-go-uast-v1";
+}
+
+bool uastDisjointMerge(const UniversalASTDocument& document) {
+  return metadata(document, "graph_merge") == "uast-disjoint-namespace-v1" &&
+         !metadata(document, "graph_merge_inputs").empty();
+}
+
+Error validateDirectCrosswalkFields(UniversalASTDocument& document) {
+  // The recomputation runs on stripped copies of the nodes, put in place of
+  // the document's node list for the call and swapped back afterwards.
+  std::vector<UniversalASTNode> work;
+  work.reserve(document.Nodes.size());
+  for (const UniversalASTNode& node : document.Nodes) {
+    UniversalASTNode copy = node;
+    for (std::string_view name : derivedDirectUASTFields) copy.Fields.erase(std::string(name));
+    work.push_back(std::move(copy));
+  }
+  std::swap(document.Nodes, work);
+  Error err = materializeUniversalCrosswalkFields(document);
+  std::swap(document.Nodes, work);
+  if (err) return err;
+
+  const bool repair = uastRepairAllowed(document);
+  for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
+    UniversalASTNode& node = document.Nodes[i];
+    const JSONMap& recomputed = work[i].Fields;
+    for (std::string_view name : derivedDirectUASTFields) {
+      if (sameField(node.Fields, recomputed, name)) continue;
+      if (!repair) return Errorf("universal field %q on node %d differs from crosswalk matrix projection", name, node.ID);
+      auto value = recomputed.find(std::string(name));
+      if (value == recomputed.end()) {
+        node.Fields.erase(std::string(name));
+      } else {
+        node.Fields[std::string(name)] = value->second;
+      }
+      std::string& note = document.Metadata["crosswalk.repaired"];
+      if (note.empty()) note = "derived-fields-from-relations";
+    }
+  }
+  return {};
+}
+
+Error validateDirectProjectedRelations(UniversalASTDocument& document, const ExecutionGraphServices& services) {
+  // The copy shares everything but the relation list: the document's list is
+  // swapped out for the syntax tree alone while the closures run.
+  std::vector<UniversalASTRelation> work;
+  for (const UniversalASTRelation& relation : document.Relations) {
+    if (relation.Kind == "syntax.child") work.push_back(relation);
+  }
+  QM_TRY_ASSIGN(UniversalEvidencePositions positions, semanticPositions(document));
+  std::swap(document.Relations, work);
+  appendUniversalEvidenceRelations(document, positions, document.Evidence);
+  Error err;
+  if (services.StructuralClosure) err = services.StructuralClosure(&document);
+  if (!err && services.SemanticClosure) err = services.SemanticClosure(&document);
+  std::swap(document.Relations, work);
+  if (err) return err;
+
+  std::map<std::string, int64_t> actual, expected;
+  QM_TRY(countRelations(document.Relations, actual));
+  QM_TRY(countRelations(work, expected));
+  if (actual == expected) return {};
+  if (!uastRepairAllowed(document)) {
+    std::set<std::string> encodings;
+    for (const auto& [encoding, count] : actual) encodings.insert(encoding);
+    for (const auto& [encoding, count] : expected) encodings.insert(encoding);
+    for (const std::string& encoding : encodings) {
+      const int64_t a = actual.count(encoding) ? actual[encoding] : 0;
+      const int64_t e = expected.count(encoding) ? expected[encoding] : 0;
+      if (a != e) {
+        return Errorf("universal relation graph differs from matrix/evidence projection: relation=%s actual=%d expected=%d",
+                      encoding, a, e);
+      }
+    }
+  }
+  std::vector<UniversalASTRelation> repaired;
+  repaired.reserve(document.Relations.size());
+  for (UniversalASTRelation& relation : document.Relations) {
+    if (!comparedRelation(relation)) repaired.push_back(std::move(relation));
+  }
+  for (UniversalASTRelation& relation : work) {
+    if (comparedRelation(relation)) repaired.push_back(std::move(relation));
+  }
+  document.Relations = std::move(repaired);
+  noteRelationRepair(document);
+  return {};
+}
+
+Error mergeCanonicalizeOnlySyntaxRoots(UniversalASTDocument& document) {
+  if (!uastCanonicalizeOnly(document)) return {};
+  std::unordered_set<int64_t> child_set;
+  for (const UniversalASTRelation& relation : document.Relations) {
+    if (relation.Kind != "syntax.child" || relation.To.Domain != "node") continue;
+    if (std::optional<int64_t> id = parseNodeReferenceID(relation.To.ID)) child_set.insert(*id);
+  }
+  std::vector<int64_t> roots;
+  bool zero_is_scope = false;
+  for (const UniversalASTNode& node : document.Nodes) {
+    if (!child_set.count(node.ID)) roots.push_back(node.ID);
+    if (node.ID == 0) {
+      std::string kind = node.StructuralKind;
+      std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+      zero_is_scope = kind == "scope";
+    }
+  }
+  if (roots.size() <= 1) return {};
+  std::sort(roots.begin(), roots.end());
+  int64_t primary = roots.front();
+  if (zero_is_scope && std::find(roots.begin(), roots.end(), 0) != roots.end()) primary = 0;
+  int64_t ordinal = 0;
+  for (const UniversalASTRelation& relation : document.Relations) {
+    if (relation.Kind == "syntax.child" && relation.From == primary) ++ordinal;
+  }
+  for (int64_t root : roots) {
+    if (root == primary) continue;
+    UniversalASTRelation relation;
+    relation.Kind = "syntax.child";
+    relation.From = primary;
+    relation.To = nodeReference(root);
+    relation.Attributes.emplace("role", json::Value::String("statement"));
+    relation.Attributes.emplace("ordinal", json::Value::Int(ordinal++));
+    document.Relations.push_back(std::move(relation));
+  }
+  document.Metadata["syntax.roots.merged"] = std::to_string(roots.size());
+  return {};
+}
+
+}  // namespace qm

@@ -1,0 +1,96 @@
+// The execution graph: the validated, indexed view of one canonical UAST
+// through which emission, lowering, the R writer and the function-flow
+// analysis read a program. `newUASTExecutionGraph` is its only constructor;
+// it checks the document (execution contracts, derived fields and projected
+// relations, with repairs for the canonicalize-only and native Go routes,
+// the root merge, the syntax tree and every node's shape) and indexes it.
+// The accessors answer the questions generation asks of a node.
+//
+// The graph refers to its document without copying it: `nodes` points into
+// the document's node list, which must stay in place while the graph is
+// used. A finished graph is never written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/uast/document.h"
+#include "backend/uast/node_decode.h"
+#include "support/error.h"
+#include "support/result.h"
+
+namespace qm {
+
+// Relation kind -> targets, in document order.
+using UniversalRelationTargets = std::map<std::string, std::vector<UniversalASTReference>, std::less<>>;
+
+struct uastExecutionGraph {
+  UniversalASTDocument* document = nullptr;
+  std::unordered_map<int64_t, const UniversalASTNode*> nodes;
+  std::unordered_map<int64_t, universalDecodedCommon> common;
+  UniversalChildrenIndex children;
+  std::unordered_map<int64_t, UniversalRelationTargets> relations;
+  int64_t root = -1;
+  // Node ids in document order (the order of every pass over nodes).
+  std::vector<int64_t> order;
+
+  // The single child of `id` in `role` (the lowest ordinal for "argument").
+  // Errors: "universal node %d role %q must be singular", and when required
+  // "universal node %d lacks required %q child".
+  Result<std::optional<int64_t>> one(int64_t id, std::string_view role, bool required) const;
+  // The children in `role`, in ordinal order.
+  const std::vector<universalChild>& many(int64_t id, std::string_view role) const;
+  // The node targets of the relations of `kind` from `id`, in document order.
+  // Errors: "relation %q from node %d does not target a node", "relation %q
+  // from node %d has missing target".
+  Result<std::vector<int64_t>> relationNodes(int64_t id, std::string_view kind) const;
+  // The single target; for "call.calls" without one the "callee" child
+  // stands in. Errors: those of relationNodes and one, "universal node %d
+  // relation %q must be singular", and when required "universal node %d
+  // lacks required relation %q".
+  Result<std::optional<int64_t>> oneRelationNode(int64_t id, std::string_view kind, bool required) const;
+  // Every role with children must be allowed: "universal node %d has
+  // unsupported syntax role %q" (roles visited in byte order).
+  Error rejectOtherRoles(int64_t id, const std::vector<std::string_view>& allowed) const;
+  // All children, by ordinal, then role (bytewise), then id.
+  std::vector<universalChild> orderedChildren(int64_t id) const;
+  // The first child found in `roles` (in their order, through one), else the
+  // first of orderedChildren; none for a node without children.
+  Result<std::optional<int64_t>> firstChild(int64_t id, const std::vector<std::string_view>& roles) const;
+
+  // Checks every decoded node against its semantic kind (nodes in document
+  // order); the last step of the build.
+  Error validateShapes() const;
+
+  // The decoded record of `id`, or null.
+  const universalDecodedCommon* decoded(int64_t id) const;
+  // The semantic kind of `id`, empty for an unknown node.
+  std::string_view kindOf(int64_t id) const;
+};
+
+// The neighbouring steps the graph build calls: the structural closure of
+// the syntax tree, the semantic closure and the contract consumer checks.
+// Tests replace them with doubles.
+struct ExecutionGraphServices {
+  std::function<Error(UniversalASTDocument*)> StructuralClosure;
+  std::function<Error(UniversalASTDocument*)> SemanticClosure;
+  std::function<Error(const UniversalASTDocument*)> ContractConsumers;
+};
+
+// The services of the system (the closures and checks of their owning areas).
+const ExecutionGraphServices& defaultExecutionGraphServices();
+
+// Builds and checks the graph of `document`, which it may change in place
+// (completions, repairs, merged roots, metadata stay, also on failure).
+Result<std::unique_ptr<uastExecutionGraph>> newUASTExecutionGraph(UniversalASTDocument* document);
+Result<std::unique_ptr<uastExecutionGraph>> newUASTExecutionGraph(UniversalASTDocument* document,
+                                                                  const ExecutionGraphServices& services);
+
+}  // namespace qm
