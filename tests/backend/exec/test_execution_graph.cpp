@@ -1,0 +1,360 @@
+// The execution graph: its constructor's checks in order, the shape of every
+// kind, the repairs and root merge of the direct path, and the accessors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backend/exec/direct_document.h"
+#include "backend/exec/execution_graph.h"
+#include "exec_builders.h"
+
+namespace qm {
+namespace {
+
+using namespace testexec;
+
+// block 0 { x = 1; print(x) } with the call's argument an identifier.
+DocBuilder Program() {
+  DocBuilder b;
+  b.Add(0, "block");
+  b.Add(1, "assign", {{"name", Text("x")}});
+  b.Add(2, "literal", {{"operation", J(R"({"literal_kind":"number","text":"1"})")}});
+  b.Add(3, "call");
+  b.Add(4, "identifier", {{"name", Text("print")}});
+  b.Add(5, "identifier", {{"name", Text("x")}});
+  b.Child(0, 1, "statement");
+  b.Child(1, 2, "expression");
+  b.Child(0, 3, "statement");
+  b.Child(3, 4, "callee");
+  b.Child(3, 5, "argument");
+  return b;
+}
+
+TEST(ExecutionGraph, BuildsAndIndexes) {
+  UniversalASTDocument doc = Program().Finish();
+  auto g = Build(doc);
+  ASSERT_TRUE(g.ok()) << g.error().Text();
+  EXPECT_EQ((*g)->root, 0);
+  EXPECT_EQ((*g)->order, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ((*g)->kindOf(3), "call");
+  EXPECT_EQ((*g)->document, &doc);
+  EXPECT_EQ((*g)->nodes.at(2), &doc.Nodes[2]);
+  auto callee = (*g)->oneRelationNode(3, "call.calls", true);
+  ASSERT_TRUE(callee.ok()) << callee.error().Text();
+  EXPECT_EQ(*callee, std::optional<int64_t>(4));
+}
+
+TEST(ExecutionGraph, DocumentLevelFailures) {
+  EXPECT_EQ(newUASTExecutionGraph(nullptr, Doubles()).error().Text(), "universal AST has no executable root");
+  UniversalASTDocument empty = DocBuilder().Finish();
+  EXPECT_EQ(BuildError(empty), "universal AST has no executable root");
+  UniversalASTDocument unprojected = Program().Finish();
+  unprojected.Projection.clear();
+  EXPECT_EQ(BuildError(unprojected),
+            "universal AST payload is represented but has no executable lowering in the direct UAST runtime");
+  // The consumer checks run and their error comes back unchanged.
+  UniversalASTDocument doc = Program().Finish();
+  ExecutionGraphServices refusing = Doubles();
+  refusing.ContractConsumers = [](const UniversalASTDocument*) { return Error::New("consumer refused"); };
+  EXPECT_EQ(newUASTExecutionGraph(&doc, refusing).error().Text(), "consumer refused");
+}
+
+TEST(ExecutionGraph, NodeChecks) {
+  struct Case {
+    const char* name;
+    std::string structural, kind;
+    JSONMap fields;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"na literal as nil", "NilLiteral", "literal", {{"operation", J(R"({"literal_kind":"na"})")}}, "ok"},
+      {"na literal as literal", "LiteralExpr", "literal", {{"operation", J(R"({"literal_kind":"na"})")}},
+       "universal node 9 structural kind \"LiteralExpr\" disagrees with semantic kind \"literal\""},
+      {"na missing argument as literal", "LiteralExpr", "missing_argument",
+       {{"operation", J(R"({"literal_kind":"na"})")}}, "ok"},
+      {"na missing argument as nil", "NilLiteral", "missing_argument", {{"operation", J(R"({"literal_kind":"na"})")}},
+       "universal node 9 structural kind \"NilLiteral\" disagrees with semantic kind \"missing_argument\""},
+      {"kind outside the table, executable structure", "SwitchMatchStmt", "switch", {}, "ok"},
+  };
+  for (const Case& c : cases) {
+    DocBuilder b = Program();
+    b.AddAs(9, c.structural, c.kind, c.fields);
+    b.Child(0, 9, "statement");
+    UniversalASTDocument doc = b.Finish();
+    EXPECT_EQ(BuildError(doc), c.want) << c.name;
+  }
+}
+
+TEST(ExecutionGraph, TreeChecks) {
+  {  // Two roots outside the canonicalize-only route.
+    DocBuilder b = Program();
+    b.Add(9, "literal");
+    UniversalASTDocument doc = b.Finish();
+    EXPECT_EQ(BuildError(doc), "universal AST has multiple syntax roots");
+  }
+  {  // Every node has a parent: a cycle.
+    DocBuilder b;
+    b.Add(0, "block");
+    b.Add(1, "block");
+    b.Child(0, 1, "statement");
+    b.Child(1, 0, "statement");
+    UniversalASTDocument doc = b.Finish();
+    EXPECT_EQ(BuildError(doc), "universal AST has no syntax root");
+  }
+  {  // A cycle beside a proper tree.
+    DocBuilder b = Program();
+    b.Add(7, "block");
+    b.Add(8, "block");
+    b.Child(7, 8, "statement");
+    b.Child(8, 7, "statement");
+    UniversalASTDocument doc = b.Finish();
+    EXPECT_EQ(BuildError(doc), "universal AST contains detached semantics without a direct execution path");
+  }
+  {  // A node reached from two parents.
+    DocBuilder b = Program();
+    b.Child(0, 5, "statement");
+    UniversalASTDocument doc = b.Finish();
+    EXPECT_EQ(BuildError(doc), "syntax child node 5 has more than one parent");
+  }
+}
+
+TEST(ExecutionGraph, Shapes) {
+  struct Case {
+    const char* name;
+    std::string kind;
+    JSONMap fields;
+    std::vector<std::pair<std::string, std::string>> children;  // role, child kind
+    std::string want;  // "%d" stands for the node id 9
+  };
+  const std::vector<Case> cases = {
+      {"call with value and no callee", "call", {}, {{"value", "identifier"}}, "ok"},
+      {"call with neither", "call", {}, {{"argument", "literal"}}, "universal node 9 lacks required \"callee\" child"},
+      {"call with two values", "call", {}, {{"value", "identifier"}, {"value", "identifier"}},
+       "universal node 9 role \"value\" must be singular"},
+      {"unary with a value", "unary", {}, {{"value", "identifier"}}, "ok"},
+      {"unary with neither", "unary", {}, {}, "universal node 9 lacks required \"operand\" child"},
+      {"unsupported expression", "expression", {{"operation", J(R"({"operator":"unsupported.goto"})")}},
+       {{"body", "literal"}, {"then", "literal"}}, "ok"},
+      {"expression needs its child", "expression", {}, {}, "universal node 9 lacks required \"expression\" child"},
+      {"block with a body", "block", {}, {{"body", "literal"}}, "universal node 9 has unsupported syntax role \"body\""},
+      {"literal with a child", "literal", {}, {{"value", "literal"}},
+       "universal node 9 has unsupported syntax role \"value\""},
+      {"for without a name", "for", {}, {{"sequence", "identifier"}, {"body", "block"}},
+       "universal for node 9 lacks binding name"},
+      {"for with a name", "for", {{"name", Text("i")}}, {{"sequence", "identifier"}, {"body", "block"}}, "ok"},
+      {"parameter without a name", "parameter", {}, {}, "universal parameter node 9 lacks name"},
+      {"typed operation without operation", "typed_operation", {}, {},
+       "universal typed operation node 9 lacks operation"},
+      {"if with two thens", "if", {}, {{"condition", "identifier"}, {"then", "block"}, {"then", "block"}},
+       "universal node 9 role \"then\" must be singular"},
+      {"assign with a value", "assign", {{"name", Text("y")}}, {{"value", "literal"}}, "ok"},
+      {"assign with nothing", "assign", {{"name", Text("y")}}, {}, "universal node 9 lacks required \"value\" child"},
+      {"function without body", "function", {}, {}, "universal node 9 lacks required \"body\" child"},
+      {"while with a stray role", "while", {}, {{"condition", "identifier"}, {"body", "block"}, {"else", "block"}},
+       "universal node 9 has unsupported syntax role \"else\""},
+  };
+  for (const Case& c : cases) {
+    DocBuilder b = Program();
+    b.Add(9, c.kind, c.fields);
+    b.Child(0, 9, "statement");
+    int64_t next = 10;
+    for (const auto& [role, kind] : c.children) {
+      JSONMap fields;
+      if (kind == "identifier") fields.emplace("name", Text("x"));
+      b.Add(next, kind, fields);
+      b.Child(9, next++, role);
+    }
+    UniversalASTDocument doc = b.Finish();
+    EXPECT_EQ(BuildError(doc), c.want) << c.name;
+  }
+}
+
+TEST(DirectDocument, DerivedFieldDrift) {
+  for (const bool native_go : {false, true}) {
+    DocBuilder b = Program();
+    if (native_go) b.Metadata("frontend", "native-go-uast-v1");
+    UniversalASTDocument doc = b.Finish();
+    const json::Value operands = doc.Nodes[1].Fields.at("operands");
+    doc.Nodes[1].Fields["operands"] = J("[]");                           // recomputed differently
+    doc.Nodes[3].Fields["callee"] = J(R"({"domain":"node","id":"5"})");  // not recomputed at all
+    if (!native_go) {
+      EXPECT_EQ(validateDirectCrosswalkFields(doc).Text(),
+                "universal field \"operands\" on node 1 differs from crosswalk matrix projection");
+      continue;
+    }
+    Error err = validateDirectCrosswalkFields(doc);
+    EXPECT_FALSE(err) << err.Text();
+    EXPECT_EQ(doc.Nodes[1].Fields.at("operands"), operands);
+    EXPECT_EQ(doc.Nodes[3].Fields.count("callee"), 0u);
+    EXPECT_EQ(doc.Metadata.at("crosswalk.repaired"), "derived-fields-from-relations");
+  }
+}
+
+TEST(DirectDocument, RelationDrift) {
+  auto duplicate = [](UniversalASTDocument& doc) {
+    for (const UniversalASTRelation& r : doc.Relations) {
+      if (r.Kind == "data.operand") {
+        doc.Relations.push_back(r);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no data.operand relation";
+  };
+  {
+    UniversalASTDocument doc = Program().Finish();
+    duplicate(doc);
+    EXPECT_EQ(validateDirectProjectedRelations(doc, Doubles()).Text(),
+              "universal relation graph differs from matrix/evidence projection: "
+              "relation={\"kind\":\"data.operand\",\"from\":1,\"to\":{\"domain\":\"node\",\"id\":\"2\"}} "
+              "actual=2 expected=1");
+  }
+  {  // Order alone does not matter; relations outside the projected set stay.
+    UniversalASTDocument doc = Program().Finish();
+    std::reverse(doc.Relations.begin(), doc.Relations.end());
+    EXPECT_FALSE(validateDirectProjectedRelations(doc, Doubles()));
+  }
+  {
+    DocBuilder b = Program();
+    b.Metadata("frontend_route", "CANONICALIZE_ONLY");
+    UniversalASTDocument doc = b.Finish();
+    doc.Metadata["crosswalk.repaired"] = "derived-fields-from-relations";
+    const std::size_t before = doc.Relations.size();
+    duplicate(doc);
+    UniversalASTRelation loop_back;
+    loop_back.Kind = "control.loop_back";
+    loop_back.From = 1;
+    loop_back.To = {"node", "0"};
+    doc.Relations.insert(doc.Relations.begin(), loop_back);
+    EXPECT_FALSE(validateDirectProjectedRelations(doc, Doubles()));
+    EXPECT_EQ(doc.Relations.size(), before + 1);
+    EXPECT_EQ(doc.Relations.front().Kind, "control.loop_back");
+    EXPECT_EQ(doc.Metadata.at("crosswalk.repaired"), "derived-fields-from-relations;relations-from-evidence");
+  }
+}
+
+TEST(DirectDocument, RootMerge) {
+  struct Case {
+    const char* name;
+    bool zero_is_scope;
+    std::vector<int64_t> roots;  // besides what node 0 holds
+    std::vector<std::string> want;  // added relations: "from->to@ordinal"
+    std::string merged;
+  };
+  const std::vector<Case> cases = {
+      {"scope 0 takes the others", true, {4, 9}, {"0->4@2", "0->9@3"}, "3"},
+      {"smallest root otherwise, after its own children", false, {4, 9}, {"3->4@1", "3->9@2"}, "3"},
+  };
+  for (const Case& c : cases) {
+    DocBuilder b;
+    b.Metadata("frontend_route", "CANONICALIZE_ONLY");
+    b.AddAs(0, c.zero_is_scope ? "Scope" : "OperationExpr", "block");
+    b.Add(1, "literal");
+    b.Add(2, "literal");
+    b.Child(0, 1, "statement");
+    b.Child(0, 2, "statement");
+    if (!c.zero_is_scope) {
+      // Node 0 under a root 3 of its own.
+      b.Add(3, "block");
+      b.Child(3, 0, "statement");
+    }
+    for (int64_t r : c.roots) b.Add(r, "literal");
+    UniversalASTDocument doc = b.doc();
+    const std::size_t before = doc.Relations.size();
+    EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(doc));
+    std::vector<std::string> added;
+    for (std::size_t i = before; i < doc.Relations.size(); ++i) {
+      const UniversalASTRelation& r = doc.Relations[i];
+      added.push_back(std::to_string(r.From) + "->" + r.To.ID + "@" + r.Attributes.at("ordinal").text());
+      EXPECT_EQ(r.Attributes.at("role").text(), "statement");
+    }
+    EXPECT_EQ(added, c.want) << c.name;
+    EXPECT_EQ(doc.Metadata["syntax.roots.merged"], c.merged) << c.name;
+    const std::size_t merged = doc.Relations.size();
+    EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(doc));
+    EXPECT_EQ(doc.Relations.size(), merged) << c.name;
+  }
+  UniversalASTDocument single = Program().doc();
+  single.Metadata["frontend_route"] = "CANONICALIZE_ONLY";
+  EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(single));
+  EXPECT_EQ(single.Metadata.count("syntax.roots.merged"), 0u);
+}
+
+TEST(ExecutionGraph, CanonicalizeOnlyRootsAreMergedBeforeTheTreeCheck) {
+  DocBuilder b = Program();
+  b.Metadata("frontend_route", "CANONICALIZE_ONLY");
+  b.Add(9, "literal");
+  UniversalASTDocument doc = b.Finish();
+  auto g = Build(doc);
+  ASSERT_TRUE(g.ok()) << g.error().Text();
+  EXPECT_EQ((*g)->root, 0);
+  EXPECT_EQ(doc.Metadata.at("syntax.roots.merged"), "2");
+}
+
+// ---------------------------------------------------------------- accessors
+
+TEST(ExecutionGraphAccessors, ChildrenAndRelations) {
+  DocBuilder b;
+  b.Add(0, "block");
+  b.Add(1, "call");
+  b.Child(0, 1, "statement");
+  b.Add(2, "identifier", {{"name", Text("f")}});
+  b.Child(1, 2, "callee");
+  for (int64_t a : {3, 4, 5}) {
+    b.Add(a, "literal");
+    b.Child(1, a, "argument");
+  }
+  UniversalASTDocument doc = b.Finish();
+  auto built = Build(doc);
+  ASSERT_TRUE(built.ok()) << built.error().Text();
+  const uastExecutionGraph& g = **built;
+  EXPECT_EQ(*g.one(1, "argument", true), std::optional<int64_t>(3));
+  EXPECT_EQ(*g.one(1, "body", false), std::optional<int64_t>());
+  EXPECT_EQ(g.one(1, "body", true).error().Text(), "universal node 1 lacks required \"body\" child");
+  EXPECT_EQ(*g.oneRelationNode(1, "call.calls", true), std::optional<int64_t>(2));
+  EXPECT_EQ(g.oneRelationNode(1, "control.true", true).error().Text(),
+            "universal node 1 lacks required relation \"control.true\"");
+  EXPECT_EQ(g.rejectOtherRoles(1, {}).Text(), "universal node 1 has unsupported syntax role \"argument\"");
+  EXPECT_FALSE(g.rejectOtherRoles(3, {}));
+  EXPECT_EQ(*g.firstChild(1, {"then", "body"}), std::optional<int64_t>(2));
+  EXPECT_EQ(*g.firstChild(1, {"argument"}), std::optional<int64_t>(3));
+  EXPECT_EQ(*g.firstChild(3, {}), std::optional<int64_t>());
+}
+
+TEST(ExecutionGraphAccessors, OrderAndTargets) {
+  uastExecutionGraph g;
+  UniversalASTDocument doc;
+  doc.Relations = {};
+  auto child = [](int64_t id, std::string role, int64_t ordinal) {
+    universalChild c;
+    c.ID = id;
+    c.Meta.Role = std::move(role);
+    c.Meta.Ordinal = ordinal;
+    return c;
+  };
+  g.document = &doc;
+  g.children[1]["then"] = {child(7, "then", 1)};
+  g.children[1]["condition"] = {child(3, "condition", 1)};
+  g.children[1]["else"] = {child(9, "else", 0)};
+  g.children[1]["then"].push_back(child(8, "then", 2));
+  std::vector<int64_t> ids;
+  for (const universalChild& c : g.orderedChildren(1)) ids.push_back(c.ID);
+  EXPECT_EQ(ids, (std::vector<int64_t>{9, 3, 7, 8}));
+  EXPECT_EQ(g.one(1, "then", false).error().Text(), "universal node 1 role \"then\" must be singular");
+  UniversalASTNode node;
+  g.nodes[4] = &node;
+  g.relations[1]["binding.refers"] = {{"binding", "4"}};
+  g.relations[1]["data.def_use"] = {{"node", "4"}, {"node", "5"}};
+  g.relations[1]["type.has"] = {{"node", "4"}};
+  EXPECT_EQ(g.relationNodes(1, "binding.refers").error().Text(),
+            "relation \"binding.refers\" from node 1 does not target a node");
+  EXPECT_EQ(g.relationNodes(1, "data.def_use").error().Text(), "relation \"data.def_use\" from node 1 has missing target");
+  EXPECT_EQ(*g.relationNodes(1, "type.has"), std::vector<int64_t>{4});
+  EXPECT_TRUE(g.relationNodes(2, "type.has")->empty());
+  g.relations[1]["control.true"] = {{"node", "4"}, {"node", "4"}};
+  EXPECT_EQ(g.oneRelationNode(1, "control.true", false).error().Text(),
+            "universal node 1 relation \"control.true\" must be singular");
+}
+
+}  // namespace
+}  // namespace qm
