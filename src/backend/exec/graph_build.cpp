@@ -7,7 +7,6 @@
 #include "backend/exec/execution_analysis.h"
 #include "backend/exec/execution_graph.h"
 #include "backend/exec/external_import.h"
-#include "backend/uast/contract_phase_one.h"
 #include "backend/uast/direct_tables.h"
 #include "support/format.h"
 
@@ -206,7 +205,7 @@ const ExecutionGraphServices& defaultExecutionGraphServices() {
   static const ExecutionGraphServices services = {
       [](UniversalASTDocument*) { return missingStep("frontend structural closure"); },
       [](UniversalASTDocument*) { return missingStep("semantic closure"); },
-      validatePhaseOneContractConsumers,
+      [](const UniversalASTDocument*) { return missingStep("contract consumer check"); },
   };
   return services;
 }
