@@ -8,6 +8,7 @@
 
 #include "manytomany/batch_input.h"
 #include "manytomany/pipeline.h"
+#include "manytomany/startup.h"
 #include "backend/projection/rsource.h"
 #include "backend/uast/semantic_json.h"
 #include "eval/run.h"
@@ -198,6 +199,7 @@ std::string EncodeResponse(const Response& response) {
 }
 
 int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
+  RunBackendStartup();
   auto text = ReadFirstJSONValue(in_fd);
   if (!text.ok()) {
     err << text.error().Text() << '\n';

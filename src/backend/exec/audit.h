@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/model/program.h"
@@ -34,12 +35,47 @@ struct AuditBackendFactDemand {
   bool RequiredForCodegen = false;
 };
 
-// One row per relevant fact of each node of the canonical universal AST.
+// Where one fact of one node comes from.
+struct AuditFactSource {
+  std::string Source;
+  bool Resolved = false;
+  std::string Evidence;
+};
+
+// The node's structural kind, a blank and its facets joined by blanks, in
+// lower case.
+std::string auditNodeText(const UniversalASTNode& node);
+
+// The facts of every group whose words occur in the node text, in group
+// order, each once: calls and functions, aggregates, literals and
+// operations, scopes and bindings, exceptions, synchronisation, async,
+// modules and declarations.
+std::vector<std::string> auditRelevantFacts(const UniversalASTNode& node);
+
+// "node.fields.<key>" or "node.attributes.<key>" for the first alias (in
+// list order) that a key states (the key in lower case contains the alias
+// in lower case), fields before attributes, keys in byte order; "" when
+// none does.
+std::string auditHasField(const UniversalASTNode& node, const std::vector<std::string_view>& aliases);
+
+// The first rule that applies: an explicit field or attribute
+// ("UAST_EXPLICIT"), facets or program evidence ("UAST_DERIVED"), a feature
+// profile ("FRONTEND_DERIVED"), the type contract's ABI for calling facts
+// ("ABI_INTENT"), layout and width facts ("TARGET_DERIVED", unresolved),
+// else "UNKNOWN" (unresolved).
+AuditFactSource auditProvenanceForNode(const SemanticProgram& program, const UniversalASTNode& node,
+                                       std::string_view fact);
+
+// One row per relevant fact of each node of the canonical universal AST, in
+// node order, then fact order.
 // Building that AST may fail: "audit canonical UAST: %w".
 Result<std::vector<AuditFactProvenance>> AuditSemanticFactProvenance(SemanticProgram* program);
 
 // The provenance rows (their error returned unchanged), each expanded into
-// one row per backend consumer.
+// one row per backend consumer, in consumer order: "direct-native", "llvm",
+// "machine-native", "generic-executor", "target-projection",
+// "module-linker-resolver"; every row is required for code generation but
+// the module linker's, which only needs "module_declaration_identity".
 Result<std::vector<AuditBackendFactDemand>> AuditBackendFactDemandTrace(SemanticProgram* program);
 
 }  // namespace qm

@@ -1,0 +1,60 @@
+#include "backend/frontend/modern_frontend.h"
+
+#include <string>
+#include <utility>
+
+#include "support/format.h"
+
+namespace qm {
+
+namespace {
+
+// The matrix-language frontend of the system. Until the table-driven and
+// canonicaliser routes end in the pipeline, a registered language answers
+// as an unsupported one.
+Result<std::shared_ptr<SemanticProgram>> lowerMatrixLanguage(std::string_view language, std::string_view) {
+  return Errorf("unsupported source language %q", language);
+}
+
+}  // namespace
+
+modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates) {
+  return [candidates = std::move(candidates)](std::string_view file_name,
+                                              std::string_view source) -> Result<std::shared_ptr<SemanticProgram>> {
+    std::vector<Error> failures;
+    for (const modernFrontend& candidate : candidates) {
+      if (!candidate) continue;
+      auto program = candidate(file_name, source);
+      if (program.ok()) {
+        if (!failures.empty() && *program && (*program)->UniversalAST) {
+          (*program)->UniversalAST->Metadata["frontend_route"] = "NATIVE_ORACLE_RESCUE";
+        }
+        return program;
+      }
+      failures.push_back(program.error());
+    }
+    if (failures.empty()) return Error::New("no modern frontend registered");
+    if (failures.size() == 1) return failures.back();
+    std::string text = failures.back().Text();
+    for (std::size_t i = 0; i + 1 < failures.size(); ++i) text += "; earlier frontend: " + failures[i].Text();
+    return Error::Wrap(std::move(text), failures.back());
+  };
+}
+
+ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix) {
+  ModernFrontendTable table;
+  for (LanguageId id : kMatrixOrder) {
+    const std::string_view language = Info(id).name;
+    table[static_cast<std::size_t>(id)] = [matrix, language](std::string_view, std::string_view source) {
+      return matrix(language, source);
+    };
+  }
+  return table;
+}
+
+const ModernFrontendTable& modernFrontends() {
+  static const auto* const table = new ModernFrontendTable(buildModernFrontends(lowerMatrixLanguage));
+  return *table;
+}
+
+}  // namespace qm

@@ -1,0 +1,45 @@
+// The frontend registry: one frontend per language of the language table,
+// the combinator that tries several frontends in turn, and the frontend of a
+// matrix language the registry is built over.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "backend/model/program.h"
+#include "lang/language.h"
+#include "support/result.h"
+
+namespace qm {
+
+// A frontend: file name and source text to a program.
+using modernFrontend =
+    std::function<Result<std::shared_ptr<SemanticProgram>>(std::string_view file_name, std::string_view source)>;
+
+// The frontend of a matrix language: language id and source text to a program.
+using matrixLanguageFrontend =
+    std::function<Result<std::shared_ptr<SemanticProgram>>(std::string_view language, std::string_view source)>;
+
+// One frontend that calls the candidates in list order (skipping empty
+// ones) with the same file name and source; the first success is the result.
+// A success after a failed candidate gets the UAST metadata "frontend_route"
+// "NATIVE_ORACLE_RESCUE" (when the program carries a UAST). When all fail,
+// the last error leads and stays the wrapped cause, followed by
+// "; earlier frontend: " and each earlier error in call order. With no
+// candidate called: "no modern frontend registered".
+modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates);
+
+using ModernFrontendTable = std::array<modernFrontend, kLanguageCount>;
+
+// The registry over `matrix`: every language, in the order of the matrix
+// language axis, reaches `matrix` with its own id, whatever the file name.
+// Go goes the same way until a native Go frontend exists.
+ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix);
+
+// The system's registry, built once at start-up; read-only afterwards.
+const ModernFrontendTable& modernFrontends();
+
+}  // namespace qm

@@ -1,0 +1,49 @@
+#include "manytomany/startup.h"
+
+#include <mutex>
+
+#include "backend/codegen/projection_structures.h"
+#include "backend/frontend/modern_frontend.h"
+#include "backend/lowering/repository_tables.h"
+#include "backend/semantic/behavior_enums.h"
+#include "backend/semantic/exact_integer.h"
+#include "backend/semantic/fact_aliases.h"
+#include "backend/semantic/frontend_constructs.h"
+#include "eval/primitive_table.h"
+#include "lang/registry.h"
+#include "manytomany/registry.h"
+
+namespace qm {
+
+void RunBackendStartup() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // 1. Construct table, fact crosswalk, intermediate-language routes.
+    (void)frontendConstructExecution();
+    (void)frontendFactCrosswalk();
+    (void)generatedIntermediateRouteCount();
+    // 2. The R primitive table by name.
+    (void)eval::primitiveIndex();
+    // 3. Witness kernels of derived primitives.
+    (void)derivedPrimitiveWitnessKernels();
+    // 4. The target registry.
+    (void)backendRegistry();
+    // 5. Repository primitive aliases and recipes.
+    (void)repositoryPrimitiveAliases();
+    (void)repositoryRecipeIDs();
+    // 6. Behaviour enumerations, fact aliases.
+    (void)semanticBehaviorEnums();
+    (void)auditFactAliases();
+    // 7. Typed integer operations.
+    (void)integerRules();
+    // 8. Structure sets of code generation and projection.
+    (void)genericProjectionStructures();
+    (void)genericMutableDeclarationStructures();
+    (void)genericDeclarationGroupStructures();
+    (void)directAtomicProjectionStructures();
+    // 9. The frontend registry.
+    (void)modernFrontends();
+  });
+}
+
+}  // namespace qm

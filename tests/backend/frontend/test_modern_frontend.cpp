@@ -1,0 +1,110 @@
+// The frontend registry, the candidate combinator and LowerSource.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backend/frontend/lower_source.h"
+#include "backend/frontend/modern_frontend.h"
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+using ProgramResult = Result<std::shared_ptr<SemanticProgram>>;
+
+// A frontend double that records its calls and answers with a program
+// (carrying a UAST with `route`, or none) or an error.
+modernFrontend Double(std::vector<std::string>& calls, std::string name, std::string error, std::string route = "",
+                      bool uast = true) {
+  return [&calls, name, error, route, uast](std::string_view file, std::string_view source) -> ProgramResult {
+    calls.push_back(name + "(" + std::string(file) + "," + std::string(source) + ")");
+    if (!error.empty()) return Error::New(error);
+    auto p = std::make_shared<SemanticProgram>();
+    p->Evaluation = name;
+    if (uast) {
+      p->UniversalAST = std::make_shared<UniversalASTDocument>();
+      if (!route.empty()) p->UniversalAST->Metadata["frontend_route"] = route;
+    }
+    return p;
+  };
+}
+
+TEST(FirstModernFrontend, CandidatesInTurn) {
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<std::string, std::string, std::string, bool>> candidates;  // name, error, route, uast
+    bool skip_empty;
+    std::string calls;
+    std::string result;  // program name and route, or the error text
+  };
+  const std::vector<Case> cases = {
+      {"first succeeds: untouched",
+       {{"native", "", "NATIVE_GO", true}, {"table", "", "TABLE", true}}, false, "native(f.go,src) ", "native NATIVE_GO"},
+      {"rescue by the second",
+       {{"native", "no go", "", true}, {"table", "", "CANONICALIZE_ONLY", true}}, false,
+       "native(f.go,src) table(f.go,src) ", "table NATIVE_ORACLE_RESCUE"},
+      {"rescue without a UAST", {{"native", "no go", "", true}, {"table", "", "", false}}, false,
+       "native(f.go,src) table(f.go,src) ", "table -"},
+      {"all fail: the last leads, earlier ones follow in call order",
+       {{"a", "first failed", "", true}, {"b", "second failed", "", true}, {"c", "third failed", "", true}}, false,
+       "a(f.go,src) b(f.go,src) c(f.go,src) ",
+       "error: third failed; earlier frontend: first failed; earlier frontend: second failed"},
+      {"one candidate fails", {{"a", "only", "", true}}, false, "a(f.go,src) ", "error: only"},
+      {"no candidates", {}, false, "", "error: no modern frontend registered"},
+      {"only empty candidates", {}, true, "", "error: no modern frontend registered"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> calls;
+    std::vector<modernFrontend> list;
+    if (c.skip_empty) list.push_back(nullptr);
+    for (const auto& [name, error, route, uast] : c.candidates) {
+      list.push_back(nullptr);
+      list.push_back(Double(calls, name, error, route, uast));
+    }
+    auto program = firstModernFrontend(list)("f.go", "src");
+    std::string joined;
+    for (const auto& call : calls) joined += call + " ";
+    EXPECT_EQ(joined, c.calls) << c.name;
+    std::string result;
+    if (!program.ok()) {
+      result = "error: " + program.error().Text();
+    } else {
+      const auto& p = **program;
+      result = p.Evaluation + " " + (p.UniversalAST ? p.UniversalAST->Metadata["frontend_route"] : "-");
+    }
+    EXPECT_EQ(result, c.result) << c.name;
+  }
+  // The last error is the wrapped cause.
+  std::vector<std::string> calls;
+  auto program = firstModernFrontend({Double(calls, "a", "one", ""), Double(calls, "b", "two", "")})("x", "y");
+  ASSERT_FALSE(program.ok());
+  EXPECT_EQ(program.error().Cause().Text(), "two");
+}
+
+TEST(ModernFrontends, EveryLanguageReachesTheMatrixFrontendWithItsId) {
+  std::vector<std::string> seen;
+  ModernFrontendTable table = buildModernFrontends([&seen](std::string_view language, std::string_view source) {
+    seen.push_back(std::string(language) + ":" + std::string(source));
+    return ProgramResult(Error::New("stop"));
+  });
+  for (LanguageId id : kMatrixOrder) {
+    ASSERT_TRUE(table[static_cast<std::size_t>(id)]) << Info(id).name;
+    auto program = table[static_cast<std::size_t>(id)]("ignored.txt", "code");
+    EXPECT_EQ(program.error().Text(), "stop");
+  }
+  std::string all;
+  for (const auto& s : seen) all += s + " ";
+  EXPECT_EQ(all,
+            "r:code go:code rust:code cpp:code c:code python:code zig:code julia:code nim:code csharp:code java:code "
+            "kotlin:code swift:code ");
+}
+
+TEST(LowerSource, NamesAreNormalisedAndUnknownOnesRefused) {
+  EXPECT_EQ(LowerSource("cobol", "a.cob", "x").error().Text(), "unsupported source language \"cobol\"");
+  EXPECT_EQ(LowerSource("", "a", "x").error().Text(), "unsupported source language \"\"");
+  EXPECT_EQ(modernFrontends().size(), 13u);
+}
+
+}  // namespace
+}  // namespace qm
