@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "backend/uast/json_value_check.h"
 #include "backend/uast/node_decode.h"
 #include "backend/uast/node_reference.h"
 #include "support/format.h"
@@ -48,6 +49,14 @@ void copyHeader(const From& in, To& out) {
   out.Surface = copyOf(in.Surface);
 }
 
+// Every value of a field or attribute map can be written as JSON.
+Error checkValues(const JSONMap& values, int64_t id, std::string_view what) {
+  for (const auto& [name, value] : values) {
+    if (!validJSONValue(value)) return Errorf("%s %q of node %d is not valid JSON", what, name, id);
+  }
+  return {};
+}
+
 Result<json::Value> typeValue(const SemanticType& type) {
   QM_TRY_ASSIGN(std::string text, json::Marshal(type));
   return json::Parse(text);
@@ -83,8 +92,25 @@ Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const Fronten
 
   UniversalASTDocument document;
   copyHeader(facts, document);
-  QM_TRY(cloneFrontendFactValue(facts.Nodes, document.Nodes));
-  QM_TRY(cloneFrontendFactValue(facts.Relations, document.Relations));
+  // The copies hold parsed values already: copying them directly gives what
+  // writing and reading them back would, once every value is known to write
+  // as valid JSON.
+  document.Nodes.reserve(facts.Nodes.size());
+  for (const UniversalASTNode& node : facts.Nodes) {
+    QM_TRY(checkValues(node.Fields, node.ID, "field"));
+    QM_TRY(checkValues(node.Attributes, node.ID, "attribute"));
+    document.Nodes.push_back(node);
+    if (node.Source) document.Nodes.back().Source = std::make_shared<SemanticSourceSpan>(*node.Source);
+  }
+  document.Relations.reserve(facts.Relations.size());
+  for (const FrontendRelationFact& fact : facts.Relations) {
+    for (const auto& [name, value] : fact.Attributes) {
+      if (!validJSONValue(value)) {
+        return Errorf("attribute %q of relation %q from node %d is not valid JSON", name, fact.Kind, fact.From);
+      }
+    }
+    document.Relations.push_back({fact.Kind, fact.From, fact.To, fact.Attributes});
+  }
 
   std::unordered_map<int64_t, std::size_t> position;
   position.reserve(document.Nodes.size());

@@ -125,12 +125,13 @@ Error cloneFrontendFactValue(const In& in, Out& out) {
 Error validateFrontendFactIDs(const FrontendSemanticFacts& facts);
 
 // The raw universal AST of the facts: the header copied, nodes and relations
-// deep-copied through JSON, the type facts written into the nodes'
-// "type_ref" and "type_origin" fields where their masks list them. Not
-// validated. Errors: "frontend semantic facts contain no nodes", "frontend
-// semantic facts have no language profile", the identifier checks, and JSON
-// writer and reader errors of the copies (a field value that is not valid
-// JSON). The facts are not changed.
+// deep-copied (a relation keeps kind, source, target and attributes), the
+// type facts written into the nodes' "type_ref" and "type_origin" fields
+// where their masks list them. Not validated. Errors: "frontend semantic
+// facts contain no nodes", "frontend semantic facts have no language
+// profile", the identifier checks, "field %q of node %d is not valid JSON"
+// (likewise "attribute"), "attribute %q of relation %q from node %d is not
+// valid JSON". The facts are not changed.
 Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts);
 
 // The facts of a document: header, nodes and relations copied, and the side

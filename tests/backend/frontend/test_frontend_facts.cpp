@@ -51,16 +51,18 @@ TEST(RawUniversalAST, RefusedFacts) {
        [](FrontendSemanticFacts& f) { f.Relations.push_back(RelFact("data.operand", 0, "node", "12")); },
        "frontend relation \"data.operand\" has unknown target node \"12\""},
       {"field value that is not JSON",
-       [](FrontendSemanticFacts& f) { f.Nodes[1].Fields["value"] = json::Value::NumberText("1e"); }, "*"},
+       [](FrontendSemanticFacts& f) { f.Nodes[1].Fields["value"] = json::Value::NumberText("1e"); },
+       "field \"value\" of node 1 is not valid JSON"},
+      {"attribute value that is not JSON",
+       [](FrontendSemanticFacts& f) { f.Relations[0].Attributes["weight"] = json::Value::NumberText("--1"); },
+       "attribute \"weight\" of relation \"syntax.child\" from node 0 is not valid JSON"},
   };
   for (const Case& c : cases) {
     FrontendSemanticFacts f = SmallFacts();
     c.change(f);
     auto doc = BuildRawUniversalASTFromFrontendFacts(f);
     ASSERT_FALSE(doc.ok()) << c.name;
-    if (c.error != "*") {
-      EXPECT_EQ(doc.error().Text(), c.error) << c.name;
-    }
+    EXPECT_EQ(doc.error().Text(), c.error) << c.name;
   }
 }
 
