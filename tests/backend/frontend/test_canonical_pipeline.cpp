@@ -20,7 +20,7 @@ namespace {
 using namespace testfacts;
 
 // Closure doubles: the structural one appends one marker edge (when not
-// present) and counts its calls; the semantic one validates the document.
+// present, in documents of seven nodes or more) and counts its calls; the semantic one validates the document.
 struct Doubles {
   int structural_calls = 0;
   std::vector<std::string> steps;
@@ -29,6 +29,7 @@ struct Doubles {
     c.StructuralClosure = [this](UniversalASTDocument* d) -> Error {
       ++structural_calls;
       steps.push_back("structural");
+      if (d->Nodes.size() < 7) return {};
       for (const auto& r : d->Relations) {
         if (r.Kind == "evaluation.before" && r.From == 4 && r.To.ID == "6") return {};
       }
@@ -339,6 +340,34 @@ TEST(CanonicalPipeline, EvidenceFieldsFollowTheEvidenceNumbering) {
   EXPECT_EQ(FieldText(doc, 13, "binding_refs"), "[2]");
   EXPECT_EQ(FieldText(doc, 14, "binding_refs"), "-");
   EXPECT_EQ(FieldText(doc, 10, "operation"), R"({"semantics":{"confidence":"exact"}})");
+}
+
+// Through the whole pipeline: semantic ids from 1 with a gap, two nodes
+// without one and one of -1; each node's evidence relations and fields are
+// its own.
+TEST(CanonicalPipeline, EvidenceOfNodesWithSparseSemanticIDs) {
+  FrontendSemanticFacts f = NewFacts();
+  f.Nodes.push_back(MakeNode(0, "Scope", "block", {}, 1));
+  f.Nodes.push_back(MakeNode(1, "LiteralExpr", "literal", {{"operation", R"({"literal_kind":"string"})"}}, 5));
+  f.Nodes.push_back(MakeNode(2, "LiteralExpr", "literal", {{"operation", R"({"literal_kind":"boolean"})"}},
+                             std::nullopt, true));
+  f.Nodes.push_back(MakeNode(3, "LiteralExpr", "literal", {{"operation", R"({"literal_kind":"number"})"}},
+                             std::nullopt, true));
+  f.Nodes.push_back(MakeNode(4, "LiteralExpr", "literal", {{"operation", R"({"literal_kind":"string"})"}}, -1));
+  for (int64_t i = 1; i <= 4; ++i) f.Relations.push_back(ChildFact(0, i, "statement", i));
+  Doubles doubles;
+  auto doc = BuildCanonicalUniversalASTFromFrontendFacts(f, doubles.closures());
+  ASSERT_TRUE(doc.ok()) << doc.error().Text();
+  const std::string lines = RelationLines(*doc);
+  for (const char* want : {"type.has 1->type_axis:string\n", "type.has 2->type_axis:boolean\n",
+                           "type.has 4->type_axis:string\n"}) {
+    EXPECT_NE(lines.find(want), std::string::npos) << want << lines;
+  }
+  EXPECT_EQ(lines.find("type.has 2->type_axis:string"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("type.has 3->type_axis:string"), std::string::npos) << lines;
+  EXPECT_EQ(FieldText(*doc, 1, "type_ref"), R"({"kind":"string","type_origin":"inferred"})");
+  EXPECT_EQ(FieldText(*doc, 2, "type_ref"), R"({"kind":"boolean","type_origin":"inferred"})");
+  EXPECT_EQ(FieldText(*doc, 3, "type_ref"), R"({"kind":"float","bits":64,"ieee754":true,"type_origin":"inferred"})");
 }
 
 TEST(CanonicalPipeline, EvidenceFieldsOfLiteralsParametersAndMasks) {
