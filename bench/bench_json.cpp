@@ -149,6 +149,21 @@ void BM_WriteResponses(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteResponses)->Unit(benchmark::kMillisecond);
 
+// The whole array written into memory reused from run to run (as the batch
+// driver reuses one buffer for every response), so that the figure is the
+// writer's own speed and not the page faults of fresh memory.
+void BM_WriteBatchInto(benchmark::State& state) {
+  const std::vector<Response> responses = Responses();
+  std::string out;
+  for (auto _ : state) {
+    if (json::MarshalInto(out, responses)) state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != json::Marshal(responses).value()) state.SkipWithError("bytes differ");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
+}
+BENCHMARK(BM_WriteBatchInto)->Unit(benchmark::kMillisecond);
+
 void BM_CanonicalBatch(benchmark::State& state) {
   const std::string& text = BatchText();
   for (auto _ : state) {

@@ -189,14 +189,42 @@ Response apply(const Request& request) {
   return response;
 }
 
-std::string EncodeResponse(const Response& response) {
-  auto encoded = json::Marshal(response);
-  if (encoded.ok()) return std::move(*encoded);
+void EncodeResponseInto(std::string& out, const Response& response) {
+  Error err = json::MarshalInto(out, response);
+  if (!err) return;
   Response failed;
   failed.id = response.id;
-  failed.error = encoded.error().Text();
-  return json::Marshal(failed).value();  // an id and an error text always encode
+  failed.error = err.Text();
+  out = json::Marshal(failed).value();  // an id and an error text always encode
 }
+
+std::string EncodeResponse(const Response& response) {
+  std::string out;
+  EncodeResponseInto(out, response);
+  return out;
+}
+
+namespace {
+
+// Reads the requests of a batch text. The text is released once parsed and
+// each request's parsed value as soon as it is read, so that the batch is
+// held about twice at the peak rather than three times.
+Error readRequests(std::string text, std::vector<Request>& requests) {
+  auto parsed = json::Parse(text);
+  if (!parsed.ok()) return parsed.error();
+  text = std::string();
+  if (!parsed->is_array()) return json::Decode(*parsed, requests, json::DecodeMode::Lenient);
+  std::vector<json::Value>& items = parsed->items();
+  requests.clear();
+  requests.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    QM_TRY(json::Decode(items[i], requests[i], json::DecodeMode::Lenient));
+    items[i] = json::Value();
+  }
+  return {};
+}
+
+}  // namespace
 
 int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
   RunBackendStartup();
@@ -206,21 +234,22 @@ int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
     return 1;
   }
   std::vector<Request> requests;
-  if (Error e = json::Unmarshal(*text, requests, json::DecodeMode::Lenient)) {
+  if (Error e = readRequests(std::move(*text), requests)) {
     err << e.Text() << '\n';
     return 1;
   }
-  *text = std::string();  // the requests hold all that is still needed
   // Each response is written and flushed as soon as it is answered, so the
   // memory of a batch is that of its largest request and the responses
-  // before a request that never ends are not lost.
+  // before a request that never ends are not lost. One buffer serves every
+  // response.
   errno = 0;
   out << '[';
+  std::string encoded;
   for (size_t i = 0; i < requests.size() && out; ++i) {
-    std::string encoded = EncodeResponse(apply(requests[i]));
+    EncodeResponseInto(encoded, apply(requests[i]));
     requests[i] = Request();
     if (i > 0) out << ',';
-    out << encoded;
+    out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
     out.flush();
   }
   out << "]\n";

@@ -56,6 +56,8 @@ Response apply(const Request& request);
 // (a NaN or an infinity somewhere in it) becomes the response of the same id
 // with the encoding failure as its error.
 std::string EncodeResponse(const Response& response);
+// The same text in place of the contents of `out`, reusing its memory.
+void EncodeResponseInto(std::string& out, const Response& response);
 
 // Reads the batch from `in_fd`, writes the responses to `out` as one JSON
 // array, each response as soon as it is answered, and on a read or write

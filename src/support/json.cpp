@@ -874,6 +874,17 @@ Result<std::string> Writer::Finish() && {
   return std::move(out_);
 }
 
+void Writer::Reuse(std::string buffer) {
+  out_ = std::move(buffer);
+  out_.clear();
+}
+
+Error Writer::FinishInto(std::string& out) && {
+  if (!error_ && (!stack_.empty() || after_key_)) Fault("json writer: unfinished value");
+  out = std::move(out_);
+  return error_;
+}
+
 Result<std::string> Write(const Value& v, std::string_view indent) {
   Writer w{std::string(indent)};
   w.WriteValue(v);

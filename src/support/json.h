@@ -153,6 +153,13 @@ class Writer {
   bool failed() const { return static_cast<bool>(error_); }
   // The text written so far, or the first failure.
   Result<std::string> Finish() &&;
+  // Writes into `buffer`'s memory (its contents are dropped, its capacity
+  // kept), so that a caller writing many values one after another does not
+  // touch fresh memory for each.
+  void Reuse(std::string buffer);
+  // Hands the text written so far to `out` and returns the first failure;
+  // after a failure `out` holds the partial text.
+  Error FinishInto(std::string& out) &&;
   std::string& buffer() { return out_; }
 
  private:
@@ -246,6 +253,16 @@ Result<std::string> Marshal(const T& v, std::string_view indent = "") {
   Writer w{std::string(indent)};
   Encode(w, v);
   return std::move(w).Finish();
+}
+
+// Writes a value compactly in place of the contents of `out`, reusing its
+// memory. On failure `out` holds a partial text and the error is returned.
+template <class T>
+Error MarshalInto(std::string& out, const T& v) {
+  Writer w;
+  w.Reuse(std::move(out));
+  Encode(w, v);
+  return std::move(w).FinishInto(out);
 }
 
 // Parses a text and reads it into `out`. Strict mode also requires exactly

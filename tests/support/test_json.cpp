@@ -238,6 +238,22 @@ TEST(JsonWrite, NonFiniteNumbersFailTheWrite) {
   EXPECT_EQ(std::move(w).Finish().error().Text(), "json: unsupported value: NaN");
 }
 
+// Writing into a reused buffer gives the same bytes whatever the buffer held
+// before, and a failure is reported as it is by Marshal.
+TEST(JsonWrite, MarshalIntoReusesAnyBuffer) {
+  const std::vector<std::vector<double>> values = {{}, {1.5, -2}, {0.1, 1e300, 3}};
+  std::string buffer(4096, 'x');  // longer than any text written here
+  for (const auto& v : values) {
+    ASSERT_FALSE(json::MarshalInto(buffer, v));
+    EXPECT_EQ(buffer, *json::Marshal(v));
+  }
+  Error err = json::MarshalInto(buffer, std::vector<double>{1, std::nan(""), 2});
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.Text(), "json: unsupported value: NaN");
+  ASSERT_FALSE(json::MarshalInto(buffer, std::string("a\"b")));
+  EXPECT_EQ(buffer, "\"a\\\"b\"");
+}
+
 // ---------------------------------------------------------------- layout
 
 TEST(JsonWrite, CompactAndIndentedLayout) {
