@@ -77,8 +77,8 @@ bool runState::runBuiltin(int16_t id, const Value* args, size_t n, Value& out) {
     return fail(Error::New("embedded runtime: unknown built-in"));
   }
   const Value null;
-  BuiltinCall call{*this, static_cast<Builtin>(id), args, n, n > 0 ? args[0] : null, n > 1 ? args[1] : null,
-                   n > 2 ? args[2] : null};
+  BuiltinCall call{
+      *this, static_cast<Builtin>(id), args, n, n > 0 ? args[0] : null, n > 1 ? args[1] : null, n > 2 ? args[2] : null};
   return kHandlers[static_cast<size_t>(id)](call, out);
 }
 

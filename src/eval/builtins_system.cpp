@@ -182,8 +182,8 @@ bool builtinSysGetenv(BuiltinCall& c, Value& out) {
 
 // Sys.time (seconds since the epoch) and Sys.Date (days since the epoch).
 bool builtinSysTime(BuiltinCall& c, Value& out) {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
+  auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   double seconds = static_cast<double>(ns) / 1e9;
   out = Value::Number(c.id == Builtin::SysTime ? seconds : std::floor(seconds / 86400));
   return true;

@@ -74,7 +74,7 @@ QM_NUMERIC_MAP(builtinFloor, std::floor(x))
 QM_NUMERIC_MAP(builtinCeiling, std::ceil(x))
 QM_NUMERIC_MAP(builtinTrunc, std::trunc(x))
 QM_NUMERIC_MAP(builtinRound, std::round(x))
-QM_NUMERIC_MAP(builtinSign, x < 0 ? -1.0 : x > 0 ? 1.0 : 0.0)
+QM_NUMERIC_MAP(builtinSign, x<0 ? -1.0 : x> 0 ? 1.0 : 0.0)
 QM_NUMERIC_MAP(builtinGamma, std::tgamma(x))
 QM_NUMERIC_MAP(builtinLgamma, std::lgamma(x))
 QM_NUMERIC_MAP(builtinAsNumeric, x)
@@ -133,9 +133,8 @@ bool builtinTextMap(BuiltinCall& c, Value& out) {
 }
 
 bool builtinLengths(BuiltinCall& c, Value& out) {
-  out = runMap(c.first, [](const Value& e) {
-    return Value::Number(e.isList() ? static_cast<double>(e.list().size()) : 1.0);
-  });
+  out = runMap(c.first,
+               [](const Value& e) { return Value::Number(e.isList() ? static_cast<double>(e.list().size()) : 1.0); });
   return true;
 }
 
