@@ -53,6 +53,7 @@ bool builtinIdentity(BuiltinCall& c, Value& out) {
     return true;                                                          \
   }
 
+// clang-format off
 QM_NUMERIC_MAP(builtinAbs, std::fabs(x))
 QM_NUMERIC_MAP(builtinSqrt, std::sqrt(x))
 QM_NUMERIC_MAP(builtinExp, std::exp(x))
@@ -74,10 +75,11 @@ QM_NUMERIC_MAP(builtinFloor, std::floor(x))
 QM_NUMERIC_MAP(builtinCeiling, std::ceil(x))
 QM_NUMERIC_MAP(builtinTrunc, std::trunc(x))
 QM_NUMERIC_MAP(builtinRound, std::round(x))
-QM_NUMERIC_MAP(builtinSign, x<0 ? -1.0 : x> 0 ? 1.0 : 0.0)
+QM_NUMERIC_MAP(builtinSign, x < 0 ? -1.0 : x > 0 ? 1.0 : 0.0)
 QM_NUMERIC_MAP(builtinGamma, std::tgamma(x))
 QM_NUMERIC_MAP(builtinLgamma, std::lgamma(x))
 QM_NUMERIC_MAP(builtinAsNumeric, x)
+// clang-format on
 
 #undef QM_NUMERIC_MAP
 
