@@ -116,8 +116,8 @@ class canonicalRun {
   // are written as what they mean first; an expression whose meaning that
   // cannot keep leaves its error for the statement to report.
   std::string E(std::string_view x) const {
-    if ((source_ == "kotlin" || source_ == "julia" || source_ == "swift" || source_ == "python" ||
-         source_ == "csharp") &&
+    if ((language_ == LanguageId::Kotlin || language_ == LanguageId::Julia || language_ == LanguageId::Swift ||
+         language_ == LanguageId::Python || language_ == LanguageId::CSharp) &&
         x.find_first_of("\"'") != std::string_view::npos && !pending_) {
       const std::vector<Lexeme> t = significant(Tokenize(source_, x));
       for (std::size_t i = 0; i < t.size(); ++i) {
@@ -525,7 +525,7 @@ class canonicalRun {
     pending_ = Error();
     QM_TRY(statementBody(line));
     if (pending_) return untranslated(line, pending_);
-    if (source_ == "r") return Error();
+    if (language_ == LanguageId::R) return Error();
     for (std::size_t i = before; i < nodes.size(); ++i) {
       if (nodes[i].Text.find('?') == std::string::npos) continue;
       for (const Lexeme& t : Tokenize("r", nodes[i].Text)) {

@@ -102,8 +102,8 @@ std::string RewriteConditionals(std::string_view source, std::string text) {
     if (first == q || last == colon + 1) return text;
     RuneText runes(text);
     auto piece = [&](int from, int to) {
-      return std::string(Trim(runes.Slice(t[static_cast<std::size_t>(from)].Start,
-                                          t[static_cast<std::size_t>(to - 1)].End)));
+      return std::string(
+          Trim(runes.Slice(t[static_cast<std::size_t>(from)].Start, t[static_cast<std::size_t>(to - 1)].End)));
     };
     std::string rewritten = std::string(runes.Slice(0, t[static_cast<std::size_t>(first)].Start)) + "(if (" +
                             piece(first, q) + ") " + piece(q + 1, colon) + " else " + piece(colon + 1, last) + ")" +
@@ -263,8 +263,9 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
   text = std::move(shielded.text);
 
   // The C family's conditional value (and Julia's, Swift's).
-  if ((source == "c" || source == "cpp" || source == "java" || source == "csharp" || source == "swift" ||
-       source == "julia") &&
+  if ((IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp) ||
+       IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::CSharp) ||
+       IsLanguage(source, LanguageId::Swift) || IsLanguage(source, LanguageId::Julia)) &&
       text.find('?') != std::string::npos) {
     text = RewriteConditionals(source, std::move(text));
   }

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
@@ -48,8 +49,8 @@ Result<std::string> LiteralInside(std::string_view source, const Lexeme& t) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"' && !HasPrefix(s, "\"\"\"")) {
     return s.substr(1, s.size() - 2);
   }
-  if ((source == "python" || source == "nim") && s.size() >= 2 && s.front() == '\'' && s.back() == '\'' &&
-      !HasPrefix(s, "'''")) {
+  if ((IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Nim)) && s.size() >= 2 &&
+      s.front() == '\'' && s.back() == '\'' && !HasPrefix(s, "'''")) {
     std::string out;
     const std::string inside = s.substr(1, s.size() - 2);
     for (std::size_t i = 0; i < inside.size(); ++i) {
@@ -121,7 +122,7 @@ Error CFormat(std::string_view source, const std::string& inside, const std::vec
       ++i;
       continue;
     }
-    if (source == "java" && i + 1 < inside.size() && inside[i + 1] == 'n') {
+    if (IsLanguage(source, LanguageId::Java) && i + 1 < inside.size() && inside[i + 1] == 'n') {
       run += "\\n";
       ++i;
       continue;
@@ -134,7 +135,8 @@ Error CFormat(std::string_view source, const std::string& inside, const std::vec
     if (j >= inside.size() || std::string_view("diusv").find(inside[j]) == std::string_view::npos) {
       return Errorf("the conversion %q has no exact counterpart", std::string(inside.substr(i, j + 1 - i)));
     }
-    if (next >= args.size()) return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
+    if (next >= args.size())
+      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
     b.literal(std::move(run));
     run.clear();
     b.value(args[next++]);
@@ -181,17 +183,22 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
     run.clear();
     bool digits = !spec.empty();
     for (char d : spec) digits = digits && d >= '0' && d <= '9';
-    const bool anyValue = source == "csharp" ? false
-                                             : spec.empty() || (source == "zig" && (spec == "d" || spec == "s" || spec == "any"));
-    bool name = source == "rust" && !spec.empty() && !digits;
+    const bool anyValue =
+        IsLanguage(source, LanguageId::CSharp)
+            ? false
+            : spec.empty() || (IsLanguage(source, LanguageId::Zig) && (spec == "d" || spec == "s" || spec == "any"));
+    bool name = IsLanguage(source, LanguageId::Rust) && !spec.empty() && !digits;
     for (char d : spec) name = name && (std::isalnum(static_cast<unsigned char>(d)) != 0 || d == '_');
     if (anyValue) {
-      if (next >= args.size()) return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
+      if (next >= args.size())
+        return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
       used.insert(next);
       b.value(args[next++]);
     } else if (digits) {
       const std::size_t at = static_cast<std::size_t>(std::stoul(spec.substr(0, 9)));
-      if (at >= args.size()) return Errorf("the format %q refers to value %d of %d", inside, static_cast<int64_t>(at), static_cast<int64_t>(args.size()));
+      if (at >= args.size())
+        return Errorf("the format %q refers to value %d of %d", inside, static_cast<int64_t>(at),
+                      static_cast<int64_t>(args.size()));
       used.insert(at);
       b.value(args[at]);
     } else if (name) {
@@ -214,8 +221,8 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
 bool Prefixed(std::string_view source, const Tokens& t, std::size_t at) {
   if (at == 0 || t[at - 1].End != t[at].Start) return false;
   const std::string& p = t[at - 1].Text;
-  if (source == "python") return t[at - 1].Class == TokenIdentifier && Contains(LowerText(p), "f");
-  if (source == "csharp") return p == "$" || p == "$@" || p == "@$";
+  if (IsLanguage(source, LanguageId::Python)) return t[at - 1].Class == TokenIdentifier && Contains(LowerText(p), "f");
+  if (IsLanguage(source, LanguageId::CSharp)) return p == "$" || p == "$@" || p == "@$";
   return false;
 }
 
@@ -246,7 +253,7 @@ std::vector<Mark> Marks(std::string_view source, const std::string& inside, bool
       i = j;
       continue;
     }
-    if (source == "swift") {
+    if (IsLanguage(source, LanguageId::Swift)) {
       if (c == '\\' && i + 1 < inside.size() && inside[i + 1] == '(') {
         int depth = 0;
         std::size_t j = i + 1;
@@ -270,7 +277,8 @@ std::vector<Mark> Marks(std::string_view source, const std::string& inside, bool
     if (c != '$' || i + 1 >= inside.size()) continue;
     const char open = inside[i + 1];
     const char close = open == '{' ? '}' : ')';
-    if ((source == "kotlin" && open == '{') || (source == "julia" && open == '(')) {
+    if ((IsLanguage(source, LanguageId::Kotlin) && open == '{') ||
+        (IsLanguage(source, LanguageId::Julia) && open == '(')) {
       int depth = 0;
       std::size_t j = i + 1;
       for (; j < inside.size(); ++j) {
@@ -296,7 +304,8 @@ std::vector<Mark> Marks(std::string_view source, const std::string& inside, bool
 // and Kotlin's and Julia's escaped "$" stand for themselves.
 std::string Unescaped(std::string_view source, std::string run, bool braces) {
   if (braces) return ReplaceAll(ReplaceAll(run, "{{", "{"), "}}", "}");
-  if (source == "kotlin" || source == "julia") return ReplaceAll(run, "\\$", "$");
+  if (IsLanguage(source, LanguageId::Kotlin) || IsLanguage(source, LanguageId::Julia))
+    return ReplaceAll(run, "\\$", "$");
   return run;
 }
 
@@ -305,7 +314,7 @@ std::string Unescaped(std::string_view source, std::string run, bool braces) {
 // (f"{x:.2f}", $"{x:F2}", f"{x!r}") has no exact counterpart.
 Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
   QM_TRY_ASSIGN(std::string inside, LiteralInside(source, literal));
-  const bool braces = source == "python" || source == "csharp";
+  const bool braces = IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::CSharp);
   std::size_t last = 0;
   for (const Mark& m : Marks(source, inside, braces)) {
     b.literal(Unescaped(source, inside.substr(last, m.from - last), braces));
@@ -374,36 +383,41 @@ Shape ShapeOf(std::string_view source, const std::string& bare, bool bang) {
     s.single = single;
   };
   if (bare == "printf" || HasSuffix(bare, ".printf")) {
-    if (source == "c" || source == "cpp" || bare == "fmt.printf" || bare == "system.out.printf") {
+    if (IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp) || bare == "fmt.printf" ||
+        bare == "system.out.printf") {
       s.form = Form::CFormat;
       s.newline = false;
     }
     return s;
   }
-  if (source == "rust" && bang && (bare == "println" || bare == "print" || bare == "eprintln" || bare == "eprint")) {
+  if (IsLanguage(source, LanguageId::Rust) && bang &&
+      (bare == "println" || bare == "print" || bare == "eprintln" || bare == "eprint")) {
     s.form = Form::BraceFormat;
     s.newline = bare == "println" || bare == "eprintln";
     return s;
   }
-  if (source == "zig" && bare == "std.debug.print") {
+  if (IsLanguage(source, LanguageId::Zig) && bare == "std.debug.print") {
     s.form = Form::BraceFormat;
     s.newline = false;
     return s;
   }
-  if (source == "csharp" && (bare == "console.writeline" || bare == "console.write")) {
+  if (IsLanguage(source, LanguageId::CSharp) && (bare == "console.writeline" || bare == "console.write")) {
     s.form = Form::IndexFormat;
     s.newline = bare == "console.writeline";
     return s;
   }
-  if (source == "go" && bare == "fmt.println") values(" ", true, false);
-  if (source == "go" && bare == "fmt.print") values("", false, true);
-  if ((source == "python" || source == "swift") && bare == "print") values(" ", true, false);
-  if (source == "julia" && (bare == "println" || bare == "print")) values("", bare == "println", false);
-  if (source == "kotlin" && (bare == "println" || bare == "print")) values("", bare == "println", true);
-  if (source == "java" && (bare == "system.out.println" || bare == "system.out.print")) {
+  if (IsLanguage(source, LanguageId::Go) && bare == "fmt.println") values(" ", true, false);
+  if (IsLanguage(source, LanguageId::Go) && bare == "fmt.print") values("", false, true);
+  if ((IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Swift)) && bare == "print")
+    values(" ", true, false);
+  if (IsLanguage(source, LanguageId::Julia) && (bare == "println" || bare == "print"))
+    values("", bare == "println", false);
+  if (IsLanguage(source, LanguageId::Kotlin) && (bare == "println" || bare == "print"))
+    values("", bare == "println", true);
+  if (IsLanguage(source, LanguageId::Java) && (bare == "system.out.println" || bare == "system.out.print")) {
     values("", bare == "system.out.println", true);
   }
-  if (source == "nim" && bare == "echo") values("", true, false);
+  if (IsLanguage(source, LanguageId::Nim) && bare == "echo") values("", true, false);
   return s;
 }
 
@@ -411,7 +425,7 @@ Shape ShapeOf(std::string_view source, const std::string& bare, bool bang) {
 
 bool interpolates(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t at) {
   if (at >= tokens.size() || tokens[at].Class != TokenString) return false;
-  const bool braces = source == "python" || source == "csharp";
+  const bool braces = IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::CSharp);
   if (braces && !Prefixed(source, tokens, at)) return false;
   if (!braces && source != "kotlin" && source != "julia" && source != "swift") return false;
   auto inside = LiteralInside(source, tokens[at]);
@@ -464,7 +478,7 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
   std::vector<Tokens> args;
   std::string bare;
   bool bang = false;
-  if (source == "nim" && t.front().Class == TokenIdentifier && t.front().Text == "echo" &&
+  if (IsLanguage(source, LanguageId::Nim) && t.front().Class == TokenIdentifier && t.front().Text == "echo" &&
       (t.size() == 1 || !IsDelim(t[1], "(") || SplitArguments(Tokens(t.begin() + 1, t.end())).size() > 1)) {
     // echo a, b without parentheses.
     bare = "echo";
@@ -499,7 +513,8 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
       QM_TRY_ASSIGN(std::string inside, LiteralInside(source, args[0][0]));
       std::vector<Tokens> values(args.begin() + 1, args.end());
       // Zig passes the values as one anonymous list: .{a, b}.
-      if (source == "zig" && values.size() == 1 && values[0].size() >= 2 && IsDelim(values[0].back(), "}")) {
+      if (IsLanguage(source, LanguageId::Zig) && values.size() == 1 && values[0].size() >= 2 &&
+          IsDelim(values[0].back(), "}")) {
         const Tokens& list = values[0];
         std::size_t open = 0;
         if (list[0].Text == ".{") open = 1;
@@ -532,7 +547,8 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
         // Keyword arguments: Python's sep= and end=, Swift's separator:
         // and terminator: (string literals only); flush= changes nothing.
         const bool keyword = a.size() >= 3 && a[0].Class == TokenIdentifier &&
-                             ((source == "python" && IsOp(a[1], "=")) || (source == "swift" && a[1].Text == ":"));
+                             ((IsLanguage(source, LanguageId::Python) && IsOp(a[1], "=")) ||
+                              (IsLanguage(source, LanguageId::Swift) && a[1].Text == ":"));
         if (!keyword) {
           values.push_back(a);
           continue;
@@ -563,8 +579,7 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
       plan.single = values.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal;
       break;
     }
-    case Form::None:
-      break;
+    case Form::None: break;
   }
   plan.pieces = std::move(b.pieces);
   return plan;

@@ -384,7 +384,7 @@ std::vector<Lexeme> RustMacroCalls(std::vector<Lexeme> t) {
 
 Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
-  if (language == "rust") t = RustMacroCalls(std::move(t));
+  if (IsLanguage(language, LanguageId::Rust)) t = RustMacroCalls(std::move(t));
   for (auto& tok : t) {
     if (tok.Class != TokenOperator) continue;
     if (IsLanguage(language, LanguageId::Python)) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/statement_events.h"
 #include "matrixir/text.h"
@@ -115,7 +116,7 @@ Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const 
   const Tokens& first = pieces[0];
   const int eq = TopLevelOperator(first, {"="});
   int name = -1;
-  const int colon = source == "swift" ? TopLevelOperator(first, {":"}) : -1;
+  const int colon = IsLanguage(source, LanguageId::Swift) ? TopLevelOperator(first, {":"}) : -1;
   if (colon > 0 && (eq < 0 || colon < eq)) {
     name = colon - 1;
   } else if (eq > 0) {
@@ -138,7 +139,7 @@ Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const 
     const Tokens& piece = pieces[k];
     const Tokens own = k == 0 ? Tokens(first.begin() + name, first.end()) : piece;
     const int at = TopLevelOperator(own, {"="});
-    const int typed = source == "swift" ? TopLevelOperator(own, {":"}) : -1;
+    const int typed = IsLanguage(source, LanguageId::Swift) ? TopLevelOperator(own, {":"}) : -1;
     const int end = typed > 0 && (at < 0 || typed < at) ? typed : (at < 0 ? static_cast<int>(own.size()) : at);
     if (end != 1 || own[0].Class != TokenIdentifier || (at >= 0 && at + 1 >= static_cast<int>(own.size()))) {
       return Errorf("declarator %s is not a plain name with an optional initialiser", Quoted(piece));
@@ -153,9 +154,10 @@ Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const 
   return out;
 }
 
-Result<std::vector<ParallelPart>> splitParallelAssignment(std::string_view source,
-                                                          const std::vector<Lexeme>& tokens) {
-  if (source == "c" || source == "cpp" || source == "java" || source == "csharp" || source == "r") {
+Result<std::vector<ParallelPart>> splitParallelAssignment(std::string_view source, const std::vector<Lexeme>& tokens) {
+  if (IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp) ||
+      IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::CSharp) ||
+      IsLanguage(source, LanguageId::R)) {
     return std::vector<ParallelPart>{};
   }
   const Tokens t = StatementTokens(tokens);
@@ -183,7 +185,8 @@ Result<std::vector<ParallelPart>> splitParallelAssignment(std::string_view sourc
   // A trailing comma (a, b, = ...) adds no element.
   if (targets.size() > 1 && targets.back().empty()) targets.pop_back();
   // Python and Julia also unpack a list literal into several names.
-  const bool listValues = targets.size() > 1 && (source == "python" || source == "julia");
+  const bool listValues =
+      targets.size() > 1 && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Julia));
   Tokens values = right;
   if (WrappedIn(values, "(", ")") || (listValues && WrappedIn(values, "[", "]"))) {
     Tokens inner = Inner(values);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/normalize.h"
 #include "matrixir/statement_events.h"
@@ -28,20 +29,27 @@ bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDel
 bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
 
 bool Concatenates(std::string_view source) {
-  return source == "java" || source == "csharp" || source == "kotlin" || source == "swift" || source == "python" ||
-         source == "go" || source == "rust";
+  return IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::CSharp) ||
+         IsLanguage(source, LanguageId::Kotlin) || IsLanguage(source, LanguageId::Swift) ||
+         IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go) ||
+         IsLanguage(source, LanguageId::Rust);
 }
+// Languages whose "/" between integers truncates (the grammar profile says so).
 bool Truncates(std::string_view source) {
-  return source == "c" || source == "cpp" || source == "java" || source == "csharp" || source == "go" ||
-         source == "rust" || source == "kotlin" || source == "swift";
+  std::optional<LanguageId> id = LanguageNamed(source);
+  return id && Info(*id).HasGrammar(GrammarAxis::IntegerSlashTruncates);
 }
-bool Dynamic(std::string_view source) { return source == "python" || source == "julia" || source == "r"; }
+bool Dynamic(std::string_view source) {
+  return IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Julia) ||
+         IsLanguage(source, LanguageId::R);
+}
 
 // A literal of text: single quotes write a character (a number in
 // arithmetic) everywhere but in Python, Julia's strings aside.
 bool TextLiteral(std::string_view source, std::string_view text) {
-  if (HasPrefix(text, "'")) return source == "python" || source == "r" || source == "nim";
-  return true;
+  if (!HasPrefix(text, "'")) return true;
+  return IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::R) ||
+         IsLanguage(source, LanguageId::Nim);
 }
 
 ValueKind NumberKind(std::string_view text) {
@@ -55,13 +63,13 @@ ValueKind NumberKind(std::string_view text) {
 // The kind of the values a type names (the first word that says one).
 ValueKind TypeKind(std::string_view source, const Tokens& type) {
   static constexpr std::string_view kIntegers[] = {
-      "int",     "long",    "short",   "byte",    "sbyte",   "ushort",  "uint",     "ulong",   "unsigned", "signed",
-      "size_t",  "ssize_t", "int8_t",  "int16_t", "int32_t", "int64_t", "uint8_t",  "uint16_t", "uint32_t",
-      "uint64_t", "i8",     "i16",     "i32",     "i64",     "i128",    "u8",       "u16",     "u32",      "u64",
-      "u128",    "isize",   "usize",   "int8",    "int16",   "int32",   "int64",    "uint8",   "uint16",   "uint32",
-      "uint64",  "uintptr", "rune"};
-  static constexpr std::string_view kFloats[] = {"float",  "double", "float32", "float64", "f32",
-                                                 "f64",    "decimal", "cgfloat", "real"};
+      "int",      "long",     "short",   "byte",   "sbyte",   "ushort",  "uint",    "ulong",   "unsigned",
+      "signed",   "size_t",   "ssize_t", "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t",
+      "uint32_t", "uint64_t", "i8",      "i16",    "i32",     "i64",     "i128",    "u8",      "u16",
+      "u32",      "u64",      "u128",    "isize",  "usize",   "int8",    "int16",   "int32",   "int64",
+      "uint8",    "uint16",   "uint32",  "uint64", "uintptr", "rune"};
+  static constexpr std::string_view kFloats[] = {"float", "double",  "float32", "float64", "f32",
+                                                 "f64",   "decimal", "cgfloat", "real"};
   static constexpr std::string_view kTexts[] = {"string", "str", "std::string"};
   for (const Lexeme& t : type) {
     if (t.Class != TokenIdentifier) continue;
@@ -70,7 +78,8 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
     for (auto k : kIntegers) {
       if (w == k) return ValueKind::Integer;
     }
-    if (w == "char" && (source == "c" || source == "cpp")) return ValueKind::Integer;
+    if (w == "char" && (IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp)))
+      return ValueKind::Integer;
     for (auto k : kFloats) {
       if (w == k) return ValueKind::Float;
     }
@@ -143,7 +152,8 @@ int LeftOperand(const Tokens& t, int at) {
       }
       if (j < 0) return -1;
       i = j - 1;
-      if (i < 0 || !(t[static_cast<std::size_t>(i)].Class == TokenIdentifier || Closes(t[static_cast<std::size_t>(i)]))) {
+      if (i < 0 ||
+          !(t[static_cast<std::size_t>(i)].Class == TokenIdentifier || Closes(t[static_cast<std::size_t>(i)]))) {
         return j;
       }
     }
@@ -214,7 +224,8 @@ std::string TruncatingDivisions(std::string_view source, std::string text, const
     // The remainder repeats its operands: only operands without effects.
     bool calls = false;
     for (int k = left; k + 1 < right; ++k) {
-      calls = calls || (t[static_cast<std::size_t>(k)].Class == TokenIdentifier && IsDelim(t[static_cast<std::size_t>(k) + 1], "(") &&
+      calls = calls || (t[static_cast<std::size_t>(k)].Class == TokenIdentifier &&
+                        IsDelim(t[static_cast<std::size_t>(k) + 1], "(") &&
                         CallKind(t[static_cast<std::size_t>(k)].Text) != ValueKind::Integer);
     }
     if (literals || (remainder && calls) || expressionKind(source, l, kinds) != ValueKind::Integer ||
@@ -317,13 +328,12 @@ Result<std::string> Concatenation(std::string_view source, const Tokens& t, int 
       out += plain;
     } else {
       if (other) {
-        return Errorf("the text concatenation in %q is mixed with other operators",
-                      Text(t, item, i));
+        return Errorf("the text concatenation in %q is mixed with other operators", Text(t, item, i));
       }
       std::vector<std::string> pieces;
       if (text > 0) {
-        QM_TRY_ASSIGN(std::string sum, Groups(source, t, terms[0].first, terms[static_cast<std::size_t>(text) - 1].second,
-                                              kinds, depth));
+        QM_TRY_ASSIGN(std::string sum, Groups(source, t, terms[0].first,
+                                              terms[static_cast<std::size_t>(text) - 1].second, kinds, depth));
         pieces.push_back(sum);
       }
       for (std::size_t k = static_cast<std::size_t>(text); k < terms.size(); ++k) {
@@ -377,7 +387,8 @@ Target ReadTarget(std::string_view source, const Tokens& t) {
   std::size_t colon = t.size();
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (Opens(t[i]) || IsOp(t[i], ".")) return out;
-    if ((t[i].Text == ":" || (source == "julia" && t[i].Text == "::")) && colon == t.size()) colon = i;
+    if ((t[i].Text == ":" || (IsLanguage(source, LanguageId::Julia) && t[i].Text == "::")) && colon == t.size())
+      colon = i;
   }
   Tokens names;
   for (std::size_t i = 0; i < colon; ++i) {
@@ -392,7 +403,7 @@ Target ReadTarget(std::string_view source, const Tokens& t) {
   if (colon < t.size()) {
     out.name = names.back().Text;
     out.type.assign(t.begin() + static_cast<std::ptrdiff_t>(colon) + 1, t.end());
-  } else if (source == "go") {
+  } else if (IsLanguage(source, LanguageId::Go)) {
     out.name = names.front().Text;
     out.type.assign(names.begin() + 1, names.end());
   } else {
@@ -450,8 +461,8 @@ void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds)
     }
     if (p.empty()) continue;
     Target d = ReadTarget(source, p);
-    if (source == "go" && d.type.empty()) d.type = pendingType;
-    if (source == "go") pendingType = d.type;
+    if (IsLanguage(source, LanguageId::Go) && d.type.empty()) d.type = pendingType;
+    if (IsLanguage(source, LanguageId::Go)) pendingType = d.type;
     if (!d.name.empty() && d.name != "_" && !d.type.empty()) kinds.Note(d.name, TypeKind(source, d.type));
   }
 }
@@ -486,8 +497,8 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
         clause.resize(i);
         const int eq = TopLevelBinding(clause);
         if (eq > 0) {
-          NoteAssignment(source, Tokens(clause.begin(), clause.begin() + eq), Tokens(clause.begin() + eq + 1, clause.end()),
-                         true, kinds);
+          NoteAssignment(source, Tokens(clause.begin(), clause.begin() + eq),
+                         Tokens(clause.begin() + eq + 1, clause.end()), true, kinds);
         }
         return;
       }
@@ -495,13 +506,13 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
     // for i in 0..n, for (i in 0 until n), for i := range xs.
     for (std::size_t i = 0; i < clause.size(); ++i) {
       const bool in = clause[i].Text == "in";
-      const bool range = source == "go" && clause[i].Text == "range";
+      const bool range = IsLanguage(source, LanguageId::Go) && clause[i].Text == "range";
       if (!in && !range) continue;
       bool counted = range;
       for (std::size_t k = i + 1; k < clause.size(); ++k) {
         const std::string& w = clause[k].Text;
         counted = counted || Contains(w, "..") || w == "until" || w == "downTo" ||
-                  (source == "python" && w == "range");
+                  (IsLanguage(source, LanguageId::Python) && w == "range");
       }
       if (counted && clause[0].Class == TokenIdentifier) kinds.Note(clause[0].Text, ValueKind::Integer);
       return;
@@ -564,9 +575,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
     const Lexeme& x = t[i];
     ValueKind k = ValueKind::Unknown;
     switch (x.Class) {
-      case TokenNumber:
-        k = NumberKind(x.Text);
-        break;
+      case TokenNumber: k = NumberKind(x.Text); break;
       case TokenString:
         if (!TextLiteral(source, x.Text)) return ValueKind::Unknown;
         k = ValueKind::Text;
@@ -601,8 +610,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
       case TokenDelimiter:
         if (x.Text == "(" || x.Text == ")") continue;
         return ValueKind::Unknown;
-      default:
-        return ValueKind::Unknown;
+      default: return ValueKind::Unknown;
     }
     any = true;
     if (k == ValueKind::Text) {
@@ -637,8 +645,7 @@ Result<std::string> rewriteTypedOperators(std::string_view source, std::string_v
   return rewritten;
 }
 
-void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events,
-                        const ValueKinds& kinds) {
+void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events, const ValueKinds& kinds) {
   if (events.empty()) return;
   const bool truncating = Truncates(source);
   const bool concatenates = Concatenates(source);

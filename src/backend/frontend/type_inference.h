@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "backend/semantic/document.h"
+#include "backend/model/document.h"
 #include "backend/uast/document.h"
 #include "support/error.h"
 
