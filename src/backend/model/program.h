@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend/model/document.h"
+#include "backend/model/program_settings.h"
 #include "backend/model/uast_document.h"
 #include "support/json.h"
 
@@ -19,7 +20,7 @@ namespace qm {
 // The older statement tree (backend/model/statement.h).
 struct BlockStmt;
 
-struct SemanticProgram {
+struct SemanticProgram : ProgramSettings {
   // Source spans stripped from the tree when the program was read from a
   // semantic document, and the encoded stripped tree; owned by the document
   // reader and writer. Never written.
@@ -31,16 +32,7 @@ struct SemanticProgram {
   // Never written.
   std::shared_ptr<BlockStmt> Body;
 
-  std::string Evaluation;
-  std::string ValueModel;
-  int64_t IndexBase = 0;
-  SemanticTypeContract Types;
-  SemanticOrigin Origin;
-  std::map<std::string, std::string> Metadata;
-  JSONMap Extensions;
-  SemanticContracts Contracts;
-  std::vector<SemanticDialect> Dialects;
-  std::shared_ptr<SemanticFeatureModel> SemanticFeatures;
+  // (the ProgramSettings members are written here)
   std::shared_ptr<UniversalASTDocument> UniversalAST;
   std::string ContractSchema;
   std::vector<SemanticContract> ContractTable;
@@ -51,16 +43,7 @@ struct SemanticProgram {
 }  // namespace qm
 
 QM_JSON_RECORD(qm::SemanticProgram,
-               QM_JSON_FIELD(qm::SemanticProgram, Evaluation, "evaluation"),
-               QM_JSON_FIELD(qm::SemanticProgram, ValueModel, "value_model"),
-               QM_JSON_FIELD(qm::SemanticProgram, IndexBase, "index_base"),
-               QM_JSON_FIELD(qm::SemanticProgram, Types, "type_contract"),
-               QM_JSON_FIELD(qm::SemanticProgram, Origin, "origin"),
-               QM_JSON_FIELD_OMIT(qm::SemanticProgram, Metadata, "metadata"),
-               QM_JSON_FIELD_OMIT(qm::SemanticProgram, Extensions, "extensions"),
-               QM_JSON_FIELD(qm::SemanticProgram, Contracts, "contracts"),
-               QM_JSON_FIELD_OMIT(qm::SemanticProgram, Dialects, "dialects"),
-               QM_JSON_FIELD_OMIT(qm::SemanticProgram, SemanticFeatures, "semantic_features"),
+               QM_PROGRAM_SETTINGS_FIELDS(qm::SemanticProgram, Never),
                QM_JSON_FIELD_OMIT(qm::SemanticProgram, UniversalAST, "universal_ast"),
                QM_JSON_FIELD_OMIT(qm::SemanticProgram, ContractSchema, "contract_schema"),
                QM_JSON_FIELD_OMIT(qm::SemanticProgram, ContractTable, "contract_table"),

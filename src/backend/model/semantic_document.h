@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/model/document.h"
+#include "backend/model/program_settings.h"
 #include "backend/model/uast_document.h"
 #include "support/json.h"
 
@@ -22,20 +23,11 @@ namespace qm {
 inline constexpr std::string_view kSemanticDocumentSchema = "zendro.semantic-program";
 inline constexpr int64_t kSemanticDocumentSchemaVersion = 1;
 
-struct SemanticDocumentWire {
+struct SemanticDocumentWire : ProgramSettings {
   int64_t SchemaVersion = 0;
   std::string Schema;
   std::string ContractSchema;
-  std::string Evaluation;
-  std::string ValueModel;
-  int64_t IndexBase = 0;
-  SemanticTypeContract Types;
-  SemanticOrigin Origin;
-  std::map<std::string, std::string> Metadata;
-  JSONMap Extensions;
-  SemanticContracts Contracts;
-  std::vector<SemanticDialect> Dialects;
-  std::shared_ptr<SemanticFeatureModel> SemanticFeatures;
+  // (the ProgramSettings members are written here)
   std::shared_ptr<UniversalASTDocument> UniversalAST;
   std::vector<SemanticTypeDefinition> TypeTable;
   matrixir::SparseMatrix TypeGraph;
@@ -55,16 +47,7 @@ QM_JSON_RECORD(qm::SemanticDocumentWire,
                QM_JSON_FIELD(qm::SemanticDocumentWire, SchemaVersion, "schema_version"),
                QM_JSON_FIELD(qm::SemanticDocumentWire, Schema, "schema"),
                QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, ContractSchema, "contract_schema"),
-               QM_JSON_FIELD(qm::SemanticDocumentWire, Evaluation, "evaluation"),
-               QM_JSON_FIELD(qm::SemanticDocumentWire, ValueModel, "value_model"),
-               QM_JSON_FIELD(qm::SemanticDocumentWire, IndexBase, "index_base"),
-               QM_JSON_FIELD(qm::SemanticDocumentWire, Types, "type_contract"),
-               QM_JSON_FIELD(qm::SemanticDocumentWire, Origin, "origin"),
-               QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, Metadata, "metadata"),
-               QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, Extensions, "extensions"),
-               QM_JSON_FIELD(qm::SemanticDocumentWire, Contracts, "contracts"),
-               QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, Dialects, "dialects"),
-               QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, SemanticFeatures, "semantic_features"),
+               QM_PROGRAM_SETTINGS_FIELDS(qm::SemanticDocumentWire, Never),
                QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, UniversalAST, "universal_ast"),
                QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, TypeTable, "type_table"),
                QM_JSON_FIELD(qm::SemanticDocumentWire, TypeGraph, "type_graph"),

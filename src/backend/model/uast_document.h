@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend/model/document.h"
+#include "backend/model/program_settings.h"
 #include "support/json.h"
 
 namespace qm {
@@ -48,7 +49,7 @@ struct UniversalASTSurface {
   std::string BytesGzipBase64;
 };
 
-struct UniversalASTDocument {
+struct UniversalASTDocument : ProgramSettings {
   int64_t SchemaVersion = 0;
   std::string ContractSchema;
   std::string BasisSHA256;
@@ -56,16 +57,7 @@ struct UniversalASTDocument {
   matrixir::Vector LanguageFacet;
   std::string Projection;
   std::string SemanticDocumentSHA256;
-  std::string Evaluation;
-  std::string ValueModel;
-  int64_t IndexBase = 0;
-  SemanticTypeContract Types;
-  SemanticOrigin Origin;
-  std::map<std::string, std::string> Metadata;
-  JSONMap Extensions;
-  SemanticContracts Contracts;
-  std::vector<SemanticDialect> Dialects;
-  std::shared_ptr<SemanticFeatureModel> SemanticFeatures;
+  // (the ProgramSettings members are written here)
   std::vector<SemanticTypeDefinition> TypeTable;
   matrixir::SparseMatrix TypeGraph;
   std::shared_ptr<SemanticTypeRelations> TypeRelations;
@@ -114,16 +106,7 @@ QM_JSON_RECORD(qm::UniversalASTDocument,
                QM_JSON_FIELD(qm::UniversalASTDocument, LanguageFacet, "language_facet"),
                QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Projection, "projection"),
                QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, SemanticDocumentSHA256, "semantic_document_sha256"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Evaluation, "evaluation"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, ValueModel, "value_model"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, IndexBase, "index_base"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Types, "type_contract"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Origin, "origin"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Metadata, "metadata"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Extensions, "extensions"),
-               QM_JSON_FIELD(qm::UniversalASTDocument, Contracts, "contracts"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Dialects, "dialects"),
-               QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, SemanticFeatures, "semantic_features"),
+               QM_PROGRAM_SETTINGS_FIELDS(qm::UniversalASTDocument, Empty),
                QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, TypeTable, "type_table"),
                QM_JSON_FIELD(qm::UniversalASTDocument, TypeGraph, "type_graph"),
                QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, TypeRelations, "type_relations"),
