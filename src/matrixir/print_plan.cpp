@@ -427,7 +427,9 @@ bool interpolates(std::string_view source, const std::vector<Lexeme>& tokens, st
   if (at >= tokens.size() || tokens[at].Class != TokenString) return false;
   const bool braces = IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::CSharp);
   if (braces && !Prefixed(source, tokens, at)) return false;
-  if (!braces && source != "kotlin" && source != "julia" && source != "swift") return false;
+  if (!braces && !IsLanguage(source, LanguageId::Kotlin) && !IsLanguage(source, LanguageId::Julia) &&
+      !IsLanguage(source, LanguageId::Swift))
+    return false;
   auto inside = LiteralInside(source, tokens[at]);
   if (!inside.ok()) return braces;
   return !Marks(source, inside.value(), braces).empty();

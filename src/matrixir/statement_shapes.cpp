@@ -105,7 +105,9 @@ Lexeme madeLexeme(TokenClass cls, std::string text, int at) {
 }
 
 Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const std::vector<Lexeme>& tokens) {
-  if (source != "c" && source != "cpp" && source != "java" && source != "csharp" && source != "swift") {
+  if (!IsLanguage(source, LanguageId::C) && !IsLanguage(source, LanguageId::Cpp) &&
+      !IsLanguage(source, LanguageId::Java) && !IsLanguage(source, LanguageId::CSharp) &&
+      !IsLanguage(source, LanguageId::Swift)) {
     return std::vector<Declarator>{};
   }
   const Tokens t = StatementTokens(tokens);
@@ -219,7 +221,7 @@ Result<std::vector<ParallelPart>> splitParallelAssignment(std::string_view sourc
     if (!plain) return Errorf("target %s is neither a name nor a subscripted name", Quoted(targets[i]));
     ParallelPart part;
     part.target = target;
-    part.discard = target.size() == 1 && target[0].Text == "_" && source != "python";
+    part.discard = target.size() == 1 && target[0].Text == "_" && !IsLanguage(source, LanguageId::Python);
     part.value = parts[i];
     out.push_back(std::move(part));
   }

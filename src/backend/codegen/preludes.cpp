@@ -1,6 +1,7 @@
 #include "backend/codegen/preludes.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "backend/semantic/exact_integer.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int kCppPlaceholderCount = 512;
 
 struct Prelude {
-  std::string_view id;
+  LanguageId id;
   std::string text;
 };
 
@@ -36,18 +37,18 @@ const std::array<Prelude, 12>& preludes() {
   static const std::array<Prelude, 12> table = [] {
     auto own = [](std::string_view text) { return std::string(text); };
     std::array<Prelude, 12> t = {{
-        {"c", own(embedded::prelude_c())},
-        {"go", own(embedded::prelude_go()) + integerGoPrelude()},
-        {"cpp", own(embedded::prelude_cpp()) + cppGeneratedPlaceholders()},
-        {"nim", own(embedded::prelude_nim())},
-        {"zig", own(embedded::prelude_zig())},
-        {"java", own(embedded::prelude_java())},
-        {"rust", own(embedded::prelude_rust())},
-        {"julia", own(embedded::prelude_julia())},
-        {"swift", own(embedded::prelude_swift())},
-        {"csharp", own(embedded::prelude_csharp())},
-        {"kotlin", own(embedded::prelude_kotlin())},
-        {"python", own(embedded::prelude_python())},
+        {LanguageId::C, own(embedded::prelude_c())},
+        {LanguageId::Go, own(embedded::prelude_go()) + integerGoPrelude()},
+        {LanguageId::Cpp, own(embedded::prelude_cpp()) + cppGeneratedPlaceholders()},
+        {LanguageId::Nim, own(embedded::prelude_nim())},
+        {LanguageId::Zig, own(embedded::prelude_zig())},
+        {LanguageId::Java, own(embedded::prelude_java())},
+        {LanguageId::Rust, own(embedded::prelude_rust())},
+        {LanguageId::Julia, own(embedded::prelude_julia())},
+        {LanguageId::Swift, own(embedded::prelude_swift())},
+        {LanguageId::CSharp, own(embedded::prelude_csharp())},
+        {LanguageId::Kotlin, own(embedded::prelude_kotlin())},
+        {LanguageId::Python, own(embedded::prelude_python())},
     }};
     return t;
   }();
@@ -56,12 +57,18 @@ const std::array<Prelude, 12>& preludes() {
 
 }  // namespace
 
-const std::string& targetPreludeExisting(std::string_view target) {
+const std::string& targetPreludeExisting(LanguageId target) {
   static const std::string none;
   for (const Prelude& p : preludes()) {
     if (p.id == target) return p.text;
   }
   return none;
+}
+
+const std::string& targetPreludeExisting(std::string_view target) {
+  static const std::string none;
+  std::optional<LanguageId> id = LanguageNamed(target);
+  return id ? targetPreludeExisting(*id) : none;
 }
 
 std::string cppGeneratedPlaceholders() {

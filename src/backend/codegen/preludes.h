@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "lang/language.h"
+
 namespace qm {
 
 // The prelude of the target with exactly this id (c, go, cpp, nim, zig, java,
@@ -15,6 +17,7 @@ namespace qm {
 // `cppGeneratedPlaceholders()`. Empty for "r", whose programs need no runtime,
 // and for any other id. The text lives as long as the process.
 const std::string& targetPreludeExisting(std::string_view target);
+const std::string& targetPreludeExisting(LanguageId target);
 
 // The global declarations appended to the C++ prelude so that text naming the
 // placeholder identifiers of the native Go frontend compiles: the four fixed
