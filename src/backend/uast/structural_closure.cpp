@@ -1,0 +1,498 @@
+#include "backend/uast/structural_closure.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "backend/uast/basis_index.h"
+#include "backend/uast/field_put.h"
+#include "backend/uast/node_decode.h"
+#include "backend/uast/node_reference.h"
+
+namespace qm {
+
+namespace {
+
+// The identity of a relation: kind, source, target domain and target id
+// joined by zero bytes.
+std::string relationKey(std::string_view kind, int64_t from, std::string_view domain, std::string_view id) {
+  std::string key;
+  key.reserve(kind.size() + domain.size() + id.size() + 24);
+  key.append(kind);
+  key.push_back('\0');
+  key.append(std::to_string(from));
+  key.push_back('\0');
+  key.append(domain);
+  key.push_back('\0');
+  key.append(id);
+  return key;
+}
+
+std::string bindingPresenceKey(std::string_view kind, int64_t from) {
+  std::string key(kind);
+  key.push_back('\0');
+  key.append(std::to_string(from));
+  return key;
+}
+
+// One definition of a name: the defined name, what defines it
+// ("assignment", "function", "parameter", or the declaring node's own kind),
+// the defining node and the scope it belongs to.
+struct frontendBindingDefinition {
+  std::string name;
+  std::string kind;
+  int64_t node = 0;
+  int64_t scope = 0;
+};
+
+// What the closure reads of a node's common record.
+struct nodeRecord {
+  std::string kind;
+  int64_t scope = 0;
+  std::string name;
+  std::string defaultEvaluation;
+};
+
+// The two operand roles of the operand order by semantic kind; kinds not
+// listed have no operand order.
+std::optional<std::pair<std::string_view, std::string_view>> operandRoles(std::string_view kind) {
+  if (kind == "call" || kind == "index" || kind == "slice" || kind == "unary") {
+    return std::pair<std::string_view, std::string_view>{"value", "argument"};
+  }
+  if (kind == "binary") return std::pair<std::string_view, std::string_view>{"left", "right"};
+  if (kind == "tuple" || kind == "aggregate" || kind == "expression") {
+    return std::pair<std::string_view, std::string_view>{"argument", "expression"};
+  }
+  return std::nullopt;
+}
+
+class StructuralClosure {
+ public:
+  explicit StructuralClosure(UniversalASTDocument& document) : doc_(document) {}
+
+  Error Run() {
+    std::erase_if(doc_.Relations, [](const UniversalASTRelation& r) { return r.Kind == "scope.parent"; });
+    QM_TRY_ASSIGN(children_, universalChildrenByRole(doc_));
+    QM_TRY(DecodeNodes());
+    FindRoot();
+    WalkScopes();
+    AssignFunctionScopes();
+    PutScopes();
+    // The nodes' records are not decoded again: only "scope_id" changed,
+    // to integers that always decode, and the steps below read scopes from
+    // the scope map, never from the records.
+    IndexRelations();
+    DeriveStructure();
+    QM_TRY(CollectDefinitions());
+    ResolveReferences();
+    for (const frontendBindingDefinition& d : definitions_) AddBindingRelation("binding.declares", d.node, d.node);
+    SortRelations();
+    return {};
+  }
+
+ private:
+  // Stable: by kind, source, target domain, then target id as text.
+  // Positions are sorted and the relations moved once.
+  void SortRelations() {
+    std::vector<UniversalASTRelation>& list = doc_.Relations;
+    std::vector<std::size_t> order(list.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      const UniversalASTRelation& a = list[x];
+      const UniversalASTRelation& b = list[y];
+      if (a.Kind != b.Kind) return a.Kind < b.Kind;
+      if (a.From != b.From) return a.From < b.From;
+      if (a.To.Domain != b.To.Domain) return a.To.Domain < b.To.Domain;
+      return a.To.ID < b.To.ID;
+    });
+    std::vector<UniversalASTRelation> sorted;
+    sorted.reserve(list.size());
+    for (std::size_t k : order) sorted.push_back(std::move(list[k]));
+    list = std::move(sorted);
+  }
+
+  // ------------------------------------------------------------ nodes
+
+  Error DecodeNodes() {
+    common_.resize(doc_.Nodes.size());
+    position_.reserve(doc_.Nodes.size());
+    for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
+      universalDecodedCommon decoded;
+      QM_TRY(decodeUniversalCommon(doc_.Nodes[i], decoded));
+      common_[i] = {std::move(decoded.Kind), decoded.Scope, std::move(decoded.Name),
+                    std::move(decoded.Operation.DefaultEvaluation)};
+      position_[doc_.Nodes[i].ID] = i;  // a later node with the same id wins
+    }
+    ids_.reserve(position_.size());
+    for (const auto& [id, at] : position_) ids_.push_back(id);
+    std::sort(ids_.begin(), ids_.end());
+    return {};
+  }
+
+  std::optional<std::size_t> Position(int64_t id) const {
+    auto it = position_.find(id);
+    if (it == position_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  const nodeRecord* Common(int64_t id) const {
+    auto at = Position(id);
+    return at ? &common_[*at] : nullptr;
+  }
+
+  bool IsKind(int64_t id, std::string_view kind) const {
+    const nodeRecord* c = Common(id);
+    return c != nullptr && c->kind == kind;
+  }
+
+  int64_t ScopeOf(int64_t id) const {
+    auto it = scope_.find(id);
+    return it == scope_.end() ? root_ : it->second;
+  }
+
+  // Every child of `id`, roles in ascending byte order, each role in
+  // ordinal order.
+  std::vector<int64_t> ChildrenInOrder(int64_t id) const {
+    std::vector<int64_t> out;
+    auto roles = children_.find(id);
+    if (roles == children_.end()) return out;
+    for (const auto& [role, list] : roles->second) {
+      for (const universalChild& child : list) out.push_back(child.ID);
+    }
+    return out;
+  }
+
+  // ------------------------------------------------------------ scopes
+
+  void FindRoot() {
+    std::unordered_set<int64_t> incoming;
+    for (const UniversalASTRelation& r : doc_.Relations) {
+      if (r.Kind != "syntax.child" || r.To.Domain != "node") continue;
+      if (auto target = parseNodeReferenceID(r.To.ID)) incoming.insert(*target);
+    }
+    root_ = 0;
+    for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
+      if (!incoming.count(doc_.Nodes[i].ID) && common_[i].kind == "block") {
+        root_ = doc_.Nodes[i].ID;
+        break;
+      }
+    }
+  }
+
+  // Depth first from the root, children in role order; a node reached
+  // again is skipped. A block whose number differs from the scope it sits in
+  // opens its scope there.
+  void WalkScopes() {
+    parentScope_[0] = -1;
+    std::unordered_set<int64_t> visited;
+    std::vector<std::pair<int64_t, int64_t>> stack{{root_, root_}};
+    while (!stack.empty()) {
+      auto [id, current] = stack.back();
+      stack.pop_back();
+      if (!visited.insert(id).second) continue;
+      int64_t scope = current;
+      const nodeRecord* c = Common(id);
+      if (c != nullptr && c->kind == "block") {
+        if (id == root_) {
+          scope = 0;
+        } else if (c->scope >= 0 && c->scope != current) {
+          parentScope_[c->scope] = current;
+          scope = c->scope;
+        }
+      }
+      scope_[id] = scope;
+      std::vector<int64_t> kids = ChildrenInOrder(id);
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, scope);
+    }
+    for (int64_t id : ids_) {
+      if (!visited.count(id)) scope_[id] = root_;
+    }
+  }
+
+  // The parameters of a function whose body is one block live in the
+  // body's scope; the non-block parts of a parameter (its default value)
+  // take the function's scope when it evaluates defaults at definition, the
+  // body's otherwise. Blocks below keep their own scopes.
+  void AssignFunctionScopes() {
+    for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
+      if (common_[i].kind != "function") continue;
+      const int64_t function = doc_.Nodes[i].ID;
+      const std::vector<universalChild>& bodies = universalChildren(children_, function, "body");
+      if (bodies.size() != 1 || !IsKind(bodies.front().ID, "block")) continue;
+      const int64_t bodyScope = ScopeOf(bodies.front().ID);
+      const int64_t fallback =
+          common_[i].defaultEvaluation == "definition" ? ScopeOf(function) : bodyScope;
+      std::unordered_set<int64_t> passed;
+      for (const universalChild& parameter : universalChildren(children_, function, "parameter")) {
+        scope_[parameter.ID] = bodyScope;
+        passed.insert(parameter.ID);
+        std::vector<int64_t> stack;
+        std::vector<int64_t> kids = ChildrenInOrder(parameter.ID);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+        while (!stack.empty()) {
+          const int64_t id = stack.back();
+          stack.pop_back();
+          const nodeRecord* c = Common(id);
+          if (c == nullptr || c->kind == "block" || !passed.insert(id).second) continue;
+          scope_[id] = fallback;
+          std::vector<int64_t> below = ChildrenInOrder(id);
+          for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back(*it);
+        }
+      }
+    }
+  }
+
+  void PutScopes() {
+    for (int64_t id : ids_) {
+      UniversalASTNode& node = doc_.Nodes[*Position(id)];
+      if (fieldMaskHas(node, "scope_id")) node.Fields["scope_id"] = json::Value::Int(ScopeOf(id));
+    }
+  }
+
+  int64_t ParentScope(int64_t scope) const {
+    auto it = parentScope_.find(scope);
+    return it == parentScope_.end() ? 0 : it->second;
+  }
+
+  // The number of distinct scopes on the chain from `scope` upward, its own
+  // included, before a negative number or a scope already passed.
+  int64_t Depth(int64_t scope) {
+    if (scope < 0) return 0;
+    if (auto it = depth_.find(scope); it != depth_.end()) return it->second;
+    std::vector<int64_t> path;
+    std::unordered_map<int64_t, std::size_t> at;
+    int64_t current = scope;
+    int64_t base = 0;
+    while (true) {
+      if (current < 0) break;
+      if (auto known = depth_.find(current); known != depth_.end()) {
+        base = known->second;
+        break;
+      }
+      if (auto seen = at.find(current); seen != at.end()) {
+        // A loop: every scope on it reaches exactly the loop's scopes.
+        const std::size_t first = seen->second;
+        const int64_t length = static_cast<int64_t>(path.size() - first);
+        for (std::size_t k = first; k < path.size(); ++k) depth_[path[k]] = length;
+        path.resize(first);
+        base = length;
+        break;
+      }
+      at.emplace(current, path.size());
+      path.push_back(current);
+      current = ParentScope(current);
+    }
+    for (std::size_t k = path.size(); k-- > 0;) depth_[path[k]] = ++base;
+    return depth_.at(scope);
+  }
+
+  // ------------------------------------------------------------ relations
+
+  void IndexRelations() {
+    seen_.reserve(doc_.Relations.size() * 2 + doc_.Nodes.size() * 4);
+    for (const UniversalASTRelation& r : doc_.Relations) {
+      seen_.insert(relationKey(r.Kind, r.From, r.To.Domain, r.To.ID));
+      if (r.To.Domain == "binding" &&
+          (r.Kind == "binding.declares" || r.Kind == "binding.refers" || r.Kind == "name.resolves")) {
+        bindingPresent_.insert(bindingPresenceKey(r.Kind, r.From));
+      }
+      existingKinds_.insert(r.Kind);
+    }
+    auto index = universalBasisIndex();
+    if (index.ok()) index_ = *index;
+    labels_.resize(doc_.Nodes.size());
+  }
+
+  bool Allowed(std::size_t at, std::string_view kind) {
+    if (index_ == nullptr) return false;
+    const int32_t relation = UniversalBasisIndex::Find(index_->Relations, kind);
+    if (relation < 0) return false;
+    if (!labels_[at]) {
+      auto labels = universalNodeLabels(*index_, doc_.Nodes[at]);
+      // A node the basis does not describe allows nothing.
+      labels_[at] = labels.ok() ? *labels : UniversalNodeLabels{};
+    }
+    return labels_[at]->Relations.test(static_cast<std::size_t>(relation));
+  }
+
+  void Append(std::string_view kind, int64_t from, std::string_view domain, std::string id) {
+    UniversalASTRelation added;
+    added.Kind = std::string(kind);
+    added.From = from;
+    added.To = {std::string(domain), std::move(id)};
+    doc_.Relations.push_back(std::move(added));
+  }
+
+  void AddNodeRelation(std::string_view kind, int64_t from, int64_t to) {
+    auto at = Position(from);
+    if (!at) return;
+    const bool scopeTarget = kind == "scope.parent";
+    if (!scopeTarget && !Position(to)) return;
+    if (!Allowed(*at, kind)) return;
+    std::string id = std::to_string(to);
+    const std::string_view domain = scopeTarget ? "scope" : "node";
+    if (!seen_.insert(relationKey(kind, from, domain, id)).second) return;
+    Append(kind, from, domain, std::move(id));
+  }
+
+  void AddBindingRelation(std::string_view kind, int64_t from, int64_t binding) {
+    auto at = Position(from);
+    if (!at || !Allowed(*at, kind)) return;
+    std::string presence = bindingPresenceKey(kind, from);
+    if (bindingPresent_.count(presence)) return;
+    std::string id = std::to_string(binding);
+    if (!seen_.insert(relationKey(kind, from, "binding", id)).second) return;
+    Append(kind, from, "binding", std::move(id));
+    bindingPresent_.insert(std::move(presence));
+  }
+
+  void Consecutive(const std::vector<int64_t>& list) {
+    for (std::size_t k = 1; k < list.size(); ++k) AddNodeRelation("evaluation.before", list[k - 1], list[k]);
+  }
+
+  void DeriveStructure() {
+    const bool deriveOrder = !existingKinds_.count("evaluation.before");
+    for (int64_t parent : ids_) {
+      const nodeRecord& c = *Common(parent);
+      auto ids = [&](std::string_view role) {
+        std::vector<int64_t> out;
+        for (const universalChild& child : universalChildren(children_, parent, role)) out.push_back(child.ID);
+        return out;
+      };
+      if (deriveOrder) {
+        Consecutive(ids("statement"));
+        if (auto roles = operandRoles(c.kind)) {
+          std::vector<int64_t> operands = ids(roles->first);
+          std::vector<int64_t> second = ids(roles->second);
+          operands.insert(operands.end(), second.begin(), second.end());
+          Consecutive(operands);
+        }
+      }
+      for (int64_t child : ids("then")) AddNodeRelation("control.true", parent, child);
+      for (int64_t child : ids("else")) AddNodeRelation("control.false", parent, child);
+      if (c.kind == "while" || c.kind == "for" || c.kind == "repeat") {
+        for (int64_t body : ids("body")) AddNodeRelation("control.loop_back", body, parent);
+      }
+      if (c.kind == "block" && parent != root_) {
+        auto entry = parentScope_.find(ScopeOf(parent));
+        if (entry != parentScope_.end() && entry->second >= 0) AddNodeRelation("scope.parent", parent, entry->second);
+      }
+    }
+  }
+
+  // ------------------------------------------------------------ bindings
+
+  void Define(std::string name, std::string kind, int64_t node) {
+    declarations_.insert(node);
+    const int64_t scope = ScopeOf(node);
+    auto& best = byName_[name];
+    auto [it, fresh] = best.emplace(scope, node);
+    if (!fresh && node > it->second) it->second = node;
+    definitions_.push_back({std::move(name), std::move(kind), node, scope});
+  }
+
+  Error CollectDefinitions() {
+    for (int64_t id : ids_) {
+      const nodeRecord& c = *Common(id);
+      if (c.kind != "assign") continue;
+      std::string name;
+      const std::vector<universalChild>& targets = universalChildren(children_, id, "target");
+      if (targets.size() == 1 && IsKind(targets.front().ID, "identifier")) {
+        name = Common(targets.front().ID)->name;
+        declarations_.insert(targets.front().ID);
+      }
+      if (name.empty()) name = c.name;
+      if (name.empty()) continue;
+      QM_TRY(putValue(doc_.Nodes[*Position(id)], "name", json::Value::String(name)));
+      Define(std::move(name), "assignment", id);
+    }
+    for (int64_t id : ids_) {
+      const nodeRecord& c = *Common(id);
+      if (c.kind != "function") continue;
+      if (!c.name.empty()) Define(c.name, "function", id);
+      for (const universalChild& parameter : universalChildren(children_, id, "parameter")) {
+        const nodeRecord* p = Common(parameter.ID);
+        if (p == nullptr || p->kind != "identifier" || p->name.empty()) continue;
+        Define(p->name, "parameter", parameter.ID);
+      }
+    }
+    for (int64_t id : ids_) {
+      const nodeRecord& c = *Common(id);
+      if ((c.kind == "binding" || c.kind == "parameter") && !c.name.empty()) Define(c.name, c.kind, id);
+    }
+    return {};
+  }
+
+  // The definition a reference resolves to: of the definitions of its name
+  // whose scope lies on the reference's scope chain, the deepest scope wins,
+  // then the greater node id. Depths never grow up the chain, so the walk
+  // stops below the first scope that holds one.
+  std::optional<int64_t> Resolve(const std::string& name, int64_t from) {
+    auto defs = byName_.find(name);
+    if (defs == byName_.end()) return std::nullopt;
+    ++generation_;
+    std::optional<int64_t> best;
+    int64_t bestDepth = -1;
+    for (int64_t scope = from; scope >= 0; scope = ParentScope(scope)) {
+      uint64_t& mark = passed_[scope];
+      if (mark == generation_) break;
+      mark = generation_;
+      const int64_t depth = Depth(scope);
+      if (best && depth < bestDepth) break;
+      auto hit = defs->second.find(scope);
+      if (hit == defs->second.end()) continue;
+      if (!best || depth > bestDepth || (depth == bestDepth && hit->second > *best)) {
+        best = hit->second;
+        bestDepth = depth;
+      }
+    }
+    return best;
+  }
+
+  void ResolveReferences() {
+    for (int64_t id : ids_) {
+      const nodeRecord& c = *Common(id);
+      if (c.kind != "identifier" || c.name.empty() || declarations_.count(id)) continue;
+      std::optional<int64_t> definition = Resolve(c.name, ScopeOf(id));
+      if (!definition) continue;
+      AddBindingRelation("binding.refers", id, *definition);
+      AddBindingRelation("name.resolves", id, *definition);
+      AddNodeRelation("data.def_use", id, *definition);
+    }
+  }
+
+  UniversalASTDocument& doc_;
+  UniversalChildrenIndex children_;
+  std::vector<nodeRecord> common_;            // by node position
+  std::unordered_map<int64_t, std::size_t> position_;     // node id -> position
+  std::vector<int64_t> ids_;                              // ascending
+  int64_t root_ = 0;
+  std::unordered_map<int64_t, int64_t> scope_;            // node id -> scope number
+  std::unordered_map<int64_t, int64_t> parentScope_;      // scope -> enclosing scope
+  std::unordered_map<int64_t, int64_t> depth_;            // scope -> depth, filled on demand
+  std::unordered_set<std::string> seen_;
+  std::unordered_set<std::string> bindingPresent_;
+  std::unordered_set<std::string> existingKinds_;
+  const UniversalBasisIndex* index_ = nullptr;
+  std::vector<std::optional<UniversalNodeLabels>> labels_;  // by node position
+  std::vector<frontendBindingDefinition> definitions_;
+  std::unordered_set<int64_t> declarations_;
+  // name -> scope -> greatest defining node id
+  std::unordered_map<std::string, std::unordered_map<int64_t, int64_t>> byName_;
+  std::unordered_map<int64_t, uint64_t> passed_;  // scope -> walk that last passed it
+  uint64_t generation_ = 0;
+};
+
+}  // namespace
+
+Error appendFrontendStructuralClosure(UniversalASTDocument* document) {
+  if (document == nullptr) return {};
+  return StructuralClosure(*document).Run();
+}
+
+}  // namespace qm
