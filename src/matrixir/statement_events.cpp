@@ -481,9 +481,16 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
   closure.Action = "function";
   closure.StructureKind = "closure";
   closure.FactFamily = "CLOSURE_FUNCTION_VALUE";
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (tokens[i].Text != "def") continue;
-    if (tokens[i + 1].Class == TokenIdentifier) closure.Fields["name"] = tokens[i + 1].Text;
+  // The header names the function with the identifier just before its
+  // parameter list (def f(, fn f(, func f(, int f(, fun f(, proc f():
+  // not a type, a binding modifier or a function word such as "function"
+  // in R's function(x).
+  for (int i = open - 1; i >= 0; --i) {
+    const Lexeme& t = tokens[static_cast<std::size_t>(i)];
+    if (t.Class == TokenNewline || t.Class == TokenComment) continue;
+    if (t.Class == TokenIdentifier && !isTypeWord(t.Text) && !isFunctionWord(t.Text) && !isBindingModifier(t.Text)) {
+      closure.Fields["name"] = t.Text;
+    }
     break;
   }
   for (auto& r : roles) r.OwnerNodeID = closure.ID;

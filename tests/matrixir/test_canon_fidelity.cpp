@@ -418,7 +418,7 @@ return(value:0))~"},
 return(if (v > 0) 1 else (if (v < 0) -1 else 0))
 }
 )~",
-       R"~(closure(parameter:v)
+       R"~(closure[name=sign](parameter:v)
 return(value:binary[operator=?:](condition:(> v 0) consequent:1 alternate:binary[operator=?:](condition:(< v 0) consequent:unary[operator=-](operand:1) alternate:0))))~"},
       {"java",
        R"~(public class Main {
@@ -899,7 +899,7 @@ c <- 23 %/% 4
 m <- trunc((trunc(((a + b) * 3) / b)) / 2)
 return(0)
 )~",
-       R"~(closure(parameter:n)
+       R"~(closure[name=half](parameter:n)
 return(value:(/{numeric.div.trunc} n 2))
 unknown()
 assign(target:a value:unary[operator=-](operand:7))

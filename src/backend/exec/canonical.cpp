@@ -1,16 +1,33 @@
 #include "backend/exec/canonical.h"
 
+#include "backend/exec/fragment_removal.h"
+#include "backend/uast/structural_closure.h"
+
 namespace qm {
+
+namespace {
+
+std::string metadataOf(const UniversalASTDocument& document, const char* key) {
+  auto it = document.Metadata.find(key);
+  return it == document.Metadata.end() ? std::string() : it->second;
+}
+
+}  // namespace
 
 Result<UniversalASTDocument*> canonicalUniversalAST(SemanticProgram* program) {
   if (program == nullptr) return Error::New("missing semantic program");
   if (!program->UniversalAST) return Error::New("semantic program has no canonical UniversalASTDocument");
   UniversalASTDocument* document = program->UniversalAST.get();
-  if (document->Projection == "semantic_document.v1" || document->Projection == "frontend_facts.v1") {
-    // Completing these projections (structural closure, fragment removal,
-    // semantic closure) validates against the basis first.
-    QM_TRY(validateUniversalASTDocument(document));
+  if (document->Projection != "semantic_document.v1" && document->Projection != "frontend_facts.v1") return document;
+  if (metadataOf(*document, "frontend_route") == "CANONICALIZE_ONLY" && document->Surface) return document;
+  if (metadataOf(*document, "graph_merge") == "uast-disjoint-namespace-v1" &&
+      !metadataOf(*document, "graph_merge_inputs").empty()) {
+    return document;
   }
+  QM_TRY(appendFrontendStructuralClosure(document));
+  removeDuplicateFunctionRootFragments(document);
+  // The semantic closure step: the full check of the finished document.
+  QM_TRY(validateUniversalASTDocument(document));
   return document;
 }
 
