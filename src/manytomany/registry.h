@@ -1,27 +1,17 @@
-// The backend capabilities of a target and the languages that may be the
-// middle step of a two-leg translation, over the language registry
-// (lang/registry.h). Everything here is fixed at start and read-only
-// afterwards.
+// The languages that may be the middle step of a two-leg translation, over
+// the language registry (lang/registry.h), and, through lang/capability.h,
+// the backend capabilities of a target. Everything here is fixed at start
+// and read-only afterwards.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lang/capability.h"
 #include "lang/registry.h"
 
 namespace qm {
-
-using CapabilityStatus = std::string;  // "native", "lowering", "unsupported"
-
-struct CapabilityResult {
-  std::string Feature;
-  std::string Backend;
-  CapabilityStatus Status;
-  std::string Reason;
-};
-
-CapabilityResult BackendCapability(std::string_view feature, std::string_view backend);
 
 // True when (source, intermediate, target) is one of the compiled-in routes.
 bool generatedIntermediateRoute(std::string_view source, std::string_view intermediate, std::string_view target);

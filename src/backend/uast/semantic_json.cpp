@@ -2,6 +2,7 @@
 
 #include "backend/uast/semantic_document.h"
 #include "backend/semantic/typed_operation.h"
+#include "backend/semantic/typed_requirements.h"
 #include "backend/uast/document.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -89,6 +90,9 @@ Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view 
 }
 
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDocument& document) {
+  SemanticDocument copy = document;
+  // Malformed typed operations refuse the document before anything else.
+  QM_TRY(typedRequirements(copy).error);
   if (!IsStandardSemanticDocument(document)) {
     return Errorf("unsupported semantic document schema %q version %d", document.Schema, document.SchemaVersion);
   }
@@ -98,7 +102,6 @@ Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDoc
   if (!validValueContract(document.ValueModel, document.Types) || document.IndexBase != 1) {
     return Error::New("unmodeled semantic value contract");
   }
-  SemanticDocument copy = document;
   QM_TRY(reconcileUniversalAST(copy));
   return Error::New("semantic document reading of a statement tree is not available");
 }
