@@ -11,7 +11,7 @@
 #include "backend/semantic/feature_basis.h"
 #include "backend/semantic/feature_profile.h"
 #include "backend/semantic/new_program.h"
-#include "backend/semantic/semantic_closure.h"
+#include "backend/uast/semantic_closure.h"
 #include "backend/model/statement.h"
 #include "support/json.h"
 
