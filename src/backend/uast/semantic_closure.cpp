@@ -97,6 +97,67 @@ LazyCatalogue<SemanticClosureMatrix>& cache() {
 
 json::Value count(std::size_t n) { return json::Value::Int(static_cast<int64_t>(n)); }
 
+// The set of relation keys "kind:from:domain:id" met so far, hashed and
+// compared without building the texts: an open-addressing table of relation
+// positions, sized once for every relation of the document. Kinds are
+// registered names without ':' and `from` is a number, so two keys are the
+// same text exactly when kind and from are equal and so is domain + ":" + id.
+class relationKeySet {
+ public:
+  explicit relationKeySet(const std::vector<UniversalASTRelation>& relations) : relations_(relations) {
+    std::size_t size = 16;
+    while (size < 2 * relations.size()) size *= 2;
+    slots_.assign(size, kEmpty);
+  }
+
+  // Adds relation i; false when a relation with the same key was added before.
+  bool insert(std::size_t i) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash(relations_[i]) & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == kEmpty) {
+        slots_[slot] = i;
+        return true;
+      }
+      if (sameKey(relations_[slots_[slot]], relations_[i])) return false;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+  static uint64_t mix(uint64_t h, std::string_view bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+  }
+
+  static uint64_t hash(const UniversalASTRelation& r) {
+    uint64_t h = mix(14695981039346656037ull, r.Kind);
+    h = (h ^ static_cast<uint64_t>(r.From)) * 1099511628211ull;
+    return mix(mix(mix(h, r.To.Domain), ":"), r.To.ID);
+  }
+
+  // domain + ":" + id of both, compared without joining them.
+  static bool sameTarget(const UniversalASTReference& a, const UniversalASTReference& b) {
+    if (a.Domain.size() == b.Domain.size()) return a.Domain == b.Domain && a.ID == b.ID;
+    if (a.Domain.size() + a.ID.size() != b.Domain.size() + b.ID.size()) return false;
+    auto at = [](const UniversalASTReference& r, std::size_t k) {
+      if (k < r.Domain.size()) return r.Domain[k];
+      return k == r.Domain.size() ? ':' : r.ID[k - r.Domain.size() - 1];
+    };
+    for (std::size_t k = 0, n = a.Domain.size() + a.ID.size() + 1; k < n; ++k) {
+      if (at(a, k) != at(b, k)) return false;
+    }
+    return true;
+  }
+
+  static bool sameKey(const UniversalASTRelation& a, const UniversalASTRelation& b) {
+    return a.From == b.From && a.Kind == b.Kind && sameTarget(a.To, b.To);
+  }
+
+  const std::vector<UniversalASTRelation>& relations_;
+  std::vector<std::size_t> slots_;
+};
+
 }  // namespace
 
 std::vector<std::string> semanticClosureForms() {
@@ -248,17 +309,16 @@ Error ApplySemanticClosure(UniversalASTDocument* document) {
 
   const std::vector<std::string>& concrete = uastEmbedded().Basis.ConcreteRelations;
   const std::unordered_set<std::string_view> registered(concrete.begin(), concrete.end());
-  std::unordered_set<std::string> seen;
-  seen.reserve(document->Relations.size());
-  for (const UniversalASTRelation& relation : document->Relations) {
+  relationKeySet seen(document->Relations);
+  for (std::size_t i = 0; i < document->Relations.size(); ++i) {
+    const UniversalASTRelation& relation = document->Relations[i];
     if (relation.Kind != "syntax.child" && registered.count(relation.Kind) == 0) {
       return Errorf("semantic closure: unregistered relation %q", relation.Kind);
     }
-    std::string key;
-    key.reserve(relation.Kind.size() + relation.To.Domain.size() + relation.To.ID.size() + 24);
-    key.append(relation.Kind).append(":").append(std::to_string(relation.From)).append(":");
-    key.append(relation.To.Domain).append(":").append(relation.To.ID);
-    if (!seen.insert(key).second) return Errorf("semantic closure: duplicate relation %s", key);
+    if (!seen.insert(i)) {
+      return Errorf("semantic closure: duplicate relation %s:%d:%s:%s", relation.Kind, relation.From,
+                    relation.To.Domain, relation.To.ID);
+    }
   }
 
   JSONMap& extensions = document->Extensions;

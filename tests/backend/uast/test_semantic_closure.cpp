@@ -312,6 +312,20 @@ TEST(ApplySemanticClosure, RefusalsLeaveTheExtensionsUntouched) {
       {"another target domain is no repeat",
        [](UniversalASTDocument& d) { d.Relations.push_back(Rel("scope.parent", 0, "node", "0")); }, ""},
       {"no relations", [](UniversalASTDocument& d) { d.Relations.clear(); }, ""},
+      // The key is a text: domain "scope:x" with id "1" and domain "scope"
+      // with id "x:1" make the same key.
+      {"keys compared as texts",
+       [](UniversalASTDocument& d) {
+         d.Relations.push_back(Rel("scope.parent", 0, "scope:x", "1"));
+         d.Relations.push_back(Rel("scope.parent", 0, "scope", "x:1"));
+       },
+       "semantic closure: duplicate relation scope.parent:0:scope:x:1"},
+      {"same length, other split",
+       [](UniversalASTDocument& d) {
+         d.Relations.push_back(Rel("scope.parent", 0, "scope:x", "1"));
+         d.Relations.push_back(Rel("scope.parent", 0, "scope", "x:2"));
+       },
+       ""},
       {"the document check comes first",
        [](UniversalASTDocument& d) {
          d.Relations.push_back(Rel("data.operand", 1, "node", "2"));
