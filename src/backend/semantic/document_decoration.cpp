@@ -100,17 +100,7 @@ class Decorator {
       --depth_;
       return;
     }
-    NodeInfo info = nodeInfo(s.ID);
-    s.Type = info.type;
-    s.TypeOrigin = info.type.TypeOrigin;
-    s.Effects = std::move(info.effects);
-    s.Scope = info.scope;
-    s.Semantics = SemanticSemantics{};
-    s.Semantics.Confidence = "exact";
-    if (s.Kind == "assign" && s.Expression && s.Expression->Kind == "typed_operation" && s.Expression->TypedOperation) {
-      s.Type = typedOperationType(*s.Expression->TypedOperation);
-      s.TypeOrigin = s.Type.TypeOrigin;
-    }
+    decorateStatement(s);
     for (auto* e : {s.Expression.get(), s.Condition.get(), s.Sequence.get()}) {
       if (e != nullptr) Expression(*e);
     }
@@ -127,6 +117,40 @@ class Decorator {
       --depth_;
       return;
     }
+    decorateExpression(e);
+    for (auto* child : {e.Left.get(), e.Right.get(), e.Value.get()}) {
+      if (child != nullptr) Expression(*child);
+    }
+    for (SemanticArgument& argument : e.Arguments) {
+      if (argument.Value) Expression(*argument.Value);
+    }
+    if (e.Function) {
+      for (SemanticParameter& parameter : e.Function->Parameters) {
+        decorateParameter(parameter);
+        if (parameter.Default) Expression(*parameter.Default);
+      }
+      if (e.Function->Body) Statement(*e.Function->Body);
+    }
+    --depth_;
+  }
+
+ private:
+  // One node's own decoration, kept out of the recursive walk's frames.
+  [[gnu::noinline]] void decorateStatement(SemanticStatement& s) const {
+    NodeInfo info = nodeInfo(s.ID);
+    s.Type = info.type;
+    s.TypeOrigin = info.type.TypeOrigin;
+    s.Effects = std::move(info.effects);
+    s.Scope = info.scope;
+    s.Semantics = SemanticSemantics{};
+    s.Semantics.Confidence = "exact";
+    if (s.Kind == "assign" && s.Expression && s.Expression->Kind == "typed_operation" && s.Expression->TypedOperation) {
+      s.Type = typedOperationType(*s.Expression->TypedOperation);
+      s.TypeOrigin = s.Type.TypeOrigin;
+    }
+  }
+
+  [[gnu::noinline]] void decorateExpression(SemanticExpression& e) const {
     NodeInfo info = nodeInfo(e.ID);
     e.Type = info.type;
     e.TypeOrigin = info.type.TypeOrigin;
@@ -138,26 +162,14 @@ class Decorator {
       e.Type = typedOperationType(*e.TypedOperation);
       e.TypeOrigin = e.Type.TypeOrigin;
     }
-    for (auto* child : {e.Left.get(), e.Right.get(), e.Value.get()}) {
-      if (child != nullptr) Expression(*child);
-    }
-    for (SemanticArgument& argument : e.Arguments) {
-      if (argument.Value) Expression(*argument.Value);
-    }
-    if (e.Function) {
-      for (SemanticParameter& parameter : e.Function->Parameters) {
-        if (parameter.Passing != "value") {
-          parameter.Type = nodeInfo(parameter.ID).type;
-          parameter.Passing = "unknown";
-        }
-        if (parameter.Default) Expression(*parameter.Default);
-      }
-      if (e.Function->Body) Statement(*e.Function->Body);
-    }
-    --depth_;
   }
 
- private:
+  [[gnu::noinline]] void decorateParameter(SemanticParameter& parameter) const {
+    if (parameter.Passing == "value") return;
+    parameter.Type = nodeInfo(parameter.ID).type;
+    parameter.Passing = "unknown";
+  }
+
   struct NodeInfo {
     SemanticType type;
     std::vector<std::string> effects;

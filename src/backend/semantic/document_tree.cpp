@@ -39,6 +39,20 @@ class TreeReader {
   int depth_ = 0;
 };
 
+// The declared type of a by-value parameter must be a valid fixed-width
+// integer type. Kept out of the recursive readers' frames.
+[[gnu::noinline]] Error checkValueParameter(const SemanticParameter& p) {
+  SemanticOperation check;
+  check.Name = "integer.value";
+  check.Type = p.Type;
+  if (Error err = validate(check, 1)) return Errorf("parameter %s: %w", p.Name, err);
+  return Error();
+}
+
+[[gnu::noinline]] Error checkOperation(const SemanticOperation& operation, std::size_t arity) {
+  return validate(operation, static_cast<int64_t>(arity));
+}
+
 bool isSpecialLiteral(const std::string& kind) {
   return kind == "na" || kind == "nan" || kind == "null" || kind == "boolean";
 }
@@ -188,10 +202,7 @@ Result<ExprPtr> TreeReader::function(const SemanticExpression& e) {
     param.Mode = p.Mode;
     param.Name = p.Name;
     if (p.Passing == "value") {
-      SemanticOperation check;
-      check.Name = "integer.value";
-      check.Type = p.Type;
-      if (Error err = validate(check, 1)) return Errorf("parameter %s: %w", p.Name, err);
+      QM_TRY(checkValueParameter(p));
       param.Type = std::make_shared<const SemanticType>(p.Type);
     }
     if (p.Default) {
@@ -207,7 +218,7 @@ Result<ExprPtr> TreeReader::function(const SemanticExpression& e) {
 
 Result<ExprPtr> TreeReader::typedOperation(const SemanticExpression& e) {
   if (!e.TypedOperation) return Error::New("missing typed operation");
-  QM_TRY(validate(*e.TypedOperation, static_cast<int64_t>(e.Arguments.size())));
+  QM_TRY(checkOperation(*e.TypedOperation, e.Arguments.size()));
   for (const SemanticArgument& argument : e.Arguments) {
     if (!argument.Name.empty() || argument.Missing) return Error::New("typed operands must be positional and present");
   }

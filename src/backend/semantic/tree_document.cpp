@@ -22,10 +22,12 @@ const char* specialLiteralKind(const std::string& name) {
   return nullptr;
 }
 
+// Nodes are built on the heap and handed up by pointer, so that each tree
+// level costs a small stack frame.
 class TreeWriter {
  public:
-  Result<SemanticStatement> Statement(const Stmt* s);
-  Result<SemanticExpression> Expression(const Expr* e);
+  Result<std::shared_ptr<SemanticStatement>> Statement(const Stmt* s);
+  Result<std::shared_ptr<SemanticExpression>> Expression(const Expr* e);
   Result<std::vector<SemanticArgument>> Arguments(const std::vector<Arg>& arguments);
 
  private:
@@ -38,24 +40,19 @@ class TreeWriter {
     return depth_ > kSemanticTreeDepthLimit ? Errorf("semantic tree deeper than %d levels", kSemanticTreeDepthLimit)
                                             : Error();
   }
-  Result<std::shared_ptr<SemanticStatement>> statementPtr(const Stmt* s) {
-    QM_TRY_ASSIGN(SemanticStatement out, Statement(s));
-    return std::make_shared<SemanticStatement>(std::move(out));
-  }
-  Result<std::shared_ptr<SemanticExpression>> expressionPtr(const Expr* e) {
-    QM_TRY_ASSIGN(SemanticExpression out, Expression(e));
-    return std::make_shared<SemanticExpression>(std::move(out));
-  }
-  Result<SemanticExpression> function(const FunctionExpr& f);
+  Result<std::shared_ptr<SemanticStatement>> statementPtr(const Stmt* s) { return Statement(s); }
+  Result<std::shared_ptr<SemanticExpression>> expressionPtr(const Expr* e) { return Expression(e); }
+  Result<std::shared_ptr<SemanticExpression>> function(const FunctionExpr& f);
 
   int depth_ = 0;
 };
 
-Result<SemanticStatement> TreeWriter::Statement(const Stmt* s) {
+Result<std::shared_ptr<SemanticStatement>> TreeWriter::Statement(const Stmt* s) {
   if (s == nullptr) return Error::New("nil semantic statement");
   Level level(depth_);
   QM_TRY(tooDeep());
-  SemanticStatement out;
+  auto node = std::make_shared<SemanticStatement>();
+  SemanticStatement& out = *node;
   switch (s->kind()) {
     case StmtKind::Expr: {
       out.Kind = "expression";
@@ -77,8 +74,8 @@ Result<SemanticStatement> TreeWriter::Statement(const Stmt* s) {
       out.Kind = "block";
       out.Statements.reserve(x->List.size());
       for (const StmtPtr& child : x->List) {
-        QM_TRY_ASSIGN(SemanticStatement converted, Statement(child.get()));
-        out.Statements.push_back(std::move(converted));
+        QM_TRY_ASSIGN(std::shared_ptr<SemanticStatement> converted, Statement(child.get()));
+        out.Statements.push_back(std::move(*converted));
       }
       break;
     }
@@ -121,18 +118,19 @@ Result<SemanticStatement> TreeWriter::Statement(const Stmt* s) {
       break;
     }
   }
-  return out;
+  return node;
 }
 
-Result<SemanticExpression> TreeWriter::function(const FunctionExpr& f) {
-  SemanticExpression out;
+Result<std::shared_ptr<SemanticExpression>> TreeWriter::function(const FunctionExpr& f) {
+  auto node = std::make_shared<SemanticExpression>();
+  SemanticExpression& out = *node;
   out.Kind = "function";
   auto function = std::make_shared<SemanticFunction>();
   function->Binding = f.Binding;
   function->DefaultEvaluation = f.DefaultEvaluation;
   function->Parameters.reserve(f.Params.size());
   for (const Param& p : f.Params) {
-    SemanticParameter parameter;
+    SemanticParameter& parameter = function->Parameters.emplace_back();
     parameter.Name = p.Name;
     parameter.Mode = p.Mode;
     if (p.Type) {
@@ -142,18 +140,18 @@ Result<SemanticExpression> TreeWriter::function(const FunctionExpr& f) {
     if (p.Default) {
       QM_TRY_ASSIGN(parameter.Default, expressionPtr(p.Default.get()));
     }
-    function->Parameters.push_back(std::move(parameter));
   }
   QM_TRY_ASSIGN(function->Body, statementPtr(f.Body.get()));
   out.Function = std::move(function);
-  return out;
+  return node;
 }
 
-Result<SemanticExpression> TreeWriter::Expression(const Expr* e) {
+Result<std::shared_ptr<SemanticExpression>> TreeWriter::Expression(const Expr* e) {
   if (e == nullptr) return Error::New("nil semantic expression");
   Level level(depth_);
   QM_TRY(tooDeep());
-  SemanticExpression out;
+  auto node = std::make_shared<SemanticExpression>();
+  SemanticExpression& out = *node;
   switch (e->kind()) {
     case ExprKind::Function: return function(*e->As<FunctionExpr>());
     case ExprKind::Call: {
@@ -228,7 +226,7 @@ Result<SemanticExpression> TreeWriter::Expression(const Expr* e) {
       break;
     }
   }
-  return out;
+  return node;
 }
 
 Result<std::vector<SemanticArgument>> TreeWriter::Arguments(const std::vector<Arg>& arguments) {
@@ -321,12 +319,14 @@ bool neutralize(json::Value& v) {
 
 Result<SemanticStatement> documentStatement(const Stmt* statement) {
   TreeWriter writer;
-  return writer.Statement(statement);
+  QM_TRY_ASSIGN(std::shared_ptr<SemanticStatement> out, writer.Statement(statement));
+  return std::move(*out);
 }
 
 Result<SemanticExpression> documentExpression(const Expr* expression) {
   TreeWriter writer;
-  return writer.Expression(expression);
+  QM_TRY_ASSIGN(std::shared_ptr<SemanticExpression> out, writer.Expression(expression));
+  return std::move(*out);
 }
 
 Result<std::vector<SemanticArgument>> documentArguments(const std::vector<Arg>& arguments) {

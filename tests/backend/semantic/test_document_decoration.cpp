@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "backend/semantic/document_decoration.h"
 #include "backend/semantic/evidence.h"
+#include "backend/semantic/evidence_check.h"
 #include "backend/semantic/tree_document.h"
 #include "support/json.h"
 #include "tree_builders.h"
@@ -211,6 +214,56 @@ TEST(DecorateDocument, AgreesWithTheProgramAnalysis) {
   decorateDocument(*doc, 1, evidence);
   EXPECT_EQ(doc->Statements[0].Expression->Type.Kind, "string");
   EXPECT_TRUE(doc->Statements[1].Expression->Arguments[0].Value->Binding.has_value());
+}
+
+}  // namespace
+}  // namespace qm
+
+
+namespace qm {
+namespace {
+
+TEST(SameSparse, DimensionsCountsAndValues) {
+  auto m = [](int64_t rows, int64_t cols, std::vector<std::tuple<int64_t, int64_t, double>> cells) {
+    matrixir::SparseMatrix out = matrixir::NewSparseMatrix(rows, cols);
+    for (auto [r, c, v] : cells) out.Set(r, c, v);
+    return out;
+  };
+  EXPECT_TRUE(sameSparse(m(2, 2, {{0, 1, 1}}), m(2, 2, {{0, 1, 1}})));
+  EXPECT_FALSE(sameSparse(m(2, 2, {{0, 1, 1}}), m(2, 3, {{0, 1, 1}})));
+  EXPECT_FALSE(sameSparse(m(2, 2, {{0, 1, 1}}), m(2, 2, {{0, 1, 2}})));
+  EXPECT_FALSE(sameSparse(m(2, 2, {{0, 1, 1}}), m(2, 2, {{1, 1, 1}})));
+  const double nan = std::nan("");
+  EXPECT_FALSE(sameSparse(m(1, 1, {{0, 0, nan}}), m(1, 1, {{0, 0, nan}})));
+}
+
+TEST(ValidateSemanticEvidence, FirstDifferenceInOrder) {
+  auto body = Block(Assign("x", Num("1")), Do(Call(Id("f"), false, Id("x"))));
+  const SemanticEvidence rebuilt = analyzeStatementTree(body.get(), "lazy_demand");
+  EXPECT_FALSE(validateSemanticEvidence(rebuilt, rebuilt));
+  struct Case {
+    std::function<void(SemanticEvidence&)> edit;
+    const char* error;
+  };
+  const Case cases[] = {
+      {[](SemanticEvidence& e) { e.TypeAxes.pop_back(); },
+       "semantic evidence axes or contract differ from executable tree"},
+      {[](SemanticEvidence& e) { e.Contract = matrixir::Vector(); },
+       "semantic evidence axes or contract differ from executable tree"},
+      {[](SemanticEvidence& e) { e.Nodes.pop_back(); }, "semantic evidence shape differs from executable tree"},
+      {[](SemanticEvidence& e) { e.Nodes[3].Symbol = "y"; }, "semantic evidence node 3 differs from executable tree"},
+      {[](SemanticEvidence& e) { e.Scopes[0].Semantics = std::make_shared<SemanticScopeSemantics>(); },
+       "semantic evidence scope 0 differs from executable tree"},
+      {[](SemanticEvidence& e) { e.Bindings[0].Mutable = !e.Bindings[0].Mutable; },
+       "semantic evidence binding 0 differs from executable tree"},
+      {[](SemanticEvidence& e) { e.Control = matrixir::NewSparseMatrix(1, 1); },
+       "semantic evidence relations differ from executable tree"},
+  };
+  for (const Case& c : cases) {
+    SemanticEvidence given = rebuilt;
+    c.edit(given);
+    EXPECT_EQ(validateSemanticEvidence(given, rebuilt).Text(), c.error);
+  }
 }
 
 }  // namespace
