@@ -1,8 +1,6 @@
 #include "backend/modules/store.h"
 
 #include "support/format.h"
-#include "support/hash.h"
-#include "support/json.h"
 
 namespace qm {
 
@@ -24,13 +22,6 @@ Error UniversalModuleResolver::LinkSemanticDependenciesWithOptions(std::string_v
     return Errorf("unknown semantic module embedding mode %q (expected needed, references, or all)", mode);
   }
   return Error::New("module linker is not available");
-}
-
-std::string hashCanonicalUAST(const UniversalASTDocument* document) {
-  if (document == nullptr) return "";
-  auto text = json::Marshal(*document);
-  if (!text.ok()) return "";
-  return Sha256Hex(*text);
 }
 
 }  // namespace qm

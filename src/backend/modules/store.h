@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "backend/model/program.h"
+#include "backend/modules/merkle_roots.h"
 #include "support/error.h"
 #include "support/result.h"
 
@@ -41,9 +42,5 @@ struct UniversalModuleResolver {
   Error LinkSemanticDependenciesWithOptions(std::string_view store_root, SemanticProgram* program,
                                             const SemanticModuleLinkOptions& options);
 };
-
-// The lower-case hexadecimal SHA-256 of the document's compact JSON encoding;
-// empty for no document or when the encoding fails.
-std::string hashCanonicalUAST(const UniversalASTDocument* document);
 
 }  // namespace qm
