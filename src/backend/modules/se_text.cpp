@@ -25,9 +25,9 @@ std::vector<std::string> KnownKeysFromMemberTable() {
 }
 
 bool IsSectionKey(std::string_view key) {
-  static constexpr std::string_view kSections[] = {"contracts",     "evidence",   "extensions", "metadata",
-                                                   "nodes",         "relations",  "type_contract",
-                                                   "type_graph",    "type_relations", "type_table"};
+  static constexpr std::string_view kSections[] = {"contracts",      "evidence",  "extensions",    "metadata",
+                                                   "nodes",          "relations", "type_contract", "type_graph",
+                                                   "type_relations", "type_table"};
   return std::find(std::begin(kSections), std::end(kSections), key) != std::end(kSections);
 }
 
@@ -91,7 +91,8 @@ std::string readableSEFromCompact(std::string_view compact) {
     }
     size_t eq = line.find('=');
     std::string_view key = unicode::TrimSpace(line.substr(0, eq));
-    std::string_view value = eq == std::string_view::npos ? std::string_view() : unicode::TrimSpace(line.substr(eq + 1));
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view() : unicode::TrimSpace(line.substr(eq + 1));
     if (IsSectionKey(key)) {
       if (section_written) out += "\n";
       section_written = true;

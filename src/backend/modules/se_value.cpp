@@ -30,9 +30,8 @@ std::vector<const json::Member*> SortedMembers(const json::Value& object) {
   std::vector<const json::Member*> sorted;
   sorted.reserve(object.members().size());
   for (const json::Member& m : object.members()) sorted.push_back(&m);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const json::Member* a, const json::Member* b) {
-    return a->first < b->first;
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const json::Member* a, const json::Member* b) { return a->first < b->first; });
   std::vector<const json::Member*> unique;
   unique.reserve(sorted.size());
   for (const json::Member* m : sorted) {

@@ -87,9 +87,7 @@ template <class Record, class F>
 bool fieldByJSONName(Record& record, std::string_view key, F&& f) {
   bool found = false;
   std::apply(
-      [&](const auto&... spec) {
-        (void)((spec.key == key ? (f(record.*(spec.ptr)), found = true) : false) || ...);
-      },
+      [&](const auto&... spec) { (void)((spec.key == key ? (f(record.*(spec.ptr)), found = true) : false) || ...); },
       json::RecordTraits<Record>::members());
   return found;
 }

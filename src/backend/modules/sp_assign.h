@@ -19,8 +19,7 @@ namespace qm {
 // unknown key in that order fails with "unknown semantic field %q", the first
 // failed assignment with "field %s: %w". Errors of the document checks are
 // returned unchanged.
-Result<std::shared_ptr<SemanticProgram>> parseStructuredSemanticDocument(
-    const std::map<std::string, spValue>& members);
+Result<std::shared_ptr<SemanticProgram>> parseStructuredSemanticDocument(const std::map<std::string, spValue>& members);
 
 // The assignment of one member to a UAST document or a document's top level
 // (exposed for tests): the same rules as above, no checks afterwards.

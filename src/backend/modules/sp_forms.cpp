@@ -18,7 +18,8 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kSPNotice = "# Quillmorph semantic program, SP text: the canonical_json line is what is read";
+constexpr std::string_view kSPNotice =
+    "# Quillmorph semantic program, SP text: the canonical_json line is what is read";
 
 bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -44,8 +44,7 @@ spValue spValue::Object(std::vector<std::pair<std::string, spValue>> members) {
   spValue v;
   v.kind = Kind::Object;
   // Stable sort keeps repeated keys in their order; the last one is kept.
-  std::stable_sort(members.begin(), members.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& member : members) {
     if (!v.members.empty() && v.members.back().first == member.first) {
       v.members.back().second = std::move(member.second);

@@ -73,18 +73,26 @@ TEST(MerkleRoots, EachRootCoversItsPart) {
     bool program, nodes, types, relations, contracts;  // which roots change
   };
   const Change changes[] = {
-      {"source surface only", [](UniversalASTDocument& d) {
+      {"source surface only",
+       [](UniversalASTDocument& d) {
          d.Surface = std::make_shared<UniversalASTSurface>(NewUniversalASTSurface("python", "print(1)\n"));
-       }, false, false, false, false, false},
-      {"one node field", [](UniversalASTDocument& d) { d.Nodes[1].Fields["name"] = Text("len"); },
-       true, true, false, false, false},
-      {"a relation", [](UniversalASTDocument& d) { d.Relations.push_back(Rel("data.operand", 1, "node", "0")); },
-       true, false, false, true, false},
-      {"a type", [](UniversalASTDocument& d) { d.TypeTable.push_back({0, SemanticType{.Kind = "int"}}); },
+       },
+       false, false, false, false, false},
+      {"one node field", [](UniversalASTDocument& d) { d.Nodes[1].Fields["name"] = Text("len"); }, true, true, false,
+       false, false},
+      {"a relation", [](UniversalASTDocument& d) { d.Relations.push_back(Rel("data.operand", 1, "node", "0")); }, true,
+       false, false, true, false},
+      {"a type",
+       [](UniversalASTDocument& d) {
+         d.TypeTable.push_back({0, SemanticType{.Kind = "int"}});
+       },
        true, false, true, false, false},
-      {"a textual contract", [](UniversalASTDocument& d) { d.Contracts.Requires = {"x > 0"}; },
-       true, false, false, false, true},
-      {"the contract table", [](UniversalASTDocument& d) { d.ContractRefs.push_back({0, 0, "r"}); },
+      {"a textual contract", [](UniversalASTDocument& d) { d.Contracts.Requires = {"x > 0"}; }, true, false, false,
+       false, true},
+      {"the contract table",
+       [](UniversalASTDocument& d) {
+         d.ContractRefs.push_back({0, 0, "r"});
+       },
        true, false, false, false, false},
       {"metadata", [](UniversalASTDocument& d) { d.Metadata["k"] = "v"; }, true, false, false, false, false},
   };

@@ -75,10 +75,8 @@ TEST(SEValueRender, FacetRanges) {
     const char* se;
   };
   const Case cases[] = {
-      {"[0,1,1,0,1]", "ranges 5 [ 1-2 4 ]"},
-      {"[1,1,1]", "ranges 3 [ 0-2 ]"},
-      {"[0.5,0]", "ranges 2 [ 0 ]"},
-      {"[]", "ranges 0 [  ]"},
+      {"[0,1,1,0,1]", "ranges 5 [ 1-2 4 ]"}, {"[1,1,1]", "ranges 3 [ 0-2 ]"},
+      {"[0.5,0]", "ranges 2 [ 0 ]"},         {"[]", "ranges 0 [  ]"},
       {"[0,0,0.0]", "ranges 3 [  ]"},
   };
   for (const Case& c : cases) {
@@ -206,8 +204,14 @@ TEST(SEValueRead, NestingIsBounded) {
 TEST(SEValueRead, EveryWrittenStringReadsBack) {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
-  const std::string texts[] = {"", "plain", "\x01\x07\x0b", "tab\tnew\nline\r", "quote\" back\\", all,
-                               "\xC2\xA0\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80", "\xFF\xFE broken"};
+  const std::string texts[] = {"",
+                               "plain",
+                               "\x01\x07\x0b",
+                               "tab\tnew\nline\r",
+                               "quote\" back\\",
+                               all,
+                               "\xC2\xA0\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80",
+                               "\xFF\xFE broken"};
   for (const std::string& text : texts) {
     std::string rendered = renderNativeSEAny(json::Value::String(text));
     auto back = parseNativeSEValue(rendered);
@@ -233,13 +237,11 @@ TEST(SEValuePretty, ReadableLayout) {
       {"list [  ]", 4, "list [ ]"},
       {"object {  }", 4, "object { }"},
       {"list [ 1 2 3 4 5 6 7 8 ]", 4, "list [ 1 2 3 4 5 6 7 8 ]"},
-      {"list [ 1 2 3 4 5 6 7 8 9 ]", 0,
-       "list [\n    1\n    2\n    3\n    4\n    5\n    6\n    7\n    8\n    9\n]"},
+      {"list [ 1 2 3 4 5 6 7 8 9 ]", 0, "list [\n    1\n    2\n    3\n    4\n    5\n    6\n    7\n    8\n    9\n]"},
       {"list [ 1 list [ ] ]", 4, "list [\n        1\n        list [ ]\n    ]"},
       {R"(object { "a.b" = 1 x = object { y = "s" } })", 4,
        "object {\n        a.b = 1\n        x = object {\n            y = \"s\"\n        }\n    }"},
-      {"list [ 1000000 1234567 0.00001 0.0001 123456 -0 ]", 0,
-       "list [ 1e+06 1.234567e+06 1e-05 0.0001 123456 -0 ]"},
+      {"list [ 1000000 1234567 0.00001 0.0001 123456 -0 ]", 0, "list [ 1e+06 1.234567e+06 1e-05 0.0001 123456 -0 ]"},
       {"list [ true null \"\\x01\" ]", 0, "list [ true null \"\\x01\" ]"},
   };
   for (const Case& c : cases) {
@@ -255,11 +257,7 @@ TEST(SEValueBalance, BracketsOutsideStringsCount) {
     int balance;
   };
   const Case cases[] = {
-      {"list [", 1},
-      {"object { a = list [", 2},
-      {"list [ ]", 0},
-      {R"(object { a = "}]" )", 1},
-      {R"("\"[" ])", -1},
+      {"list [", 1}, {"object { a = list [", 2}, {"list [ ]", 0}, {R"(object { a = "}]" )", 1}, {R"("\"[" ])", -1},
       {"]}", -2},
   };
   for (const Case& c : cases) EXPECT_EQ(nativeSEBraceBalance(c.text), c.balance) << c.text;
@@ -365,8 +363,8 @@ TEST(SPLegacyBase64, DecodesUpToPadding) {
     const char* bytes;  // null: "invalid base64 character"
   };
   const Case cases[] = {
-      {"QUI=", "AB"}, {"QUI", "AB"}, {"QUJD", "ABC"}, {"", ""}, {"QUJD=ignored!", "ABC"}, {"Q", ""},
-      {"QU\\nI=", nullptr}, {"QU I=", nullptr}, {"QU-I", nullptr},
+      {"QUI=", "AB"}, {"QUI", "AB"},        {"QUJD", "ABC"},    {"", ""},          {"QUJD=ignored!", "ABC"},
+      {"Q", ""},      {"QU\\nI=", nullptr}, {"QU I=", nullptr}, {"QU-I", nullptr},
   };
   for (const Case& c : cases) {
     auto r = decodeLegacyBase64(c.text);

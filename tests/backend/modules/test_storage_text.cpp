@@ -62,20 +62,38 @@ std::string WithoutComments(const std::string& text) {
 }
 
 TEST(SemanticSEKnownKeys, TheUASTDocumentKeysInByteOrder) {
-  const std::vector<std::string> expected = {
-      "basis_sha256",   "contract_refs", "contract_schema", "contract_table", "contracts",
-      "dialects",       "evaluation",    "evidence",        "extensions",     "index_base",
-      "language_facet", "language_profile", "metadata",     "nodes",          "origin",
-      "projection",     "relations",     "schema_version",  "semantic_document_sha256",
-      "semantic_features", "surface",    "type_contract",   "type_graph",     "type_relations",
-      "type_table",     "value_model"};
+  const std::vector<std::string> expected = {"basis_sha256",
+                                             "contract_refs",
+                                             "contract_schema",
+                                             "contract_table",
+                                             "contracts",
+                                             "dialects",
+                                             "evaluation",
+                                             "evidence",
+                                             "extensions",
+                                             "index_base",
+                                             "language_facet",
+                                             "language_profile",
+                                             "metadata",
+                                             "nodes",
+                                             "origin",
+                                             "projection",
+                                             "relations",
+                                             "schema_version",
+                                             "semantic_document_sha256",
+                                             "semantic_features",
+                                             "surface",
+                                             "type_contract",
+                                             "type_graph",
+                                             "type_relations",
+                                             "type_table",
+                                             "value_model"};
   EXPECT_EQ(semanticSEKnownKeys(), expected);
 }
 
 TEST(SemanticSEWriter, CompactLinesFromSemanticJSON) {
-  const std::string json =
-      R"({"schema_version":1,"surface":{"language":"r"},"zeta":[1,2],"language_facet":[0,1,1],)"
-      R"("nodes":[],"metadata":{"a":"b"},"type_table":["x"],"language_profile":"r"})";
+  const std::string json = R"({"schema_version":1,"surface":{"language":"r"},"zeta":[1,2],"language_facet":[0,1,1],)"
+                           R"("nodes":[],"metadata":{"a":"b"},"type_table":["x"],"language_profile":"r"})";
   auto compact = semanticSEFromJSON(json, false);
   ASSERT_TRUE(compact.ok()) << compact.error().Text();
   EXPECT_EQ(compact->substr(0, 2), "# ");
@@ -101,9 +119,8 @@ TEST(SemanticSEWriter, CompactLinesFromSemanticJSON) {
 }
 
 TEST(SemanticSEWriter, ReadableLayout) {
-  const std::string json =
-      R"({"language_facet":[0,1,1],"metadata":{"a":"b"},"nodes":[],"zeta":[1,2],"contracts":{},)"
-      R"("evidence":{"nodes":[1,2,3,4,5,6,7,8,9]}})";
+  const std::string json = R"({"language_facet":[0,1,1],"metadata":{"a":"b"},"nodes":[],"zeta":[1,2],"contracts":{},)"
+                           R"("evidence":{"nodes":[1,2,3,4,5,6,7,8,9]}})";
   auto compact = semanticSEFromJSON(json, false);
   ASSERT_TRUE(compact.ok());
   EXPECT_EQ(WithoutComments(readableSEFromCompact(*compact)),
@@ -129,13 +146,14 @@ TEST(SemanticSEWriter, ReadableLayout) {
 TEST(SemanticSPWriter, LinesFromSemanticJSON) {
   auto sp = spFromSemanticJSON(R"({"b":[1, 2],"a":"x\u00e9","language_profile":"r"})");
   ASSERT_TRUE(sp.ok()) << sp.error().Text();
-  EXPECT_EQ(WithoutComments(*sp),
-            "sp 1\nprogram {\n    schema = 1\n    source_language = \"r\"\n"
-            "    field.a = \"x\\u00e9\"\n"
-            "    field.b = [1, 2]\n"
-            "    field.language_profile = \"r\"\n"
-            "    canonical_json = \"{\\\"b\\\":[1, 2],\\\"a\\\":\\\"x\\\\u00e9\\\",\\\"language_profile\\\":\\\"r\\\"}\"\n"
-            "}\n");
+  EXPECT_EQ(
+      WithoutComments(*sp),
+      "sp 1\nprogram {\n    schema = 1\n    source_language = \"r\"\n"
+      "    field.a = \"x\\u00e9\"\n"
+      "    field.b = [1, 2]\n"
+      "    field.language_profile = \"r\"\n"
+      "    canonical_json = \"{\\\"b\\\":[1, 2],\\\"a\\\":\\\"x\\\\u00e9\\\",\\\"language_profile\\\":\\\"r\\\"}\"\n"
+      "}\n");
   struct Case {
     const char* json;
     const char* language_line;
@@ -201,8 +219,7 @@ TEST(SemanticSPReader, EachFaultNamesItsLine) {
        "sp:6: invalid semantic payload: invalid base64 character"},
       // Payload errors are the semantic JSON reader's, unchanged.
       {sp + "schema = 1\ncanonical_json = \"{}\"\n}\n", "unsupported semantic document schema \"\" version 0"},
-      {sp + "schema = 1\nsemantic_json_base64 = \"e30=\"\n}\n",
-       "unsupported semantic document schema \"\" version 0"},
+      {sp + "schema = 1\nsemantic_json_base64 = \"e30=\"\n}\n", "unsupported semantic document schema \"\" version 0"},
       // Both payload lines: the later one wins, read as its own kind.
       {sp + "schema = 1\nsemantic_json_base64 = \"e30=\"\ncanonical_json = \"{\\\"x\\\":1}\"\n}\n",
        "semantic document JSON: json: unknown field \"x\""},
@@ -343,10 +360,10 @@ TEST(StructuredAssignment, MembersByJSONKeyAndType) {
     return assignSPFields(doc, members);
   };
   const Case cases[] = {
-      {"truncation toward zero", "index_base = 3.9\n",
-       [](const UniversalASTDocument& d) { EXPECT_EQ(d.IndexBase, 3); }, ""},
-      {"negative truncation", "index_base = -3.9\n",
-       [](const UniversalASTDocument& d) { EXPECT_EQ(d.IndexBase, -3); }, ""},
+      {"truncation toward zero", "index_base = 3.9\n", [](const UniversalASTDocument& d) { EXPECT_EQ(d.IndexBase, 3); },
+       ""},
+      {"negative truncation", "index_base = -3.9\n", [](const UniversalASTDocument& d) { EXPECT_EQ(d.IndexBase, -3); },
+       ""},
       {"NaN into an integer", "index_base = nan\n", nullptr, "field index_base: number out of range"},
       {"infinity into an integer", "index_base = -inf\n", nullptr, "field index_base: number out of range"},
       {"beyond 64 bits", "index_base = 9.3e18\n", nullptr, "field index_base: number out of range"},
@@ -390,7 +407,8 @@ TEST(StructuredAssignment, MembersByJSONKeyAndType) {
        },
        ""},
       {"dense matrix from Rows, Cols and Data",
-       "semantic_features = object { basis = object { language_feature = object { Cols = 2 Data = list [ 1 0 ] Rows = 1 } } }\n",
+       "semantic_features = object { basis = object { language_feature = object { Cols = 2 Data = list [ 1 0 ] Rows = "
+       "1 } } }\n",
        [](const UniversalASTDocument& d) {
          const auto& m = d.SemanticFeatures->Basis.LanguageFeature;
          EXPECT_EQ(m.Rows, 1);
@@ -399,14 +417,19 @@ TEST(StructuredAssignment, MembersByJSONKeyAndType) {
        },
        ""},
       {"vector of numbers", "language_facet = ranges 3 [ 1 ]\n",
-       [](const UniversalASTDocument& d) { EXPECT_EQ(d.LanguageFacet.values(), (std::vector<double>{0, 1, 0})); },
+       [](const UniversalASTDocument& d) {
+         EXPECT_EQ(d.LanguageFacet.values(), (std::vector<double>{0, 1, 0}));
+       },
        ""},
       {"vector item error", "language_facet = list [ true ]\n", nullptr, "field language_facet: expected number"},
       {"raw JSON goes to the JSON reader",
-       R"(nodes = [{"id":0,"structural_kind":"Scope","unknown":1}])" "\n",
+       R"(nodes = [{"id":0,"structural_kind":"Scope","unknown":1}])"
+       "\n",
        [](const UniversalASTDocument& d) { EXPECT_EQ(d.Nodes.at(0).StructuralKind, "Scope"); }, ""},
-      {"raw JSON errors are the JSON reader's", R"(nodes = [{"id":"x"}])" "\n", nullptr,
-       "field nodes: json: cannot unmarshal"},
+      {"raw JSON errors are the JSON reader's",
+       R"(nodes = [{"id":"x"}])"
+       "\n",
+       nullptr, "field nodes: json: cannot unmarshal"},
       {"source_language skipped", "source_language = 5\n", nullptr, ""},
       {"first unknown key in byte order", "zeta = 1\nalpha = 2\n", nullptr, "unknown semantic field \"alpha\""},
       {"optional boolean", "dialects = list [ object { name = \"d\" capabilities = null } ]\n",
@@ -431,7 +454,8 @@ TEST(StructuredAssignment, DocumentTargetGetsTheDefaultEvaluation) {
       "se 1\nprogram {\nschema=1\nfield.schema = \"zendro.semantic-program\"\nvalue_model = \"x\"\n}\n");
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().Text(), "unmodeled semantic value contract");
-  r = ParseSemanticSP("se 1\nprogram {\nschema=1\nfield.schema = \"zendro.semantic-program\"\nevaluation = \"eager\"\n}\n");
+  r = ParseSemanticSP(
+      "se 1\nprogram {\nschema=1\nfield.schema = \"zendro.semantic-program\"\nevaluation = \"eager\"\n}\n");
   EXPECT_EQ(r.error().Text(), "unknown semantic evaluation contract \"eager\"");
 }
 
