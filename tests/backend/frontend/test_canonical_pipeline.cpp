@@ -211,9 +211,21 @@ TEST(CanonicalPipeline, FailuresCarryTheirStepPrefix) {
     EXPECT_EQ(doc.error().Text(), c.error) << c.name;
     EXPECT_EQ(doc.error().Cause().Text(), c.cause) << c.name;
   }
-  // Until the neighbouring stages are wired, production answers their error.
-  auto doc = BuildCanonicalUniversalASTFromFrontendFacts(ProgramFacts());
-  ASSERT_FALSE(doc.ok());
+}
+
+// The system's structural closure with a semantic closure double.
+TEST(CanonicalPipeline, WithTheStructuralClosure) {
+  Doubles doubles;
+  FrontendPipelineClosures closures = doubles.closures();
+  closures.StructuralClosure = DefaultFrontendPipelineClosures().StructuralClosure;
+  auto doc = BuildCanonicalUniversalASTFromFrontendFacts(ProgramFacts(), closures);
+  ASSERT_TRUE(doc.ok()) << doc.error().Text();
+  const std::string lines = RelationLines(*doc);
+  for (const char* want : {"syntax.child 6->node:7 left#0\n", "syntax.child 6->node:8 right#1\n",
+                           "binding.declares 4->binding:"}) {
+    EXPECT_NE(lines.find(want), std::string::npos) << want << lines;
+  }
+  EXPECT_EQ(validateUniversalASTDocument(&*doc).Text(), "");
 }
 
 // The enriched raw document of the program facts.
