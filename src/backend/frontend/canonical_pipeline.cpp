@@ -14,6 +14,7 @@
 #include "backend/uast/evidence.h"
 #include "backend/uast/node_decode.h"
 #include "backend/uast/node_reference.h"
+#include "backend/uast/semantic_closure.h"
 #include "backend/uast/structural_closure.h"
 #include "support/format.h"
 
@@ -122,7 +123,7 @@ class RowCells {
 FrontendPipelineClosures DefaultFrontendPipelineClosures() {
   FrontendPipelineClosures c;
   c.StructuralClosure = [](UniversalASTDocument* d) { return appendFrontendStructuralClosure(d); };
-  c.SemanticClosure = [](UniversalASTDocument*) { return Error::New("semantic closure is not available"); };
+  c.SemanticClosure = [](UniversalASTDocument* d) { return ApplySemanticClosure(d); };
   return c;
 }
 

@@ -23,7 +23,8 @@ struct FrontendPipelineClosures {
   std::function<Error(UniversalASTDocument*)> SemanticClosure;
 };
 
-// The system's own closures.
+// The system's own closures: appendFrontendStructuralClosure and
+// ApplySemanticClosure.
 FrontendPipelineClosures DefaultFrontendPipelineClosures();
 
 // Runs the steps in order on a new document; each failure ends the run with

@@ -213,12 +213,9 @@ TEST(CanonicalPipeline, FailuresCarryTheirStepPrefix) {
   }
 }
 
-// The system's structural closure with a semantic closure double.
-TEST(CanonicalPipeline, WithTheStructuralClosure) {
-  Doubles doubles;
-  FrontendPipelineClosures closures = doubles.closures();
-  closures.StructuralClosure = DefaultFrontendPipelineClosures().StructuralClosure;
-  auto doc = BuildCanonicalUniversalASTFromFrontendFacts(ProgramFacts(), closures);
+// The system's own closures.
+TEST(CanonicalPipeline, WithTheSystemsClosures) {
+  auto doc = BuildCanonicalUniversalASTFromFrontendFacts(ProgramFacts());
   ASSERT_TRUE(doc.ok()) << doc.error().Text();
   const std::string lines = RelationLines(*doc);
   for (const char* want : {"syntax.child 6->node:7 left#0\n", "syntax.child 6->node:8 right#1\n",
@@ -226,6 +223,12 @@ TEST(CanonicalPipeline, WithTheStructuralClosure) {
     EXPECT_NE(lines.find(want), std::string::npos) << want << lines;
   }
   EXPECT_EQ(validateUniversalASTDocument(&*doc).Text(), "");
+  EXPECT_TRUE(doc->Extensions.count("semantic_closure"));
+  // Second runs of the closures change nothing.
+  const std::string before = *json::Marshal(*doc);
+  EXPECT_FALSE(DefaultFrontendPipelineClosures().StructuralClosure(&*doc));
+  EXPECT_FALSE(DefaultFrontendPipelineClosures().SemanticClosure(&*doc));
+  EXPECT_EQ(*json::Marshal(*doc), before);
 }
 
 // The enriched raw document of the program facts.
