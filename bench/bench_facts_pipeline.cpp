@@ -71,7 +71,7 @@ FrontendSemanticFacts generatedFacts(int64_t nodes) {
 }
 
 // Closure stand-ins: no structural relations, and the semantic closure's
-// own document check.
+// own document check (BM_CanonicalPipelineSystemClosures runs the real ones).
 FrontendPipelineClosures closures() {
   FrontendPipelineClosures c;
   c.StructuralClosure = [](UniversalASTDocument*) { return Error(); };
@@ -90,6 +90,18 @@ void BM_CanonicalPipeline(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(facts.Nodes.size());
 }
 BENCHMARK(BM_CanonicalPipeline)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_CanonicalPipelineSystemClosures(benchmark::State& state) {
+  const FrontendSemanticFacts facts = generatedFacts(state.range(0));
+  const FrontendPipelineClosures c = DefaultFrontendPipelineClosures();
+  for (auto _ : state) {
+    auto doc = BuildCanonicalUniversalASTFromFrontendFacts(facts, c);
+    if (!doc.ok()) state.SkipWithError(doc.error().Text().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+  state.counters["nodes"] = static_cast<double>(facts.Nodes.size());
+}
+BENCHMARK(BM_CanonicalPipelineSystemClosures)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_FactAudits(benchmark::State& state) {
   auto doc = BuildCanonicalUniversalASTFromFrontendFacts(generatedFacts(state.range(0)), closures());
