@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "backend/semantic/call_resolution.h"
 #include "backend/semantic/signature.h"
 #include "backend/semantic/typed_operation.h"
 #include "support/format.h"
@@ -159,6 +160,10 @@ Result<bool> validateDirectCallResolutions(const uastExecutionGraph& g, const Ca
     exact = true;
   }
   return exact;
+}
+
+Result<bool> validateDirectCallResolutions(const uastExecutionGraph& g) {
+  return validateDirectCallResolutions(g, validateCallResolution);
 }
 
 Result<std::vector<std::string>> directTypedRequirements(const uastExecutionGraph& g) {

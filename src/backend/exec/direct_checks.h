@@ -24,8 +24,9 @@ Result<bool> validateDirectSignatureContracts(const uastExecutionGraph& g);
 using CallResolutionCheck = std::function<Error(const SemanticCallResolution&, int64_t)>;
 
 // Checks every call-resolution record (nodes in document order) with
-// `check`; true when there is any.
+// `check`, by default `validateCallResolution`; true when there is any.
 Result<bool> validateDirectCallResolutions(const uastExecutionGraph& g, const CallResolutionCheck& check);
+Result<bool> validateDirectCallResolutions(const uastExecutionGraph& g);
 
 // The typed integer operations the program carries, one name per typed
 // operation and "integer.value" per value parameter of exact integer type,

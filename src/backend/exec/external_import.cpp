@@ -4,47 +4,9 @@
 #include <cctype>
 #include <optional>
 
-#include "backend/semantic/unknown_type.h"
+#include "backend/semantic/behavior.h"
+#include "backend/uast/contract_payloads.h"
 #include "backend/uast/node_reference.h"
-
-namespace qm {
-
-namespace {
-
-// The members of an ABI contract payload the projection reads.
-struct abiPayloadView {
-  std::string CallingConvention;
-  bool External = false;
-  std::string VariadicABI;
-  std::string ForeignABIIdentity;
-  std::string Symbol;
-  std::vector<SemanticType> Parameters;
-  std::vector<SemanticType> Results;
-  std::shared_ptr<SemanticType> Result;
-};
-
-// The members of a symbol contract payload the projection reads.
-struct symbolPayloadView {
-  std::string Identity;
-  std::string Module;
-};
-
-}  // namespace
-}  // namespace qm
-
-QM_JSON_RECORD(qm::abiPayloadView,
-               QM_JSON_FIELD(qm::abiPayloadView, CallingConvention, "calling_convention"),
-               QM_JSON_FIELD(qm::abiPayloadView, External, "external"),
-               QM_JSON_FIELD(qm::abiPayloadView, VariadicABI, "variadic_abi"),
-               QM_JSON_FIELD(qm::abiPayloadView, ForeignABIIdentity, "foreign_abi_identity"),
-               QM_JSON_FIELD(qm::abiPayloadView, Symbol, "symbol"),
-               QM_JSON_FIELD(qm::abiPayloadView, Parameters, "parameters"),
-               QM_JSON_FIELD(qm::abiPayloadView, Results, "results"),
-               QM_JSON_FIELD(qm::abiPayloadView, Result, "result"));
-
-QM_JSON_RECORD(qm::symbolPayloadView,
-               QM_JSON_FIELD(qm::symbolPayloadView, Identity, "identity"),
-               QM_JSON_FIELD(qm::symbolPayloadView, Module, "module"));
 
 namespace qm {
 
@@ -106,10 +68,10 @@ std::unique_ptr<ProjectExternalImport> projectExternalImport(const uastExecution
   const UniversalASTNode* node = found == g.nodes.end() ? nullptr : found->second;
   const json::Value* raw = abiPayload(g, node_id, node);
   if (raw == nullptr) return nullptr;
-  abiPayloadView abi;
+  SemanticABIContract abi;
   if (json::Decode(*raw, abi, json::DecodeMode::Lenient) || !abi.External) return nullptr;
 
-  symbolPayloadView symbol;
+  SemanticSymbolContract symbol;
   bool have_symbol = false;
   if (const json::Value* payload = contractPayload(*g.document, node_id, "SYMBOL")) {
     have_symbol = !json::Decode(*payload, symbol, json::DecodeMode::Lenient);

@@ -7,7 +7,10 @@
 #include "backend/exec/execution_analysis.h"
 #include "backend/exec/execution_graph.h"
 #include "backend/exec/external_import.h"
+#include "backend/uast/contract_phase_one.h"
 #include "backend/uast/direct_tables.h"
+#include "backend/uast/semantic_closure.h"
+#include "backend/uast/structural_closure.h"
 #include "support/format.h"
 
 namespace qm {
@@ -189,8 +192,6 @@ Error checkShape(const uastExecutionGraph& g, int64_t id, const universalDecoded
   return {};
 }
 
-Error missingStep(std::string_view step) { return Errorf("%s is not available", step); }
-
 }  // namespace
 
 Error uastExecutionGraph::validateShapes() const {
@@ -203,9 +204,9 @@ Error uastExecutionGraph::validateShapes() const {
 
 const ExecutionGraphServices& defaultExecutionGraphServices() {
   static const ExecutionGraphServices services = {
-      [](UniversalASTDocument*) { return missingStep("frontend structural closure"); },
-      [](UniversalASTDocument*) { return missingStep("semantic closure"); },
-      [](const UniversalASTDocument*) { return missingStep("contract consumer check"); },
+      appendFrontendStructuralClosure,
+      ApplySemanticClosure,
+      validatePhaseOneContractConsumers,
   };
   return services;
 }

@@ -118,6 +118,9 @@ TEST(DirectChecks, CallResolutions) {
     auto graph = Make(b);
     ASSERT_TRUE(graph->g) << graph->error;
     EXPECT_EQ(*validateDirectCallResolutions(*graph->g, accept), true);
+    // The system's check refuses a record without a selected candidate.
+    EXPECT_EQ(validateDirectCallResolutions(*graph->g).error().Text(),
+              "call resolution has no valid selected candidate");
   }
   {
     DocBuilder b;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backend/exec/function_flow.h"
+#include "backend/uast/semantic_closure.h"
+#include "backend/uast/structural_closure.h"
 #include "exec_builders.h"
 
 namespace qm {
@@ -448,6 +450,43 @@ TEST(FunctionFlows, TopLevelFunctionsInStatementOrder) {
 
 TEST(FunctionFlows, MissingProgram) {
   EXPECT_EQ(AnalyzeSemanticFunctionFlows(nullptr).error().Text(), "missing semantic program");
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(FunctionFlows, DocumentCompletedByTheClosuresBuildsWithTheSystemServices) {
+  FunctionDoc f("integer");
+  f.Param("p");
+  const int64_t i = f.Add("if");
+  f.Child(3, i, "statement");
+  f.Child(i, f.Id("p"), "condition");
+  const int64_t then = f.Add("block");
+  f.Child(i, then, "then");
+  f.Assign(then, "y", f.Id("p"));
+  f.Return(then, f.Id("y"));
+  f.Return(3, f.Literal());
+  UniversalASTDocument doc = f.Finish();
+  ASSERT_FALSE(appendFrontendStructuralClosure(&doc));
+  ASSERT_FALSE(ApplySemanticClosure(&doc));
+  auto g = newUASTExecutionGraph(&doc);
+  ASSERT_TRUE(g.ok()) << g.error().Text();
+  auto records = analyzeGraphFunctionFlows(**g);
+  ASSERT_TRUE(records.ok()) << records.error().Text();
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0].Error, "");
+  EXPECT_EQ((*records)[0].Slots, (Strings{"p", "y"}));
+  // A relation the closures do not derive is refused outside the repair routes.
+  UniversalASTRelation extra;
+  extra.Kind = "data.operand";
+  extra.From = i;
+  extra.To = {"node", "3"};
+  doc.Relations.push_back(extra);
+  EXPECT_EQ(newUASTExecutionGraph(&doc).error().Text().substr(0, 62),
+            "universal relation graph differs from matrix/evidence projecti");
 }
 
 }  // namespace
