@@ -646,7 +646,7 @@ class canonicalRun {
     // k: print
     if (PrintCall p = printExpression(S); p.ok) {
       bool keep = true;
-      if (source_ != "r") {
+      if (language_ != LanguageId::R) {
         auto plan = planPrint(source_, AnalysedTokens(tokens));
         if (!plan.ok()) return untranslated(line, plan.error());
         keep = !plan.value().notPrint;

@@ -25,7 +25,7 @@ std::string joinNames(const std::vector<std::string>& names, std::string_view pr
 }  // namespace
 
 std::string targetGen::freshName(std::string_view kind) {
-  const bool nim = target == "nim";
+  const bool nim = IsLanguage(target, LanguageId::Nim);
   while (true) {
     ++temp;
     std::string candidate = nim ? Sprintf("zdot%s%d", kind, temp) : Sprintf("__zdo_%s_%d", kind, temp);
@@ -65,7 +65,7 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
     for (const matrixir::Lexeme& lexeme : matrixir::Tokenize(language, joined)) {
       if (lexeme.Class != matrixir::TokenIdentifier) continue;
       if (!cValues.contains(lexeme.Text) || bound.contains(lexeme.Text)) continue;
-      if (language == "java" && generatedAt.contains(lexeme.Text)) continue;
+      if (IsLanguage(language, LanguageId::Java) && generatedAt.contains(lexeme.Text)) continue;
       names.insert(lexeme.Text);
     }
     return std::vector<std::string>(names.begin(), names.end());
