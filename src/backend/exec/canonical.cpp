@@ -1,6 +1,7 @@
 #include "backend/exec/canonical.h"
 
 #include "backend/exec/fragment_removal.h"
+#include "backend/uast/semantic_closure.h"
 #include "backend/uast/structural_closure.h"
 
 namespace qm {
@@ -26,8 +27,7 @@ Result<UniversalASTDocument*> canonicalUniversalAST(SemanticProgram* program) {
   }
   QM_TRY(appendFrontendStructuralClosure(document));
   removeDuplicateFunctionRootFragments(document);
-  // The semantic closure step: the full check of the finished document.
-  QM_TRY(validateUniversalASTDocument(document));
+  QM_TRY(ApplySemanticClosure(document));
   return document;
 }
 
