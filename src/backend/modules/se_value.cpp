@@ -260,7 +260,10 @@ Result<std::string> decodeSEQuotedString(std::string_view s) {
 // underflow reads as zero.
 bool parseFloatWord(std::string_view word, double& out) {
   if (word.empty()) return false;
-  std::string lower = unicode::ToLower(word);
+  std::string lower(word);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   if (lower == "nan") {
     out = std::nan("");
     return true;
@@ -312,7 +315,7 @@ namespace {
 // are refused.
 class SEReader {
  public:
-  explicit SEReader(std::string_view text) : s_(text) {}
+  SEReader(std::string_view text, int64_t* ranges_budget) : s_(text), ranges_budget_(ranges_budget) {}
 
   Result<spValue> Value(int depth) {
     SkipWhite();
@@ -430,6 +433,10 @@ class SEReader {
     int64_t n = 0;
     if (!parseDecimalInteger(Word(), n) || n < 0) return Error::New("ranges missing dimension");
     if (n > kSPMaxRangesDimension) return Errorf("ranges dimension above %d", kSPMaxRangesDimension);
+    if (ranges_budget_ != nullptr) {
+      if (n > *ranges_budget_) return Errorf("ranges above %d entries in one text", kSPMaxRangesDimension);
+      *ranges_budget_ -= n;
+    }
     SkipWhite();
     if (pos_ >= s_.size() || s_[pos_] != '[') return Error::New("ranges missing [");
     ++pos_;
@@ -458,6 +465,7 @@ class SEReader {
 
   std::string_view s_;
   size_t pos_ = 0;
+  int64_t* ranges_budget_ = nullptr;
 };
 
 }  // namespace
@@ -516,7 +524,7 @@ std::string prettySEValue(const spValue& value, int indent) {
   return out;
 }
 
-Result<spValue> parseNativeSEValue(std::string_view text) {
+Result<spValue> parseNativeSEValue(std::string_view text, int64_t* ranges_budget) {
   size_t b = 0, e = text.size();
   while (b < e && IsWhite(text[b])) ++b;
   while (e > b && IsWhite(text[e - 1])) --e;
@@ -527,7 +535,7 @@ Result<spValue> parseNativeSEValue(std::string_view text) {
     one.max_depth = kSPMaxValueDepth;
     if (json::Parse(trimmed, one).ok()) return spValue::Raw(std::string(trimmed));
   }
-  SEReader reader(trimmed);
+  SEReader reader(trimmed, ranges_budget);
   QM_TRY_ASSIGN(spValue value, reader.Value(0));
   reader.SkipWhite();
   if (!reader.AtEnd()) return Error::New("trailing value");

@@ -196,7 +196,9 @@ Error assignSPValue(const spValue& v, T& out) {
     return Error();
   } else if constexpr (json::IsRecord<T>::value) {
     if (v.kind != spValue::Kind::Object) return Error::New("expected object");
-    for (const auto& [key, item] : v.members) {
+    for (const auto& member : v.members) {
+      const std::string& key = member.first;
+      const spValue& item = member.second;
       Error err;
       fieldByJSONName(out, key, [&](auto& field) { err = assignSPValue(item, field); });
       if (err) return Errorf("%s: %w", key, err);
@@ -209,7 +211,9 @@ Error assignSPValue(const spValue& v, T& out) {
 
 template <class Record>
 Error AssignTopLevel(Record& target, const std::map<std::string, spValue>& members) {
-  for (const auto& [key, value] : members) {
+  for (const auto& member : members) {
+    const std::string& key = member.first;
+    const spValue& value = member.second;
     if (key == "source_language") continue;
     Error err;
     bool found = fieldByJSONName(target, key, [&](auto& field) { err = assignSPValue(value, field); });

@@ -206,6 +206,8 @@ Result<std::shared_ptr<SemanticProgram>> ParseSemanticSP(std::string_view data) 
   std::string payload;
   bool legacy = false;
   bool closed = false;
+  // Each "ranges" entry becomes a value of its own: one budget for the text.
+  int64_t ranges_budget = kSPMaxRangesDimension;
 
   while (auto next = reader.Take()) {
     std::string_view line = *next;
@@ -272,7 +274,7 @@ Result<std::shared_ptr<SemanticProgram>> ParseSemanticSP(std::string_view data) 
     } else {
       std::string name = key.rfind("field.", 0) == 0 ? key.substr(6) : key;
       if (name.empty()) return Errorf("semantic:%d: empty program field", reader.number());
-      auto parsed = se ? parseNativeSEValue(value) : parseSPValue(value);
+      auto parsed = se ? parseNativeSEValue(value, &ranges_budget) : parseSPValue(value);
       if (!parsed.ok()) return Errorf("sp:%d: invalid semantic field %q: %w", reader.number(), name, parsed.error());
       structured[name] = std::move(*parsed);
     }

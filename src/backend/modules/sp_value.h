@@ -10,7 +10,8 @@
 //
 // Every reader refuses values nested deeper than `kSPMaxValueDepth` ("value
 // nested too deeply") and a "ranges" dimension above `kSPMaxRangesDimension`
-// ("ranges dimension above 1048576"), so a short text cannot drive the stack
+// ("ranges dimension above 1048576"), and the SP/SE reader bounds the ranges
+// entries of a whole text the same, so a short text cannot drive the stack
 // or the memory; the renderers recurse only as deep as the value they render.
 #pragma once
 
@@ -77,8 +78,10 @@ Result<std::string> renderFacetRanges(const json::Value& value);
 std::string prettySEValue(const spValue& value, int indent);
 
 // Reads one SE value; a whole text that is valid JSON starting with "{" or
-// "[" is kept as raw JSON text.
-Result<spValue> parseNativeSEValue(std::string_view text);
+// "[" is kept as raw JSON text. With `ranges_budget`, the entries of every
+// "ranges" value are taken from it, shared by all values of one text: past
+// it the value fails with "ranges above 1048576 entries in one text".
+Result<spValue> parseNativeSEValue(std::string_view text, int64_t* ranges_budget = nullptr);
 
 // The bracket balance of one value line from a fresh state.
 int nativeSEBraceBalance(std::string_view text);

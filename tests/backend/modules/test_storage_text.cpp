@@ -205,6 +205,11 @@ TEST(SemanticSPReader, EachFaultNamesItsLine) {
       {sp + "field. = 1\n}\n", "semantic:3: empty program field"},
       {sp + "= 1\n}\n", "semantic:3: empty program field"},
       {sp + "field.nodes = [1,\n}\n", "sp:3: invalid semantic field \"nodes\": empty value"},
+      // One budget of "ranges" entries for the whole text.
+      {se + "schema=1\nfield.a = ranges 1048577 [ ]\n}\n",
+       "sp:4: invalid semantic field \"a\": ranges dimension above 1048576"},
+      {se + "schema=1\nfield.a = ranges 524289 [ ]\nfield.b = ranges 524288 [ 0 ]\n}\n",
+       "sp:5: invalid semantic field \"b\": ranges above 1048576 entries in one text"},
       {se + "nodes = list [ 1\n]\n}\n", "<ok-or-later>"},
       {se + "nodes = bogus\n}\n", "sp:3: invalid semantic field \"nodes\": invalid token \"bogus\""},
       {sp + "schema = 1\nf0 = 1\n}\n", "se:5: compact field index out of range"},
