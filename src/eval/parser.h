@@ -13,6 +13,7 @@
 
 #include "backend/model/statement.h"
 #include "support/result.h"
+#include "support/unquote.h"
 
 namespace qm {
 class FrontendFactSink;
@@ -39,7 +40,7 @@ constexpr int64_t kMaxTreeNodes = 500000;
 Result<std::unique_ptr<BlockStmt>> parseWithFactSink(std::string_view source, FrontendFactSink* sink);
 
 // The text of a string literal token, or the token unchanged when it is not
-// a well-formed quoted literal.
-std::string unquote(std::string_view s);
+// a well-formed quoted literal (support/unquote.h).
+using qm::unquote;
 
 }  // namespace qm::eval

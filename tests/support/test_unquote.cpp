@@ -1,0 +1,38 @@
+// Reading quoted literals back: both quote characters, escapes, and texts
+// that are left as they are.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/unquote.h"
+
+namespace qm {
+namespace {
+
+TEST(Unquote, Cases) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"\"abc\"", "abc"},
+      {"'abc'", "abc"},
+      {"'say \"hi\"'", "say \"hi\""},
+      {"\"a\\tb\\n\"", "a\tb\n"},
+      {"\"\\x41\\u00e9\\101\"", "A\xc3\xa9" "A"},
+      {"''", ""},
+      {"\"", "\""},
+      {"'abc\"", "'abc\""},
+      {"plain", "plain"},
+      {"\"bad \\q escape\"", "\"bad \\q escape\""},
+      {"\"\\ud800\"", "\"\\ud800\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unquote(c.in), c.out) << c.in;
+  std::string out;
+  EXPECT_FALSE(decodeEscapes("a\"b", out));
+  EXPECT_TRUE(decodeEscapes("a\\\"b", out));
+  EXPECT_EQ(out, "a\"b");
+}
+
+}  // namespace
+}  // namespace qm
