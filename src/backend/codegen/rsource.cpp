@@ -1,9 +1,475 @@
 #include "backend/codegen/rsource.h"
 
-namespace qm {
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
-Result<std::string> universalRSource(const UniversalASTDocument&, bool) {
-  return Error::New("R compatibility writer is not available");
+#include "backend/codegen/target_spec.h"
+#include "backend/uast/projection_sets.h"
+#include "support/format.h"
+#include "support/unquote.h"
+
+namespace qm {
+namespace {
+
+// One argument as the eager writer sees it.
+struct RArg {
+  std::string Name;
+  bool Missing = false;
+};
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+bool equalsLower(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool isOneOf(std::string_view value, std::initializer_list<std::string_view> options) {
+  return std::find(options.begin(), options.end(), value) != options.end();
+}
+
+// The state of one R rendering.
+class semanticWriter {
+ public:
+  semanticWriter(const uastExecutionGraph& g, bool eager, bool enforce) : g_(g), eager_(eager), enforce_(enforce) {
+    used_ = reserveUASTSymbols(g);
+    // Expression nodes that some parent reads under a role other than a
+    // statement role: as statements they are written by that parent.
+    for (const auto& [parent, roles] : g.children) {
+      for (const auto& [role, children] : roles) {
+        if (isOneOf(role, {"body", "then", "else", "statement", "cleanup", "handler"})) continue;
+        for (const universalChild& child : children) embedded_.insert(child.ID);
+      }
+    }
+  }
+
+  Result<std::string> render() {
+    QM_TRY_ASSIGN(std::string body, uastStatement(g_.root));
+    return join(helpers_, "\n") + body;
+  }
+
+ private:
+  // Counts one level of nesting for the life of a rendering call.
+  class Level {
+   public:
+    explicit Level(int& depth) : depth_(depth) { ++depth_; }
+    ~Level() { --depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    int& depth_;
+  };
+
+  Error enter(int64_t id) const {
+    if (depth_ > kMaxRSourceNesting) {
+      return Errorf("R text nesting deeper than %d levels at node %d", kMaxRSourceNesting, id);
+    }
+    return Error();
+  }
+
+  const universalDecodedCommon& common(int64_t id) const {
+    static const universalDecodedCommon kNone;
+    const universalDecodedCommon* c = g_.decoded(id);
+    return c ? *c : kNone;
+  }
+
+  std::string_view structuralKind(int64_t id) const {
+    auto it = g_.nodes.find(id);
+    return it == g_.nodes.end() || it->second == nullptr ? std::string_view() : it->second->StructuralKind;
+  }
+
+  Result<int64_t> required(int64_t id, std::string_view role) const {
+    QM_TRY_ASSIGN(std::optional<int64_t> child, g_.one(id, role, true));
+    return *child;
+  }
+
+  using Writer = Result<std::string> (semanticWriter::*)(int64_t, const universalDecodedCommon&);
+
+  // Statements by semantic kind; the structural declaration kinds come first.
+  static const std::map<std::string_view, Writer>& statementWriters() {
+    static const std::map<std::string_view, Writer> table = {
+        {"block", &semanticWriter::blockStatement},
+        {"if", &semanticWriter::ifStatement},
+        {"ifstmt", &semanticWriter::ifStatement},
+        {"for", &semanticWriter::forStatement},
+        {"forstmt", &semanticWriter::forStatement},
+        {"while", &semanticWriter::whileStatement},
+        {"whilestmt", &semanticWriter::whileStatement},
+        {"repeat", &semanticWriter::repeatStatement},
+        {"repeatstmt", &semanticWriter::repeatStatement},
+        {"return", &semanticWriter::returnStatement},
+        {"assign", &semanticWriter::assignStatement},
+        {"break", &semanticWriter::breakStatement},
+        {"continue", &semanticWriter::continueStatement},
+        {"function", &semanticWriter::expressionLine},
+        {"expression", &semanticWriter::expressionStatement},
+        {"call", &semanticWriter::valueStatement},
+        {"unary", &semanticWriter::valueStatement},
+        {"binary", &semanticWriter::valueStatement},
+        {"index", &semanticWriter::valueStatement},
+        {"slice", &semanticWriter::valueStatement},
+        {"tuple", &semanticWriter::valueStatement},
+        {"aggregate", &semanticWriter::valueStatement},
+        {"operationexpr", &semanticWriter::valueStatement},
+        {"module", &semanticWriter::noStatement},
+        {"binding", &semanticWriter::noStatement},
+        {"literal", &semanticWriter::noStatement},
+        {"parameter", &semanticWriter::noStatement},
+        {"identifier", &semanticWriter::noStatement},
+    };
+    return table;
+  }
+
+  Result<std::string> uastStatement(int64_t id) {
+    Level level(depth_);
+    QM_TRY(enter(id));
+    const universalDecodedCommon& c = common(id);
+    const std::string_view structural = structuralKind(id);
+    if (inProjectionSet(genericMutableDeclarationStructures, structural)) return declarationStatement(id, c);
+    if (inProjectionSet(genericDeclarationGroupStructures, structural)) return declarationGroup(id, c);
+    auto writer = statementWriters().find(c.Kind);
+    if (writer == statementWriters().end()) return Errorf("no R serialization for universal statement kind %q", c.Kind);
+    return (this->*(writer->second))(id, c);
+  }
+
+  Result<std::string> declarationStatement(int64_t id, const universalDecodedCommon& c) {
+    if (c.Name.empty()) return Errorf("variable declaration node %d lacks a binding name", id);
+    QM_TRY_ASSIGN(std::optional<int64_t> value, g_.firstChild(id, {"initializer", "expression", "value"}));
+    std::string text = "NULL";
+    if (value) {
+      QM_TRY_ASSIGN(text, uastExpression(*value));
+    }
+    return c.Name + " <- " + text + "\n";
+  }
+
+  Result<std::string> declarationGroup(int64_t id, const universalDecodedCommon&) {
+    std::string out;
+    for (const universalChild& child : g_.orderedChildren(id)) {
+      if (child.Meta.Missing) return Errorf("declaration group node %d has a missing child", id);
+      QM_TRY_ASSIGN(std::string text, uastStatement(child.ID));
+      out += text;
+    }
+    return out;
+  }
+
+  Result<std::string> blockStatement(int64_t id, const universalDecodedCommon&) {
+    std::string out;
+    for (const universalChild& child : g_.many(id, "statement")) {
+      QM_TRY_ASSIGN(std::string text, uastStatement(child.ID));
+      out += text;
+    }
+    return out;
+  }
+
+  Result<std::string> ifStatement(int64_t id, const universalDecodedCommon&) {
+    QM_TRY_ASSIGN(int64_t condition, required(id, "condition"));
+    QM_TRY_ASSIGN(int64_t then, required(id, "then"));
+    QM_TRY_ASSIGN(std::optional<int64_t> otherwise, g_.one(id, "else", false));
+    QM_TRY_ASSIGN(std::string test, uastExpression(condition));
+    QM_TRY_ASSIGN(std::string thenText, uastStatement(then));
+    std::string out = "if (" + test + ") {\n" + thenText + "}";
+    if (otherwise) {
+      QM_TRY_ASSIGN(std::string elseText, uastStatement(*otherwise));
+      out += " else {\n" + elseText + "}";
+    }
+    return out + "\n";
+  }
+
+  Result<std::string> forStatement(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(int64_t sequence, required(id, "sequence"));
+    QM_TRY_ASSIGN(int64_t body, required(id, "body"));
+    QM_TRY_ASSIGN(std::string seq, uastExpression(sequence));
+    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    return "for (" + c.Name + " in " + seq + ") {\n" + bodyText + "}\n";
+  }
+
+  Result<std::string> whileStatement(int64_t id, const universalDecodedCommon&) {
+    QM_TRY_ASSIGN(int64_t condition, required(id, "condition"));
+    QM_TRY_ASSIGN(int64_t body, required(id, "body"));
+    QM_TRY_ASSIGN(std::string test, uastExpression(condition));
+    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    return "while (" + test + ") {\n" + bodyText + "}\n";
+  }
+
+  Result<std::string> repeatStatement(int64_t id, const universalDecodedCommon&) {
+    QM_TRY_ASSIGN(int64_t body, required(id, "body"));
+    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    return "repeat {\n" + bodyText + "}\n";
+  }
+
+  Result<std::string> returnStatement(int64_t id, const universalDecodedCommon&) {
+    QM_TRY_ASSIGN(std::optional<int64_t> value, g_.one(id, "expression", false));
+    std::string text = "NULL";
+    if (value) {
+      QM_TRY_ASSIGN(text, uastExpression(*value));
+    }
+    return "return(" + text + ")\n";
+  }
+
+  Result<std::string> breakStatement(int64_t, const universalDecodedCommon&) { return std::string("break\n"); }
+  Result<std::string> continueStatement(int64_t, const universalDecodedCommon&) { return std::string("next\n"); }
+  Result<std::string> noStatement(int64_t, const universalDecodedCommon&) { return std::string(); }
+
+  Result<std::string> expressionLine(int64_t id, const universalDecodedCommon&) {
+    QM_TRY_ASSIGN(std::string text, uastExpression(id));
+    return text + "\n";
+  }
+
+  Result<std::string> expressionStatement(int64_t id, const universalDecodedCommon&) {
+    QM_TRY_ASSIGN(std::optional<int64_t> child, g_.firstChild(id, {"expression", "value", "operand"}));
+    QM_TRY_ASSIGN(std::string text, uastExpression(child ? *child : id));
+    return text + "\n";
+  }
+
+  // A value used as a statement; nothing when a parent reads it as part of
+  // its own expression.
+  Result<std::string> valueStatement(int64_t id, const universalDecodedCommon& c) {
+    if (embedded_.contains(id)) return std::string();
+    return expressionLine(id, c);
+  }
+
+  // name op value. A node without a name that holds its target as a child
+  // (x[2] <- 5) writes that target as an expression in the name's place.
+  Result<std::string> assignStatement(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(std::optional<int64_t> value, g_.firstChild(id, {"expression", "value"}));
+    if (!value) return Errorf("assignment node %d lacks an expression/value child", id);
+    std::string target = c.Name;
+    if (target.empty()) {
+      QM_TRY_ASSIGN(std::optional<int64_t> targetChild, g_.one(id, "target", false));
+      if (targetChild && *targetChild != *value) {
+        QM_TRY_ASSIGN(target, uastExpression(*targetChild));
+      }
+    }
+    QM_TRY_ASSIGN(std::string text, uastExpression(*value));
+    const std::string& op = c.Operation.AssignOp;
+    return target + " " + (op.empty() || op == "=" ? std::string("<-") : op) + " " + text + "\n";
+  }
+
+  // Expressions by semantic kind, after the projection kinds and the
+  // transparent expression kinds.
+  static const std::map<std::string_view, Writer>& expressionWriters() {
+    static const std::map<std::string_view, Writer> table = {
+        {"call", &semanticWriter::callExpression},
+        {"index", &semanticWriter::indexExpression},
+        {"unary", &semanticWriter::unaryExpression},
+        {"binary", &semanticWriter::binaryExpression},
+        {"literal", &semanticWriter::literalExpression},
+        {"function", &semanticWriter::functionExpression},
+        {"identifier", &semanticWriter::identifierExpression},
+        {"iteration", &semanticWriter::iterationExpression},
+        {"typed_operation", &semanticWriter::typedExpression},
+        {"missing_argument", &semanticWriter::noStatement},
+    };
+    return table;
+  }
+
+  Result<std::string> uastExpression(int64_t id) {
+    Level level(depth_);
+    QM_TRY(enter(id));
+    const universalDecodedCommon& c = common(id);
+    if (inProjectionSet(genericProjectionStructures, structuralKind(id))) return listExpression(id, c);
+    if (c.Kind == "expression" || equalsLower(c.Kind, "operationexpr")) return transparentExpression(id, c);
+    auto writer = expressionWriters().find(c.Kind);
+    if (writer == expressionWriters().end()) {
+      return Errorf("no R serialization for universal expression kind %q", c.Kind);
+    }
+    return (this->*(writer->second))(id, c);
+  }
+
+  Result<std::string> listExpression(int64_t id, const universalDecodedCommon&) {
+    std::vector<std::string> items;
+    for (const universalChild& child : g_.orderedChildren(id)) {
+      if (child.Meta.Missing) {
+        items.push_back("NULL");
+        continue;
+      }
+      QM_TRY_ASSIGN(std::string text, uastExpression(child.ID));
+      items.push_back(std::move(text));
+    }
+    return "list(" + join(items, ", ") + ")";
+  }
+
+  Result<std::string> transparentExpression(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(std::optional<int64_t> child, g_.firstChild(id, {"expression", "value", "operand"}));
+    if (child) return uastExpression(*child);
+    if (!c.Operation.Text.empty()) return c.Operation.Text;
+    if (!c.Name.empty()) return c.Name;
+    return std::string("NULL");
+  }
+
+  Result<std::string> callExpression(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(int64_t callee, required(id, "value"));
+    QM_TRY_ASSIGN(std::string fn, uastExpression(callee));
+    std::vector<std::string> values;
+    std::vector<RArg> args;
+    QM_TRY(uastArguments(id, values, args));
+    const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
+    if (eager && !args.empty()) return eagerCall(fn, args, values);
+    return fn + "(" + join(values, ", ") + ")";
+  }
+
+  Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(int64_t base, required(id, "value"));
+    QM_TRY_ASSIGN(std::string baseText, uastExpression(base));
+    std::vector<std::string> values;
+    std::vector<RArg> args;
+    QM_TRY(uastArguments(id, values, args));
+    if (c.Operation.DoubleIndex) return baseText + "[[" + join(values, ", ") + "]]";
+    return baseText + "[" + join(values, ", ") + "]";
+  }
+
+  Result<std::string> unaryExpression(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(int64_t operand, required(id, "value"));
+    QM_TRY_ASSIGN(std::string text, uastExpression(operand));
+    return "(" + c.Operation.Operator + text + ")";
+  }
+
+  Result<std::string> binaryExpression(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(int64_t left, required(id, "left"));
+    QM_TRY_ASSIGN(int64_t right, required(id, "right"));
+    QM_TRY_ASSIGN(std::string l, uastExpression(left));
+    QM_TRY_ASSIGN(std::string r, uastExpression(right));
+    return "(" + l + " " + c.Operation.Operator + " " + r + ")";
+  }
+
+  Result<std::string> literalExpression(int64_t, const universalDecodedCommon& c) {
+    if (c.Operation.LiteralKind == "string") return Quote(unquote(c.Operation.Text));
+    return c.Operation.Text;
+  }
+
+  Result<std::string> functionExpression(int64_t id, const universalDecodedCommon& c) {
+    if (!c.Operation.FunctionBinding.empty()) {
+      return Errorf("R text cannot preserve %s", "function.signature.exact.v1");
+    }
+    std::vector<std::string> params;
+    for (const universalChild& param : g_.many(id, "parameter")) {
+      std::string text = common(param.ID).Name;
+      QM_TRY_ASSIGN(std::optional<int64_t> def, g_.one(param.ID, "default", false));
+      if (def) {
+        QM_TRY_ASSIGN(std::string value, uastExpression(*def));
+        text += " = " + value;
+      }
+      params.push_back(std::move(text));
+    }
+    QM_TRY_ASSIGN(int64_t body, required(id, "body"));
+    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    return "function(" + join(params, ", ") + ") {\n" + bodyText + "}";
+  }
+
+  Result<std::string> identifierExpression(int64_t, const universalDecodedCommon& c) { return c.Name; }
+
+  Result<std::string> iterationExpression(int64_t, const universalDecodedCommon&) {
+    return Error::New("R text cannot serialize iteration expression");
+  }
+
+  Result<std::string> typedExpression(int64_t, const universalDecodedCommon& c) {
+    return Errorf("R text cannot preserve typed operation %q", c.Operation.Typed ? c.Operation.Typed->Name : "");
+  }
+
+  // The argument texts (a named one as name = value; a missing one empty)
+  // and their names and missing flags, in stored order.
+  Error uastArguments(int64_t id, std::vector<std::string>& values, std::vector<RArg>& args) {
+    for (const universalChild& child : g_.many(id, "argument")) {
+      args.push_back(RArg{child.Meta.Name, child.Meta.Missing});
+      if (child.Meta.Missing) {
+        values.emplace_back();
+        continue;
+      }
+      QM_TRY_ASSIGN(std::string text, uastExpression(child.ID));
+      values.push_back(child.Meta.Name.empty() ? text : child.Meta.Name + " = " + text);
+    }
+    return Error();
+  }
+
+  // A helper that forces the callee and every argument in order, then calls.
+  Result<std::string> eagerCall(const std::string& fn, const std::vector<RArg>& args,
+                                const std::vector<std::string>& values) {
+    if (fn == "force") return "force(" + join(values, ", ") + ")";
+    if (used_.contains("force")) return Error::New("eager R boundary requires unshadowed force");
+    std::string helper;
+    do {
+      helper = Sprintf("zdo_eager_%d", ++serial_);
+    } while (used_.contains(helper));
+    used_.insert(helper);
+    std::vector<std::string> params = {"zdo_fun"};
+    std::vector<std::string> forces = {"force(zdo_fun)"};
+    std::vector<std::string> inner;
+    std::vector<std::string> passed = {fn};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i].Missing) return Error::New("eager R lowering requires explicit supplied arguments");
+      const std::string param = Sprintf("zdo_value_%d", static_cast<long long>(i));
+      params.push_back(param);
+      forces.push_back("force(" + param + ")");
+      std::string value = values[i];
+      if (!args[i].Name.empty()) {
+        const std::string prefix = args[i].Name + " = ";
+        if (value.starts_with(prefix)) value = value.substr(prefix.size());
+        inner.push_back(prefix + param);
+      } else {
+        inner.push_back(param);
+      }
+      passed.push_back(std::move(value));
+    }
+    helpers_.push_back(helper + " <- function(" + join(params, ", ") + ") {\n" + join(forces, "\n") + "\n" +
+                       "return(zdo_fun(" + join(inner, ", ") + "))\n}\n");
+    return helper + "(" + join(passed, ", ") + ")";
+  }
+
+  const uastExecutionGraph& g_;
+  bool eager_;
+  bool enforce_;
+  std::set<std::string> used_;
+  int serial_ = 0;
+  std::vector<std::string> helpers_;
+  std::unordered_set<int64_t> embedded_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::set<std::string> reserveUASTSymbols(const uastExecutionGraph& graph) {
+  std::vector<std::string> names;
+  auto add = [&](const universalDecodedCommon& common) {
+    if (!common.Name.empty()) names.push_back(safeName(common.Name));
+  };
+  // Document order where the graph keeps it: the records were made in that
+  // order, so the walk reads memory front to back.
+  if (graph.order.size() == graph.common.size()) {
+    for (int64_t id : graph.order) {
+      if (const universalDecodedCommon* common = graph.decoded(id)) add(*common);
+    }
+  } else {
+    for (const auto& [id, common] : graph.common) add(common);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return std::set<std::string>(names.begin(), names.end());
+}
+
+Result<std::string> universalRSourceOfGraph(const uastExecutionGraph& graph, bool eager, bool enforce) {
+  return semanticWriter(graph, eager, enforce).render();
+}
+
+Result<std::string> universalRSource(UniversalASTDocument& document, bool enforce) {
+  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> graph, newUASTExecutionGraph(&document));
+  const bool eager = enforce && document.Evaluation == "eager_left_to_right";
+  return universalRSourceOfGraph(*graph, eager, enforce);
 }
 
 }  // namespace qm

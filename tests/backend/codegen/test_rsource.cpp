@@ -1,0 +1,540 @@
+// The R compatibility writer over hand-built execution graphs: every
+// statement and expression kind it writes, the eager helpers, its refusals
+// and error texts, the nesting bound, and (where Rscript is installed) that
+// the text it writes parses and runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/rsource.h"
+#include "prelude_run.h"
+#include "support/process.h"
+
+namespace qm {
+namespace {
+
+// A graph assembled node by node, without the document checks of the graph
+// build: the writer only reads the indexed view.
+class Graph {
+ public:
+  // A node of semantic kind `kind`; `structural` defaults to "OperationExpr".
+  int64_t Node(const std::string& kind, const std::string& name = "",
+               const std::function<void(universalOperationRecord&)>& op = {},
+               const std::string& structural = "OperationExpr") {
+    const int64_t id = next_++;
+    storage_.push_back(UniversalASTNode{});
+    storage_.back().ID = id;
+    storage_.back().StructuralKind = structural;
+    g_.nodes[id] = &storage_.back();
+    universalDecodedCommon c;
+    c.Kind = kind;
+    c.ID = id;
+    c.Name = name;
+    if (op) op(c.Operation);
+    g_.common[id] = c;
+    g_.order.push_back(id);
+    if (g_.root < 0) g_.root = id;
+    return id;
+  }
+  void Child(int64_t parent, const std::string& role, int64_t child, int64_t ordinal = 0, const std::string& name = "",
+             bool missing = false) {
+    g_.children[parent][role].push_back(universalChild{child, universalChildRecord{role, ordinal, name, missing}});
+  }
+  void Root(int64_t id) { g_.root = id; }
+
+  // Shorthands.
+  int64_t Id(const std::string& name) { return Node("identifier", name, {}, "SymbolRef"); }
+  int64_t Num(const std::string& text) {
+    return Node(
+        "literal", "",
+        [&](universalOperationRecord& o) {
+          o.LiteralKind = "number";
+          o.Text = text;
+        },
+        "LiteralExpr");
+  }
+  int64_t Str(const std::string& text) {
+    return Node(
+        "literal", "",
+        [&](universalOperationRecord& o) {
+          o.LiteralKind = "string";
+          o.Text = text;
+        },
+        "LiteralExpr");
+  }
+  int64_t Bin(const std::string& op, int64_t l, int64_t r) {
+    int64_t id = Node("binary", "", [&](universalOperationRecord& o) { o.Operator = op; });
+    Child(id, "left", l);
+    Child(id, "right", r);
+    return id;
+  }
+  int64_t Call(int64_t callee, const std::vector<int64_t>& args, const std::vector<std::string>& names = {}) {
+    int64_t id = Node("call", "", {}, "CallExpr");
+    Child(id, "value", callee);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      Child(id, "argument", args[i], static_cast<int64_t>(i), i < names.size() ? names[i] : "");
+    }
+    return id;
+  }
+  int64_t Assign(const std::string& name, int64_t value, const std::string& op = "") {
+    int64_t id = Node(
+        "assign", name, [&](universalOperationRecord& o) { o.AssignOp = op; }, "AssignStmt");
+    Child(id, "value", value);
+    return id;
+  }
+  int64_t Block(const std::vector<int64_t>& statements) {
+    int64_t id = Node("block", "", {}, "Scope");
+    for (std::size_t i = 0; i < statements.size(); ++i) Child(id, "statement", statements[i], static_cast<int64_t>(i));
+    Root(id);
+    return id;
+  }
+
+  Result<std::string> Write(bool eager = false, bool enforce = false) {
+    return universalRSourceOfGraph(g_, eager, enforce);
+  }
+
+ private:
+  std::deque<UniversalASTNode> storage_;
+  uastExecutionGraph g_;
+  int64_t next_ = 1;
+};
+
+std::string Text(Result<std::string> r) {
+  if (!r.ok()) return "ERROR: " + r.error().Text();
+  return *r;
+}
+
+TEST(RSource, Statements) {
+  struct Case {
+    std::string name;
+    std::function<void(Graph&)> build;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"assignment", [](Graph& g) { g.Block({g.Assign("x", g.Num("1"))}); }, "x <- 1\n"},
+      {"assignment with =", [](Graph& g) { g.Block({g.Assign("x", g.Num("1"), "=")}); }, "x <- 1\n"},
+      {"super assignment", [](Graph& g) { g.Block({g.Assign("x", g.Num("1"), "<<-")}); }, "x <<- 1\n"},
+      {"assignment from an expression role",
+       [](Graph& g) {
+         int64_t a = g.Node("assign", "y", {}, "AssignStmt");
+         g.Child(a, "expression", g.Bin("+", g.Id("x"), g.Num("2")));
+         g.Block({a});
+       },
+       "y <- (x + 2)\n"},
+      {"indexed target without a name",
+       [](Graph& g) {
+         int64_t index = g.Node("index", "", {}, "IndexExpr");
+         g.Child(index, "value", g.Id("x"));
+         g.Child(index, "argument", g.Num("2"));
+         int64_t a = g.Node("assign", "", {}, "AssignStmt");
+         g.Child(a, "target", index);
+         g.Child(a, "value", g.Num("5"));
+         g.Block({a});
+       },
+       "x[2] <- 5\n"},
+      {"if else",
+       [](Graph& g) {
+         int64_t s = g.Node("if", "", {}, "IfStmt");
+         g.Child(s, "condition", g.Bin(">", g.Id("x"), g.Num("1")));
+         g.Child(s, "then", g.Block({g.Assign("y", g.Num("1"))}));
+         g.Child(s, "else", g.Block({g.Assign("y", g.Num("2"))}));
+         g.Block({s});
+       },
+       "if ((x > 1)) {\ny <- 1\n} else {\ny <- 2\n}\n"},
+      {"if without else",
+       [](Graph& g) {
+         int64_t s = g.Node("ifstmt", "", {}, "IfStmt");
+         g.Child(s, "condition", g.Id("ok"));
+         g.Child(s, "then", g.Block({g.Node("break", "", {}, "BreakStmt")}));
+         g.Block({s});
+       },
+       "if (ok) {\nbreak\n}\n"},
+      {"for",
+       [](Graph& g) {
+         int64_t s = g.Node("for", "i", {}, "ForEachStmt");
+         g.Child(s, "sequence", g.Id("xs"));
+         g.Child(s, "body", g.Block({g.Node("continue", "", {}, "ContinueStmt")}));
+         g.Block({s});
+       },
+       "for (i in xs) {\nnext\n}\n"},
+      {"while",
+       [](Graph& g) {
+         int64_t s = g.Node("whilestmt", "", {}, "LoopStmt");
+         g.Child(s, "condition", g.Bin("<", g.Id("i"), g.Num("3")));
+         g.Child(s, "body", g.Block({g.Assign("i", g.Bin("+", g.Id("i"), g.Num("1")))}));
+         g.Block({s});
+       },
+       "while ((i < 3)) {\ni <- (i + 1)\n}\n"},
+      {"repeat",
+       [](Graph& g) {
+         int64_t s = g.Node("repeat", "", {}, "LoopStmt");
+         g.Child(s, "body", g.Block({g.Node("break", "", {}, "BreakStmt")}));
+         g.Block({s});
+       },
+       "repeat {\nbreak\n}\n"},
+      {"returns",
+       [](Graph& g) {
+         int64_t r1 = g.Node("return", "", {}, "ReturnStmt");
+         g.Child(r1, "expression", g.Id("x"));
+         g.Block({r1, g.Node("return", "", {}, "ReturnStmt")});
+       },
+       "return(x)\nreturn(NULL)\n"},
+      {"expression statements",
+       [](Graph& g) {
+         int64_t e = g.Node("expression");
+         g.Child(e, "value", g.Call(g.Id("print"), {g.Id("x")}));
+         int64_t bare = g.Node("expression", "", [](universalOperationRecord& o) { o.Text = "TRUE"; });
+         g.Block({e, bare, g.Call(g.Id("f"), {})});
+       },
+       "print(x)\nTRUE\nf()\n"},
+      {"kinds written as nothing",
+       [](Graph& g) {
+         g.Block({g.Node("module"), g.Node("binding"), g.Num("1"), g.Node("parameter", "p"), g.Id("x")});
+       },
+       ""},
+      {"a call that is also a condition is written once",
+       [](Graph& g) {
+         int64_t call = g.Call(g.Id("check"), {});
+         int64_t s = g.Node("if", "", {}, "IfStmt");
+         g.Child(s, "condition", call);
+         g.Child(s, "then", g.Block({}));
+         g.Block({call, s});
+       },
+       "if (check()) {\n}\n"},
+      {"function definition",
+       [](Graph& g) {
+         int64_t fn = g.Node("function", "", {}, "ClosureExpr");
+         int64_t a = g.Node("parameter", "a", {}, "ParameterDecl");
+         int64_t b = g.Node("parameter", "b", {}, "ParameterDecl");
+         g.Child(b, "default", g.Num("2"));
+         g.Child(fn, "parameter", a, 0);
+         g.Child(fn, "parameter", b, 1);
+         int64_t ret = g.Node("return", "", {}, "ReturnStmt");
+         g.Child(ret, "expression", g.Bin("*", g.Id("a"), g.Id("b")));
+         g.Child(fn, "body", g.Block({ret}));
+         g.Block({g.Assign("f", fn), fn});
+       },
+       "f <- function(a, b = 2) {\nreturn((a * b))\n}\nfunction(a, b = 2) {\nreturn((a * b))\n}\n"},
+      {"variable declarations and groups",
+       [](Graph& g) {
+         int64_t d1 = g.Node("declaration", "a", {}, "VariableDecl");
+         g.Child(d1, "initializer", g.Num("1"));
+         int64_t d2 = g.Node("declaration", "b", {}, "VariableDecl");
+         int64_t d3 = g.Node("declaration", "c", {}, "VariableDecl");
+         g.Child(d3, "other", g.Id("a"));
+         int64_t group = g.Node("declaration_group", "", {}, "VariableDeclGroup");
+         g.Child(group, "member", d3, 1);
+         g.Child(group, "member", d2, 0);
+         g.Block({d1, group});
+       },
+       "a <- 1\nb <- NULL\nc <- a\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    c.build(g);
+    EXPECT_EQ(Text(g.Write()), c.text) << c.name;
+  }
+}
+
+TEST(RSource, Expressions) {
+  struct Case {
+    std::string name;
+    std::function<int64_t(Graph&)> build;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"string in single quotes with a double quote", [](Graph& g) { return g.Str("'say \"hi\"\\n'"); },
+       "\"say \\\"hi\\\"\\n\""},
+      {"plain string", [](Graph& g) { return g.Str("\"a\\tb\""); }, "\"a\\tb\""},
+      {"number", [](Graph& g) { return g.Num("2.5"); }, "2.5"},
+      {"unary",
+       [](Graph& g) {
+         int64_t u = g.Node("unary", "", [](universalOperationRecord& o) { o.Operator = "-"; });
+         g.Child(u, "value", g.Id("x"));
+         return u;
+       },
+       "(-x)"},
+      {"index",
+       [](Graph& g) {
+         int64_t i = g.Node("index", "", {}, "IndexExpr");
+         g.Child(i, "value", g.Id("m"));
+         g.Child(i, "argument", g.Num("1"), 0);
+         g.Child(i, "argument", g.Node("missing_argument"), 1, "", true);
+         return i;
+       },
+       "m[1, ]"},
+      {"double index",
+       [](Graph& g) {
+         int64_t i = g.Node(
+             "index", "", [](universalOperationRecord& o) { o.DoubleIndex = true; }, "IndexExpr");
+         g.Child(i, "value", g.Id("x"));
+         g.Child(i, "argument", g.Id("i"));
+         return i;
+       },
+       "x[[i]]"},
+      {"named arguments",
+       [](Graph& g) {
+         return g.Call(g.Id("f"), {g.Num("1"), g.Num("2")}, {"", "n"});
+       },
+       "f(1, n = 2)"},
+      {"tuple with a missing element",
+       [](Graph& g) {
+         int64_t t = g.Node("tuple", "", {}, "TupleExpr");
+         g.Child(t, "element", g.Id("a"), 0);
+         g.Child(t, "element", g.Node("missing_argument"), 1, "", true);
+         return t;
+       },
+       "list(a, NULL)"},
+      {"aggregate",
+       [](Graph& g) {
+         int64_t t = g.Node("aggregate", "", {}, "AggregateExpr");
+         g.Child(t, "element", g.Num("1"), 0);
+         g.Child(t, "element", g.Num("2"), 1);
+         return t;
+       },
+       "list(1, 2)"},
+      {"operation expression in any case",
+       [](Graph& g) {
+         int64_t e = g.Node("OperationExpr");
+         g.Child(e, "operand", g.Id("z"));
+         return e;
+       },
+       "z"},
+      {"expression without children: text, then name, then NULL", [](Graph& g) { return g.Node("expression", "nm"); },
+       "nm"},
+      {"empty expression", [](Graph& g) { return g.Node("expression"); }, "NULL"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    int64_t e = c.build(g);
+    int64_t s = g.Node("expression");
+    g.Child(s, "value", e);
+    g.Block({s});
+    EXPECT_EQ(Text(g.Write()), c.text + "\n") << c.name;
+  }
+}
+
+TEST(RSource, Refusals) {
+  struct Case {
+    std::string name;
+    std::function<void(Graph&)> build;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"declaration without name", [](Graph& g) { g.Block({g.Node("declaration", "", {}, "VariableDecl")}); },
+       "variable declaration node 1 lacks a binding name"},
+      {"group with a missing child",
+       [](Graph& g) {
+         int64_t group = g.Node("declaration_group", "", {}, "VariableDeclGroup");
+         g.Child(group, "member", g.Node("declaration", "a", {}, "VariableDecl"), 0, "", true);
+         g.Block({group});
+       },
+       "declaration group node 1 has a missing child"},
+      {"assignment without value", [](Graph& g) { g.Block({g.Node("assign", "x", {}, "AssignStmt")}); },
+       "assignment node 1 lacks an expression/value child"},
+      {"unknown statement kind", [](Graph& g) { g.Block({g.Node("switch", "", {}, "SwitchMatchStmt")}); },
+       "no R serialization for universal statement kind \"switch\""},
+      {"unknown expression kind",
+       [](Graph& g) { g.Block({g.Assign("x", g.Node("member", "", {}, "MemberAccessExpr"))}); },
+       "no R serialization for universal expression kind \"member\""},
+      {"slice statement", [](Graph& g) { g.Block({g.Node("slice", "", {}, "SliceExpr")}); },
+       "no R serialization for universal expression kind \"slice\""},
+      {"exact signature",
+       [](Graph& g) {
+         g.Block({g.Assign(
+             "f", g.Node(
+                      "function", "", [](universalOperationRecord& o) { o.FunctionBinding = "b1"; }, "ClosureExpr"))});
+       },
+       "R text cannot preserve function.signature.exact.v1"},
+      {"iteration", [](Graph& g) { g.Block({g.Assign("x", g.Node("iteration"))}); },
+       "R text cannot serialize iteration expression"},
+      {"typed operation",
+       [](Graph& g) {
+         g.Block({g.Assign("x", g.Node("typed_operation", "", [](universalOperationRecord& o) {
+           o.Typed = std::make_shared<SemanticOperation>();
+           o.Typed->Name = "integer.add";
+         }))});
+       },
+       "R text cannot preserve typed operation \"integer.add\""},
+      {"if without condition",
+       [](Graph& g) {
+         int64_t s = g.Node("if", "", {}, "IfStmt");
+         g.Child(s, "then", g.Block({}));
+         g.Block({s});
+       },
+       "universal node 1 lacks required \"condition\" child"},
+      {"two then branches",
+       [](Graph& g) {
+         int64_t s = g.Node("if", "", {}, "IfStmt");
+         g.Child(s, "condition", g.Id("c"));
+         g.Child(s, "then", g.Block({}), 0);
+         g.Child(s, "then", g.Block({}), 1);
+         g.Block({s});
+       },
+       "universal node 1 role \"then\" must be singular"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    c.build(g);
+    EXPECT_EQ(Text(g.Write()), "ERROR: " + c.error) << c.name;
+  }
+}
+
+TEST(RSource, EagerCalls) {
+  // f(a, b) with eager evaluation: one helper that forces in order.
+  {
+    Graph g;
+    g.Block({g.Call(g.Id("f"), {g.Id("a"), g.Id("b")})});
+    EXPECT_EQ(Text(g.Write(true, true)),
+              "zdo_eager_1 <- function(zdo_fun, zdo_value_0, zdo_value_1) {\nforce(zdo_fun)\nforce(zdo_value_0)\n"
+              "force(zdo_value_1)\nreturn(zdo_fun(zdo_value_0, zdo_value_1))\n}\nzdo_eager_1(f, a, b)\n");
+    EXPECT_EQ(Text(g.Write(false, false)), "f(a, b)\n");
+  }
+  // A named argument is passed bare and forwarded under its name; helper
+  // numbers skip names the program uses; a second helper is separated from
+  // the first by a blank line.
+  {
+    Graph g;
+    g.Block(
+        {g.Call(g.Id("f"), {g.Num("2")}, {"n"}), g.Assign("zdo_eager_1", g.Num("0")), g.Call(g.Id("g"), {g.Id("x")})});
+    EXPECT_EQ(Text(g.Write(true, true)),
+              "zdo_eager_2 <- function(zdo_fun, zdo_value_0) {\nforce(zdo_fun)\nforce(zdo_value_0)\n"
+              "return(zdo_fun(n = zdo_value_0))\n}\n\n"
+              "zdo_eager_3 <- function(zdo_fun, zdo_value_0) {\nforce(zdo_fun)\nforce(zdo_value_0)\n"
+              "return(zdo_fun(zdo_value_0))\n}\n"
+              "zdo_eager_2(f, 2)\nzdo_eager_1 <- 0\nzdo_eager_3(g, x)\n");
+  }
+  // Without arguments, or calling force itself: written plainly.
+  {
+    Graph g;
+    g.Block({g.Call(g.Id("f"), {}), g.Call(g.Id("force"), {g.Id("x")})});
+    EXPECT_EQ(Text(g.Write(true, true)), "f()\nforce(x)\n");
+  }
+  // Only the call whose operator asks for it, and only with enforcement.
+  {
+    Graph g;
+    int64_t marked = g.Call(g.Id("h"), {g.Id("y")});
+    int64_t plain = g.Call(g.Id("k"), {g.Id("y")});
+    g.Block({marked, plain});
+    EXPECT_EQ(Text(g.Write(false, false)), "h(y)\nk(y)\n");
+  }
+  {
+    Graph g;
+    int64_t marked = g.Node("call", "", [](universalOperationRecord& o) { o.Operator = "eager_left_to_right"; });
+    g.Child(marked, "value", g.Id("h"));
+    g.Child(marked, "argument", g.Id("y"));
+    g.Block({marked, g.Call(g.Id("k"), {g.Id("y")})});
+    EXPECT_EQ(Text(g.Write(false, true)),
+              "zdo_eager_1 <- function(zdo_fun, zdo_value_0) {\nforce(zdo_fun)\nforce(zdo_value_0)\n"
+              "return(zdo_fun(zdo_value_0))\n}\nzdo_eager_1(h, y)\nk(y)\n");
+    EXPECT_EQ(Text(g.Write(false, false)), "h(y)\nk(y)\n");
+  }
+  // A program that names force: eager calls of other callees fail; force
+  // itself is still written.
+  {
+    Graph g;
+    g.Block({g.Assign("force", g.Num("1")), g.Call(g.Id("force"), {g.Id("x")})});
+    EXPECT_EQ(Text(g.Write(true, true)), "force <- 1\nforce(x)\n");
+    Graph h;
+    h.Block({h.Assign("force", h.Num("1")), h.Call(h.Id("f"), {h.Id("x")})});
+    EXPECT_EQ(Text(h.Write(true, true)), "ERROR: eager R boundary requires unshadowed force");
+  }
+  // A missing argument cannot be forced.
+  {
+    Graph g;
+    int64_t call = g.Node("call", "", {}, "CallExpr");
+    g.Child(call, "value", g.Id("f"));
+    g.Child(call, "argument", g.Id("a"), 0);
+    g.Child(call, "argument", g.Node("missing_argument"), 1, "", true);
+    g.Block({call});
+    EXPECT_EQ(Text(g.Write(true, true)), "ERROR: eager R lowering requires explicit supplied arguments");
+  }
+}
+
+TEST(RSource, ReservedSymbolsAreSafeNamesAndSteerHelperNumbers) {
+  // A program name that becomes zdo_eager_1 once made safe is avoided too.
+  Graph g;
+  g.Block({g.Assign("zdo.eager.1", g.Num("1")), g.Call(g.Id("f"), {g.Id("x$y")})});
+  const std::string text = Text(g.Write(true, true));
+  EXPECT_EQ(text.substr(0, 24), "zdo_eager_2 <- function(") << text;
+}
+
+// Statements nested through if/then blocks: `levels` ifs deep.
+Graph NestedIfs(int levels) {
+  Graph g;
+  int64_t inner = g.Block({g.Assign("x", g.Num("1"))});
+  for (int i = 0; i < levels; ++i) {
+    int64_t s = g.Node("if", "", {}, "IfStmt");
+    g.Child(s, "condition", g.Id("c"));
+    g.Child(s, "then", inner);
+    inner = g.Block({s});
+  }
+  g.Root(inner);
+  return g;
+}
+
+TEST(RSource, NestingIsBounded) {
+  // Each if level is two statement levels (block, if) and the innermost
+  // assignment adds three (block, assign, value): the bound allows exactly
+  // kMaxRSourceNesting levels.
+  const int fits = (kMaxRSourceNesting - 3) / 2;
+  Graph ok = NestedIfs(fits);
+  auto text = ok.Write();
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  EXPECT_EQ(text->substr(0, 11), "if (c) {\nif");
+
+  Graph deep = NestedIfs(fits + 1);
+  auto refused = deep.Write();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().Text().find("R text nesting deeper than 1000 levels at node"), std::string::npos)
+      << refused.error().Text();
+
+  // Far deeper input fails the same way, without exhausting the stack.
+  Graph far = NestedIfs(3000);
+  EXPECT_FALSE(far.Write().ok());
+}
+
+// Runs R text with Rscript; none when Rscript is not installed.
+std::optional<std::string> RunR(const std::string& text) {
+  const std::string rscript = testutil::FindTool("Rscript");
+  if (rscript.empty()) return std::nullopt;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qm_rsource_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "program.R", std::ios::binary) << text;
+  ProcessOutcome run = testutil::RunIn(dir, rscript, {"--vanilla", "program.R"}, 60);
+  std::filesystem::remove_all(dir);
+  return run.output;
+}
+
+TEST(RSource, EagerCallRunsUnderRscript) {
+  // f <- function(a, b) a * 10 + b; a <- 4; b <- 2; print(f(a, b)) with
+  // eager evaluation.
+  Graph g;
+  int64_t fn = g.Node("function", "", {}, "ClosureExpr");
+  g.Child(fn, "parameter", g.Node("parameter", "a", {}, "ParameterDecl"), 0);
+  g.Child(fn, "parameter", g.Node("parameter", "b", {}, "ParameterDecl"), 1);
+  int64_t ret = g.Node("return", "", {}, "ReturnStmt");
+  g.Child(ret, "expression", g.Bin("+", g.Bin("*", g.Id("a"), g.Num("10")), g.Id("b")));
+  g.Child(fn, "body", g.Block({ret}));
+  g.Block({g.Assign("f", fn), g.Assign("a", g.Num("4")), g.Assign("b", g.Num("2")),
+           g.Call(g.Id("print"), {g.Call(g.Id("f"), {g.Id("a"), g.Id("b")})})});
+  auto text = g.Write(true, true);
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  EXPECT_NE(text->find("zdo_eager_2(print, zdo_eager_1(f, a, b))"), std::string::npos) << *text;
+  auto out = RunR(*text);
+  if (!out) GTEST_SKIP() << "Rscript is not installed";
+  EXPECT_EQ(*out, "[1] 42\n") << *text;
+}
+
+}  // namespace
+}  // namespace qm
