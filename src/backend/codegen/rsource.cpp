@@ -76,14 +76,20 @@ class semanticWriter {
     int& depth_;
   };
 
-  Error enter(int64_t id) const {
-    if (depth_ > kMaxRSourceNesting) {
-      return Errorf("R text nesting deeper than %d levels at node %d", kMaxRSourceNesting, id);
-    }
-    return Error();
+  Error enter(int64_t id) const { return depth_ > kMaxRSourceNesting ? tooDeep(id) : Error(); }
+
+  // The recursive walk passes through uastStatement and uastExpression at
+  // every level, so everything bulky (error formatting, the handlers) stays
+  // out of their frames: the nesting bound then holds with room to spare on
+  // an 8 MB stack under the sanitizers.
+  [[gnu::noinline]] static Error tooDeep(int64_t id) {
+    return Errorf("R text nesting deeper than %d levels at node %d", kMaxRSourceNesting, id);
+  }
+  [[gnu::noinline]] static Error noWriter(std::string_view what, const std::string& kind) {
+    return Errorf("no R serialization for universal %s kind %q", what, kind);
   }
 
-  const universalDecodedCommon& common(int64_t id) const {
+  [[gnu::noinline]] const universalDecodedCommon& common(int64_t id) const {
     static const universalDecodedCommon kNone;
     const universalDecodedCommon* c = g_.decoded(id);
     return c ? *c : kNone;
@@ -102,7 +108,7 @@ class semanticWriter {
   using Writer = Result<std::string> (semanticWriter::*)(int64_t, const universalDecodedCommon&);
 
   // Statements by semantic kind; the structural declaration kinds come first.
-  static const std::map<std::string_view, Writer>& statementWriters() {
+  [[gnu::noinline]] static const std::map<std::string_view, Writer>& statementWriters() {
     static const std::map<std::string_view, Writer> table = {
         {"block", &semanticWriter::blockStatement},
         {"if", &semanticWriter::ifStatement},
@@ -144,11 +150,11 @@ class semanticWriter {
     if (inProjectionSet(genericMutableDeclarationStructures, structural)) return declarationStatement(id, c);
     if (inProjectionSet(genericDeclarationGroupStructures, structural)) return declarationGroup(id, c);
     auto writer = statementWriters().find(c.Kind);
-    if (writer == statementWriters().end()) return Errorf("no R serialization for universal statement kind %q", c.Kind);
+    if (writer == statementWriters().end()) return noWriter("statement", c.Kind);
     return (this->*(writer->second))(id, c);
   }
 
-  Result<std::string> declarationStatement(int64_t id, const universalDecodedCommon& c) {
+  [[gnu::noinline]] Result<std::string> declarationStatement(int64_t id, const universalDecodedCommon& c) {
     if (c.Name.empty()) return Errorf("variable declaration node %d lacks a binding name", id);
     QM_TRY_ASSIGN(std::optional<int64_t> value, g_.firstChild(id, {"initializer", "expression", "value"}));
     std::string text = "NULL";
@@ -158,7 +164,7 @@ class semanticWriter {
     return c.Name + " <- " + text + "\n";
   }
 
-  Result<std::string> declarationGroup(int64_t id, const universalDecodedCommon&) {
+  [[gnu::noinline]] Result<std::string> declarationGroup(int64_t id, const universalDecodedCommon&) {
     std::string out;
     for (const universalChild& child : g_.orderedChildren(id)) {
       if (child.Meta.Missing) return Errorf("declaration group node %d has a missing child", id);
@@ -263,7 +269,7 @@ class semanticWriter {
 
   // Expressions by semantic kind, after the projection kinds and the
   // transparent expression kinds.
-  static const std::map<std::string_view, Writer>& expressionWriters() {
+  [[gnu::noinline]] static const std::map<std::string_view, Writer>& expressionWriters() {
     static const std::map<std::string_view, Writer> table = {
         {"call", &semanticWriter::callExpression},
         {"index", &semanticWriter::indexExpression},
@@ -287,12 +293,12 @@ class semanticWriter {
     if (c.Kind == "expression" || equalsLower(c.Kind, "operationexpr")) return transparentExpression(id, c);
     auto writer = expressionWriters().find(c.Kind);
     if (writer == expressionWriters().end()) {
-      return Errorf("no R serialization for universal expression kind %q", c.Kind);
+      return noWriter("expression", c.Kind);
     }
     return (this->*(writer->second))(id, c);
   }
 
-  Result<std::string> listExpression(int64_t id, const universalDecodedCommon&) {
+  [[gnu::noinline]] Result<std::string> listExpression(int64_t id, const universalDecodedCommon&) {
     std::vector<std::string> items;
     for (const universalChild& child : g_.orderedChildren(id)) {
       if (child.Meta.Missing) {
@@ -305,7 +311,7 @@ class semanticWriter {
     return "list(" + join(items, ", ") + ")";
   }
 
-  Result<std::string> transparentExpression(int64_t id, const universalDecodedCommon& c) {
+  [[gnu::noinline]] Result<std::string> transparentExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(std::optional<int64_t> child, g_.firstChild(id, {"expression", "value", "operand"}));
     if (child) return uastExpression(*child);
     if (!c.Operation.Text.empty()) return c.Operation.Text;
@@ -313,7 +319,7 @@ class semanticWriter {
     return std::string("NULL");
   }
 
-  Result<std::string> callExpression(int64_t id, const universalDecodedCommon& c) {
+  [[gnu::noinline]] Result<std::string> callExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(int64_t callee, required(id, "value"));
     QM_TRY_ASSIGN(std::string fn, uastExpression(callee));
     std::vector<std::string> values;
@@ -384,7 +390,7 @@ class semanticWriter {
 
   // The argument texts (a named one as name = value; a missing one empty)
   // and their names and missing flags, in stored order.
-  Error uastArguments(int64_t id, std::vector<std::string>& values, std::vector<RArg>& args) {
+  [[gnu::noinline]] Error uastArguments(int64_t id, std::vector<std::string>& values, std::vector<RArg>& args) {
     for (const universalChild& child : g_.many(id, "argument")) {
       args.push_back(RArg{child.Meta.Name, child.Meta.Missing});
       if (child.Meta.Missing) {
@@ -398,8 +404,8 @@ class semanticWriter {
   }
 
   // A helper that forces the callee and every argument in order, then calls.
-  Result<std::string> eagerCall(const std::string& fn, const std::vector<RArg>& args,
-                                const std::vector<std::string>& values) {
+  [[gnu::noinline]] Result<std::string> eagerCall(const std::string& fn, const std::vector<RArg>& args,
+                                                  const std::vector<std::string>& values) {
     if (fn == "force") return "force(" + join(values, ", ") + ")";
     if (used_.contains("force")) return Error::New("eager R boundary requires unshadowed force");
     std::string helper;
