@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "backend/codegen/projection_structures.h"
 #include "backend/frontend/modern_frontend.h"
 #include "backend/lowering/repository_tables.h"
 #include "backend/semantic/behavior_enums.h"
@@ -36,11 +35,8 @@ void RunBackendStartup() {
     (void)auditFactAliases();
     // 7. Typed integer operations.
     (void)integerRules();
-    // 8. Structure sets of code generation and projection.
-    (void)genericProjectionStructures();
-    (void)genericMutableDeclarationStructures();
-    (void)genericDeclarationGroupStructures();
-    (void)directAtomicProjectionStructures();
+    // 8. The structure sets of code generation and projection are constant
+    //    tables (backend/uast/projection_sets.h): nothing to build.
     // 9. The frontend registry.
     (void)modernFrontends();
   });
