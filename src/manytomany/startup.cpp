@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "backend/codegen/projection_structures.h"
 #include "backend/frontend/modern_frontend.h"
 #include "backend/lowering/repository_tables.h"
 #include "backend/semantic/behavior_enums.h"
