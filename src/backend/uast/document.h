@@ -4,6 +4,8 @@
 // `loadUniversalASTBasis`.
 #pragma once
 
+#include <memory>
+
 #include "backend/model/uast_document.h"
 #include "support/error.h"
 #include "support/result.h"
@@ -21,8 +23,13 @@ Error validateUniversalASTDocument(UniversalASTDocument* document);
 // document and stores the projection as its universal AST.
 Error reconcileUniversalAST(SemanticDocument& document);
 
-// The lossless statement-and-expression view of a compatibility UAST.
-Result<SemanticDocument> SemanticDocumentFromUniversalAST(const UniversalASTDocument* document);
+// The lossless statement-and-expression view of a compatibility UAST
+// (backend/uast/semantic_compat.cpp): checks the document in full (which may
+// complete it in place), requires the projection "semantic_document.v1"
+// ("universal AST has no lossless SemanticDocument projection") and a root
+// ("universal AST projection has no root"), reads node 0 as the root
+// statement and takes the settings; the result refers to `document`.
+Result<SemanticDocument> SemanticDocumentFromUniversalAST(std::shared_ptr<UniversalASTDocument> document);
 
 // Loads and checks the embedded basis once per process; later calls give the
 // cached result.

@@ -1,9 +1,21 @@
 #include "backend/uast/semantic_json.h"
 
-#include "backend/uast/semantic_document.h"
+#include <map>
+
+#include "backend/model/statement.h"
+#include "backend/semantic/document_decoration.h"
+#include "backend/semantic/document_tree.h"
+#include "backend/semantic/evidence_check.h"
+#include "backend/semantic/feature_profile.h"
+#include "backend/semantic/new_program.h"
+#include "backend/semantic/semantic_walk.h"
+#include "backend/semantic/tree_document.h"
+#include "backend/semantic/type_relations.h"
 #include "backend/semantic/typed_operation.h"
 #include "backend/semantic/typed_requirements.h"
 #include "backend/uast/document.h"
+#include "backend/uast/semantic_compat.h"
+#include "backend/uast/semantic_document.h"
 #include "support/format.h"
 #include "support/json.h"
 
@@ -84,14 +96,13 @@ Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view 
   if (document->Projection == "semantic_document.v1" && !native_go) {
     // The compatibility view installs the statement tree and the document's
     // settings; when it cannot be derived the program has no tree.
-    (void)Document(program.get());
+    (void)documentFromCanonicalUniversalAST(program.get());
   }
   return program;
 }
 
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDocument& document) {
   SemanticDocument copy = document;
-  // Malformed typed operations refuse the document before anything else.
   QM_TRY(typedRequirements(copy).error);
   if (!IsStandardSemanticDocument(document)) {
     return Errorf("unsupported semantic document schema %q version %d", document.Schema, document.SchemaVersion);
@@ -103,7 +114,72 @@ Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDoc
     return Error::New("unmodeled semantic value contract");
   }
   QM_TRY(reconcileUniversalAST(copy));
-  return Error::New("semantic document reading of a statement tree is not available");
+  QM_TRY_ASSIGN(StmtPtr tree, documentStatementAST(copy.Root));
+  if (tree->kind() != StmtKind::Block) return Error::New("semantic document root must be a block");
+  std::shared_ptr<BlockStmt> block(static_cast<BlockStmt*>(tree.release()));
+
+  const bool typed = copy.TypeRelations || !copy.TypeTable.empty() || copy.TypeGraph.Rows != 0 ||
+                     copy.TypeGraph.Cols != 0 || copy.TypeGraph.NonZeros() != 0;
+  if (typed) {
+    QM_TRY_ASSIGN(SemanticTypeTable derived, deriveTypeTable(copy.Root));
+    QM_TRY_ASSIGN(std::string given, json::Marshal(copy.TypeTable));
+    QM_TRY_ASSIGN(std::string rebuilt, json::Marshal(derived.Table));
+    if (given != rebuilt || !sameSparse(copy.TypeGraph, derived.Graph)) {
+      return Error::New("semantic type table or type graph does not match HIR");
+    }
+    if (copy.TypeRelations) {
+      QM_TRY_ASSIGN(SemanticTypeRelations relations, deriveTypeRelations(&copy.Root, derived.Table));
+      if (!copy.TypeRelations->Nominal) relations.Nominal = nullptr;
+      if (!copy.TypeRelations->Equivalence) relations.Equivalence = nullptr;
+      QM_TRY_ASSIGN(std::string givenRelations, json::Marshal(*copy.TypeRelations));
+      QM_TRY_ASSIGN(std::string rebuiltRelations, json::Marshal(relations));
+      if (givenRelations != rebuiltRelations) return Error::New("semantic type relations do not match HIR");
+    }
+  }
+
+  std::shared_ptr<SemanticProgram> program = NewSemanticProgram(block, copy.Evaluation);
+  if (program->ValueModel == "tagged_exact_scalars_v1" && copy.ValueModel != program->ValueModel) {
+    return Error::New("typed operations require exact scalar value contract");
+  }
+  program->ValueModel = copy.ValueModel;
+  program->IndexBase = copy.IndexBase;
+  program->Types = copy.Types;
+  program->Origin = copy.Origin;
+  program->Metadata = copy.Metadata;
+  program->Extensions = copy.Extensions;
+  program->Contracts = copy.Contracts;
+  program->Dialects = copy.Dialects;
+  program->SemanticFeatures = copy.SemanticFeatures;
+  QM_TRY(validateSemanticFeatureModel(program->SemanticFeatures.get(), program->Origin.SourceLanguage));
+  QM_TRY(validateDialects(program->Dialects));
+  if (program->Origin.SourceLanguage.empty() || program->Origin.EntryPoint.empty()) {
+    return Error::New("semantic origin missing source language or entry point");
+  }
+  QM_TRY(validateSemanticEvidence(copy.Evidence, program->Evidence));
+  QM_TRY_ASSIGN(SemanticDocument own, Document(program.get()));
+
+  // The input tree without its spans, through its JSON form.
+  QM_TRY_ASSIGN(std::string rootText, json::Marshal(copy.Root));
+  SemanticStatement stripped;
+  QM_TRY(json::Unmarshal(rootText, stripped, json::DecodeMode::Lenient));
+  std::map<int64_t, SemanticSourceSpan> spans;
+  sourceSpanVisitor strip(spans, /*restore=*/false);
+  QM_TRY(WalkSemanticStatement(&stripped, &strip));
+  QM_TRY_ASSIGN(std::string input, json::Marshal(stripped));
+  QM_TRY_ASSIGN(std::string output, json::Marshal(own.Root));
+  input = canonicalizeScopeIDs(input);
+  output = canonicalizeScopeIDs(output);
+  if (input != output) {
+    TextDifference d = firstDifference(input, output);
+    return Errorf(
+        "semantic executable tree contains inconsistent or unsupported annotations; refusing information loss "
+        "(first difference at byte %d, input=%s, output=%s)",
+        static_cast<int64_t>(d.Prefix), d.Left, d.Right);
+  }
+  program->nodeSources = std::move(spans);
+  program->sourceTree = std::move(output);
+  program->UniversalAST = copy.UniversalAST;
+  return program;
 }
 
 }  // namespace qm

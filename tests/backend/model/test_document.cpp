@@ -227,8 +227,8 @@ TEST(SemanticDocumentWriter, StandardDocumentIsReconciledFirstAndNothingIsWritte
   doc.Schema = "zendro.semantic-program";
   auto text = MarshalSemanticDocument(doc);
   ASSERT_FALSE(text.ok());
-  // Without a basis catalogue no universal AST can be projected or checked.
-  EXPECT_EQ(text.error().Text(), "unsupported or modified universal AST basis");
+  // The projection needs a root with a kind.
+  EXPECT_EQ(text.error().Text(), "crosswalk node 0: universal node 0 lacks semantic kind crosswalk");
   // The caller's document is not changed.
   EXPECT_EQ(doc.UniversalAST, nullptr);
 }

@@ -1,6 +1,5 @@
 // The semantic JSON entry points: shape choice, strict readers, exactly one
-// document, the header checks of the document reader, and the answers given
-// while the universal AST basis is not part of the build.
+// document and the header checks of the document reader.
 #include <gtest/gtest.h>
 
 #include "backend/exec/audit.h"
@@ -63,8 +62,10 @@ TEST(ParseSemanticJSON, TrailingWhiteSpaceIsAccepted) {
 }
 
 TEST(ParseSemanticJSON, StandardHeaderReachesTheUniversalASTStep) {
-  // Every header check passes; the next step needs the basis catalogue.
-  EXPECT_EQ(ErrorOf(StandardDocument("eager_left_to_right")), "unsupported or modified universal AST basis");
+  // Every header check passes; the projection of the document then finds a
+  // root without a kind.
+  EXPECT_EQ(ErrorOf(StandardDocument("eager_left_to_right")),
+            "crosswalk node 0: universal node 0 lacks semantic kind crosswalk");
 }
 
 TEST(ParseSemanticJSON, NonEmptyBasisDigestSelectsTheUniversalASTReader) {
