@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "backend/codegen/projection_structures.h"
+#include "backend/exec/execution_analysis.h"
 #include "backend/frontend/modern_frontend.h"
 #include "backend/lowering/repository_tables.h"
 #include "backend/semantic/behavior_enums.h"
 #include "backend/semantic/exact_integer.h"
 #include "backend/semantic/fact_aliases.h"
 #include "backend/semantic/frontend_constructs.h"
+#include "backend/uast/semantic_document.h"
 #include "eval/primitive_table.h"
 #include "lang/registry.h"
 #include "manytomany/registry.h"
@@ -40,6 +42,9 @@ void RunBackendStartup() {
     //    tables (backend/uast/projection_sets.h): nothing to build.
     // 9. The frontend registry.
     (void)modernFrontends();
+    // 10. The execution-contract check that the compatibility view of a
+    // universal AST runs (the view lives below the execution area).
+    SetUniversalExecutionContractCheck(&validateUniversalExecutionContracts);
   });
 }
 

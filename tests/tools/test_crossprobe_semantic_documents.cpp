@@ -13,6 +13,7 @@
 #include "backend/semantic/new_program.h"
 #include "backend/uast/semantic_document.h"
 #include "manytomany/pipeline.h"
+#include "manytomany/startup.h"
 #include "support/json.h"
 
 namespace {
@@ -122,6 +123,24 @@ TEST_F(CrossprobeSemanticDocuments, EditedDocumentsGetTheFirstFailingStep) {
     const std::string prefix = std::string(R"([{"id":"d","error":")") + c.error;
     EXPECT_EQ(r.out.rfind(prefix, 0), 0u) << c.name << "\n" << r.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BackendStartup, InstallsTheExecutionContractCheckOfTheCompatibilityView) {
+  qm::RunBackendStartup();
+  auto body = Block(Assign("x", Bin("+", Num("1"), Num("2"))),
+                    If(Bin(">", Id("x"), Num("2")), Block(Do(Call(Id("print"), true, Id("x"))))));
+  auto program = qm::NewSemanticProgram(std::shared_ptr<qm::BlockStmt>(body.release()), "eager_left_to_right");
+  auto first = qm::Document(program.get());
+  ASSERT_TRUE(first.ok()) << first.error().Text();
+  // The second Document derives the view from the universal AST, which
+  // passes the execution-contract check installed at start-up.
+  auto second = qm::Document(program.get());
+  ASSERT_TRUE(second.ok()) << second.error().Text();
+  EXPECT_NE(program->Body, nullptr);
 }
 
 }  // namespace
