@@ -28,9 +28,13 @@ SemanticType typeOrUnknown(const std::shared_ptr<SemanticType>& type) {
   return unknown;
 }
 
-bool typeHasAggregateShape(const SemanticType& type) {
-  return containsAny(type.Kind, {"map", "set", "array", "slice", "tuple", "matrix", "object", "record", "string",
-                                 "struct", "vector", "aggregate"});
+// `kind`: a type kind in lower case.
+bool aggregateShapeKind(std::string_view kind) {
+  for (std::string_view word : {"map", "set", "array", "slice", "tuple", "matrix", "object", "record", "string",
+                                "struct", "vector", "aggregate"}) {
+    if (kind == word) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> semanticFieldNames(const std::vector<SemanticField>& fields) {
@@ -48,7 +52,8 @@ struct NodeFacts {
   const SemanticType& T;
   const SemanticSemantics& S;
   const universalOperationRecord& O;
-  std::string K;  // the kind word
+  std::string K;         // the kind word
+  std::string TypeKind;  // T.Kind in lower case
 
   NodeFacts(const UniversalASTNode* node, const universalDecodedCommon& common)
       : Node(node),
@@ -56,12 +61,22 @@ struct NodeFacts {
         T(common.Type),
         S(common.Semantics),
         O(common.Operation),
-        K(structuralOrSemanticKind(node, common)) {}
+        K(structuralOrSemanticKind(node, common)),
+        TypeKind(lowerText(common.Type.Kind)) {}
 
   bool has(std::string_view field) const { return hasUniversalField(Node, field); }
   std::string fs(std::string_view field) const { return fieldString(Node, field); }
-  bool word(std::initializer_list<std::string_view> words) const { return containsAny(K, words); }
-  bool typeIs(std::string_view kind) const { return equalFold(T.Kind, kind); }
+  // The kind word is one of `words` (lower-case words, so the word in lower
+  // case is compared with them as they are).
+  bool word(std::initializer_list<std::string_view> words) const {
+    for (std::string_view w : words) {
+      if (K == w) return true;
+    }
+    return false;
+  }
+  // T.Kind equals `kind` (a lower-case word) ignoring case.
+  bool typeIs(std::string_view kind) const { return TypeKind == kind; }
+  bool aggregateShape() const { return aggregateShapeKind(TypeKind); }
 };
 
 // The node test of an extended family, shared by role support and
@@ -80,7 +95,7 @@ bool extendedFamilyHolds(ContractFamily family, const NodeFacts& n) {
     case ContractFamily::Shape:
     case ContractFamily::Layout:
     case ContractFamily::Aggregate:
-      return typeHasAggregateShape(T);
+      return n.aggregateShape();
     case ContractFamily::Memory:
       return !S.Aliasing.empty() || !C.Effects.empty() || T.Reference || n.typeIs("pointer") || n.has("provenance") ||
              n.has("storage");
@@ -248,9 +263,9 @@ void deriveNode(const UniversalASTDocument& document, const UniversalASTNode& no
     p.Rebinding = sou(n.fs("rebinding"));
     sink.add(ContractFamily::Mutability, p);
   }
-  if (typeHasAggregateShape(T)) {
+  if (n.aggregateShape()) {
     SemanticAggregateContract a;
-    a.Kind = T.Kind.empty() ? kUnknown : lowerText(T.Kind);
+    a.Kind = T.Kind.empty() ? kUnknown : n.TypeKind;
     a.ElementType = T.Element ? std::make_shared<SemanticType>(*T.Element) : nullptr;
     a.Fields = T.Fields;
     a.FieldOrder = semanticFieldNames(T.Fields);

@@ -1,5 +1,7 @@
 #include "backend/uast/contract_nodes.h"
 
+#include <algorithm>
+
 #include "support/unicode.h"
 
 namespace qm {
@@ -76,7 +78,11 @@ std::string structuralOrSemanticKind(const UniversalASTNode* node, const univers
 bool containsAny(std::string_view value, std::initializer_list<std::string_view> values) {
   const std::string lower = lowerText(value);
   for (std::string_view candidate : values) {
-    if (lower == lowerText(candidate)) return true;
+    if (lower == candidate) return true;
+    const bool folded = std::all_of(candidate.begin(), candidate.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
+    });
+    if (!folded && lower == lowerText(candidate)) return true;
   }
   return false;
 }
