@@ -9,6 +9,10 @@ in data/catalogue:
                                         fields of the UAST basis as X-macro lists
   data/generated/languages.def          the language table (data/languages.csv)
                                         as an X-macro list
+  data/generated/emission_recipe_seeds.def
+                                        the stored emission recipe seeds
+                                        (projection_reference.json) as an
+                                        X-macro list
 
 The generator checks every invariant the program relies on (the load checks,
 the stated counts and rows, relation applicability, coverage, and the
@@ -30,7 +34,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from catalogue import evidence, feature_basis, kind_lists, languages, projection, uast  # noqa: E402
+from catalogue import evidence, feature_basis, kind_lists, languages, projection, recipe_seeds, uast  # noqa: E402
 from catalogue.common import Failures  # noqa: E402
 from catalogue.sources import Sources  # noqa: E402
 
@@ -56,6 +60,8 @@ def generate(root):
     rows = {k: {"layers": set(v["layers"]), "relations": set(v["relations"]), "fields": set(v["fields"])}
             for k, v in src.kinds.items()}
     texts["data/generated/languages.def"] = languages.build(root, failures)
+    for name, text in recipe_seeds.build(src.projection_ref, failures).items():
+        texts["data/generated/" + name] = text
     report, proj_failures = projection.report(src.projection_ref, src.lists, rows)
     failures.extend(proj_failures)
     return texts, report, failures.items
