@@ -22,8 +22,9 @@ EmissionRecipeRegistryCache& processCache() {
 
 #define QM_RECIPE_LIST(...) \
   { __VA_ARGS__ }
-#define QM_EMISSION_RECIPE_SEED(id, archetypes, atoms) \
-  emissionRecipeSeed{id, std::vector<std::string> QM_RECIPE_LIST archetypes, std::vector<std::string> QM_RECIPE_LIST atoms},
+#define QM_EMISSION_RECIPE_SEED(id, archetypes, atoms)                       \
+  emissionRecipeSeed{id, std::vector<std::string> QM_RECIPE_LIST archetypes, \
+                     std::vector<std::string> QM_RECIPE_LIST atoms},
 
 }  // namespace
 

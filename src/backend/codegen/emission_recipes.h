@@ -26,8 +26,8 @@
 namespace qm {
 
 struct EmissionContractAnalysis {
-  std::vector<std::string> Contracts;   // primitive ids, sorted
-  std::vector<std::string> Operations;  // obligation atoms, sorted
+  std::vector<std::string> Contracts;                      // primitive ids, sorted
+  std::vector<std::string> Operations;                     // obligation atoms, sorted
   std::vector<ProjectionObligationPrimitive> Combinators;  // the factorisation's order
 };
 

@@ -66,9 +66,9 @@ void UASTTargetPreservationMatrix::set(int64_t row, int64_t column, std::string_
 }
 
 std::map<std::string, PreservationMode> universalCoreTargetFacetModes(std::string_view target,
-                                                                     const UASTStructureModes& capabilities,
-                                                                     const UniversalASTBasis& basis,
-                                                                     const UASTStructureProjectionRegistry* registry) {
+                                                                      const UASTStructureModes& capabilities,
+                                                                      const UniversalASTBasis& basis,
+                                                                      const UASTStructureProjectionRegistry* registry) {
   std::map<std::string, PreservationMode> out;
   if (registry == nullptr) return out;
   auto byTarget = capabilities.find(std::string(target));
@@ -89,8 +89,7 @@ std::map<std::string, PreservationMode> universalCoreTargetFacetModes(std::strin
 
 Error validateUASTTargetPreservationMatrixAgainst(const UASTTargetPreservationMatrix& matrix,
                                                   std::size_t registryTargetCount) {
-  if (static_cast<int64_t>(matrix.Capabilities.size()) != kFacetCount ||
-      matrix.Targets.size() != registryTargetCount) {
+  if (static_cast<int64_t>(matrix.Capabilities.size()) != kFacetCount || matrix.Targets.size() != registryTargetCount) {
     return qm::Error::New("target preservation matrix axes differ from canonical registry");
   }
   const matrix::SparseMatrix* parts[] = {&matrix.Direct,  &matrix.Rewrite, &matrix.Helper,
@@ -98,7 +97,8 @@ Error validateUASTTargetPreservationMatrixAgainst(const UASTTargetPreservationMa
   for (std::size_t r = 0; r < matrix.Capabilities.size(); ++r) {
     for (std::size_t c = 0; c < matrix.Targets.size(); ++c) {
       double sum = 0;
-      for (const matrix::SparseMatrix* part : parts) sum += cell(*part, static_cast<int64_t>(r), static_cast<int64_t>(c));
+      for (const matrix::SparseMatrix* part : parts)
+        sum += cell(*part, static_cast<int64_t>(r), static_cast<int64_t>(c));
       if (sum != 1) return Errorf("target preservation cell %d,%d is not one-hot", r, c);
     }
   }

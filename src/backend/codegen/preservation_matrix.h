@@ -66,9 +66,10 @@ Result<UASTTargetPreservationMatrix> buildTargetPreservationMatrixFrom(
 
 // Facet -> highest-ranked mode among the non-"ERROR" kinds seeding it for
 // the target; empty when the registry is absent.
-std::map<std::string, PreservationMode> universalCoreTargetFacetModes(
-    std::string_view target, const UASTStructureModes& capabilities, const UniversalASTBasis& basis,
-    const UASTStructureProjectionRegistry* registry);
+std::map<std::string, PreservationMode> universalCoreTargetFacetModes(std::string_view target,
+                                                                      const UASTStructureModes& capabilities,
+                                                                      const UniversalASTBasis& basis,
+                                                                      const UASTStructureProjectionRegistry* registry);
 
 UASTTargetPreservationMatrix cloneUASTTargetPreservationMatrix(const UASTTargetPreservationMatrix& matrix);
 
@@ -81,8 +82,7 @@ Error validateUASTTargetPreservationMatrixAgainst(const UASTTargetPreservationMa
 
 }  // namespace qm
 
-QM_JSON_RECORD(qm::UASTTargetPreservationMatrix,
-               QM_JSON_FIELD(qm::UASTTargetPreservationMatrix, Schema, "schema"),
+QM_JSON_RECORD(qm::UASTTargetPreservationMatrix, QM_JSON_FIELD(qm::UASTTargetPreservationMatrix, Schema, "schema"),
                QM_JSON_FIELD(qm::UASTTargetPreservationMatrix, BasisSHA256, "basis_sha256"),
                QM_JSON_FIELD(qm::UASTTargetPreservationMatrix, Capabilities, "capabilities"),
                QM_JSON_FIELD(qm::UASTTargetPreservationMatrix, Targets, "targets"),

@@ -230,8 +230,7 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
 
   std::vector<ProjectionObligationPrimitive> out;
   for (std::size_t c : best) out.push_back(list[c].primitive);
-  std::sort(out.begin(), out.end(),
-            [](const auto& a, const auto& b) { return primitiveKey(a) < primitiveKey(b); });
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return primitiveKey(a) < primitiveKey(b); });
   return out;
 }
 
@@ -493,8 +492,7 @@ std::vector<ProjectionRendererComposition> projectionRendererCompositionsOf(
     std::sort(composition.Primitives.begin(), composition.Primitives.end());
     out.push_back(std::move(composition));
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const auto& x, const auto& y) { return x.ArchetypeID < y.ArchetypeID; });
+  std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.ArchetypeID < y.ArchetypeID; });
   return out;
 }
 

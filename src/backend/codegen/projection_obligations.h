@@ -30,9 +30,9 @@ struct ProjectionObligationPrimitive {
 };
 
 struct ProjectionObligationAnalysis {
-  std::vector<std::string> Archetypes;   // every unimplemented archetype, sorted
-  std::vector<std::string> Obligations;  // distinct, sorted
-  std::vector<ProjectionObligationPrimitive> Primitives;  // the cover, id order
+  std::vector<std::string> Archetypes;                        // every unimplemented archetype, sorted
+  std::vector<std::string> Obligations;                       // distinct, sorted
+  std::vector<ProjectionObligationPrimitive> Primitives;      // the cover, id order
   std::map<std::string, std::set<std::string>> Requirements;  // archetype -> obligations
 };
 

@@ -43,8 +43,7 @@ const std::map<std::string, ProjectionRendererBinding, std::less<>>& generatedPr
         {"uast.atomic.direct", "uast.atomic.direct", "(*targetGen).uastStatement/uastExpression"},
         {"uast.statement.direct", "uast.statement.direct", "(*targetGen).uastStatement"},
         {"uast.metadata.none", "uast.metadata", "(*targetGen).uastStatement"},
-        {"uast.fallback.runtime", "uast.fallback.runtime",
-         "(*targetGen).uastFallbackStatement/uastFallbackExpression"},
+        {"uast.fallback.runtime", "uast.fallback.runtime", "(*targetGen).uastFallbackStatement/uastFallbackExpression"},
     };
     std::map<std::string, ProjectionRendererBinding, std::less<>> out;
     for (const Row& row : rows) {

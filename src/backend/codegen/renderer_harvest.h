@@ -65,10 +65,10 @@ struct ProjectionRendererMatch {
 };
 
 struct ProjectionRendererHarvest {
-  std::vector<ProjectionRendererCatalogEntry> Catalog;       // by renderer id
-  std::vector<ProjectionRendererArchetype> Archetypes;       // by number
-  std::map<std::string, std::string> Assignments;            // projection class -> archetype id
-  std::vector<ProjectionRendererMatch> Matches;              // archetype, then catalogue order
+  std::vector<ProjectionRendererCatalogEntry> Catalog;  // by renderer id
+  std::vector<ProjectionRendererArchetype> Archetypes;  // by number
+  std::map<std::string, std::string> Assignments;       // projection class -> archetype id
+  std::vector<ProjectionRendererMatch> Matches;         // archetype, then catalogue order
 };
 
 // The catalogue of renderers: the built-in one (see above).
@@ -110,14 +110,12 @@ QM_JSON_RECORD(qm::ProjectionRendererCatalogEntry,
                QM_JSON_FIELD(qm::ProjectionRendererCatalogEntry, ReturnsDocOrSource, "returns_doc_or_source"),
                QM_JSON_FIELD(qm::ProjectionRendererCatalogEntry, Reusable, "reusable"));
 
-QM_JSON_RECORD(qm::ProjectionRendererArchetype,
-               QM_JSON_FIELD(qm::ProjectionRendererArchetype, ID, "id"),
+QM_JSON_RECORD(qm::ProjectionRendererArchetype, QM_JSON_FIELD(qm::ProjectionRendererArchetype, ID, "id"),
                QM_JSON_FIELD(qm::ProjectionRendererArchetype, ProjectionClasses, "projection_classes"),
                QM_JSON_FIELD(qm::ProjectionRendererArchetype, Signature, "signature"),
                QM_JSON_FIELD(qm::ProjectionRendererArchetype, ExistingRenderers, "existing_renderers"),
                QM_JSON_FIELD(qm::ProjectionRendererArchetype, Implemented, "implemented"));
 
-QM_JSON_RECORD(qm::ProjectionRendererMatch,
-               QM_JSON_FIELD(qm::ProjectionRendererMatch, ArchetypeID, "archetype_id"),
+QM_JSON_RECORD(qm::ProjectionRendererMatch, QM_JSON_FIELD(qm::ProjectionRendererMatch, ArchetypeID, "archetype_id"),
                QM_JSON_FIELD(qm::ProjectionRendererMatch, RendererID, "renderer_id"),
                QM_JSON_FIELD(qm::ProjectionRendererMatch, Compatible, "compatible"));

@@ -46,8 +46,7 @@ const std::vector<DirectLoweringContract>& generatedDirectLoweringContracts() {
 std::optional<DirectLoweringContract> DirectLoweringContractFor(std::string_view target,
                                                                 std::string_view projectionClass) {
   for (const DirectLoweringContract& c : generatedDirectLoweringContracts()) {
-    if (c.Target == target && c.ProjectionClass == projectionClass && c.ProofStatus == "PROVEN" &&
-        !c.Handler.empty()) {
+    if (c.Target == target && c.ProjectionClass == projectionClass && c.ProofStatus == "PROVEN" && !c.Handler.empty()) {
       return c;
     }
   }

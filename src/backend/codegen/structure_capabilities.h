@@ -33,8 +33,8 @@ namespace qm {
 int projectionModeRank(std::string_view mode);
 
 // Modes tried by `Solve`, in order.
-inline constexpr std::array<std::string_view, 5> kSolvablePreservationModes = {"DIRECT", "REWRITE", "HELPER",
-                                                                              "EMULATE", "RUNTIME"};
+inline constexpr std::array<std::string_view, 5> kSolvablePreservationModes = {"DIRECT", "REWRITE", "HELPER", "EMULATE",
+                                                                               "RUNTIME"};
 
 struct PreservationRule {
   std::string Capability;

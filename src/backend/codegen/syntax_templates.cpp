@@ -149,10 +149,10 @@ std::string projectionClassTemplateSignature(const std::vector<const StructurePr
                                              const std::vector<std::string>& recipeIDs) {
   std::vector<std::string> parts;
   for (const StructureProjectionContract* c : contracts) {
-    parts.push_back(join({c->ProjectionForm, c->SyntacticCategory, join(c->ChildRelations, ";"),
-                          join(c->RequiredFields, ";"), join(c->ExecutionPrimitives, ";"), c->PrecedenceRole,
-                          c->BlockPolicy, c->TerminatorPolicy, c->EmissionPolicy},
-                         "|"));
+    parts.push_back(join(
+        {c->ProjectionForm, c->SyntacticCategory, join(c->ChildRelations, ";"), join(c->RequiredFields, ";"),
+         join(c->ExecutionPrimitives, ";"), c->PrecedenceRole, c->BlockPolicy, c->TerminatorPolicy, c->EmissionPolicy},
+        "|"));
   }
   std::sort(parts.begin(), parts.end());
   std::vector<std::string> recipes = recipeIDs;
@@ -213,9 +213,8 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
         cell.MissingReason = "MISSING_TARGET_TEMPLATE";
       } else if (!targetTemplateParametersComplete(*contracts.front(), spec)) {
         cell.MissingReason = "MISSING_TARGET_PARAMETER";
-      } else if (!std::all_of(forms.begin(), forms.end(), [&](const std::string& f) {
-                   return spec.ProjectionForms.count(f) > 0;
-                 })) {
+      } else if (!std::all_of(forms.begin(), forms.end(),
+                              [&](const std::string& f) { return spec.ProjectionForms.count(f) > 0; })) {
         cell.MissingReason = "MISSING_TARGET_TEMPLATE";
       }
       cell.Complete = cell.MissingReason.empty();

@@ -139,9 +139,8 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
       if (executable) {
         status = "direct";
       } else if (languageRow[c] >= 0 && !seeded.empty()) {
-        const bool covered = std::any_of(seeded.begin(), seeded.end(), [&](int64_t f) {
-          return cell(basis.CoverageUpper, languageRow[c], f) > 0;
-        });
+        const bool covered = std::any_of(seeded.begin(), seeded.end(),
+                                         [&](int64_t f) { return cell(basis.CoverageUpper, languageRow[c], f) > 0; });
         if (!covered) status = "unsupported";
       }
       m.Structures.set(row, c, status);
@@ -268,8 +267,8 @@ Error validateUASTCapabilityDemand(std::string_view target, std::string_view cat
   return Errorf("target %q cannot execute UAST %s %v", target, category, blocked);
 }
 
-Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix,
-                                         const UniversalASTDocument* document, std::string_view target) {
+Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix, const UniversalASTDocument* document,
+                                         std::string_view target) {
   const std::string normalised = NormalizeLanguage(target);
   std::vector<std::string> structures;
   std::vector<std::string> facets;

@@ -13,10 +13,10 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/codegen/structure_projection.h"
@@ -33,7 +33,7 @@ namespace qm {
 using UASTExecutionStatus = std::string;
 
 inline constexpr std::array<std::string_view, 5> kUASTExecutionStatuses = {"direct", "lowerable", "runtime-required",
-                                                                          "unsupported", "unknown"};
+                                                                           "unsupported", "unknown"};
 
 struct UASTCapabilityPlane {
   std::vector<std::string> Rows;     // one basis catalogue, basis order
@@ -110,8 +110,8 @@ Error validateUASTCapabilityMatrix(const UASTTargetCapabilityMatrix& matrix);
 // normalised first. A null document passes.
 Error validateUASTTargetCapabilities(const UniversalASTDocument* document, std::string_view target);
 // The same against a given matrix.
-Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix,
-                                         const UniversalASTDocument* document, std::string_view target);
+Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix, const UniversalASTDocument* document,
+                                         std::string_view target);
 
 // One category: "unknown target %q" when the plane has no such column;
 // "target %q cannot execute UAST %s %v" with the sorted blocked labels when a

@@ -80,14 +80,10 @@ TEST(RendererHarvest, ArchetypesOfAHandMadeRegistry) {
   // P1 and P3 have the same multiset of signatures (in different orders);
   // P2 has one contract of the signature P4 has twice; P5 is projectable.
   r.Contracts = {
-      Contract("A", "P1", "uast.core.syntax"),
-      Contract("B", "P1", "uast.core.syntax", {"symbol"}),
-      Contract("C", "P2", "uast.fallback.runtime"),
-      Contract("D", "P3", "uast.core.syntax", {"symbol"}),
-      Contract("E", "P3", "uast.core.syntax"),
-      Contract("F", "P4", "uast.fallback.runtime"),
-      Contract("G", "P4", "uast.fallback.runtime"),
-      Contract("H", "P5", "uast.core.syntax"),
+      Contract("A", "P1", "uast.core.syntax"),      Contract("B", "P1", "uast.core.syntax", {"symbol"}),
+      Contract("C", "P2", "uast.fallback.runtime"), Contract("D", "P3", "uast.core.syntax", {"symbol"}),
+      Contract("E", "P3", "uast.core.syntax"),      Contract("F", "P4", "uast.fallback.runtime"),
+      Contract("G", "P4", "uast.fallback.runtime"), Contract("H", "P5", "uast.core.syntax"),
   };
   r.ClassProjectable = {{"P1", false}, {"P2", false}, {"P3", false}, {"P4", false}, {"P5", true}};
   EXPECT_EQ(rendererArchetypeSignature(r.Contracts[1], r),
@@ -127,8 +123,7 @@ TEST(RendererHarvest, ArchetypesOfAHandMadeRegistry) {
 TEST(ProjectionObligations, SignatureExpansion) {
   EXPECT_EQ(obligationSetForSignature("cat|operands;value|SEMANTIC_ONLY;SEMANTIC_ONLY|CONTROL|EXPRESSION|NONE|T"),
             (std::set<std::string>{"category=cat", "child=operands", "child=value", "field_role=SEMANTIC_ONLY",
-                                   "relation_role=CONTROL", "precedence=EXPRESSION", "block=NONE",
-                                   "terminator=T"}));
+                                   "relation_role=CONTROL", "precedence=EXPRESSION", "block=NONE", "terminator=T"}));
   // An empty children field splits at "||" into short pieces: nothing.
   EXPECT_TRUE(obligationSetForSignature("cat||SEMANTIC_ONLY|CONTROL|EXPRESSION|NONE|T").empty());
   EXPECT_EQ(obligationSetForSignature("|a||||||").size(), 0u);
@@ -160,8 +155,9 @@ TEST(ProjectionObligations, WorkedExamples) {
   }
   // The candidates of the first example in their sorted order.
   const auto candidates = obligationCandidates(cases[0].rows);
-  EXPECT_EQ(Describe(candidates), " ARCH_001;ARCH_002|a;b\n ARCH_001;ARCH_003|b;c\n ARCH_001|a;b;c\n"
-                                  " ARCH_001;ARCH_002;ARCH_003|b\n");
+  EXPECT_EQ(Describe(candidates),
+            " ARCH_001;ARCH_002|a;b\n ARCH_001;ARCH_003|b;c\n ARCH_001|a;b;c\n"
+            " ARCH_001;ARCH_002;ARCH_003|b\n");
 }
 
 TEST(ProjectionObligations, EmptyRowsAndFailures) {

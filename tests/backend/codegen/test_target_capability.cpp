@@ -35,7 +35,7 @@ int64_t Count(const UASTTargetCapabilityMatrix& m, const std::string& category, 
 
 TEST(TargetCapability, PlanesOfTheShippedCatalogue) {
   const UASTTargetCapabilityMatrix& m = Shipped();
-  const std::vector<std::string> registry = {"r",   "go",  "python", "rust",   "c",    "cpp",   "zig",
+  const std::vector<std::string> registry = {"r",     "go",  "python", "rust", "c",      "cpp",  "zig",
                                              "julia", "nim", "csharp", "java", "kotlin", "swift"};
   for (const UASTCapabilityPlane* plane : {&m.Structures, &m.Facets, &m.Relations, &m.Fields}) {
     EXPECT_EQ(plane->Targets, registry);
@@ -54,15 +54,24 @@ TEST(TargetCapability, PlanesOfTheShippedCatalogue) {
   // by some kind; the other 258 follow the coverage of the target's language
   // (zig has none, go, python and julia cover no unseeded facet, r 38).
   const std::vector<Row> rows = {
-      {"structure", "r", "direct", 109},      {"structure", "zig", "direct", 109},
-      {"structure", "swift", "unknown", 0},   {"facet", "zig", "direct", 76},
-      {"facet", "zig", "unknown", 258},       {"facet", "zig", "unsupported", 0},
-      {"facet", "go", "unsupported", 258},    {"facet", "python", "unsupported", 258},
-      {"facet", "julia", "unsupported", 258}, {"facet", "julia", "direct", 76},
-      {"facet", "r", "direct", 76},           {"facet", "r", "unknown", 38},
-      {"facet", "r", "unsupported", 220},     {"relation", "c", "direct", 16},
-      {"relation", "c", "unknown", 39},       {"relation", "kotlin", "lowerable", 0},
-      {"field", "nim", "direct", 28},         {"field", "nim", "unknown", 29},
+      {"structure", "r", "direct", 109},
+      {"structure", "zig", "direct", 109},
+      {"structure", "swift", "unknown", 0},
+      {"facet", "zig", "direct", 76},
+      {"facet", "zig", "unknown", 258},
+      {"facet", "zig", "unsupported", 0},
+      {"facet", "go", "unsupported", 258},
+      {"facet", "python", "unsupported", 258},
+      {"facet", "julia", "unsupported", 258},
+      {"facet", "julia", "direct", 76},
+      {"facet", "r", "direct", 76},
+      {"facet", "r", "unknown", 38},
+      {"facet", "r", "unsupported", 220},
+      {"relation", "c", "direct", 16},
+      {"relation", "c", "unknown", 39},
+      {"relation", "kotlin", "lowerable", 0},
+      {"field", "nim", "direct", 28},
+      {"field", "nim", "unknown", 29},
       {"field", "nim", "runtime-required", 0},
   };
   for (const Row& row : rows) {
@@ -81,8 +90,8 @@ TEST(TargetCapability, PlanesOfTheShippedCatalogue) {
 }
 
 TEST(TargetCapability, ProfileRows) {
-  const std::vector<std::string> languages = {"python", "r", "rust", "cpp", "kotlin", "java",
-                                              "csharp", "go", "c",    "julia", "nim",  "swift"};
+  const std::vector<std::string> languages = {"python", "r",  "rust", "cpp",   "kotlin", "java",
+                                              "csharp", "go", "c",    "julia", "nim",    "swift"};
   EXPECT_EQ(profileRow("cpp", languages), 3);  // clang_cpp read as cpp
   EXPECT_EQ(profileRow("c#", languages), 6);
   EXPECT_EQ(profileRow("zig", languages), -1);
@@ -152,11 +161,14 @@ TEST(TargetCapability, RulesOnAHandMadeBasis) {
       {&m.Structures, "K1", "zig", "unknown"},     // no language row
       {&m.Structures, "K2", "go", "unknown"},      // seeds no facet
       {&m.Facets, "F0", "go", "direct"},           // seeded by an implemented kind
-      {&m.Facets, "F1", "go", "unsupported"},      {&m.Facets, "F1", "r", "unknown"},
-      {&m.Facets, "F3", "r", "unknown"},           {&m.Facets, "F3", "zig", "unknown"},
+      {&m.Facets, "F1", "go", "unsupported"},
+      {&m.Facets, "F1", "r", "unknown"},
+      {&m.Facets, "F3", "r", "unknown"},
+      {&m.Facets, "F3", "zig", "unknown"},
       {&m.Relations, "syntax.child", "go", "direct"},
       {&m.Relations, "abi.calls", "r", "unknown"},
-      {&m.Fields, "name", "go", "direct"},         {&m.Fields, "source_span", "go", "direct"},
+      {&m.Fields, "name", "go", "direct"},
+      {&m.Fields, "source_span", "go", "direct"},
       {&m.Fields, "symbol", "go", "unknown"},
   };
   for (const Cell& c : cells) {
