@@ -69,6 +69,9 @@ struct targetGen {
   std::vector<bool> breakContexts;               // true: a break here is implicit
   std::string entryBinding;                      // target name of the entry function
   bool entryWrapper = false;
+  // Statement and expression levels being written (bounded by
+  // `kMaxEmissionNesting`); a nested generation starts from its parent's.
+  int depth = 0;
 
   // Appends four spaces per indentation level, `s` and a line feed to `b`.
   void line(std::string_view s);

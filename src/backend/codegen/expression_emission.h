@@ -1,0 +1,66 @@
+// Expression emission: one node of a program's execution graph written as one
+// expression of the generation's target, in the native form (plain target
+// code; what has no native form is refused with a "DIRECT_NATIVE_UNAVAILABLE"
+// error) or in the runtime form (calls into the compatibility runtime). Also
+// the argument and aggregate writers, the declared name of a binding and the
+// effect-free test that decides whether operands are bound to temporaries
+// before a runtime call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/codegen/generation_state.h"
+#include "backend/exec/execution_graph.h"
+#include "support/result.h"
+
+namespace qm {
+
+// How deeply statements and expressions may nest in one generation (every
+// statement and expression writer that descends into a child counts one
+// level in `targetGen::depth`). A deeper tree fails with "target text nesting
+// deeper than %d levels at node %d".
+inline constexpr int kMaxEmissionNesting = 1000;
+
+// Counts one nesting level of `g` for the lifetime of the guard; `error()`
+// is set (and the level not counted) when the bound is passed.
+class EmissionDepthGuard {
+ public:
+  EmissionDepthGuard(targetGen& g, int64_t id);
+  ~EmissionDepthGuard();
+  EmissionDepthGuard(const EmissionDepthGuard&) = delete;
+  EmissionDepthGuard& operator=(const EmissionDepthGuard&) = delete;
+  const Error& error() const { return error_; }
+
+ private:
+  targetGen& g_;
+  Error error_;
+};
+
+// The text of the expression node `id` in the current form of `g`.
+Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// The texts of the node's "argument" children in stored order, the target's
+// null literal for a missing one.
+Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// An aggregate (list, tuple, comprehension) node: its children of every role
+// in child order as the elements of a "list" dispatch.
+Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// The declared name of a binding number: the first node (document order)
+// whose "binding.declares" relation names the binding, else the first
+// declaration-like node carrying it; empty when none does or without a graph.
+std::string uastBindingDeclarationName(const uastExecutionGraph* graph, int64_t binding);
+
+// True when evaluating the node can have no side effect (literals,
+// identifiers, operators over such operands, calls of c, list and length).
+bool uastEffectFree(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// The target's spellings of a missing number and of positive infinity.
+std::string targetNaNLiteral(std::string_view target);
+std::string targetInfLiteral(std::string_view target);
+
+}  // namespace qm

@@ -1,0 +1,66 @@
+// Native expression fast paths: the dispatch of a named operation over
+// argument texts (the native form with its fast paths for the binary
+// operators, length, sum, the vector constructors, element indexing and a
+// few C# and C++ forms; the runtime form through `emitDispatch`), the native
+// assignment and expression-statement forms, and the native spellings of
+// literals, vector arithmetic, index steps, the R-only binary operators, sums
+// and lengths. A refusal of the native form is an error whose text begins
+// "DIRECT_NATIVE_UNAVAILABLE: "; the functions with an optional result answer
+// no value when the target has no form and let the caller go on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/codegen/generation_state.h"
+#include "support/result.h"
+
+namespace qm {
+
+// A call of the named operation in the current form of `g`: `nativeDispatch`
+// in the native form, `emitDispatch` in the runtime form (never an error).
+Result<std::string> dispatch(targetGen& g, std::string_view name, const std::vector<std::string>& args);
+
+// A call of the named operation in the native form (also called directly,
+// in both forms, by the call, index, operation and aggregate writers).
+Result<std::string> nativeDispatch(targetGen& g, std::string_view name, const std::vector<std::string>& args);
+
+// The native assignment: re-assignment when some scope declares `n`, else
+// the target's native declaration form (declaring `n` in the innermost
+// scope).
+std::string nativeAssignment(targetGen& g, const std::string& n, std::string_view e);
+
+// An expression used as a statement in the native form; `producesValue` is
+// false when the expression node is a call.
+std::string nativeExpressionStatement(targetGen& g, std::string_view e, bool producesValue);
+
+// The native text of a literal of the literal kind ("string", "boolean",
+// "null", "integer", a number kind ...).
+std::string nativeLiteral(std::string_view target, std::string_view kind, std::string_view text);
+
+// The element-wise combination of a vector with a scalar, or no value.
+std::optional<std::string> directVectorBinary(std::string_view target, std::string_view left, std::string_view right,
+                                              std::string_view op);
+
+// One index step with a 1-based index, or no value.
+std::optional<std::string> nativeIndexExpression(std::string_view target, std::string_view base,
+                                                 std::string_view index);
+
+// The operators "%%", "**" and "%/%"; no value for every other operator.
+std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op,
+                                                  std::string_view left, std::string_view right);
+
+// The sum of a vector and the helper function it calls (empty when none is
+// needed); the expression is empty when the target has no form.
+struct NativeSum {
+  std::string Expression;
+  std::string Helper;
+};
+NativeSum nativeSumExpression(std::string_view target, std::string_view value);
+
+// The length of a vector as a floating-point value, or no value.
+std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value);
+
+}  // namespace qm

@@ -1,0 +1,37 @@
+// Operation emission: canonical operations (an operator given as text or
+// only as the name of a semantic operation such as "add"), the direct native
+// calls of a fixed set of function names (combine, printing, math, length and
+// two internal helpers), and exact typed integer operations (native forms
+// for r, c and cpp, otherwise a call of the target's exact-arithmetic
+// runtime function).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/codegen/generation_state.h"
+#include "backend/exec/execution_graph.h"
+#include "support/result.h"
+
+namespace qm {
+
+// A non-empty operator comes back as it is; otherwise the operator of the
+// semantic operation name (trimmed, lower-cased), or empty.
+std::string canonicalOperationOperator(std::string_view op, std::string_view semantic);
+
+// The text of a canonical operation node; no value (and no error) when the
+// node is not one the canonical forms cover.
+Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g, const uastExecutionGraph& graph,
+                                                                    int64_t id);
+
+// The plain target code of a call of `name` over the argument texts, or
+// empty when the target has no direct form for it. Pure.
+std::string directNativeCall(std::string_view target, std::string_view name, const std::vector<std::string>& args);
+
+// The text of a "typed_operation" node.
+Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+}  // namespace qm
