@@ -1,31 +1,373 @@
-// Stand-in bodies until the function shape tests and function values are
-// written.
 #include "backend/codegen/function_values.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_set>
+
+#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/statement_emission.h"
+#include "backend/exec/function_flow.h"
+#include "lang/language.h"
 #include "support/format.h"
 
 namespace qm {
+namespace {
 
-bool uastFunctionHasExternalCapture(const uastExecutionGraph&, int64_t, const std::vector<std::string>&) {
+using L = LanguageId;
+
+constexpr std::string_view kDeferredSlot = "__defer_result_";
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+// Every distinct deferred-result slot name of the graph, in node-list order.
+std::vector<std::string> deferredSlots(const uastExecutionGraph& graph) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* d = graph.decoded(id);
+    if (d == nullptr || !d->Name.starts_with(kDeferredSlot)) continue;
+    if (seen.insert(d->Name).second) out.push_back(d->Name);
+  }
+  return out;
+}
+
+// The body of a function with the parameters bound to themselves and, so
+// that names the body assigns stay inside the function, in a scope of its
+// own that already declares the parameters.
+class functionScope {
+ public:
+  functionScope(targetGen& g, const std::vector<std::string>& parameters) : g_(g) {
+    std::map<std::string, std::string> bound;
+    for (const std::string& p : parameters) bound[p] = p;
+    g_.bindings.push_back(std::move(bound));
+    g_.declared.emplace_back(parameters.begin(), parameters.end());
+  }
+  ~functionScope() {
+    g_.bindings.pop_back();
+    g_.declared.pop_back();
+  }
+  functionScope(const functionScope&) = delete;
+  functionScope& operator=(const functionScope&) = delete;
+
+ private:
+  targetGen& g_;
+};
+
+Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                const std::vector<std::string>& parameters, bool runtime) {
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
+  functionScope scope(g, parameters);
+  const std::string null = nullLiteral(g.target);
+  for (const std::string& slot : deferredSlots(graph)) {
+    const std::string n = g.name(slot);
+    if (runtime) {
+      g.line(g.assignment(n, null));
+      g.declared.back().insert(n);
+    } else {
+      g.line(nativeAssignment(g, n, null));
+    }
+  }
+  return uastStatementBody(g, graph, *body);
+}
+
+// The runtime form: a closure over one list of runtime values.
+Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
+  std::optional<L> target = LanguageNamed(g.target);
+  if (!target || *target == L::R) return {};
+  if (*target == L::C || *target == L::Nim || *target == L::Zig) {
+    // Calls of the name would still be written; writing nothing here would
+    // leave them calling an undefined value.
+    return Errorf("target %s has no runtime function-value form", g.target);
+  }
+  const bool hasReturn = uastFunctionHasExplicitReturn(graph, id);
+  std::string header, binding;
+  switch (*target) {
+    case L::Go: header = n + " := func(__args ...any) any {"; binding = "%s := rBind(__args, %d, %s)"; break;
+    case L::Cpp:
+      header = "std::function<RValue(std::vector<RValue>)> " + n + " = [&](std::vector<RValue> __args)->RValue {";
+      binding = "RValue %s = r_bind(__args, %d, %s);";
+      break;
+    case L::Java:
+      header = "java.util.function.Function<Object[], Object> " + n + " = (__args) -> {";
+      binding = "Object %s = __args.length > %d ? __args[%d] : %s;";
+      break;
+    case L::Rust: header = "let mut " + n + " = |__args: Vec<RValue>| -> RValue {"; binding = "let %s = r_bind(&__args, %d, %s);"; break;
+    case L::Julia: header = "function " + n + "(__args...)"; binding = "%s = r_bind(__args, %d, %s)"; break;
+    case L::Swift:
+      header = "let " + n + ": ([Any]) -> Any = { __args in";
+      binding = "let %s: Any = __args.count > %d ? __args[%d] : %s";
+      break;
+    case L::CSharp:
+      header = "System.Func<object[], object> " + n + " = (__args) => {";
+      binding = "dynamic %s = __args.Length > %d ? __args[%d] : %s;";
+      break;
+    case L::Kotlin:
+      header = "val " + n + ": (Array<Any?>) -> Any? = { __args ->";
+      binding = "val %s = if (__args.size > %d) __args[%d] else %s";
+      break;
+    case L::Python: header = "def " + n + "(*__args):"; binding = "%s = r_bind(__args, %d, %s)"; break;
+    default: return {};
+  }
+  const std::vector<universalChild>& params = graph.many(id, "parameter");
+  std::vector<std::string> names;
+  g.line(header);
+  ++g.indent;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const universalDecodedCommon* p = graph.decoded(params[i].ID);
+    const std::string pn = g.name(p ? p->Name : "");
+    names.push_back(pn);
+    std::string fallback = nullLiteral(g.target);
+    Result<std::optional<int64_t>> def = graph.one(params[i].ID, "default", false);
+    if (def.ok() && def->has_value()) {
+      Result<std::string> text = uastExpression(g, graph, **def);
+      if (text.ok()) fallback = *text;
+    }
+    const long long position = static_cast<long long>(i) + (*target == L::Julia ? 1 : 0);
+    const bool twice = *target == L::Java || *target == L::Swift || *target == L::CSharp || *target == L::Kotlin;
+    g.line(twice ? Sprintf(binding, pn, position, position, fallback) : Sprintf(binding, pn, position, fallback));
+  }
+  QM_TRY(writeBody(g, graph, id, names, true));
+  switch (*target) {
+    case L::Go: g.line("return nil"); --g.indent; g.line("}"); g.line("_ = " + n); break;
+    case L::Cpp: g.line("return RValue::null();"); --g.indent; g.line("};"); break;
+    case L::Java: if (!hasReturn) g.line("return null;"); --g.indent; g.line("};"); break;
+    case L::Rust: g.line("RValue::Null"); --g.indent; g.line("};"); break;
+    case L::Julia: g.line("return nothing"); --g.indent; g.line("end"); break;
+    case L::Swift: if (!hasReturn) g.line("return NSNull()"); --g.indent; g.line("}"); break;
+    case L::CSharp: g.line("return null;"); --g.indent; g.line("};"); break;
+    case L::Kotlin: if (!hasReturn) g.line("null"); --g.indent; g.line("}"); break;
+    case L::Python: g.line("return None"); --g.indent; break;
+    default: break;
+  }
+  return {};
+}
+
+// C has no nested functions: a file-level helper written by a generation
+// state of its own.
+Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
+                const std::vector<std::string>& names) {
+  if (uastFunctionHasExternalCapture(graph, id, names)) {
+    return Error::New("DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
+  }
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+  targetGen nested;
+  nested.evaluation = g.evaluation;
+  nested.target = "c";
+  nested.nativeDirect = true;
+  nested.declared = {std::set<std::string>(names.begin(), names.end())};
+  std::map<std::string, std::string> bound;
+  for (const std::string& p : names) bound[p] = p;
+  nested.bindings = {bound};
+  nested.usedNames = g.usedNames;
+  nested.funcs = g.funcs;
+  nested.inlineFunctions = g.inlineFunctions;
+  nested.uastFunctions = g.uastFunctions;
+  nested.uastInline = g.uastInline;
+  nested.entryBinding = g.entryBinding;
+  QM_TRY(uastStatementBody(nested, graph, *body));
+  // Helpers the body registered live at file level beside the caller's, and
+  // the names they and the body took must not be drawn again.
+  for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
+  g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
+  std::vector<std::string> params;
+  for (const std::string& p : names) params.push_back("double " + p);
+  g.requireHelper("helper.native.function." + n, "static double " + n + "(" + join(params, ", ") + ") {\n" +
+                                                     nested.b + "}\n");
+  return {};
+}
+
+Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
+  const std::vector<std::string> names = uastParameterNames(g, graph, id);
+  std::optional<L> target = LanguageNamed(g.target);
+  if (!target) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form", g.target);
+  if (*target == L::C) return cFunction(g, graph, n, id, names);
+  auto list = [&](std::string_view pattern) {
+    std::vector<std::string> out;
+    for (const std::string& p : names) out.push_back(pattern.empty() ? p : Sprintf(pattern, p));
+    return join(out, ", ");
+  };
+  const std::string close = "}" + statementTerminator(g.target);
+  std::string header;
+  std::string end = close;
+  switch (*target) {
+    case L::R: header = n + " <- function(" + list("") + ") {"; break;
+    // float64 like the other native forms, so arithmetic in the body compiles.
+    case L::Go: header = n + " := func(" + list("%s float64") + ") float64 {"; break;
+    case L::Cpp: header = "auto " + n + " = [&](" + list("double %s") + ") {"; break;
+    case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
+    case L::Zig: header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {"; end = "} }.call;"; break;
+    case L::Java: header = "java.util.function.Function<Double, Double> " + n + " = (" + list("") + ") -> {"; break;
+    case L::Rust: header = "let mut " + n + " = |" + list("%s: f64") + "| {"; break;
+    case L::Julia: header = "function " + n + "(" + list("") + ")"; end = "end"; break;
+    case L::Swift: header = "func " + n + "(" + list("_ %s: Double") + ") -> Double {"; break;
+    case L::CSharp: {
+      QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(names.size())));
+      header = type + " " + n + " = " + (names.empty() ? "()" : "(" + list("") + ")") + " => {";
+      break;
+    }
+    case L::Kotlin: header = "fun " + n + "(" + list("%s: Double") + "): Double {"; break;
+    case L::Python: header = "def " + n + "(" + list("") + "):"; end.clear(); break;
+    case L::C: break;
+  }
+  g.line(header);
+  ++g.indent;
+  QM_TRY(writeBody(g, graph, id, names, false));
+  if (*target == L::CSharp) g.line("return Zdr.Null;");
+  --g.indent;
+  if (!end.empty()) g.line(end);
+  if (*target == L::Go) g.line("_ = " + n);
+  return {};
+}
+
+bool anyKind(const uastExecutionGraph& graph, int64_t id, bool withMissing,
+             std::initializer_list<std::string_view> kinds) {
+  for (int64_t n : uastSubtreePreorder(graph, id, withMissing)) {
+    std::string_view kind = graph.kindOf(n);
+    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return true;
+  }
   return false;
 }
 
-bool uastFunctionContainsLoop(const uastExecutionGraph&, int64_t) { return false; }
+}  // namespace
 
-bool uastFunctionRequiresStatementClosure(const uastExecutionGraph&, int64_t) { return false; }
+std::vector<int64_t> uastSubtreePreorder(const uastExecutionGraph& graph, int64_t id, bool withMissing) {
+  std::vector<int64_t> out;
+  std::unordered_set<int64_t> seen;
+  std::vector<int64_t> stack{id};
+  while (!stack.empty()) {
+    const int64_t n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    out.push_back(n);
+    const std::vector<universalChild> children = graph.orderedChildren(n);
+    for (auto c = children.rbegin(); c != children.rend(); ++c) {
+      if (!withMissing && c->Meta.Missing) continue;
+      if (!seen.contains(c->ID)) stack.push_back(c->ID);
+    }
+  }
+  return out;
+}
 
-bool uastFunctionHasExplicitReturn(const uastExecutionGraph&, int64_t) { return false; }
+bool uastFunctionContainsLoop(const uastExecutionGraph& graph, int64_t id) {
+  return anyKind(graph, id, true, {"while", "for", "repeat"});
+}
+
+bool uastFunctionRequiresStatementClosure(const uastExecutionGraph& graph, int64_t id) {
+  return anyKind(graph, id, true, {"while", "for", "repeat", "switch", "switchstmt", "SwitchMatchStmt"});
+}
+
+bool uastFunctionHasExplicitReturn(const uastExecutionGraph& graph, int64_t id) {
+  return anyKind(graph, id, false, {"return"});
+}
+
+bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t functionID,
+                                    const std::vector<std::string>& parameters) {
+  std::set<std::string, std::less<>> allowed{"TRUE", "FALSE", "T", "F", "NULL", "NA", "NaN", "Inf", "pi"};
+  allowed.insert(parameters.begin(), parameters.end());
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);
+  std::unordered_set<int64_t> callees;
+  for (int64_t n : walk) {
+    if (graph.kindOf(n) != "call") continue;
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(n, "call.calls", false);
+    if (callee.ok() && callee->has_value()) callees.insert(**callee);
+  }
+  for (int64_t n : walk) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Name.empty()) continue;
+    if (d->Kind == "assign") {
+      allowed.insert(d->Name);
+    } else if (d->Kind == "identifier" && !allowed.contains(d->Name) && !callees.contains(n)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 Result<std::string> csharpFunctionType(int64_t arity) {
-  return Errorf("C# function type of arity %d is not available", arity);
+  if (arity > kCSharpMaxFunctionArity) {
+    return Errorf("C# function-value arity %d is outside the CLR Func contract", arity);
+  }
+  std::string out = "System.Func<";
+  for (int64_t i = 0; i <= arity; ++i) {
+    if (i > 0) out += ", ";
+    out += "dynamic";
+  }
+  return out + ">";
 }
 
-Error uastFunctionAssign(targetGen& g, const uastExecutionGraph&, const std::string& name, int64_t) {
-  return Errorf("function definition %q for target %s is not available", name, g.target);
+
+std::vector<std::string> uastParameterNames(targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
+  std::vector<std::string> out;
+  const std::vector<universalChild>& params = graph.many(functionID, "parameter");
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const universalDecodedCommon* p = graph.decoded(params[i].ID);
+    std::string n = (p == nullptr || p->Name.empty()) ? std::string() : g.name(p->Name);
+    if (n.empty()) n = "arg" + std::to_string(i);
+    out.push_back(std::move(n));
+  }
+  return out;
 }
 
-Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionGraph&, int64_t functionID) {
-  return Errorf("function value of node %d for target %s is not available", functionID, g.target);
+Error uastFunctionAssign(targetGen& g, const uastExecutionGraph& graph, const std::string& name, int64_t id) {
+  if (!g.nativeDirect) {
+    Result<uastFunctionFlow> flow = buildUASTFunctionFlow(&graph, id);
+    if (!flow.ok() && flow.error().Text().find("path without explicit return") == std::string::npos) {
+      return flow.error();
+    }
+  }
+  if (g.entryWrapper && !g.entryBinding.empty() && name == g.entryBinding && graph.many(id, "parameter").empty()) {
+    QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+    return uastStatementBody(g, graph, *body);
+  }
+  if (!g.nativeDirect) return runtimeFunction(g, graph, name, id);
+  return nativeFunction(g, graph, name, id);
+}
+
+Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
+  const std::vector<std::string> names = uastParameterNames(g, graph, functionID);
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
+  std::string saved_b;
+  saved_b.swap(g.b);
+  const int saved_indent = g.indent;
+  const std::vector<std::set<std::string>> saved_declared = g.declared;
+  const std::vector<std::map<std::string, std::string>> saved_bindings = g.bindings;
+  g.indent = 1;
+  std::map<std::string, std::string> bound;
+  for (const std::string& p : names) bound[p] = p;
+  g.bindings.push_back(std::move(bound));
+  g.declared.emplace_back(names.begin(), names.end());
+  Error err = uastStatementBody(g, graph, *body);
+  std::string text;
+  text.swap(g.b);
+  g.b.swap(saved_b);
+  g.indent = saved_indent;
+  g.declared = saved_declared;
+  g.bindings = saved_bindings;
+  if (err) return err;
+  std::optional<L> target = LanguageNamed(g.target);
+  if (target == L::Cpp) {
+    std::vector<std::string> params;
+    for (const std::string& p : names) params.push_back("auto " + p);
+    return "[&](" + join(params, ", ") + ") {\n" + text + "}";
+  }
+  if (target == L::CSharp) {
+    const std::string params = names.size() == 1 ? names[0] : "(" + join(names, ", ") + ")";
+    return params + " => {\n" + text + "}";
+  }
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no closure value syntax", g.target);
 }
 
 }  // namespace qm

@@ -16,26 +16,60 @@
 
 namespace qm {
 
+// Every walk below is iterative (an explicit stack, each node once), in
+// child order (`orderedChildren`).
+
+// True when the function's body reads an identifier that is neither one of
+// `parameters`, nor a fixed name (TRUE, FALSE, T, F, NULL, NA, NaN, Inf, pi),
+// nor the callee of a call in the body, nor a name that an assignment met
+// earlier in the walk binds (missing children are skipped). A function
+// without a body captures nothing.
 bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t functionID,
                                     const std::vector<std::string>& parameters);
 
-// True when the node or any node below it (every role) has the semantic kind
-// "while", "for" or "repeat".
+// True when the node or any node below it (every role, missing children
+// included) has the semantic kind "while", "for" or "repeat".
 bool uastFunctionContainsLoop(const uastExecutionGraph& graph, int64_t id);
 
+// Loops and the switch kinds "switch", "switchstmt", "SwitchMatchStmt".
 bool uastFunctionRequiresStatementClosure(const uastExecutionGraph& graph, int64_t id);
 
+// A "return" anywhere below, missing children left out.
 bool uastFunctionHasExplicitReturn(const uastExecutionGraph& graph, int64_t id);
 
-// The CLR delegate type of a C# function value of this arity.
+// The largest C# function-value arity.
+inline constexpr int64_t kCSharpMaxFunctionArity = 16;
+
+// "System.Func<dynamic, ...>" with arity + 1 type arguments; above 16 fails
+// with "C# function-value arity %d is outside the CLR Func contract".
 Result<std::string> csharpFunctionType(int64_t arity);
 
-// Writes the definition of the function node `id` under the target name
-// `name`; "DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value
-// form" for a target without one.
+// Writes the binding of `name` (a target name) to the function node `id` in
+// the current form: the runtime form is a closure over one list of runtime
+// values that binds its parameters by position with defaults; the native
+// form a function in the target's own syntax (for c a file-level helper
+// written by a generation state of its own). The body is a scope of its
+// own that declares the parameters. The entry function without parameters
+// is written in place when the entry wrapper is on. Errors: the function
+// flow's (runtime form, unless about a path without explicit return),
+// "DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form",
+// "DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime",
+// "target %s has no runtime function-value form" (c, nim, zig), the C#
+// arity error and the body's.
 Error uastFunctionAssign(targetGen& g, const uastExecutionGraph& graph, const std::string& name, int64_t id);
 
-// A lambda expression of the function (cpp and csharp); writes nothing.
+// A lambda expression of the function (cpp and csharp); writes nothing. The
+// body's lines are indented from level 1. Other targets: "DIRECT_NATIVE_UNAVAILABLE:
+// target %s has no closure value syntax" (after the body).
 Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
+
+// The target names of a function's parameters in order, "arg<i>" for an
+// unnamed one.
+std::vector<std::string> uastParameterNames(targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
+
+// Every node of the subtree of `id` in depth-first pre-order by child order,
+// each once; `withMissing` false leaves out children marked missing and what
+// is below them.
+std::vector<int64_t> uastSubtreePreorder(const uastExecutionGraph& graph, int64_t id, bool withMissing);
 
 }  // namespace qm

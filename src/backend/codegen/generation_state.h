@@ -72,6 +72,10 @@ struct targetGen {
   // Statement and expression levels being written (bounded by
   // `kMaxEmissionNesting`); a nested generation starts from its parent's.
   int depth = 0;
+  // Flow nodes an inline expansion may still lower: set when a top-level
+  // inline call starts and shared by every lowering nested in it; -1
+  // outside an expansion.
+  int flowBudget = -1;
 
   // Appends four spaces per indentation level, `s` and a line feed to `b`.
   void line(std::string_view s);

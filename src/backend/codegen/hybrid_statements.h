@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "backend/codegen/generation_state.h"
 #include "backend/exec/execution_graph.h"
@@ -20,7 +21,19 @@ Error uastStatement(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 // UAST", "has no direct" or "no native".
 bool hybridFallbackEligible(const Error& err);
 
-// The retry protocol around one statement.
+// The retry protocol around one statement, over `uastStatementCore`.
 Error uastHybridStatement(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// Writes one statement of a generation.
+using statementWriter = std::function<Error(targetGen&, const uastExecutionGraph&, int64_t)>;
+
+// The retry protocol over the statement writer `core`: a checkpoint; the
+// native attempt with `hybridFallback` clear (nested statements then reach
+// `core` directly, so the whole statement is one attempt); on an error the
+// checkpoint is restored, and an eligible refusal is written again in the
+// runtime form (`nativeDirect` clear, `runtimeUsed` set). A failed runtime
+// attempt restores the checkpoint once more and its error is returned; an
+// ineligible error is returned after the restore.
+Error hybridRetry(targetGen& g, const uastExecutionGraph& graph, int64_t id, const statementWriter& core);
 
 }  // namespace qm

@@ -1,33 +1,539 @@
-// Stand-in bodies until inline calls and function-flow lowering are written.
 #include "backend/codegen/inline_calls.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/function_values.h"
+#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/statement_emission.h"
+#include "lang/language.h"
 #include "support/format.h"
 
 namespace qm {
+namespace {
 
-Result<std::string> uastInlineCall(targetGen&, const uastExecutionGraph&, int64_t functionID, int64_t callID,
-                                   const std::vector<std::string>&) {
-  return Errorf("inline call %d of function node %d is not available", callID, functionID);
+using L = LanguageId;
+
+std::optional<int64_t> child(const uastExecutionGraph& graph, int64_t id, std::string_view role) {
+  Result<std::optional<int64_t>> c = graph.one(id, role, false);
+  if (!c.ok()) return std::nullopt;
+  return *c;
 }
 
-Result<std::string> uastVariadicPack(targetGen&, const SemanticType&, const std::vector<std::string>&) {
-  return Errorf("variadic packing is not available");
+std::string joinEach(const std::vector<std::string>& values, std::string_view before, std::string_view after) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += before;
+    out += values[i];
+    out += after;
+  }
+  return out;
 }
 
-Result<std::string> uastNativeLoopClosure(targetGen&, const uastExecutionGraph&, int64_t functionID) {
-  return Errorf("loop closure of function node %d is not available", functionID);
+
+// Puts `g.bindings` back to its depth on every way out.
+class bindingsDepth {
+ public:
+  explicit bindingsDepth(targetGen& g) : g_(g), size_(g.bindings.size()) {}
+  ~bindingsDepth() {
+    if (g_.bindings.size() > size_) g_.bindings.resize(size_);
+  }
+  bindingsDepth(const bindingsDepth&) = delete;
+  bindingsDepth& operator=(const bindingsDepth&) = delete;
+
+ private:
+  targetGen& g_;
+  std::size_t size_;
+};
+
+// Marks a function as being inlined for the duration of one call, and gives
+// the outermost expansion the flow budget every nested lowering shares.
+class activeInline {
+ public:
+  activeInline(targetGen& g, int64_t id) : g_(g), id_(id), outermost_(g.flowBudget < 0) {
+    g_.uastActiveInline.insert(id_);
+    if (outermost_) g_.flowBudget = kFunctionFlowBudget;
+  }
+  ~activeInline() {
+    g_.uastActiveInline.erase(id_);
+    if (outermost_) g_.flowBudget = -1;
+  }
+  activeInline(const activeInline&) = delete;
+  activeInline& operator=(const activeInline&) = delete;
+
+ private:
+  targetGen& g_;
+  int64_t id_;
+  bool outermost_;
+};
+
+std::string rustClone(const targetGen& g, std::string text) {
+  if (IsLanguage(g.target, L::Rust)) text += ".clone()";
+  return text;
 }
 
-matrixir::Matrix uastParameterDemand(const uastExecutionGraph&, int64_t) { return {}; }
+std::string trimLower(std::string_view s) {
+  constexpr std::string_view ws = " \t\n\r\f\v";
+  const std::size_t begin = s.find_first_not_of(ws);
+  if (begin == std::string_view::npos) return "";
+  std::string out(s.substr(begin, s.find_last_not_of(ws) - begin + 1));
+  for (char& ch : out) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return out;
+}
 
-bool uastStrictReturn(const uastExecutionGraph&, int64_t) { return false; }
+const universalDecodedCommon& decodedOf(const uastExecutionGraph& graph, int64_t id) {
+  static const universalDecodedCommon none;
+  const universalDecodedCommon* d = graph.decoded(id);
+  return d ? *d : none;
+}
 
-bool uastStrictExpression(const uastExecutionGraph&, int64_t) { return false; }
+// "inline function %d %q (%s %s -> %s) at %s: %w" around a flow failure.
+Error flowFailure(const uastExecutionGraph& graph, int64_t functionID, const Error& err) {
+  const universalDecodedCommon& f = decodedOf(graph, functionID);
+  std::string result = "unspecified";
+  if (f.Type.Result) result = f.Type.Result->Kind + ":" + f.Type.Result->Name;
+  std::string at = "unknown";
+  auto node = graph.nodes.find(functionID);
+  if (node != graph.nodes.end() && node->second->Source) {
+    const SemanticSourceSpan& s = *node->second->Source;
+    at = Sprintf("%s:%d:%d", s.File, s.StartLine, s.StartColumn);
+  }
+  return Errorf("inline function %d %q (%s %s -> %s) at %s: %w", functionID, f.Name, f.Type.Kind, f.Type.Name, result,
+                at, err);
+}
 
-bool uastEffectfulCall(const targetGen&, const uastExecutionGraph&, int64_t) { return false; }
+}  // namespace
 
-Result<std::string> uastLowerFunctionFlow(targetGen&, const uastFunctionFlow&, const std::map<std::string, std::string>&) {
-  return Errorf("function-flow lowering is not available");
+matrixir::SparseMatrix uastParameterDemand(const uastExecutionGraph& graph, int64_t functionID) {
+  const std::vector<universalChild>& parameters = graph.many(functionID, "parameter");
+  const int64_t n = static_cast<int64_t>(parameters.size());
+  std::map<std::string, int64_t, std::less<>> index;
+  for (int64_t i = 0; i < n; ++i) {
+    const universalDecodedCommon* p = graph.decoded(parameters[static_cast<std::size_t>(i)].ID);
+    index[p ? p->Name : std::string()] = i;
+  }
+  std::optional<int64_t> body = child(graph, functionID, "body");
+  if (!body) return matrixir::NewSparseMatrix(0, n);
+  std::vector<int64_t> columns;
+  for (int64_t node : uastSubtreePreorder(graph, *body, true)) {
+    const universalDecodedCommon* d = graph.decoded(node);
+    if (d == nullptr || d->Kind != "identifier") continue;
+    auto it = index.find(d->Name);
+    if (it != index.end()) columns.push_back(it->second);
+  }
+  if (columns.empty()) return matrixir::NewSparseMatrix(0, 0);
+  matrixir::SparseMatrix demand = matrixir::NewSparseMatrix(static_cast<int64_t>(columns.size()), n);
+  demand.ReserveRows(columns.size());
+  for (std::size_t r = 0; r < columns.size(); ++r) demand.Set(static_cast<int64_t>(r), columns[r], 1);
+  return demand;
+}
+
+bool uastStrictReturn(const uastExecutionGraph& graph, int64_t functionID) {
+  std::optional<int64_t> body = child(graph, functionID, "body");
+  if (!body) return false;
+  const std::vector<universalChild>& statements = graph.many(*body, "statement");
+  if (statements.size() != 1) return false;
+  if (graph.kindOf(statements[0].ID) != "return") return false;
+  std::optional<int64_t> expression = child(graph, statements[0].ID, "expression");
+  return expression && uastStrictExpression(graph, *expression);
+}
+
+bool uastStrictExpression(const uastExecutionGraph& graph, int64_t id) {
+  std::vector<int64_t> pending{id};
+  std::size_t visited = 0;
+  while (!pending.empty()) {
+    const int64_t n = pending.back();
+    pending.pop_back();
+    // A tree is visited once per node; more visits than nodes means a
+    // shared or cyclic operand, which is not a plain expression.
+    if (++visited > graph.nodes.size() + 1) return false;
+    const std::string_view kind = graph.kindOf(n);
+    if (kind == "literal" || kind == "identifier") continue;
+    if (kind == "unary") {
+      std::optional<int64_t> value = child(graph, n, "value");
+      if (!value) return false;
+      pending.push_back(*value);
+      continue;
+    }
+    if (kind == "binary") {
+      const universalDecodedCommon* d = graph.decoded(n);
+      if (d->Operation.Operator == "&&" || d->Operation.Operator == "||") return false;
+      std::optional<int64_t> left = child(graph, n, "left");
+      std::optional<int64_t> right = child(graph, n, "right");
+      if (!left || !right) return false;
+      pending.push_back(*right);
+      pending.push_back(*left);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+Result<std::string> uastVariadicPack(targetGen& g, const SemanticType& typ, const std::vector<std::string>& values) {
+  const std::string& target = g.target;
+  std::optional<L> id = LanguageNamed(target);
+  if (id) {
+    switch (*id) {
+      case L::Go: return "[]any{" + joinEach(values, "", "") + "}";
+      case L::Cpp:
+        if (typ.Kind != "slice" && typ.Kind != "array" && typ.Kind != "vector" && typ.Kind != "list") {
+          return Errorf("variadic parameter type %q is not an aggregate", typ.Kind);
+        }
+        return "std::vector<std::any>{" + joinEach(values, "std::any{", "}") + "}";
+      case L::Java: return "new Object[]{" + joinEach(values, "(Object)(", ")") + "}";
+      case L::Julia: return "Any[" + joinEach(values, "", "") + "]";
+      case L::Swift: return "[Any](" + joinEach(values, "", "") + ")";
+      case L::CSharp: return "new object[]{" + joinEach(values, "(object)(", ")") + "}";
+      case L::Kotlin: return "arrayOf<Any>(" + joinEach(values, "", "") + ")";
+      case L::Python: return "[" + joinEach(values, "", "") + "]";
+      default: break;
+    }
+  }
+  return Errorf("target %q has no native variadic aggregate representation", target);
+}
+
+bool uastEffectfulCall(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  for (const universalChild& argument : graph.many(id, "argument")) {
+    if (!argument.Meta.Missing && !uastEffectFree(g, graph, argument.ID)) return true;
+  }
+  return false;
+}
+
+Result<std::string> uastNativeLoopClosure(targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
+  if (!IsLanguage(g.target, L::Cpp)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native statement-closure template", g.target);
+  }
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
+  std::string saved_b;
+  saved_b.swap(g.b);
+  const int saved_indent = g.indent;
+  const std::vector<std::set<std::string>> saved_declared = g.declared;
+  g.indent = 1;
+  g.declared.emplace_back();
+  Error err = uastStatementBody(g, graph, *body);
+  std::string text;
+  text.swap(g.b);
+  g.b.swap(saved_b);
+  g.indent = saved_indent;
+  g.declared = saved_declared;
+  if (err) return err;
+  return "([&]() -> auto {\n" + text + "}())";
+}
+
+Result<std::string> uastInlineCall(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, int64_t callID,
+                                   const std::vector<std::string>& args) {
+  if (g.uastActiveInline.contains(functionID)) {
+    return Error::New("recursive inline call requires a recursive function representation");
+  }
+  activeInline guard(g, functionID);
+  const std::vector<universalChild>& params = graph.many(functionID, "parameter");
+  const std::vector<universalChild>& arguments = graph.many(callID, "argument");
+  const std::size_t n = params.size();
+  const std::size_t m = arguments.size();
+  if (args.size() != m) {
+    return Errorf("inline call %d has %d argument texts for %d arguments", callID, static_cast<int64_t>(args.size()),
+                  static_cast<int64_t>(m));
+  }
+  const universalDecodedCommon& function = decodedOf(graph, functionID);
+
+  // The variadic parameter, which must be the last one.
+  int64_t variadic = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string mode = trimLower(decodedOf(graph, params[i].ID).Operation.ParameterMode);
+    if (mode != "variadic" && mode != "variadic_positional") continue;
+    if (variadic >= 0 || i + 1 != n) return Errorf("invalid variadic parameter contract on closure %d", functionID);
+    variadic = static_cast<int64_t>(i);
+  }
+
+  // Binding: the parameter each argument takes (-1 for an empty slot).
+  std::vector<int64_t> boundTo(m, -1);
+  std::vector<bool> used(n, false);
+  std::size_t position = 0;
+  for (std::size_t j = 0; j < m; ++j) {
+    const universalChild& argument = arguments[j];
+    int64_t taken = -1;
+    if (!argument.Meta.Name.empty()) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (decodedOf(graph, params[i].ID).Name == argument.Meta.Name) {
+          taken = static_cast<int64_t>(i);
+          break;
+        }
+      }
+    } else {
+      while (position < n && used[position] && static_cast<int64_t>(position) != variadic) ++position;
+      if (variadic < 0 || static_cast<int64_t>(position) < variadic) {
+        if (position < n) taken = static_cast<int64_t>(position++);
+      } else {
+        taken = variadic;
+      }
+    }
+    if (taken < 0) {
+      std::vector<std::string> parameterList;
+      for (const universalChild& p : params) {
+        const universalDecodedCommon& d = decodedOf(graph, p.ID);
+        parameterList.push_back(Sprintf("%d:%s:%s", p.ID, d.Name, d.Type.Kind));
+      }
+      std::vector<std::string> actual;
+      for (const universalChild& a : arguments) {
+        actual.push_back(Sprintf("%d:%s:%s:%s", a.ID, a.Meta.Role, decodedOf(graph, a.ID).Kind, a.Meta.Name));
+      }
+      return Errorf(
+          "arity or unknown named argument %q at UAST call %d to function %d %q (argument %d of %d; parameters=%d %v; "
+          "actual=%v)",
+          argument.Meta.Name, callID, functionID, function.Name, static_cast<int64_t>(j), static_cast<int64_t>(m),
+          static_cast<int64_t>(n), parameterList, actual);
+    }
+    const universalDecodedCommon& parameter = decodedOf(graph, params[static_cast<std::size_t>(taken)].ID);
+    if (taken != variadic) {
+      if (used[static_cast<std::size_t>(taken)]) return Errorf("duplicate argument %q", parameter.Name);
+      used[static_cast<std::size_t>(taken)] = true;
+    }
+    if (argument.Meta.Missing) {
+      QM_TRY_ASSIGN(std::optional<int64_t> fallback,
+                    graph.one(params[static_cast<std::size_t>(taken)].ID, "default", false));
+      if (!fallback) return Errorf("missing argument %s", parameter.Name);
+      continue;
+    }
+    boundTo[j] = taken;
+  }
+  std::vector<bool> bound(n, false);
+  for (int64_t i : boundTo) {
+    if (i >= 0) bound[static_cast<std::size_t>(i)] = true;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (static_cast<int64_t>(i) == variadic || bound[i]) continue;
+    QM_TRY_ASSIGN(std::optional<int64_t> fallback, graph.one(params[i].ID, "default", false));
+    if (!fallback) return Errorf("arity: missing argument %s", decodedOf(graph, params[i].ID).Name);
+  }
+
+  // Demand and effects: which arguments feed each parameter read.
+  const matrixir::SparseMatrix demand = uastParameterDemand(graph, functionID);
+  matrixir::SparseMatrix binding = matrixir::NewSparseMatrix(static_cast<int64_t>(n), static_cast<int64_t>(m));
+  for (std::size_t j = 0; j < m; ++j) {
+    if (boundTo[j] >= 0) binding.Set(boundTo[j], static_cast<int64_t>(j), 1);
+  }
+  matrixir::SparseMatrix effects = matrixir::NewSparseMatrix(static_cast<int64_t>(m), 1);
+  for (std::size_t j = 0; j < m; ++j) {
+    if (!arguments[j].Meta.Missing && !uastEffectFree(g, graph, arguments[j].ID)) effects.Set(static_cast<int64_t>(j), 0, 1);
+  }
+  matrixir::SparseMatrix actualDemand = matrixir::NewSparseMatrix(demand.Rows, static_cast<int64_t>(m));
+  if (demand.Rows > 0 && demand.Cols > 0 && n > 0 && m > 0) {
+    QM_TRY_ASSIGN(actualDemand, demand.Multiply(binding));
+  }
+  matrixir::SparseMatrix effectUses = matrixir::NewSparseMatrix(actualDemand.Rows, actualDemand.Rows > 0 ? 1 : 0);
+  if (actualDemand.Rows > 0 && actualDemand.Cols > 0) {
+    QM_TRY_ASSIGN(effectUses, actualDemand.Multiply(effects));
+  }
+  const bool lazy = g.evaluation == "lazy_demand";
+  if (lazy && !uastStrictReturn(graph, functionID) && effectUses.NonZeros() > 0) {
+    return Error::New("lazy effectful argument requires a promise in this function body");
+  }
+
+  // Evaluation order, then one let per evaluated argument.
+  std::vector<std::size_t> order;
+  if (lazy) {
+    std::vector<bool> taken(m, false);
+    actualDemand.Each([&](int64_t, int64_t j, double v) {
+      if (v == 0 || taken[static_cast<std::size_t>(j)]) return;
+      taken[static_cast<std::size_t>(j)] = true;
+      order.push_back(static_cast<std::size_t>(j));
+    });
+  } else {
+    for (std::size_t j = 0; j < m; ++j) {
+      if (!arguments[j].Meta.Missing) order.push_back(j);
+    }
+  }
+  std::vector<std::string> values(m);
+  std::vector<valueBinding> lets;
+  for (std::size_t j : order) {
+    values[j] = g.freshName("arg");
+    g.cValues.insert(values[j]);
+    lets.push_back({values[j], args[j]});
+  }
+
+  // What each parameter stands for inside the body.
+  const std::string null = nullLiteral(g.target);
+  std::map<std::string, std::string> scope;
+  for (std::size_t i = 0; i < n; ++i) {
+    const universalDecodedCommon& parameter = decodedOf(graph, params[i].ID);
+    const std::string k = g.name(parameter.Name);
+    if (static_cast<int64_t>(i) == variadic) {
+      std::vector<std::string> packed;
+      for (std::size_t j = 0; j < m; ++j) {
+        if (boundTo[j] == variadic && !values[j].empty()) packed.push_back(values[j]);
+      }
+      Result<std::string> pack = uastVariadicPack(g, parameter.Type, packed);
+      if (!pack.ok()) return Errorf("closure %d variadic parameter %q: %w", functionID, parameter.Name, pack.error());
+      scope[k] = *pack;
+      continue;
+    }
+    for (std::size_t j = 0; j < m; ++j) {
+      if (boundTo[j] != static_cast<int64_t>(i)) continue;
+      scope[k] = values[j].empty() ? null : rustClone(g, values[j]);
+      break;
+    }
+  }
+  bindingsDepth restoreBindings(g);
+  g.bindings.push_back(scope);
+
+  // Defaults, evaluated after every argument and able to read the
+  // parameters bound before them.
+  for (std::size_t i = 0; i < n; ++i) {
+    const universalDecodedCommon& parameter = decodedOf(graph, params[i].ID);
+    const std::string k = g.name(parameter.Name);
+    if (g.bindings.back().contains(k)) continue;
+    QM_TRY_ASSIGN(std::optional<int64_t> fallback, graph.one(params[i].ID, "default", false));
+    if (!fallback) return Errorf("arity: missing argument %s", parameter.Name);
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *fallback));
+    const std::string name = g.freshName("default");
+    g.cValues.insert(name);
+    lets.push_back({name, text});
+    g.bindings.back()[k] = rustClone(g, name);
+  }
+
+  if (uastFunctionRequiresStatementClosure(graph, functionID)) {
+    if (g.nativeDirect) {
+      QM_TRY_ASSIGN(std::string closure, uastNativeLoopClosure(g, graph, functionID));
+      return g.letExpression(lets, closure);
+    }
+    std::optional<L> target = LanguageNamed(g.target);
+    if (target == L::Go || target == L::Cpp || target == L::Rust || target == L::Julia || target == L::Python) {
+      const std::string closure = g.freshName("closure");
+      const std::size_t body_length = g.b.size();
+      const int indent = g.indent;
+      Error err = uastFunctionAssign(g, graph, closure, functionID);
+      if (!err) {
+        // The closure binds by position: the let names in their places, the
+        // null literal for an argument lazy evaluation left out.
+        std::vector<std::string> callArgs;
+        for (std::size_t j = 0; j < m; ++j) callArgs.push_back(values[j].empty() ? null : values[j]);
+        return g.letExpression(lets, callUser(g.target, closure, callArgs));
+      }
+      // A definition that failed half way leaves no lines behind.
+      g.b.resize(body_length);
+      g.indent = indent;
+    }
+    return g.letExpression(lets, emitDispatch(g.target, "function", {null}));
+  }
+
+  Result<uastFunctionFlow> flow = buildUASTFunctionFlow(&graph, functionID);
+  if (!flow.ok()) return flowFailure(graph, functionID, flow.error());
+  const std::map<std::string, std::string> bodyScope = g.bindings.back();
+  QM_TRY_ASSIGN(std::string body, uastLowerFunctionFlow(g, *flow, bodyScope));
+  return g.letExpression(lets, body);
+}
+
+Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& flow,
+                                          const std::map<std::string, std::string>& scope) {
+  if (flow.stateMachine) return Error::New("state-machine function requires a target closure lowering");
+  if (flow.graph == nullptr) return Error::New("function flow without a graph");
+  const uastExecutionGraph& graph = *flow.graph;
+  // A lowering outside an inline expansion has a budget of its own.
+  const bool ownBudget = g.flowBudget < 0;
+  if (ownBudget) g.flowBudget = kFunctionFlowBudget;
+  struct budgetOwner {
+    targetGen& g;
+    bool own;
+    ~budgetOwner() {
+      if (own) g.flowBudget = -1;
+    }
+  } owner{g, ownBudget};
+  bindingsDepth restoreBindings(g);
+  const std::string null = nullLiteral(g.target);
+
+  // One frame per flow node being lowered; its local name map is the top of
+  // `g.bindings` while its successors are lowered.
+  enum class Phase { Enter, AfterLet, AfterTrue, AfterFalse };
+  struct Frame {
+    int64_t node = 0;
+    Phase phase = Phase::Enter;
+    std::string name;  // the let name (assign, expression)
+    std::string value; // the let value, or the condition (if)
+    std::string yes;   // the lowered true branch (if)
+    int64_t whenFalse = 0;
+  };
+  std::vector<Frame> frames;
+  frames.push_back(Frame{flow.entry});
+  g.bindings.push_back(scope);
+  std::string result;  // the text of the frame that finished last
+  auto finish = [&](std::string text) {
+    result = std::move(text);
+    frames.pop_back();
+    g.bindings.pop_back();
+  };
+  auto descend = [&](int64_t successor) {
+    std::map<std::string, std::string> local = g.bindings.back();
+    frames.push_back(Frame{successor});
+    g.bindings.push_back(std::move(local));
+  };
+  while (!frames.empty()) {
+    Frame& f = frames.back();
+    if (f.phase == Phase::AfterLet) {
+      finish(g.letExpression({{f.name, f.value}}, result));
+      continue;
+    }
+    if (f.phase == Phase::AfterTrue) {
+      f.yes = std::move(result);
+      f.phase = Phase::AfterFalse;
+      descend(f.whenFalse);
+      continue;
+    }
+    if (f.phase == Phase::AfterFalse) {
+      finish(conditionalValue(g, f.value, f.yes, result));
+      continue;
+    }
+    if (--g.flowBudget < 0) return Errorf("function flow expansion exceeds %d nodes", kFunctionFlowBudget);
+    if (f.node == 0) {
+      if (!flow.implicitVoidReturn) return Error::New("function flow reached implicit fallthrough");
+      finish(null);
+      continue;
+    }
+    if (f.node < 0 || f.node >= static_cast<int64_t>(flow.ids.size())) {
+      return Errorf("missing flow edge at %d", f.node);
+    }
+    const int64_t id = flow.ids[static_cast<std::size_t>(f.node)];
+    const std::string kind(graph.kindOf(id));
+    if (kind == "assign" || kind == "expression") {
+      QM_TRY_ASSIGN(std::optional<int64_t> child, graph.one(id, "expression", true));
+      QM_TRY_ASSIGN(f.value, uastExpression(g, graph, *child));
+      f.name = g.freshName(kind == "assign" ? "local" : "effect");
+      g.cValues.insert(f.name);
+      if (kind == "assign") g.bindings.back()[g.name(decodedOf(graph, id).Name)] = rustClone(g, f.name);
+      QM_TRY_ASSIGN(int64_t next, flowSuccessor(flow.A, f.node));
+      f.phase = Phase::AfterLet;
+      descend(next);
+      continue;
+    }
+    if (kind == "return") {
+      QM_TRY_ASSIGN(std::optional<int64_t> child, graph.one(id, "expression", false));
+      if (!child) {
+        finish(null);
+        continue;
+      }
+      QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *child));
+      finish(std::move(text));
+      continue;
+    }
+    if (kind == "if") {
+      QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.one(id, "condition", true));
+      QM_TRY_ASSIGN(f.value, uastExpression(g, graph, *condition));
+      QM_TRY_ASSIGN(int64_t whenTrue, flowSuccessor(flow.T, f.node));
+      QM_TRY_ASSIGN(f.whenFalse, flowSuccessor(flow.F, f.node));
+      f.phase = Phase::AfterTrue;
+      descend(whenTrue);
+      continue;
+    }
+    return Errorf("invalid direct function flow node %d kind %q", id, kind);
+  }
+  return result;
 }
 
 }  // namespace qm

@@ -25,7 +25,11 @@ Result<std::string> uastMemberExpression(targetGen& g, const uastExecutionGraph&
 
 Result<std::string> uastSliceExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
-// The C++ stepped slice over already written texts of its parts.
+// The C++ stepped slice over already written texts of its parts: one
+// immediately invoked lambda that copies the source, normalises negative
+// bounds against the length, clamps them, collects every step-th element
+// (backwards for a negative step) and throws
+// std::invalid_argument("slice step cannot be zero") for a zero step.
 std::string uastCppSteppedSlice(targetGen& g, std::string_view value, std::string_view start, std::string_view end,
                                 std::string_view step, bool hasStart, bool hasEnd);
 

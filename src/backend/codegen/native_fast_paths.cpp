@@ -1,43 +1,434 @@
-// Stand-in bodies until the fast paths are written: the runtime form of
-// `dispatch` is complete; every native form answers that it is not available.
 #include "backend/codegen/native_fast_paths.h"
 
+#include <optional>
+
 #include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/operation_emission.h"
+#include "lang/language.h"
 #include "support/format.h"
+#include "support/unquote.h"
 
 namespace qm {
+namespace {
+
+using L = LanguageId;
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
+
+bool withoutNumberMark(std::string_view s) { return s.find_first_of(".eE") == std::string_view::npos; }
+
+// The three floored-arithmetic forms of one target, "" where it has none.
+struct FlooredForms {
+  std::string mod, pow, div;
+};
+
+FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
+  // "(L - F(L/R)*R)" with the target's floor function F.
+  auto modWith = [&](std::string_view floor) { return cat({"(", l, " - ", floor, "(", l, "/", r, ")*", r, ")"}); };
+  switch (id) {
+    case L::R: return {cat({"(", l, " %% ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), ""};
+    case L::Go: return {modWith("math.Floor"), cat({"math.Pow(", l, ", ", r, ")"}), cat({"math.Floor(", l, " / ", r, ")"})};
+    case L::Python:
+      return {cat({"(", l, " % ", r, ")"}), cat({"(", l, " ** ", r, ")"}), cat({"(", l, " // ", r, ")"})};
+    case L::Rust:
+      return {cat({"((", l, " as f64) - ((", l, " as f64)/(", r, " as f64)).floor()*(", r, " as f64))"}),
+              cat({"(", l, ").powf(", r, ")"}), cat({"((", l, " as f64) / (", r, " as f64)).floor()"})};
+    case L::C: return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Cpp:
+      return {modWith("std::floor"), cat({"std::pow(", l, ", ", r, ")"}), cat({"std::floor(", l, " / ", r, ")"})};
+    case L::Zig:
+      return {modWith("@floor"), cat({"std.math.pow(f64, ", l, ", ", r, ")"}),
+              cat({"std.math.floor(", l, " / ", r, ")"})};
+    case L::Julia: return {cat({"mod(", l, ", ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Nim: return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Java:
+      return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}), cat({"Math.floor(", l, " / ", r, ")"})};
+    case L::Kotlin:
+      return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}),
+              cat({"kotlin.math.floor(", l, " / ", r, ")"})};
+    case L::Swift:
+      return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"(", l, " / ", r, ").rounded(.down)"})};
+    case L::CSharp: break;  // every C# binary operator takes the runtime call form
+  }
+  return {};
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string csharpKernel(std::string_view op) {
+  for (std::string_view r : {">", "<", "==", "!=", "<=", ">="}) {
+    if (op == r) return "relational";
+  }
+  for (std::string_view l : {"&", "|", "&&", "||"}) {
+    if (op == l) return "logical";
+  }
+  return "arithmetic";
+}
+
+Error noContract(std::string_view name, std::string_view target, const std::vector<std::string>& args) {
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", name,
+                target, join(args, ", "));
+}
+
+constexpr std::string_view kNativeSymbol = "native_symbol_";
+constexpr std::string_view kBinary = "__binary_";
+
+}  // namespace
+
+std::optional<std::string> nativeIndexExpression(std::string_view target, std::string_view base, std::string_view index) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R: return cat({base, "[", index, "]"});
+    case L::Go:
+    case L::Python:
+    case L::Zig:
+    case L::Nim: return cat({base, "[int(", index, ") - 1]"});
+    case L::Rust: return cat({base, "[", index, " as usize - 1]"});
+    case L::C: return cat({base, "[(size_t)((int)", index, " - 1)]"});
+    case L::Cpp: return cat({base, "[static_cast<size_t>(", index, " - 1)]"});
+    case L::Julia: return cat({base, "[Int(", index, ")]"});
+    case L::CSharp: return cat({"Zdr.Index(", base, ", (int)", index, " - 1)"});
+    case L::Java: return cat({base, "[(int)(", index, " - 1)]"});
+    // Kotlin and Swift have no int(...): their own conversions.
+    case L::Kotlin: return cat({base, "[(", index, ").toInt() - 1]"});
+    case L::Swift: return cat({base, "[Int(", index, ") - 1]"});
+  }
+  return {};
+}
+
+std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op, std::string_view left,
+                                  std::string_view right) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  const FlooredForms forms = flooredForms(*id, left, right);
+  const std::string* text = nullptr;
+  if (op == "%%") text = &forms.mod;
+  if (op == "**") text = &forms.pow;
+  if (op == "%/%") text = &forms.div;
+  if (text == nullptr || text->empty()) return {};
+  return *text;
+}
+
+NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R:
+    case L::Python:
+    case L::Julia:
+    case L::Nim: return {cat({"sum(", value, ")"}), ""};
+    case L::Swift: return {cat({value, ".reduce(0, +)"}), ""};
+    case L::Kotlin: return {cat({value, ".sum()"}), ""};
+    case L::C:
+      return {cat({"uast_sum_f64(", value, ", sizeof(", value, ")/sizeof(double))"}),
+              "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
+              "return s; }\n"};
+    case L::Go:
+      return {cat({"uastSumF64(", value, ")"}),
+              "func uastSumF64(v []float64) float64 { var s float64; for _, x := range v { s += x }; return s }\n"};
+    case L::Cpp:
+      return {cat({"uast_sum_f64(", value, ")"}),
+              "static double uast_sum_f64(const std::vector<double>& v) { double s=0; for (double x : v) s += x; "
+              "return s; }\n"};
+    case L::Zig:
+      return {cat({"uastSumF64(", value, "[0..])"}),
+              "fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }\n"};
+    case L::Java:
+      return {cat({"UastHelpers.uast_sum_f64(", value, ")"}),
+              "final class UastHelpers { static double uast_sum_f64(double[] v) { double s=0; for(double x:v) s+=x; "
+              "return s; } }\n"};
+    case L::Rust:
+      return {cat({"uast_sum_f64(&", value, ")"}),
+              "fn uast_sum_f64(v: &Vec<f64>) -> f64 { v.iter().copied().sum() }\n"};
+    case L::CSharp:
+      return {cat({"uast_sum_f64(", value, ")"}),
+              "static double uast_sum_f64(double[] v) { double s=0; foreach(var x in v) s+=x; return s; }\n"};
+  }
+  return {};
+}
+
+std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R:
+    case L::Julia: return cat({"length(", value, ")"});
+    case L::Go: return cat({"float64(len(", value, "))"});
+    case L::Python:
+    case L::Nim: return cat({"len(", value, ")"});
+    case L::Rust: return cat({value, ".len() as f64"});
+    case L::C:
+      if (value.find("(double*)0") != std::string_view::npos) return "0";
+      return cat({"(double)(sizeof(", value, ") / sizeof(double))"});
+    case L::Cpp: return cat({"static_cast<double>(", value, ".size())"});
+    case L::Zig: return cat({"@as(f64, @floatFromInt(", value, ".len))"});
+    case L::CSharp: return cat({"(double)", value, ".Length"});
+    case L::Java: return cat({"(double)", value, ".length"});
+    case L::Kotlin: return cat({value, ".size.toDouble()"});
+    case L::Swift: return cat({"Double(", value, ".count)"});
+  }
+  return {};
+}
+
+std::optional<std::string> directVectorBinary(std::string_view target, std::string_view left, std::string_view right,
+                              std::string_view op) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::Go:
+      return cat({"func() []float64 { out := make([]float64, len(", left, ")); for i, v := range ", left,
+                   " { out[i] = v ", op, " ", right, " }; return out }()"});
+    case L::Cpp:
+      return cat({"[&](){ std::vector<double> out = ", left, "; for (double& v : out) v = v ", op, " ", right,
+                   "; return out; }()"});
+    case L::Java:
+      return cat({"java.util.Arrays.stream(", left, ").map(v -> v ", op, " ", right, ").toArray()"});
+    case L::Rust: return cat({left, ".iter().map(|v| *v ", op, " ", right, ").collect::<Vec<f64>>()"});
+    case L::Swift: return cat({left, ".map { $0 ", op, " ", right, " }"});
+    case L::Kotlin: return cat({left, ".map { it ", op, " ", right, " }"});
+    case L::CSharp: return cat({left, ".Select(v => v ", op, " ", right, ").ToArray()"});
+    case L::Python: return cat({"[v ", op, " ", right, " for v in ", left, "]"});
+    default: break;
+  }
+  return {};
+}
+
+std::string nativeLiteral(std::string_view target, std::string_view kind, std::string_view text) {
+  std::optional<L> id = LanguageNamed(target);
+  if (kind == "null") {
+    if (!id) return "null";
+    switch (*id) {
+      case L::Python:
+      case L::Rust: return "None";
+      case L::Julia: return "nothing";
+      case L::Swift:
+      case L::Go:
+      case L::Nim: return "nil";
+      case L::C:
+      case L::R: return "NULL";
+      case L::Cpp: return "nullptr";
+      default: return "null";
+    }
+  }
+  if (kind == "string") {
+    std::string out = Quote(unquote(text));
+    if (id == L::Rust) out += ".to_string()";
+    return out;
+  }
+  if (kind == "boolean") {
+    const bool truth = text == "TRUE" || text == "T" || equalFold(text, "true");
+    if (id == L::Python) return truth ? "True" : "False";
+    if (id == L::R) return truth ? "TRUE" : "FALSE";
+    return truth ? "true" : "false";
+  }
+  std::string number(text);
+  if (number.ends_with('L')) number.pop_back();
+  if (kind == "integer") return number;
+  if (id && withoutNumberMark(number)) {
+    switch (*id) {
+      // An untyped integer constant would make the variable an integer
+      // (x := 1 then x / 2 is 0): a floating-point constant instead.
+      case L::Rust:
+      case L::Kotlin:
+      case L::Go:
+      case L::Cpp:
+      case L::Java:
+      case L::CSharp:
+      case L::Swift:
+      case L::Nim: number += ".0"; break;
+      default: break;
+    }
+  }
+  return number;
+}
+
+std::string nativeAssignment(targetGen& g, const std::string& name, std::string_view expression) {
+  for (auto scope = g.declared.rbegin(); scope != g.declared.rend(); ++scope) {
+    if (scope->contains(name)) return reassignSyntax(g.target, name, expression);
+  }
+  if (g.declared.empty()) g.declared.emplace_back();
+  g.declared.back().insert(name);
+  std::optional<L> id = LanguageNamed(g.target);
+  if (!id) return cat({name, " = ", expression});
+  switch (*id) {
+    case L::Go: return cat({name, " := ", expression});
+    case L::Rust: return cat({"let mut ", name, " = ", expression, ";"});
+    case L::C: return cat({"double ", name, " = ", expression, ";"});
+    case L::Cpp: return cat({"auto ", name, " = ", expression, ";"});
+    case L::Zig:
+    case L::CSharp:
+    case L::Java: return cat({"var ", name, " = ", expression, ";"});
+    case L::Nim:
+    case L::Kotlin:
+    case L::Swift: return cat({"var ", name, " = ", expression});
+    case L::R:
+    case L::Python:
+    case L::Julia: break;
+  }
+  return cat({name, " = ", expression});
+}
+
+std::string nativeExpressionStatement(targetGen& g, std::string_view expression, bool producesValue) {
+  std::optional<L> id = LanguageNamed(g.target);
+  if (!id) return std::string(expression);
+  switch (*id) {
+    case L::C:
+    case L::Cpp:
+    case L::Rust:
+      if (expression.ends_with(";")) return std::string(expression);
+      return cat({expression, ";"});
+    case L::Go:
+      if (expression.starts_with("fmt.Print")) return cat({expression, ";"});
+      return cat({"_ = ", expression});
+    case L::Zig:
+      if (expression.starts_with("std.debug.print")) return cat({expression, ";"});
+      return cat({"_ = ", expression, ";"});
+    case L::Java:
+      if (producesValue) return cat({"Object ", g.freshName("discard"), " = ", expression, ";"});
+      return cat({expression, ";"});
+    case L::CSharp:
+      if (producesValue) return cat({"object ", g.freshName("discard"), " = ", expression, ";"});
+      return cat({expression, ";"});
+    default: break;
+  }
+  return std::string(expression);
+}
+
+
+const std::string& cppFmtSprintfHelper() {
+  static const std::string text =
+      "#include <any>\n"
+      "#include <string>\n"
+      "#include <vector>\n"
+      "static std::string uast_any_string(const std::any& value) {\n"
+      "    if (auto p = std::any_cast<std::string>(&value)) return *p;\n"
+      "    if (auto p = std::any_cast<const char*>(&value)) return *p ? std::string(*p) : std::string();\n"
+      "    if (auto p = std::any_cast<char*>(&value)) return *p ? std::string(*p) : std::string();\n"
+      "    if (auto p = std::any_cast<bool>(&value)) return *p ? \"true\" : \"false\";\n"
+      "    if (auto p = std::any_cast<int>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<unsigned>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<unsigned long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<long long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<unsigned long long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<float>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<double>(&value)) return std::to_string(*p);\n"
+      "    return \"<unsupported>\";\n"
+      "}\n"
+      "static std::string uast_fmt_sprintf(const std::string& format, const std::vector<std::any>& values) {\n"
+      "    std::string out;\n"
+      "    size_t next = 0;\n"
+      "    for (size_t i = 0; i < format.size(); ++i) {\n"
+      "        if (format[i] != '%') { out += format[i]; continue; }\n"
+      "        if (i + 1 < format.size() && format[i + 1] == '%') { out += '%'; ++i; continue; }\n"
+      "        size_t j = i + 1;\n"
+      "        while (j < format.size() && !((format[j] >= 'a' && format[j] <= 'z') || (format[j] >= 'A' && "
+      "format[j] <= 'Z'))) ++j;\n"
+      "        if (j >= format.size()) { out += format.substr(i); break; }\n"
+      "        const char verb = format[j];\n"
+      "        i = j;\n"
+      "        if (next >= values.size()) { out += \"%!\"; out += verb; continue; }\n"
+      "        const std::string text = uast_any_string(values[next++]);\n"
+      "        if (verb != 'q') { out += text; continue; }\n"
+      "        out += '\"';\n"
+      "        for (char c : text) {\n"
+      "            if (c == '\"' || c == '\\\\') out += '\\\\';\n"
+      "            out += c;\n"
+      "        }\n"
+      "        out += '\"';\n"
+      "    }\n"
+      "    return out;\n"
+      "}\n";
+  return text;
+}
+
+Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const std::vector<std::string>& args) {
+  std::string name(name_in);
+  if (name.size() >= kNativeSymbol.size() && name.starts_with(kNativeSymbol)) name = name.substr(kNativeSymbol.size());
+  std::optional<L> id = LanguageNamed(g.target);
+  if (id == L::CSharp && (name == "sort.Slice" || name == "Slice") && args.size() == 2) {
+    return "Zdr.SortSlice(" + args[0] + ", " + args[1] + ")";
+  }
+  if (id == L::Cpp && equalFold(name, "fmt.Sprintf") && args.size() == 2) {
+    g.requireHelper("helper.native.cpp.fmt_sprintf.v1", cppFmtSprintfHelper());
+    return "uast_fmt_sprintf(" + args[0] + ", " + args[1] + ")";
+  }
+  if (equalFold(name, "println") || equalFold(name, "printf")) name = "print";
+  if (id == L::CSharp && name == "__member_get" && args.size() == 2) {
+    return "Zdr.Member(" + args[0] + ", " + args[1] + ")";
+  }
+  if (id == L::CSharp && name == "__member_set" && args.size() == 3) {
+    return "Zdr.SetMember(" + args[0] + ", " + args[1] + ", " + args[2] + ")";
+  }
+  if (!g.nativeDirect) return emitDispatch(g.target, name, args);
+
+  if (name.size() >= kBinary.size() && name.starts_with(kBinary) && args.size() == 2) {
+    const std::string op = name.substr(kBinary.size());
+    if (id == L::CSharp) {
+      return Sprintf("Zdr.Call(%q, %q, new object[]{%s, %s})", csharpKernel(op), name, args[0], args[1]);
+    }
+    std::optional<std::string> form = nativeBinaryExpression(g.target, op, args[0], args[1]);
+    if (form) return *form;
+    if (op == "**") return Error::New("DIRECT_NATIVE_UNAVAILABLE: exponentiation requires a target math contract");
+    return "(" + args[0] + " " + op + " " + args[1] + ")";
+  }
+  if (name == "length" && args.size() == 1) {
+    std::optional<std::string> form = nativeLengthExpression(g.target, args[0]);
+    if (form) return *form;
+  }
+  if (name == "sum" && args.size() == 1) {
+    NativeSum sum = nativeSumExpression(g.target, args[0]);
+    if (!sum.Expression.empty()) {
+      if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
+      return sum.Expression;
+    }
+  }
+  if (name == "list" || name == "c") {
+    std::string text = directNativeCall(g.target, "c", args);
+    // A vector the target cannot write natively is refused like any call
+    // without a native contract, never written as an empty expression.
+    if (text.empty()) return noContract(name, g.target, args);
+    return text;
+  }
+  if (name == "[" || name == "[[") {
+    if (args.size() < 2) return Error::New("DIRECT_NATIVE_UNAVAILABLE: index arity");
+    std::string base = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      std::optional<std::string> step = nativeIndexExpression(g.target, base, args[i]);
+      if (!step) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index representation for target %q", g.target);
+      base = std::move(*step);
+    }
+    return base;
+  }
+  std::string text = directNativeCall(g.target, name, args);
+  if (!text.empty()) return text;
+  return noContract(name, g.target, args);
+}
 
 Result<std::string> dispatch(targetGen& g, std::string_view name, const std::vector<std::string>& args) {
   if (g.nativeDirect) return nativeDispatch(g, name, args);
   return emitDispatch(g.target, name, args);
 }
-
-Result<std::string> nativeDispatch(targetGen& g, std::string_view name, const std::vector<std::string>&) {
-  return Errorf("native dispatch of %q for target %s is not available", name, g.target);
-}
-
-std::string nativeAssignment(targetGen& g, const std::string& n, std::string_view e) { return g.assignment(n, e); }
-
-std::string nativeExpressionStatement(targetGen& g, std::string_view e, bool) { return exprStmt(g.target, e); }
-
-std::string nativeLiteral(std::string_view, std::string_view, std::string_view text) { return std::string(text); }
-
-std::optional<std::string> directVectorBinary(std::string_view, std::string_view, std::string_view,
-                                              std::string_view) {
-  return std::nullopt;
-}
-
-std::optional<std::string> nativeIndexExpression(std::string_view, std::string_view, std::string_view) {
-  return std::nullopt;
-}
-
-std::optional<std::string> nativeBinaryExpression(std::string_view, std::string_view, std::string_view,
-                                                  std::string_view) {
-  return std::nullopt;
-}
-
-NativeSum nativeSumExpression(std::string_view, std::string_view) { return {}; }
-
-std::optional<std::string> nativeLengthExpression(std::string_view, std::string_view) { return std::nullopt; }
 
 }  // namespace qm

@@ -37,7 +37,10 @@ std::string nativeAssignment(targetGen& g, const std::string& n, std::string_vie
 std::string nativeExpressionStatement(targetGen& g, std::string_view e, bool producesValue);
 
 // The native text of a literal of the literal kind ("string", "boolean",
-// "null", "integer", a number kind ...).
+// "null", "integer", a number kind ...): the target's own null, true and
+// false; a number of a kind other than "integer" is written as a
+// floating-point constant where the target's untyped constant would make
+// an integer variable.
 std::string nativeLiteral(std::string_view target, std::string_view kind, std::string_view text);
 
 // The element-wise combination of a vector with a scalar, or no value.
@@ -59,6 +62,10 @@ struct NativeSum {
   std::string Helper;
 };
 NativeSum nativeSumExpression(std::string_view target, std::string_view value);
+
+// The C++ helper text registered for a two-argument fmt.Sprintf: defines
+// `uast_any_string(value)` and `uast_fmt_sprintf(format, values)`.
+const std::string& cppFmtSprintfHelper();
 
 // The length of a vector as a floating-point value, or no value.
 std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value);

@@ -13,8 +13,15 @@
 
 namespace qm {
 
-// The 6 x 4 rule matrix (operators by lowering rules), built afresh.
+// The 6 x 4 rule matrix, built afresh: rows unary "+", unary "-", "!",
+// "&&", "||" and bitwise not; columns sign (1 keep, -1 negate), logical not,
+// connective (1 conjunction, -1 disjunction), bitwise complement.
 matrixir::Matrix expressionRuleMatrix();
+
+// The target's truth test of a runtime value, and a boolean as a runtime
+// value ("(" b ")" where runtime booleans are plain booleans).
+std::string truthCall(std::string_view target, std::string_view x);
+std::string booleanValue(std::string_view target, std::string_view b);
 
 // "+", "-", "!", "^" and "~" over a runtime operand; any other operator fails
 // with "unmodeled unary operator %q".
@@ -30,9 +37,11 @@ std::string lowerLogical(const targetGen& g, std::string_view op, std::string_vi
 std::string conditionalValue(const targetGen& g, std::string_view condition, std::string_view yes,
                              std::string_view no);
 
-// A call of the generation's snapshot helper (registered once) on the
-// iterable; "target %s has no iteration snapshot projection" for a target
-// without one.
+// A call of the generation's snapshot helper on the iterable, which copies
+// it into a fresh vector before the first round; the helper is recorded once
+// per generation under "helper.iteration.snapshot". Fails with "target %s
+// has no iteration snapshot projection" for r and unknown targets, recording
+// nothing.
 Result<std::string> snapshotIteration(targetGen& g, std::string_view value);
 
 }  // namespace qm

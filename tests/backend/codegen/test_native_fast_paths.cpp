@@ -1,0 +1,291 @@
+// The native fast paths: literals, index steps, the R operators, length,
+// sum, a vector combined with a scalar, first assignments, expression
+// statements and the dispatch of named calls with their refusals; the C++
+// formatting helper compiled and run with g++ where it is installed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/native_fast_paths.h"
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+targetGen Gen(const std::string& target, bool native = true) {
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = native;
+  return g;
+}
+
+std::string Text(const Result<std::string>& r) { return r.ok() ? *r : "ERROR: " + r.error().Text(); }
+std::string Opt(const std::optional<std::string>& o) { return o ? *o : "<none>"; }
+
+const std::vector<std::string> kTargets = {"r",   "go",     "python", "rust", "c",      "cpp",  "zig",
+                                           "julia", "nim", "csharp", "java", "kotlin", "swift"};
+
+TEST(NativeLiteral, EveryKind) {
+  struct Row {
+    std::string target, kind, text, want;
+  };
+  const std::vector<Row> rows = {
+      // Each target's own null.
+      {"go", "null", "", "nil"}, {"nim", "null", "", "nil"}, {"swift", "null", "", "nil"},
+      {"c", "null", "", "NULL"}, {"r", "null", "", "NULL"}, {"cpp", "null", "", "nullptr"},
+      {"python", "null", "", "None"}, {"rust", "null", "", "None"}, {"julia", "null", "", "nothing"},
+      {"java", "null", "", "null"}, {"kotlin", "null", "", "null"}, {"csharp", "null", "", "null"},
+      {"zig", "null", "", "null"}, {"other", "null", "", "null"},
+      // Booleans: T, TRUE and any case of true are true; anything else false.
+      {"go", "boolean", "T", "true"}, {"go", "boolean", "TRUE", "true"}, {"java", "boolean", "tRuE", "true"},
+      {"go", "boolean", "yes", "false"}, {"python", "boolean", "T", "True"}, {"python", "boolean", "no", "False"},
+      {"r", "boolean", "true", "TRUE"}, {"r", "boolean", "F", "FALSE"},
+      // Strings are unquoted, then quoted again.
+      {"go", "string", "\"a\\tb\"", "\"a\\tb\""}, {"python", "string", "'it'", "\"it\""},
+      {"rust", "string", "\"x\"", "\"x\".to_string()"}, {"c", "string", "plain", "\"plain\""},
+      // Numbers: integers as they are; other numbers are floating-point constants.
+      {"go", "integer", "12L", "12"}, {"rust", "integer", "12", "12"},
+      {"rust", "number", "2", "2.0"}, {"kotlin", "number", "2", "2.0"}, {"go", "number", "1", "1.0"},
+      {"cpp", "number", "2L", "2.0"}, {"java", "number", "3", "3.0"}, {"csharp", "number", "3", "3.0"},
+      {"swift", "number", "3", "3.0"}, {"nim", "number", "3", "3.0"},
+      {"python", "number", "2", "2"}, {"r", "number", "2", "2"}, {"c", "number", "2", "2"},
+      {"julia", "number", "2", "2"}, {"zig", "number", "2", "2"},
+      {"go", "number", "1e3", "1e3"}, {"rust", "number", "1E3", "1E3"}, {"kotlin", "double", "2.5", "2.5"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(nativeLiteral(r.target, r.kind, r.text), r.want) << r.target << " " << r.kind << " " << r.text;
+  }
+}
+
+TEST(NativeForms, IndexLengthAndROperators) {
+  struct Row {
+    std::string target, index, length, mod, pow, div;
+  };
+  const std::vector<Row> rows = {
+      {"r", "b[i]", "length(v)", "(l %% r)", "(l ^ r)", "<none>"},
+      {"go", "b[int(i) - 1]", "float64(len(v))", "(l - math.Floor(l/r)*r)", "math.Pow(l, r)", "math.Floor(l / r)"},
+      {"python", "b[int(i) - 1]", "len(v)", "(l % r)", "(l ** r)", "(l // r)"},
+      {"rust", "b[i as usize - 1]", "v.len() as f64",
+       "((l as f64) - ((l as f64)/(r as f64)).floor()*(r as f64))", "(l).powf(r)", "((l as f64) / (r as f64)).floor()"},
+      {"c", "b[(size_t)((int)i - 1)]", "(double)(sizeof(v) / sizeof(double))", "(l - floor(l/r)*r)", "pow(l, r)",
+       "floor(l / r)"},
+      {"cpp", "b[static_cast<size_t>(i - 1)]", "static_cast<double>(v.size())", "(l - std::floor(l/r)*r)",
+       "std::pow(l, r)", "std::floor(l / r)"},
+      {"zig", "b[int(i) - 1]", "@as(f64, @floatFromInt(v.len))", "(l - @floor(l/r)*r)", "std.math.pow(f64, l, r)",
+       "std.math.floor(l / r)"},
+      {"julia", "b[Int(i)]", "length(v)", "mod(l, r)", "(l ^ r)", "floor(l / r)"},
+      {"nim", "b[int(i) - 1]", "len(v)", "(l - floor(l/r)*r)", "pow(l, r)", "floor(l / r)"},
+      {"csharp", "Zdr.Index(b, (int)i - 1)", "(double)v.Length", "<none>", "<none>", "<none>"},
+      {"java", "b[(int)(i - 1)]", "(double)v.length", "(l - Math.floor(l/r)*r)", "Math.pow(l, r)", "Math.floor(l / r)"},
+      // Kotlin and Swift have no int(...): their own conversions.
+      {"kotlin", "b[(i).toInt() - 1]", "v.size.toDouble()", "(l - Math.floor(l/r)*r)", "Math.pow(l, r)",
+       "kotlin.math.floor(l / r)"},
+      {"swift", "b[Int(i) - 1]", "Double(v.count)", "(l - floor(l/r)*r)", "pow(l, r)", "(l / r).rounded(.down)"},
+      {"other", "<none>", "<none>", "<none>", "<none>", "<none>"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Opt(nativeIndexExpression(r.target, "b", "i")), r.index) << r.target;
+    EXPECT_EQ(Opt(nativeLengthExpression(r.target, "v")), r.length) << r.target;
+    EXPECT_EQ(Opt(nativeBinaryExpression(r.target, "%%", "l", "r")), r.mod) << r.target;
+    EXPECT_EQ(Opt(nativeBinaryExpression(r.target, "**", "l", "r")), r.pow) << r.target;
+    EXPECT_EQ(Opt(nativeBinaryExpression(r.target, "%/%", "l", "r")), r.div) << r.target;
+    EXPECT_EQ(Opt(nativeBinaryExpression(r.target, "+", "l", "r")), "<none>") << r.target;
+  }
+  EXPECT_EQ(Opt(nativeLengthExpression("c", "(double*)0")), "0");
+}
+
+TEST(NativeForms, SumAndVectorArithmetic) {
+  struct Row {
+    std::string target, sum;
+    bool helper;
+    std::string vector;
+  };
+  const std::vector<Row> rows = {
+      {"r", "sum(v)", false, "<none>"},
+      {"python", "sum(v)", false, "[v * 2 for v in v]"},
+      {"swift", "v.reduce(0, +)", false, "v.map { $0 * 2 }"},
+      {"kotlin", "v.sum()", false, "v.map { it * 2 }"},
+      {"c", "uast_sum_f64(v, sizeof(v)/sizeof(double))", true, "<none>"},
+      {"go", "uastSumF64(v)", true,
+       "func() []float64 { out := make([]float64, len(v)); for i, v := range v { out[i] = v * 2 }; return out }()"},
+      {"cpp", "uast_sum_f64(v)", true, "[&](){ std::vector<double> out = v; for (double& v : out) v = v * 2; return out; }()"},
+      {"zig", "uastSumF64(v[0..])", true, "<none>"},
+      {"java", "UastHelpers.uast_sum_f64(v)", true, "java.util.Arrays.stream(v).map(v -> v * 2).toArray()"},
+      {"rust", "uast_sum_f64(&v)", true, "v.iter().map(|v| *v * 2).collect::<Vec<f64>>()"},
+      {"csharp", "uast_sum_f64(v)", true, "v.Select(v => v * 2).ToArray()"},
+      {"other", "", false, "<none>"},
+  };
+  for (const Row& r : rows) {
+    NativeSum sum = nativeSumExpression(r.target, "v");
+    EXPECT_EQ(sum.Expression, r.sum) << r.target;
+    EXPECT_EQ(!sum.Helper.empty(), r.helper) << r.target;
+    if (r.helper) EXPECT_TRUE(sum.Helper.ends_with("\n")) << r.target;
+    EXPECT_EQ(Opt(directVectorBinary(r.target, "v", "2", "*")), r.vector) << r.target;
+  }
+}
+
+TEST(NativeForms, AssignmentAndExpressionStatements) {
+  struct Row {
+    std::string target, first, again;
+  };
+  const std::vector<Row> rows = {
+      {"r", "x = 1", "x = 1;"},           {"go", "x := 1", "x = 1;"},
+      {"python", "x = 1", "x = 1"},        {"rust", "let mut x = 1;", "x = 1;"},
+      {"c", "double x = 1;", "x = 1;"},    {"cpp", "auto x = 1;", "x = 1;"},
+      {"zig", "var x = 1;", "x = 1;"},     {"julia", "x = 1", "x = 1"},
+      {"nim", "var x = 1", "x = 1"},       {"csharp", "var x = 1;", "x = 1;"},
+      {"java", "var x = 1;", "x = 1;"},    {"kotlin", "var x = 1", "x = 1"},
+      {"swift", "var x = 1", "x = 1"},     {"other", "x = 1", "x = 1;"},
+  };
+  for (const Row& r : rows) {
+    targetGen g = Gen(r.target);
+    EXPECT_EQ(nativeAssignment(g, "x", "1"), r.first) << r.target;
+    EXPECT_EQ(nativeAssignment(g, "x", "1"), r.again) << r.target;
+    EXPECT_TRUE(g.declared.back().contains("x"));
+  }
+  // A name an outer scope declares is re-assigned, not declared again.
+  targetGen nested = Gen("go");
+  nested.declared = {{"x"}, {}};
+  EXPECT_EQ(nativeAssignment(nested, "x", "2"), "x = 2;");
+  EXPECT_FALSE(nested.declared.back().contains("x"));
+
+  struct Stmt {
+    std::string target, e;
+    bool value;
+    std::string want;
+  };
+  const std::vector<Stmt> stmts = {
+      {"c", "f(x)", false, "f(x);"}, {"cpp", "f(x);", false, "f(x);"}, {"rust", "x + 1", true, "x + 1;"},
+      {"go", "fmt.Println(x)", false, "fmt.Println(x);"}, {"go", "f(x)", false, "_ = f(x)"},
+      {"zig", "std.debug.print(x)", false, "std.debug.print(x);"}, {"zig", "f(x)", false, "_ = f(x);"},
+      {"java", "f(x)", false, "f(x);"}, {"java", "x + 1", true, "Object __zdo_discard_1 = x + 1;"},
+      {"csharp", "x + 1", true, "object __zdo_discard_1 = x + 1;"}, {"csharp", "f(x)", false, "f(x);"},
+      {"python", "x + 1", true, "x + 1"}, {"kotlin", "f(x)", false, "f(x)"}, {"other", "f(x)", false, "f(x)"},
+  };
+  for (const Stmt& s : stmts) {
+    targetGen g = Gen(s.target);
+    EXPECT_EQ(nativeExpressionStatement(g, s.e, s.value), s.want) << s.target << " " << s.e;
+  }
+}
+
+TEST(NativeDispatch, FastPathsAndRefusals) {
+  struct Row {
+    std::string target, name;
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const std::vector<Row> rows = {
+      // Binary operators: native forms, the general infix form, C#'s runtime call.
+      {"go", "__binary_+", {"a", "b"}, "(a + b)"},
+      {"go", "__binary_%%", {"a", "b"}, "(a - math.Floor(a/b)*b)"},
+      {"r", "__binary_%/%", {"a", "b"}, "(a %/% b)"},
+      {"r", "__binary_**", {"a", "b"}, "(a ^ b)"},
+      {"other", "__binary_**", {"a", "b"}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: exponentiation requires a target math contract"},
+      {"csharp", "__binary_+", {"x", "y"}, "Zdr.Call(\"arithmetic\", \"__binary_+\", new object[]{x, y})"},
+      {"csharp", "__binary_==", {"x", "y"}, "Zdr.Call(\"relational\", \"__binary_==\", new object[]{x, y})"},
+      {"csharp", "__binary_&&", {"x", "y"}, "Zdr.Call(\"logical\", \"__binary_&&\", new object[]{x, y})"},
+      {"csharp", "__binary_%/%", {"x", "y"}, "Zdr.Call(\"arithmetic\", \"__binary_%/%\", new object[]{x, y})"},
+      // Length and sum.
+      {"go", "length", {"v"}, "float64(len(v))"},
+      {"swift", "sum", {"v"}, "v.reduce(0, +)"},
+      // Element access: one step per index.
+      {"python", "[", {"b", "i", "j"}, "b[int(i) - 1][int(j) - 1]"},
+      {"go", "[[", {"b"}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: index arity"},
+      {"other", "[", {"b", "i"}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: index representation for target \"other\""},
+      // C# and C++ special forms.
+      {"csharp", "sort.Slice", {"xs", "less"}, "Zdr.SortSlice(xs, less)"},
+      {"csharp", "Slice", {"xs", "less"}, "Zdr.SortSlice(xs, less)"},
+      {"csharp", "__member_get", {"o", "\"f\""}, "Zdr.Member(o, \"f\")"},
+      {"csharp", "__member_set", {"o", "\"f\"", "v"}, "Zdr.SetMember(o, \"f\", v)"},
+      {"cpp", "fmt.Sprintf", {"\"%d\"", "xs"}, "uast_fmt_sprintf(\"%d\", xs)"},
+      {"cpp", "FMT.SPRINTF", {"\"%d\"", "xs"}, "uast_fmt_sprintf(\"%d\", xs)"},
+      // Without a contract: refused, naming the call as it stands.
+      {"go", "native_symbol_frobnicate", {"a", "b"},
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: call \"frobnicate\" has no native contract for target \"go\" (arguments: a, b)"},
+      {"other", "c", {"1", "2"},
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: call \"c\" has no native contract for target \"other\" (arguments: 1, 2)"},
+  };
+  for (const Row& r : rows) {
+    targetGen g = Gen(r.target);
+    EXPECT_EQ(Text(nativeDispatch(g, r.name, r.args)), r.want) << r.target << " " << r.name;
+  }
+}
+
+TEST(NativeDispatch, HelpersAreRegisteredOnce) {
+  targetGen cpp = Gen("cpp");
+  ASSERT_TRUE(nativeDispatch(cpp, "fmt.Sprintf", {"f", "v"}).ok());
+  ASSERT_TRUE(nativeDispatch(cpp, "fmt.Sprintf", {"g", "w"}).ok());
+  EXPECT_EQ(cpp.helperRequirements, std::vector<std::string>{"helper.native.cpp.fmt_sprintf.v1"});
+  // One or three arguments take no fast path.
+  targetGen other = Gen("cpp");
+  EXPECT_FALSE(nativeDispatch(other, "fmt.Sprintf", {"f"}).ok());
+  EXPECT_FALSE(nativeDispatch(other, "fmt.Sprintf", {"f", "a", "b"}).ok());
+  EXPECT_TRUE(other.helperRequirements.empty());
+
+  targetGen c = Gen("c");
+  ASSERT_TRUE(nativeDispatch(c, "sum", {"xs"}).ok());
+  ASSERT_TRUE(nativeDispatch(c, "sum", {"ys"}).ok());
+  EXPECT_EQ(c.helperRequirements, std::vector<std::string>{"helper.native.sum"});
+  targetGen swift = Gen("swift");
+  ASSERT_TRUE(nativeDispatch(swift, "sum", {"xs"}).ok());
+  EXPECT_TRUE(swift.helperRequirements.empty());
+}
+
+TEST(NativeDispatch, RuntimeForm) {
+  // The special forms come first in both forms; then the runtime call.
+  targetGen cs = Gen("csharp", false);
+  EXPECT_EQ(Text(nativeDispatch(cs, "__member_get", {"o", "m"})), "Zdr.Member(o, m)");
+  EXPECT_EQ(Text(nativeDispatch(cs, "println", {"x"})),
+            "Zdr.Call(\"" + dispatchKernel("print") + "\", \"print\", new object[]{x})");
+  targetGen py = Gen("python", false);
+  EXPECT_EQ(Text(nativeDispatch(py, "native_symbol_frobnicate", {"x"})), "r_call(\"runtime\", \"frobnicate\", [x])");
+  EXPECT_EQ(Text(dispatch(py, "__binary_+", {"a", "b"})), "r_call(\"arithmetic\", \"__binary_+\", [a, b])");
+  // dispatch in the native form is nativeDispatch.
+  targetGen go = Gen("go");
+  EXPECT_EQ(Text(dispatch(go, "__binary_-", {"a", "b"})), "(a - b)");
+}
+
+class FmtSprintfRun : public testutil::ScratchDirTest {};
+
+// The C++ formatting helper over its behaviours: %%, flags and widths
+// skipped, %q, a conversion without a value, a trailing %, and the value
+// kinds it names.
+TEST_F(FmtSprintfRun, Behaviour) {
+  const std::string gxx = testutil::FindTool("g++");
+  if (gxx.empty()) GTEST_SKIP() << "g++ not installed; fmt.Sprintf helper not compiled";
+  std::string program = cppFmtSprintfHelper();
+  program += R"cpp(#include <iostream>
+int main() {
+    using V = std::vector<std::any>;
+    std::cout << "percent\t" << uast_fmt_sprintf("100%% sure", V{}) << "\n";
+    std::cout << "int\t" << uast_fmt_sprintf("n=%d!", V{42}) << "\n";
+    std::cout << "width\t" << uast_fmt_sprintf("[%-08.3f]", V{1.5}) << "\n";
+    std::cout << "quoted\t" << uast_fmt_sprintf("%q", V{std::string("a\"b\\c")}) << "\n";
+    std::cout << "missing\t" << uast_fmt_sprintf("%s and %d", V{std::string("one")}) << "\n";
+    std::cout << "trailing\t" << uast_fmt_sprintf("50%", V{1}) << "\n";
+    std::cout << "noletter\t" << uast_fmt_sprintf("x %5", V{1}) << "\n";
+    std::cout << "kinds\t" << uast_fmt_sprintf("%v %v %v %v %v", V{true, (const char*)"cs", 7LL, 2u, 'c'}) << "\n";
+}
+)cpp";
+  std::ofstream(dir_ / "fmt.cpp") << program;
+  const ProcessOutcome built = testutil::RunIn(dir_, gxx, {"-std=c++17", "-o", "fmt", "fmt.cpp"});
+  ASSERT_TRUE(built.success()) << built.output;
+  const ProcessOutcome run = testutil::RunIn(dir_, (dir_ / "fmt").string(), {});
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, std::vector<testutil::Expect>{
+      {"percent", "100% sure"},
+      {"int", "n=42!"},
+      {"width", "[1.500000]"},
+      {"quoted", "\"a\\\"b\\\\c\""},
+      {"missing", "one and %!d"},
+      {"trailing", "50%"},
+      {"noletter", "x %5"},
+      {"kinds", "true cs 7 2 <unsupported>"},
+  });
+}
+
+}  // namespace
+}  // namespace qm
