@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "support/fault.h"
+
 namespace qm {
 
 void targetGen::requireHelper(const std::string& id, std::string text) {
@@ -20,13 +22,15 @@ std::vector<std::string> targetGen::helperTexts() const {
 }
 
 targetGenCheckpoint targetGen::checkpoint() const {
-  return targetGenCheckpoint{
-      b,         indent,  temp,          declared,         bindings,      helperRequirements, helperSources,
-      usedNames, cValues, directVectors, uastActiveInline, breakContexts, runtimeUsed};
+  return targetGenCheckpoint{b.size(), indent,        temp,           declared,         bindings,
+                             helperRequirements, helperSources, usedNames, cValues,   directVectors,
+                             uastActiveInline,   breakContexts, runtimeUsed};
 }
 
 void targetGen::restore(const targetGenCheckpoint& saved) {
-  b = saved.b;
+  // Text written before the checkpoint is never changed afterwards.
+  if (b.size() < saved.bodyLength) Fault("generation body shorter than its checkpoint");
+  b.resize(saved.bodyLength);
   indent = saved.indent;
   temp = saved.temp;
   declared = saved.declared;

@@ -22,9 +22,10 @@ struct valueBinding {
 };
 
 // The restorable part of a generation, deep-copied (the hybrid statement
-// writer tries a statement natively and puts this back on failure).
+// writer tries a statement natively and puts this back on failure). The body
+// only grows while a statement is written, so its length stands for it.
 struct targetGenCheckpoint {
-  std::string b;
+  std::size_t bodyLength = 0;
   int indent = 0;
   int temp = 0;
   std::vector<std::set<std::string>> declared;

@@ -113,7 +113,11 @@ class Graph {
     const int64_t id = Node("if", "", {}, "IfStmt");
     Child(id, "condition", condition);
     Child(id, "then", then);
-    if (otherwise >= 0) Child(id, "else", otherwise);
+    Relation(id, "control.true", then);
+    if (otherwise >= 0) {
+      Child(id, "else", otherwise);
+      Relation(id, "control.false", otherwise);
+    }
     return id;
   }
   int64_t Block(const std::vector<int64_t>& statements) {
