@@ -342,7 +342,7 @@ Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionG
   std::string saved_b;
   saved_b.swap(g.b);
   const int saved_indent = g.indent;
-  const std::vector<std::set<std::string>> saved_declared = g.declared;
+  const std::vector<nameSet> saved_declared = g.declared;
   const std::vector<std::map<std::string, std::string>> saved_bindings = g.bindings;
   g.indent = 1;
   std::map<std::string, std::string> bound;

@@ -22,24 +22,39 @@ std::vector<std::string> targetGen::helperTexts() const {
 }
 
 targetGenCheckpoint targetGen::checkpoint() const {
-  return targetGenCheckpoint{b.size(), indent,        temp,           declared,         bindings,
-                             helperRequirements, helperSources, usedNames, cValues,   directVectors,
-                             uastActiveInline,   breakContexts, runtimeUsed};
+  targetGenCheckpoint cp;
+  cp.bodyLength = b.size();
+  cp.indent = indent;
+  cp.temp = temp;
+  for (const nameSet& scope : declared) cp.declared.push_back(scope.mark());
+  cp.bindings = bindings;
+  cp.helperRequirements = helperRequirements;
+  cp.helperSources = helperSources;
+  cp.usedNames = usedNames.mark();
+  cp.cValues = cValues.mark();
+  cp.directVectors = directVectors.mark();
+  cp.uastActiveInline = uastActiveInline;
+  cp.breakContexts = breakContexts;
+  cp.runtimeUsed = runtimeUsed;
+  return cp;
 }
 
 void targetGen::restore(const targetGenCheckpoint& saved) {
-  // Text written before the checkpoint is never changed afterwards.
+  // Text written before the checkpoint is never changed afterwards, and no
+  // writer leaves fewer scopes than it found.
   if (b.size() < saved.bodyLength) Fault("generation body shorter than its checkpoint");
+  if (declared.size() < saved.declared.size()) Fault("generation scopes fewer than at its checkpoint");
   b.resize(saved.bodyLength);
   indent = saved.indent;
   temp = saved.temp;
-  declared = saved.declared;
+  declared.resize(saved.declared.size());
+  for (std::size_t i = 0; i < declared.size(); ++i) declared[i].rollback(saved.declared[i]);
   bindings = saved.bindings;
   helperRequirements = saved.helperRequirements;
   helperSources = saved.helperSources;
-  usedNames = saved.usedNames;
-  cValues = saved.cValues;
-  directVectors = saved.directVectors;
+  usedNames.rollback(saved.usedNames);
+  cValues.rollback(saved.cValues);
+  directVectors.rollback(saved.directVectors);
   uastActiveInline = saved.uastActiveInline;
   breakContexts = saved.breakContexts;
   runtimeUsed = saved.runtimeUsed;

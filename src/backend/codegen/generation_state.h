@@ -6,7 +6,11 @@
 // with it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <map>
 #include <set>
 #include <string>
@@ -15,26 +19,84 @@
 
 namespace qm {
 
+// A set of names that remembers the order in which names entered it, so
+// that a checkpoint of it is one number and a restore takes out what came
+// in after. Names only ever enter (there is no erase); copies keep their
+// record.
+class nameSet {
+ public:
+  using const_iterator = std::set<std::string, std::less<>>::const_iterator;
+  using iterator = const_iterator;
+  using value_type = std::string;
+
+  nameSet() = default;
+  nameSet(std::initializer_list<std::string> names) { insert(names.begin(), names.end()); }
+  nameSet(const std::set<std::string>& names) { insert(names.begin(), names.end()); }  // NOLINT: implicit by design
+  template <class It>
+  nameSet(It first, It last) {
+    insert(first, last);
+  }
+
+  std::pair<const_iterator, bool> insert(const std::string& name) {
+    auto inserted = names_.insert(name);
+    if (inserted.second) entered_.push_back(name);
+    return inserted;
+  }
+  template <class It>
+  void insert(It first, It last) {
+    for (; first != last; ++first) insert(std::string(*first));
+  }
+  bool contains(std::string_view name) const { return names_.find(name) != names_.end(); }
+  std::size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
+  const_iterator find(std::string_view name) const { return names_.find(name); }
+  const_iterator begin() const { return names_.begin(); }
+  const_iterator end() const { return names_.end(); }
+  std::size_t size() const { return names_.size(); }
+  bool empty() const { return names_.empty(); }
+
+  // How many names have entered so far; `rollback` takes out every name
+  // that entered after `mark`.
+  std::size_t mark() const { return entered_.size(); }
+  void rollback(std::size_t mark) {
+    while (entered_.size() > mark) {
+      names_.erase(entered_.back());
+      entered_.pop_back();
+    }
+  }
+
+  friend bool operator==(const nameSet& a, const nameSet& b) { return a.names_ == b.names_; }
+  friend bool operator==(const nameSet& a, const std::set<std::string>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  std::set<std::string, std::less<>> names_;
+  std::vector<std::string> entered_;
+};
+
 // One name bound to a value text inside a let-expression.
 struct valueBinding {
   std::string Name;
   std::string Value;
 };
 
-// The restorable part of a generation, deep-copied (the hybrid statement
-// writer tries a statement natively and puts this back on failure). The body
-// only grows while a statement is written, so its length stands for it.
+// The restorable part of a generation (the hybrid statement writer tries a
+// statement natively and puts this back on failure). While a statement is
+// written the body and the name sets only grow and the scopes below the
+// current ones stay, so the body's length and each set's mark stand for
+// them: a checkpoint costs what the bindings, helpers and flags cost, not
+// what the program has written so far. The rest is copied.
 struct targetGenCheckpoint {
   std::size_t bodyLength = 0;
   int indent = 0;
   int temp = 0;
-  std::vector<std::set<std::string>> declared;
+  std::vector<std::size_t> declared;  // the mark of each scope
   std::vector<std::map<std::string, std::string>> bindings;
   std::vector<std::string> helperRequirements;
   std::map<std::string, std::string> helperSources;
-  std::set<std::string> usedNames;
-  std::set<std::string> cValues;
-  std::set<std::string> directVectors;
+  std::size_t usedNames = 0;
+  std::size_t cValues = 0;
+  std::size_t directVectors = 0;
   std::set<int64_t> uastActiveInline;
   std::vector<bool> breakContexts;
   bool runtimeUsed = false;
@@ -48,7 +110,7 @@ struct targetGen {
   std::string b;           // the body text being generated
   // Scopes of declared target names, innermost last; never empty while
   // statements are written.
-  std::vector<std::set<std::string>> declared{{}};
+  std::vector<nameSet> declared{{}};
   std::set<std::string> funcs;                               // target names of the root functions
   std::map<std::string, int64_t> inlineFunctions;            // not consulted by UAST generation
   std::vector<std::map<std::string, std::string>> bindings;  // name substitutions of inline expansion
@@ -57,9 +119,9 @@ struct targetGen {
   std::vector<std::string> helpers;                          // not used by UAST generation
   std::vector<std::string> helperRequirements;               // helper ids in first-required order
   std::map<std::string, std::string> helperSources;          // helper id -> its source text
-  std::set<std::string> usedNames;                           // names a generated name must avoid
-  std::set<std::string> cValues;                             // names C holds as runtime values
-  std::set<std::string> directVectors;                       // native names bound to a c(...) vector
+  nameSet usedNames;                                         // names a generated name must avoid
+  nameSet cValues;                                           // names C holds as runtime values
+  nameSet directVectors;                                     // native names bound to a c(...) vector
   bool nativeDirect = false;
   bool hybridFallback = false;
   bool runtimeUsed = false;

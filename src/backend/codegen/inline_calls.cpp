@@ -215,7 +215,7 @@ Result<std::string> uastNativeLoopClosure(targetGen& g, const uastExecutionGraph
   std::string saved_b;
   saved_b.swap(g.b);
   const int saved_indent = g.indent;
-  const std::vector<std::set<std::string>> saved_declared = g.declared;
+  const std::vector<nameSet> saved_declared = g.declared;
   g.indent = 1;
   g.declared.emplace_back();
   Error err = uastStatementBody(g, graph, *body);

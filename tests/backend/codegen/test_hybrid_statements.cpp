@@ -189,3 +189,53 @@ TEST(HybridRetry, NamesOfARefusedStatementAreNotDeclared) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(GenerationCheckpoint, NameSetsRollBackToTheirMarks) {
+  nameSet names{"a", "b"};
+  const std::size_t mark = names.mark();
+  names.insert("c");
+  names.insert("a");  // already there: nothing enters
+  EXPECT_EQ(names.mark(), mark + 1);
+  names.rollback(mark);
+  EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+  // A copy keeps the record, so a copy put back later rolls back alike.
+  names.insert("d");
+  nameSet copy = names;
+  copy.rollback(mark);
+  EXPECT_EQ(copy, (std::set<std::string>{"a", "b"}));
+}
+
+TEST(GenerationCheckpoint, RestoreTakesOutWhatCameAfter) {
+  targetGen g;
+  g.target = "go";
+  g.usedNames = std::set<std::string>{"seed"};
+  g.line("kept");
+  g.declared.back().insert("x");
+  const targetGenCheckpoint cp = g.checkpoint();
+  for (int round = 0; round < 2; ++round) {
+    g.line("dropped");
+    g.declared.back().insert("y");
+    g.declared.push_back({"inner"});
+    (void)g.freshName("t");
+    g.cValues.insert("c");
+    g.directVectors.insert("v");
+    // A writer that saves the scopes and puts them back whole.
+    const std::vector<nameSet> saved = g.declared;
+    g.declared.back().insert("z");
+    g.declared = saved;
+    g.restore(cp);
+    EXPECT_EQ(g.b, "kept\n");
+    ASSERT_EQ(g.declared.size(), 1u);
+    EXPECT_EQ(g.declared[0], (std::set<std::string>{"x"}));
+    EXPECT_EQ(g.usedNames, (std::set<std::string>{"seed"}));
+    EXPECT_TRUE(g.cValues.empty());
+    EXPECT_TRUE(g.directVectors.empty());
+    EXPECT_EQ(g.temp, 0);
+  }
+}
+
+}  // namespace
+}  // namespace qm
