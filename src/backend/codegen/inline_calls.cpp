@@ -217,8 +217,28 @@ Result<std::string> uastNativeLoopClosure(targetGen& g, const uastExecutionGraph
   const int saved_indent = g.indent;
   const std::vector<nameSet> saved_declared = g.declared;
   g.indent = 1;
-  g.declared.emplace_back();
+  // The parameters become locals of the closure, copied from what the
+  // inline call binds them to, so that the body's assignments to them
+  // (a loop counting one down) change the value the body reads next.
+  std::map<std::string, std::string> locals;
+  nameSet declared;
+  for (const universalChild& p : graph.many(functionID, "parameter")) {
+    const universalDecodedCommon* d = graph.decoded(p.ID);
+    const std::string k = g.name(d ? d->Name : "");
+    if (k.empty() || locals.contains(k)) continue;
+    for (auto scope = g.bindings.rbegin(); scope != g.bindings.rend(); ++scope) {
+      auto bound = scope->find(k);
+      if (bound == scope->end()) continue;
+      g.line("auto " + k + " = " + bound->second + ";");
+      locals[k] = k;
+      declared.insert(k);
+      break;
+    }
+  }
+  g.declared.push_back(std::move(declared));
+  g.bindings.push_back(std::move(locals));
   Error err = uastStatementBody(g, graph, *body);
+  g.bindings.pop_back();
   std::string text;
   text.swap(g.b);
   g.b.swap(saved_b);

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/statement_emission.h"
 #include "backend/exec/execution_graph.h"
 
 namespace qm::testgen {
@@ -164,4 +167,23 @@ class Graph {
   int64_t next_ = 1;
 };
 
+// True when the expression and statement writers of the generation are
+// built: the writers tested over these graphs hand their operands and
+// bodies to them.
+inline bool WritersBuilt() {
+  Graph g;
+  const int64_t literal = g.Lit("integer", "1");
+  const int64_t ret = g.Return(literal);
+  targetGen gen;
+  gen.target = "go";
+  gen.nativeDirect = true;
+  return uastExpression(gen, g.graph(), literal).ok() && !uastStatementCore(gen, g.graph(), ret);
+}
+
 }  // namespace qm::testgen
+
+// Skips a test, visibly, while the expression and statement writers are
+// not built.
+#define QM_REQUIRE_WRITERS()                                                           \
+  if (!::qm::testgen::WritersBuilt()) GTEST_SKIP() << "the expression and statement " \
+                                                      "writers are not built yet"

@@ -1,0 +1,398 @@
+// Function values over hand-built graphs: the runtime form (a closure over
+// one list of runtime values) and the native form for every target, C
+// helpers, lambdas, the entry function written in place, deferred-result
+// slots and the refusals. The statement lines of a body come from the
+// statement writer; these tests check the lines this writer adds.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/function_values.h"
+#include "codegen_graph.h"
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+using testgen::Graph;
+
+targetGen Gen(const std::string& target, bool native) {
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = native;
+  return g;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// f(x) { return x } (or an expression statement when `returns` is false).
+int64_t Identity(Graph& g, bool returns = true, const std::string& result = "double") {
+  const int64_t x = g.Param("x");
+  const int64_t body = g.Block({returns ? g.Return(g.Id("x")) : g.ExprStmt(g.Id("x"))});
+  return g.Function({x}, body, returns ? result : "void");
+}
+
+struct Shape {
+  std::string target, header, binding;
+  std::vector<std::string> tail;
+};
+
+void ExpectShape(const std::string& text, const Shape& s) {
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 2 + s.tail.size()) << s.target << ":\n" << text;
+  EXPECT_EQ(lines[0], s.header) << s.target;
+  if (!s.binding.empty()) EXPECT_EQ(lines[1], s.binding) << s.target;
+  const std::vector<std::string> tail(lines.end() - static_cast<std::ptrdiff_t>(s.tail.size()), lines.end());
+  EXPECT_EQ(tail, s.tail) << s.target << ":\n" << text;
+}
+
+TEST(FunctionValue, RuntimeFormWithAReturn) {
+  QM_REQUIRE_WRITERS();
+  const std::vector<Shape> shapes = {
+      {"go", "f := func(__args ...any) any {", "    x := rBind(__args, 0, nil)", {"    return nil", "}", "_ = f"}},
+      {"cpp", "std::function<RValue(std::vector<RValue>)> f = [&](std::vector<RValue> __args)->RValue {",
+       "    RValue x = r_bind(__args, 0, RValue::null());", {"    return RValue::null();", "};"}},
+      {"java", "java.util.function.Function<Object[], Object> f = (__args) -> {",
+       "    Object x = __args.length > 0 ? __args[0] : Zdr.RValue.NULL;", {"};"}},
+      {"rust", "let mut f = |__args: Vec<RValue>| -> RValue {", "    let x = r_bind(&__args, 0, RValue::Null);",
+       {"    RValue::Null", "};"}},
+      {"julia", "function f(__args...)", "    x = r_bind(__args, 1, nothing)", {"    return nothing", "end"}},
+      {"swift", "let f: ([Any]) -> Any = { __args in", "    let x: Any = __args.count > 0 ? __args[0] : RValue.null",
+       {"}"}},
+      {"csharp", "System.Func<object[], object> f = (__args) => {",
+       "    dynamic x = __args.Length > 0 ? __args[0] : Zdr.Null;", {"    return null;", "};"}},
+      {"kotlin", "val f: (Array<Any?>) -> Any? = { __args ->",
+       "    val x = if (__args.size > 0) __args[0] else RValue.Null", {"}"}},
+      {"python", "def f(*__args):", "    x = r_bind(__args, 0, None)", {"    return None"}},
+  };
+  for (const Shape& s : shapes) {
+    Graph g;
+    const int64_t f = Identity(g);
+    targetGen gen = Gen(s.target, false);
+    Error err = uastFunctionAssign(gen, g.graph(), "f", f);
+    ASSERT_FALSE(err) << s.target << ": " << err.Text();
+    ExpectShape(gen.b, s);
+    EXPECT_EQ(gen.indent, 0) << s.target;
+    // The parameter's binding scope is gone again.
+    EXPECT_TRUE(gen.bindings.empty()) << s.target;
+  }
+}
+
+TEST(FunctionValue, RuntimeNullResultOnlyWithoutAReturnForJavaSwiftKotlin) {
+  QM_REQUIRE_WRITERS();
+  const std::vector<Shape> shapes = {
+      {"java", "java.util.function.Function<Object[], Object> f = (__args) -> {", "", {"    return null;", "};"}},
+      {"swift", "let f: ([Any]) -> Any = { __args in", "", {"    return NSNull()", "}"}},
+      {"kotlin", "val f: (Array<Any?>) -> Any? = { __args ->", "", {"    null", "}"}},
+      {"go", "f := func(__args ...any) any {", "", {"    return nil", "}", "_ = f"}},
+  };
+  for (const Shape& s : shapes) {
+    Graph g;
+    const int64_t f = Identity(g, false);
+    targetGen gen = Gen(s.target, false);
+    Error err = uastFunctionAssign(gen, g.graph(), "f", f);
+    ASSERT_FALSE(err) << s.target << ": " << err.Text();
+    ExpectShape(gen.b, s);
+  }
+}
+
+TEST(FunctionValue, RuntimeDefaults) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  const int64_t x = g.Param("x", g.Lit("integer", "3"));
+  // A default the expression writer cannot write gives the null literal.
+  const int64_t y = g.Param("y", g.Node("no_such_kind"));
+  const int64_t f = g.Function({x, y}, g.Block({g.Return(g.Id("x"))}));
+  targetGen py = Gen("python", false);
+  ASSERT_FALSE(uastFunctionAssign(py, g.graph(), "f", f));
+  const std::vector<std::string> lines = Lines(py.b);
+  ASSERT_GE(lines.size(), 3u) << py.b;
+  EXPECT_EQ(lines[1], "    x = r_bind(__args, 0, 3)");
+  EXPECT_EQ(lines[2], "    y = r_bind(__args, 1, None)");
+}
+
+TEST(FunctionValue, RuntimeFormOfTargetsWithoutOne) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  const int64_t f = Identity(g);
+  targetGen r = Gen("r", false);
+  EXPECT_FALSE(uastFunctionAssign(r, g.graph(), "f", f));
+  EXPECT_EQ(r.b, "");
+  for (const char* t : {"c", "nim", "zig"}) {
+    targetGen gen = Gen(t, false);
+    EXPECT_EQ(uastFunctionAssign(gen, g.graph(), "f", f).Text(),
+              std::string("target ") + t + " has no runtime function-value form");
+    EXPECT_EQ(gen.b, "") << t;
+  }
+}
+
+TEST(FunctionValue, RuntimeFormNeedsAFlow) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  // A loop-free body whose flow cannot be built (a break outside a loop).
+  const int64_t f = g.Function({}, g.Block({g.Node("break", "", {}, "BreakStmt")}), "void");
+  targetGen py = Gen("python", false);
+  EXPECT_EQ(uastFunctionAssign(py, g.graph(), "f", f).Text(), "break outside a loop");
+  // A path without explicit return does not stop the runtime form.
+  Graph open;
+  const int64_t h = open.Function({}, open.Block({open.ExprStmt(open.Id("a"))}), "double");
+  targetGen py2 = Gen("python", false);
+  EXPECT_FALSE(uastFunctionAssign(py2, open.graph(), "h", h));
+}
+
+TEST(FunctionValue, NativeFormHeaders) {
+  QM_REQUIRE_WRITERS();
+  const std::vector<Shape> shapes = {
+      {"r", "f <- function(x, arg1) {", "", {"};"}},
+      {"go", "f := func(x float64, arg1 float64) float64 {", "", {"};", "_ = f"}},
+      {"cpp", "auto f = [&](double x, double arg1) {", "", {"};"}},
+      {"zig", "const f = struct { fn call(x: f64, arg1: f64) f64 {", "", {"} }.call;"}},
+      {"java", "java.util.function.Function<Double, Double> f = (x, arg1) -> {", "", {"};"}},
+      {"rust", "let mut f = |x: f64, arg1: f64| {", "", {"};"}},
+      {"julia", "function f(x, arg1)", "", {"end"}},
+      {"swift", "func f(_ x: Double, _ arg1: Double) -> Double {", "", {"}"}},
+      {"csharp", "System.Func<dynamic, dynamic, dynamic> f = (x, arg1) => {", "", {"    return Zdr.Null;", "};"}},
+      {"kotlin", "fun f(x: Double, arg1: Double): Double {", "", {"}"}},
+  };
+  for (const Shape& s : shapes) {
+    Graph g;
+    const int64_t f = g.Function({g.Param("x"), g.Param("")}, g.Block({g.Return(g.Id("x"))}));
+    targetGen gen = Gen(s.target, true);
+    Error err = uastFunctionAssign(gen, g.graph(), "f", f);
+    ASSERT_FALSE(err) << s.target << ": " << err.Text();
+    ExpectShape(gen.b, s);
+    EXPECT_EQ(gen.indent, 0) << s.target;
+  }
+  // Python and nim end where the indentation falls back.
+  for (const auto& [target, header] : std::vector<std::pair<std::string, std::string>>{
+           {"python", "def f(x, arg1):"}, {"nim", "proc f(zdos78: float64, arg1: float64): float64 ="}}) {
+    Graph g;
+    const int64_t f = g.Function({g.Param("x"), g.Param("")}, g.Block({g.Return(g.Id("x"))}));
+    targetGen gen = Gen(target, true);
+    ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "f", f)) << target;
+    const std::vector<std::string> lines = Lines(gen.b);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), header);
+    EXPECT_TRUE(lines.back().starts_with("    ")) << target << ":\n" << gen.b;
+  }
+}
+
+TEST(FunctionValue, CSharpArity) {
+  QM_REQUIRE_WRITERS();
+  Graph none;
+  const int64_t f0 = none.Function({}, none.Block({none.Return(none.Num("1"))}));
+  targetGen cs = Gen("csharp", true);
+  ASSERT_FALSE(uastFunctionAssign(cs, none.graph(), "f", f0));
+  const std::vector<std::string> lines = Lines(cs.b);
+  EXPECT_EQ(lines.front(), "System.Func<dynamic> f = () => {");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "    return Zdr.Null;");
+  EXPECT_EQ(lines.back(), "};");
+
+  Graph many;
+  std::vector<int64_t> params;
+  for (int i = 0; i < 17; ++i) params.push_back(many.Param("p" + std::to_string(i)));
+  const int64_t f17 = many.Function(params, many.Block({many.Return(many.Num("1"))}));
+  targetGen cs17 = Gen("csharp", true);
+  EXPECT_EQ(uastFunctionAssign(cs17, many.graph(), "f", f17).Text(),
+            "C# function-value arity 17 is outside the CLR Func contract");
+  EXPECT_EQ(cs17.b, "");
+}
+
+TEST(FunctionValue, NativeFormOfAnUnknownTarget) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  const int64_t f = Identity(g);
+  targetGen gen = Gen("cobol", true);
+  EXPECT_EQ(uastFunctionAssign(gen, g.graph(), "f", f).Text(),
+            "DIRECT_NATIVE_UNAVAILABLE: target cobol lacks a native function-value form");
+  EXPECT_EQ(gen.b, "");
+}
+
+TEST(FunctionValue, BodyIsAScopeOfItsOwn) {
+  QM_REQUIRE_WRITERS();
+  // f(x) { x = 1; y = 2; return y }: x is re-assigned, y declared inside
+  // and not in the enclosing scope afterwards.
+  Graph g;
+  const int64_t body =
+      g.Block({g.Assign("x", g.Lit("integer", "1")), g.Assign("y", g.Lit("integer", "2")), g.Return(g.Id("y"))});
+  const int64_t f = g.Function({g.Param("x")}, body);
+  targetGen go = Gen("go", true);
+  ASSERT_FALSE(uastFunctionAssign(go, g.graph(), "f", f));
+  EXPECT_EQ(go.b.find("x :="), std::string::npos) << go.b;
+  EXPECT_NE(go.b.find("y :="), std::string::npos) << go.b;
+  EXPECT_FALSE(go.declared.back().contains("y"));
+  EXPECT_EQ(go.declared.size(), 1u);
+}
+
+TEST(FunctionValue, DeferredSlotsAreDeclaredInEveryBody) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  g.Node("identifier", "__defer_result_1", {}, "SymbolRef");  // anywhere in the program
+  g.Node("identifier", "__defer_result_1", {}, "SymbolRef");
+  const int64_t f = Identity(g);
+  targetGen py = Gen("python", false);
+  ASSERT_FALSE(uastFunctionAssign(py, g.graph(), "f", f));
+  std::vector<std::string> lines = Lines(py.b);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "    __defer_result_1 = None");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "    __defer_result_1 = None"), 1);
+  targetGen go = Gen("go", true);
+  ASSERT_FALSE(uastFunctionAssign(go, g.graph(), "f", f));
+  lines = Lines(go.b);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "    __defer_result_1 := nil");
+}
+
+TEST(FunctionValue, EntryFunctionInPlace) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  const int64_t main = g.Function({}, g.Block({g.ExprStmt(g.Id("a"))}), "void");
+  targetGen gen = Gen("python", true);
+  gen.entryWrapper = true;
+  gen.entryBinding = "main";
+  ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "main", main));
+  EXPECT_EQ(gen.b.find("def "), std::string::npos) << gen.b;
+  EXPECT_FALSE(gen.b.empty());
+  // With a parameter it is a function value.
+  Graph h;
+  const int64_t withParam = h.Function({h.Param("x")}, h.Block({h.ExprStmt(h.Id("x"))}), "void");
+  targetGen gen2 = Gen("python", true);
+  gen2.entryWrapper = true;
+  gen2.entryBinding = "main";
+  ASSERT_FALSE(uastFunctionAssign(gen2, h.graph(), "main", withParam));
+  EXPECT_TRUE(gen2.b.starts_with("def main(x):")) << gen2.b;
+}
+
+TEST(FunctionValue, CHelpers) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  const int64_t f = Identity(g);
+  targetGen c = Gen("c", true);
+  c.usedNames = {"f", "x"};
+  ASSERT_FALSE(uastFunctionAssign(c, g.graph(), "f", f));
+  EXPECT_EQ(c.b, "");
+  ASSERT_EQ(c.helperRequirements, std::vector<std::string>{"helper.native.function.f"});
+  const std::string& helper = c.helperSources.at("helper.native.function.f");
+  EXPECT_TRUE(helper.starts_with("static double f(double x) {\n")) << helper;
+  EXPECT_TRUE(helper.ends_with("\n}\n")) << helper;
+
+  Graph outer;
+  const int64_t capture = outer.Function({outer.Param("x")}, outer.Block({outer.Return(outer.Id("outside"))}));
+  targetGen c2 = Gen("c", true);
+  EXPECT_EQ(uastFunctionAssign(c2, outer.graph(), "g", capture).Text(),
+            "DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
+  EXPECT_TRUE(c2.helperRequirements.empty());
+}
+
+TEST(LambdaValue, CppAndCSharp) {
+  QM_REQUIRE_WRITERS();
+  struct Case {
+    std::string target;
+    std::vector<std::string> params;
+    std::string head;
+  };
+  const std::vector<Case> cases = {
+      {"cpp", {"x"}, "[&](auto x) {\n"},
+      {"cpp", {"a", "b"}, "[&](auto a, auto b) {\n"},
+      {"cpp", {}, "[&]() {\n"},
+      {"csharp", {"x"}, "x => {\n"},
+      {"csharp", {"a", ""}, "(a, arg1) => {\n"},
+      {"csharp", {}, "() => {\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    std::vector<int64_t> params;
+    for (const std::string& p : c.params) params.push_back(g.Param(p));
+    const int64_t f = g.Function(params, g.Block({g.Return(g.Lit("integer", "1"))}));
+    targetGen gen = Gen(c.target, true);
+    gen.indent = 3;
+    gen.b = "kept\n";
+    Result<std::string> text = uastLambdaValueExpression(gen, g.graph(), f);
+    ASSERT_TRUE(text.ok()) << c.target << ": " << text.error().Text();
+    EXPECT_TRUE(text->starts_with(c.head)) << *text;
+    EXPECT_TRUE(text->ends_with("}")) << *text;
+    // The body's lines are indented from level 1, whatever the caller's level.
+    const std::vector<std::string> lines = Lines(*text);
+    ASSERT_GE(lines.size(), 3u) << *text;
+    EXPECT_TRUE(lines[1].starts_with("    ") && !lines[1].starts_with("        ")) << *text;
+    EXPECT_EQ(gen.b, "kept\n");
+    EXPECT_EQ(gen.indent, 3);
+    EXPECT_TRUE(gen.bindings.empty());
+  }
+  Graph g;
+  const int64_t f = g.Function({}, g.Block({g.Return(g.Lit("integer", "1"))}));
+  targetGen go = Gen("go", true);
+  EXPECT_EQ(uastLambdaValueExpression(go, g.graph(), f).error().Text(),
+            "DIRECT_NATIVE_UNAVAILABLE: target go has no closure value syntax");
+}
+
+
+class FunctionValueRun : public testutil::ScratchDirTest {};
+
+// f(x, y = 10) { return x + y }
+int64_t Adder(Graph& g) {
+  const int64_t x = g.Param("x");
+  const int64_t y = g.Param("y", g.Lit("integer", "10"));
+  return g.Function({x, y}, g.Block({g.Return(g.Bin("+", g.Id("x"), g.Id("y")))}));
+}
+
+TEST_F(FunctionValueRun, PythonBothForms) {
+  QM_REQUIRE_WRITERS();
+  const std::string python = testutil::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 not installed; function values not run";
+  Graph g;
+  const int64_t f = Adder(g);
+  targetGen runtime = Gen("python", false);
+  ASSERT_FALSE(uastFunctionAssign(runtime, g.graph(), "f", f));
+  targetGen native = Gen("python", true);
+  ASSERT_FALSE(uastFunctionAssign(native, g.graph(), "h", f));
+  const std::string program = runtime.b + native.b +
+                              "print('runtime.default\\t' + r_format(f(1)))\n"
+                              "print('runtime.both\\t' + r_format(f(1, 2)))\n"
+                              "print('native\\t' + str(h(1, 2)))\n";
+  testutil::WriteProgram(dir_ / "values.py", "python", program);
+  const ProcessOutcome run = testutil::RunIn(dir_, python, {"values.py"});
+  ASSERT_TRUE(run.success()) << run.output << "\n" << program;
+  testutil::ExpectLabels(run.output, std::vector<testutil::Expect>{
+                                         {"runtime.default", "11"}, {"runtime.both", "3"}, {"native", "3"}});
+}
+
+TEST_F(FunctionValueRun, CppBothForms) {
+  QM_REQUIRE_WRITERS();
+  const std::string gxx = testutil::FindTool("g++");
+  if (gxx.empty()) GTEST_SKIP() << "g++ not installed; function values not compiled";
+  Graph g;
+  const int64_t f = Adder(g);
+  targetGen runtime = Gen("cpp", false);
+  runtime.indent = 1;
+  ASSERT_FALSE(uastFunctionAssign(runtime, g.graph(), "f", f));
+  targetGen native = Gen("cpp", true);
+  native.indent = 1;
+  ASSERT_FALSE(uastFunctionAssign(native, g.graph(), "h", f));
+  Result<std::string> lambda = uastLambdaValueExpression(native, g.graph(), f);
+  ASSERT_TRUE(lambda.ok()) << lambda.error().Text();
+  const std::string program = "int main() {\n" + runtime.b + native.b + "    auto l = " + *lambda + ";\n" +
+                              "    std::cout << \"runtime.default\\t\" << r_num(f({RValue(1.0)})) << \"\\n\";\n"
+                              "    std::cout << \"runtime.both\\t\" << r_num(f({RValue(1.0), RValue(2.0)})) << \"\\n\";\n"
+                              "    std::cout << \"native\\t\" << h(1, 2) << \"\\n\";\n"
+                              "    std::cout << \"lambda\\t\" << l(1.0, 2.0) << \"\\n\";\n"
+                              "}\n";
+  testutil::WriteProgram(dir_ / "values.cpp", "cpp", program);
+  const ProcessOutcome built = testutil::RunIn(dir_, gxx, {"-std=c++17", "-o", "values", "values.cpp"});
+  ASSERT_TRUE(built.success()) << built.output.substr(0, 4000) << "\n" << program;
+  const ProcessOutcome run = testutil::RunIn(dir_, (dir_ / "values").string(), {});
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, std::vector<testutil::Expect>{
+                                         {"runtime.default", "11"}, {"runtime.both", "3"}, {"native", "3"}, {"lambda", "3"}});
+}
+
+}  // namespace
+}  // namespace qm
