@@ -38,11 +38,15 @@ PipelineServices DefaultPipelineServices() {
   s.NormalizeGoPackageModuleReferences = [](SemanticProgram* p, std::string_view base) {
     qm::NormalizeGoPackageModuleReferences(p, base);
   };
-  s.DefaultSemanticModuleStore = [] { return qm::DefaultSemanticModuleStore(); };
+  s.DefaultSemanticModuleStore = []() -> Result<std::string> {
+    QM_TRY_ASSIGN(SemanticModuleStore store, qm::DefaultSemanticModuleStore());
+    return store.Root;
+  };
   s.EnsureModuleStore = [](std::string_view root) { return SemanticModuleStore::ensure(root); };
   s.LinkSemanticDependencies = [](std::string_view root, SemanticProgram* p, const SemanticModuleLinkOptions& o) {
     UniversalModuleResolver resolver;
-    return resolver.LinkSemanticDependenciesWithOptions(root, p, o);
+    resolver.Store.Root = std::string(root);
+    return resolver.LinkSemanticDependenciesWithOptions(p, o);
   };
   s.MarshalSemanticSP = [](SemanticProgram* p) { return qm::MarshalSemanticSP(p); };
   s.ParseSemanticSP = [](std::string_view data) { return qm::ParseSemanticSP(data); };

@@ -87,6 +87,10 @@ Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view 
   QM_TRY(ReadOneStrict(data, *document, "universal AST JSON"));
   QM_TRY(validateUniversalASTDocument(document.get()));
   auto program = std::make_shared<SemanticProgram>();
+  // The program's settings (origin with its modules, metadata, ...) are the
+  // document's; a statement view below may replace them with its own.
+  static_cast<ProgramSettings&>(*program) = static_cast<const ProgramSettings&>(*document);
+  program->Evidence = document->Evidence;
   program->UniversalAST = document;
   program->ContractSchema = document->ContractSchema;
   program->ContractTable = document->ContractTable;

@@ -1,0 +1,336 @@
+#include "backend/modules/graph_merge.h"
+
+#include <limits>
+#include <map>
+#include <set>
+
+#include "backend/frontend/type_inference.h"
+#include "backend/model/statement.h"
+#include "backend/uast/contract_table.h"
+#include "backend/uast/document.h"
+#include "backend/uast/evidence.h"
+#include "backend/uast/semantic_compat.h"
+#include "backend/uast/semantic_document.h"
+#include "support/format.h"
+
+namespace qm {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The integer at the start of `text` (optional sign, decimal digits).
+std::optional<int64_t> LeadingInteger(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+  uint64_t value = 0;
+  const uint64_t limit = negative ? static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1
+                                  : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+    if (value > (limit - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (negative) return value == limit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(value);
+  return static_cast<int64_t>(value);
+}
+
+std::optional<int64_t> ScopeOf(const UniversalASTNode& node) {
+  auto it = node.Fields.find("scope_id");
+  if (it == node.Fields.end() || !it->second.is_number()) return std::nullopt;
+  return it->second.integer();
+}
+
+// The contract's canonical payload stored back and its hash checked; the
+// hash is the key by which contracts are shared.
+Result<std::string> ContractKey(SemanticContract& contract) {
+  QM_TRY_ASSIGN(std::string canonical, canonicalContractPayload(contract.Payload));
+  QM_TRY_ASSIGN(contract.Payload, json::Parse(canonical));
+  std::string hash = semanticContractHash(contract.Kind, canonical);
+  if (!contract.Hash.empty() && contract.Hash != hash) {
+    return Errorf("semantic contract %d hash does not match its canonical payload", contract.ID);
+  }
+  contract.Hash = hash;
+  return hash;
+}
+
+// The next number after `current`, or an error past the 64-bit range.
+Result<int64_t> Next(int64_t current, std::string_view what) {
+  if (current == std::numeric_limits<int64_t>::max()) return Errorf("module graph %s numbers overflow", what);
+  return current + 1;
+}
+
+}  // namespace
+
+std::vector<std::string> mergeModuleNames(const std::vector<std::string>& left,
+                                          const std::vector<std::string>& right) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const auto* list : {&left, &right}) {
+    for (const std::string& name : *list) {
+      std::string trimmed = Trim(name);
+      if (trimmed.empty() || !seen.insert(trimmed).second) continue;
+      out.push_back(std::move(trimmed));
+    }
+  }
+  return out;
+}
+
+Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalASTDocument* src) {
+  if (dst == nullptr || src == nullptr || dst->Nodes.empty() || src->Nodes.empty()) {
+    return Error::New("canonical module graph is empty");
+  }
+  // Contract schema.
+  if (!dst->ContractSchema.empty() && !src->ContractSchema.empty() && dst->ContractSchema != src->ContractSchema) {
+    return Errorf("cannot merge semantic contract schemas %q and %q", dst->ContractSchema, src->ContractSchema);
+  }
+  std::string schema = dst->ContractSchema.empty() ? src->ContractSchema : dst->ContractSchema;
+  if ((!dst->ContractTable.empty() || !dst->ContractRefs.empty()) && schema != kSemanticContractSchemaV2) {
+    return Errorf("unsupported destination semantic contract schema %q", schema);
+  }
+  if ((!src->ContractTable.empty() || !src->ContractRefs.empty()) &&
+      src->ContractSchema != kSemanticContractSchemaV2) {
+    return Errorf("unsupported source semantic contract schema %q", src->ContractSchema);
+  }
+
+  // Destination maxima, then the numbering of the source.
+  int64_t maxNode = -1;
+  int64_t maxScope = -1;
+  for (const UniversalASTNode& node : dst->Nodes) {
+    maxNode = std::max(maxNode, node.ID);
+    if (auto scope = ScopeOf(node)) maxScope = std::max(maxScope, *scope);
+  }
+  std::map<int64_t, int64_t> nodeMap;
+  std::map<int64_t, int64_t> scopeMap;
+  for (const UniversalASTNode& node : src->Nodes) {
+    QM_TRY_ASSIGN(maxNode, Next(maxNode, "node"));
+    nodeMap[node.ID] = maxNode;
+    if (auto scope = ScopeOf(node); scope && scopeMap.count(*scope) == 0) {
+      QM_TRY_ASSIGN(maxScope, Next(maxScope, "scope"));
+      scopeMap[*scope] = maxScope;
+    }
+  }
+  // Rebased copies of the source nodes; a repeated old number takes the
+  // later new number, each copy keeps the number it was given in order.
+  std::vector<UniversalASTNode> rebased;
+  rebased.reserve(src->Nodes.size());
+  {
+    int64_t number = maxNode - static_cast<int64_t>(src->Nodes.size());
+    for (const UniversalASTNode& node : src->Nodes) {
+      UniversalASTNode copy = node;
+      copy.ID = ++number;
+      copy.Fields["id"] = json::Value::Int(copy.ID);
+      if (auto scope = ScopeOf(copy)) copy.Fields["scope_id"] = json::Value::Int(scopeMap[*scope]);
+      rebased.push_back(std::move(copy));
+    }
+  }
+
+  // Contracts: the destination's first, then the source's not yet present.
+  std::map<std::string, int64_t> contractsByHash;
+  std::vector<SemanticContract> table;
+  table.reserve(dst->ContractTable.size() + src->ContractTable.size());
+  for (size_t i = 0; i < dst->ContractTable.size(); ++i) {
+    SemanticContract contract = dst->ContractTable[i];
+    if (contract.ID != static_cast<int64_t>(i)) {
+      return Errorf("destination semantic contract IDs are not contiguous at %d", static_cast<int64_t>(i));
+    }
+    auto key = ContractKey(contract);
+    if (!key.ok()) return Errorf("destination semantic contract %d: %w", static_cast<int64_t>(i), key.error());
+    auto [it, fresh] = contractsByHash.emplace(*key, static_cast<int64_t>(i));
+    if (!fresh) {
+      return Errorf("destination semantic contract hash %q is duplicated at %d and %d", *key, it->second,
+                    static_cast<int64_t>(i));
+    }
+    table.push_back(std::move(contract));
+  }
+  std::vector<int64_t> contractIDMap(src->ContractTable.size(), 0);
+  for (size_t i = 0; i < src->ContractTable.size(); ++i) {
+    SemanticContract contract = src->ContractTable[i];
+    if (contract.ID != static_cast<int64_t>(i)) {
+      return Errorf("source semantic contract IDs are not contiguous at %d", static_cast<int64_t>(i));
+    }
+    auto key = ContractKey(contract);
+    if (!key.ok()) return Errorf("source semantic contract %d: %w", static_cast<int64_t>(i), key.error());
+    if (auto it = contractsByHash.find(*key); it != contractsByHash.end()) {
+      contractIDMap[i] = it->second;
+      continue;
+    }
+    contract.ID = static_cast<int64_t>(table.size());
+    contractsByHash.emplace(*key, contract.ID);
+    contractIDMap[i] = contract.ID;
+    table.push_back(std::move(contract));
+  }
+  std::vector<SemanticContractReference> refs = dst->ContractRefs;
+  for (const SemanticContractReference& ref : src->ContractRefs) {
+    auto node = nodeMap.find(ref.NodeID);
+    if (node == nodeMap.end()) return Errorf("module contract reference node %d is missing", ref.NodeID);
+    if (ref.ContractID < 0 || ref.ContractID >= static_cast<int64_t>(src->ContractTable.size())) {
+      return Errorf("module node %d references absent contract %d", ref.NodeID, ref.ContractID);
+    }
+    refs.push_back({node->second, contractIDMap[static_cast<size_t>(ref.ContractID)], ref.Role});
+  }
+
+  // Relations, then the link of the source root under the destination root.
+  std::vector<UniversalASTRelation> relations;
+  relations.reserve(src->Relations.size() + 1);
+  for (const UniversalASTRelation& relation : src->Relations) {
+    auto from = nodeMap.find(relation.From);
+    if (from == nodeMap.end()) return Errorf("module relation source %d is missing", relation.From);
+    UniversalASTRelation copy = relation;
+    copy.From = from->second;
+    if (auto target = LeadingInteger(copy.To.ID)) {
+      if (copy.To.Domain == "node") {
+        if (auto it = nodeMap.find(*target); it != nodeMap.end()) copy.To.ID = std::to_string(it->second);
+      } else if (copy.To.Domain == "scope") {
+        if (auto it = scopeMap.find(*target); it != scopeMap.end()) copy.To.ID = std::to_string(it->second);
+      }
+    }
+    relations.push_back(std::move(copy));
+  }
+  const int64_t dstRoot = dst->Nodes.front().ID;
+  const int64_t srcRoot = rebased.front().ID;
+  int64_t ordinal = 0;
+  for (const UniversalASTRelation& relation : dst->Relations) {
+    if (relation.Kind == "syntax.child" && relation.From == dstRoot) ++ordinal;
+  }
+  UniversalASTRelation link;
+  link.Kind = "syntax.child";
+  link.From = dstRoot;
+  link.To = {"node", std::to_string(srcRoot)};
+  link.Attributes["ordinal"] = json::Value::Int(ordinal);
+  link.Attributes["role"] = json::Value::String("statement");
+  relations.push_back(std::move(link));
+
+  // Apply.
+  dst->ContractSchema = schema;
+  dst->ContractTable = std::move(table);
+  dst->ContractRefs = std::move(refs);
+  for (UniversalASTNode& node : rebased) dst->Nodes.push_back(std::move(node));
+  for (UniversalASTRelation& relation : relations) dst->Relations.push_back(std::move(relation));
+  dst->TypeTable.insert(dst->TypeTable.end(), src->TypeTable.begin(), src->TypeTable.end());
+  return Error();
+}
+
+Error finalizeCanonicalModuleMergeMode(const std::shared_ptr<UniversalASTDocument>& dst, bool linkedProject) {
+  if (!dst) return Error::New("canonical module graph is empty");
+  const bool documentProjection = dst->Projection == "semantic_document.v1";
+  dst->SemanticDocumentSHA256 = documentProjection ? std::string(64, '0') : std::string();
+  dst->TypeRelations.reset();
+  dst->Evidence = SemanticEvidence{};
+  QM_TRY(deriveUniversalTypeTableMode(*dst, /*materializeDenseRelations=*/!linkedProject));
+  if (linkedProject) {
+    dst->Metadata["derived.evidence"] = "lazy";
+  } else {
+    QM_TRY_ASSIGN(dst->Evidence, AnalyzeUniversalEvidence(dst.get()));
+  }
+  if (documentProjection) {
+    auto document = SemanticDocumentFromUniversalAST(dst);
+    if (document.ok()) {
+      dst->SemanticDocumentSHA256 = semanticDocumentDigest(*document);
+    } else {
+      dst->Projection = "frontend_facts.v1";
+      dst->SemanticDocumentSHA256.clear();
+    }
+  }
+  return Error();
+}
+
+Error mergeCanonicalUniversalAST(const std::shared_ptr<UniversalASTDocument>& dst, const UniversalASTDocument* src) {
+  QM_TRY(mergeCanonicalUniversalASTRaw(dst.get(), src));
+  return finalizeCanonicalModuleMergeMode(dst, false);
+}
+
+namespace {
+
+// Rebuilds the destination's universal AST from its (merged) statement tree.
+void RebuildFromStatements(SemanticProgram* dst) {
+  std::shared_ptr<UniversalASTDocument> previous = std::move(dst->UniversalAST);
+  dst->UniversalAST = nullptr;
+  auto document = Document(dst);
+  if (!document.ok() || !dst->UniversalAST) {
+    dst->UniversalAST = nullptr;
+    dst->Metadata["canonical_merge_fallback"] =
+        document.ok() ? std::string("merged statements have no universal AST") : document.error().Text();
+    return;
+  }
+  dst->Evidence = dst->UniversalAST->Evidence;
+}
+
+}  // namespace
+
+void mergeSemanticPrograms(SemanticProgram* dst, SemanticProgram* src) {
+  if (dst == nullptr || src == nullptr) return;
+  for (SemanticProgram* p : {dst, src}) {
+    if (!p->Body && p->UniversalAST) (void)documentFromCanonicalUniversalAST(p);
+  }
+  // A destination that exists only as a graph would lose that graph if it
+  // were rebuilt from statements: a source with statements is then joined
+  // by its projected universal AST instead.
+  const bool dstGraphOnly = !dst->Body && dst->UniversalAST;
+  bool graph = !src->Body && dst->UniversalAST && src->UniversalAST;
+  if (!graph && dstGraphOnly && src->Body) {
+    if (!src->UniversalAST) (void)Document(src);
+    graph = src->UniversalAST != nullptr;
+  }
+  if (graph) {
+    Error err = mergeCanonicalUniversalAST(dst->UniversalAST, src->UniversalAST.get());
+    if (!err) {
+      dst->Origin.Modules = mergeModuleNames(dst->Origin.Modules, src->Origin.Modules);
+      dst->UniversalAST->Origin.Modules = dst->Origin.Modules;
+      dst->Evidence = dst->UniversalAST->Evidence;
+      dst->Origin = dst->UniversalAST->Origin;
+      return;
+    }
+    dst->Metadata["canonical_merge_fallback"] = err.Text();
+  }
+  // Statement route.
+  if (!dst->Body) dst->Body = std::make_shared<BlockStmt>();
+  const UniversalASTDocument* dstU = dst->UniversalAST.get();
+  const UniversalASTDocument* srcU = src->UniversalAST.get();
+  if (dst->Evaluation.empty() && dstU) dst->Evaluation = dstU->Evaluation;
+  if (dst->Evaluation.empty()) dst->Evaluation = src->Evaluation;
+  if (dst->Evaluation.empty() && srcU) dst->Evaluation = srcU->Evaluation;
+  if (dst->Evaluation.empty()) dst->Evaluation = "eager_left_to_right";
+  if (dst->ValueModel.empty() && dstU) dst->ValueModel = dstU->ValueModel;
+  if (dst->ValueModel.empty()) dst->ValueModel = src->ValueModel;
+  if (dst->ValueModel.empty() && srcU) dst->ValueModel = srcU->ValueModel;
+  if (dst->IndexBase == 0 && dstU) dst->IndexBase = dstU->IndexBase;
+  if (dst->IndexBase == 0) dst->IndexBase = src->IndexBase;
+  if (dst->Types.SchemaVersion == 0) {
+    if (dstU && dstU->Types.SchemaVersion != 0) {
+      dst->Types = dstU->Types;
+    } else if (src->Types.SchemaVersion != 0) {
+      dst->Types = src->Types;
+    } else if (srcU) {
+      dst->Types = srcU->Types;
+    }
+  }
+  if (src->Body) {
+    for (StmtPtr& statement : src->Body->List) dst->Body->List.push_back(std::move(statement));
+    src->Body->List.clear();
+  }
+  dst->Origin.Modules.insert(dst->Origin.Modules.end(), src->Origin.Modules.begin(), src->Origin.Modules.end());
+  if (!dstGraphOnly) RebuildFromStatements(dst);
+}
+
+Error deriveLazyModuleEvidence(SemanticProgram* program) {
+  if (program == nullptr || !program->UniversalAST) return Error();
+  auto it = program->UniversalAST->Metadata.find("derived.evidence");
+  if (it == program->UniversalAST->Metadata.end() || it->second != "lazy") return Error();
+  QM_TRY_ASSIGN(SemanticEvidence evidence, AnalyzeUniversalEvidence(program->UniversalAST.get()));
+  program->UniversalAST->Evidence = evidence;
+  program->UniversalAST->Metadata.erase("derived.evidence");
+  program->Metadata.erase("derived.evidence");
+  program->Evidence = std::move(evidence);
+  return Error();
+}
+
+}  // namespace qm
