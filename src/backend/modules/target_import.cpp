@@ -15,8 +15,25 @@
 #include "lang/registry.h"
 #include "support/format.h"
 #include "support/hash.h"
+#include "support/json.h"
+
+namespace qm::target_import_detail {
+
+// The two members of a module.meta the directory cache compares.
+struct CacheProbe {
+  std::string SourceHash;
+  std::vector<std::string> Dependencies;
+};
+
+}  // namespace qm::target_import_detail
+
+QM_JSON_RECORD(qm::target_import_detail::CacheProbe,
+               QM_JSON_FIELD(qm::target_import_detail::CacheProbe, SourceHash, "source_hash"),
+               QM_JSON_FIELD(qm::target_import_detail::CacheProbe, Dependencies, "dependencies"));
 
 namespace qm {
+
+using target_import_detail::CacheProbe;
 
 namespace {
 
@@ -322,10 +339,10 @@ std::optional<SemanticModule> UniversalModuleResolver::openDirectoryCache(const 
     const std::string dir = modfs::Join(modules, entry.Name);
     auto text = modfs::ReadFile(modfs::Join(dir, "module.meta"));
     if (!text.ok()) continue;
-    auto meta = parseModuleMeta(*text);
-    if (!meta.ok() || meta->SourceHash != hash) continue;
+    CacheProbe meta;
+    if (json::Unmarshal(*text, meta).ok() == false || meta.SourceHash != hash) continue;
     std::vector<std::string> deps;
-    for (const std::string& d : meta->Dependencies) deps.push_back(Slashed(d));
+    for (const std::string& d : meta.Dependencies) deps.push_back(Slashed(d));
     std::sort(deps.begin(), deps.end());
     if (deps != wantDeps) continue;
     long long size = modfs::FileSize(modfs::Join(dir, "module.spz"));
