@@ -195,6 +195,8 @@ std::vector<std::string> WalkFiles(const std::string& root, std::string_view ski
       if (S_ISDIR(st.st_mode)) {
         if (!skip_dir_name.empty() && name == skip_dir_name) continue;
         stack.push_back(child);
+      } else if (S_ISLNK(st.st_mode) && IsDir(child)) {
+        continue;  // a link to a directory is neither entered nor read as a file
       } else {
         files.push_back(child);
       }

@@ -49,7 +49,8 @@ Result<std::vector<DirEntry>> ReadDir(const std::string& path);
 // Every file (non-directory) below `root`, as `root` joined with its relative
 // path, in no particular order; `skip_dir_name` (when not empty) names a
 // directory that is not entered. Unreadable entries are passed over. Symbolic
-// links to directories are not followed, so a cycle cannot be walked.
+// links to directories are passed over (never followed, so a cycle cannot be
+// walked); links to files count as files.
 std::vector<std::string> WalkFiles(const std::string& root, std::string_view skip_dir_name = "");
 
 // `a` + "/" + `b` (no separator doubled; `b` absolute is returned as is).

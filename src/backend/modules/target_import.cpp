@@ -10,6 +10,7 @@
 #include "backend/modules/sp_forms.h"
 #include "backend/modules/spz.h"
 #include "backend/semantic/new_program.h"
+#include "backend/uast/document.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_json.h"
 #include "lang/registry.h"
@@ -130,6 +131,11 @@ std::string directorySourceHash(std::string_view primary_bytes, const std::vecto
 }
 
 Result<SemanticModule> UniversalModuleResolver::persist(SemanticModule module) const {
+  // The check completes the document in place; the root is taken after it,
+  // as the store takes it.
+  if (module.Program && module.Program->UniversalAST) {
+    QM_TRY(validateUniversalASTDocument(module.Program->UniversalAST.get()));
+  }
   QM_TRY_ASSIGN(module.SemanticRoot, semanticModuleRoot(module.Program.get()));
   module.CacheKey.clear();
   QM_TRY_ASSIGN(module.CacheKey, moduleCacheKey(&module));

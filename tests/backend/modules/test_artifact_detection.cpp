@@ -96,3 +96,20 @@ TEST_F(DetectDirectoryTest, Directories) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST_F(DetectDirectoryTest, LinkedDirectoriesAreNotWalked) {
+  fs::path dir = dir_ / "loop";
+  testmod::WriteText(dir / "a.py", "x");
+  fs::create_directory_symlink(dir, dir / "self");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir / "away");
+  testmod::WriteText(dir_ / "elsewhere" / "b.rs", "x");
+  DetectionResult r = DetectArtifact(dir.string());
+  EXPECT_EQ(r.Language, "python");
+  EXPECT_EQ(r.Scores, (Scores{{"python", 5}}));
+}
+
+}  // namespace
+}  // namespace qm

@@ -281,6 +281,38 @@ TEST_F(TargetImportTest, CacheRefusesSPZAbove16MiB) {
   EXPECT_EQ(progress.back().Stage, "unit");
 }
 
+// A program of print calls with literal arguments, built without the
+// document check (its types and crosswalk fields are completed later).
+std::shared_ptr<SemanticProgram> CallProgram(int calls) {
+  using namespace testuast;
+  UniversalASTDocument doc = NewDoc("python");
+  doc.Projection = "frontend_facts.v1";
+  doc.Evaluation = "eager_left_to_right";
+  doc.Nodes = {Node(0, "Scope", {{"kind", Text("block")}})};
+  for (int i = 0; i < calls; ++i) {
+    int64_t call = 1 + 2 * i;
+    doc.Nodes.push_back(Node(call, "CallExpr", {{"kind", Text("call")}, {"name", Text("print")}}));
+    doc.Nodes.push_back(Node(call + 1, "LiteralExpr", {{"kind", Text("literal")}, {"value", J(R"({"text":"1.5"})")}}));
+    doc.Relations.push_back(Child(0, call, "statement", i));
+    doc.Relations.push_back(Child(call, call + 1, "argument", 0));
+  }
+  auto program = std::make_shared<SemanticProgram>();
+  program->UniversalAST = std::make_shared<UniversalASTDocument>(doc);
+  return program;
+}
+
+TEST_F(TargetImportTest, JoinedTypedUnitsStoreWithTheRootTheStoreComputes) {
+  fs::path lib = dir_ / "typed";
+  WriteText(lib / "a.se", *MarshalSemanticSP(CallProgram(2).get()));
+  WriteText(lib / "b.se", *MarshalSemanticSP(CallProgram(3).get()));
+  auto module = resolver_.ImportTarget(lib.string(), {});
+  ASSERT_TRUE(module.ok()) << module.error().Text();
+  auto opened = resolver_.Store.Open(module->CacheKey);
+  ASSERT_TRUE(opened.ok()) << opened.error().Text();
+  EXPECT_EQ(opened->SemanticRoot, module->SemanticRoot);
+  EXPECT_EQ(opened->Program->UniversalAST->Nodes.size(), 12u);
+}
+
 TEST_F(TargetImportTest, PlaceholderProgram) {
   auto program = opaqueNativeExternalProgram("lib.dll", "bytes", Error::New("PE: bad"));
   EXPECT_EQ(program->Metadata.at("analysis_error"), "PE: bad");
