@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "backend/modules/module_fs.h"
 #include "backend/modules/resolver.h"
+#include "backend/modules/sp_forms.h"
 #include "backend/modules/spz.h"
 #include "module_fixtures.h"
 #include "support/format.h"
@@ -262,6 +265,60 @@ TEST_F(LinkingTest, ManifestWithoutLinkableUnits) {
   WriteText(dir_ / "broken.smod", "{");
   auto broken = Linking({"broken.smod"});
   EXPECT_EQ(Link(broken.get()).Text().rfind(R"(link semantic module "broken.smod": )", 0), 0u);
+}
+
+TEST_F(LinkingTest, DamagedUnitsArePassedOver) {
+  // Units from outside: truncated, not a container, a cyclic tree, a node
+  // number at the 64-bit limit; none links and nothing crashes.
+  auto raw = [](UniversalASTDocument doc) {
+    auto text = json::Marshal(doc);
+    auto sp = spFromSemanticJSON(*text);
+    EXPECT_TRUE(sp.ok()) << sp.error().Text();
+    return encodeSPZ(*sp);
+  };
+  auto base = *GraphProgram({{"FunctionDecl", "f"}})->UniversalAST;
+  UniversalASTDocument cyclic = base;
+  cyclic.Relations.push_back(testuast::Child(1, 0, "body", 0));
+  UniversalASTDocument huge = base;
+  huge.Nodes[1].ID = std::numeric_limits<int64_t>::max();
+  huge.Relations[0].To.ID = std::to_string(huge.Nodes[1].ID);
+  std::string good = *MarshalSemanticSPZ(GraphProgram({{"FunctionDecl", "f"}}).get());
+  const std::vector<std::pair<std::string, std::string>> units = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"garbage", std::string("SPZ2\x7f") + std::string(10, '\0')},
+      {"empty", ""},
+      {"cyclic", raw(cyclic)},
+      {"huge", raw(huge)},
+  };
+  auto manifest = [&](const std::string& dir, std::vector<std::pair<std::string, std::string>> list) {
+    SemanticPackageManifest m;
+    m.Name = dir;
+    for (const auto& [name, bytes] : list) {
+      SemanticPackageFile f;
+      f.Path = name;
+      f.Status = "SEMANTIC_READY";
+      f.SemanticPath = name + ".spz";
+      m.Files.push_back(f);
+      WriteText(dir_ / dir / f.SemanticPath, bytes);
+    }
+    WriteText(dir_ / dir / "d.smod", *marshalPackageManifest(m));
+  };
+  manifest("damaged", {units[0], units[1], units[2]});
+  auto program = Linking({"damaged/d.smod"});
+  EXPECT_EQ(Link(program.get()).Text(),
+            R"(link semantic module "damaged/d.smod": module contains no linkable semantic units)");
+  EXPECT_EQ(Functions(*program), (std::vector<std::string>{"main"}));
+
+  // Trees the reader lets through are joined with fresh numbers; the joined
+  // graph keeps every node number once.
+  manifest("odd", {units[3], units[4]});
+  auto odd = Linking({"odd/d.smod"});
+  Error err = Link(odd.get());
+  if (!err) {
+    std::set<int64_t> ids;
+    for (const auto& n : odd->UniversalAST->Nodes) EXPECT_TRUE(ids.insert(n.ID).second) << n.ID;
+    EXPECT_EQ(ids.size(), 6u);
+  }
 }
 
 TEST_F(LinkingTest, StoredPackageFoundByNameIgnoringCase) {

@@ -313,6 +313,17 @@ TEST_F(TargetImportTest, JoinedTypedUnitsStoreWithTheRootTheStoreComputes) {
   EXPECT_EQ(opened->Program->UniversalAST->Nodes.size(), 12u);
 }
 
+TEST_F(TargetImportTest, AssemblyDirectoryIsLoweredAsALanguage) {
+  // A directory of assembly is in the language "assembly", which no source
+  // frontend reads; a single assembly file goes through the binary frontend.
+  WriteText(dir_ / "asm" / "a.asm", "mov rax, 5\nret\n");
+  WriteText(dir_ / "asm" / "b.s", "mov rax, 6\nret\n");
+  auto module = resolver_.ImportTarget(P("asm"), {});
+  ASSERT_FALSE(module.ok());
+  EXPECT_EQ(module.error().Text(), R"(unsupported source language "assembly")");
+  EXPECT_TRUE(resolver_.ImportTarget(P("asm/a.asm"), {}).ok());
+}
+
 TEST_F(TargetImportTest, PlaceholderProgram) {
   auto program = opaqueNativeExternalProgram("lib.dll", "bytes", Error::New("PE: bad"));
   EXPECT_EQ(program->Metadata.at("analysis_error"), "PE: bad");
