@@ -83,10 +83,23 @@ class CrossprobeModules : public testutil::ScratchDirTest {
     }
   }
 
-  // Linking passed when the answer is the emitter's, not a linking error.
+  // Linking passed when the answer is not one of the store's or the
+  // linker's refusals (emission answers whatever it answers for the program).
   static bool ReachedEmission(const std::string& answer) {
-    return answer.rfind("code: ", 0) == 0 || answer.rfind("error: universal target projection", 0) == 0 ||
-           answer.rfind("error: LEGACY_BACKEND_ESCAPE", 0) == 0 || answer.find("(stage=") != std::string::npos;
+    static const char* const kLinkingRefusals[] = {
+        "link semantic",         "MODULE_NOT_INSTALLED",          "unsafe module name",
+        "semantic module",       "invalid semantic module",       "acquire Semantic module",
+        "cannot resolve user",   "missing canonical UAST",        "module has no program",
+        "semantic root mismatch", "module cache key mismatch",    "nil semantic program",
+        "unknown semantic module", "module contains no linkable", "mkdir ",
+        "open ",                 "rename ",                       "spz: ",
+    };
+    if (answer.rfind("code: ", 0) == 0) return true;
+    if (answer.rfind("error: ", 0) != 0) return false;
+    for (const char* refusal : kLinkingRefusals) {
+      if (answer.compare(7, std::string_view(refusal).size(), refusal) == 0) return false;
+    }
+    return true;
   }
 };
 
