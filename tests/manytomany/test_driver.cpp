@@ -57,25 +57,43 @@ TEST(Driver, TokenBudgetAppliesToEveryMode) {
   }
 }
 
-TEST(Driver, AnalyzeWithoutFrontendCarriesTheParseError) {
+TEST(Driver, AnalyzeCarriesTheParseError) {
+  // A program the frontend reads has no graph error; one it refuses keeps
+  // the frontend's text as the graph error, with the relation fields zero.
+  struct Case {
+    const char* code;
+    const char* graph_error;
+  };
+  const Case cases[] = {
+      {"x = 1\nprint(x)\n", ""},
+      {"def f(:\n", "unclosed delimiter \"(\" at 5"},
+      {"print(x))\n", "unmatched delimiter \")\" at 8"},
+  };
+  for (const Case& c : cases) {
+    Request req;
+    req.mode = "analyze";
+    req.source = "python";
+    req.code = c.code;
+    Response r = apply(req);
+    ASSERT_EQ(r.error, "") << c.code;
+    ASSERT_TRUE(r.analysis.has_value()) << c.code;
+    const matrixir::GraphAnalysis& a = *r.analysis;
+    EXPECT_EQ(a.graph_error, c.graph_error) << c.code;
+    EXPECT_EQ(a.node_count, 0) << c.code;
+    auto json = json::Marshal(r);
+    ASSERT_TRUE(json.ok()) << json.error().Text();
+    const std::string zero = "\"relation_counts\":[0,0,0,0,0],\"relation_known\":[0,0,0,0,0],\"node_count\":0,";
+    if (*c.graph_error == '\0') {
+      EXPECT_NE(json->find(zero + "\"lexical_node_matrix\""), std::string::npos) << *json;
+    } else {
+      EXPECT_NE(json->find(zero + "\"graph_error\":"), std::string::npos) << *json;
+    }
+  }
+
   Request req;
   req.mode = "analyze";
-  req.source = "python";
-  req.code = "x = 1\nprint(x)\n";
-  Response r = apply(req);
-  ASSERT_EQ(r.error, "");
-  ASSERT_TRUE(r.analysis.has_value());
-  const matrixir::GraphAnalysis& a = *r.analysis;
-  EXPECT_EQ(a.graph_error, "unsupported source language \"python\"");
-  EXPECT_EQ(a.node_count, 0);
-  auto json = json::Marshal(r);
-  ASSERT_TRUE(json.ok()) << json.error().Text();
-  EXPECT_NE(json->find("\"relation_counts\":[0,0,0,0,0],\"relation_known\":[0,0,0,0,0],\"node_count\":0,"
-                       "\"graph_error\":\"unsupported source language \\\"python\\\"\""),
-            std::string::npos)
-      << *json;
-
   req.source = "cobol";
+  req.code = "x = 1\n";
   Response bad = apply(req);
   EXPECT_EQ(bad.error, "unknown matrix language \"cobol\"");
   EXPECT_FALSE(bad.analysis.has_value());

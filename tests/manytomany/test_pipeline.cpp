@@ -635,10 +635,16 @@ TEST_F(RealServices, UnknownSourceInTheOtherEntries) {
   auto p = Parse("klingon", "x");
   ASSERT_FALSE(p.ok());
   EXPECT_EQ(p.error().Text(), R"(unsupported source language "klingon")");
-  // A registry language without a frontend yet.
+  // A registered language reaches its frontend: a program it reads gives a
+  // universal AST, one it refuses gives the frontend's own error.
   auto r = Parse("r", "x <- 1");
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().Text(), R"(unsupported source language "r")");
+  ASSERT_TRUE(r.ok()) << r.error().Text();
+  ASSERT_TRUE(r->Semantic && r->Semantic->UniversalAST);
+  EXPECT_EQ(r->Source, "r");
+  EXPECT_EQ(r->Semantic->UniversalAST->Metadata["frontend_route"], "CANONICALIZE_ONLY");
+  auto broken = Parse("R", "x <- (");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().Text(), R"(unclosed delimiter "(" at 5)");
   auto sp = SemanticSP("klingon", "x");
   ASSERT_FALSE(sp.ok());
   EXPECT_EQ(sp.error().Text(), R"(unsupported source language "klingon")");

@@ -135,11 +135,20 @@ TEST_F(Crossprobe, AnalyzeAndTokenBudget) {
   CrossprobeResult r = Run(R"([{"id":"a","mode":"analyze","source":"python","code":"x = 1"},)"
                            R"({"id":"b","mode":"analyze","source":"python","code":"x = 1","max_tokens":2},)"
                            R"({"id":"c","mode":"analyze","source":"python","code":"x = 1","max_tokens":3},)"
-                           R"({"id":"d","mode":"analyze","source":"klingon","code":"x"}])");
+                           R"({"id":"d","mode":"analyze","source":"klingon","code":"x"},)"
+                           R"({"id":"e","mode":"analyze","source":"python","code":"x = (1"}])");
   ASSERT_EQ(r.status, 0) << r.err;
+  // A program the frontend reads has no graph error; one it refuses carries
+  // the frontend's error.
   EXPECT_NE(r.out.find(R"({"id":"a","analysis":{"semantic":[)"), std::string::npos) << r.out;
+  const std::size_t a = r.out.find(R"({"id":"a")"), b = r.out.find(R"({"id":"b")");
+  ASSERT_LT(a, b);
+  EXPECT_NE(r.out.substr(a, b - a).find(R"("relation_known":[0,0,0,0,0],"node_count":0,"lexical_node_matrix":{"Rows":)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(R"({"id":"e","analysis":{"semantic":[)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(R"("relation_counts":[0,0,0,0,0],"relation_known":[0,0,0,0,0],"node_count":0,)"
-                       R"("graph_error":"unsupported source language \"python\"","lexical_node_matrix":{"Rows":)"),
+                       R"("graph_error":"unclosed delimiter \"(\" at 4","lexical_node_matrix":{"Rows":)"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(R"("token_classes":[)"), std::string::npos);

@@ -3,20 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "backend/frontend/lower_matrix.h"
 #include "support/format.h"
 
 namespace qm {
-
-namespace {
-
-// The matrix-language frontend of the system. Until the table-driven and
-// canonicaliser routes end in the pipeline, a registered language answers
-// as an unsupported one.
-Result<std::shared_ptr<SemanticProgram>> lowerMatrixLanguage(std::string_view language, std::string_view) {
-  return Errorf("unsupported source language %q", language);
-}
-
-}  // namespace
 
 modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates) {
   return [candidates = std::move(candidates)](std::string_view file_name,
@@ -53,7 +43,7 @@ ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix) {
 }
 
 const ModernFrontendTable& modernFrontends() {
-  static const auto* const table = new ModernFrontendTable(buildModernFrontends(lowerMatrixLanguage));
+  static const auto* const table = new ModernFrontendTable(buildModernFrontends(LowerMatrixLanguage));
   return *table;
 }
 

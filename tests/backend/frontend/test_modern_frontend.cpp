@@ -106,5 +106,33 @@ TEST(LowerSource, NamesAreNormalisedAndUnknownOnesRefused) {
   EXPECT_EQ(modernFrontends().size(), 13u);
 }
 
+TEST(LowerSource, RegisteredLanguagesReachTheMatrixFrontend) {
+  struct Case {
+    const char* language;
+    const char* source;
+    const char* error;  // empty: a program is expected
+  };
+  const Case cases[] = {
+      {"Python", "x = 1\nprint(x)\n", ""},
+      {" go ", "package main\nfunc main() { x := 1\n  _ = x }\n", ""},
+      {"r", "x <- (", "unclosed delimiter \"(\" at 5"},
+  };
+  for (const Case& c : cases) {
+    auto program = LowerSource(c.language, "ignored.txt", c.source);
+    if (*c.error != '\0') {
+      ASSERT_FALSE(program.ok()) << c.language;
+      EXPECT_EQ(program.error().Text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << c.language << ": " << program.error().Text();
+    ASSERT_TRUE(*program && (*program)->UniversalAST) << c.language;
+    const auto& p = **program;
+    EXPECT_EQ(p.Metadata.at("frontend_route"), "CANONICALIZE_ONLY") << c.language;
+    EXPECT_EQ(p.UniversalAST->Metadata.at("frontend_route"), "CANONICALIZE_ONLY") << c.language;
+    EXPECT_EQ(p.UniversalAST->Projection, "frontend_facts.v1") << c.language;
+    EXPECT_FALSE(p.UniversalAST->Nodes.empty()) << c.language;
+  }
+}
+
 }  // namespace
 }  // namespace qm
