@@ -36,7 +36,8 @@ FrontendPipelineClosures DefaultFrontendPipelineClosures();
 // The result keeps the frontend's "syntax.child" and "abi.graph" relations
 // with the repair's syntax edges, then the evidence relations, then the
 // structural closure's; the enrichment's relations are dropped, its fields
-// kept. The facts are not changed.
+// kept. The facts are not changed. The first form runs the system's own
+// closures (`DefaultFrontendPipelineClosures`).
 Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts);
 Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts,
                                                                          const FrontendPipelineClosures& closures);

@@ -72,7 +72,7 @@ Result<std::shared_ptr<SemanticProgram>> canonicalizerRoute(std::string_view lan
   QM_TRY_ASSIGN(matrixir::CanonicalProgram canonical, engine.Parse(text));
   FrontendFactsBuilder builder;
   QM_TRY(materializeStructuredMatrixFacts(language, canonical.SemanticEvents, builder));
-  auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts, matrixFrontendClosures());
+  auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts);
   if (!built.ok()) return Errorf("matrix structured facts to UAST: %w", built.error());
   UniversalASTDocument u = std::move(*built);
   u.Surface = surfaceOf(language, text);
@@ -159,7 +159,7 @@ Result<std::shared_ptr<SemanticProgram>> LowerMatrixLanguageFromTables(std::stri
     }
     FrontendFactsBuilder builder;
     if (!events.empty() && !materializeStructuredMatrixFacts(lang, events, builder)) {
-      auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts, matrixFrontendClosures());
+      auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts);
       if (built.ok() && built->Nodes.size() > 1 && !hasUnsupportedPlaceholder(*built)) {
         return tableRoute(std::move(*built), "TABLE_PLUS_GENERIC_PRODUCER");
       }

@@ -15,8 +15,6 @@
 #include "backend/uast/field_put.h"
 #include "backend/uast/node_decode.h"
 #include "backend/uast/node_reference.h"
-#include "backend/uast/semantic_closure.h"
-#include "backend/uast/structural_closure.h"
 #include "matrixir/parse_producer.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -467,13 +465,6 @@ void writeMatrixFactsHeader(const UniversalASTDocument& header, std::string_view
 Error materializeStructuredMatrixFacts(std::string_view language, std::vector<CanonicalSemanticEvent>& events,
                                        FrontendFactsBuilder& builder) {
   return FactsMaker(language, events, builder).Run();
-}
-
-FrontendPipelineClosures matrixFrontendClosures() {
-  FrontendPipelineClosures closures;
-  closures.StructuralClosure = [](UniversalASTDocument* d) { return appendFrontendStructuralClosure(d); };
-  closures.SemanticClosure = [](UniversalASTDocument* d) { return ApplySemanticClosure(d); };
-  return closures;
 }
 
 std::string_view producerStructureConstruct(std::string_view structureKind) {

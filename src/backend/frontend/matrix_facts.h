@@ -40,10 +40,6 @@ Error materializeStructuredMatrixFacts(std::string_view language, std::vector<ma
 // metadata "frontend" = "matrix-structured-facts-v1".
 void writeMatrixFactsHeader(const UniversalASTDocument& header, std::string_view language, FrontendSemanticFacts& facts);
 
-// The closures the matrix frontend's pipeline runs: the structural closure
-// of the frontends and the semantic closure.
-FrontendPipelineClosures matrixFrontendClosures();
-
 // The construct a parse-node producer's structure kind names ("IfStmt" ->
 // "if", "LoopStmt" -> "while", "BinaryExpr" -> "binary", "FunctionExpr" ->
 // "function", "OperationExpr" -> "expression", ...); any other kind comes

@@ -16,8 +16,9 @@ modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates) {
       if (!candidate) continue;
       auto program = candidate(file_name, source);
       if (program.ok()) {
+        // The program's metadata and its UAST's stay one map.
         if (!failures.empty() && *program && (*program)->UniversalAST) {
-          (*program)->UniversalAST->Metadata["frontend_route"] = "NATIVE_ORACLE_RESCUE";
+          setProgramMetadata(**program, "frontend_route", "NATIVE_ORACLE_RESCUE");
         }
         return program;
       }

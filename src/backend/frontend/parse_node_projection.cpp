@@ -196,7 +196,7 @@ Result<UniversalASTDocument> BuildCanonicalUniversalASTFromParseNode(std::string
   QM_TRY_ASSIGN(UniversalASTDocument header, NewUniversalASTDocument(language));
   writeMatrixFactsHeader(header, language, builder.Facts);
   builder.Facts.Metadata.clear();
-  return BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts, matrixFrontendClosures());
+  return BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts);
 }
 
 }  // namespace qm

@@ -14,7 +14,7 @@ namespace {
 using ProgramResult = Result<std::shared_ptr<SemanticProgram>>;
 
 // A frontend double that records its calls and answers with a program
-// (carrying a UAST with `route`, or none) or an error.
+// (carrying a UAST, or none, with `route` in both metadata maps) or an error.
 modernFrontend Double(std::vector<std::string>& calls, std::string name, std::string error, std::string route = "",
                       bool uast = true) {
   return [&calls, name, error, route, uast](std::string_view file, std::string_view source) -> ProgramResult {
@@ -22,6 +22,7 @@ modernFrontend Double(std::vector<std::string>& calls, std::string name, std::st
     if (!error.empty()) return Error::New(error);
     auto p = std::make_shared<SemanticProgram>();
     p->Evaluation = name;
+    if (!route.empty()) p->Metadata["frontend_route"] = route;
     if (uast) {
       p->UniversalAST = std::make_shared<UniversalASTDocument>();
       if (!route.empty()) p->UniversalAST->Metadata["frontend_route"] = route;
@@ -36,16 +37,16 @@ TEST(FirstModernFrontend, CandidatesInTurn) {
     std::vector<std::tuple<std::string, std::string, std::string, bool>> candidates;  // name, error, route, uast
     bool skip_empty;
     std::string calls;
-    std::string result;  // program name and route, or the error text
+    std::string result;  // program name, UAST route and program route, or the error text
   };
   const std::vector<Case> cases = {
       {"first succeeds: untouched",
-       {{"native", "", "NATIVE_GO", true}, {"table", "", "TABLE", true}}, false, "native(f.go,src) ", "native NATIVE_GO"},
+       {{"native", "", "NATIVE_GO", true}, {"table", "", "TABLE", true}}, false, "native(f.go,src) ", "native NATIVE_GO NATIVE_GO"},
       {"rescue by the second",
        {{"native", "no go", "", true}, {"table", "", "CANONICALIZE_ONLY", true}}, false,
-       "native(f.go,src) table(f.go,src) ", "table NATIVE_ORACLE_RESCUE"},
-      {"rescue without a UAST", {{"native", "no go", "", true}, {"table", "", "", false}}, false,
-       "native(f.go,src) table(f.go,src) ", "table -"},
+       "native(f.go,src) table(f.go,src) ", "table NATIVE_ORACLE_RESCUE NATIVE_ORACLE_RESCUE"},
+      {"rescue without a UAST: nothing to mark", {{"native", "no go", "", true}, {"table", "", "TABLE", false}}, false,
+       "native(f.go,src) table(f.go,src) ", "table - TABLE"},
       {"all fail: the last leads, earlier ones follow in call order",
        {{"a", "first failed", "", true}, {"b", "second failed", "", true}, {"c", "third failed", "", true}}, false,
        "a(f.go,src) b(f.go,src) c(f.go,src) ",
@@ -71,7 +72,9 @@ TEST(FirstModernFrontend, CandidatesInTurn) {
       result = "error: " + program.error().Text();
     } else {
       const auto& p = **program;
-      result = p.Evaluation + " " + (p.UniversalAST ? p.UniversalAST->Metadata["frontend_route"] : "-");
+      auto route = p.Metadata.find("frontend_route");
+      result = p.Evaluation + " " + (p.UniversalAST ? p.UniversalAST->Metadata["frontend_route"] : "-") + " " +
+               (route == p.Metadata.end() ? "-" : route->second);
     }
     EXPECT_EQ(result, c.result) << c.name;
   }
