@@ -8,6 +8,7 @@
 #include "backend/frontend/frontend_facts.h"
 #include "backend/frontend/matrix_facts.h"
 #include "backend/frontend/parse_node_projection.h"
+#include "backend/frontend/producer_events.h"
 #include "backend/model/statement.h"
 #include "backend/semantic/feature_profile.h"
 #include "backend/semantic/new_program.h"
@@ -157,6 +158,7 @@ Result<std::shared_ptr<SemanticProgram>> LowerMatrixLanguageFromTables(std::stri
     for (matrixir::CanonicalSemanticEvent& e : events) {
       e.StructureKind = std::string(producerStructureConstruct(e.StructureKind));
     }
+    refineProducerEvents(source, parsed.Root.get(), events);
     FrontendFactsBuilder builder;
     if (!events.empty() && !materializeStructuredMatrixFacts(lang, events, builder)) {
       auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts);

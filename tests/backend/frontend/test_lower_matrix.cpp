@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "../../testing/relabelled_bundle.h"
 #include "backend/frontend/lower_matrix.h"
+#include "backend/uast/node_decode.h"
 #include "backend/uast/document.h"
 #include "backend/uast/field_put.h"
 #include "support/hash.h"
@@ -174,34 +176,7 @@ TEST(LowerMatrix, FunctionsOfEveryLanguageAreNamed) {
 // The committed "sums" bundle of the table tests, relabelled as language
 // "c" in a temporary directory: it parses sums of numbers.
 std::string CBundle(const Scratch& scratch) {
-  const std::filesystem::path from = std::filesystem::path(QM_SOURCE_DIR) / "tests/matrixir/bundles/tables/exec";
-  const std::filesystem::path to = std::filesystem::path(scratch.path()) / "exec";
-  std::filesystem::create_directories(to);
-  for (const auto& entry : std::filesystem::directory_iterator(from)) {
-    std::string text = ReadFile(entry.path().string());
-    std::string out;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-      // Every field "sums" (a byte-order mark before the first one included)
-      // names the language: it becomes "c".
-      std::string row;
-      std::size_t start = 0;
-      while (true) {
-        const std::size_t comma = line.find(',', start);
-        std::string field = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (field == "sums") field = "c";
-        if (field == "\xEF\xBB\xBFsums") field = "\xEF\xBB\xBF" "c";
-        row += field;
-        if (comma == std::string::npos) break;
-        row += ",";
-        start = comma + 1;
-      }
-      out += row + "\n";
-    }
-    std::ofstream(to / entry.path().filename(), std::ios::binary) << out;
-  }
-  return to.string();
+  return testutil::RelabelledSumsBundle(std::filesystem::path(scratch.path()) / "exec", "c");
 }
 
 TEST(LowerMatrix, TableRoutesWithABundle) {
@@ -213,10 +188,18 @@ TEST(LowerMatrix, TableRoutesWithABundle) {
   auto program = LowerMatrixLanguage("c", "1 + 2");
   ASSERT_TRUE(program.ok()) << program.error().Text();
   const UniversalASTDocument& u = *(*program)->UniversalAST;
-  const std::string route = u.Metadata.at("frontend_route");
-  // The producer leaves tokens without names or values, so the parse tree
-  // is projected node for node.
-  EXPECT_EQ(route, "TABLE_PARSE_NODE_PROJECTION");
+  // The producer's events give the program: a sum of two literals.
+  EXPECT_EQ(u.Metadata.at("frontend_route"), "TABLE_PLUS_GENERIC_PRODUCER");
+  std::vector<std::string> shape;
+  for (const UniversalASTNode& n : u.Nodes) {
+    universalDecodedCommon common;
+    ASSERT_FALSE(decodeUniversalCommon(n, common));
+    if (!common.Operation.Operator.empty()) shape.push_back(n.StructuralKind + " " + common.Operation.Operator);
+    if (!common.Operation.LiteralKind.empty()) {
+      shape.push_back(n.StructuralKind + " " + common.Operation.LiteralKind + " " + common.Operation.Text);
+    }
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"OperationExpr +", "LiteralExpr number 1", "LiteralExpr number 2"}));
   EXPECT_EQ(u.Metadata.at("frontend_table_bundle_language"), "c");
   EXPECT_EQ(u.Metadata.at("frontend_table_bundle_hash").size(), 64u);
   EXPECT_EQ((*program)->Metadata, u.Metadata);
