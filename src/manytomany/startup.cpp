@@ -5,6 +5,7 @@
 #include "backend/codegen/projection_structures.h"
 #include "backend/exec/execution_analysis.h"
 #include "backend/frontend/modern_frontend.h"
+#include "backend/lowering/contract_families.h"
 #include "backend/lowering/repository_tables.h"
 #include "backend/semantic/behavior_enums.h"
 #include "backend/semantic/exact_integer.h"
@@ -33,6 +34,8 @@ void RunBackendStartup() {
     // 5. Repository primitive aliases and recipes.
     (void)repositoryPrimitiveAliases();
     (void)repositoryRecipeIDs();
+    // The contract-family projections of the lowering contracts.
+    (void)contractFamilyProjections();
     // 6. Behaviour enumerations, fact aliases.
     (void)semanticBehaviorEnums();
     (void)auditFactAliases();
