@@ -7,6 +7,7 @@
 #include "backend/frontend/modern_frontend.h"
 #include "backend/lowering/contract_families.h"
 #include "backend/lowering/repository_tables.h"
+#include "backend/projection/projection_services.h"
 #include "backend/semantic/behavior_enums.h"
 #include "backend/semantic/exact_integer.h"
 #include "backend/semantic/fact_aliases.h"
@@ -14,9 +15,20 @@
 #include "backend/uast/semantic_document.h"
 #include "eval/primitive_table.h"
 #include "lang/registry.h"
+#include "manytomany/checker.h"
 #include "manytomany/registry.h"
 
 namespace qm {
+
+namespace {
+
+// The external syntax checker as target projection sees it.
+ProjectionSyntaxCheck projectionSyntaxCheck(std::string_view target, std::string_view text) {
+  TargetSyntaxCheck check = CheckTargetSyntax(target, text);
+  return ProjectionSyntaxCheck{check.Checked, check.Valid, check.Failure};
+}
+
+}  // namespace
 
 void RunBackendStartup() {
   static std::once_flag once;
@@ -48,6 +60,9 @@ void RunBackendStartup() {
     // 10. The execution-contract check that the compatibility view of a
     // universal AST runs (the view lives below the execution area).
     SetUniversalExecutionContractCheck(&validateUniversalExecutionContracts);
+    // 11. The external syntax checker that target projection runs on every
+    // candidate text (the checker lives above the projection area).
+    SetProjectionSyntaxChecker(&projectionSyntaxCheck);
   });
 }
 

@@ -1,0 +1,21 @@
+// The deep copy every rewrite of a universal AST works on, and the digest by
+// which lowering recognises a document it has seen before.
+#pragma once
+
+#include <string>
+
+#include "backend/uast/document.h"
+#include "support/result.h"
+
+namespace qm {
+
+// An independent copy through the document's JSON encoding; "missing
+// universal AST" for no document, else the encoder's or reader's error.
+Result<UniversalASTDocument> cloneUniversalASTForLowering(const UniversalASTDocument* document);
+
+// The lower-case hexadecimal SHA-256 of the document's JSON encoding; of the
+// text null for no document. A document that cannot be encoded (a number
+// that is not finite) gives the digest of the empty text.
+std::string loweringDigest(const UniversalASTDocument* document);
+
+}  // namespace qm
