@@ -153,7 +153,8 @@ TEST_F(CrossprobeContracts, EveryReachableTableErrorIsAnswered) {
       {"cached table lacks SYMBOL",
        [] { return Cached(Node(0, "SymbolRef", {{"kind", Text("identifier")}, {"name", Text("x")}})); },
        "symbol node 3 lacks interned SYMBOL contract"},
-      // Valid tables: emission, not built yet, answers.
+      // Valid tables: emission answers; its execution graph refuses these
+      // hand-made documents.
       {"derived contracts only", [] { return CallDoc(); }, ""},
       {"stored entries, unsupported and unknown roles", with([](UniversalASTDocument& d) {
          d.ContractTable = {Entry(3, "MEMORY_ORDER", kOrder), Entry(8, "MEMORY_ORDER", R"({ "order" : "seq_cst" })")};
@@ -177,7 +178,10 @@ TEST_F(CrossprobeContracts, EveryReachableTableErrorIsAnswered) {
     ASSERT_EQ(response.Find("id")->text(), std::to_string(i));
     const json::Value* error = response.Find("error");
     ASSERT_NE(error, nullptr) << cases[i].name;
-    const std::string want = cases[i].error.empty() ? "universal target projection is not available" : cases[i].error;
+    const std::string want =
+        cases[i].error.empty()
+            ? "universal AST payload is represented but has no executable lowering in the direct UAST runtime"
+            : cases[i].error;
     EXPECT_EQ(error->text(), want) << cases[i].name;
   }
 }

@@ -133,29 +133,36 @@ TEST_F(CrossprobeUASTDocuments, EveryFailureOfTheCheckIsAnswered) {
 
 TEST_F(CrossprobeUASTDocuments, ValidDocumentsPassTheCheck) {
   const std::string source = "print(1.0)\n";
+  // The document check passes; the answer comes from emission, whose
+  // execution graph refuses these hand-made documents.
+  const std::string unlowered =
+      "universal AST payload is represented but has no executable lowering in the direct UAST runtime";
   struct Case {
     const char* name;
     std::function<void(UniversalASTDocument&)> change;
+    std::string want;
   };
   const std::vector<Case> cases = {
-      {"as built", [](UniversalASTDocument&) {}},
-      {"empty", [](UniversalASTDocument& d) { d.Nodes.clear(); d.Relations.clear(); }},
+      {"as built", [](UniversalASTDocument&) {}, unlowered},
+      {"empty", [](UniversalASTDocument& d) { d.Nodes.clear(); d.Relations.clear(); },
+       "universal AST has no executable root"},
       {"ids 5, 2, 9 and a target 009", [](UniversalASTDocument& d) {
          d.Nodes[0].ID = 5;
          d.Nodes[1].ID = 2;
          d.Nodes[2].ID = 9;
          d.Relations = {Child(5, 2, "statement"), Child(2, 9, "argument"), Rel("data.operand", 2, "node", "009")};
-       }},
+       }, unlowered},
       {"gzip surface", [&](UniversalASTDocument& d) {
          d.Surface = std::make_shared<UniversalASTSurface>(NewUniversalASTSurface("python", source));
          d.Surface->BytesGzipBase64 = Base64Encode(Gzip({source}));
          d.Surface->BytesBase64 = "";
-       }},
+       }, unlowered},
       {"universal profile", [](UniversalASTDocument& d) {
          d.LanguageProfile = "universal";
          d.LanguageFacet = matrixir::Vector(334);
-       }},
-      {"frontend facts", [](UniversalASTDocument& d) { d.Projection = "frontend_facts.v1"; }},
+       }, unlowered},
+      {"frontend facts", [](UniversalASTDocument& d) { d.Projection = "frontend_facts.v1"; },
+       "universal field \"members\" on node 0 differs from crosswalk matrix projection"},
   };
   std::string batch = "[";
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -172,9 +179,8 @@ TEST_F(CrossprobeUASTDocuments, ValidDocumentsPassTheCheck) {
   ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == cases.size()) << r.out;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const json::Value* error = out->items()[i].Find("error");
-    // The check passes; the answer comes from emission, not yet built.
     ASSERT_NE(error, nullptr) << cases[i].name;
-    EXPECT_EQ(error->text(), "universal target projection is not available") << cases[i].name;
+    EXPECT_EQ(error->text(), cases[i].want) << cases[i].name;
   }
 }
 

@@ -30,7 +30,7 @@ Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
 
 Error targetChecks(const ProjectionServices& services, UniversalASTDocument& document, std::string_view target) {
   if (!services.ValidateTargetCapabilities || !services.ValidateTargetPreservation) {
-    return Error::New("target capability checks are not available");
+    return projectionUnavailable();
   }
   QM_TRY(services.ValidateTargetCapabilities(document, target));
   return services.ValidateTargetPreservation(document, target);

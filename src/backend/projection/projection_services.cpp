@@ -23,6 +23,8 @@ ProjectionServices buildDefaults() {
 
 }  // namespace
 
+Error projectionUnavailable() { return Error::New("universal target projection is not available"); }
+
 const ProjectionServices& DefaultProjectionServices() {
   static const ProjectionServices* const services = new ProjectionServices(buildDefaults());
   return *services;

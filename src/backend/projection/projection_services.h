@@ -74,6 +74,10 @@ struct ProjectionServices {
       PrimitiveClosure;
 };
 
+// The answer of a step whose seam is empty: "universal target projection is
+// not available".
+Error projectionUnavailable();
+
 // The system's services. Start-up installs the syntax checker (it lives
 // above this area); until then every text counts as unchecked.
 const ProjectionServices& DefaultProjectionServices();

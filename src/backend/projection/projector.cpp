@@ -15,7 +15,7 @@ bool classWord(const Error& err) { return err.Text().find("DIRECT_NATIVE_UNAVAIL
 
 Result<std::string> generate(const ProjectionServices& services, const uastExecutionGraph& graph,
                              std::string_view target, GeneratorMode mode) {
-  if (!services.Generate) return Error::New("target source generation is not available");
+  if (!services.Generate) return projectionUnavailable();
   std::string_view evaluation = graph.document != nullptr ? std::string_view(graph.document->Evaluation) : "";
   return services.Generate(evaluation, target, graph, mode);
 }
@@ -43,11 +43,11 @@ ProjectionSyntaxCheck UniversalTargetProjector::checkSyntax(std::string_view tar
 }
 
 Error UniversalTargetProjector::checks(UniversalASTDocument& u, const TargetSpec& spec) const {
-  if (!services_->Analyze) return Error::New("target analysis is not available");
+  if (!services_->Analyze) return projectionUnavailable();
   auto analysis = services_->Analyze(u, spec);
   if (!analysis.ok()) return analysis.error();
   if (!services_->ValidateStructureProjectionContracts || !services_->ValidateTargetSyntaxTemplates) {
-    return Error::New("target projection checks are not available");
+    return projectionUnavailable();
   }
   QM_TRY(services_->ValidateStructureProjectionContracts(u));
   QM_TRY(services_->ValidateTargetSyntaxTemplates(u, spec));
@@ -115,7 +115,7 @@ Result<std::string> UniversalTargetProjector::emitLoweredDirect(UniversalASTDocu
 LoweredProjection UniversalTargetProjector::ProjectLoweredDirect(UniversalASTDocument& u,
                                                                  const TargetSpec& spec) const {
   LoweredProjection out;
-  Error analysis = services_->Analyze ? Error() : Error::New("target analysis is not available");
+  Error analysis = services_->Analyze ? Error() : projectionUnavailable();
   if (!analysis) {
     auto result = services_->Analyze(u, spec);
     if (!result.ok()) analysis = result.error();

@@ -65,7 +65,7 @@ Result<std::vector<int64_t>> FindDirectResiduals(UniversalASTDocument& document,
   QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> graph, newUASTExecutionGraph(&document));
   TargetSpec spec;
   spec.ID = NormalizeLanguage(target);
-  if (!services.Analyze) return Error::New("target analysis is not available");
+  if (!services.Analyze) return projectionUnavailable();
   QM_TRY_ASSIGN(std::vector<std::string> unsupported_list, services.Analyze(document, spec));
   std::set<std::string> unsupported(unsupported_list.begin(), unsupported_list.end());
   std::vector<int64_t> residuals;
