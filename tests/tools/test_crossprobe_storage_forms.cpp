@@ -117,9 +117,10 @@ TEST_F(CrossprobeStorageForms, EveryFormOfAProgramAnswersAlike) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> answers = Answers(r);
   ASSERT_EQ(answers.size(), 5u);
-  // Every form reaches emission with the same program.
-  EXPECT_EQ(answers[0].rfind("error: universal target projection", 0) == 0 || answers[0].rfind("code: ", 0) == 0, true)
-      << answers[0];
+  // Every form reaches emission with the same program, whose execution
+  // graph refuses this hand-made document.
+  EXPECT_EQ(answers[0],
+            "error: universal AST payload is represented but has no executable lowering in the direct UAST runtime");
   for (size_t i = 1; i < answers.size(); ++i) EXPECT_EQ(answers[i], answers[0]) << i;
 }
 
