@@ -1,0 +1,86 @@
+// Input from outside that is deep or large: a source nested 3,000 levels (in
+// the translating, fan-out and document modes) and a universal AST document
+// of 100,000 nodes end in a text or a clear error; the batch is never sunk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../backend/uast/uast_builders.h"
+#include "../testing/crossprobe_run.h"
+#include "support/json.h"
+
+namespace qm {
+namespace {
+
+using namespace testuast;
+
+class CrossprobeOutsideInput : public testutil::ScratchDirTest {};
+
+std::string Request(const std::string& id, const std::string& mode, const std::string& source,
+                    const std::string& code) {
+  return R"({"id":")" + id + R"(","mode":")" + mode + R"(","source":")" + source +
+         R"(","target":"go","targets":["go","c","python"],"code":)" + json::Quoted(code) + "}";
+}
+
+// Every response has its id and either code, results or an error.
+void ExpectAnswered(const testutil::CrossprobeResult& r, const std::vector<std::string>& ids) {
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  auto out = json::Parse(r.out, json::ParseOptions{true, 1000});
+  ASSERT_TRUE(out.ok() && out->is_array()) << r.out.substr(0, 2000);
+  ASSERT_EQ(out->items().size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const json::Value& response = out->items()[i];
+    ASSERT_NE(response.Find("id"), nullptr);
+    EXPECT_EQ(response.Find("id")->text(), ids[i]);
+    const json::Value* error = response.Find("error");
+    bool answered = response.Find("code") != nullptr || response.Find("results") != nullptr || error != nullptr;
+    EXPECT_TRUE(answered) << ids[i];
+    if (error != nullptr) {
+      EXPECT_FALSE(error->text().empty()) << ids[i];
+      EXPECT_EQ(error->text().find("panic"), std::string::npos) << ids[i] << ": " << error->text();
+    }
+  }
+}
+
+TEST_F(CrossprobeOutsideInput, SourcesNestedThreeThousandLevels) {
+  const int depth = 3000;
+  std::string parens = "x <- " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\nprint(x)\n";
+  std::string blocks;
+  for (int i = 0; i < depth; ++i) blocks += "if (TRUE) {\n";
+  blocks += "print(1)\n";
+  for (int i = 0; i < depth; ++i) blocks += "}\n";
+  std::string batch = "[" + Request("p", "", "r", parens) + "," + Request("b", "", "r", blocks) + "," +
+                      Request("pf", "fanout", "r", parens) + "," + Request("bf", "fanout", "r", blocks) + "," +
+                      Request("pd", "semantic-document", "r", parens) + "]";
+  ExpectAnswered(testutil::RunCrossprobe(dir_, batch), {"p", "b", "pf", "bf", "pd"});
+}
+
+TEST_F(CrossprobeOutsideInput, DocumentsOfAHundredThousandNodes) {
+  // A block of 33,333 calls print(1.0): 99,999 nodes and the root.
+  UniversalASTDocument doc = NewDoc("python");
+  doc.Evaluation = "eager_left_to_right";
+  doc.Projection = "frontend_facts.v1";
+  doc.Nodes.push_back(Node(0, "Scope", {{"kind", Text("block")}}));
+  int64_t next = 1;
+  for (int i = 0; i < 33333; ++i) {
+    int64_t call = next++, literal = next++, callee = next++;
+    doc.Nodes.push_back(Node(call, "CallExpr", {{"kind", Text("call")}}));
+    doc.Nodes.push_back(Node(callee, "SymbolRef", {{"kind", Text("identifier")}, {"name", Text("print")}}));
+    doc.Nodes.push_back(Node(literal, "LiteralExpr",
+                             {{"kind", Text("literal")}, {"operation", J(R"({"literal_kind":"number","text":"1.0"})")}}));
+    doc.Relations.push_back(Child(0, call, "statement", i));
+    doc.Relations.push_back(Child(call, callee, "callee", 0));
+    doc.Relations.push_back(Child(call, literal, "argument", 0));
+  }
+  ASSERT_GE(doc.Nodes.size(), 100000u);
+  // The reader fills the field masks; the text leaves them out.
+  for (UniversalASTNode& node : doc.Nodes) node.FieldMask.clear();
+  auto text = json::Marshal(doc);
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  std::string batch = "[" + Request("d", "from-semantic-document", "", *text) + "]";
+  ExpectAnswered(testutil::RunCrossprobe(dir_, batch), {"d"});
+}
+
+}  // namespace
+}  // namespace qm
