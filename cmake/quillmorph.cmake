@@ -40,7 +40,8 @@ function(qm_read_layers file)
   set_property(GLOBAL PROPERTY QM_LAYER_AREAS "${_areas}")
 endfunction()
 
-# qm_area(<name>): the library of the calling area directory: a static library
+# qm_area(<name>): the library of the calling area directory: a static (or,
+# with QM_SHARED_LIBS, shared) library
 # of every .cpp there (an interface library when there is none), linked to
 # the libraries of every area its row in src/layers.txt reaches.
 function(qm_area name)
@@ -51,7 +52,7 @@ function(qm_area name)
   endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_srcs)
-    add_library(${name} STATIC ${_srcs})
+    add_library(${name} ${QM_LIBRARY_KIND} ${_srcs})
     set(_scope PUBLIC)
   else()
     add_library(${name} INTERFACE)
@@ -103,7 +104,8 @@ std::string_view ${name}() {
   set_property(GLOBAL APPEND PROPERTY QM_EMBEDDED_SOURCES ${_out})
 endfunction()
 
-# qm_test(<name> <sources...>): one GoogleTest program linked against every area.
+# qm_test(<name> <sources...>): one GoogleTest program linked against every area,
+# run by ctest as one test.
 function(qm_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE qm_core GTest::gtest GTest::gtest_main GTest::gmock)
@@ -111,8 +113,12 @@ function(qm_test name)
     QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QM_CROSSPROBE="$<TARGET_FILE:crossprobe>")
   add_dependencies(${name} crossprobe)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  # One ctest entry per program: a sanitizer build spends most of a second
+  # starting a process, so running each case in a process of its own would
+  # double the time of the suite. A failing case is named in the program's
+  # output ("[  FAILED  ] Suite.Case").
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
 endfunction()
 
 # qm_bench(<name> <sources...>): one Google Benchmark program.

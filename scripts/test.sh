@@ -17,9 +17,12 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
+# Line tables (-g1) are all a sanitizer trace needs, and the build is a
+# quarter faster than with full debug information. The areas are shared
+# libraries so that a hundred test programs do not each carry a copy of them.
 cmake -S . -B build-asan -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DQM_SANITIZE=ON -DQM_SHARED_LIBS=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
