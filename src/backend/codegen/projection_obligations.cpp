@@ -68,10 +68,12 @@ std::vector<std::string> splitAll(const std::string& text, std::string_view sep)
   }
 }
 
-// The search budget of the exact cover: past this many visited states the
-// smallest cover found so far stands. The shipped relation needs a few
-// thousand.
-constexpr int64_t kCoverSearchBudget = 4'000'000;
+// The work budget of the exact cover search, counted in mask words and
+// candidate visits (deterministic, unlike a clock): past it the smallest
+// cover found so far stands. The shipped relation needs about three
+// hundred thousand; a synthetic 60 x 80 relation of density 0.25 reaches it
+// in about a second.
+constexpr int64_t kCoverSearchBudget = 250'000'000;
 
 struct Candidate {
   ProjectionObligationPrimitive primitive;
@@ -128,11 +130,26 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
   std::sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   std::vector<int> counts(kept.size());
   for (std::size_t i = 0; i < kept.size(); ++i) counts[i] = bitCount(kept[i].mask);
+  // A candidate containing another holds each of its edges: only the
+  // holders of its rarest edge need to be compared.
+  std::vector<std::vector<std::size_t>> holders(edges);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    for (std::size_t e = 0; e < edges; ++e) {
+      if (hasBit(kept[i].mask, e)) holders[e].push_back(i);
+    }
+  }
   std::vector<Candidate> list;
   for (std::size_t i : byKey) {
+    std::size_t rarest = edges;
+    for (std::size_t e = 0; e < edges; ++e) {
+      if (hasBit(kept[i].mask, e) && (rarest == edges || holders[e].size() < holders[rarest].size())) rarest = e;
+    }
     bool dominated = false;
-    for (std::size_t j = 0; j < kept.size() && !dominated; ++j) {
-      dominated = j != i && counts[j] > counts[i] && within(kept[i].mask, kept[j].mask);
+    for (std::size_t j : holders[rarest]) {
+      if (j != i && counts[j] > counts[i] && within(kept[i].mask, kept[j].mask)) {
+        dominated = true;
+        break;
+      }
     }
     if (!dominated) list.push_back(kept[i]);
   }
@@ -146,6 +163,13 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
     for (std::size_t e = 0; e < edges; ++e) {
       if (hasBit(list[c].mask, e)) byEdge[e].push_back(c);
     }
+  }
+  // The candidates of each edge in the order the search tries them: more
+  // edges first, then ascending position.
+  std::vector<std::vector<std::size_t>> tryOrder = byEdge;
+  for (std::vector<std::size_t>& choices : tryOrder) {
+    std::stable_sort(choices.begin(), choices.end(),
+                     [&](std::size_t a, std::size_t b) { return listCounts[a] > listCounts[b]; });
   }
   std::vector<std::size_t> order(edges);
   for (std::size_t e = 0; e < edges; ++e) order[e] = e;
@@ -183,20 +207,44 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
     std::unordered_map<std::string, std::size_t> seen;
     std::vector<std::size_t> selection;
     std::vector<Frame> stack;
-    int64_t visited = 0;
+    int64_t work = 0;
+    // A lower bound on the candidates still needed: uncovered edges, rarest
+    // first, no two of which one candidate covers, each need their own. A
+    // state that cannot beat the best cover even so is not expanded; it
+    // could never have replaced the best cover, so the cover found is the
+    // one the plain search finds.
+    std::vector<uint32_t> stamp(list.size(), 0);
+    uint32_t stampNow = 0;
+    auto lowerBound = [&](const Bits& covered, std::size_t enough) {
+      ++stampNow;
+      std::size_t bound = 0;
+      for (std::size_t e : order) {
+        if (bound >= enough) break;
+        if (hasBit(covered, e)) continue;
+        bool shared = false;
+        work += static_cast<int64_t>(byEdge[e].size());
+        for (std::size_t c : byEdge[e]) shared = shared || stamp[c] == stampNow;
+        if (shared) continue;
+        ++bound;
+        for (std::size_t c : byEdge[e]) stamp[c] = stampNow;
+      }
+      return bound;
+    };
     // Enters a state: returns true when a frame was pushed to expand it.
     auto enter = [&](Bits covered) -> bool {
-      ++visited;
+      work += static_cast<int64_t>(covered.size()) * 4 + 16;
       if (within(full, covered)) {
         if (selection.size() < best.size()) best = selection;
         return false;
       }
       if (selection.size() >= best.size()) return false;
-      auto [slot, added] = seen.try_emplace(maskKey(covered), selection.size());
+      auto [slot, added] = seen.try_emplace(bitsKey(covered), selection.size());
       if (!added) {
         if (slot->second <= selection.size()) return false;
         slot->second = selection.size();
       }
+      const std::size_t room = best.size() - selection.size();
+      if (lowerBound(covered, room) >= room) return false;
       std::size_t edge = 0;
       for (std::size_t e : order) {
         if (!hasBit(covered, e)) {
@@ -205,15 +253,13 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
         }
       }
       Frame frame;
-      frame.choices = byEdge[edge];
-      std::stable_sort(frame.choices.begin(), frame.choices.end(),
-                       [&](std::size_t a, std::size_t b) { return listCounts[a] > listCounts[b]; });
+      frame.choices = tryOrder[edge];
       frame.covered = std::move(covered);
       stack.push_back(std::move(frame));
       return true;
     };
     enter(emptyBits(edges));
-    while (!stack.empty() && visited < kCoverSearchBudget) {
+    while (!stack.empty() && work < kCoverSearchBudget) {
       Frame& top = stack.back();
       if (top.next >= top.choices.size()) {
         stack.pop_back();

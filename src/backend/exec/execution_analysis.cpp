@@ -235,7 +235,8 @@ bool universalExecutionFieldImplemented(std::string_view field) {
 }
 
 PreservationMode universalNoSyntaxFacetMode(const UASTExecutionAnalysis& execution, int64_t row) {
-  const UASTExecutionRegistry registry = DefaultUASTExecutionRegistry();
+  // The shipped registry is fixed: made once, read by every call.
+  static const UASTExecutionRegistry registry = DefaultUASTExecutionRegistry();
   if (execution.MCE.Cols > 0) execution.MCE.check(row, 0);
   for (std::size_t p = 0; p < registry.Primitives.size(); ++p) {
     if (execution.MCE.At(row, static_cast<int64_t>(p)) == 0) continue;
