@@ -123,7 +123,7 @@ class semanticWriter {
         {"assign", &semanticWriter::assignStatement},
         {"break", &semanticWriter::breakStatement},
         {"continue", &semanticWriter::continueStatement},
-        {"function", &semanticWriter::expressionLine},
+        {"function", &semanticWriter::functionStatement},
         {"expression", &semanticWriter::expressionStatement},
         {"call", &semanticWriter::valueStatement},
         {"unary", &semanticWriter::valueStatement},
@@ -235,6 +235,15 @@ class semanticWriter {
   Result<std::string> expressionLine(int64_t id, const universalDecodedCommon&) {
     QM_TRY_ASSIGN(std::string text, uastExpression(id));
     return text + "\n";
+  }
+
+  // A function written as a statement is a definition when it carries a name
+  // (the frontends write the function headers of most languages so): it is
+  // bound to that name, as an assignment of the function value would be.
+  Result<std::string> functionStatement(int64_t id, const universalDecodedCommon& c) {
+    QM_TRY_ASSIGN(std::string text, uastExpression(id));
+    if (c.Name.empty()) return text + "\n";
+    return c.Name + " <- " + text + "\n";
   }
 
   Result<std::string> expressionStatement(int64_t id, const universalDecodedCommon&) {

@@ -224,6 +224,16 @@ TEST(RSource, Statements) {
          g.Block({g.Assign("f", fn), fn});
        },
        "f <- function(a, b = 2) {\nreturn((a * b))\n}\nfunction(a, b = 2) {\nreturn((a * b))\n}\n"},
+      {"a named function statement binds its name",
+       [](Graph& g) {
+         int64_t fn = g.Node("function", "twice", {}, "ClosureExpr");
+         g.Child(fn, "parameter", g.Node("parameter", "n", {}, "ParameterDecl"), 0);
+         int64_t ret = g.Node("return", "", {}, "ReturnStmt");
+         g.Child(ret, "expression", g.Bin("*", g.Id("n"), g.Num("2")));
+         g.Child(fn, "body", g.Block({ret}));
+         g.Block({fn, g.Call(g.Id("print"), {g.Call(g.Id("twice"), {g.Num("4")})})});
+       },
+       "twice <- function(n) {\nreturn((n * 2))\n}\nprint(twice(4))\n"},
       {"variable declarations and groups",
        [](Graph& g) {
          int64_t d1 = g.Node("declaration", "a", {}, "VariableDecl");
