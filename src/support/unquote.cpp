@@ -94,9 +94,17 @@ std::string unquote(std::string_view s) {
   std::string_view inner = s.substr(1, s.size() - 2);
   std::string body;
   body.reserve(inner.size() + 4);
-  for (char c : inner) {
-    if (c == '"') body.push_back('\\');
-    body.push_back(c);
+  // A double quote the literal already escapes keeps its one backslash: only
+  // a bare one (as a single-quoted literal holds it) gets a backslash, so
+  // "say \"hi\"" reads as say "hi" rather than coming back as written.
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '\\' && i + 1 < inner.size()) {
+      body.push_back(inner[i]);
+      body.push_back(inner[++i]);
+      continue;
+    }
+    if (inner[i] == '"') body.push_back('\\');
+    body.push_back(inner[i]);
   }
   std::string decoded;
   if (!decodeEscapes(body, decoded)) return std::string(s);

@@ -16,8 +16,9 @@ bool decodeEscapes(std::string_view s, std::string& out);
 
 // A text of at least two bytes that begins and ends with the same quote
 // (double quote or apostrophe) has its inner part, with every double quote
-// escaped, decoded as a double-quoted literal; when that fails, or the text
-// is not so quoted, it comes back unchanged. Never fails.
+// that no backslash escapes given one, decoded as a double-quoted literal;
+// when that fails, or the text is not so quoted, it comes back unchanged.
+// Never fails.
 std::string unquote(std::string_view s);
 
 }  // namespace qm

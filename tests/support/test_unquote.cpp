@@ -18,6 +18,11 @@ TEST(Unquote, Cases) {
       {"\"abc\"", "abc"},
       {"'abc'", "abc"},
       {"'say \"hi\"'", "say \"hi\""},
+      // A double-quoted literal that escapes its inner quotes, as C, Java,
+      // Go and the other double-quote languages write them.
+      {"\"say \\\"hi\\\"\"", "say \"hi\""},
+      {"\"back\\\\\"", "back\\"},
+      {"'a\\\"b'", "a\"b"},
       {"\"a\\tb\\n\"", "a\tb\n"},
       {"\"\\x41\\u00e9\\101\"", "A\xc3\xa9" "A"},
       {"''", ""},
