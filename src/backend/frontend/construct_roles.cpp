@@ -133,6 +133,8 @@ SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::str
       {"numeric.mod.floor", "remainder"},
       {"numeric.rem.trunc", "remainder"},
       {"numeric.power", "power"},
+      {"numeric.div.trunc", "truncate_divide"},
+      {"text.concat", "concat"},
   };
   static const std::unordered_map<std::string_view, std::string_view> kByOperator = {
       {"+", "add"},          {"-", "subtract"},         {"*", "multiply"},        {"/", "divide"},

@@ -42,7 +42,8 @@ std::string incompleteUniversalShape(std::string_view kind, const std::vector<ma
                                      const std::map<std::string, std::string>& fields);
 
 // The operation of a semantic operation id ("numeric.mod.floor" ->
-// "remainder", ...) or, without one, of an operator symbol ("+" -> "add",
+// "remainder", "numeric.div.trunc" -> "truncate_divide", "text.concat" ->
+// "concat", ...) or, without one, of an operator symbol ("+" -> "add",
 // ...), dispatched "builtin", evaluated "left_to_right", confidence "exact";
 // an entirely empty record when neither is known.
 SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::string_view op);

@@ -120,6 +120,11 @@ TEST(ConstructRoles, OperationSemantics) {
   EXPECT_EQ(matrixOperationSemantics("numeric.unknown", "+").Operation, "add");
   EXPECT_EQ(matrixOperationSemantics("", ">>").Operation, "shift_right");
   EXPECT_EQ(matrixOperationSemantics("numeric.div.floor", "").Operation, "floor_divide");
+  // The canonicaliser marks a truncating integer division and a + of texts
+  // by their ids; the operator alone would read as binary64 division and
+  // numeric addition.
+  EXPECT_EQ(matrixOperationSemantics("numeric.div.trunc", "/").Operation, "truncate_divide");
+  EXPECT_EQ(matrixOperationSemantics("text.concat", "+").Operation, "concat");
   const std::string empty = *json::Marshal(SemanticSemantics{});
   EXPECT_EQ(*json::Marshal(matrixOperationSemantics("", "**")), empty);
   EXPECT_EQ(*json::Marshal(matrixOperationSemantics("", "")), empty);
