@@ -360,7 +360,25 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t right, required(id, "right"));
     QM_TRY_ASSIGN(std::string l, uastExpression(left));
     QM_TRY_ASSIGN(std::string r, uastExpression(right));
+    // Operations whose operator means something else in R: an integer
+    // division that truncates, a remainder with the dividend's sign, and a +
+    // that joins texts.
+    const std::string& semantic = c.Operation.SemanticID;
+    if (semantic == "numeric.div.trunc") return "trunc((" + l + " / " + r + "))";
+    if (semantic == "text.concat") return "paste0(" + l + ", " + r + ")";
+    if (semantic == "numeric.rem.trunc") {
+      // Each operand is written twice: only names and constants may be.
+      if (!plainOperand(left) || !plainOperand(right)) {
+        return Errorf("R text cannot preserve %s", "numeric.rem.trunc");
+      }
+      return "(" + l + " - trunc(" + l + " / " + r + ") * " + r + ")";
+    }
     return "(" + l + " " + c.Operation.Operator + " " + r + ")";
+  }
+
+  bool plainOperand(int64_t id) const {
+    const std::string& kind = common(id).Kind;
+    return kind == "identifier" || kind == "literal";
   }
 
   Result<std::string> literalExpression(int64_t, const universalDecodedCommon& c) {

@@ -50,6 +50,7 @@ class Graph {
     g_.children[parent][role].push_back(universalChild{child, universalChildRecord{role, ordinal, name, missing}});
   }
   void Root(int64_t id) { g_.root = id; }
+  universalDecodedCommon& common(int64_t id) { return g_.common[id]; }
 
   // Shorthands.
   int64_t Id(const std::string& name) { return Node("identifier", name, {}, "SymbolRef"); }
@@ -266,6 +267,34 @@ TEST(RSource, Expressions) {
        "\"say \\\"hi\\\"\\n\""},
       {"plain string", [](Graph& g) { return g.Str("\"a\\tb\""); }, "\"a\\tb\""},
       {"number", [](Graph& g) { return g.Num("2.5"); }, "2.5"},
+      {"truncating division",
+       [](Graph& g) {
+         int64_t b = g.Bin("/", g.Num("-7"), g.Id("n"));
+         g.common(b).Operation.SemanticID = "numeric.div.trunc";
+         return b;
+       },
+       "trunc((-7 / n))"},
+      {"remainder with the dividend's sign",
+       [](Graph& g) {
+         int64_t b = g.Bin("%", g.Id("a"), g.Num("3"));
+         g.common(b).Operation.SemanticID = "numeric.rem.trunc";
+         return b;
+       },
+       "(a - trunc(a / 3) * 3)"},
+      {"text concatenation",
+       [](Graph& g) {
+         int64_t b = g.Bin("+", g.Str("\"total=\""), g.Id("total"));
+         g.common(b).Operation.SemanticID = "text.concat";
+         return b;
+       },
+       "paste0(\"total=\", total)"},
+      {"floor division keeps its operator",
+       [](Graph& g) {
+         int64_t b = g.Bin("%/%", g.Id("a"), g.Id("b"));
+         g.common(b).Operation.SemanticID = "numeric.div.floor";
+         return b;
+       },
+       "(a %/% b)"},
       {"unary",
        [](Graph& g) {
          int64_t u = g.Node("unary", "", [](universalOperationRecord& o) { o.Operator = "-"; });
@@ -365,6 +394,13 @@ TEST(RSource, Refusals) {
                       "function", "", [](universalOperationRecord& o) { o.FunctionBinding = "b1"; }, "ClosureExpr"))});
        },
        "R text cannot preserve function.signature.exact.v1"},
+      {"remainder of a call, which would run twice",
+       [](Graph& g) {
+         int64_t b = g.Bin("%", g.Call(g.Id("next_value"), {}), g.Num("3"));
+         g.common(b).Operation.SemanticID = "numeric.rem.trunc";
+         g.Block({g.Assign("x", b)});
+       },
+       "R text cannot preserve numeric.rem.trunc"},
       {"iteration", [](Graph& g) { g.Block({g.Assign("x", g.Node("iteration"))}); },
        "R text cannot serialize iteration expression"},
       {"typed operation",
