@@ -31,6 +31,20 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   return out;
 }
 
+// A name R cannot read as it stands because it starts with "_" or a digit
+// (the canonicaliser's helper names, __matrix_range_..., do) but is made of
+// name characters only is written between back quotes; every other name is
+// written as it is.
+std::string rSymbol(const std::string& name) {
+  if (name.empty() || !(name[0] == '_' || (name[0] >= '0' && name[0] <= '9'))) return name;
+  for (char c : name) {
+    const bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    if (!word) return name;
+  }
+  return "`" + name + "`";
+}
+
 bool equalsLower(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -161,7 +175,7 @@ class semanticWriter {
     if (value) {
       QM_TRY_ASSIGN(text, uastExpression(*value));
     }
-    return c.Name + " <- " + text + "\n";
+    return rSymbol(c.Name) + " <- " + text + "\n";
   }
 
   [[gnu::noinline]] Result<std::string> declarationGroup(int64_t id, const universalDecodedCommon&) {
@@ -202,7 +216,7 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
     QM_TRY_ASSIGN(std::string seq, uastExpression(sequence));
     QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
-    return "for (" + c.Name + " in " + seq + ") {\n" + bodyText + "}\n";
+    return "for (" + rSymbol(c.Name) + " in " + seq + ") {\n" + bodyText + "}\n";
   }
 
   Result<std::string> whileStatement(int64_t id, const universalDecodedCommon&) {
@@ -243,7 +257,7 @@ class semanticWriter {
   Result<std::string> functionStatement(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(std::string text, uastExpression(id));
     if (c.Name.empty()) return text + "\n";
-    return c.Name + " <- " + text + "\n";
+    return rSymbol(c.Name) + " <- " + text + "\n";
   }
 
   Result<std::string> expressionStatement(int64_t id, const universalDecodedCommon&) {
@@ -264,7 +278,7 @@ class semanticWriter {
   Result<std::string> assignStatement(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(std::optional<int64_t> value, g_.firstChild(id, {"expression", "value"}));
     if (!value) return Errorf("assignment node %d lacks an expression/value child", id);
-    std::string target = c.Name;
+    std::string target = rSymbol(c.Name);
     if (target.empty()) {
       QM_TRY_ASSIGN(std::optional<int64_t> targetChild, g_.one(id, "target", false));
       if (targetChild && *targetChild != *value) {
@@ -324,7 +338,7 @@ class semanticWriter {
     QM_TRY_ASSIGN(std::optional<int64_t> child, g_.firstChild(id, {"expression", "value", "operand"}));
     if (child) return uastExpression(*child);
     if (!c.Operation.Text.empty()) return c.Operation.Text;
-    if (!c.Name.empty()) return c.Name;
+    if (!c.Name.empty()) return rSymbol(c.Name);
     return std::string("NULL");
   }
 
@@ -392,7 +406,7 @@ class semanticWriter {
     }
     std::vector<std::string> params;
     for (const universalChild& param : g_.many(id, "parameter")) {
-      std::string text = common(param.ID).Name;
+      std::string text = rSymbol(common(param.ID).Name);
       QM_TRY_ASSIGN(std::optional<int64_t> def, g_.one(param.ID, "default", false));
       if (def) {
         QM_TRY_ASSIGN(std::string value, uastExpression(*def));
@@ -405,7 +419,7 @@ class semanticWriter {
     return "function(" + join(params, ", ") + ") {\n" + bodyText + "}";
   }
 
-  Result<std::string> identifierExpression(int64_t, const universalDecodedCommon& c) { return c.Name; }
+  Result<std::string> identifierExpression(int64_t, const universalDecodedCommon& c) { return rSymbol(c.Name); }
 
   Result<std::string> iterationExpression(int64_t, const universalDecodedCommon&) {
     return Error::New("R text cannot serialize iteration expression");

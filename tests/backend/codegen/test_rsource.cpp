@@ -225,6 +225,12 @@ TEST(RSource, Statements) {
          g.Block({g.Assign("f", fn), fn});
        },
        "f <- function(a, b = 2) {\nreturn((a * b))\n}\nfunction(a, b = 2) {\nreturn((a * b))\n}\n"},
+      {"names that start with an underscore or a digit are back-quoted",
+       [](Graph& g) {
+         g.Block({g.Assign("__matrix_tuple_3_0", g.Id("y")), g.Assign("x", g.Id("__matrix_tuple_3_0")),
+                  g.Assign("_n.1", g.Id("2nd")), g.Call(g.Id("std::max"), {g.Id("x"), g.Id("TRUE")})});
+       },
+       "`__matrix_tuple_3_0` <- y\nx <- `__matrix_tuple_3_0`\n`_n.1` <- `2nd`\nstd::max(x, TRUE)\n"},
       {"a named function statement binds its name",
        [](Graph& g) {
          int64_t fn = g.Node("function", "twice", {}, "ClosureExpr");
