@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -390,9 +391,21 @@ class semanticWriter {
     return "(" + l + " " + c.Operation.Operator + " " + r + ")";
   }
 
+  // Names, constants and operators over them: nothing that runs a call or
+  // changes a value. Walked with an explicit stack.
   bool plainOperand(int64_t id) const {
-    const std::string& kind = common(id).Kind;
-    return kind == "identifier" || kind == "literal";
+    std::vector<int64_t> stack{id};
+    std::set<int64_t> seen;
+    while (!stack.empty()) {
+      const int64_t node = stack.back();
+      stack.pop_back();
+      if (!seen.insert(node).second) return false;
+      const std::string& kind = common(node).Kind;
+      if (kind == "identifier" || kind == "literal") continue;
+      if (kind != "unary" && kind != "binary") return false;
+      for (const universalChild& child : g_.orderedChildren(node)) stack.push_back(child.ID);
+    }
+    return true;
   }
 
   Result<std::string> literalExpression(int64_t, const universalDecodedCommon& c) {

@@ -287,6 +287,15 @@ TEST(RSource, Expressions) {
          return b;
        },
        "(a - trunc(a / 3) * 3)"},
+      {"remainder of operations over names",
+       [](Graph& g) {
+         int64_t neg = g.Node("unary", "", [](universalOperationRecord& o) { o.Operator = "-"; });
+         g.Child(neg, "value", g.Num("7"));
+         int64_t b = g.Bin("%", neg, g.Bin("+", g.Id("n"), g.Num("1")));
+         g.common(b).Operation.SemanticID = "numeric.rem.trunc";
+         return b;
+       },
+       "((-7) - trunc((-7) / (n + 1)) * (n + 1))"},
       {"text concatenation",
        [](Graph& g) {
          int64_t b = g.Bin("+", g.Str("\"total=\""), g.Id("total"));
