@@ -1,11 +1,13 @@
 #include "matrixir/canonicalize.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "lang/language.h"
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
+#include "matrixir/lexer.h"
 #include "matrixir/loop_plan.h"
 #include "matrixir/normalize.h"
 #include "matrixir/print_plan.h"
@@ -829,6 +831,15 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   program.Grammar = profile;
   program.Roles = TokenRoleMatrix(lexical.lexemes);
 
+  struct pendingAdvance {
+    int64_t node;
+    std::string text;
+    int64_t source;
+    Vector semantic;
+  };
+  std::vector<pendingAdvance> advances;
+  std::optional<Vector> assignSemantic;
+
   // Semantic events: one pass over the nodes.
   int64_t nextSemanticID = 0;
   std::vector<int64_t> rootEventByNode(run.nodes.size(), -1);
@@ -853,7 +864,37 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     const int64_t parentEvent =
         node.Parent >= 0 && static_cast<std::size_t>(node.Parent) < i ? rootEventByNode[static_cast<std::size_t>(node.Parent)]
                                                                        : -1;
+    if (action == "expression" && (node.Text == "break" || node.Text == "next")) {
+      // Leaving a loop or going on with its next round: a statement of its
+      // own, not a name.
+      event.StructureKind = node.Text == "break" ? "break" : "continue";
+      event.FactFamily = ParsedFamilyForStructure(event.StructureKind);
+      if (parentEvent >= 0) event.ParentID = parentEvent;
+      rootEventByNode[i] = event.ID;
+      program.SemanticEvents.push_back(std::move(event));
+      ++nextSemanticID;
+      continue;
+    }
     auto analysed = AnalyzeSemanticStatementTokens(source, event, run.nodeTokens[i]);
+    if (action == "assign" && analysed.ok() && analysed.value().empty() && !node.Text.empty() &&
+        node.Text.find('`') == std::string::npos) {
+      // An assignment the canonicaliser wrote itself (a loop's advance
+      // before next) has no source tokens of its own: its R text is read.
+      // Helper names between back quotes are no names to that reading, so
+      // such a statement stays as it was. Its events sit at the statement's
+      // own offset.
+      analysed = AnalyzeSemanticStatementTokens("r", event, Tokenize("r", node.Text));
+      if (analysed.ok()) {
+        for (auto& e : analysed.value()) e.SourceOffset = 0;
+      }
+    }
+    if (!node.Post.empty()) {
+      if (!assignSemantic) {
+        QM_TRY_ASSIGN(Vector semantic, ActionSemantic(Basis(ActionDimensions, ActionAssign)));
+        assignSemantic = semantic;
+      }
+      advances.push_back(pendingAdvance{static_cast<int64_t>(i), node.Post, node.Source, *assignSemantic});
+    }
     if (!analysed.ok() || analysed.value().empty()) {
       if (parentEvent >= 0) event.ParentID = parentEvent;
       rootEventByNode[i] = event.ID;
@@ -883,6 +924,32 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
       }
     }
     rootEventByNode[i] = representative;
+    nextSemanticID += static_cast<int64_t>(returned.size());
+    for (auto& e : returned) program.SemanticEvents.push_back(std::move(e));
+  }
+
+  // A counting loop's advance (i++ of for (...; ...; i++)) closes its body
+  // in the R text; its events come last, so the body ends with it.
+  for (const pendingAdvance& a : advances) {
+    CanonicalSemanticEvent event;
+    event.Action = "assign";
+    event.StructureKind = canonicalActionStructure("assign");
+    event.Text = a.text;
+    event.Fields["normalized_text"] = a.text;
+    event.Semantic = a.semantic;
+    auto analysed = AnalyzeSemanticStatementTokens("r", event, Tokenize("r", a.text));
+    std::vector<CanonicalSemanticEvent> returned;
+    if (analysed.ok()) returned = std::move(analysed.value());
+    if (returned.empty()) returned.push_back(event);
+    for (auto& e : returned) {
+      e.SourceOffset = a.source;
+      e.ParentID = -1;
+      if (e.Action.empty()) e.Action = "assign";
+      if (!e.Semantic.is_set()) e.Semantic = a.semantic;
+      if (e.FactFamily.empty()) e.FactFamily = ParsedFamilyForStructure(e.StructureKind);
+    }
+    ShiftSemanticEvents(returned, nextSemanticID);
+    returned.back().ParentID = rootEventByNode[static_cast<std::size_t>(a.node)];
     nextSemanticID += static_cast<int64_t>(returned.size());
     for (auto& e : returned) program.SemanticEvents.push_back(std::move(e));
   }

@@ -940,7 +940,8 @@ while(condition:(< i (/{numeric.div.trunc} n 2)))
 call(callee:print argument:i)
 while(condition:(> (/{numeric.div.trunc} n 2) 1))
 assign[update_operator=--](target:n value:(- n 1))
-return(value:0))~"},
+return(value:0)
+assign(target:i value:(+ i 1)))~"},
       {"java",
        R"~(public class Main {
     public static void main(String[] args) {
@@ -992,7 +993,8 @@ assign(target:hi value:call(callee:len argument:xs))
 assign(target:mid value:(/{numeric.div.trunc} (+ lo hi) 2))
 assign(target:i value:0)
 while(condition:(< i hi))
-call(callee:fmt.Println argument:(/{numeric.div.trunc} i 2)))~"},
+call(callee:fmt.Println argument:(/{numeric.div.trunc} i 2))
+assign(target:i value:(+ i 1)))~"},
       {"rust",
        R"~(fn main() {
     let a = -7;
@@ -1391,6 +1393,140 @@ assign(target:total value:0))~"},
        R"~(assign(target:count value:0))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
+}
+
+// break and next are statements of their own, and a counting loop's advance
+// is an assignment in its body, both before a next and at the body's end: the
+// events say what the R text says.
+TEST(CanonFidelity, LoopControlAndAdvanceAreStatements) {
+  const Kept kept[] = {
+      {"c",
+       R"~(int s(int n) {
+    int t = 0;
+    for (int i = 0; i < n; i++) {
+        if (i == 3) {
+            continue;
+        }
+        if (i == 5) {
+            break;
+        }
+        t = t + i;
+    }
+    return t;
+}
+)~",
+       R"~(s <- function(n) {
+t <- 0
+i <- 0
+while (i < n) {
+if (i == 3) {
+i <- i + 1
+next
+}
+if (i == 5) {
+break
+}
+t <- t + i
+i <- i + 1
+}
+return(t)
+}
+)~",
+       R"~(closure[name=s](parameter:n)
+assign(target:t value:0)
+assign(target:i value:0)
+while(condition:(< i n))
+if(condition:(== i 3))
+assign(target:i value:(+ i 1))
+continue()
+if(condition:(== i 5))
+break()
+assign(target:t value:(+ t i))
+return(value:t)
+assign(target:i value:(+ i 1)))~"},
+      {"python",
+       R"~(def s(a):
+    while a > 0:
+        if a == 3:
+            break
+        a = a - 1
+        if a == 7:
+            continue
+    return a
+)~",
+       R"~(s <- function(a) {
+while (a > 0) {
+if (a == 3) {
+break
+}
+a <- a - 1
+if (a == 7) {
+next
+}
+}
+return(a)
+}
+)~",
+       R"~(closure[name=s](parameter:a)
+while(condition:(> a 0))
+if(condition:(== a 3))
+break()
+assign(target:a value:(- a 1))
+if(condition:(== a 7))
+continue()
+return(value:a))~"},
+      {"r",
+       R"~(i <- 0
+while (i < 10) {
+  i <- i + 1
+  if (i == 2) {
+    next
+  }
+  if (i == 4) {
+    break
+  }
+}
+)~",
+       R"~(i <- 0
+while (i < 10) {
+i <- i + 1
+if (i == 2) {
+next
+}
+if (i == 4) {
+break
+}
+}
+)~",
+       R"~(assign(target:i value:0)
+while(condition:(< i 10))
+assign(target:i value:(+ i 1))
+if(condition:(== i 2))
+continue()
+if(condition:(== i 4))
+break())~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+
+  // The advance at the end of the C loop belongs to the loop's body: its
+  // event comes last and names the while as its parent, as does the one
+  // before next name its if.
+  auto p = Canonicalize("c", kept[0].code);
+  ASSERT_TRUE(p.ok());
+  const auto& events = p.value().SemanticEvents;
+  int64_t loop = -1, guard = -1;
+  for (const auto& e : events) {
+    if (e.StructureKind == "while") loop = e.ID;
+    if (e.StructureKind == "if" && guard < 0) guard = e.ID;
+  }
+  ASSERT_GE(loop, 0);
+  ASSERT_GE(guard, 0);
+  EXPECT_EQ(events.back().StructureKind, "assign");
+  EXPECT_EQ(events.back().ParentID, loop);
+  for (const auto& e : events) {
+    if (e.StructureKind == "continue" || e.StructureKind == "break") EXPECT_GT(e.ParentID, loop) << e.StructureKind;
+    if (e.StructureKind == "assign" && e.ID > guard && e.ID < guard + 6) EXPECT_EQ(e.ParentID, guard);
+  }
 }
 
 }  // namespace

@@ -358,10 +358,16 @@ TEST(Canonicalize, SemanticPassShiftsAndLinks) {
   EXPECT_EQ(r[5].StructureKind, "iteration");
   EXPECT_EQ(r[3].Text, "i");
 
-  // The while of a counting loop holds the condition clause.
+  // The while of a counting loop holds the condition clause; the advance
+  // (i <- i + 1 in the R text) comes last, an assignment in the loop's body.
   CanonicalProgram counting = Canon("c", "for (int i = 0; i < n; i++) {\n}\n");
   const auto& c = counting.SemanticEvents;
-  ASSERT_EQ(c.size(), 7u);
+  ASSERT_EQ(c.size(), 12u);
+  EXPECT_EQ(c[11].StructureKind, "assign");
+  EXPECT_EQ(c[11].ParentID, 6);
+  ASSERT_EQ(c[11].Roles.size(), 2u);
+  EXPECT_EQ(c[11].Roles[0].Role, "target");
+  EXPECT_EQ(c[7].Text, "i");
   EXPECT_EQ(c[2].StructureKind, "assign");
   EXPECT_EQ(c[0].Text, "i");
   EXPECT_EQ(c[0].SourceOffset, 9);

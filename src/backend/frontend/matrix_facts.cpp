@@ -67,6 +67,9 @@ std::optional<MappedKind> mapKind(const std::string& k) {
       {"assign", {"AssignStmt", "assign"}},
       {"module", {"ModuleDecl", "module"}},
       {"return", {"ReturnStmt", "return"}},
+      // The canonicaliser's break and next statements.
+      {"break", {"BreakStmt", "break"}},
+      {"continue", {"ContinueStmt", "continue"}},
       {"lambda", {"ClosureExpr", "function"}},
       {"closure", {"ClosureExpr", "function"}},
       {"function", {"ClosureExpr", "function"}},
