@@ -277,7 +277,7 @@ TEST(Unquote, Cases) {
       {"'a\\tb'", "a\tb"},
       {"\"a\\nb\"", "a\nb"},
       {"'say \"hi\"'", "say \"hi\""},
-      {"\"a\\\"b\"", "\"a\\\"b\""},       // an escaped double quote: unchanged
+      {"\"a\\\"b\"", "a\"b"},                   // an escaped double quote stands for itself
       {"'it\\'s'", "'it\\'s'"},           // a backslash before a single quote: unchanged
       {"\"abc", "\"abc"},                 // unterminated: unchanged
       {"abc", "abc"},
