@@ -572,7 +572,7 @@ class canonicalRun {
       return Error();
     }
     // b: object wrapper
-    if (isObjectWrapper(tokens, S)) {
+    if (isObjectWrapper(tokens, S) || isClassHeader(tokens, S)) {
       appendAction(ActionObject, "", start, AnalysedTokens(tokens));
       if (opensBlock(S, profile_)) push(line, blockFrame{});
       return Error();

@@ -173,6 +173,17 @@ bool isObjectWrapper(const std::vector<Lexeme>& tokens, std::string_view text) {
   return object && entry && Contains(text, "{");
 }
 
+bool isClassHeader(const std::vector<Lexeme>& tokens, std::string_view text) {
+  if (!HasSuffix(Trim(text), "{")) return false;
+  for (const Lexeme& t : tokens) {
+    if (t.Class == TokenIdentifier && t.Text == "class" && t.Axes.size() > static_cast<std::size_t>(LexObject) &&
+        t.Axes[LexObject] != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool opensBlock(std::string_view text, const Vector& profile) {
   std::string_view t = Trim(text);
   if (Contains(t, "{")) return true;

@@ -16,6 +16,10 @@ namespace qm::matrixir {
 
 bool isModuleScaffold(const std::vector<Lexeme>& tokens, std::string_view text);
 bool isObjectWrapper(const std::vector<Lexeme>& tokens, std::string_view text);
+// A class header that opens its body on the line ("class Shapes {", "public
+// class P {"): like the entry wrapper, the class holds the program's methods,
+// so its body is read statement by statement rather than as one statement.
+bool isClassHeader(const std::vector<Lexeme>& tokens, std::string_view text);
 bool opensBlock(std::string_view text, const Vector& profile);
 bool isFunctionHeader(const std::vector<Lexeme>& tokens, std::string_view text);
 

@@ -95,7 +95,8 @@ class Segmenter {
     std::string header = std::string(Trim(b_)) + " {";
     std::vector<Lexeme> header_tokens = current_;
     header_tokens.push_back(tokens_[i]);
-    bool opens = isFunctionHeader(header_tokens, header) || isObjectWrapper(header_tokens, header);
+    bool opens = isFunctionHeader(header_tokens, header) || isObjectWrapper(header_tokens, header) ||
+                 isClassHeader(header_tokens, header);
     for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(current_, k);
     if (!opens) return;
     block_open_[i] = 1;

@@ -1529,5 +1529,53 @@ break())~"},
   }
 }
 
+// A class of any name holding the program's methods is read statement by
+// statement, as the entry class (Program, Main) is; a header that did not
+// open a block would make the whole class one statement and lose it.
+TEST(CanonFidelity, ClassBodiesAreRead) {
+  const Kept kept[] = {
+      {"java",
+       R"~(public class Shapes {
+    static int twice(int a) {
+        return a * 2;
+    }
+
+    public static void main(String[] args) {
+        int x = twice(3);
+        System.out.println(x);
+    }
+}
+)~",
+       R"~(twice <- function(a) {
+return(a * 2)
+}
+x <- twice(3)
+print(x)
+)~",
+       R"~(unknown()
+closure[name=twice](parameter:a)
+return(value:(* a 2))
+unknown()
+assign(target:x value:call(callee:twice argument:3))
+call(callee:System.out.println argument:x))~"},
+      {"csharp",
+       R"~(class P {
+    static void Main() {
+        int x = 3;
+        Console.WriteLine(x);
+    }
+}
+)~",
+       R"~(x <- 3
+print(x)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:3)
+call(callee:Console.WriteLine argument:x))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir
