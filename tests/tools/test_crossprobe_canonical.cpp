@@ -1,0 +1,239 @@
+// End-to-end tests of the "canonical" mode: the same small program written in
+// the source languages (a function, assignments, arithmetic, calls, a string
+// holding a double quote, if/else, a while loop) comes back from the built
+// crossprobe as the R view of its universal AST. Every text is parsed by
+// Rscript, and the texts whose printing R understands are run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../testing/crossprobe_run.h"
+#include "support/json.h"
+
+namespace qm {
+namespace {
+
+// Whether the built crossprobe parses source programs (its frontend registry
+// calls the matrix frontend); the tests below need it.
+bool FrontendParses(const std::filesystem::path& dir) {
+  const testutil::CrossprobeResult r =
+      testutil::RunCrossprobe(dir, R"([{"id":"probe","mode":"semantic-document","source":"python","code":"x = 1\n"}])");
+  return r.status == 0 && r.out.find("unsupported source language") == std::string::npos;
+}
+
+class CrossprobeCanonical : public testutil::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    testutil::ScratchDirTest::SetUp();
+    if (!FrontendParses(dir_)) GTEST_SKIP() << "crossprobe does not parse source programs yet";
+  }
+
+  static bool HaveRscript() { return std::system("command -v Rscript >/dev/null 2>&1") == 0; }
+
+  // One Rscript run over files of the test directory: for each of `parsed`
+  // a line "<file>: ok" or "<file>: <R's error>", then for each of `run` a
+  // line "<file> -> " and what sourcing it printed (lines joined by "|").
+  std::string RCheck(const std::vector<std::string>& parsed, const std::vector<std::string>& run) const {
+    auto list = [](const std::vector<std::string>& files) {
+      std::string out = "c(";
+      for (size_t i = 0; i < files.size(); ++i) out += (i ? ", \"" : "\"") + files[i] + "\"";
+      return out + ")";
+    };
+    std::ofstream(dir_ / "check.R", std::ios::binary)
+        << "for (f in " << list(parsed) << ") {\n"
+        << "  r <- tryCatch({ parse(file = f); \"ok\" }, error = function(e) conditionMessage(e))\n"
+        << "  cat(f, \": \", r, \"\\n\", sep = \"\")\n}\n"
+        << "for (f in " << list(run) << ") {\n"
+        << "  o <- tryCatch(paste(capture.output(source(f, local = new.env())), collapse = \"|\"),\n"
+        << "                error = function(e) paste(\"error:\", conditionMessage(e)))\n"
+        << "  cat(f, \" -> \", o, \"\\n\", sep = \"\")\n}\n";
+    const std::string command = "cd '" + dir_.string() + "' && Rscript --vanilla check.R > check.out 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testutil::ReadFile(dir_ / "check.out");
+    return testutil::ReadFile(dir_ / "check.out");
+  }
+};
+
+struct Program {
+  std::string language;
+  std::string code;
+  // The R view ends in print(label): running it prints the label.
+  bool prints = false;
+};
+
+// total is 0 + 3 - 1, then + 6 - 1, then + 9 - 1: 15, so the label is the one
+// with the double quotes.
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = {
+      {"r",
+       "area <- function(w, h) {\n  return(w * h)\n}\ntotal <- 0\ni <- 1\nwhile (i <= 3) {\n"
+       "  total <- total + area(i, 3) - 1\n  i <- i + 1\n}\nif (total > 10) {\n  label <- 'big \"total\"'\n"
+       "} else {\n  label <- 'small'\n}\nprint(label)\n",
+       true},
+      {"python",
+       "def area(w, h):\n    return w * h\n\ntotal = 0\ni = 1\nwhile i <= 3:\n    total = total + area(i, 3) - 1\n"
+       "    i = i + 1\nif total > 10:\n    label = 'big \"total\"'\nelse:\n    label = 'small'\nprint(label)\n",
+       true},
+      {"julia",
+       "function area(w, h)\n    return w * h\nend\n\ntotal = 0\ni = 1\nwhile i <= 3\n"
+       "    global total = total + area(i, 3) - 1\n    global i = i + 1\nend\nif total > 10\n"
+       "    label = \"big \\\"total\\\"\"\nelse\n    label = \"small\"\nend\nprintln(label)\n"},
+      {"c",
+       "#include <stdio.h>\n\nint area(int w, int h) {\n    return w * h;\n}\n\nint main(void) {\n    int total = 0;\n"
+       "    int i = 1;\n    while (i <= 3) {\n        total = total + area(i, 3) - 1;\n        i = i + 1;\n    }\n"
+       "    const char *label;\n    if (total > 10) {\n        label = \"big \\\"total\\\"\";\n    } else {\n"
+       "        label = \"small\";\n    }\n    puts(label);\n    return 0;\n}\n"},
+      {"java",
+       "public class Main {\n    static int area(int w, int h) {\n        return w * h;\n    }\n\n"
+       "    public static void main(String[] args) {\n        int total = 0;\n        int i = 1;\n"
+       "        while (i <= 3) {\n            total = total + area(i, 3) - 1;\n            i = i + 1;\n        }\n"
+       "        String label;\n        if (total > 10) {\n            label = \"big \\\"total\\\"\";\n"
+       "        } else {\n            label = \"small\";\n        }\n        System.out.println(label);\n    }\n}\n"},
+      {"csharp",
+       "using System;\n\nclass Program {\n    static int area(int w, int h) {\n        return w * h;\n    }\n\n"
+       "    static void Main() {\n        int total = 0;\n        int i = 1;\n        while (i <= 3) {\n"
+       "            total = total + area(i, 3) - 1;\n            i = i + 1;\n        }\n        string label;\n"
+       "        if (total > 10) {\n            label = \"big \\\"total\\\"\";\n        } else {\n"
+       "            label = \"small\";\n        }\n        Console.WriteLine(label);\n    }\n}\n"},
+      {"go",
+       "package main\n\nimport \"fmt\"\n\nfunc area(w int, h int) int {\n\treturn w * h\n}\n\nfunc main() {\n"
+       "\ttotal := 0\n\ti := 1\n\tfor i <= 3 {\n\t\ttotal = total + area(i, 3) - 1\n\t\ti = i + 1\n\t}\n"
+       "\tlabel := \"\"\n\tif total > 10 {\n\t\tlabel = \"big \\\"total\\\"\"\n\t} else {\n\t\tlabel = \"small\"\n\t}\n"
+       "\tfmt.Println(label)\n}\n"},
+      {"rust",
+       "fn area(w: i64, h: i64) -> i64 {\n    return w * h;\n}\n\nfn main() {\n    let mut total = 0;\n"
+       "    let mut i = 1;\n    while i <= 3 {\n        total = total + area(i, 3) - 1;\n        i = i + 1;\n    }\n"
+       "    let label;\n    if total > 10 {\n        label = \"big \\\"total\\\"\";\n    } else {\n"
+       "        label = \"small\";\n    }\n    println!(\"{}\", label);\n}\n",
+       true},
+      {"kotlin",
+       "fun area(w: Int, h: Int): Int {\n    return w * h\n}\n\nfun main() {\n    var total = 0\n    var i = 1\n"
+       "    while (i <= 3) {\n        total = total + area(i, 3) - 1\n        i = i + 1\n    }\n"
+       "    val label: String\n    if (total > 10) {\n        label = \"big \\\"total\\\"\"\n    } else {\n"
+       "        label = \"small\"\n    }\n    println(label)\n}\n"},
+      {"swift",
+       "func area(_ w: Int, _ h: Int) -> Int {\n    return w * h\n}\n\nvar total = 0\nvar i = 1\nwhile i <= 3 {\n"
+       "    total = total + area(i, 3) - 1\n    i = i + 1\n}\nvar label = \"\"\nif total > 10 {\n"
+       "    label = \"big \\\"total\\\"\"\n} else {\n    label = \"small\"\n}\nprint(label)\n",
+       true},
+      {"nim",
+       "proc area(w: int, h: int): int =\n  return w * h\n\nvar total = 0\nvar i = 1\nwhile i <= 3:\n"
+       "  total = total + area(i, 3) - 1\n  i = i + 1\nvar label = \"\"\nif total > 10:\n"
+       "  label = \"big \\\"total\\\"\"\nelse:\n  label = \"small\"\necho label\n"},
+      {"zig",
+       "const std = @import(\"std\");\n\nfn area(w: i64, h: i64) i64 {\n    return w * h;\n}\n\n"
+       "pub fn main() void {\n    var total: i64 = 0;\n    var i: i64 = 1;\n    while (i <= 3) {\n"
+       "        total = total + area(i, 3) - 1;\n        i = i + 1;\n    }\n    var label: []const u8 = \"\";\n"
+       "    if (total > 10) {\n        label = \"big \\\"total\\\"\";\n    } else {\n        label = \"small\";\n    "
+       "}\n"
+       "    std.debug.print(\"{s}\\n\", .{label});\n}\n",
+       true},
+  };
+  return programs;
+}
+
+// What every language's R view holds, whatever it writes around it: the
+// function keeps its name, the loop its arithmetic and call, the string its
+// double quotes.
+const char* kFunctionAndLoop =
+    "area <- function(w, h) {\nreturn((w * h))\n}\n"
+    "total <- 0\ni <- 1\nwhile ((i <= 3)) {\ntotal <- ((total + area(i, 3)) - 1)\ni <- (i + 1)\n}\n";
+const char* kBranch = "if ((total > 10)) {\nlabel <- \"big \\\"total\\\"\"\n} else {\nlabel <- \"small\"\n}\n";
+
+TEST_F(CrossprobeCanonical, EveryLanguageComesBackAsRText) {
+  std::string batch = "[";
+  for (const Program& p : Programs()) {
+    if (batch.size() > 1) batch += ",";
+    batch += R"({"id":)" + json::Quoted(p.language) + R"(,"mode":"canonical","source":)" + json::Quoted(p.language) +
+             R"(,"target":"r","code":)" + json::Quoted(p.code) + "}";
+  }
+  batch += "]";
+  const testutil::CrossprobeResult r = Run(batch);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array()) << r.out.substr(0, 2000);
+  ASSERT_EQ(out->items().size(), Programs().size());
+
+  std::vector<std::string> parsed, run;
+  std::string expected;
+  for (size_t i = 0; i < Programs().size(); ++i) {
+    const Program& p = Programs()[i];
+    SCOPED_TRACE(p.language);
+    const json::Value& response = out->items()[i];
+    const json::Value* error = response.Find("error");
+    EXPECT_EQ(error, nullptr) << error->text();
+    const json::Value* code = response.Find("code");
+    ASSERT_TRUE(code != nullptr && code->is_string());
+    const std::string& text = code->text();
+    EXPECT_NE(text.find(kFunctionAndLoop), std::string::npos) << text;
+    EXPECT_NE(text.find(kBranch), std::string::npos) << text;
+    const std::string file = "view_" + p.language + ".R";
+    std::ofstream(dir_ / file, std::ios::binary) << text;
+    parsed.push_back(file);
+    expected += file + ": ok\n";
+    if (p.prints) run.push_back(file);
+  }
+  for (const std::string& file : run) expected += file + " -> [1] \"big \\\"total\\\"\"\n";
+
+  if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the R views were not parsed or run";
+  EXPECT_EQ(RCheck(parsed, run), expected);
+}
+
+// Operators whose meaning differs between the languages: integer division
+// and remainder truncate in C, Go and Rust and floor in Python, a + of texts
+// joins them, a parallel assignment swaps, an update in place reads the old
+// value. Each R view, run, prints what the source program prints.
+TEST_F(CrossprobeCanonical, OperatorsKeepTheirMeaningWhenRun) {
+  struct Case {
+    std::string language;
+    std::string code;
+    std::string printed;  // lines joined by "|"
+  };
+  const std::vector<Case> cases = {
+      {"c",
+       "#include <stdio.h>\n\nint main(void) {\n    int a = 23;\n    int b = 4;\n    int q = a / b;\n"
+       "    int r = a % b;\n    int n = -7 / 2;\n    printf(\"%d %d %d\\n\", q, r, n);\n}\n",
+       "[1] \"5 3 -3\""},
+      {"go",
+       "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tx, y := 1, 2\n\tx, y = y, x\n\tfmt.Println(x, y)\n"
+       "\tfmt.Println(7/2, -7/2, -7%3)\n}\n",
+       "[1] \"2 1\"|[1] \"3 -3 -1\""},
+      {"python", "name = 'Ada'\ngreeting = 'hi ' + name\nprint(greeting)\nprint(23 // 4, -7 // 2, -7 % 3)\n",
+       "[1] \"hi Ada\"|[1] \"5 -4 2\""},
+      {"rust", "fn main() {\n    let mut x = 5;\n    x += 2;\n    x *= 3;\n    println!(\"{} {}\", x, 17 / 5);\n}\n",
+       "[1] \"21 3\""},
+  };
+  std::string batch = "[";
+  for (const Case& c : cases) {
+    if (batch.size() > 1) batch += ",";
+    batch += R"({"id":)" + json::Quoted(c.language) + R"(,"mode":"canonical","source":)" + json::Quoted(c.language) +
+             R"(,"code":)" + json::Quoted(c.code) + "}";
+  }
+  batch += "]";
+  const testutil::CrossprobeResult r = Run(batch);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == cases.size()) << r.out.substr(0, 2000);
+  std::vector<std::string> files;
+  std::string expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].language);
+    const json::Value* error = out->items()[i].Find("error");
+    EXPECT_EQ(error, nullptr) << error->text();
+    const json::Value* code = out->items()[i].Find("code");
+    ASSERT_TRUE(code != nullptr && code->is_string());
+    const std::string file = "ops_" + cases[i].language + ".R";
+    std::ofstream(dir_ / file, std::ios::binary) << code->text();
+    files.push_back(file);
+    expected += file + ": ok\n";
+  }
+  for (size_t i = 0; i < cases.size(); ++i) expected += files[i] + " -> " + cases[i].printed + "\n";
+  if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the R views were not run";
+  EXPECT_EQ(RCheck(files, files), expected);
+}
+
+}  // namespace
+}  // namespace qm
