@@ -2,22 +2,81 @@
 
 #include <atomic>
 
+#include "backend/codegen/emission_recipes.h"
+#include "backend/codegen/source_assembly.h"
+#include "backend/codegen/structure_capabilities.h"
+#include "backend/codegen/syntax_templates.h"
+#include "backend/codegen/target_analysis.h"
+#include "backend/codegen/target_capability.h"
+
 namespace qm {
 
 namespace {
 
 std::atomic<ProjectionSyntaxChecker> syntaxChecker{nullptr};
 
+// The one-child document recipe through which an accepted source text
+// becomes a layout document: the text is placed as it is.
+Result<Doc> documentDirect(const TargetSpec& spec, std::string_view text) {
+  EmissionRecipe recipe;
+  recipe.ID = "DOCUMENT_DIRECT";
+  recipe.Operations.push_back(EmissionRecipeOperation{"child=document", "emit_ordered_child", "document"});
+  TargetSyntaxTemplateCell cell;
+  cell.Target = spec.ID;
+  cell.ProjectionClass = "DOCUMENT_DIRECT";
+  cell.TemplateID = "document-direct";
+  cell.ProjectionForm = "uast.core.syntax";
+  cell.RecipeIDs = {"DOCUMENT_DIRECT"};
+  cell.Complete = true;
+  EmissionRecipeInput input;
+  input.NodeID = -1;
+  input.Children.push_back(EmissionRecipeChild{"document", 0, Doc(DocText{std::string(text)})});
+  return ExecuteTargetSyntaxTemplate(recipe, cell, spec, input);
+}
+
 ProjectionServices buildDefaults() {
   ProjectionServices s;
-  // Target analysis, the target checks, the generator and the template of a
-  // finished text belong to their own areas; a seam left empty answers that
-  // its step is not available (the template: the text as it is).
+  s.Analyze = [](UniversalASTDocument& u, const TargetSpec& spec) -> Result<std::vector<std::string>> {
+    TargetAnalysis analysis = AnalyzeTarget(&u, spec);
+    if (analysis.Failure) return analysis.Failure;
+    return std::move(analysis.Decision.Unsupported);
+  };
+  s.ValidateStructureProjectionContracts = [](UniversalASTDocument& u) {
+    return validateUASTStructureProjectionContracts(&u);
+  };
+  s.ValidateTargetSyntaxTemplates = [](UniversalASTDocument& u, const TargetSpec& spec) {
+    return validateUASTTargetSyntaxTemplates(&u, spec);
+  };
+  s.ValidateTargetCapabilities = [](UniversalASTDocument& u, std::string_view target) {
+    return validateUASTTargetCapabilities(&u, target);
+  };
+  s.ValidateTargetPreservation = [](UniversalASTDocument& u, std::string_view target) {
+    return validateUASTTargetPreservation(&u, target);
+  };
+  s.DirectStructures = [](std::string_view target) {
+    std::set<std::string> direct;
+    auto matrix = UniversalTargetCapabilityMatrix();
+    if (!matrix.ok()) return direct;
+    const UASTCapabilityPlane& plane = (*matrix)->Structures;
+    int64_t column = plane.targetOf(target);
+    if (column < 0) return direct;
+    for (size_t row = 0; row < plane.Rows.size(); ++row) {
+      if (plane.Status(static_cast<int64_t>(row), column) == "direct") direct.insert(plane.Rows[row]);
+    }
+    return direct;
+  };
+  s.Generate = [](std::string_view evaluation, std::string_view target, const uastExecutionGraph& graph,
+                  GeneratorMode mode) {
+    return generateTargetFromUniversalMode(evaluation, target, graph, mode != GeneratorMode::Runtime,
+                                           std::vector<bool>{mode == GeneratorMode::Hybrid});
+  };
   s.CheckSyntax = [](std::string_view target, std::string_view text) {
     ProjectionSyntaxChecker checker = syntaxChecker.load();
     return checker != nullptr ? checker(target, text) : ProjectionSyntaxCheck{};
   };
+  s.NativeDocument = documentDirect;
   s.LoweringRegistry = [] { return UniversalLoweringRules(); };
+  // The primitive closure is not built yet: the lowered rung stops at it.
   return s;
 }
 
