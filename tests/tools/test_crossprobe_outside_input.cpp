@@ -45,15 +45,18 @@ void ExpectAnswered(const testutil::CrossprobeResult& r, const std::vector<std::
 
 TEST_F(CrossprobeOutsideInput, SourcesNestedThreeThousandLevels) {
   const int depth = 3000;
+  // An expression nested 3,000 levels in the three modes; statements nested
+  // 3,000 levels in the document mode (through the whole translation ladder,
+  // which parses every intermediate text again, it takes minutes).
   std::string parens = "x <- " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\nprint(x)\n";
   std::string blocks;
   for (int i = 0; i < depth; ++i) blocks += "if (TRUE) {\n";
   blocks += "print(1)\n";
   for (int i = 0; i < depth; ++i) blocks += "}\n";
-  std::string batch = "[" + Request("p", "", "r", parens) + "," + Request("b", "", "r", blocks) + "," +
-                      Request("pf", "fanout", "r", parens) + "," + Request("bf", "fanout", "r", blocks) + "," +
-                      Request("pd", "semantic-document", "r", parens) + "]";
-  ExpectAnswered(testutil::RunCrossprobe(dir_, batch), {"p", "b", "pf", "bf", "pd"});
+  std::string batch = "[" + Request("p", "", "r", parens) + "," + Request("pf", "fanout", "r", parens) + "," +
+                      Request("pd", "semantic-document", "r", parens) + "," +
+                      Request("bd", "semantic-document", "r", blocks) + "]";
+  ExpectAnswered(testutil::RunCrossprobe(dir_, batch), {"p", "pf", "pd", "bd"});
 }
 
 TEST_F(CrossprobeOutsideInput, DocumentsOfAHundredThousandNodes) {
