@@ -1,9 +1,390 @@
-// Stand-in bodies until expression emission is written.
+// Expression emission: the form of a node is chosen by its structural kind
+// (conversions, fallbacks, pointers, slices, members, aggregates) and then by
+// its semantic kind, one small writer per kind. Children are written in a
+// fixed order (a call's arguments before its callee or receiver, an index's
+// value before its arguments, a binary's left operand before its right, a
+// conditional's condition before its branches), so that temporaries are
+// numbered reproducibly.
 #include "backend/codegen/expression_emission.h"
 
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "backend/codegen/function_values.h"
+#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/inline_calls.h"
+#include "backend/codegen/member_slice.h"
+#include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/operation_emission.h"
+#include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/structure_projection.h"
+#include "lang/language.h"
 #include "support/format.h"
+#include "support/unicode.h"
+#include "support/unquote.h"
 
 namespace qm {
+
+using unicode::ToLower;
+using unicode::TrimSpace;
+
+namespace {
+
+using L = LanguageId;
+using Graph = uastExecutionGraph;
+
+// The writers are kept out of line: each nesting level then costs only the
+// frames of the writers it passes through, which keeps the nesting bound
+// within a sanitizer's stack.
+
+bool is(const targetGen& g, L id) { return IsLanguage(g.target, id); }
+
+template <std::size_t N>
+bool oneOf(std::string_view s, const std::array<std::string_view, N>& set) {
+  for (std::string_view v : set) {
+    if (s == v) return true;
+  }
+  return false;
+}
+
+// The kinds whose projection form is the runtime list of their children.
+bool genericProjectionKind(std::string_view kind) {
+  return oneOf(kind, std::array<std::string_view, 4>{"AggregateExpr", "TupleExpr", "TupleResult", "ComprehensionExpr"});
+}
+
+// Structural kinds with a writer of their own even when their projection form
+// is the runtime fallback.
+bool ownFormKind(std::string_view kind) {
+  return oneOf(kind,
+               std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"});
+}
+
+std::string_view structuralKind(const Graph& graph, int64_t id) {
+  auto it = graph.nodes.find(id);
+  return it == graph.nodes.end() || it->second == nullptr ? std::string_view() : it->second->StructuralKind;
+}
+
+// The text standing for `name` in the innermost scope of substitutions that
+// binds it.
+std::optional<std::string> bound(const targetGen& g, const std::string& name) {
+  for (auto scope = g.bindings.rbegin(); scope != g.bindings.rend(); ++scope) {
+    auto hit = scope->find(name);
+    if (hit != scope->end()) return hit->second;
+  }
+  return std::nullopt;
+}
+
+[[gnu::noinline]] Result<std::string> emitConversion(targetGen& g, const Graph& graph, int64_t id,
+                                                     const universalDecodedCommon& c, bool& handled) {
+  QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.firstChild(id, {"value", "operand", "expression", "base"}));
+  if (!operand) return Errorf("DIRECT_NATIVE_UNAVAILABLE: conversion node %d lacks a structured operand", id);
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
+  if (!is(g, L::C) && !is(g, L::Cpp)) return std::string();
+  const std::string kind = ToLower(c.Type.Kind);
+  handled = true;
+  if (kind == "number" || kind == "float") return "((double)(" + text + "))";
+  if (kind == "integer") return "((long long)(" + text + "))";
+  if (kind == "boolean") return "((bool)(" + text + "))";
+  if (kind == "string") return text;
+  handled = false;
+  return std::string();
+}
+
+[[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
+  const int64_t callee = *calleeFound;
+  QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
+  const universalDecodedCommon* c = graph.decoded(callee);
+  const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
+  if (kind == "member") {
+    QM_TRY_ASSIGN(std::optional<int64_t> receiver, graph.firstChild(callee, {"base", "receiver", "object", "value"}));
+    if (receiver) {
+      QM_TRY_ASSIGN(std::string receiverText, uastExpression(g, graph, *receiver));
+      std::string member(TrimSpace(c->Name));
+      if (member.empty()) member = std::string(TrimSpace(c->Operation.Text));
+      if (!member.empty()) {
+        std::vector<std::string> all{std::move(receiverText)};
+        all.insert(all.end(), args.begin(), args.end());
+        return nativeDispatch(g, member, all);
+      }
+    }
+  } else if (kind == "function") {
+    return uastInlineCall(g, graph, callee, id, args);
+  } else if (kind == "identifier") {
+    if (g.nativeDirect) {
+      std::string direct = directNativeCall(g.target, c->Name, args);
+      if (!direct.empty()) return direct;
+    }
+    const std::string n = g.name(c->Name);
+    auto function = g.uastFunctions.find(n);
+    if (function != g.uastFunctions.end()) {
+      if (g.uastInline.contains(n)) {
+        const universalDecodedCommon* call = graph.decoded(id);
+        if (call != nullptr && call->Operation.Operator == "eager_left_to_right") {
+          std::string saved = std::exchange(g.evaluation, "eager_left_to_right");
+          Result<std::string> expanded = uastInlineCall(g, graph, function->second, id, args);
+          g.evaluation = std::move(saved);
+          return expanded;
+        }
+        return uastInlineCall(g, graph, function->second, id, args);
+      }
+      if (g.evaluation == "lazy_demand" && uastEffectfulCall(g, graph, id)) {
+        return Errorf("lazy effectful argument requires a promise in this function body");
+      }
+      return callUser(g.target, n, args);
+    }
+    return nativeDispatch(g, c->Name, args);
+  }
+  QM_TRY_ASSIGN(std::string calleeText, uastExpression(g, graph, callee));
+  std::vector<std::string> all{std::move(calleeText)};
+  all.insert(all.end(), args.begin(), args.end());
+  return nativeDispatch(g, "__call_value", all);
+}
+
+[[gnu::noinline]] Result<std::string> emitIndex(targetGen& g, const Graph& graph, int64_t id,
+                                                const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
+  QM_TRY_ASSIGN(std::string valueText, uastExpression(g, graph, *value));
+  QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
+  std::vector<std::string> all{std::move(valueText)};
+  all.insert(all.end(), args.begin(), args.end());
+  return nativeDispatch(g, c.Operation.DoubleIndex ? "[[" : "[", all);
+}
+
+[[gnu::noinline]] Result<std::string> emitUnary(targetGen& g, const Graph& graph, int64_t id,
+                                                const universalDecodedCommon& c) {
+  const std::string& raw = c.Operation.Operator;
+  const std::string_view op = TrimSpace(raw);
+  if (op == "&" || op == "address" || op == "address_of") return uastPointerExpression(g, graph, id, true);
+  if (op == "*" || op == "deref") return uastPointerExpression(g, graph, id, false);
+  QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.one(id, "value", false));
+  if (!operand) {
+    QM_TRY_ASSIGN(operand, graph.one(id, "operand", true));
+  }
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
+  if (op == "<-" || op == "=") return text;
+  if (g.nativeDirect) {
+    if (raw == "-") return "(-" + text + ")";
+    if (raw == "+" || raw == "=" || raw == "<-") return text;
+    if (raw == "!") return (is(g, L::Python) || is(g, L::Nim) ? "(not " : "(!") + text + ")";
+  }
+  return lowerUnary(g, raw, text);
+}
+
+// "and" / "or" where the target spells its connectives as words.
+std::string connective(const targetGen& g, std::string_view op) {
+  if (is(g, L::Python) || is(g, L::Nim) || is(g, L::Zig)) return op == "&&" ? "and" : "or";
+  return std::string(op);
+}
+
+[[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
+                                                 const universalDecodedCommon& c) {
+  std::string op = c.Operation.Operator;
+  const std::string& semantic = c.Operation.SemanticID;
+  if (semantic == "numeric.div.floor") op = "%/%";
+  if (semantic == "numeric.mod.floor") op = "%%";
+  if (semantic == "numeric.rem.trunc") op = "%";
+  QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
+  if (operands.size() != 2) return Errorf("binary node %d lacks two proved data.operand relations", id);
+  QM_TRY_ASSIGN(std::optional<int64_t> left, graph.one(id, "left", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> right, graph.one(id, "right", true));
+  const bool straight = operands[0] == *left && operands[1] == *right;
+  const bool crossed = operands[0] == *right && operands[1] == *left;
+  if (!straight && !crossed) return Errorf("binary node %d operand relation endpoints disagree with syntax fields", id);
+  QM_TRY_ASSIGN(std::string a, uastExpression(g, graph, *left));
+  QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, *right));
+  const bool logical = op == "&&" || op == "||";
+  if (g.nativeDirect) {
+    if (logical) return "(" + a + " " + connective(g, op) + " " + b + ")";
+    if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
+        oneOf(op, std::array<std::string_view, 11>{"+", "-", "*", "/", "%", "<", ">", "==", "!=", "<=", ">="})) {
+      return "(" + a + " " + op + " " + b + ")";
+    }
+  } else if (logical) {
+    return lowerLogical(g, op, a, b);
+  }
+  if (g.nativeDirect) {
+    const universalDecodedCommon* lc = graph.decoded(*left);
+    if (lc != nullptr && g.directVectors.contains(g.name(lc->Name))) {
+      if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
+    }
+  }
+  if (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right)) {
+    return nativeDispatch(g, "__binary_" + op, {a, b});
+  }
+  const std::string lt = g.freshName("left");
+  const std::string rt = g.freshName("right");
+  g.cValues.insert(lt);
+  g.cValues.insert(rt);
+  QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {lt, rt}));
+  return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
+}
+
+[[gnu::noinline]] Result<std::string> emitConditional(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.firstChild(id, {"condition", "value", "expression"}));
+  if (!condition) return Errorf("conditional node %d lacks condition", id);
+  QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
+  QM_TRY_ASSIGN(std::optional<int64_t> yes, graph.oneRelationNode(id, "control.true", false));
+  if (!yes) {
+    QM_TRY_ASSIGN(yes, graph.firstChild(id, {"then", "body"}));
+  }
+  if (!yes) return Errorf("conditional node %d lacks true branch", id);
+  QM_TRY_ASSIGN(std::string yesText, uastExpression(g, graph, *yes));
+  QM_TRY_ASSIGN(std::optional<int64_t> no, graph.oneRelationNode(id, "control.false", false));
+  std::string noText = nullLiteral(g.target);
+  if (no) {
+    QM_TRY_ASSIGN(noText, uastExpression(g, graph, *no));
+  }
+  return conditionalValue(g, test, yesText, noText);
+}
+
+[[gnu::noinline]] Result<std::string> emitAssignValue(targetGen& g, const Graph& graph, int64_t id,
+                                                      const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"expression", "value", "initializer"}));
+  if (!value) return Errorf("assignment node %d lacks a structured value", id);
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *value));
+  const std::string n = g.name(c.Name);
+  if (n.empty()) return Errorf("assignment node %d lacks a binding name", id);
+  if (g.nativeDirect) return "(" + n + " = " + text + ")";
+  return dispatch(g, "assign", {n, text});
+}
+
+[[gnu::noinline]] Result<std::string> emitBlockValue(targetGen& g, const Graph& graph, int64_t id) {
+  const std::vector<universalChild>& statements = graph.many(id, "statement");
+  if (statements.empty()) return nullLiteral(g.target);
+  return uastExpression(g, graph, statements.back().ID);
+}
+
+[[gnu::noinline]] Result<std::string> emitReturnValue(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"expression", "value", "result"}));
+  if (!value) return nullLiteral(g.target);
+  return uastExpression(g, graph, *value);
+}
+
+// A boolean literal's text: "TRUE", "T" or "true" in any letter case.
+bool trueText(std::string_view text) { return text == "T" || ToLower(text) == "true"; }
+
+std::string emitLiteral(targetGen& g, const universalDecodedCommon& c) {
+  const std::string& kind = c.Operation.LiteralKind;
+  const std::string& text = c.Operation.Text;
+  if (g.nativeDirect) return nativeLiteral(g.target, kind, text);
+  if (kind == "na" || kind == "nan") return targetNaNLiteral(g.target);
+  if (kind == "null") return nullLiteral(g.target);
+  if (kind == "string") return targetString(g.target, unquote(text));
+  if (kind == "boolean") return targetBool(g.target, trueText(text));
+  std::string_view number = text;
+  if (number.ends_with('L')) number.remove_suffix(1);
+  return targetNumber(g.target, number);
+}
+
+std::string withClone(const targetGen& g, std::string name) {
+  if (is(g, L::Rust)) name += ".clone()";
+  return name;
+}
+
+[[gnu::noinline]] Result<std::string> emitIdentifier(targetGen& g, const Graph& graph,
+                                                     const universalDecodedCommon& c) {
+  if (c.Binding) {
+    const std::string& declared = emissionIndexOf(g, graph).bindingName(*c.Binding);
+    if (!declared.empty()) {
+      const std::string d = g.name(declared);
+      if (std::optional<std::string> hit = bound(g, d)) return *hit;
+      return withClone(g, d);
+    }
+  }
+  const std::string& name = c.Name;
+  if (std::optional<std::string> hit = bound(g, g.name(name))) return *hit;
+  if (!name.empty() && name[0] == '\0') return Errorf("unbound internal state slot %q", name);
+  if (name == "T" || name == "TRUE") {
+    return g.nativeDirect ? nativeLiteral(g.target, "boolean", "true") : targetBool(g.target, true);
+  }
+  if (name == "F" || name == "FALSE") {
+    return g.nativeDirect ? nativeLiteral(g.target, "boolean", "false") : targetBool(g.target, false);
+  }
+  if (name == "true" || name == "True") return targetBool(g.target, true);
+  if (name == "false" || name == "False") return targetBool(g.target, false);
+  if (name == "NULL" || name == "None" || name == "nil" || name == "none") return nullLiteral(g.target);
+  if (oneOf(name,
+            std::array<std::string_view, 6>{"NA", "NaN", "NA_real_", "NA_integer_", "NA_complex_", "NA_character_"})) {
+    return targetNaNLiteral(g.target);
+  }
+  if (name == "Inf") return targetInfLiteral(g.target);
+  if (name == "pi") {
+    // A runtime number would make native text use the runtime.
+    constexpr std::string_view kPi = "3.14159265358979323846";
+    return g.nativeDirect ? nativeLiteral(g.target, "number", kPi) : targetNumber(g.target, kPi);
+  }
+  std::string z = g.name(name);
+  g.cValues.insert(z);
+  return withClone(g, std::move(z));
+}
+
+[[gnu::noinline]] Result<std::string> emitFunctionValue(targetGen& g, const Graph& graph, int64_t id) {
+  if (is(g, L::Cpp) || is(g, L::CSharp)) return uastLambdaValueExpression(g, graph, id);
+  if (!is(g, L::C)) return Errorf("anonymous function must be assigned to a name");
+  std::vector<std::string> parameters;
+  for (const universalChild& p : graph.many(id, "parameter")) {
+    const universalDecodedCommon* pc = graph.decoded(p.ID);
+    parameters.push_back(g.name(pc ? pc->Name : std::string()));
+  }
+  if (uastFunctionHasExternalCapture(graph, id, parameters)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: C closure value captures an enclosing binding");
+  }
+  std::string f = g.freshName("closure");
+  QM_TRY(uastFunctionAssign(g, graph, f, id));
+  return f;
+}
+
+[[gnu::noinline]] Result<std::string> emitIteration(targetGen& g, const Graph& graph, int64_t id,
+                                                    const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *value));
+  const std::string& op = c.Operation.Operator;
+  if (op == "size") {
+    if (g.nativeDirect && (is(g, L::Cpp) || is(g, L::C))) return text + ".size()";
+    return nativeDispatch(g, "length", {text});
+  }
+  if (op == "snapshot") return snapshotIteration(g, text);
+  return Errorf("unknown iteration intrinsic %q", op);
+}
+
+[[gnu::noinline]] Result<std::string> emitOperation(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<std::string> canonical, uastCanonicalOperationExpression(g, graph, id));
+  if (canonical) return *canonical;
+  QM_TRY_ASSIGN(std::optional<std::string> transparent, uastTransparentExpression(g, graph, id));
+  if (transparent) return *transparent;
+  return targetNumber(g.target, "0");
+}
+
+[[gnu::noinline]] Result<std::string> emitByKind(targetGen& g, const Graph& graph, int64_t id,
+                                                 const universalDecodedCommon& c) {
+  const std::string& kind = c.Kind;
+  if (kind == "call") return emitCall(g, graph, id);
+  if (kind == "index") return emitIndex(g, graph, id, c);
+  if (kind == "unary") return emitUnary(g, graph, id, c);
+  if (kind == "binary") return emitBinary(g, graph, id, c);
+  if (kind == "if" || kind == "IfStmt" || kind == "ifstmt") return emitConditional(g, graph, id);
+  if (kind == "assign") return emitAssignValue(g, graph, id, c);
+  if (kind == "literal") return emitLiteral(g, c);
+  if (kind == "identifier") return emitIdentifier(g, graph, c);
+  if (kind == "function") return emitFunctionValue(g, graph, id);
+  if (kind == "iteration") return emitIteration(g, graph, id, c);
+  if (kind == "block") return emitBlockValue(g, graph, id);
+  if (kind == "return") return emitReturnValue(g, graph, id);
+  if (kind == "expression" || kind == "operationexpr") return emitOperation(g, graph, id);
+  if (kind == "typed_operation") return uastTypedOperation(g, graph, id);
+  if (oneOf(kind, std::array<std::string_view, 7>{"break", "BreakStmt", "break_stmt", "continue", "ContinueStmt",
+                                                  "continue_stmt", "missing_argument"})) {
+    return nullLiteral(g.target);
+  }
+  return Errorf("universal node %d kind %q has no direct expression lowering", id, kind);
+}
+
+}  // namespace
 
 EmissionDepthGuard::EmissionDepthGuard(targetGen& g, int64_t id) : g_(g) {
   if (g_.depth >= kMaxEmissionNesting) {
@@ -17,23 +398,214 @@ EmissionDepthGuard::~EmissionDepthGuard() {
   if (!error_) --g_.depth;
 }
 
-Result<std::string> uastExpression(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("expression emission of node %d is not available", id);
+Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
+  const std::string_view structural = structuralKind(graph, id);
+  if (g.nativeDirect && structural == "ConvertExpr") {
+    bool handled = false;
+    QM_TRY_ASSIGN(std::string converted, emitConversion(g, graph, id, *c, handled));
+    if (handled) return converted;
+  }
+  if (c->Operation.Operator.starts_with("unsupported.")) return uastFallbackExpression(g, graph, id);
+  if (isFallbackProjectionStructure(structural) && !ownFormKind(structural)) {
+    return uastFallbackExpression(g, graph, id);
+  }
+  if (structural == "Deref") return uastPointerExpression(g, graph, id, false);
+  if (structural == "AddressOf") return uastPointerExpression(g, graph, id, true);
+  if (structural == "SliceExpr") return uastSliceExpression(g, graph, id);
+  if (structural == "MemberAccessExpr") return uastMemberExpression(g, graph, id);
+  if (genericProjectionKind(structural)) return uastAggregateExpression(g, graph, id);
+  return emitByKind(g, graph, id, *c);
 }
 
-Result<std::vector<std::string>> uastArguments(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("argument emission of node %d is not available", id);
+Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  std::vector<std::string> texts;
+  for (const universalChild& child : graph.many(id, "argument")) {
+    if (child.Meta.Missing) {
+      texts.push_back(nullLiteral(g.target));
+      continue;
+    }
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+    texts.push_back(std::move(text));
+  }
+  return texts;
 }
 
-Result<std::string> uastAggregateExpression(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("aggregate emission of node %d is not available", id);
+Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  std::vector<std::string> elements;
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    if (child.Meta.Missing) {
+      elements.push_back(nullLiteral(g.target));
+      continue;
+    }
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+    elements.push_back(std::move(text));
+  }
+  return nativeDispatch(g, "list", elements);
 }
 
-std::string uastBindingDeclarationName(const uastExecutionGraph*, int64_t) { return ""; }
+std::string uastBindingDeclarationName(const uastExecutionGraph* graph, int64_t binding) {
+  if (graph == nullptr) return "";
+  return buildEmissionGraphIndex(*graph).bindingName(binding);
+}
 
-bool uastEffectFree(const targetGen&, const uastExecutionGraph&, int64_t) { return false; }
+bool uastEffectFree(const targetGen&, const uastExecutionGraph& graph, int64_t id) {
+  // Every rule is a conjunction over children, so one worklist decides.
+  std::vector<int64_t> pending{id};
+  auto childFound = [&](int64_t node, std::string_view role) -> std::optional<int64_t> {
+    Result<std::optional<int64_t>> child = graph.one(node, role, false);
+    if (!child.ok()) return std::nullopt;
+    return *child;
+  };
+  auto pushPresent = [&](const std::vector<universalChild>& children) {
+    for (const universalChild& child : children) {
+      if (!child.Meta.Missing) pending.push_back(child.ID);
+    }
+  };
+  while (!pending.empty()) {
+    const int64_t node = pending.back();
+    pending.pop_back();
+    const universalDecodedCommon* c = graph.decoded(node);
+    if (c == nullptr) return false;
+    if (genericProjectionKind(structuralKind(graph, node))) {
+      pushPresent(graph.orderedChildren(node));
+      continue;
+    }
+    const std::string& kind = c->Kind;
+    if (kind == "literal" || kind == "identifier") continue;
+    if (kind == "typed_operation") {
+      if (c->Operation.Typed && c->Operation.Typed->Name == "integer.literal") continue;
+      return false;
+    }
+    if (kind == "unary" || kind == "iteration") {
+      std::optional<int64_t> value = childFound(node, "value");
+      if (!value) return false;
+      pending.push_back(*value);
+      continue;
+    }
+    if (kind == "binary") {
+      std::optional<int64_t> left = childFound(node, "left");
+      std::optional<int64_t> right = childFound(node, "right");
+      if (!left || !right) return false;
+      pending.push_back(*left);
+      pending.push_back(*right);
+      continue;
+    }
+    if (kind == "index") {
+      std::optional<int64_t> value = childFound(node, "value");
+      if (!value) return false;
+      pending.push_back(*value);
+      pushPresent(graph.many(node, "argument"));
+      continue;
+    }
+    if (kind == "call") {
+      Result<std::optional<int64_t>> callee = graph.oneRelationNode(node, "call.calls", false);
+      if (!callee.ok() || !*callee) return false;
+      const universalDecodedCommon* cc = graph.decoded(**callee);
+      if (cc == nullptr || cc->Kind != "identifier") return false;
+      if (cc->Name != "c" && cc->Name != "list" && cc->Name != "length") return false;
+      pushPresent(graph.many(node, "argument"));
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
 
-std::string targetNaNLiteral(std::string_view) { return "NaN"; }
-std::string targetInfLiteral(std::string_view) { return "Inf"; }
+const std::string& EmissionGraphIndex::bindingName(int64_t binding) const {
+  static const std::string kNone;
+  if (auto it = declaredNames.find(binding); it != declaredNames.end()) return it->second;
+  if (auto it = carriedNames.find(binding); it != carriedNames.end()) return it->second;
+  return kNone;
+}
+
+EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
+  EmissionGraphIndex index;
+  index.graph = &graph;
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* c = graph.decoded(id);
+    if (c == nullptr || c->Name.empty()) continue;
+    if (auto rel = graph.relations.find(id); rel != graph.relations.end()) {
+      if (auto declares = rel->second.find("binding.declares"); declares != rel->second.end()) {
+        for (const UniversalASTReference& ref : declares->second) {
+          if (ref.Domain != "binding") continue;
+          int64_t binding = 0;
+          auto [end, ec] = std::from_chars(ref.ID.data(), ref.ID.data() + ref.ID.size(), binding);
+          if (ec != std::errc() || end != ref.ID.data() + ref.ID.size() || std::to_string(binding) != ref.ID) continue;
+          index.declaredNames.emplace(binding, c->Name);
+        }
+      }
+    }
+    if (c->Binding && oneOf(structuralKind(graph, id),
+                            std::array<std::string_view, 7>{"Binding", "MethodDecl", "ConstantDecl", "FunctionDecl",
+                                                            "VariableDecl", "ParameterDecl", "VariableDeclGroup"})) {
+      index.carriedNames.emplace(*c->Binding, c->Name);
+    }
+  }
+  for (const auto& [parent, roles] : graph.children) {
+    for (const auto& [role, children] : roles) {
+      if (oneOf(std::string_view(role),
+                std::array<std::string_view, 6>{"body", "else", "then", "cleanup", "handler", "statement"})) {
+        continue;
+      }
+      for (const universalChild& child : children) index.operands.insert(child.ID);
+    }
+  }
+  return index;
+}
+
+const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph& graph) {
+  if (!g.graphIndex || g.graphIndex->graph != &graph) {
+    g.graphIndex = std::make_shared<const EmissionGraphIndex>(buildEmissionGraphIndex(graph));
+  }
+  return *g.graphIndex;
+}
+
+std::string targetNaNLiteral(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "NaN";
+  switch (*id) {
+    case L::C: return "r_num(NAN)";
+    case L::Cpp: return "RValue(std::numeric_limits<double>::quiet_NaN())";
+    case L::CSharp: return "new Zdr.Value(double.NaN)";
+    case L::Go: return "math.NaN()";
+    case L::Java: return "new RValue(Double.NaN)";
+    case L::Kotlin: return "RValue.Num(Double.NaN)";
+    case L::Nim: return "rNum(NaN)";
+    case L::Python: return "float('nan')";
+    case L::Rust: return "RValue::Num(f64::NAN)";
+    case L::Swift: return "RValue.num(Double.nan)";
+    case L::Zig: return "RValue{ .num = std.math.nan(f64) }";
+    case L::Julia:
+    case L::R: return "NaN";
+  }
+  return "NaN";
+}
+
+std::string targetInfLiteral(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "Inf";
+  switch (*id) {
+    case L::C: return "r_num(INFINITY)";
+    case L::Cpp: return "RValue(std::numeric_limits<double>::infinity())";
+    case L::CSharp: return "new Zdr.Value(double.PositiveInfinity)";
+    case L::Go: return "math.Inf(1)";
+    case L::Java: return "new RValue(Double.POSITIVE_INFINITY)";
+    case L::Kotlin: return "RValue.Num(Double.POSITIVE_INFINITY)";
+    case L::Nim: return "rNum(Inf)";
+    case L::Python: return "float('inf')";
+    case L::Rust: return "RValue::Num(f64::INFINITY)";
+    case L::Swift: return "RValue.num(Double.infinity)";
+    case L::Zig: return "RValue{ .num = std.math.inf(f64) }";
+    case L::Julia:
+    case L::R: return "Inf";
+  }
+  return "Inf";
+}
 
 }  // namespace qm

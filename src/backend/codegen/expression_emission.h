@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backend/codegen/generation_state.h"
@@ -38,6 +40,27 @@ class EmissionDepthGuard {
   targetGen& g_;
   Error error_;
 };
+
+// Whole-graph facts that emission looks up per node, gathered once per
+// graph: the declared name of every binding number, and the nodes that are
+// operands of another node (children in a role other than "body", "else",
+// "then", "cleanup", "handler" and "statement"). A binding's name comes from
+// the first node in document order whose "binding.declares" relation names
+// it, else from the first declaration-like node that carries it.
+struct EmissionGraphIndex {
+  const uastExecutionGraph* graph = nullptr;
+  std::unordered_map<int64_t, std::string> declaredNames;
+  std::unordered_map<int64_t, std::string> carriedNames;
+  std::unordered_set<int64_t> operands;
+
+  // The declared name of a binding number, or empty.
+  const std::string& bindingName(int64_t binding) const;
+};
+
+EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph);
+
+// The index of `graph`, built on first use and kept with the generation.
+const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph& graph);
 
 // The text of the expression node `id` in the current form of `g`.
 Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);

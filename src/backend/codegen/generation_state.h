@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <memory>
 
 namespace qm {
 
@@ -130,6 +131,9 @@ struct targetGen {
   std::set<std::string> uastInline;              // root functions that may be expanded inline
   std::set<int64_t> uastActiveInline;            // function nodes being expanded inline
   std::vector<bool> breakContexts;               // true: a break here is implicit
+  // Whole-graph facts of the graph being written, gathered on first use
+  // (expression_emission.h).
+  std::shared_ptr<const struct EmissionGraphIndex> graphIndex;
   std::string entryBinding;                      // target name of the entry function
   bool entryWrapper = false;
   // Statement and expression levels being written (bounded by

@@ -1,20 +1,419 @@
-// Stand-in bodies until operation emission is written.
+// Canonical operations, direct native calls and exact typed integer
+// operations.
 #include "backend/codegen/operation_emission.h"
 
+#include <array>
+#include <utility>
+
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/target_spec.h"
+#include "backend/semantic/implementation_matrix.h"
+#include "backend/semantic/typed_operation.h"
+#include "lang/language.h"
 #include "support/format.h"
+#include "support/unicode.h"
 
 namespace qm {
 
-std::string canonicalOperationOperator(std::string_view op, std::string_view) { return std::string(op); }
+using unicode::ToLower;
+using unicode::TrimSpace;
 
-Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen&, const uastExecutionGraph&, int64_t) {
-  return std::optional<std::string>();
+namespace {
+
+using L = LanguageId;
+using Graph = uastExecutionGraph;
+
+struct NamedOperator {
+  std::string_view name;
+  std::string_view op;
+};
+
+constexpr std::array<NamedOperator, 24> kCanonicalOperators{{
+    {"add", "+"},          {"subtract", "-"},       {"multiply", "*"},       {"divide", "/"},
+    {"remainder", "%%"},   {"floor_divide", "%/%"}, {"equal", "=="},         {"not_equal", "!="},
+    {"less_than", "<"},    {"less_or_equal", "<="}, {"greater_than", ">"},   {"greater_or_equal", ">="},
+    {"logical_and", "&&"}, {"logical_or", "||"},    {"logical_not", "!"},    {"negate", "-"},
+    {"identity", "+"},     {"power", "**"},         {"numeric.power", "**"}, {"bit_and", "&"},
+    {"bit_or", "|"},       {"bit_xor", "^"},        {"shift_left", "<<"},    {"shift_right", ">>"},
+}};
+
+constexpr std::array<NamedOperator, 10> kTypedOperators{{
+    {"integer.add", "+"},
+    {"integer.subtract", "-"},
+    {"integer.multiply", "*"},
+    {"integer.divide", "/"},
+    {"integer.equal", "=="},
+    {"integer.not_equal", "!="},
+    {"integer.less", "<"},
+    {"integer.less_equal", "<="},
+    {"integer.greater", ">"},
+    {"integer.greater_equal", ">="},
+}};
+
+template <std::size_t N>
+std::string_view lookup(const std::array<NamedOperator, N>& table, std::string_view name) {
+  for (const NamedOperator& row : table) {
+    if (row.name == name) return row.op;
+  }
+  return {};
 }
 
-std::string directNativeCall(std::string_view, std::string_view, const std::vector<std::string>&) { return ""; }
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
 
-Result<std::string> uastTypedOperation(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("typed operation node %d is not available", id);
+bool wordConnectives(std::string_view target) {
+  return IsLanguage(target, L::Python) || IsLanguage(target, L::Nim) || IsLanguage(target, L::Zig);
+}
+
+// A binary operation dispatched by name, its operands bound to temporaries
+// first unless both are effect-free.
+[[gnu::noinline]] Result<std::string> dispatchBinary(targetGen& g, const Graph& graph, std::string_view op,
+                                                     int64_t leftNode, int64_t rightNode, std::string a,
+                                                     std::string b) {
+  const std::string name = "__binary_" + std::string(op);
+  if (uastEffectFree(g, graph, leftNode) && uastEffectFree(g, graph, rightNode)) {
+    return nativeDispatch(g, name, {std::move(a), std::move(b)});
+  }
+  const std::string lt = g.freshName("left");
+  const std::string rt = g.freshName("right");
+  g.cValues.insert(lt);
+  g.cValues.insert(rt);
+  QM_TRY_ASSIGN(std::string d, nativeDispatch(g, name, {lt, rt}));
+  return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
+}
+
+// Text that reads as a string or boolean constant.
+bool textLike(std::string_view arg) {
+  std::string_view t = TrimSpace(arg);
+  return t.starts_with('"') || t.starts_with('\'') || t == "true" || t == "false";
+}
+
+bool quoted(std::string_view arg) {
+  std::string_view t = TrimSpace(arg);
+  return t.starts_with('"');
+}
+
+bool isMathFunction(std::string_view n) {
+  for (std::string_view f :
+       {"abs", "cos", "exp", "log", "sin", "tan", "sqrt", "floor", "log10", "round", "trunc", "ceiling"}) {
+    if (n == f) return true;
+  }
+  return false;
+}
+
+// `n` with its first letter in upper case, "Ceil" for ceiling.
+std::string capitalised(std::string_view n) {
+  if (n == "ceiling") return "Ceil";
+  std::string out(n);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
+std::string mathCall(L id, std::string_view n, std::string_view x) {
+  const std::string arg(x);
+  switch (id) {
+    case L::R:
+    case L::Nim:
+    case L::Julia:
+    case L::Python: return std::string(n) + "(" + arg + ")";
+    case L::C:
+    case L::Cpp: {
+      std::string_view spelled = n == "abs" ? "fabs" : n == "ceiling" ? "ceil" : n;
+      return std::string(spelled) + "(" + arg + ")";
+    }
+    case L::Swift: return std::string(n == "ceiling" ? "ceil" : n) + "(" + arg + ")";
+    case L::Go: return "math." + capitalised(n) + "(" + arg + ")";
+    case L::CSharp: return "Math." + capitalised(n) + "(" + arg + ")";
+    case L::Java:
+    case L::Kotlin: return "Math." + std::string(n) + "(" + arg + ")";
+    case L::Zig:
+      if (n == "abs") return "@abs(" + arg + ")";
+      if (n == "ceiling") return "std.math.ceil(" + arg + ")";
+      return "std.math." + std::string(n) + "(" + arg + ")";
+    case L::Rust: return "(" + arg + ")." + std::string(n == "ceiling" ? "ceil" : n) + "()";
+  }
+  return "";
+}
+
+std::string combineCall(L id, const std::vector<std::string>& args) {
+  const std::string a = join(args, ", ");
+  switch (id) {
+    case L::C:
+      if (args.empty()) return "((double*)0)";
+      for (const std::string& arg : args) {
+        if (textLike(arg)) return "";
+      }
+      return "(double[]){" + a + "}";
+    case L::R: return "c(" + a + ")";
+    case L::Go:
+      for (const std::string& arg : args) {
+        if (textLike(arg) || TrimSpace(arg) == "nil") return "[]any{" + a + "}";
+      }
+      return "[]float64{" + a + "}";
+    case L::Cpp: return "std::vector<RValue>{" + a + "}";
+    case L::Nim: return "@[" + a + "]";
+    case L::Zig: return "[_]f64{" + a + "}";
+    case L::Java: return "new double[]{" + a + "}";
+    case L::Rust: return "vec![" + a + "]";
+    case L::Julia:
+    case L::Swift:
+    case L::Python: return "[" + a + "]";
+    case L::CSharp: return "new object[]{" + a + "}";
+    case L::Kotlin: return "listOf(" + a + ")";
+  }
+  return "";
+}
+
+std::string printCall(L id, const std::vector<std::string>& args) {
+  const std::string a = join(args, ", ");
+  switch (id) {
+    case L::C: {
+      if (args.empty()) return "printf(\"\\n\")";
+      // A string constant prints with %s; every other value as a double.
+      std::string format;
+      std::string values;
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) {
+          format += ' ';
+          values += ", ";
+        }
+        if (quoted(args[i])) {
+          format += "%s";
+          values += args[i];
+        } else {
+          format += "%g";
+          values += "(double)(" + args[i] + ")";
+        }
+      }
+      return "printf(\"" + format + "\\n\", " + values + ")";
+    }
+    case L::R: return "print(" + a + ")";
+    case L::Go: return "fmt.Println(" + a + ")";
+    case L::Cpp: return "uast_print(" + a + ")";
+    case L::Nim: return "echo " + a;
+    case L::Zig: return "std.debug.print(\"{any}\\n\", .{" + a + "})";
+    case L::Java: return "System.out.println(" + a + ")";
+    case L::Rust: return "println!(\"{:?}\", " + a + ");";
+    case L::Julia: return "println(" + a + ")";
+    case L::Swift:
+    case L::Python: return "print(" + a + ")";
+    case L::CSharp: return "Console.WriteLine(" + a + ")";
+    case L::Kotlin: return "println(" + a + ")";
+  }
+  return "";
+}
+
+std::string indexStore(L id, const std::vector<std::string>& args) {
+  const std::string& c = args[0];
+  const std::string& i = args[1];
+  const std::string& v = args[2];
+  std::string index;
+  switch (id) {
+    case L::Julia: return "(" + c + "[Int(" + i + ")] = " + v + ")";
+    case L::R: return "";
+    case L::Rust: index = "(" + i + " as usize) - 1"; break;
+    case L::Swift: index = "Int(" + i + ") - 1"; break;
+    case L::Kotlin: index = "(" + i + ").toInt() - 1"; break;
+    // C, Java and C# have no functional cast; Zig converts with a builtin.
+    case L::C:
+    case L::Java:
+    case L::CSharp: index = "(int)(" + i + ") - 1"; break;
+    case L::Zig: index = "@as(usize, @intFromFloat(" + i + ")) - 1"; break;
+    case L::Go:
+    case L::Cpp:
+    case L::Nim:
+    case L::Python: index = "int(" + i + ") - 1"; break;
+  }
+  return "(" + c + "[" + index + "] = " + v + ")";
+}
+
+std::string makeFloat64(L id, std::string_view x) {
+  const std::string a(x);
+  switch (id) {
+    case L::Go: return "make([]float64, int(" + a + "))";
+    case L::Cpp: return "std::vector<double>(" + a + ")";
+    case L::Nim: return "newSeq[float64](" + a + ")";
+    case L::Java:
+    case L::CSharp: return "new double[" + a + "]";
+    case L::Rust: return "vec![0.0; " + a + "]";
+    case L::Julia: return "zeros(Float64, " + a + ")";
+    case L::Swift: return "Array(repeating: 0.0, count: " + a + ")";
+    case L::Kotlin: return "MutableList(" + a + ") { 0.0 }";
+    case L::Python: return "[0.0] * int(" + a + ")";
+    case L::C:
+    case L::R:
+    case L::Zig: return "";
+  }
+  return "";
+}
+
+// The runtime call of a typed operation over operand texts.
+Result<std::string> typedRuntimeForm(std::string_view target, const SemanticOperation& op,
+                                     const std::vector<std::string>& operands) {
+  const TargetSpec* spec = targetSpec(target);
+  if (spec == nullptr || spec->TypedOperations.Form == "unsupported") {
+    return Errorf("no typed operation specification for target %q", target);
+  }
+  const TargetTypedOperationSpec& t = spec->TypedOperations;
+  const bool isSigned = op.Type.Signed.value_or(false);
+  const long long bits = op.Type.Bits;
+  const long long count = static_cast<long long>(operands.size());
+  if (t.Form == "c") {
+    const std::string payload = operands.empty() ? "NULL" : "(RValue[]){" + join(operands, ", ") + "}";
+    return Sprintf("%s(%q, %d, %d, %q, %s, %d)", t.Runtime, op.Name, bits, isSigned ? 1 : 0, op.Text, payload, count);
+  }
+  return Sprintf("%s(%q, %d, %s, %q, %s%s%s)", t.Runtime, op.Name, bits, isSigned ? t.SignedTrue : t.SignedFalse,
+                 op.Text, t.ArgumentsOpen, join(operands, ", "), t.ArgumentsClose);
+}
+
+// The native form of r, c and cpp over emitted operands, when there is one.
+std::optional<std::string> typedNativeForm(bool r, const SemanticOperation& op,
+                                           const std::vector<std::string>& operands) {
+  const std::string_view infix = lookup(kTypedOperators, op.Name);
+  if (!infix.empty() && operands.size() == 2) {
+    return "(" + operands[0] + " " + std::string(infix) + " " + operands[1] + ")";
+  }
+  if (op.Name == "integer.negate" && operands.size() == 1) return "(-" + operands[0] + ")";
+  if ((op.Name == "integer.convert" || op.Name == "integer.value") && operands.size() == 1) return operands[0];
+  if (op.Name == "integer.literal") return r ? nativeLiteral("r", "integer", op.Text) : op.Text;
+  return std::nullopt;
+}
+
+// Whether `typedNativeForm` answers for this operation and operand count.
+bool hasTypedNativeForm(const SemanticOperation& op, std::size_t count) {
+  if (!lookup(kTypedOperators, op.Name).empty() && count == 2) return true;
+  if ((op.Name == "integer.negate" || op.Name == "integer.convert" || op.Name == "integer.value") && count == 1) {
+    return true;
+  }
+  return op.Name == "integer.literal";
+}
+
+}  // namespace
+
+std::string canonicalOperationOperator(std::string_view op, std::string_view semantic) {
+  if (!op.empty()) return std::string(op);
+  return std::string(lookup(kCanonicalOperators, ToLower(TrimSpace(semantic))));
+}
+
+Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g, const uastExecutionGraph& graph,
+                                                                    int64_t id) {
+  using Handled = std::optional<std::string>;
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return Handled();
+  const std::string op = canonicalOperationOperator(c->Operation.Operator, c->Semantics.Operation);
+  if (op.empty()) return Handled();
+  QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
+  if (operands.size() == 1) {
+    if (op != "+" && op != "-" && op != "!") return Handled();
+    QM_TRY_ASSIGN(std::string x, uastExpression(g, graph, operands[0]));
+    if (op == "+") return Handled(std::move(x));
+    if (op == "!" && (IsLanguage(g.target, L::Python) || IsLanguage(g.target, L::Nim))) {
+      return Handled("(not " + x + ")");
+    }
+    return Handled("(" + op + x + ")");
+  }
+  if (operands.size() != 2) return Handled();
+  QM_TRY_ASSIGN(std::string a, uastExpression(g, graph, operands[0]));
+  QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, operands[1]));
+  if (op == "&&" || op == "||") {
+    // Runtime values are tested through the runtime's truth call.
+    if (!g.nativeDirect) return Handled(lowerLogical(g, op, a, b));
+    const std::string word = wordConnectives(g.target) ? (op == "&&" ? "and" : "or") : op;
+    return Handled("(" + a + " " + word + " " + b + ")");
+  }
+  QM_TRY_ASSIGN(std::string text, dispatchBinary(g, graph, op, operands[0], operands[1], std::move(a), std::move(b)));
+  return Handled(std::move(text));
+}
+
+std::string directNativeCall(std::string_view target, std::string_view name, const std::vector<std::string>& args) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "";
+  std::string_view base = name;
+  if (std::size_t dot = base.rfind('.'); dot != std::string_view::npos) base = base.substr(dot + 1);
+  if (base.starts_with("native_symbol_")) base.remove_prefix(14);
+  std::string n = ToLower(base);
+  if (n == "println" || n == "printf") n = "print";
+  if (n == "__index_set" && args.size() == 3) {
+    std::string store = indexStore(*id, args);
+    if (!store.empty()) return store;
+  }
+  if (n == "__make_float64" && args.size() == 1) {
+    std::string made = makeFloat64(*id, args[0]);
+    if (!made.empty()) return made;
+  }
+  if (n == "length" && args.size() == 1) {
+    if (std::optional<std::string> length = nativeLengthExpression(target, args[0])) return *length;
+  }
+  if (isMathFunction(n) && args.size() == 1) return mathCall(*id, n, args[0]);
+  const std::string a = join(args, ", ");
+  for (std::string_view runtime : {"rCall(", "r_call(", "r_call", "RValue"}) {
+    if (a.find(runtime) != std::string::npos) return "";
+  }
+  if (n == "c") return combineCall(*id, args);
+  if (n == "print" || n == "show" || n == "cat") return printCall(*id, args);
+  if (*id == L::R) return n + "(" + a + ")";
+  return "";
+}
+
+Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || !c->Operation.Typed) return Errorf("typed operation node %d lacks operation", id);
+  const SemanticOperation& op = *c->Operation.Typed;
+  const std::vector<universalChild>& children = graph.many(id, "argument");
+  QM_TRY(validate(op, static_cast<int64_t>(children.size())));
+  auto emitOperands = [&]() -> Result<std::vector<std::string>> {
+    std::vector<std::string> texts;
+    for (const universalChild& child : children) {
+      if (!child.Meta.Name.empty() || child.Meta.Missing) {
+        return Errorf("typed operation node %d has non-positional or missing operand", id);
+      }
+      QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+      texts.push_back(std::move(text));
+    }
+    return texts;
+  };
+  if (!g.nativeDirect) {
+    QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
+    return typedRuntimeForm(g.target, op, operands);
+  }
+  const bool r = IsLanguage(g.target, L::R);
+  if (r) {
+    QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
+    if (std::optional<std::string> native = typedNativeForm(true, op, operands)) return *native;
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: R typed operation %q arity", op.Name);
+  }
+  // The form is chosen before the operands are written, so each operand is
+  // written once.
+  if ((IsLanguage(g.target, L::C) || IsLanguage(g.target, L::Cpp)) && hasTypedNativeForm(op, children.size())) {
+    QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
+    return *typedNativeForm(false, op, operands);
+  }
+  if (Error err = SharedTypedImplementationMatrix().Check({op.Name}, "target." + g.target)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: %w", err);
+  }
+  std::vector<valueBinding> bindings;
+  std::vector<std::string> temporaries;
+  for (const universalChild& child : children) {
+    if (!child.Meta.Name.empty() || child.Meta.Missing) {
+      return Errorf("typed operation node %d has non-positional or missing operand", id);
+    }
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+    std::string t = g.freshName("integer");
+    g.cValues.insert(t);
+    temporaries.push_back(t);
+    bindings.push_back({std::move(t), std::move(text)});
+  }
+  QM_TRY_ASSIGN(std::string form, typedRuntimeForm(g.target, op, temporaries));
+  return g.letExpression(bindings, form);
 }
 
 }  // namespace qm

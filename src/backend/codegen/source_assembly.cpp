@@ -1,21 +1,224 @@
-// Stand-in bodies until source assembly is written.
+// Target source assembly: the set-up of one generation, the entry wrapper of
+// each target around the root statements, and the joining of head, helper
+// texts and body.
 #include "backend/codegen/source_assembly.h"
 
+#include <optional>
+#include <string>
+
+#include "backend/codegen/function_values.h"
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/hybrid_statements.h"
+#include "backend/codegen/layout.h"
+#include "backend/codegen/preludes.h"
+#include "backend/codegen/rsource.h"
+#include "backend/codegen/runtime_taint.h"
+#include "backend/exec/function_flow.h"
+#include "lang/language.h"
 #include "support/format.h"
+#include "support/unicode.h"
 
 namespace qm {
 
-Result<std::string> generateTargetFromUniversalMode(std::string_view, std::string_view target,
-                                                    const uastExecutionGraph&, bool, const std::vector<bool>&) {
-  return Errorf("generation for target %q is not available", target);
+using unicode::ToLower;
+using unicode::TrimSpace;
+
+namespace {
+
+using L = LanguageId;
+using Graph = uastExecutionGraph;
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
 }
 
-bool graphHasRootReturn(const uastExecutionGraph*) { return false; }
+// The three printing templates of native C++ output: one value, a vector of
+// values, and the variadic print that separates its arguments with one blank
+// and ends the line.
+constexpr std::string_view kCppPrintTemplates =
+    "template <typename T>\n"
+    "void uast_print_one(const T& value) { std::cout << value; }\n"
+    "\n"
+    "template <typename T>\n"
+    "void uast_print_one(const std::vector<T>& values) {\n"
+    "    std::cout << \"[\";\n"
+    "    for (size_t i = 0; i < values.size(); ++i) {\n"
+    "        if (i > 0) std::cout << \", \";\n"
+    "        uast_print_one(values[i]);\n"
+    "    }\n"
+    "    std::cout << \"]\";\n"
+    "}\n"
+    "\n"
+    "template <typename... Args>\n"
+    "void uast_print(const Args&... args) {\n"
+    "    bool first = true;\n"
+    "    ((std::cout << (first ? \"\" : \" \"), uast_print_one(args), first = false), ...);\n"
+    "    std::cout << std::endl;\n"
+    "}\n"
+    "\n";
 
-std::string nativeRuntimeMarker(std::string_view, const std::vector<std::string>&) { return ""; }
+std::string cppPrefix() {
+  std::string out;
+  for (const char* header : {"iostream", "functional", "vector", "any", "sstream", "string", "iomanip", "cctype",
+                             "typeinfo", "cmath", "stdexcept"}) {
+    out += "#include <";
+    out += header;
+    out += ">\n";
+  }
+  out += "\n";
+  out += kCppPrintTemplates;
+  return out;
+}
 
-std::string nativeTargetPrefixForBody(std::string_view, std::string_view, const std::vector<std::string>&) {
-  return "";
+// The raw name the document binds to its entry point, or empty.
+std::string entryBindingOf(const Graph& graph) {
+  const UniversalASTDocument* doc = graph.document;
+  if (doc == nullptr || doc->Origin.EntryPoint.empty()) return "";
+  auto ext = doc->Extensions.find("function_entry_bindings");
+  if (ext == doc->Extensions.end() || !ext->second.is_object()) return "";
+  const json::Value* entry = ext->second.Find(doc->Origin.EntryPoint);
+  if (entry == nullptr || !entry->is_string()) return "";
+  return entry->text();
+}
+
+// Registers the program's root functions (named function statements and
+// assignments of a function value).
+Error registerRootFunctions(targetGen& g, const Graph& graph) {
+  for (const universalChild& child : graph.many(graph.root, "statement")) {
+    const universalDecodedCommon* c = graph.decoded(child.ID);
+    if (c == nullptr) continue;
+    std::optional<std::pair<int64_t, std::string>> found;
+    if (c->Kind == "function" && !c->Name.empty()) {
+      found.emplace(child.ID, g.name(c->Name));
+    } else if (c->Kind == "assign") {
+      QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(child.ID, "expression", false));
+      if (!value) {
+        QM_TRY_ASSIGN(value, graph.one(child.ID, "value", false));
+      }
+      if (value && graph.kindOf(*value) == "function") found.emplace(*value, g.name(c->Name));
+    }
+    if (!found || found->first < 0 || found->second.empty()) continue;
+    const auto& [id, name] = *found;
+    g.funcs.insert(name);
+    g.uastFunctions[name] = id;
+    if (buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) g.uastInline.insert(name);
+  }
+  return Error();
+}
+
+Error rootStatements(targetGen& g, const Graph& graph) {
+  for (const universalChild& child : graph.many(graph.root, "statement")) QM_TRY(uastStatement(g, graph, child.ID));
+  return Error();
+}
+
+struct Wrapper {
+  std::string_view opener;
+  std::string_view closer;
+};
+
+Wrapper entryWrapper(L id) {
+  switch (id) {
+    case L::C: return {"int main(void) {", "}"};
+    case L::Cpp: return {"int main() {", "}"};
+    case L::Go: return {"func main() {", "}"};
+    case L::Zig: return {"pub fn main() !void {", "}"};
+    case L::Rust: return {"fn main() {", "}"};
+    case L::Java: return {"public class Main { public static void main(String[] args) {", "} }"};
+    case L::CSharp: return {"class Program { static void Main() {", "} }"};
+    case L::Kotlin: return {"fun main() {", "}"};
+    default: return {"", "}"};
+  }
+}
+
+}  // namespace
+
+Result<std::string> generateTargetFromUniversalMode(std::string_view evaluation, std::string_view target,
+                                                    const uastExecutionGraph& graph, bool nativeDirect,
+                                                    const std::vector<bool>& hybrid) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id || Info(*id).name != target) return Errorf("unknown target %q", target);
+  targetGen g;
+  g.evaluation = std::string(evaluation);
+  g.target = std::string(target);
+  g.nativeDirect = nativeDirect;
+  g.hybridFallback = !hybrid.empty() && hybrid.front();
+  g.usedNames = reserveUASTSymbols(graph);
+  g.entryBinding = g.name(entryBindingOf(graph));
+  QM_TRY(registerRootFunctions(g, graph));
+
+  if (*id == L::R || *id == L::Nim || *id == L::Julia || *id == L::Swift || *id == L::Python) {
+    const bool wrapped = *id == L::Python && graphHasRootReturn(&graph);
+    if (wrapped) {
+      g.line("def main():");
+      ++g.indent;
+    }
+    QM_TRY(rootStatements(g, graph));
+    if (wrapped) {
+      --g.indent;
+      g.line("main()");
+    }
+  } else {
+    const Wrapper w = entryWrapper(*id);
+    g.line(w.opener);
+    ++g.indent;
+    g.entryWrapper = true;
+    QM_TRY(rootStatements(g, graph));
+    g.entryWrapper = false;
+    if (*id == L::C || *id == L::Cpp) g.line("return 0;");
+    --g.indent;
+    g.line(w.closer);
+  }
+
+  const std::vector<std::string> helperTexts = g.helperTexts();
+  const std::string helpers = renderTargetHelpers(helperTexts);
+  if (g.hybridFallback && g.runtimeUsed) {
+    return targetPreludeExisting(target) + "\n" + helpers + "\n" + g.b;
+  }
+  if (AnalyzeRuntimeTaint(g.b, helperTexts).empty()) {
+    return nativeTargetPrefixForBody(target, g.b, helperTexts) + helpers + "\n" + g.b;
+  }
+  if (g.nativeDirect) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s emitted %s", target, nativeRuntimeMarker(g.b, helperTexts));
+  }
+  return targetPreludeExisting(target) + "\n" + helpers + "\n" + g.b;
+}
+
+bool graphHasRootReturn(const uastExecutionGraph* graph) {
+  if (graph == nullptr || graph->root < 0) return false;
+  for (const universalChild& child : graph->many(graph->root, "statement")) {
+    if (ToLower(graph->kindOf(child.ID)) == "return") return true;
+  }
+  return false;
+}
+
+std::string nativeRuntimeMarker(std::string_view body, const std::vector<std::string>& helpers) {
+  const std::vector<std::string> ids = AnalyzeRuntimeTaint(body, helpers);
+  if (ids.empty()) return "";
+  return "runtime artifact " + join(ids, ",");
+}
+
+std::string nativeTargetPrefixForBody(std::string_view target, std::string_view body,
+                                      const std::vector<std::string>& helpers) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "";
+  switch (*id) {
+    case L::Go: {
+      const std::string scanned = std::string(body) + join(helpers, "\n");
+      const bool math = scanned.find("math.") != std::string::npos;
+      return std::string("package main\n\nimport (\n    \"fmt\"\n") + (math ? "    \"math\"\n" : "") + ")\n\n";
+    }
+    case L::C: return "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n\n";
+    case L::Cpp: return cppPrefix();
+    case L::Zig: return "const std = @import(\"std\");\n\n";
+    case L::Java: return "import java.util.Arrays;\n\n";
+    case L::CSharp: return "using System;\nusing System.Linq;\n\n";
+    default: return "";
+  }
 }
 
 }  // namespace qm

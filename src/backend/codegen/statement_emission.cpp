@@ -1,20 +1,528 @@
-// Stand-in bodies until statement emission is written.
+// Statement emission: one writer per statement kind, each writing whole lines
+// through `line` at the generation's indentation. Nested statements go back
+// through `uastStatement`, so that in the hybrid form each is retried on its
+// own; nested bodies are written one level deeper.
 #include "backend/codegen/statement_emission.h"
 
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/function_values.h"
+#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/hybrid_statements.h"
+#include "backend/codegen/member_slice.h"
+#include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/structure_projection.h"
+#include "lang/language.h"
 #include "support/format.h"
+#include "support/unicode.h"
 
 namespace qm {
 
-Error uastStatementCore(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("statement emission of node %d is not available", id);
+using unicode::ToLower;
+using unicode::TrimSpace;
+
+namespace {
+
+using L = LanguageId;
+using Graph = uastExecutionGraph;
+
+// The writers are kept out of line: each nesting level then costs only the
+// frames of the writers it passes through, which keeps the nesting bound
+// within a sanitizer's stack.
+
+bool is(const targetGen& g, L id) { return IsLanguage(g.target, id); }
+
+template <std::size_t N>
+bool oneOf(std::string_view s, const std::array<std::string_view, N>& set) {
+  for (std::string_view v : set) {
+    if (s == v) return true;
+  }
+  return false;
 }
 
-Error uastStatementBody(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("statement emission of node %d is not available", id);
+std::string_view structuralKind(const Graph& graph, int64_t id) {
+  auto it = graph.nodes.find(id);
+  return it == graph.nodes.end() || it->second == nullptr ? std::string_view() : it->second->StructuralKind;
 }
 
-Error uastSwitchStatement(targetGen&, const uastExecutionGraph&, int64_t id) {
-  return Errorf("switch emission of node %d is not available", id);
+std::string_view kindOf(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  return c ? std::string_view(c->Kind) : std::string_view();
+}
+
+// Writes `body` one level deeper. A Python or Nim body that wrote no line
+// gets "pass" or "discard", so that its header is never left bare.
+[[gnu::noinline]] Error writeBody(targetGen& g, const Graph& graph, int64_t body) {
+  ++g.indent;
+  const std::size_t before = g.b.size();
+  Error err = uastStatementBody(g, graph, body);
+  if (!err && g.b.size() == before) {
+    if (is(g, L::Python)) g.line("pass");
+    if (is(g, L::Nim)) g.line("discard");
+  }
+  if (err) return err;
+  --g.indent;
+  return Error();
+}
+
+// A loop body: a break inside it leaves this loop, also when the loop stands
+// in a switch clause.
+Error writeLoopBody(targetGen& g, const Graph& graph, int64_t body) {
+  g.breakContexts.push_back(false);
+  Error err = writeBody(g, graph, body);
+  g.breakContexts.pop_back();
+  return err;
+}
+
+// An expression statement in the current form; `producesValue` is false for
+// a call.
+void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue) {
+  g.line(g.nativeDirect ? nativeExpressionStatement(g, e, producesValue) : exprStmt(g.target, e));
+}
+
+[[gnu::noinline]] Error declaration(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  if (c.Name.empty()) return Errorf("variable declaration node %d lacks a binding name", id);
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"initializer", "expression", "value"}));
+  std::string text = nullLiteral(g.target);
+  if (value) {
+    QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
+  }
+  const std::string n = g.name(c.Name);
+  g.line(g.nativeDirect ? nativeAssignment(g, n, text) : g.assignment(n, text));
+  return Error();
+}
+
+[[gnu::noinline]] Error childrenInOrder(targetGen& g, const Graph& graph, int64_t id, const char* missingMessage) {
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    if (child.Meta.Missing) return Errorf(missingMessage, id);
+    QM_TRY(uastStatement(g, graph, child.ID));
+  }
+  return Error();
+}
+
+[[gnu::noinline]] Error conditional(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.one(id, "condition", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> then, graph.oneRelationNode(id, "control.true", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> otherwise, graph.oneRelationNode(id, "control.false", false));
+  QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
+  const std::string cond = g.condition(test);
+  if (is(g, L::Julia)) {
+    g.line("if " + cond);
+    QM_TRY(writeBody(g, graph, *then));
+    if (otherwise) {
+      g.line("else");
+      QM_TRY(writeBody(g, graph, *otherwise));
+    }
+    g.line("end");
+    return Error();
+  }
+  if (is(g, L::Python) || is(g, L::Nim)) {
+    g.line("if " + cond + ":");
+    QM_TRY(writeBody(g, graph, *then));
+    if (otherwise) {
+      g.line("else:");
+      QM_TRY(writeBody(g, graph, *otherwise));
+    }
+    return Error();
+  }
+  g.line("if (" + cond + ") {");
+  QM_TRY(writeBody(g, graph, *then));
+  if (otherwise) {
+    if (is(g, L::Go) || is(g, L::R)) {
+      g.line("} else {");
+    } else {
+      g.line("}");
+      g.line("else {");
+    }
+    QM_TRY(writeBody(g, graph, *otherwise));
+  }
+  g.line("}");
+  return Error();
+}
+
+[[gnu::noinline]] Error whileLoop(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.one(id, "condition", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+  QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
+  const std::string cond = g.condition(test);
+  const bool colon = is(g, L::Python) || is(g, L::Nim);
+  std::string closer = "}";
+  if (colon) {
+    g.line("while " + cond + ":");
+    closer.clear();
+  } else if (is(g, L::Julia)) {
+    g.line("while " + cond);
+    closer = "end";
+  } else if (is(g, L::Go)) {
+    g.line("for " + cond + " {");
+  } else {
+    g.line("while (" + cond + ") {");
+  }
+  const int level = g.indent;
+  Error err = writeLoopBody(g, graph, *body);
+  g.indent = level;
+  if (!closer.empty()) g.line(closer);
+  return err;
+}
+
+// The endless loop in each target's own spelling, with its own braces; the
+// body is written as the contents of the loop.
+[[gnu::noinline]] Error endlessLoop(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+  std::string opener = "for (;;) {";
+  std::string closer = "}";
+  std::optional<L> lang = LanguageNamed(g.target);
+  if (lang) {
+    switch (*lang) {
+      case L::Julia: opener = "while true", closer = "end"; break;
+      case L::Python: opener = "while True:", closer.clear(); break;
+      case L::Nim: opener = "while true:", closer.clear(); break;
+      case L::Go: opener = "for {"; break;
+      case L::Rust: opener = "loop {"; break;
+      case L::Kotlin:
+      case L::Zig: opener = "while (true) {"; break;
+      case L::Swift: opener = "while true {"; break;
+      case L::R: opener = "repeat {"; break;
+      case L::C:
+      case L::Cpp:
+      case L::Java:
+      case L::CSharp: break;
+    }
+  }
+  g.line(opener);
+  const int level = g.indent;
+  Error err = writeLoopBody(g, graph, *body);
+  g.indent = level;
+  if (!closer.empty()) g.line(closer);
+  return err;
+}
+
+[[gnu::noinline]] Error forEachLoop(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> sequence, graph.one(id, "sequence", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+  QM_TRY_ASSIGN(std::string s, uastExpression(g, graph, *sequence));
+  const std::string v = g.name(c.Name);
+  std::optional<std::string> index;
+  auto attr = c.Attributes.find("iteration.index_binding");
+  if (attr != c.Attributes.end() && attr->second.is_string()) index = g.name(attr->second.text());
+  std::optional<L> lang = LanguageNamed(g.target);
+  if (!lang || *lang == L::R) {
+    return Errorf("target %s has no iterable-loop lowering; refusing to omit its body", g.target);
+  }
+  const int level = g.indent;
+  std::string closer = "}";
+  switch (*lang) {
+    case L::C: {
+      ++g.temp;
+      const std::string q = Sprintf("__sequence_%d", g.temp);
+      const std::string x = Sprintf("__index_%d", g.temp);
+      if (g.nativeDirect) {
+        g.line("double *" + q + " = " + s + ";");
+        g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(double);");
+        g.line("for (size_t " + x + " = 0; " + x + " < " + q + "_len; ++" + x + ") {");
+        ++g.indent;
+        g.line("double " + v + " = " + q + "[" + x + "];");
+      } else {
+        g.line("RValue " + q + " = " + s + ";");
+        g.line("for (size_t " + x + " = 0; " + x + " < " + q + ".len; ++" + x + ") {");
+        ++g.indent;
+        g.line("RValue " + v + " = " + q + ".v[" + x + "];");
+      }
+      --g.indent;
+      break;
+    }
+    case L::Go: g.line("for " + (index ? *index : std::string("_")) + ", " + v + " := range " + s + " {"); break;
+    case L::Cpp:
+      if (index) {
+        g.line("for (size_t " + *index + " = 0; " + *index + " < " + s + ".size(); ++" + *index + ") {");
+        ++g.indent;
+        g.line("const auto& " + v + " = " + s + "[" + *index + "];");
+        --g.indent;
+      } else {
+        g.line("for (const auto& " + v + " : " + s + ") {");
+      }
+      break;
+    case L::Java: g.line("for (double " + v + " : " + s + ") {"); break;
+    case L::Rust:
+    case L::Swift: g.line("for " + v + " in " + s + " {"); break;
+    case L::Zig: g.line("for (" + s + ") |" + v + "| {"); break;
+    case L::Kotlin: g.line("for (" + v + " in " + s + ") {"); break;
+    case L::CSharp: g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {"); break;
+    case L::Julia:
+      g.line("for " + v + " in " + s);
+      closer = "end";
+      break;
+    case L::Python:
+    case L::Nim:
+      g.line("for " + v + " in " + s + ":");
+      closer.clear();
+      break;
+    case L::R: break;
+  }
+  Error err = writeLoopBody(g, graph, *body);
+  if (err && *lang == L::Cpp && index) return err;
+  g.indent = level;
+  if (!closer.empty()) g.line(closer);
+  return err;
+}
+
+bool transparentBlock(const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  auto attr = c.Attributes.find("synthetic_scope");
+  if (attr != c.Attributes.end() && attr->second.is_string() && attr->second.text() == "transparent") return true;
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    const universalDecodedCommon* cc = graph.decoded(child.ID);
+    if (cc == nullptr) continue;
+    const std::string& n = cc->Name;
+    if (n.starts_with("native_result_product_") || n.starts_with("native_parallel_") ||
+        n.starts_with("__defer_result_")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A nested scope in each target's own spelling ("{" "}" where braces make
+// one).
+[[gnu::noinline]] Error block(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  const std::vector<universalChild>& statements = graph.many(id, "statement");
+  if (is(g, L::Python) || transparentBlock(graph, id, c)) {
+    for (const universalChild& s : statements) QM_TRY(uastStatement(g, graph, s.ID));
+    return Error();
+  }
+  std::string opener = "{";
+  std::string closer = "}";
+  if (is(g, L::Kotlin)) opener = "run {";
+  if (is(g, L::Swift)) opener = "do {";
+  if (is(g, L::Julia)) opener = "begin", closer = "end";
+  if (is(g, L::Nim)) opener = "block:", closer.clear();
+  g.line(opener);
+  ++g.indent;
+  const std::size_t before = g.b.size();
+  for (const universalChild& s : statements) QM_TRY(uastStatement(g, graph, s.ID));
+  if (g.b.size() == before && is(g, L::Nim)) g.line("discard");
+  --g.indent;
+  if (!closer.empty()) g.line(closer);
+  return Error();
+}
+
+void breakStatement(targetGen& g) {
+  if (!g.breakContexts.empty() && g.breakContexts.back()) return;
+  g.line("break" + statementTerminator(g.target));
+}
+
+void continueStatement(targetGen& g) {
+  if (is(g, L::Python) || is(g, L::Julia) || is(g, L::Nim)) {
+    g.line("continue");
+  } else if (is(g, L::R)) {
+    g.line("next");
+  } else {
+    g.line("continue;");
+  }
+}
+
+[[gnu::noinline]] Error returnStatement(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "expression", false));
+  if (value) {
+    QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+    if (is(g, L::R)) {
+      g.line("return(" + e + ")");
+    } else {
+      const bool bare = is(g, L::Python) || is(g, L::Julia) || is(g, L::Nim) || is(g, L::Kotlin) || is(g, L::Swift);
+      g.line("return " + e + (bare ? "" : ";"));
+    }
+    return Error();
+  }
+  if (g.entryWrapper) return Error();
+  if (g.nativeDirect && (is(g, L::C) || is(g, L::Cpp))) return Error();
+  g.line(is(g, L::R) ? std::string("return(NULL)") : returnNull(g.target));
+  return Error();
+}
+
+// The stored-to target of an assignment written as an expression; for rust
+// the stored variable itself, not a clone of it.
+[[gnu::noinline]] Result<std::string> storeTarget(targetGen& g, const Graph& graph, int64_t target) {
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, target));
+  if (!is(g, L::Rust)) return text;
+  int64_t base = target;
+  for (int hops = 0; hops < kMaxEmissionNesting; ++hops) {
+    if (kindOf(graph, base) == "identifier") {
+      const std::string n = g.name(graph.decoded(base)->Name);
+      const std::string cloned = n + ".clone()";
+      if (text.starts_with(cloned)) text = n + text.substr(cloned.size());
+      break;
+    }
+    Result<std::optional<int64_t>> next = graph.firstChild(base, {"value", "base", "receiver", "object"});
+    if (!next.ok() || !*next) break;
+    base = **next;
+  }
+  return text;
+}
+
+// The line that binds a vector made by a call of c in the native form.
+std::string directVectorLine(targetGen& g, const std::string& n, const std::string& e, bool wasDeclared) {
+  if (!wasDeclared) {
+    if (is(g, L::C)) {
+      std::string b = e;
+      if (b.starts_with("(double[]){")) {
+        b = b.substr(11);
+        if (b.ends_with('}')) b.pop_back();
+        b = "{" + b + "}";
+      }
+      return "double " + n + "[] = " + b + ";";
+    }
+    if (is(g, L::Go)) return "var " + n + " []float64 = " + e;
+    if (is(g, L::Cpp)) return "RValue " + n + " = " + e + ";";
+    if (is(g, L::Java)) return "var " + n + " = " + e + ";";
+    if (is(g, L::Rust)) return "let mut " + n + " = " + e + ";";
+    return nativeAssignment(g, n, e);
+  }
+  return g.assignment(n, e);
+}
+
+bool declaredAnywhere(const targetGen& g, const std::string& n) {
+  for (const auto& scope : g.declared) {
+    if (scope.contains(n)) return true;
+  }
+  return false;
+}
+
+[[gnu::noinline]] Error assignStatement(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "expression", false));
+  if (!value) {
+    QM_TRY_ASSIGN(value, graph.one(id, "value", true));
+  }
+  const std::string n = g.name(c.Name);
+  const std::string_view valueKind = kindOf(graph, *value);
+  if (valueKind == "function") return uastFunctionAssign(g, graph, n, *value);
+  const bool named = !TrimSpace(c.Name).empty();
+  if (g.nativeDirect && named && valueKind == "call") {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(*value, "call.calls", false);
+    if (callee.ok() && *callee) {
+      const universalDecodedCommon* cc = graph.decoded(**callee);
+      if (cc != nullptr && cc->Kind == "identifier" && cc->Name == "c") g.directVectors.insert(n);
+    }
+  }
+  QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+  if (named) {
+    if (g.nativeDirect && g.directVectors.contains(n)) {
+      const bool wasDeclared = declaredAnywhere(g, n);
+      const std::string text = directVectorLine(g, n, e, wasDeclared);
+      g.declared.back().insert(n);
+      g.line(text);
+    } else if (g.nativeDirect) {
+      g.line(nativeAssignment(g, n, e));
+    } else {
+      g.line(g.assignment(n, e));
+    }
+    return Error();
+  }
+  // A store through a target expression, such as an element of a vector.
+  QM_TRY_ASSIGN(std::optional<int64_t> target, graph.one(id, "target", false));
+  if (target) {
+    if (!g.nativeDirect) return Errorf("assignment node %d has no runtime form for its target", id);
+    QM_TRY_ASSIGN(std::string t, storeTarget(g, graph, *target));
+    g.line(reassignSyntax(g.target, t, e));
+    return Error();
+  }
+  writeExpressionLine(g, e, valueKind != "call");
+  return Error();
+}
+
+[[gnu::noinline]] Error expressionStatement(targetGen& g, const Graph& graph, int64_t id,
+                                            const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> node,
+                graph.firstChild(id, {"expression", "value", "operand", "base", "receiver", "object"}));
+  if (!node) {
+    if (c.Kind != "operationexpr") return Errorf("universal node %d lacks a structured expression child", id);
+    node = id;
+  }
+  QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *node));
+  writeExpressionLine(g, e, kindOf(graph, *node) != "call");
+  return Error();
+}
+
+[[gnu::noinline]] Error bareExpression(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  if (emissionIndexOf(g, graph).operands.contains(id)) return Error();
+  QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, id));
+  if (g.nativeDirect) {
+    g.line(nativeExpressionStatement(g, e, c.Kind != "call"));
+  } else {
+    g.line(e + statementTerminator(g.target));
+  }
+  return Error();
+}
+
+bool bareExpressionKind(std::string_view kind) {
+  return oneOf(kind, std::array<std::string_view, 10>{"call", "unary", "binary", "slice", "deref", "index", "member",
+                                                      "address", "iteration", "typed_operation"});
+}
+
+bool silentKind(std::string_view kind) {
+  return oneOf(kind, std::array<std::string_view, 7>{"tuple", "module", "binding", "literal", "aggregate", "parameter",
+                                                     "identifier"});
+}
+
+[[gnu::noinline]] Error byKind(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
+  const std::string& kind = c.Kind;
+  if (kind == "if" || kind == "ifstmt") return conditional(g, graph, id);
+  if (kind == "for") return forEachLoop(g, graph, id, c);
+  if (kind == "while") return whileLoop(g, graph, id);
+  if (kind == "repeat") return endlessLoop(g, graph, id);
+  if (kind == "block") return block(g, graph, id, c);
+  if (kind == "break") {
+    breakStatement(g);
+    return Error();
+  }
+  if (kind == "continue") {
+    continueStatement(g);
+    return Error();
+  }
+  if (kind == "return" || kind == "ReturnStmt") return returnStatement(g, graph, id);
+  if (kind == "assign") return assignStatement(g, graph, id, c);
+  if (kind == "function") {
+    if (TrimSpace(c.Name).empty()) return Error();
+    return uastFunctionAssign(g, graph, g.name(c.Name), id);
+  }
+  if (kind == "expression" || kind == "operationexpr") return expressionStatement(g, graph, id, c);
+  if (bareExpressionKind(kind)) return bareExpression(g, graph, id, c);
+  if (kind == "switch" || kind == "switchstmt" || kind == "SwitchMatchStmt") return uastSwitchStatement(g, graph, id);
+  if (silentKind(kind)) return Error();
+  return Errorf("universal node %d kind %q has no direct statement lowering", id, kind);
+}
+
+}  // namespace
+
+Error uastStatementCore(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
+  const std::string_view structural = structuralKind(graph, id);
+  if (structural == "ModuleDecl") return childrenInOrder(g, graph, id, "module node %d has a missing child");
+  if (isMetadataOnlyProjectionStructure(structural)) return Error();
+  if (isFallbackProjectionStructure(structural) &&
+      !oneOf(structural,
+             std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"})) {
+    return uastFallbackStatement(g, graph, id);
+  }
+  if (c->Operation.Operator.starts_with("unsupported.")) return uastFallbackStatement(g, graph, id);
+  if (structural == "VariableDecl") return declaration(g, graph, id, *c);
+  if (structural == "VariableDeclGroup") {
+    return childrenInOrder(g, graph, id, "declaration group node %d has a missing child");
+  }
+  return byKind(g, graph, id, *c);
+}
+
+Error uastStatementBody(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  if (kindOf(graph, id) != "block") return uastStatement(g, graph, id);
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  for (const universalChild& s : graph.many(id, "statement")) QM_TRY(uastStatement(g, graph, s.ID));
+  return Error();
 }
 
 }  // namespace qm

@@ -1,0 +1,136 @@
+// Switch statements as a brace block: the selector is evaluated once into a
+// temporary, the clauses are tested in order by an if / else-if chain and
+// the default clause becomes the final else. Only cpp and csharp have this
+// form; the go variants (expressionless and type switches) come as node
+// attributes.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/statement_emission.h"
+#include "lang/language.h"
+#include "support/format.h"
+#include "support/unicode.h"
+
+namespace qm {
+namespace {
+
+using L = LanguageId;
+using Graph = uastExecutionGraph;
+
+bool attributeTrue(const universalDecodedCommon& c, const char* key) {
+  auto it = c.Attributes.find(key);
+  return it != c.Attributes.end() && it->second.is_bool() && it->second.bool_value();
+}
+
+// The clause body: its "body" child, else its "statement" child.
+Result<std::optional<int64_t>> clauseBody(const Graph& graph, int64_t clause) {
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(clause, "body", false));
+  if (body) return body;
+  return graph.one(clause, "statement", false);
+}
+
+// Writes a clause body with an implicit break around it.
+Error writeClauseBody(targetGen& g, const Graph& graph, int64_t body) {
+  g.breakContexts.push_back(true);
+  Error err = uastStatementBody(g, graph, body);
+  g.breakContexts.pop_back();
+  return err;
+}
+
+}  // namespace
+
+Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  const bool cpp = IsLanguage(g.target, L::Cpp);
+  if (!cpp && !IsLanguage(g.target, L::CSharp)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native switch-pattern template", g.target);
+  }
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
+  if (c->Attributes.contains("go_select")) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: select requires channel-aware target lowering");
+  }
+  QM_TRY_ASSIGN(std::optional<int64_t> selector, graph.firstChild(id, {"condition", "value", "expression", "operand"}));
+  if (!selector) return Errorf("switch node %d lacks a structured selector", id);
+  QM_TRY_ASSIGN(std::string sel, uastExpression(g, graph, *selector));
+
+  std::vector<int64_t> cases;
+  std::optional<int64_t> defaultClause;
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    const std::string kind = unicode::ToLower(unicode::TrimSpace(graph.kindOf(child.ID)));
+    const std::string& role = child.Meta.Role;
+    if (kind == "switch_default" || role == "default") {
+      defaultClause = child.ID;
+    } else if (kind == "switch_case") {
+      cases.push_back(child.ID);
+    } else if (role == "case" || role == "branch") {
+      if (kind == "default" || kind == "default_case") {
+        defaultClause = child.ID;
+      } else {
+        cases.push_back(child.ID);
+      }
+    }
+  }
+
+  const std::string tmp = g.freshName("switch");
+  const bool typeSwitch = attributeTrue(*c, "go_type_switch");
+  const bool expressionless = attributeTrue(*c, "go_switch_expressionless");
+  g.line("{");
+  ++g.indent;
+  g.line((cpp ? "auto " : "var ") + tmp + " = " + sel + ";");
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const int64_t clause = cases[k];
+    std::vector<universalChild> patterns = graph.many(clause, "pattern");
+    if (patterns.empty()) {
+      QM_TRY_ASSIGN(std::optional<int64_t> single,
+                    graph.firstChild(clause, {"pattern", "condition", "value", "expression"}));
+      if (!single) return Errorf("switch case node %d lacks a structured pattern", clause);
+      patterns.push_back(universalChild{*single, {}});
+    }
+    std::string tests;
+    for (const universalChild& pattern : patterns) {
+      if (pattern.Meta.Missing) continue;
+      QM_TRY_ASSIGN(std::string p, uastExpression(g, graph, pattern.ID));
+      std::string test;
+      if (typeSwitch) {
+        if (cpp) return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
+        const universalDecodedCommon* pc = graph.decoded(pattern.ID);
+        const bool nil = pc != nullptr && pc->Kind == "identifier" && pc->Name == "nil";
+        test = nil ? "(" + tmp + " == null)" : "(" + tmp + " is " + p + ")";
+      } else if (expressionless) {
+        test = "(" + p + ")";
+      } else {
+        test = "(" + tmp + " == " + p + ")";
+      }
+      if (!tests.empty()) tests += " || ";
+      tests += test;
+    }
+    if (tests.empty()) return Errorf("switch case node %d has no present pattern", clause);
+    g.line((k == 0 ? "if (" : "else if (") + tests + ") {");
+    ++g.indent;
+    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
+    if (!body) return Errorf("switch case node %d lacks a structured body", clause);
+    QM_TRY(writeClauseBody(g, graph, *body));
+    --g.indent;
+    g.line("}");
+  }
+  if (defaultClause) {
+    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, *defaultClause));
+    if (!body) return Errorf("switch default node %d lacks a structured body", *defaultClause);
+    if (!cases.empty()) {
+      g.line("else {");
+      ++g.indent;
+    }
+    QM_TRY(writeClauseBody(g, graph, *body));
+    if (!cases.empty()) {
+      --g.indent;
+      g.line("}");
+    }
+  }
+  --g.indent;
+  g.line("}");
+  return Error();
+}
+
+}  // namespace qm

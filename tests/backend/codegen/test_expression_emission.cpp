@@ -1,0 +1,393 @@
+// Expression emission over hand-built execution graphs: the forms chosen by
+// semantic kind in both modes, the fixed identifier names, literals, the
+// binding substitutions, the effect-free test, the declared name of a
+// binding, the nesting bound, and the error texts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/expression_emission.h"
+#include "emission_graph.h"
+
+namespace qm {
+namespace {
+
+using testgen::EmissionGraph;
+
+targetGen Gen(const std::string& target, bool native) {
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = native;
+  return g;
+}
+
+std::string Emit(targetGen& g, const EmissionGraph& e, int64_t id) {
+  Result<std::string> r = uastExpression(g, e.graph(), id);
+  return r.ok() ? *r : "ERROR: " + r.error().Text();
+}
+
+struct Case {
+  std::string name;
+  std::string target;
+  bool native;
+  std::function<int64_t(EmissionGraph&)> build;
+  std::string want;
+};
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EmissionGraph e;
+    const int64_t id = c.build(e);
+    targetGen g = Gen(c.target, c.native);
+    EXPECT_EQ(Emit(g, e, id), c.want) << c.name << " on " << c.target;
+  }
+}
+
+TEST(ExpressionEmission, OperatorForms) {
+  auto ab = [](const std::string& op) { return [op](EmissionGraph& e) { return e.Bin(op, e.Id("a"), e.Id("b")); }; };
+  RunCases({
+      {"infix plus", "go", true, ab("+"), "(a + b)"},
+      {"infix division", "c", true, ab("/"), "(a / b)"},
+      {"infix comparison", "cpp", true, ab("<="), "(a <= b)"},
+      {"rust clones identifiers", "rust", true, ab("*"), "(a.clone() * b.clone())"},
+      {"conjunction", "c", true, ab("&&"), "(a && b)"},
+      {"conjunction as a word", "zig", true, ab("&&"), "(a and b)"},
+      {"disjunction as a word", "python", true, ab("||"), "(a or b)"},
+      {"crossed operand relations", "go", true,
+       [](EmissionGraph& e) {
+         int64_t a = e.Id("a"), b = e.Id("b");
+         int64_t id = e.Node("binary", "", [](universalOperationRecord& o) { o.Operator = "-"; });
+         e.Child(id, "left", a);
+         e.Child(id, "right", b);
+         e.Rel(id, "data.operand", b);
+         e.Rel(id, "data.operand", a);
+         return id;
+       },
+       "(a - b)"},
+      {"unary minus", "go", true, [](EmissionGraph& e) { return e.Unary("-", e.Id("x")); }, "(-x)"},
+      {"unary not", "nim", true, [](EmissionGraph& e) { return e.Unary("!", e.Id("x")); }, "(not zdos78)"},
+      {"unary not braces", "rust", true, [](EmissionGraph& e) { return e.Unary("!", e.Id("x")); }, "(!x.clone())"},
+      {"unary identity", "java", true, [](EmissionGraph& e) { return e.Unary("+", e.Id("x")); }, "x"},
+      {"assignment arrow", "python", false, [](EmissionGraph& e) { return e.Unary(" <- ", e.Id("x")); }, "x"},
+      {"unary operand role", "c", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("unary", "", [](universalOperationRecord& o) { o.Operator = "-"; });
+         e.Child(id, "operand", e.Id("y"));
+         return id;
+       },
+       "(-y)"},
+      {"assignment as a value", "kotlin", true, [](EmissionGraph& e) { return e.Assign("x", e.Id("y")); }, "(x = y)"},
+      {"empty block value", "go", true, [](EmissionGraph& e) { return e.Block({}); }, "nil"},
+      {"block value is its last statement", "python", true,
+       [](EmissionGraph& e) {
+         return e.Block({e.Id("a"), e.Id("b")});
+       },
+       "b"},
+      {"bare return value", "cpp", false, [](EmissionGraph& e) { return e.Return(); }, "RValue::null()"},
+      {"returned value", "julia", true, [](EmissionGraph& e) { return e.Return(e.Id("r")); }, "r"},
+      {"break as a value", "kotlin", false, [](EmissionGraph& e) { return e.Node("BreakStmt"); }, "RValue.Null"},
+      {"conversion to integer on c", "c", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("call", "", {}, "ConvertExpr");
+         e.Common(id).Type.Kind = "Integer";
+         e.Child(id, "value", e.Id("a"));
+         return id;
+       },
+       "((long long)(a))"},
+      {"conversion to number on cpp", "cpp", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("call", "", {}, "ConvertExpr");
+         e.Common(id).Type.Kind = "float";
+         e.Child(id, "operand", e.Id("a"));
+         return id;
+       },
+       "((double)(a))"},
+  });
+}
+
+TEST(ExpressionEmission, LiteralsAndFixedNames) {
+  auto id = [](const std::string& name) { return [name](EmissionGraph& e) { return e.Id(name); }; };
+  auto lit = [](const std::string& kind, const std::string& text) {
+    return [kind, text](EmissionGraph& e) { return e.Lit(kind, text); };
+  };
+  RunCases({
+      {"number", "c", false, lit("number", "2"), "r_num((double)2)"},
+      {"integer suffix", "rust", false, lit("integer", "5L"), "RValue::Num(5.0)"},
+      {"go integral number", "go", false, lit("number", "3"), "float64(3)"},
+      {"string", "cpp", false, lit("string", "\"hi\""), "RValue(\"hi\")"},
+      {"upper-case boolean", "python", false, lit("boolean", "TRUE"), "True"},
+      {"lower-case boolean", "nim", false, lit("boolean", "true"), "rBool(true)"},
+      {"false boolean", "zig", false, lit("boolean", "F"), "RValue{ .boolean = false }"},
+      {"missing number", "java", false, lit("na", "NA"), "new RValue(Double.NaN)"},
+      {"null", "swift", false, lit("null", "NULL"), "RValue.null"},
+      {"T in runtime form", "python", false, id("T"), "True"},
+      {"FALSE in runtime form", "c", false, id("FALSE"), "r_bool(0)"},
+      {"true in native form", "cpp", true, id("true"), "RValue(true)"},
+      {"NULL", "julia", true, id("NULL"), "nothing"},
+      {"None", "go", false, id("None"), "nil"},
+      {"NA_integer_ on swift", "swift", false, id("NA_integer_"), "RValue.num(Double.nan)"},
+      {"NaN on python", "python", true, id("NaN"), "float('nan')"},
+      {"Inf on go", "go", true, id("Inf"), "math.Inf(1)"},
+      {"Inf on zig", "zig", false, id("Inf"), "RValue{ .num = std.math.inf(f64) }"},
+      {"pi", "kotlin", false, id("pi"), "RValue.Num(3.14159265358979323846)"},
+      {"pi on go", "go", true, id("pi"), "3.14159265358979323846"},
+      {"plain name", "go", true, id("total.sum"), "total_sum"},
+      {"reserved word", "go", true, id("func"), "__uast_func"},
+      {"nim spelling", "nim", true, id("ab"), "zdos6162"},
+  });
+}
+
+TEST(ExpressionEmission, NaNAndInfinitySpellings) {
+  struct Row {
+    std::string target, nan, inf;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"c", "r_num(NAN)", "r_num(INFINITY)"},
+           {"cpp", "RValue(std::numeric_limits<double>::quiet_NaN())",
+            "RValue(std::numeric_limits<double>::infinity())"},
+           {"csharp", "new Zdr.Value(double.NaN)", "new Zdr.Value(double.PositiveInfinity)"},
+           {"go", "math.NaN()", "math.Inf(1)"},
+           {"java", "new RValue(Double.NaN)", "new RValue(Double.POSITIVE_INFINITY)"},
+           {"kotlin", "RValue.Num(Double.NaN)", "RValue.Num(Double.POSITIVE_INFINITY)"},
+           {"nim", "rNum(NaN)", "rNum(Inf)"},
+           {"python", "float('nan')", "float('inf')"},
+           {"rust", "RValue::Num(f64::NAN)", "RValue::Num(f64::INFINITY)"},
+           {"swift", "RValue.num(Double.nan)", "RValue.num(Double.infinity)"},
+           {"zig", "RValue{ .num = std.math.nan(f64) }", "RValue{ .num = std.math.inf(f64) }"},
+           {"julia", "NaN", "Inf"},
+           {"r", "NaN", "Inf"},
+           {"cobol", "NaN", "Inf"},
+       }) {
+    EXPECT_EQ(targetNaNLiteral(r.target), r.nan) << r.target;
+    EXPECT_EQ(targetInfLiteral(r.target), r.inf) << r.target;
+  }
+}
+
+TEST(ExpressionEmission, IdentifiersThroughBindings) {
+  EmissionGraph e;
+  const int64_t x = e.Id("x");
+  const int64_t slot = e.Id(std::string("\0slot", 5));
+  const int64_t pi = e.Id("pi");
+  // A binding number whose declaration names another spelling.
+  const int64_t decl = e.Node("binding", "count", {}, "Binding");
+  e.Rel(decl, "binding.declares", 7, "binding");
+  const int64_t use = e.Id("count_alias");
+  e.Common(use).Binding = 7;
+
+  targetGen g = Gen("rust", true);
+  EXPECT_EQ(Emit(g, e, x), "x.clone()");
+  EXPECT_TRUE(g.cValues.contains("x"));
+  EXPECT_EQ(Emit(g, e, pi), "3.14159265358979323846");
+  EXPECT_FALSE(g.cValues.contains("pi"));
+  EXPECT_EQ(Emit(g, e, use), "count.clone()");
+  EXPECT_FALSE(g.cValues.contains("count"));
+
+  g.bindings.push_back({{"x", "outer"}, {"count", "bound_count"}});
+  g.bindings.push_back({{"x", "inner"}});
+  EXPECT_EQ(Emit(g, e, x), "inner");
+  EXPECT_EQ(Emit(g, e, use), "bound_count");
+  EXPECT_EQ(Emit(g, e, slot), "ERROR: unbound internal state slot \"\\x00slot\"");
+  g.bindings.back()[std::string("\0slot", 5)] = "state[0]";
+  EXPECT_EQ(Emit(g, e, slot), "state[0]");
+}
+
+TEST(ExpressionEmission, BindingDeclarationName) {
+  EmissionGraph e;
+  EXPECT_EQ(uastBindingDeclarationName(nullptr, 1), "");
+  // The relation wins over a carried binding; the first declaring node in
+  // node order wins over a later one; an unnamed declarer is passed over.
+  const int64_t carried = e.Node("parameter", "carried", {}, "ParameterDecl");
+  e.Common(carried).Binding = 3;
+  const int64_t unnamed = e.Node("binding", "", {}, "Binding");
+  e.Rel(unnamed, "binding.declares", 3, "binding");
+  const int64_t first = e.Node("binding", "first", {}, "Binding");
+  e.Rel(first, "binding.declares", 3, "binding");
+  const int64_t second = e.Node("binding", "second", {}, "Binding");
+  e.Rel(second, "binding.declares", 3, "binding");
+  // A reference in another domain or with a non-decimal id names nothing.
+  const int64_t other = e.Node("binding", "other", {}, "Binding");
+  e.Rel(other, "binding.declares", 4, "node");
+  const int64_t padded = e.Node("binding", "padded", {}, "Binding");
+  e.RelText(padded, "binding.declares", "binding", "04");
+  // A carried binding on a kind outside the declaration kinds is ignored.
+  const int64_t call = e.Node("call", "notadecl");
+  e.Common(call).Binding = 5;
+  const int64_t var = e.Node("assign", "declared_var", {}, "VariableDecl");
+  e.Common(var).Binding = 5;
+
+  EXPECT_EQ(uastBindingDeclarationName(&e.graph(), 3), "first");
+  EXPECT_EQ(uastBindingDeclarationName(&e.graph(), 4), "");
+  EXPECT_EQ(uastBindingDeclarationName(&e.graph(), 5), "declared_var");
+  EXPECT_EQ(uastBindingDeclarationName(&e.graph(), 6), "");
+}
+
+TEST(ExpressionEmission, EffectFree) {
+  struct Row {
+    std::string name;
+    std::function<int64_t(EmissionGraph&)> build;
+    bool want;
+  };
+  std::vector<Row> rows = {
+      {"literal", [](EmissionGraph& e) { return e.Num("1"); }, true},
+      {"identifier", [](EmissionGraph& e) { return e.Id("x"); }, true},
+      {"binary of pure operands", [](EmissionGraph& e) { return e.Bin("+", e.Id("a"), e.Num("1")); }, true},
+      {"binary over a call", [](EmissionGraph& e) { return e.Bin("+", e.Call("f", {}), e.Num("1")); }, false},
+      {"call of length", [](EmissionGraph& e) { return e.Call("length", {e.Id("v")}); }, true},
+      {"call of c over a call", [](EmissionGraph& e) { return e.Call("c", {e.Call("g", {})}); }, false},
+      {"call of another function", [](EmissionGraph& e) { return e.Call("f", {e.Id("x")}); }, false},
+      {"call with a missing argument",
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("call");
+         int64_t callee = e.Id("list");
+         e.Child(id, "callee", callee);
+         e.Child(id, "argument", e.Call("g", {}), std::nullopt, "", true);
+         return id;
+       },
+       true},
+      {"unary without value child",
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("unary");
+         e.Child(id, "operand", e.Id("x"));
+         return id;
+       },
+       false},
+      {"typed integer literal",
+       [](EmissionGraph& e) {
+         return e.Node("typed_operation", "", [](universalOperationRecord& o) {
+           o.Typed = std::make_shared<SemanticOperation>();
+           o.Typed->Name = "integer.literal";
+         });
+       },
+       true},
+      {"typed addition",
+       [](EmissionGraph& e) {
+         return e.Node("typed_operation", "", [](universalOperationRecord& o) {
+           o.Typed = std::make_shared<SemanticOperation>();
+           o.Typed->Name = "integer.add";
+         });
+       },
+       false},
+      {"aggregate with a call",
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("aggregate", "", {}, "AggregateExpr");
+         e.Child(id, "element", e.Num("1"));
+         e.Child(id, "element", e.Call("f", {}));
+         return id;
+       },
+       false},
+      {"index over pure parts",
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("index");
+         e.Child(id, "value", e.Id("v"));
+         e.Child(id, "argument", e.Num("2"));
+         return id;
+       },
+       true},
+      {"assignment", [](EmissionGraph& e) { return e.Assign("x", e.Num("1")); }, false},
+  };
+  for (const Row& r : rows) {
+    EmissionGraph e;
+    const int64_t id = r.build(e);
+    targetGen g = Gen("go", true);
+    EXPECT_EQ(uastEffectFree(g, e.graph(), id), r.want) << r.name;
+  }
+  // A deep chain of pure operators is decided without recursion.
+  EmissionGraph e;
+  int64_t node = e.Id("x");
+  for (int i = 0; i < 100000; ++i) node = e.Unary("-", node);
+  targetGen g = Gen("go", true);
+  EXPECT_TRUE(uastEffectFree(g, e.graph(), node));
+}
+
+TEST(ExpressionEmission, Errors) {
+  RunCases({
+      {"unknown kind", "go", true, [](EmissionGraph& e) { return e.Node("try"); },
+       "ERROR: universal node 1 kind \"try\" has no direct expression lowering"},
+      {"binary with one operand relation", "go", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("binary", "", [](universalOperationRecord& o) { o.Operator = "+"; });
+         int64_t a = e.Id("a");
+         e.Child(id, "left", a);
+         e.Child(id, "right", e.Id("b"));
+         e.Rel(id, "data.operand", a);
+         return id;
+       },
+       "ERROR: binary node 1 lacks two proved data.operand relations"},
+      {"binary relations elsewhere", "go", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("binary", "", [](universalOperationRecord& o) { o.Operator = "+"; });
+         int64_t a = e.Id("a");
+         e.Child(id, "left", a);
+         e.Child(id, "right", e.Id("b"));
+         e.Rel(id, "data.operand", a);
+         e.Rel(id, "data.operand", e.Id("c"));
+         return id;
+       },
+       "ERROR: binary node 1 operand relation endpoints disagree with syntax fields"},
+      {"binary without right child", "go", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("binary", "", [](universalOperationRecord& o) { o.Operator = "+"; });
+         int64_t a = e.Id("a");
+         e.Child(id, "left", a);
+         e.Rel(id, "data.operand", a);
+         e.Rel(id, "data.operand", a);
+         return id;
+       },
+       "ERROR: universal node 1 lacks required \"right\" child"},
+      {"conditional without children", "go", true, [](EmissionGraph& e) { return e.Node("if"); },
+       "ERROR: conditional node 1 lacks condition"},
+      {"conditional branches from the first child", "c", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("if");
+         e.Child(id, "condition", e.Id("c"));
+         return id;
+       },
+       "(c ? c : r_null())"},
+      {"assignment without value", "go", true, [](EmissionGraph& e) { return e.Node("assign", "x"); },
+       "ERROR: assignment node 1 lacks a structured value"},
+      {"assignment without name", "go", true, [](EmissionGraph& e) { return e.Assign("", e.Id("y")); },
+       "ERROR: assignment node 2 lacks a binding name"},
+      {"unknown iteration", "cpp", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("iteration", "", [](universalOperationRecord& o) { o.Operator = "reverse"; });
+         e.Child(id, "value", e.Id("v"));
+         return id;
+       },
+       "ERROR: unknown iteration intrinsic \"reverse\""},
+      {"size on cpp", "cpp", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("iteration", "", [](universalOperationRecord& o) { o.Operator = "size"; });
+         e.Child(id, "value", e.Id("v"));
+         return id;
+       },
+       "v.size()"},
+      {"anonymous function value", "go", true, [](EmissionGraph& e) { return e.Function("", {"x"}, e.Block({})); },
+       "ERROR: anonymous function must be assigned to a name"},
+      {"conversion without operand", "c", true, [](EmissionGraph& e) { return e.Node("call", "", {}, "ConvertExpr"); },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: conversion node 1 lacks a structured operand"},
+      {"call without callee", "go", true, [](EmissionGraph& e) { return e.Node("call"); },
+       "ERROR: universal node 1 lacks required relation \"call.calls\""},
+  });
+}
+
+TEST(ExpressionEmission, NestingBound) {
+  // Nested exactly to the bound the text is written; one level more fails.
+  for (int levels : {kMaxEmissionNesting - 1, kMaxEmissionNesting}) {
+    EmissionGraph e;
+    int64_t node = e.Id("x");
+    for (int i = 0; i < levels; ++i) node = e.Unary("-", node);
+    targetGen g = Gen("go", true);
+    const std::string text = Emit(g, e, node);
+    if (levels < kMaxEmissionNesting) {
+      EXPECT_EQ(text.size(), 1 + 3 * static_cast<std::size_t>(levels));
+    } else {
+      EXPECT_EQ(text, "ERROR: target text nesting deeper than 1000 levels at node 1");
+    }
+    EXPECT_EQ(g.depth, 0);
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,279 @@
+// Operation emission: the canonical operator table, canonical operation
+// nodes, the direct native calls of every target, and exact typed integer
+// operations in both forms with their refusals.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/operation_emission.h"
+#include "emission_graph.h"
+
+namespace qm {
+namespace {
+
+using testgen::EmissionGraph;
+
+targetGen Gen(const std::string& target, bool native) {
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = native;
+  return g;
+}
+
+TEST(OperationEmission, CanonicalOperator) {
+  EXPECT_EQ(canonicalOperationOperator(" + ", "subtract"), " + ");
+  EXPECT_EQ(canonicalOperationOperator("", " Logical_And "), "&&");
+  EXPECT_EQ(canonicalOperationOperator("", "remainder"), "%%");
+  EXPECT_EQ(canonicalOperationOperator("", "floor_divide"), "%/%");
+  EXPECT_EQ(canonicalOperationOperator("", "numeric.power"), "**");
+  EXPECT_EQ(canonicalOperationOperator("", "shift_right"), ">>");
+  EXPECT_EQ(canonicalOperationOperator("", "concatenate"), "");
+  EXPECT_EQ(canonicalOperationOperator("", ""), "");
+}
+
+// A canonical operation node named only by its semantic operation.
+int64_t Canonical(EmissionGraph& e, const std::string& semantic, const std::vector<int64_t>& operands) {
+  int64_t id = e.Node("expression", "", [&](universalOperationRecord& o) { o.Semantics.Operation = semantic; });
+  for (int64_t x : operands) e.Rel(id, "data.operand", x);
+  return id;
+}
+
+TEST(OperationEmission, CanonicalOperations) {
+  struct Row {
+    std::string name, target;
+    bool native;
+    std::string semantic;
+    int operands;
+    std::string want;  // "-" for not handled
+  };
+  for (const Row& r : std::vector<Row>{
+           {"identity", "go", true, "identity", 1, "a"},
+           {"negation", "go", true, "negate", 1, "(-a)"},
+           {"not on python", "python", true, "logical_not", 1, "(not a)"},
+           {"not on c", "c", false, "logical_not", 1, "(!a)"},
+           {"exclusive or of one operand", "go", true, "bit_xor", 1, "-"},
+           {"conjunction spelled as a word", "python", true, " Logical_And ", 2, "(a and b)"},
+           {"disjunction", "cpp", true, "logical_or", 2, "(a || b)"},
+           {"three operands", "go", true, "add", 3, "-"},
+           {"no operator", "go", true, "frobnicate", 2, "-"},
+       }) {
+    EmissionGraph e;
+    std::vector<int64_t> ops;
+    for (int i = 0; i < r.operands; ++i) ops.push_back(e.Id(std::string(1, static_cast<char>('a' + i))));
+    const int64_t id = Canonical(e, r.semantic, ops);
+    targetGen g = Gen(r.target, r.native);
+    Result<std::optional<std::string>> got = uastCanonicalOperationExpression(g, e.graph(), id);
+    ASSERT_TRUE(got.ok()) << r.name << ": " << got.error().Text();
+    EXPECT_EQ(got->value_or("-"), r.want) << r.name;
+  }
+  // A failing operand lookup is returned.
+  EmissionGraph e;
+  const int64_t id = e.Node("expression", "", [](universalOperationRecord& o) { o.Operator = "+"; });
+  e.RelText(id, "data.operand", "type", "3");
+  targetGen g = Gen("go", true);
+  Result<std::optional<std::string>> got = uastCanonicalOperationExpression(g, e.graph(), id);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().Text(), "relation \"data.operand\" from node 1 does not target a node");
+}
+
+TEST(OperationEmission, DirectNativeCallsByTarget) {
+  struct Row {
+    std::string target, name;
+    std::vector<std::string> args;
+    std::string want;
+  };
+  for (const Row& r : std::vector<Row>{
+           // Names: the qualifier and the native symbol prefix go, case does not matter.
+           {"go", "base.Println", {"x"}, "fmt.Println(x)"},
+           {"nim", "base.Println", {"x"}, "echo x"},
+           {"python", "native_symbol_PRINT", {"x", "y"}, "print(x, y)"},
+           {"c", "print", {"a", "b"}, "printf(\"%g %g\\n\", (double)(a), (double)(b))"},
+           {"c", "cat", {"\"total\"", "t"}, "printf(\"%s %g\\n\", \"total\", (double)(t))"},
+           {"c", "print", {}, "printf(\"\\n\")"},
+           {"cpp", "print", {"a"}, "uast_print(a)"},
+           {"zig", "show", {"a"}, "std.debug.print(\"{any}\\n\", .{a})"},
+           {"java", "print", {"a"}, "System.out.println(a)"},
+           {"rust", "print", {"a"}, "println!(\"{:?}\", a);"},
+           {"julia", "print", {"a"}, "println(a)"},
+           {"swift", "print", {"a"}, "print(a)"},
+           {"csharp", "print", {"a"}, "Console.WriteLine(a)"},
+           {"kotlin", "print", {"a"}, "println(a)"},
+           {"r", "print", {"a"}, "print(a)"},
+           // The combine function.
+           {"c", "c", {}, "((double*)0)"},
+           {"c", "c", {"1", "\"x\""}, ""},
+           {"c", "c", {"1", "2"}, "(double[]){1, 2}"},
+           {"go", "c", {"1", " nil "}, "[]any{1,  nil }"},
+           {"go", "c", {"1", "true"}, "[]any{1, true}"},
+           {"go", "c", {"1", "2"}, "[]float64{1, 2}"},
+           {"cpp", "c", {"1"}, "std::vector<RValue>{1}"},
+           {"nim", "c", {"1"}, "@[1]"},
+           {"zig", "c", {"1"}, "[_]f64{1}"},
+           {"java", "c", {"1"}, "new double[]{1}"},
+           {"rust", "c", {"1"}, "vec![1]"},
+           {"python", "c", {"1"}, "[1]"},
+           {"csharp", "c", {"1"}, "new object[]{1}"},
+           {"kotlin", "c", {"1"}, "listOf(1)"},
+           {"r", "c", {"1"}, "c(1)"},
+           // Math.
+           {"go", "ceiling", {"x"}, "math.Ceil(x)"},
+           {"csharp", "ceiling", {"x"}, "Math.Ceil(x)"},
+           {"java", "ceiling", {"x"}, "Math.ceiling(x)"},
+           {"zig", "ceiling", {"x"}, "std.math.ceil(x)"},
+           {"rust", "ceiling", {"x"}, "(x).ceil()"},
+           {"c", "abs", {"x"}, "fabs(x)"},
+           {"cpp", "ceiling", {"x"}, "ceil(x)"},
+           {"zig", "abs", {"x"}, "@abs(x)"},
+           {"zig", "sqrt", {"x"}, "std.math.sqrt(x)"},
+           {"go", "log10", {"x"}, "math.Log10(x)"},
+           {"swift", "ceiling", {"x"}, "ceil(x)"},
+           {"kotlin", "exp", {"x"}, "Math.exp(x)"},
+           {"python", "sqrt", {"r_call(x)"}, "sqrt(r_call(x))"},
+           {"go", "sqrt", {"x", "y"}, ""},
+           // Runtime values in the arguments end the direct forms.
+           {"python", "print", {"r_call(x)"}, ""},
+           {"go", "c", {"RValue(1)"}, ""},
+           // Other names.
+           {"python", "sum", {"x"}, ""},
+           {"r", "sum", {"x"}, "sum(x)"},
+           {"cobol", "print", {"x"}, ""},
+           // Element stores and vectors of zeros.
+           {"go", "__index_set", {"v", "i", "3"}, "(v[int(i) - 1] = 3)"},
+           {"rust", "__index_set", {"v", "i", "3"}, "(v[(i as usize) - 1] = 3)"},
+           {"julia", "__index_set", {"v", "i", "3"}, "(v[Int(i)] = 3)"},
+           {"swift", "__index_set", {"v", "i", "3"}, "(v[Int(i) - 1] = 3)"},
+           {"kotlin", "__index_set", {"v", "i", "3"}, "(v[(i).toInt() - 1] = 3)"},
+           {"c", "__index_set", {"v", "i", "3"}, "(v[(int)(i) - 1] = 3)"},
+           {"java", "__index_set", {"v", "i", "3"}, "(v[(int)(i) - 1] = 3)"},
+           {"zig", "__index_set", {"v", "i", "3"}, "(v[@as(usize, @intFromFloat(i)) - 1] = 3)"},
+           {"r", "__index_set", {"v", "i", "3"}, "__index_set(v, i, 3)"},
+           {"go", "__make_float64", {"n"}, "make([]float64, int(n))"},
+           {"kotlin", "__make_float64", {"n"}, "MutableList(n) { 0.0 }"},
+           {"python", "__make_float64", {"n"}, "[0.0] * int(n)"},
+           {"c", "__make_float64", {"n"}, ""},
+       }) {
+    EXPECT_EQ(directNativeCall(r.target, r.name, r.args), r.want) << r.name << " on " << r.target;
+  }
+}
+
+std::shared_ptr<SemanticOperation> Typed(const std::string& name, int64_t bits, std::optional<bool> isSigned,
+                                         const std::string& text = "") {
+  auto op = std::make_shared<SemanticOperation>();
+  op->Name = name;
+  op->Type.Kind = "integer";
+  op->Type.Bits = bits;
+  op->Type.Signed = isSigned;
+  op->Type.TypeOrigin = "explicit";
+  op->Text = text;
+  return op;
+}
+
+int64_t TypedNode(EmissionGraph& e, std::shared_ptr<SemanticOperation> op, const std::vector<int64_t>& operands) {
+  int64_t id = e.Node("typed_operation", "", [&](universalOperationRecord& o) { o.Typed = op; });
+  for (int64_t x : operands) e.Child(id, "argument", x);
+  return id;
+}
+
+TEST(OperationEmission, TypedOperations) {
+  struct Row {
+    std::string name, target;
+    bool native;
+    std::string operation;
+    int operands;
+    std::string want;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"native addition on r", "r", true, "integer.add", 2, "(a + b)"},
+           {"native addition on c", "c", true, "integer.add", 2, "(a + b)"},
+           {"native comparison on cpp", "cpp", true, "integer.less_equal", 2, "(a <= b)"},
+           {"native negation on c", "c", true, "integer.negate", 1, "(-a)"},
+           {"native conversion on r", "r", true, "integer.convert", 1, "a"},
+           {"bitwise and on r", "r", true, "integer.and", 2,
+            "ERROR: DIRECT_NATIVE_UNAVAILABLE: R typed operation \"integer.and\" arity"},
+           {"bitwise and on cpp", "cpp", true, "integer.and", 2,
+            "[&]() -> RValue { RValue __zdo_integer_1 = a; RValue __zdo_integer_2 = b; return "
+            "r_exact(\"integer.and\", 32, true, \"\", {__zdo_integer_1, __zdo_integer_2}); }()"},
+           {"bitwise and on nim", "nim", true, "integer.and", 2,
+            "ERROR: DIRECT_NATIVE_UNAVAILABLE: target.nim: 1 operations lack an implementation"},
+           {"runtime negation on c", "c", false, "integer.negate", 1,
+            "r_exact(\"integer.negate\", 32, 1, \"\", (RValue[]){a}, 1)"},
+           {"runtime negation on python", "python", false, "integer.negate", 1,
+            "r_exact(\"integer.negate\", 32, True, \"\", [a])"},
+           {"runtime addition on go", "go", false, "integer.add", 2,
+            "rExact(\"integer.add\", 32, true, \"\", []any{a, b})"},
+           {"wrong arity", "go", false, "integer.add", 1, "ERROR: integer.add expects 2 operands, got 1"},
+           {"unknown operation", "go", false, "integer.frob", 1, "ERROR: unsupported typed operation \"integer.frob\""},
+       }) {
+    EmissionGraph e;
+    std::vector<int64_t> ops;
+    for (int i = 0; i < r.operands; ++i) ops.push_back(e.Id(std::string(1, static_cast<char>('a' + i))));
+    const int64_t id = TypedNode(e, Typed(r.operation, 32, true), ops);
+    targetGen g = Gen(r.target, r.native);
+    Result<std::string> got = uastTypedOperation(g, e.graph(), id);
+    EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.name;
+  }
+}
+
+TEST(OperationEmission, TypedOperationRefusals) {
+  // No typed operation.
+  {
+    EmissionGraph e;
+    const int64_t id = e.Node("typed_operation");
+    targetGen g = Gen("c", true);
+    EXPECT_EQ(uastTypedOperation(g, e.graph(), id).error().Text(), "typed operation node 1 lacks operation");
+  }
+  // A named or missing operand fails before it is written: the operand
+  // before it is written, the one after is not.
+  for (bool named : {true, false}) {
+    EmissionGraph e;
+    const int64_t a = e.Id("a");
+    const int64_t b = e.Id("b");
+    const int64_t id =
+        e.Node("typed_operation", "", [](universalOperationRecord& o) { o.Typed = Typed("integer.add", 64, true); });
+    e.Child(id, "argument", a);
+    e.Child(id, "argument", b, std::nullopt, named ? "y" : "", !named);
+    targetGen g = Gen("python", false);
+    EXPECT_EQ(uastTypedOperation(g, e.graph(), id).error().Text(),
+              "typed operation node 3 has non-positional or missing operand");
+    EXPECT_TRUE(g.cValues.contains("a"));
+    EXPECT_FALSE(g.cValues.contains("b"));
+  }
+  // A target without a typed-operation profile.
+  {
+    EmissionGraph e;
+    const int64_t id = TypedNode(e, Typed("integer.negate", 8, false), {e.Id("a")});
+    targetGen g = Gen("cobol", false);
+    EXPECT_EQ(uastTypedOperation(g, e.graph(), id).error().Text(),
+              "no typed operation specification for target \"cobol\"");
+  }
+  // Unsigned and text operands in the two runtime formats; no operands in
+  // the c format gives NULL.
+  {
+    EmissionGraph e;
+    const int64_t id = TypedNode(e, Typed("integer.literal", 16, false, "42"), {});
+    targetGen c = Gen("c", false);
+    EXPECT_EQ(*uastTypedOperation(c, e.graph(), id), "r_exact(\"integer.literal\", 16, 0, \"42\", NULL, 0)");
+    targetGen java = Gen("java", false);
+    EXPECT_EQ(*uastTypedOperation(java, e.graph(), id),
+              "RExact.apply(\"integer.literal\", 16, false, \"42\", new Object[]{})");
+    targetGen cpp = Gen("cpp", true);
+    EXPECT_EQ(*uastTypedOperation(cpp, e.graph(), id), "42");
+  }
+}
+
+TEST(OperationEmission, TypedOperandsAreWrittenOnce) {
+  // A chain of operations without a native C form: every operand is written
+  // once, so the temporaries grow linearly with the depth.
+  EmissionGraph e;
+  int64_t node = e.Id("x");
+  for (int i = 0; i < 30; ++i) node = TypedNode(e, Typed("integer.and", 32, true), {node, e.Id("y")});
+  targetGen g = Gen("c", true);
+  Result<std::string> got = uastTypedOperation(g, e.graph(), node);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_EQ(g.temp, 30 * 3);  // two operand temporaries and one bound helper per level
+}
+
+}  // namespace
+}  // namespace qm

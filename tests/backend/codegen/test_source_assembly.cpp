@@ -1,0 +1,153 @@
+// Target source assembly: the entry wrappers and top-level forms of every
+// target, the native prefixes, the choice between prefix and prelude, the
+// refusal of runtime use in native text, the entry binding, and (where g++
+// is installed) that the native C++ prefix compiles and prints.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/preludes.h"
+#include "backend/codegen/source_assembly.h"
+#include "emission_graph.h"
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+using testgen::EmissionGraph;
+
+std::string Generate(const EmissionGraph& e, const std::string& target, bool native, std::vector<bool> hybrid = {}) {
+  Result<std::string> r = generateTargetFromUniversalMode("eager_left_to_right", target, e.graph(), native, hybrid);
+  return r.ok() ? *r : "ERROR: " + r.error().Text();
+}
+
+TEST(SourceAssembly, EmptyProgramPerTarget) {
+  struct Row {
+    std::string target, want;
+  };
+  const std::string goPrefix = "package main\n\nimport (\n    \"fmt\"\n)\n\n";
+  for (const Row& r : std::vector<Row>{
+           {"go", goPrefix + "\nfunc main() {\n}\n"},
+           {"c",
+            "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n\n\nint main(void) {\n    return 0;\n}\n"},
+           {"zig", "const std = @import(\"std\");\n\n\npub fn main() !void {\n}\n"},
+           {"rust", "\nfn main() {\n}\n"},
+           {"java",
+            "import java.util.Arrays;\n\n\npublic class Main { public static void main(String[] args) {\n} }\n"},
+           {"csharp", "using System;\nusing System.Linq;\n\n\nclass Program { static void Main() {\n} }\n"},
+           {"kotlin", "\nfun main() {\n}\n"},
+           {"python", "\n"},
+           {"r", "\n"},
+           {"nim", "\n"},
+           {"julia", "\n"},
+           {"swift", "\n"},
+       }) {
+    EmissionGraph e;
+    e.Program({});
+    EXPECT_EQ(Generate(e, r.target, true), r.want) << r.target;
+    EXPECT_EQ(Generate(e, r.target, false), r.want) << r.target << " in runtime form";
+  }
+}
+
+TEST(SourceAssembly, CppPrefixHasNoRuntimeMarker) {
+  EmissionGraph e;
+  e.Program({});
+  const std::string text = Generate(e, "cpp", true);
+  EXPECT_TRUE(
+      text.starts_with("#include <iostream>\n#include <functional>\n#include <vector>\n#include <any>\n"
+                       "#include <sstream>\n#include <string>\n#include <iomanip>\n#include <cctype>\n"
+                       "#include <typeinfo>\n#include <cmath>\n#include <stdexcept>\n\ntemplate"))
+      << text;
+  EXPECT_TRUE(text.ends_with("\n\n\nint main() {\n    return 0;\n}\n")) << text;
+  EXPECT_EQ(nativeRuntimeMarker(text, {}), "");
+}
+
+TEST(SourceAssembly, PythonRootReturnWrapsMain) {
+  EmissionGraph e;
+  e.Program({e.Assign("x", e.Id("y")), e.Return()});
+  EXPECT_TRUE(graphHasRootReturn(&e.graph()));
+  EXPECT_EQ(Generate(e, "python", false), "\ndef main():\n    x = y\n    return None\nmain()\n");
+  EmissionGraph plain;
+  plain.Program({plain.Assign("x", plain.Id("y"))});
+  EXPECT_FALSE(graphHasRootReturn(&plain.graph()));
+  EXPECT_EQ(Generate(plain, "python", false), "\nx = y\n");
+  EXPECT_FALSE(graphHasRootReturn(nullptr));
+}
+
+TEST(SourceAssembly, RootReturnInsideTheWrapper) {
+  EmissionGraph e;
+  e.Program({e.Node("ReturnStmt")});
+  EXPECT_TRUE(graphHasRootReturn(&e.graph()) == false);  // the kind is compared as "return" only
+  EmissionGraph c;
+  c.Program({c.Return()});
+  EXPECT_TRUE(Generate(c, "c", true).ends_with("int main(void) {\n    return 0;\n}\n"));
+  EXPECT_TRUE(Generate(c, "go", false).ends_with("func main() {\n}\n"));
+}
+
+TEST(SourceAssembly, RuntimeUseDecidesTheHead) {
+  // Runtime form without runtime artifacts still gets the native prefix.
+  EmissionGraph plain;
+  plain.Program({plain.Assign("x", plain.Id("y"))});
+  EXPECT_EQ(Generate(plain, "go", false),
+            "package main\n\nimport (\n    \"fmt\"\n)\n\n\nfunc main() {\n    var x any = y\n}\n");
+  // Runtime form with an artifact gets the prelude.
+  EmissionGraph tainted;
+  tainted.Program({tainted.Assign("x", tainted.Num("2"))});
+  EXPECT_EQ(Generate(tainted, "c", false),
+            targetPreludeExisting("c") + "\n\nint main(void) {\n    RValue x = r_num((double)2);\n    return 0;\n}\n");
+  // The same in the native form is refused, naming every artifact once.
+  EmissionGraph nativeTaint;
+  nativeTaint.Program({nativeTaint.Assign("x", nativeTaint.Id("NA")), nativeTaint.Assign("y", nativeTaint.Id("Inf"))});
+  EXPECT_EQ(Generate(nativeTaint, "cpp", true),
+            "ERROR: DIRECT_NATIVE_UNAVAILABLE: target cpp emitted runtime artifact RValue");
+  EXPECT_EQ(nativeRuntimeMarker("RValue x = r_call(1); r_truth(x)", {"r_call(2)"}),
+            "runtime artifact RValue,r_call,r_truth");
+}
+
+TEST(SourceAssembly, GoImportsMathWhenUsed) {
+  EXPECT_EQ(nativeTargetPrefixForBody("go", "x := math.Sqrt(2)", {}),
+            "package main\n\nimport (\n    \"fmt\"\n    \"math\"\n)\n\n");
+  EXPECT_EQ(nativeTargetPrefixForBody("go", "x := 1", {"func f() { math.Abs(1) }"}),
+            "package main\n\nimport (\n    \"fmt\"\n    \"math\"\n)\n\n");
+  EXPECT_EQ(nativeTargetPrefixForBody("go", "x := 1", {}), "package main\n\nimport (\n    \"fmt\"\n)\n\n");
+  EXPECT_EQ(nativeTargetPrefixForBody("python", "x", {}), "");
+}
+
+TEST(SourceAssembly, Refusals) {
+  EmissionGraph e;
+  e.Program({e.Node("try")});
+  EXPECT_EQ(Generate(e, "go", true), "ERROR: universal node 1 kind \"try\" has no direct statement lowering");
+  EXPECT_EQ(Generate(e, "Go", true), "ERROR: unknown target \"Go\"");
+  EXPECT_EQ(Generate(e, "cobol", false), "ERROR: unknown target \"cobol\"");
+  // A plural expression role of a root assignment ends the generation.
+  EmissionGraph plural;
+  const int64_t assign = plural.Node("assign", "f");
+  plural.Child(assign, "expression", plural.Id("a"));
+  plural.Child(assign, "expression", plural.Id("b"));
+  plural.Program({assign});
+  EXPECT_EQ(Generate(plural, "go", true), "ERROR: universal node 1 role \"expression\" must be singular");
+}
+
+TEST(SourceAssembly, CppPrefixCompilesAndPrints) {
+  const std::string gxx = testutil::FindTool("g++");
+  if (gxx.empty()) GTEST_SKIP() << "g++ is not installed";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qm_cpp_prefix_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "main.cpp") << nativeTargetPrefixForBody("cpp", "", {})
+                                  << "int main() {\n    uast_print(1.5, \"a\", std::vector<double>{1, 2});\n"
+                                     "    uast_print();\n    uast_print(std::vector<std::string>{});\n"
+                                     "    return 0;\n}\n";
+  ProcessOutcome built = testutil::RunIn(dir, gxx, {"-std=c++17", "-o", "main", "main.cpp"});
+  ASSERT_TRUE(built.success()) << built.output;
+  ProcessOutcome ran = testutil::RunIn(dir, (dir / "main").string(), {});
+  EXPECT_EQ(ran.output, "1.5 a [1, 2]\n\n[]\n");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,461 @@
+// Statement emission over hand-built execution graphs: the templates of
+// every statement kind per target (in the runtime form where the statement
+// does not depend on the form), break contexts, blocks, returns, element
+// stores, switches, and the error texts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/statement_emission.h"
+#include "emission_graph.h"
+
+namespace qm {
+namespace {
+
+using testgen::EmissionGraph;
+
+targetGen Gen(const std::string& target, bool native) {
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = native;
+  return g;
+}
+
+struct Case {
+  std::string name;
+  std::string target;
+  bool native;
+  std::function<int64_t(EmissionGraph&)> build;
+  std::string want;  // the lines written, or "ERROR: " and the error text
+};
+
+std::string Write(targetGen& g, const EmissionGraph& e, int64_t id) {
+  Error err = uastStatementCore(g, e.graph(), id);
+  return err ? "ERROR: " + err.Text() : g.b;
+}
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EmissionGraph e;
+    const int64_t id = c.build(e);
+    targetGen g = Gen(c.target, c.native);
+    EXPECT_EQ(Write(g, e, id), c.want) << c.name << " on " << c.target;
+  }
+}
+
+// if (c) { x = y } else { x = z }
+int64_t IfElse(EmissionGraph& e) {
+  return e.If(e.Id("c"), e.Block({e.Assign("x", e.Id("y"))}), e.Block({e.Assign("x", e.Id("z"))}));
+}
+
+TEST(StatementEmission, Conditionals) {
+  RunCases({
+      {"julia", "julia", false, IfElse, "if r_truth(c)\n    x = y\nelse\n    x = z\nend\n"},
+      {"python", "python", false, IfElse, "if r_truth(c):\n    x = y\nelse:\n    x = z\n"},
+      {"nim", "nim", false, IfElse, "if rTruth(zdos63):\n    var zdos78 = zdos79\nelse:\n    zdos78 = zdos7a\n"},
+      {"go", "go", false, IfElse, "if (rTruth(c)) {\n    var x any = y\n} else {\n    x = z;\n}\n"},
+      {"r", "r", false, IfElse, "if (r_truth(c)) {\n    x = y\n} else {\n    x = z;\n}\n"},
+      {"c", "c", false, IfElse, "if (r_truth(c)) {\n    RValue x = y;\n}\nelse {\n    x = z;\n}\n"},
+      {"csharp", "csharp", true, IfElse, "if (Zdr.Truth(c)) {\n    var x = y;\n}\nelse {\n    x = z;\n}\n"},
+      {"without else", "kotlin", false,
+       [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({e.Assign("x", e.Id("y"))})); },
+       "if (rTruth(c)) {\n    var x = y\n}\n"},
+      {"empty python branch", "python", false, [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({})); },
+       "if r_truth(c):\n    pass\n"},
+      {"empty nim branch", "nim", false, [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({}), e.Block({})); },
+       "if rTruth(zdos63):\n    discard\nelse:\n    discard\n"},
+      {"python then-branch failure before else", "python", false,
+       [](EmissionGraph& e) {
+         int64_t failing = e.Node("try");
+         int64_t otherwise = e.Block({});
+         return e.If(e.Id("c"), failing, otherwise);
+       },
+       "ERROR: universal node 1 kind \"try\" has no direct statement lowering"},
+      {"missing true relation", "go", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("if");
+         e.Child(id, "condition", e.Id("c"));
+         return id;
+       },
+       "ERROR: universal node 1 lacks required relation \"control.true\""},
+  });
+}
+
+TEST(StatementEmission, Loops) {
+  auto loop = [](EmissionGraph& e) { return e.While(e.Id("c"), e.Block({e.Assign("i", e.Id("j"))})); };
+  auto forever = [](EmissionGraph& e) {
+    int64_t id = e.Node("repeat");
+    e.Child(id, "body", e.Block({e.Node("break")}));
+    return id;
+  };
+  auto each = [](EmissionGraph& e) { return e.For("v", e.Id("s"), e.Block({e.Assign("t", e.Id("v"))})); };
+  RunCases({
+      {"while python", "python", false, loop, "while r_truth(c):\n    i = j\n"},
+      {"while julia", "julia", false, loop, "while r_truth(c)\n    i = j\nend\n"},
+      {"while go", "go", false, loop, "for rTruth(c) {\n    var i any = j\n}\n"},
+      {"while java", "java", false, loop, "while (Zdr.rTruth(c)) {\n    Object i = j;\n}\n"},
+      {"while with failing body keeps its closer", "c", false,
+       [](EmissionGraph& e) {
+         int64_t failing = e.Node("try");
+         return e.While(e.Id("c"), e.Block({failing}));
+       },
+       "ERROR: universal node 1 kind \"try\" has no direct statement lowering"},
+      {"repeat julia", "julia", false, forever, "while true\n    break\nend\n"},
+      {"repeat python", "python", false, forever, "while True:\n    break\n"},
+      {"repeat nim", "nim", false, forever, "while true:\n    break\n"},
+      {"repeat c", "c", false, forever, "for (;;) {\n    break;\n}\n"},
+      {"repeat go", "go", false, forever, "for {\n    break;\n}\n"},
+      {"repeat rust", "rust", false, forever, "loop {\n    break;\n}\n"},
+      {"repeat kotlin", "kotlin", false, forever, "while (true) {\n    break\n}\n"},
+      {"repeat swift", "swift", false, forever, "while true {\n    break\n}\n"},
+      {"repeat r", "r", false, forever, "repeat {\n    break;\n}\n"},
+      {"for c native", "c", true, [](EmissionGraph& e) { return e.For("v", e.Id("s"), e.Block({e.Node("continue")})); },
+       "double *__sequence_1 = s;\nsize_t __sequence_1_len = sizeof(s) / sizeof(double);\n"
+       "for (size_t __index_1 = 0; __index_1 < __sequence_1_len; ++__index_1) {\n"
+       "    double v = __sequence_1[__index_1];\n    continue;\n}\n"},
+      {"for c runtime", "c", false, each,
+       "RValue __sequence_1 = s;\nfor (size_t __index_1 = 0; __index_1 < __sequence_1.len; ++__index_1) {\n"
+       "    RValue v = __sequence_1.v[__index_1];\n    RValue t = v;\n}\n"},
+      {"for go", "go", false, each, "for _, v := range s {\n    var t any = v\n}\n"},
+      {"for cpp", "cpp", false, each, "for (const auto& v : s) {\n    auto t = v;\n}\n"},
+      {"for java", "java", false, each, "for (double v : s) {\n    Object t = v;\n}\n"},
+      {"for rust", "rust", false, each, "for v in s.clone() {\n    let mut t = v.clone();\n}\n"},
+      {"for zig", "zig", false, each, "for (s) |v| {\n    var t = v;\n}\n"},
+      {"for kotlin", "kotlin", false, each, "for (v in s) {\n    var t = v\n}\n"},
+      {"for csharp", "csharp", false, each, "foreach (var v in Zdr.Iter(s)) {\n    var t = v;\n}\n"},
+      {"for julia", "julia", false, each, "for v in s\n    t = v\nend\n"},
+      {"for swift", "swift", false, each, "for v in s {\n    var t = v\n}\n"},
+      {"for python", "python", false, each, "for v in s:\n    t = v\n"},
+      {"for r", "r", false, each, "ERROR: target r has no iterable-loop lowering; refusing to omit its body"},
+      {"for go with index", "go", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.For("v", e.Id("s"), e.Block({}));
+         e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
+         return id;
+       },
+       "for k, v := range s {\n}\n"},
+      {"for cpp with index", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.For("v", e.Id("s"), e.Block({}));
+         e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
+         return id;
+       },
+       "for (size_t k = 0; k < s.size(); ++k) {\n    const auto& v = s[k];\n}\n"},
+  });
+}
+
+TEST(StatementEmission, TwoCLoopsNumberTheirTemporaries) {
+  EmissionGraph e;
+  const int64_t block = e.Block({e.For("a", e.Id("s"), e.Block({})), e.For("b", e.Id("s"), e.Block({}))});
+  targetGen g = Gen("c", true);
+  ASSERT_FALSE(uastStatementCore(g, e.graph(), block));
+  EXPECT_NE(g.b.find("double *__sequence_1 = s;"), std::string::npos);
+  EXPECT_NE(g.b.find("double *__sequence_2 = s;"), std::string::npos);
+}
+
+TEST(StatementEmission, JumpsReturnsAndBlocks) {
+  RunCases({
+      {"break in c", "c", false, [](EmissionGraph& e) { return e.Node("break"); }, "break;\n"},
+      {"break in python", "python", false, [](EmissionGraph& e) { return e.Node("break"); }, "break\n"},
+      {"break in kotlin", "kotlin", false, [](EmissionGraph& e) { return e.Node("break"); }, "break\n"},
+      {"continue in kotlin", "kotlin", false, [](EmissionGraph& e) { return e.Node("continue"); }, "continue;\n"},
+      {"continue in nim", "nim", false, [](EmissionGraph& e) { return e.Node("continue"); }, "continue\n"},
+      {"continue in r", "r", false, [](EmissionGraph& e) { return e.Node("continue"); }, "next\n"},
+      {"return value", "go", false, [](EmissionGraph& e) { return e.Return(e.Id("x")); }, "return x;\n"},
+      {"return value swift", "swift", false, [](EmissionGraph& e) { return e.Return(e.Id("x")); }, "return x\n"},
+      {"return value r", "r", false, [](EmissionGraph& e) { return e.Return(e.Id("x")); }, "return(x)\n"},
+      {"return nothing python", "python", false, [](EmissionGraph& e) { return e.Return(); }, "return None\n"},
+      {"return nothing go", "go", false, [](EmissionGraph& e) { return e.Return(); }, "return nil;\n"},
+      {"return nothing kotlin", "kotlin", false, [](EmissionGraph& e) { return e.Return(); }, "return RValue.Null\n"},
+      {"return nothing native c", "c", true, [](EmissionGraph& e) { return e.Return(); }, ""},
+      {"return nothing runtime c", "c", false, [](EmissionGraph& e) { return e.Return(); }, "return r_null();\n"},
+      {"return nothing r", "r", false, [](EmissionGraph& e) { return e.Return(); }, "return(NULL)\n"},
+      {"block with braces", "go", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
+       "{\n    var x any = y\n}\n"},
+      {"block in python", "python", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
+       "x = y\n"},
+      {"block in julia", "julia", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
+       "begin\n    x = y\nend\n"},
+      {"block in kotlin", "kotlin", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
+       "run {\n    var x = y\n}\n"},
+      {"transparent block", "c", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Block({e.Assign("x", e.Id("y"))});
+         e.Common(id).Attributes["synthetic_scope"] = json::Value::String("transparent");
+         return id;
+       },
+       "RValue x = y;\n"},
+      {"deferred result block", "cpp", false,
+       [](EmissionGraph& e) { return e.Block({e.Assign("__defer_result_1", e.Id("y"))}); },
+       "auto __defer_result_1 = y;\n"},
+      {"block failure leaves the brace open", "go", false, [](EmissionGraph& e) { return e.Block({e.Node("try")}); },
+       "ERROR: universal node 1 kind \"try\" has no direct statement lowering"},
+      {"literal statement", "go", false, [](EmissionGraph& e) { return e.Num("1"); }, ""},
+      {"identifier statement", "go", false, [](EmissionGraph& e) { return e.Id("x"); }, ""},
+      {"unnamed function", "go", false, [](EmissionGraph& e) { return e.Function("  ", {}, e.Block({})); }, ""},
+      {"unknown kind", "go", false, [](EmissionGraph& e) { return e.Node("try"); },
+       "ERROR: universal node 1 kind \"try\" has no direct statement lowering"},
+  });
+}
+
+TEST(StatementEmission, ReturnInsideTheEntryWrapperWritesNothing) {
+  EmissionGraph e;
+  const int64_t id = e.Return();
+  targetGen g = Gen("go", false);
+  g.entryWrapper = true;
+  EXPECT_EQ(Write(g, e, id), "");
+}
+
+TEST(StatementEmission, BreakContexts) {
+  // A break directly in a switch clause is implicit; in a loop inside the
+  // clause it leaves the loop.
+  EmissionGraph e;
+  const int64_t direct = e.Node("break");
+  const int64_t loop = e.While(e.Id("c"), e.Block({e.Node("break")}));
+  targetGen g = Gen("cpp", false);
+  g.breakContexts.push_back(true);
+  EXPECT_EQ(Write(g, e, direct), "");
+  EXPECT_EQ(Write(g, e, loop), "while (r_truth(c)) {\n    break;\n}\n");
+  EXPECT_EQ(g.breakContexts.size(), 1u);
+}
+
+TEST(StatementEmission, AssignmentsAndExpressionStatements) {
+  RunCases({
+      {"first and later assignment", "go", false,
+       [](EmissionGraph& e) {
+         return e.Block({e.Assign("x", e.Id("a")), e.Assign("x", e.Id("b"))});
+       },
+       "{\n    var x any = a\n    x = b;\n}\n"},
+      {"expression child before value", "python", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("assign", "x");
+         e.Child(id, "value", e.Id("v"));
+         e.Child(id, "expression", e.Id("w"));
+         return id;
+       },
+       "x = w\n"},
+      {"unnamed assignment of a value", "java", false, [](EmissionGraph& e) { return e.Assign("", e.Id("v")); },
+       "Zdr.discard(v);\n"},
+      {"element store in native form", "go", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("assign");
+         e.Child(id, "value", e.Id("v"));
+         int64_t target = e.Id("x");
+         e.Child(id, "target", target);
+         return id;
+       },
+       "x = v;\n"},
+      {"element store in rust keeps the variable", "rust", true,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("assign");
+         e.Child(id, "value", e.Id("v"));
+         e.Child(id, "target", e.Id("x"));
+         return id;
+       },
+       "x = v.clone();\n"},
+      {"element store in runtime form", "go", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("assign");
+         e.Child(id, "value", e.Id("v"));
+         e.Child(id, "target", e.Id("x"));
+         return id;
+       },
+       "ERROR: assignment node 1 has no runtime form for its target"},
+      {"assignment without value", "go", false, [](EmissionGraph& e) { return e.Node("assign", "x"); },
+       "ERROR: universal node 1 lacks required \"value\" child"},
+      {"expression statement", "zig", false, [](EmissionGraph& e) { return e.Expr(e.Id("v")); }, "_ = v;\n"},
+      {"operation statement standing for itself", "c", false,
+       [](EmissionGraph& e) {
+         return e.Node("operationexpr", "", [](universalOperationRecord& o) { o.Operator = "?"; });
+       },
+       "r_num((double)0);\n"},
+      {"expression statement without child", "c", false, [](EmissionGraph& e) { return e.Node("expression"); },
+       "ERROR: universal node 1 lacks a structured expression child"},
+      {"operand call writes nothing", "go", false,
+       [](EmissionGraph& e) {
+         int64_t inner = e.Call("f", {});
+         e.Call("g", {inner});
+         return inner;
+       },
+       ""},
+      {"variable declaration", "csharp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("assign", "d", {}, "VariableDecl");
+         e.Child(id, "initializer", e.Id("v"));
+         return id;
+       },
+       "var d = v;\n"},
+      {"declaration without value", "python", false,
+       [](EmissionGraph& e) { return e.Node("assign", "d", {}, "VariableDecl"); }, "d = None\n"},
+      {"declaration without name", "python", false,
+       [](EmissionGraph& e) { return e.Node("assign", "", {}, "VariableDecl"); },
+       "ERROR: variable declaration node 1 lacks a binding name"},
+      {"declaration group", "julia", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("block", "", {}, "VariableDeclGroup");
+         int64_t a = e.Node("assign", "a", {}, "VariableDecl");
+         e.Child(a, "value", e.Num("1"));
+         e.Child(id, "member", a);
+         e.Child(id, "member", e.Num("2"), std::nullopt, "", true);
+         return id;
+       },
+       "ERROR: declaration group node 1 has a missing child"},
+      {"module members", "python", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("module", "", {}, "ModuleDecl");
+         e.Child(id, "member", e.Assign("b", e.Id("y")), 1);
+         e.Child(id, "member", e.Assign("a", e.Id("x")), 0);
+         return id;
+       },
+       "a = x\nb = y\n"},
+  });
+}
+
+TEST(StatementEmission, BareCallOfAProgramFunction) {
+  EmissionGraph e;
+  const int64_t call = e.Call("f", {e.Id("x")});
+  targetGen g = Gen("python", false);
+  g.uastFunctions["f"] = 99;
+  EXPECT_EQ(Write(g, e, call), "f(x)\n");
+}
+
+// switch (s) { case 1: a; case 2, 3: b; default: c }
+int64_t Switch(EmissionGraph& e, bool withCases = true, bool withDefault = true) {
+  int64_t id = e.Node("switch");
+  e.Child(id, "condition", e.Id("s"));
+  auto clause = [&](const std::string& kind, const std::vector<std::string>& patterns, const std::string& body) {
+    int64_t c = e.Node(kind);
+    for (const std::string& p : patterns) e.Child(c, "pattern", e.Id(p));
+    e.Child(c, "body", e.Block({e.Assign(body, e.Id("v")), e.Node("break")}));
+    e.Child(id, "case", c);
+  };
+  if (withCases) {
+    clause("switch_case", {"p"}, "a");
+    clause("switch_case", {"q", "r"}, "b");
+  }
+  if (withDefault) clause("switch_default", {}, "c");
+  return id;
+}
+
+TEST(StatementEmission, Switches) {
+  RunCases({
+      {"cases and default", "cpp", false, [](EmissionGraph& e) { return Switch(e); },
+       "{\n    auto __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        auto a = v;\n    }\n"
+       "    else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        auto b = v;\n    }\n"
+       "    else {\n        auto c = v;\n    }\n}\n"},
+      {"default only", "csharp", false, [](EmissionGraph& e) { return Switch(e, false, true); },
+       "{\n    var __zdo_switch_1 = s;\n    var c = v;\n}\n"},
+      {"cases only", "csharp", false, [](EmissionGraph& e) { return Switch(e, true, false); },
+       "{\n    var __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        var a = v;\n    }\n"
+       "    else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        var b = v;\n    }\n}\n"},
+      {"expressionless", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = Switch(e, true, false);
+         e.Common(id).Attributes["go_switch_expressionless"] = json::Value::Bool(true);
+         return id;
+       },
+       "{\n    auto __zdo_switch_1 = s;\n    if ((p)) {\n        auto a = v;\n    }\n"
+       "    else if ((q) || (r)) {\n        auto b = v;\n    }\n}\n"},
+      {"type switch in csharp", "csharp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("switch");
+         e.Common(id).Attributes["go_type_switch"] = json::Value::Bool(true);
+         e.Child(id, "condition", e.Id("s"));
+         int64_t c = e.Node("switch_case");
+         e.Child(c, "pattern", e.Id("nil"));
+         e.Child(c, "pattern", e.Id("Shape"));
+         e.Child(c, "body", e.Block({}));
+         e.Child(id, "case", c);
+         return id;
+       },
+       "{\n    var __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == null) || (__zdo_switch_1 is Shape)) {\n    }\n}\n"},
+      {"type switch in cpp", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = Switch(e);
+         e.Common(id).Attributes["go_type_switch"] = json::Value::Bool(true);
+         return id;
+       },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: type switch has no native cpp type-test form"},
+      {"go target", "go", false, [](EmissionGraph& e) { return Switch(e); },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target go has no native switch-pattern template"},
+      {"select", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = Switch(e);
+         e.Common(id).Attributes["go_select"] = json::Value::Null();
+         return id;
+       },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: select requires channel-aware target lowering"},
+      {"no selector", "cpp", false, [](EmissionGraph& e) { return e.Node("switch"); },
+       "ERROR: switch node 1 lacks a structured selector"},
+      {"every pattern missing", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("switch");
+         e.Child(id, "condition", e.Id("s"));
+         int64_t c = e.Node("switch_case");
+         e.Child(c, "pattern", e.Id("p"), std::nullopt, "", true);
+         e.Child(c, "body", e.Block({}));
+         e.Child(id, "case", c);
+         return id;
+       },
+       "ERROR: switch case node 3 has no present pattern"},
+      {"clause without pattern", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("switch");
+         e.Child(id, "condition", e.Id("s"));
+         e.Child(id, "case", e.Node("switch_case"));
+         return id;
+       },
+       "ERROR: switch case node 3 lacks a structured pattern"},
+      {"clause without body", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("switch");
+         e.Child(id, "condition", e.Id("s"));
+         int64_t c = e.Node("switch_case");
+         e.Child(c, "pattern", e.Id("p"));
+         e.Child(id, "case", c);
+         return id;
+       },
+       "ERROR: switch case node 3 lacks a structured body"},
+      {"default without body", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = e.Node("switch");
+         e.Child(id, "condition", e.Id("s"));
+         e.Child(id, "default", e.Node("clause"));
+         return id;
+       },
+       "ERROR: switch default node 3 lacks a structured body"},
+  });
+}
+
+TEST(StatementEmission, SwitchKeepsBreakContextsAndNumbersItsTemporaryLast) {
+  EmissionGraph e;
+  const int64_t id = Switch(e);
+  targetGen g = Gen("cpp", false);
+  g.freshName("x");
+  ASSERT_EQ(Write(g, e, id).find("break"), std::string::npos);
+  EXPECT_NE(g.b.find("auto __zdo_switch_2 = s;"), std::string::npos);
+  EXPECT_TRUE(g.breakContexts.empty());
+}
+
+TEST(StatementEmission, NestingBound) {
+  for (int levels : {kMaxEmissionNesting / 2 - 1, kMaxEmissionNesting / 2}) {
+    // Each loop counts two levels: the loop statement and its body block.
+    EmissionGraph e;
+    int64_t node = e.Node("break");
+    for (int i = 0; i < levels; ++i) node = e.While(e.Id("c"), e.Block({node}));
+    targetGen g = Gen("python", false);
+    Error err = uastStatementCore(g, e.graph(), node);
+    if (levels < kMaxEmissionNesting / 2) {
+      EXPECT_FALSE(err) << err.Text();
+    } else {
+      ASSERT_TRUE(err);
+      EXPECT_EQ(err.Text(), "target text nesting deeper than 1000 levels at node 1");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm
