@@ -94,6 +94,17 @@ std::optional<std::string> bound(const targetGen& g, const std::string& name) {
   return std::string();
 }
 
+// The call of a program function defined in the native form: java's
+// function values are called through `apply`.
+std::string nativeUserCall(const targetGen& g, const std::string& n, const std::vector<std::string>& args) {
+  std::string joined;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) joined += ", ";
+    joined += args[i];
+  }
+  return n + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
+}
+
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
@@ -135,6 +146,9 @@ std::optional<std::string> bound(const targetGen& g, const std::string& name) {
       if (g.evaluation == "lazy_demand" && uastEffectfulCall(g, graph, id)) {
         return Errorf("lazy effectful argument requires a promise in this function body");
       }
+      // A program function written in the native form takes plain values:
+      // the runtime calling convention of `callUser` would not fit it.
+      if (g.nativeDirect) return nativeUserCall(g, n, args);
       return callUser(g.target, n, args);
     }
     return nativeDispatch(g, c->Name, args);

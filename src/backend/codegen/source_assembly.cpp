@@ -208,9 +208,14 @@ std::string nativeTargetPrefixForBody(std::string_view target, std::string_view 
   if (!id) return "";
   switch (*id) {
     case L::Go: {
+      // Go refuses an unused import, so each package is imported only when
+      // the text uses it.
       const std::string scanned = std::string(body) + join(helpers, "\n");
+      const bool fmt = scanned.find("fmt.") != std::string::npos;
       const bool math = scanned.find("math.") != std::string::npos;
-      return std::string("package main\n\nimport (\n    \"fmt\"\n") + (math ? "    \"math\"\n" : "") + ")\n\n";
+      if (!fmt && !math) return "package main\n\n";
+      return std::string("package main\n\nimport (\n") + (fmt ? "    \"fmt\"\n" : "") + (math ? "    \"math\"\n" : "") +
+             ")\n\n";
     }
     case L::C: return "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n\n";
     case L::Cpp: return cppPrefix();

@@ -29,7 +29,7 @@ TEST(SourceAssembly, EmptyProgramPerTarget) {
   struct Row {
     std::string target, want;
   };
-  const std::string goPrefix = "package main\n\nimport (\n    \"fmt\"\n)\n\n";
+  const std::string goPrefix = "package main\n\n";
   for (const Row& r : std::vector<Row>{
            {"go", goPrefix + "\nfunc main() {\n}\n"},
            {"c",
@@ -92,8 +92,7 @@ TEST(SourceAssembly, RuntimeUseDecidesTheHead) {
   // Runtime form without runtime artifacts still gets the native prefix.
   EmissionGraph plain;
   plain.Program({plain.Assign("x", plain.Id("y"))});
-  EXPECT_EQ(Generate(plain, "go", false),
-            "package main\n\nimport (\n    \"fmt\"\n)\n\n\nfunc main() {\n    var x any = y\n}\n");
+  EXPECT_EQ(Generate(plain, "go", false), "package main\n\n\nfunc main() {\n    var x any = y\n}\n");
   // Runtime form with an artifact gets the prelude.
   EmissionGraph tainted;
   tainted.Program({tainted.Assign("x", tainted.Num("2"))});
@@ -108,12 +107,13 @@ TEST(SourceAssembly, RuntimeUseDecidesTheHead) {
             "runtime artifact RValue,r_call,r_truth");
 }
 
-TEST(SourceAssembly, GoImportsMathWhenUsed) {
-  EXPECT_EQ(nativeTargetPrefixForBody("go", "x := math.Sqrt(2)", {}),
+TEST(SourceAssembly, GoImportsWhatTheTextUses) {
+  EXPECT_EQ(nativeTargetPrefixForBody("go", "fmt.Println(math.Sqrt(2))", {}),
             "package main\n\nimport (\n    \"fmt\"\n    \"math\"\n)\n\n");
   EXPECT_EQ(nativeTargetPrefixForBody("go", "x := 1", {"func f() { math.Abs(1) }"}),
-            "package main\n\nimport (\n    \"fmt\"\n    \"math\"\n)\n\n");
-  EXPECT_EQ(nativeTargetPrefixForBody("go", "x := 1", {}), "package main\n\nimport (\n    \"fmt\"\n)\n\n");
+            "package main\n\nimport (\n    \"math\"\n)\n\n");
+  EXPECT_EQ(nativeTargetPrefixForBody("go", "fmt.Println(1)", {}), "package main\n\nimport (\n    \"fmt\"\n)\n\n");
+  EXPECT_EQ(nativeTargetPrefixForBody("go", "x := 1", {}), "package main\n\n");
   EXPECT_EQ(nativeTargetPrefixForBody("python", "x", {}), "");
 }
 
