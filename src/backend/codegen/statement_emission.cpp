@@ -213,6 +213,25 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
   if (!lang || *lang == L::R) {
     return Errorf("target %s has no iterable-loop lowering; refusing to omit its body", g.target);
   }
+  // In the runtime form the sequence is a runtime value: the loop walks the
+  // runtime's iteration of it (C and C# have their own forms below).
+  if (!g.nativeDirect) {
+    switch (*lang) {
+      case L::Go:
+      case L::Swift:
+      case L::Kotlin:
+      case L::Nim:
+      case L::Zig: s = "rIter(" + s + ")"; break;
+      case L::Cpp:
+      case L::Rust:
+      case L::Julia:
+      case L::Python: s = "r_iter(" + s + ")"; break;
+      case L::Java: s = "Zdr.rIter(" + s + ")"; break;
+      case L::C:
+      case L::CSharp:
+      case L::R: break;
+    }
+  }
   const int level = g.indent;
   std::string closer = "}";
   switch (*lang) {
@@ -246,7 +265,7 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
         g.line("for (const auto& " + v + " : " + s + ") {");
       }
       break;
-    case L::Java: g.line("for (double " + v + " : " + s + ") {"); break;
+    case L::Java: g.line((g.nativeDirect ? "for (double " : "for (Object ") + v + " : " + s + ") {"); break;
     case L::Rust:
     case L::Swift: g.line("for " + v + " in " + s + " {"); break;
     case L::Zig: g.line("for (" + s + ") |" + v + "| {"); break;

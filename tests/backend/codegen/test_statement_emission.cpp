@@ -92,6 +92,7 @@ TEST(StatementEmission, Loops) {
     return id;
   };
   auto each = [](EmissionGraph& e) { return e.For("v", e.Id("s"), e.Block({e.Assign("t", e.Id("v"))})); };
+  auto skip = [](EmissionGraph& e) { return e.For("v", e.Id("s"), e.Block({e.Node("continue")})); };
   RunCases({
       {"while python", "python", false, loop, "while r_truth(c):\n    i = j\n"},
       {"while julia", "julia", false, loop, "while r_truth(c)\n    i = j\nend\n"},
@@ -119,16 +120,19 @@ TEST(StatementEmission, Loops) {
       {"for c runtime", "c", false, each,
        "RValue __sequence_1 = s;\nfor (size_t __index_1 = 0; __index_1 < __sequence_1.len; ++__index_1) {\n"
        "    RValue v = __sequence_1.v[__index_1];\n    RValue t = v;\n}\n"},
-      {"for go", "go", false, each, "for _, v := range s {\n    var t any = v\n}\n"},
-      {"for cpp", "cpp", false, each, "for (const auto& v : s) {\n    auto t = v;\n}\n"},
-      {"for java", "java", false, each, "for (double v : s) {\n    Object t = v;\n}\n"},
-      {"for rust", "rust", false, each, "for v in s.clone() {\n    let mut t = v.clone();\n}\n"},
-      {"for zig", "zig", false, each, "for (s) |v| {\n    var t = v;\n}\n"},
-      {"for kotlin", "kotlin", false, each, "for (v in s) {\n    var t = v\n}\n"},
+      {"for go", "go", false, each, "for _, v := range rIter(s) {\n    var t any = v\n}\n"},
+      {"for cpp", "cpp", false, each, "for (const auto& v : r_iter(s)) {\n    auto t = v;\n}\n"},
+      {"for java", "java", false, each, "for (Object v : Zdr.rIter(s)) {\n    Object t = v;\n}\n"},
+      {"for rust", "rust", false, each, "for v in r_iter(s.clone()) {\n    let mut t = v.clone();\n}\n"},
+      {"for zig", "zig", false, each, "for (rIter(s)) |v| {\n    var t = v;\n}\n"},
+      {"for kotlin", "kotlin", false, each, "for (v in rIter(s)) {\n    var t = v\n}\n"},
       {"for csharp", "csharp", false, each, "foreach (var v in Zdr.Iter(s)) {\n    var t = v;\n}\n"},
-      {"for julia", "julia", false, each, "for v in s\n    t = v\nend\n"},
-      {"for swift", "swift", false, each, "for v in s {\n    var t = v\n}\n"},
-      {"for python", "python", false, each, "for v in s:\n    t = v\n"},
+      {"for julia", "julia", false, each, "for v in r_iter(s)\n    t = v\nend\n"},
+      {"for swift", "swift", false, each, "for v in rIter(s) {\n    var t = v\n}\n"},
+      {"for python", "python", false, each, "for v in r_iter(s):\n    t = v\n"},
+      {"for java native", "java", true, skip, "for (double v : s) {\n    continue;\n}\n"},
+      {"for go native", "go", true, skip, "for _, v := range s {\n    continue;\n}\n"},
+      {"for python native", "python", true, skip, "for v in s:\n    continue\n"},
       {"for r", "r", false, each, "ERROR: target r has no iterable-loop lowering; refusing to omit its body"},
       {"for go with index", "go", false,
        [](EmissionGraph& e) {
@@ -136,14 +140,14 @@ TEST(StatementEmission, Loops) {
          e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
          return id;
        },
-       "for k, v := range s {\n}\n"},
+       "for k, v := range rIter(s) {\n}\n"},
       {"for cpp with index", "cpp", false,
        [](EmissionGraph& e) {
          int64_t id = e.For("v", e.Id("s"), e.Block({}));
          e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
          return id;
        },
-       "for (size_t k = 0; k < s.size(); ++k) {\n    const auto& v = s[k];\n}\n"},
+       "for (size_t k = 0; k < r_iter(s).size(); ++k) {\n    const auto& v = r_iter(s)[k];\n}\n"},
   });
 }
 
