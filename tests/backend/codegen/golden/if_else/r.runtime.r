@@ -1,0 +1,12 @@
+
+
+x = 3
+if (r_truth()) {
+    ;
+} else {
+    if (r_truth()) {
+        ;
+    } else {
+        ;
+    }
+}

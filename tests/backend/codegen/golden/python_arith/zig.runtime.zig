@@ -1,0 +1,7 @@
+<<prelude>>
+
+pub fn main() !void {
+    var x = RValue{ .num = 2 };
+    var y = rCall("arithmetic", "__binary_*", &[_]RValue{x, RValue{ .num = 3 }});
+    rCall("runtime", "print", &[_]RValue{y});
+}

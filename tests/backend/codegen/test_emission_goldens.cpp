@@ -1,0 +1,235 @@
+// Golden programs: each folder under tests/backend/codegen/golden holds a
+// small source program (input.<ext>) and, per target, the native text or its
+// refusal (<target>.native.<ext> or <target>.native.error) and the runtime
+// form (<target>.runtime.<ext> or <target>.runtime.error), in which a
+// leading prelude is replaced by the line "<<prelude>>" (the preludes are
+// checked by their own tests). The program goes the way the emission ladder
+// takes it: the matrix frontend, the canonical universal AST, the execution
+// graph, then the generator.
+//
+// After a deliberate change, scripts/update-golden.sh rewrites the files
+// (QM_UPDATE_GOLDEN=1); the diff is then read like any other change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/preludes.h"
+#include "backend/codegen/source_assembly.h"
+#include "backend/exec/canonical.h"
+#include "backend/exec/execution_graph.h"
+#include "backend/frontend/lower_matrix.h"
+#include "emission_graph.h"
+#include "lang/language.h"
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GoldenDir() { return fs::path(QM_SOURCE_DIR) / "tests/backend/codegen/golden"; }
+
+bool Updating() {
+  const char* v = std::getenv("QM_UPDATE_GOLDEN");
+  return v != nullptr && std::string(v) == "1";
+}
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Extension(LanguageId id) { return std::string(Info(id).extensions[0]).substr(1); }
+
+// The expected files of one generation: text or refusal.
+void Check(const fs::path& dir, const std::string& stem, const std::string& ext, const Result<std::string>& got,
+           const std::string& prelude) {
+  const fs::path textFile = dir / (stem + "." + ext);
+  const fs::path errorFile = dir / (stem + ".error");
+  std::string text;
+  if (got.ok()) {
+    text = *got;
+    if (!prelude.empty() && text.starts_with(prelude + "\n")) text = "<<prelude>>\n" + text.substr(prelude.size() + 1);
+  }
+  if (Updating()) {
+    fs::remove(textFile);
+    fs::remove(errorFile);
+    std::ofstream(got.ok() ? textFile : errorFile, std::ios::binary) << (got.ok() ? text : got.error().Text() + "\n");
+    return;
+  }
+  if (got.ok()) {
+    ASSERT_TRUE(fs::exists(textFile)) << textFile << " missing; generated:\n" << text;
+    EXPECT_EQ(text, ReadText(textFile)) << textFile;
+  } else {
+    ASSERT_TRUE(fs::exists(errorFile)) << errorFile << " missing; error: " << got.error().Text();
+    EXPECT_EQ(got.error().Text() + "\n", ReadText(errorFile)) << errorFile;
+  }
+}
+
+void CheckAllTargets(const fs::path& dir, const uastExecutionGraph& graph, const std::string& evaluation) {
+  for (const LanguageInfo& info : AllLanguages()) {
+    const std::string target(info.name);
+    const std::string ext = Extension(info.id);
+    Check(dir, target + ".native", ext, generateTargetFromUniversalMode(evaluation, target, graph, true),
+          targetPreludeExisting(target));
+    Check(dir, target + ".runtime", ext, generateTargetFromUniversalMode(evaluation, target, graph, false),
+          targetPreludeExisting(target));
+  }
+}
+
+TEST(EmissionGoldens, SourcePrograms) {
+  int cases = 0;
+  std::vector<fs::path> dirs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(GoldenDir())) {
+    if (entry.is_directory()) dirs.push_back(entry.path());
+  }
+  std::sort(dirs.begin(), dirs.end());
+  for (const fs::path& dir : dirs) {
+    for (const fs::directory_entry& file : fs::directory_iterator(dir)) {
+      if (file.path().stem() != "input") continue;
+      SCOPED_TRACE(dir.filename().string());
+      std::optional<LanguageId> language;
+      for (const LanguageInfo& info : AllLanguages()) {
+        for (std::string_view e : info.extensions) {
+          if (file.path().extension() == e) language = info.id;
+        }
+      }
+      ASSERT_TRUE(language) << file.path();
+      auto program = LowerMatrixLanguage(Info(*language).name, ReadText(file.path()));
+      ASSERT_TRUE(program.ok()) << program.error().Text();
+      auto document = canonicalUniversalAST(program->get());
+      ASSERT_TRUE(document.ok()) << document.error().Text();
+      auto graph = newUASTExecutionGraph(*document);
+      ASSERT_TRUE(graph.ok()) << graph.error().Text();
+      CheckAllTargets(dir, **graph, (*document)->Evaluation);
+      ++cases;
+    }
+  }
+  EXPECT_GE(cases, 8);
+}
+
+// switch (s) { case 1: print(1); case 2, 3: print(2); default: print(0) }
+TEST(EmissionGoldens, SwitchWithMultiPatternCaseAndDefault) {
+  testgen::EmissionGraph e;
+  const int64_t sw = e.Node("switch");
+  e.Child(sw, "condition", e.Id("s"));
+  auto clause = [&](const std::string& kind, const std::vector<std::string>& patterns, const std::string& printed) {
+    const int64_t c = e.Node(kind);
+    for (const std::string& p : patterns) e.Child(c, "pattern", e.Num(p));
+    e.Child(c, "body", e.Block({e.Expr(e.Call("print", {e.Num(printed)})), e.Node("break")}));
+    e.Child(sw, "case", c);
+  };
+  clause("switch_case", {"1"}, "1");
+  clause("switch_case", {"2", "3"}, "2");
+  clause("switch_default", {}, "0");
+  e.Program({e.Assign("s", e.Num("3")), sw});
+  const fs::path dir = GoldenDir() / "switch_graph";
+  fs::create_directories(dir);
+  CheckAllTargets(dir, e.graph(), "eager_left_to_right");
+}
+
+// Native goldens that compile where the toolchain is installed must print
+// what <target>.native.out holds (written by the update run, then read like
+// the texts). A row of kKnownFaults names a golden that does not yet compile
+// or run correctly, with the reason.
+struct Toolchain {
+  std::string target;
+  std::string tool;
+  std::string file;                             // the name the source is written under
+  std::vector<std::vector<std::string>> steps;  // "{tool}" and "{file}" are replaced; the last step's output counts
+};
+
+const std::vector<Toolchain>& Toolchains() {
+  static const std::vector<Toolchain> kToolchains = {
+      {"python", "python3", "main.py", {{"{tool}", "{file}"}}},
+      {"c", "gcc", "main.c", {{"{tool}", "-std=c11", "-o", "main", "{file}", "-lm"}, {"./main"}}},
+      {"cpp", "g++", "main.cpp", {{"{tool}", "-std=c++17", "-o", "main", "{file}"}, {"./main"}}},
+      {"go", "go", "main.go", {{"{tool}", "build", "-o", "main", "{file}"}, {"./main"}}},
+      {"rust",
+       "rustc",
+       "main.rs",
+       {{"{tool}", "--edition", "2021", "-A", "warnings", "-o", "main", "{file}"}, {"./main"}}},
+      {"java", "javac", "Main.java", {{"{tool}", "{file}"}, {"java", "-cp", ".", "Main"}}},
+      {"r", "Rscript", "main.r", {{"{tool}", "{file}"}}},
+  };
+  return kToolchains;
+}
+
+struct KnownFault {
+  std::string golden, target, reason;
+};
+
+const std::vector<KnownFault> kKnownFaults = {
+    {"function_calls", "go", "an inline call binds its arguments as any, and any + any does not compile"},
+    {"function_calls", "java",
+     "a function of two parameters is declared as a one-argument Function, and an inline call binds its arguments as "
+     "Object"},
+};
+
+class NativeGoldensRun : public ::testing::TestWithParam<Toolchain> {};
+
+TEST_P(NativeGoldensRun, CompileAndPrint) {
+  const Toolchain& chain = GetParam();
+  const std::string tool = testutil::FindTool(chain.tool);
+  if (tool.empty()) GTEST_SKIP() << chain.tool << " is not installed";
+  std::vector<fs::path> dirs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(GoldenDir())) {
+    if (entry.is_directory()) dirs.push_back(entry.path());
+  }
+  std::sort(dirs.begin(), dirs.end());
+  const std::string ext = Extension(*LanguageNamed(chain.target));
+  for (const fs::path& dir : dirs) {
+    const fs::path source = dir / (chain.target + ".native." + ext);
+    if (!fs::exists(source)) continue;
+    bool known = false;
+    for (const KnownFault& f : kKnownFaults) known = known || (f.golden == dir.filename() && f.target == chain.target);
+    if (known) continue;
+    SCOPED_TRACE(source.string());
+    const fs::path work = fs::temp_directory_path() / ("qm_golden_" + chain.target + "_" + dir.filename().string() +
+                                                       "_" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::copy_file(source, work / chain.file);
+    std::string output;
+    bool ran = true;
+    for (const std::vector<std::string>& step : chain.steps) {
+      std::vector<std::string> args;
+      for (std::size_t i = 1; i < step.size(); ++i) args.push_back(step[i] == "{file}" ? chain.file : step[i]);
+      std::string program = step[0] == "{tool}" ? tool : step[0];
+      if (program == "java") program = testutil::FindTool("java");
+      if (program.starts_with("./")) program = (work / program.substr(2)).string();
+      ProcessOutcome out = testutil::RunIn(work, program, args);
+      output = out.output;
+      if (!out.success()) {
+        ran = false;
+        ADD_FAILURE() << "step " << step[0] << " failed:\n" << out.output;
+        break;
+      }
+    }
+    fs::remove_all(work);
+    if (!ran) continue;
+    const fs::path expected = dir / (chain.target + ".native.out");
+    if (Updating()) {
+      std::ofstream(expected, std::ios::binary) << output;
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(expected)) << expected << " missing; printed:\n" << output;
+    EXPECT_EQ(output, ReadText(expected)) << expected;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, NativeGoldensRun, ::testing::ValuesIn(Toolchains()),
+                         [](const ::testing::TestParamInfo<Toolchain>& info) { return info.param.target; });
+
+}  // namespace
+}  // namespace qm
