@@ -13,6 +13,8 @@ in data/catalogue:
                                         the stored emission recipe seeds
                                         (projection_reference.json) as an
                                         X-macro list
+  data/generated/primitive_kernels.def  the kernel-class tables of the lowering
+                                        vocabulary as an X-macro list
 
 The generator checks every invariant the program relies on (the load checks,
 the stated counts and rows, relation applicability, coverage, and the
@@ -34,7 +36,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from catalogue import evidence, feature_basis, kind_lists, languages, projection, recipe_seeds, uast  # noqa: E402
+from catalogue import (evidence, feature_basis, kind_lists, languages, primitive_kernels, projection,  # noqa: E402
+                       recipe_seeds, uast)
 from catalogue.common import Failures  # noqa: E402
 from catalogue.sources import Sources  # noqa: E402
 
@@ -62,6 +65,8 @@ def generate(root):
     texts["data/generated/languages.def"] = languages.build(root, failures)
     for name, text in recipe_seeds.build(src.projection_ref, failures).items():
         texts["data/generated/" + name] = text
+    kernels_name, kernels_text = primitive_kernels.build(src, failures)
+    texts["data/generated/" + kernels_name] = kernels_text
     report, proj_failures = projection.report(src.projection_ref, src.lists, rows)
     failures.extend(proj_failures)
     return texts, report, failures.items

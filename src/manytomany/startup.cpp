@@ -43,7 +43,9 @@ void RunBackendStartup() {
     (void)derivedPrimitiveWitnessKernels();
     // 4. The target registry.
     (void)backendRegistry();
-    // 5. Repository primitive aliases and recipes.
+    // 5. Repository primitive ids, aliases and recipes. (The kernel tables
+    //    of the primitives are constant: nothing to build.)
+    (void)repositoryExisting28();
     (void)repositoryPrimitiveAliases();
     (void)repositoryRecipeIDs();
     // The contract-family projections of the lowering contracts.

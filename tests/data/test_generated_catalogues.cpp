@@ -47,7 +47,7 @@ TEST(GeneratedCatalogues, MatchTheirSourcesByteForByte) {
   const std::string root = QM_SOURCE_DIR;
   ProcessOutcome out = RunGenerator(python, {root + "/scripts/gen_catalogues.py", "--check", "--source-dir", root});
   EXPECT_TRUE(out.success()) << out.output;
-  EXPECT_NE(out.output.find("13 generated files match their sources"), std::string::npos) << out.output;
+  EXPECT_NE(out.output.find("14 generated files match their sources"), std::string::npos) << out.output;
 }
 
 TEST(GeneratedCatalogues, ABrokenSourceWritesNothing) {
@@ -115,6 +115,63 @@ TEST(GeneratedCatalogues, ABrokenLanguageTableWritesNothing) {
     ASSERT_NE(at, std::string::npos);
     s.replace(at, std::string(c.from).size(), c.to);
     std::ofstream(work / "data" / "languages.csv") << s;
+    fs::path out = work / "out";
+    ProcessOutcome run = RunGenerator(python, {(work / "scripts" / "gen_catalogues.py").string(), "--source-dir",
+                                               work.string(), "--out", out.string()});
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove_all(work);
+  }
+}
+
+TEST(GeneratedCatalogues, ABrokenKernelTableWritesNothing) {
+  std::string python = FindPython();
+  if (python.empty()) GTEST_SKIP() << "python3 is not on the search path";
+  const fs::path root = QM_SOURCE_DIR;
+  struct Case {
+    const char* from;  // a piece of data/catalogue/primitive_kernels.txt
+    const char* to;    // what it becomes
+    const char* message;
+  };
+  const Case cases[] = {
+      // An id dropped: the group header, the table total, the kernel and
+      // prefix totals all disagree.
+      {", PERL_CHOMP, PERL_CHOP,", ", PERL_CHOP,", "header says 176 ids, the group holds 175"},
+      {", PERL_CHOMP, PERL_CHOP,", ", PERL_CHOP,", "prefix group PERL has 82 ids, 83 expected"},
+      // A count off in a header.
+      {"| SHIFT (4) |", "| SHIFT (5) |", "header says 5 ids, the group holds 4"},
+      // An id moved to another kernel class breaks a telling row.
+      {"ZERO_EXTEND.", "ZERO_EXTEND_X.", "ZERO_EXTEND must be CONVERSION"},
+      // Byte order within an evidence group.
+      {"ACCESS_BEGIN, ACCESS_END,", "ACCESS_END, ACCESS_BEGIN,", "ids are not in byte order"},
+      // One id in two tables.
+      {"TOSA_ABS, TOSA_ADD,", "TOSA_ABS, TOSA_ADD, ADD,", "id ADD is in the generic and the v8 tables"},
+      // A v8 group that carries a specification with the wrong scope.
+      {"- STABLEHLO_, family control, scope ml_ir_semantic,",
+       "- STABLEHLO_, family control, scope compiler_ir_semantic,", "STABLEHLO_CASE has scope compiler_ir_semantic"},
+      // An oracle primitive without a generic kernel.
+      {"| MEMBER (1) | MEMBER_ACCESS |", "| MEMBER (1) | MEMBER_READ |",
+       "oracle primitive MEMBER_ACCESS has no generic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::path work = fs::temp_directory_path() / ("qm-kernels-" + std::to_string(getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work / "data");
+    fs::copy(root / "data" / "catalogue", work / "data" / "catalogue", fs::copy_options::recursive);
+    fs::copy(root / "data" / "languages.csv", work / "data" / "languages.csv");
+    fs::copy(root / "scripts", work / "scripts", fs::copy_options::recursive);
+    const fs::path table = work / "data" / "catalogue" / "primitive_kernels.txt";
+    std::ifstream in(table);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string s = text.str();
+    std::size_t at = s.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    s.replace(at, std::string(c.from).size(), c.to);
+    std::ofstream(table, std::ios::trunc) << s;
     fs::path out = work / "out";
     ProcessOutcome run = RunGenerator(python, {(work / "scripts" / "gen_catalogues.py").string(), "--source-dir",
                                                work.string(), "--out", out.string()});
