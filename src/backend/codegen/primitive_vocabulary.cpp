@@ -1,5 +1,6 @@
 #include "backend/codegen/primitive_vocabulary.h"
 
+#include "backend/codegen/target_capability.h"
 #include "support/lazy_catalogue.h"
 
 namespace qm {
@@ -34,10 +35,18 @@ LazyCatalogue<compiledRules>& rulesCatalogue() {
 
 }  // namespace
 
-// The capability matrix is not part of this build yet: the plane reports it
-// missing, as a failed construction would, so every target basis is empty.
 Result<KernelStructurePlane> targetCapabilityStructurePlane() {
-  return Error::New("target capability matrix is not available");
+  auto matrix = UniversalTargetCapabilityMatrix();
+  if (!matrix.ok()) return matrix.error();
+  // The matrix is cached for the process: the plane view may point into it.
+  const UASTCapabilityPlane* plane = &(*matrix)->Structures;
+  KernelStructurePlane view;
+  view.Rows = plane->Rows;
+  view.Targets = plane->Targets;
+  view.Status = [plane](std::size_t row, std::size_t column) {
+    return plane->Status(static_cast<int64_t>(row), static_cast<int64_t>(column));
+  };
+  return view;
 }
 
 Result<const PrimitiveCompilerReport*> CompileUniversalPrimitiveSpecs() {

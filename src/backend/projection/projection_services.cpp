@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "backend/codegen/emission_recipes.h"
+#include "backend/codegen/primitive_vocabulary.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/structure_capabilities.h"
 #include "backend/codegen/syntax_templates.h"
@@ -75,7 +76,7 @@ ProjectionServices buildDefaults() {
     return checker != nullptr ? checker(target, text) : ProjectionSyntaxCheck{};
   };
   s.NativeDocument = documentDirect;
-  s.LoweringRegistry = [] { return UniversalLoweringRules(); };
+  s.LoweringRegistry = [] { return UniversalLoweringRegistry(); };
   // The primitive closure is not built yet: the lowered rung stops at it.
   return s;
 }

@@ -67,7 +67,8 @@ struct ProjectionServices {
   // Wraps an accepted source text as a layout document through the
   // one-child document recipe of the target's syntax templates.
   std::function<Result<Doc>(const TargetSpec& spec, std::string_view text)> NativeDocument;
-  // The lowering registry (built-in rules first), rebuilt on every call.
+  // The lowering registry (built-in rules first, then one generated rule per
+  // primitive recipe), a fresh list on every call.
   std::function<std::vector<UniversalLoweringRule>()> LoweringRegistry;
   // The primitive closure of a document for a target.
   std::function<Result<PrimitiveClosureResult>(UniversalASTDocument& document, std::string_view target)>

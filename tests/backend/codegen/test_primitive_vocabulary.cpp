@@ -2,6 +2,8 @@
 // once, fresh lists of generated rules and of the lowering registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/codegen/primitive_vocabulary.h"
 
 namespace qm {
@@ -14,7 +16,19 @@ TEST(PrimitiveVocabulary, ReportIsCompiledOnce) {
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(*first, *second);
   EXPECT_EQ((*first)->Specs.size(), 1209u);
-  EXPECT_EQ((*first)->TargetBasis.size(), 13u);
+  // The basis comes from the process's capability matrix: every target
+  // renders the operations directly, never an annotation.
+  const auto& basis = (*first)->TargetBasis;
+  ASSERT_EQ(basis.size(), 13u);
+  for (const auto& [target, atomic] : basis) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(std::find(atomic.begin(), atomic.end(), "ADD") != atomic.end());
+    EXPECT_TRUE(std::find(atomic.begin(), atomic.end(), "ANNOTATION") == atomic.end());
+    EXPECT_TRUE(std::is_sorted(atomic.begin(), atomic.end()));
+  }
+  EXPECT_TRUE(targetSupportsKernel("py", "BINARY"));
+  EXPECT_FALSE(targetSupportsKernel("python", "ANNOTATION"));
+  EXPECT_FALSE(targetSupportsKernel("cobol", "BINARY"));
 }
 
 TEST(PrimitiveVocabulary, RegistryIsBuiltInRulesThenGeneratedOnes) {

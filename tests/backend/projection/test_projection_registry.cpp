@@ -1,0 +1,20 @@
+// The lowering registry the projector's lowering searches by default: the
+// built-in rules followed by the generated ones.
+#include <gtest/gtest.h>
+
+#include "backend/projection/projection_services.h"
+
+namespace qm {
+namespace {
+
+TEST(ProjectionServices, DefaultLoweringRegistryHoldsTheGeneratedRules) {
+  const auto& services = DefaultProjectionServices();
+  ASSERT_TRUE(services.LoweringRegistry);
+  auto registry = services.LoweringRegistry();
+  ASSERT_EQ(registry.size(), 42u + 1209u);
+  EXPECT_EQ(registry.front().ID, "uast.identity.unary_plus");
+  EXPECT_EQ(registry[42].ID, "generated.@");
+}
+
+}  // namespace
+}  // namespace qm
