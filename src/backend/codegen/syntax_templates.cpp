@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "backend/codegen/layout.h"
 #include "lang/registry.h"
 #include "support/format.h"
 
@@ -18,12 +19,6 @@ std::string join(const std::vector<std::string>& values, std::string_view sep) {
     out += values[i];
   }
   return out;
-}
-
-std::vector<std::string> distinctSorted(std::vector<std::string> values) {
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  return values;
 }
 
 TargetSyntaxTemplateCache& processCache() {
@@ -117,7 +112,7 @@ std::map<std::string, std::string> syntaxTemplateParameters(const TargetSpec& sp
   p["import.runtime_requirement"] = spec.Imports.RuntimeRequirement;
   for (const auto& [form, projection] : spec.ProjectionForms) {
     p["projection." + form + ".mode"] = projection.Mode;
-    p["projection." + form + ".requirements"] = join(distinctSorted(projection.Requirements), ";");
+    p["projection." + form + ".requirements"] = join(uniqueSorted(projection.Requirements), ";");
   }
   return p;
 }
@@ -183,10 +178,10 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
   std::unordered_map<std::string, std::string> templateOfSignature;
   for (const auto& [cls, contracts] : byClass) {
     QM_TRY_ASSIGN(std::vector<std::string> recipes, projectionClassRecipeIDs(*in.Harvest, cls, in.Compositions));
-    recipes = distinctSorted(std::move(recipes));
+    recipes = uniqueSorted(std::move(recipes));
     std::vector<std::string> forms;
     for (const StructureProjectionContract* c : contracts) forms.push_back(c->ProjectionForm);
-    forms = distinctSorted(std::move(forms));
+    forms = uniqueSorted(std::move(forms));
     const std::string signature = projectionClassTemplateSignature(contracts, recipes);
     bool available = std::all_of(forms.begin(), forms.end(), knownTargetSyntaxForm) &&
                      std::all_of(recipes.begin(), recipes.end(),
