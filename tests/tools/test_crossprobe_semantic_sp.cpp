@@ -2,7 +2,8 @@
 // "semantic-sp" mode writes for programs of several languages, compared byte
 // for byte (the notice line apart) with the SP layout of the program's
 // semantic JSON; the SP text, an SPZ2 container of it and the semantic JSON
-// read back into the same program.
+// read back into the same program; and the route trace's UAST digest, taken
+// over the document's JSON in its declared member order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "../testing/crossprobe_run.h"
+#include "backend/frontend/lower_matrix.h"
+#include "support/hash.h"
 #include "support/json.h"
 
 namespace qm {
@@ -212,6 +215,44 @@ TEST_F(CrossprobeSemanticSP, SPTextOfSourceProgramsByteForByte) {
       EXPECT_EQ(Member(other, "error") + "|" + Member(other, "code"), answer) << Member(other, "id");
     }
   }
+}
+
+TEST_F(CrossprobeSemanticSP, TraceDigestsTheDocumentInDeclaredOrder) {
+  const std::string code = "x <- 2\ny <- x * 3\nprint(y)\n";
+  const std::filesystem::path trace = dir_ / "trace.json";
+  const std::vector<json::Value> responses =
+      Responses(Run("[" + Request("t", "", "r", code) + "," + Request("s", "semantic-snapshot", "r", code) + "]",
+                    "UAST_SEMANTIC_TRACE_OUT='" + trace.string() + "'"));
+  ASSERT_EQ(responses.size(), 2u);
+
+  auto document = LowerMatrixLanguage("r", code);
+  ASSERT_TRUE(document.ok() && *document && (*document)->UniversalAST) << document.error().Text();
+  auto declared = json::Marshal(*(*document)->UniversalAST);
+  ASSERT_TRUE(declared.ok()) << declared.error().Text();
+  const std::string expected = Sha256Hex(*declared);
+
+  auto written = json::Parse(testutil::ReadFile(trace));
+  ASSERT_TRUE(written.ok() && written->is_object()) << testutil::ReadFile(trace);
+  EXPECT_EQ(Member(*written, "uast_hash"), expected);
+  ASSERT_NE(written->Find("parse_success"), nullptr);
+  EXPECT_TRUE(written->Find("parse_success")->bool_value());
+  EXPECT_TRUE(written->Find("uast_success")->bool_value());
+  const json::Value* route = written->Find("route");
+  ASSERT_TRUE(route != nullptr && route->is_object());
+  EXPECT_EQ(Member(*route, "root_uast_hash"), expected);
+  if (Member(*route, "route_type") != "INTERMEDIATE") EXPECT_EQ(Member(*route, "final_uast_hash"), expected);
+  // Not the digest of the key-sorted JSON the snapshot mode writes.
+  const std::string sorted = Member(responses[1], "uast_json");
+  ASSERT_FALSE(sorted.empty()) << Member(responses[1], "error");
+  EXPECT_NE(Sha256Hex(sorted), expected);
+  // The same document, so the same nodes.
+  auto snapshot = json::Parse(sorted);
+  ASSERT_TRUE(snapshot.ok());
+  const json::Value* nodes = written->Find("nodes");
+  ASSERT_TRUE(nodes != nullptr && nodes->is_array());
+  EXPECT_EQ(nodes->items().size(), (*document)->UniversalAST->Nodes.size());
+  ASSERT_NE(snapshot->Find("nodes"), nullptr);
+  EXPECT_EQ(snapshot->Find("nodes")->items().size(), nodes->items().size());
 }
 
 }  // namespace
