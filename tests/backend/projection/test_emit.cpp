@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../semantic/tree_builders.h"
 #include "backend/exec/canonical.h"
 #include "backend/semantic/new_program.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_json.h"
 #include "manytomany/startup.h"
+#include "support/json.h"
 #include "projection_doubles.h"
 
 namespace qm {
@@ -201,6 +204,85 @@ TEST(EmitEntries, LegacyChain) {
     } else {
       EXPECT_EQ(got, c.want);
     }
+  }
+}
+
+// Adds `members` (a JSON object's text) to the operation record of the first
+// node of `kind`; "parameter" names the first function's first parameter.
+void SetOperation(UniversalASTDocument& doc, std::string_view kind, std::string_view members) {
+  std::vector<int64_t> ids = NodesOfKind(doc, kind == "parameter" ? "function" : kind);
+  ASSERT_FALSE(ids.empty()) << kind;
+  int64_t id = ids.front();
+  auto node = std::find_if(doc.Nodes.begin(), doc.Nodes.end(), [&](const UniversalASTNode& n) { return n.ID == id; });
+  ASSERT_NE(node, doc.Nodes.end());
+  if (kind == "parameter") {
+    const json::Value& parameters = node->Fields["parameters"];
+    ASSERT_TRUE(parameters.is_array() && !parameters.items().empty());
+    id = std::stoll(parameters.items().front().Find("id")->text());
+    node = std::find_if(doc.Nodes.begin(), doc.Nodes.end(), [&](const UniversalASTNode& n) { return n.ID == id; });
+    ASSERT_NE(node, doc.Nodes.end());
+  }
+  json::Value& operation = node->Fields["operation"];
+  if (!operation.is_object()) operation = json::Value::Object();
+  auto added = json::Parse(members);
+  ASSERT_TRUE(added.ok()) << members;
+  for (const auto& member : added->members()) operation.Set(member.first, member.second);
+}
+
+// The legacy chain reads the signature and call-resolution contracts from the
+// execution graph after the target checks and before the typed operations:
+// a contract no generator implements is refused with the contract's name, a
+// malformed one with the check's own message.
+TEST(EmitEntries, LegacyChainRefusesExactContracts) {
+  RunBackendStartup();
+  const std::string kResolution =
+      R"j({"call_resolution":{"candidates":[{"name":"f","declaration":"f(a)","type":{}}],"obligations":[],)j"
+      R"j("required":{"Rows":1,"Cols":0,"Data":null},"satisfied":{"Rows":1,"Cols":0,"Data":null},)j"
+      R"j("conversion_cost":{"Rows":1,"Cols":1,"Data":[0]},"priority":[0],"selected":0}})j";
+  const std::string kExact = R"({"function_binding":"exact_v1","default_evaluation":"definition"})";
+  const std::string kPositional = R"({"parameter_mode":"positional_or_keyword"})";
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> edits;  // node kind, members added to its operation
+    std::string target;
+    std::function<void(Doubles&)> setup;
+    std::string want;
+  };
+  std::vector<Case> cases = {
+      {"plain program", {}, "go", [](Doubles&) {}, "native text\n"},
+      {"exact signature", {{"function", kExact}, {"parameter", kPositional}}, "go", [](Doubles&) {},
+       "error: target \"go\" does not implement function.signature.exact.v1"},
+      {"exact signature, target quoted as passed",
+       {{"function", R"({"function_binding":"exact_v1","default_evaluation":"call"})"}, {"parameter", kPositional}},
+       "python", [](Doubles&) {}, "error: target \"python\" does not implement function.signature.exact.v1"},
+      {"exact signature refused for r as well", {{"function", kExact}, {"parameter", kPositional}}, "r",
+       [](Doubles&) {}, "error: target \"r\" does not implement function.signature.exact.v1"},
+      {"exact signature with a parameter without a mode", {{"function", kExact}}, "go", [](Doubles&) {},
+       "error: invalid signature parameter 0"},
+      {"defaults without a binding", {{"function", R"({"default_evaluation":"call"})"}}, "go", [](Doubles&) {},
+       "error: default evaluation requires an explicit function binding contract"},
+      {"another binding with defaults",
+       {{"function", R"({"function_binding":"loose","default_evaluation":"call"})"}}, "go", [](Doubles&) {},
+       "error: unsupported function binding/default contract"},
+      {"another binding alone passes", {{"function", R"({"function_binding":"loose"})"}}, "go", [](Doubles&) {},
+       "native text\n"},
+      {"call resolution", {{"call", kResolution}}, "go", [](Doubles&) {},
+       "error: target \"go\" does not implement call.resolution.exact.v1"},
+      {"signatures before call resolutions", {{"function", kExact}, {"parameter", kPositional}, {"call", kResolution}},
+       "go", [](Doubles&) {}, "error: target \"go\" does not implement function.signature.exact.v1"},
+      {"target checks come first", {{"function", kExact}, {"parameter", kPositional}}, "go",
+       [](Doubles& d) { d.preservationError = Error::New("preservation refused"); }, "error: preservation refused"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parsed p = ParseR("f <- function(a) {\n  return(a + 1)\n}\nprint(f(2))\n");
+    ASSERT_NE(p.doc, nullptr);
+    for (const auto& [kind, members] : c.edits) SetOperation(*p.doc, kind, members);
+    Doubles d;
+    c.setup(d);
+    ProjectionServices s = d.Services();
+    EXPECT_EQ(Out(EmitSemantic(c.target, p.program.get(), s)), c.want);
+    EXPECT_EQ(d.calls.size(), c.want == "native text\n" ? 1u : 0u) << "a refusal comes before any text";
   }
 }
 
