@@ -17,6 +17,7 @@
 #include "backend/model/uast_document.h"
 #include "backend/uast/contract_steps.h"
 #include "backend/uast/contract_table.h"
+#include "matrixir/exec_ready_bundle.h"
 #include "support/hash.h"
 #include "support/json.h"
 
@@ -492,6 +493,99 @@ TEST_F(CrossprobeFrontends, TableBundleRoute) {
       EXPECT_EQ(doc.Metadata["frontend_route"], "CANONICALIZE_ONLY");
       EXPECT_EQ(doc.Metadata.count("frontend_table_bundle_hash"), 0u);
     }
+  }
+}
+
+// The syntax tree of a document as one line: each node as its kind, its
+// name, operator or literal text, then its syntax children in ordinal order
+// as "role:(...)". Small documents only: the walk recurses.
+std::string Outline(const UniversalASTDocument& doc, int64_t id = 0, int depth = 0) {
+  const UniversalASTNode* node = nullptr;
+  for (const UniversalASTNode& n : doc.Nodes) {
+    if (n.ID == id) node = &n;
+  }
+  if (node == nullptr || depth > 32) return "?";
+  std::string out = FieldText(*node, "kind");
+  if (!FieldText(*node, "name").empty()) out += " " + FieldText(*node, "name");
+  auto op = node->Fields.find("operation");
+  if (op != node->Fields.end()) {
+    if (Text(op->second.Find("operator")) != "<none>") out += " " + Text(op->second.Find("operator"));
+    if (Text(op->second.Find("literal_kind")) != "<none>") out += " " + Text(op->second.Find("text"));
+  }
+  std::vector<std::tuple<int64_t, int64_t, std::string>> children;
+  for (const UniversalASTRelation& r : doc.Relations) {
+    if (r.Kind != "syntax.child" || r.From != id || r.To.Domain != "node") continue;
+    auto ordinal = r.Attributes.find("ordinal");
+    auto role = r.Attributes.find("role");
+    children.emplace_back(ordinal == r.Attributes.end() ? 0 : ordinal->second.integer().value_or(0),
+                          std::stoll(r.To.ID), role == r.Attributes.end() ? "" : role->second.text());
+  }
+  std::sort(children.begin(), children.end());
+  for (const auto& [ordinal, child, role] : children) {
+    out += " " + role + ":(" + Outline(doc, child, depth + 1) + ")";
+  }
+  return out;
+}
+
+// A hand-made bundle for a small C-like language (assignments, arithmetic,
+// comparisons, calls, blocks, if/else and while) named by
+// QUILLMORPH_EXECUTION_READY_DIR: the producer's events give the program,
+// statement by statement, with the bodies of the if and while in scopes of
+// their own; without the bundle the same text takes the canonicaliser route.
+TEST_F(CrossprobeFrontends, CStatementsThroughATableBundle) {
+  const std::string bundle = std::string(QM_SOURCE_DIR) + "/tests/matrixir/bundles/c_statements";
+  const std::string code =
+      "x = 1;\n"
+      "y = x * 2 + 3;\n"
+      "if (x < y) { x = x + 1; print(x); } else { y = 0; }\n"
+      "while (x < 10) { x = x + 1; }\n"
+      "if (x == 1) { } else if (x > y) y = x - 1; else print(0, y / 2);\n"
+      "print(x, y);\n";
+  const std::string batch = R"([{"id":"t","mode":"semantic","source":"c","code":)" + json::Quoted(code) + "}]";
+  auto expected_hash = matrixir::inspectExecutionReadyBundle(bundle);
+  ASSERT_TRUE(expected_hash.ok()) << expected_hash.error().Text();
+  for (bool with_bundle : {true, false}) {
+    SCOPED_TRACE(with_bundle ? "with the bundle" : "without it");
+    testutil::CrossprobeResult r =
+        Run(batch, with_bundle ? "QUILLMORPH_EXECUTION_READY_DIR='" + bundle + "'" : std::string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto parsed = json::Parse(r.out);
+    ASSERT_TRUE(parsed.ok() && parsed->is_array() && parsed->items().size() == 1u) << r.out;
+    const json::Value& response = parsed->items()[0];
+    ASSERT_EQ(response.Find("error"), nullptr) << r.out;
+    const json::Value* program = response.Find("semantic");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(*program->Find("metadata"), *program->Find("universal_ast")->Find("metadata"));
+    UniversalASTDocument doc = Decode(*program->Find("universal_ast"), "c");
+    if (!with_bundle) {
+      EXPECT_EQ(doc.Metadata["frontend_route"], "CANONICALIZE_ONLY");
+      EXPECT_EQ(doc.Metadata.count("frontend_table_bundle_hash"), 0u);
+      continue;
+    }
+    EXPECT_EQ(doc.Metadata["frontend_route"], "TABLE_PLUS_GENERIC_PRODUCER");
+    EXPECT_EQ(doc.Metadata["frontend_table_bundle_language"], "c");
+    EXPECT_EQ(doc.Metadata["frontend_table_bundle_hash"], expected_hash->Hash);
+    EXPECT_EQ(Outline(doc),
+              "block"
+              " statement:(assign x target:(identifier x) value:(literal 1))"
+              " statement:(assign y target:(identifier y)"
+              " value:(binary + left:(binary * left:(identifier x) right:(literal 2)) right:(literal 3)))"
+              " statement:(if condition:(binary < left:(identifier x) right:(identifier y))"
+              " else:(block statement:(assign y target:(identifier y) value:(literal 0)))"
+              " then:(block statement:(assign x target:(identifier x)"
+              " value:(binary + left:(identifier x) right:(literal 1)))"
+              " statement:(call value:(identifier print) argument:(identifier x))))"
+              " statement:(while condition:(binary < left:(identifier x) right:(literal 10))"
+              " body:(block statement:(assign x target:(identifier x)"
+              " value:(binary + left:(identifier x) right:(literal 1)))))"
+              " statement:(if condition:(binary == left:(identifier x) right:(literal 1))"
+              " else:(if condition:(binary > left:(identifier x) right:(identifier y))"
+              " else:(block statement:(call value:(identifier print) argument:(literal 0)"
+              " argument:(binary / left:(identifier y) right:(literal 2))))"
+              " then:(block statement:(assign y target:(identifier y)"
+              " value:(binary - left:(identifier x) right:(literal 1)))))"
+              " then:(block))"
+              " statement:(call value:(identifier print) argument:(identifier x) argument:(identifier y))");
   }
 }
 

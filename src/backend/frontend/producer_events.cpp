@@ -1,5 +1,6 @@
 #include "backend/frontend/producer_events.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -15,26 +16,31 @@ using matrixir::CanonicalRoleFact;
 using matrixir::CanonicalSemanticEvent;
 using matrixir::ParseNode;
 
-// The tree's nodes in the producer's pre-order (null children skipped).
-std::vector<const ParseNode*> preOrder(const ParseNode* root) {
+// The tree's nodes in the producer's pre-order (null children skipped);
+// `ends[i]` is the position just past node i's subtree.
+std::vector<const ParseNode*> preOrder(const ParseNode* root, std::vector<std::size_t>& ends) {
   std::vector<const ParseNode*> nodes;
   if (root == nullptr) return nodes;
   struct Frame {
     const ParseNode* node;
+    std::size_t index;
     std::size_t next;
   };
-  std::vector<Frame> stack{{root, 0}};
+  std::vector<Frame> stack{{root, 0, 0}};
   nodes.push_back(root);
+  ends.push_back(0);
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next >= top.node->Children.size()) {
+      ends[top.index] = nodes.size();
       stack.pop_back();
       continue;
     }
     const ParseNode* child = top.node->Children[top.next++].get();
     if (child == nullptr) continue;
     nodes.push_back(child);
-    stack.push_back({child, 0});
+    ends.push_back(0);
+    stack.push_back({child, nodes.size() - 1, 0});
   }
   return nodes;
 }
@@ -47,6 +53,11 @@ std::string_view spanText(std::string_view source, const ParseNode& node) {
 std::string factOf(const CanonicalSemanticEvent& e, const char* key) {
   auto it = e.LanguageFacts.find(key);
   return it == e.LanguageFacts.end() ? std::string() : it->second;
+}
+
+std::string fieldValue(const CanonicalSemanticEvent& e, const char* key) {
+  auto it = e.Fields.find(key);
+  return it == e.Fields.end() ? std::string() : it->second;
 }
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
@@ -73,7 +84,8 @@ std::string literalKind(std::string_view symbol, std::string_view text) {
 }  // namespace
 
 void refineProducerEvents(std::string_view source, const ParseNode* root, std::vector<CanonicalSemanticEvent>& events) {
-  const std::vector<const ParseNode*> nodes = preOrder(root);
+  std::vector<std::size_t> subtreeEnd;
+  const std::vector<const ParseNode*> nodes = preOrder(root, subtreeEnd);
   if (nodes.size() != events.size()) return;
   const std::size_t n = events.size();
 
@@ -145,21 +157,164 @@ void refineProducerEvents(std::string_view source, const ParseNode* root, std::v
     e.Roles = std::move(kept);
   }
 
-  // Dense ids in pre-order.
-  std::vector<int64_t> renumbered(n, -1);
-  int64_t next = 0;
+  // An assignment written as a binary production (left, operator "=",
+  // right) is an assignment: the left operand's name names it.
   for (std::size_t i = 0; i < n; ++i) {
-    if (!dropped[i]) renumbered[i] = next++;
+    CanonicalSemanticEvent& e = events[i];
+    if (dropped[i] || e.StructureKind != "binary" || fieldValue(e, "operator") != "=") continue;
+    e.StructureKind = "assign";
+    e.Fields.erase("operator");
+    for (const CanonicalRoleFact& r : e.Roles) {
+      const std::string role = unicode::ToLower(r.Role);
+      if (role != "left" && role != "lhs") continue;
+      if (r.ChildNodeID < 0 || static_cast<std::size_t>(r.ChildNodeID) >= n) break;
+      const CanonicalSemanticEvent& target = events[static_cast<std::size_t>(r.ChildNodeID)];
+      if (target.StructureKind == "identifier" && !fieldValue(target, "name").empty()) {
+        e.Fields["name"] = fieldValue(target, "name");
+      }
+      break;
+    }
   }
+
+  // Wrappers: an inner node of a production without fields (a statement
+  // list, a block, parentheses, an expression statement, the root) gives
+  // its children to its parent, in its place and under its role. Children
+  // come after their parent in pre-order, so a backward pass flattens
+  // nested wrappers from the inside out.
+  std::vector<bool> reordered(n, false);
+  for (std::size_t i = n; i-- > 0;) {
+    CanonicalSemanticEvent& t = events[i];
+    if (dropped[i] || nodes[i]->Children.empty() || t.StructureKind != "expression") continue;
+    bool wrapper = true;
+    for (const CanonicalRoleFact& r : t.Roles) wrapper = wrapper && r.Role == "child";
+    if (!wrapper) continue;
+    std::vector<int64_t> kids;
+    for (const CanonicalRoleFact& r : t.Roles) {
+      if (r.ChildNodeID >= 0 && static_cast<std::size_t>(r.ChildNodeID) < n) kids.push_back(r.ChildNodeID);
+    }
+    dropped[i] = true;
+    const int64_t parent = t.ParentID;
+    for (int64_t kid : kids) events[static_cast<std::size_t>(kid)].ParentID = parent;
+    if (parent < 0 || static_cast<std::size_t>(parent) >= n) continue;
+    CanonicalSemanticEvent& p = events[static_cast<std::size_t>(parent)];
+    const int64_t self = static_cast<int64_t>(i);
+    std::vector<CanonicalRoleFact> roles;
+    for (CanonicalRoleFact& r : p.Roles) {
+      if (r.ChildNodeID != self) {
+        roles.push_back(std::move(r));
+        continue;
+      }
+      for (int64_t kid : kids) roles.push_back({r.OwnerNodeID, kid, r.Ordinal, r.Role});
+    }
+    p.Roles = std::move(roles);
+    std::vector<int64_t> children;
+    for (int64_t c : p.ChildIDs) {
+      if (c == self) {
+        children.insert(children.end(), kids.begin(), kids.end());
+      } else {
+        children.push_back(c);
+      }
+    }
+    p.ChildIDs = std::move(children);
+    reordered[static_cast<std::size_t>(parent)] = true;
+  }
+  // A node that took a wrapper's children numbers its roles by the
+  // position of their child among its children.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!reordered[i] || dropped[i]) continue;
+    std::map<int64_t, int64_t> position;
+    for (int64_t c : events[i].ChildIDs) {
+      if (c >= 0 && static_cast<std::size_t>(c) < n && !dropped[static_cast<std::size_t>(c)]) {
+        position.try_emplace(c, static_cast<int64_t>(position.size()));
+      }
+    }
+    for (CanonicalRoleFact& r : events[i].Roles) {
+      auto it = position.find(r.ChildNodeID);
+      if (it != position.end()) r.Ordinal = it->second;
+    }
+  }
+
+  // Statements that own a body: the children of a body field are the
+  // body's statements (linked by their parent alone, as the canonicaliser
+  // links them); an "if"'s alternative becomes its else branch: an "if"
+  // alone there is an else-if, anything else goes under a new bare "else".
+  // Children under other roles (the condition) belong to no body.
+  struct Inserted {
+    std::size_t before;
+    CanonicalSemanticEvent event;
+  };
+  std::vector<Inserted> inserted;
+  for (std::size_t i = 0; i < n; ++i) {
+    CanonicalSemanticEvent& e = events[i];
+    const bool isIf = e.StructureKind == "if";
+    if (dropped[i] || (!isIf && e.StructureKind != "while" && e.StructureKind != "for")) continue;
+    std::vector<int64_t> alternative;
+    bool hasAlternative = false;
+    std::vector<CanonicalRoleFact> kept;
+    for (CanonicalRoleFact& r : e.Roles) {
+      const std::string role = unicode::ToLower(r.Role);
+      const bool inRange = r.ChildNodeID >= 0 && static_cast<std::size_t>(r.ChildNodeID) < n;
+      if (role == "body" || role == "block" || (isIf && (role == "consequence" || role == "then"))) continue;
+      if (isIf && (role == "alternative" || role == "else")) {
+        hasAlternative = true;
+        if (inRange) alternative.push_back(r.ChildNodeID);
+        continue;
+      }
+      if (inRange) events[static_cast<std::size_t>(r.ChildNodeID)].ParentID = -1;
+      kept.push_back(std::move(r));
+    }
+    e.Roles = std::move(kept);
+    if (!hasAlternative) continue;
+    if (alternative.size() == 1 && events[static_cast<std::size_t>(alternative.front())].StructureKind == "if") {
+      CanonicalSemanticEvent& branch = events[static_cast<std::size_t>(alternative.front())];
+      branch.Fields["branch"] = "else-if";
+      branch.Fields["branch_kind"] = "else-if";
+      continue;
+    }
+    CanonicalSemanticEvent branch;
+    branch.ID = static_cast<int64_t>(n + inserted.size());
+    branch.Action = e.Action;
+    branch.StructureKind = "if";
+    branch.SourceOffset =
+        alternative.empty() ? e.SourceOffset : events[static_cast<std::size_t>(alternative.front())].SourceOffset;
+    branch.Fields["branch"] = "else";
+    branch.Fields["branch_kind"] = "else";
+    branch.ParentID = static_cast<int64_t>(i);
+    branch.ChildIDs = alternative;
+    branch.LanguageFacts["language"] = factOf(e, "language");
+    for (int64_t c : alternative) events[static_cast<std::size_t>(c)].ParentID = branch.ID;
+    std::vector<int64_t> children;
+    for (int64_t c : e.ChildIDs) {
+      if (std::find(alternative.begin(), alternative.end(), c) == alternative.end()) children.push_back(c);
+    }
+    children.push_back(branch.ID);
+    e.ChildIDs = std::move(children);
+    // Before its first statement, else right after the statement's own subtree.
+    const std::size_t before = alternative.empty() ? subtreeEnd[i] : static_cast<std::size_t>(alternative.front());
+    inserted.push_back({before, std::move(branch)});
+  }
+
+  // Dense ids in pre-order, new branches before the event they precede.
+  const std::size_t total = n + inserted.size();
+  std::vector<int64_t> renumbered(total, -1);
+  int64_t next = 0;
+  std::vector<std::size_t> order;
+  order.reserve(total);
+  std::vector<std::vector<std::size_t>> insertedBefore(n + 1);
+  for (std::size_t k = 0; k < inserted.size(); ++k) insertedBefore[inserted[k].before].push_back(n + k);
+  for (std::size_t i = 0; i <= n; ++i) {
+    for (std::size_t k : insertedBefore[i]) order.push_back(k);
+    if (i < n && !dropped[i]) order.push_back(i);
+  }
+  for (std::size_t k : order) renumbered[k] = next++;
   auto map = [&](int64_t id) {
-    return id >= 0 && static_cast<std::size_t>(id) < n ? renumbered[static_cast<std::size_t>(id)] : id;
+    return id >= 0 && static_cast<std::size_t>(id) < total ? renumbered[static_cast<std::size_t>(id)] : id;
   };
   std::vector<CanonicalSemanticEvent> out;
   out.reserve(static_cast<std::size_t>(next));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (dropped[i]) continue;
-    CanonicalSemanticEvent e = std::move(events[i]);
-    e.ID = renumbered[i];
+  for (std::size_t k : order) {
+    CanonicalSemanticEvent e = k < n ? std::move(events[k]) : std::move(inserted[k - n].event);
+    e.ID = renumbered[k];
     e.ParentID = map(e.ParentID);
     std::vector<int64_t> children;
     for (int64_t c : e.ChildIDs) {

@@ -11,6 +11,17 @@
 // - a field value that lists child positions ("1") holds the text of those
 //   children when they are tokens ("operator" = "+") and is removed when
 //   they are inner nodes (the role facts link them);
+// - an assignment written as a binary production (operator "=") becomes an
+//   assignment named by its left operand;
+// - an inner node of a production without fields (a wrapper: the root, a
+//   statement list, a block, parentheses, an expression statement, an
+//   argument list) is replaced by its children, which take its place and
+//   role in its parent;
+// - the body of an "if", "while" or "for" (fields "body", "block", and for
+//   an "if" "consequence" or "then") is linked the way the canonicaliser
+//   links bodies: by the statements' parent alone; an "if"'s alternative
+//   becomes its else branch (an "if" there is an else-if, anything else goes
+//   under a new bare else event);
 // - the events that remain are renumbered densely in pre-order.
 #pragma once
 

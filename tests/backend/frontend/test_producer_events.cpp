@@ -158,20 +158,19 @@ TEST(ProducerEvents, TokensFieldsAndRolesOfACLikeTree) {
 
   std::vector<CanonicalSemanticEvent> events = raw;
   refineProducerEvents(kSource, root.get(), events);
+  // The field-less wrappers (the unit, the expression statements, the
+  // argument list) are gone: the statements stand at the top, the call
+  // holds its arguments in order.
   EXPECT_EQ(Describe(events),
-            "0<-1 expression child@0:1 child@2:7\n"
-            "1<0 expression child@0:2\n"
-            "2<1 assign name=x name@0:3 value@2:4\n"
-            "3<2 identifier name=x\n"
-            "4<2 binary operator=+ left=a right=12 left@0:5 right@2:6\n"
-            "5<4 identifier name=a\n"
-            "6<4 literal value=12 literal_kind=number\n"
-            "7<0 expression child@0:8\n"
-            "8<7 call function=f function@0:9 arguments@1:10\n"
-            "9<8 identifier name=f\n"
-            "10<8 expression child@1:11 child@3:12\n"
-            "11<10 identifier name=x\n"
-            "12<10 literal value=\"s\" literal_kind=string\n");
+            "0<-1 assign name=x name@0:1 value@2:2\n"
+            "1<0 identifier name=x\n"
+            "2<0 binary operator=+ left=a right=12 left@0:3 right@2:4\n"
+            "3<2 identifier name=a\n"
+            "4<2 literal value=12 literal_kind=number\n"
+            "5<-1 call function=f function@0:6 arguments@1:7 arguments@2:8\n"
+            "6<5 identifier name=f\n"
+            "7<5 identifier name=x\n"
+            "8<5 literal value=\"s\" literal_kind=string\n");
   for (std::size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(events[i].ID, static_cast<int64_t>(i));
     for (int64_t child : events[i].ChildIDs) EXPECT_EQ(events[static_cast<std::size_t>(child)].ParentID, events[i].ID);
