@@ -277,12 +277,13 @@ Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const F
   return BuildCanonicalUniversalASTFromFrontendFacts(facts, DefaultFrontendPipelineClosures());
 }
 
-Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts,
-                                                                         const FrontendPipelineClosures& closures) {
-  auto raw = BuildRawUniversalASTFromFrontendFacts(facts);
+namespace {
+
+// The steps after the raw document.
+Result<UniversalASTDocument> finishCanonicalUniversalAST(Result<UniversalASTDocument> raw,
+                                                         const FrontendPipelineClosures& closures) {
   if (!raw.ok()) return wrap("raw UAST materialization", raw.error());
   UniversalASTDocument document = std::move(*raw);
-
   if (Error e = EnrichUniversalAST(document, closures)) return wrap("UAST enrichment", e);
 
   auto evidence = AnalyzeUniversalEvidence(&document);
@@ -309,6 +310,18 @@ Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const F
   if (Error e = deriveUniversalTypeTableMode(document, true)) return wrap("UAST type derivation", e);
   if (Error e = validateUniversalASTDocument(&document)) return wrap("UAST normalization", e);
   return document;
+}
+
+}  // namespace
+
+Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts,
+                                                                         const FrontendPipelineClosures& closures) {
+  return finishCanonicalUniversalAST(BuildRawUniversalASTFromFrontendFacts(facts), closures);
+}
+
+Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(FrontendSemanticFacts&& facts) {
+  return finishCanonicalUniversalAST(BuildRawUniversalASTFromFrontendFacts(std::move(facts)),
+                                     DefaultFrontendPipelineClosures());
 }
 
 }  // namespace qm

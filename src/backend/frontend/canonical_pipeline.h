@@ -41,6 +41,10 @@ FrontendPipelineClosures DefaultFrontendPipelineClosures();
 Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts);
 Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts,
                                                                          const FrontendPipelineClosures& closures);
+// The same document, the facts' nodes and relations moved into it instead of
+// copied (a frontend that has no further use for its facts keeps one copy
+// of the program in memory, not two).
+Result<UniversalASTDocument> BuildCanonicalUniversalASTFromFrontendFacts(FrontendSemanticFacts&& facts);
 
 // The enrichment, in place: crosswalk fields, structural closure, operand
 // facts, truth closure, automatic repair, control facts, type inference.

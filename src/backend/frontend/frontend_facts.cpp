@@ -1,6 +1,7 @@
 #include "backend/frontend/frontend_facts.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -85,7 +86,13 @@ Error validateFrontendFactIDs(const FrontendSemanticFacts& facts) {
   return {};
 }
 
-Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts) {
+namespace {
+
+// The raw document of the facts; `Facts` const copies the nodes and
+// relations, non-const moves them out (the facts' lists are emptied).
+template <class Facts>
+Result<UniversalASTDocument> buildRaw(Facts& facts) {
+  constexpr bool kTake = !std::is_const_v<Facts>;
   if (facts.Nodes.empty()) return Error::New("frontend semantic facts contain no nodes");
   if (facts.LanguageProfile.empty()) return Error::New("frontend semantic facts have no language profile");
   QM_TRY(validateFrontendFactIDs(facts));
@@ -96,20 +103,34 @@ Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const Fronten
   // writing and reading them back would, once every value is known to write
   // as valid JSON.
   document.Nodes.reserve(facts.Nodes.size());
-  for (const UniversalASTNode& node : facts.Nodes) {
+  for (auto& node : facts.Nodes) {
     QM_TRY(checkValues(node.Fields, node.ID, "field"));
     QM_TRY(checkValues(node.Attributes, node.ID, "attribute"));
-    document.Nodes.push_back(node);
-    if (node.Source) document.Nodes.back().Source = std::make_shared<SemanticSourceSpan>(*node.Source);
+    if constexpr (kTake) {
+      document.Nodes.push_back(std::move(node));
+    } else {
+      document.Nodes.push_back(node);
+    }
+    UniversalASTNode& added = document.Nodes.back();
+    if (added.Source) added.Source = std::make_shared<SemanticSourceSpan>(*added.Source);
   }
   document.Relations.reserve(facts.Relations.size());
-  for (const FrontendRelationFact& fact : facts.Relations) {
+  for (auto& fact : facts.Relations) {
     for (const auto& [name, value] : fact.Attributes) {
       if (!validJSONValue(value)) {
         return Errorf("attribute %q of relation %q from node %d is not valid JSON", name, fact.Kind, fact.From);
       }
     }
-    document.Relations.push_back({fact.Kind, fact.From, fact.To, fact.Attributes});
+    if constexpr (kTake) {
+      document.Relations.push_back(
+          {std::move(fact.Kind), fact.From, std::move(fact.To), std::move(fact.Attributes)});
+    } else {
+      document.Relations.push_back({fact.Kind, fact.From, fact.To, fact.Attributes});
+    }
+  }
+  if constexpr (kTake) {
+    std::vector<UniversalASTNode>().swap(facts.Nodes);
+    std::vector<FrontendRelationFact>().swap(facts.Relations);
   }
 
   std::unordered_map<int64_t, std::size_t> position;
@@ -125,6 +146,16 @@ Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const Fronten
     if (masks(node, "type_origin")) node.Fields["type_origin"] = json::Value::String(fact.Type.TypeOrigin);
   }
   return document;
+}
+
+}  // namespace
+
+Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts) {
+  return buildRaw(facts);
+}
+
+Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(FrontendSemanticFacts&& facts) {
+  return buildRaw(facts);
 }
 
 Result<FrontendSemanticFacts> frontendSemanticFactsFromUniversalAST(

@@ -133,6 +133,9 @@ Error validateFrontendFactIDs(const FrontendSemanticFacts& facts);
 // (likewise "attribute"), "attribute %q of relation %q from node %d is not
 // valid JSON". The facts are not changed.
 Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(const FrontendSemanticFacts& facts);
+// The same document, the nodes and relations moved out of the facts (their
+// lists are left empty) instead of copied.
+Result<UniversalASTDocument> BuildRawUniversalASTFromFrontendFacts(FrontendSemanticFacts&& facts);
 
 // The facts of a document: header, nodes and relations copied, and the side
 // lists (sources, fields in byte order of their names, types, symbols,

@@ -70,15 +70,21 @@ bool hasUnsupportedPlaceholder(const UniversalASTDocument& u) {
 
 Result<std::shared_ptr<SemanticProgram>> canonicalizerRoute(std::string_view language, std::string_view text) {
   matrixir::GenericLexerLREngine engine{std::string(language)};
-  QM_TRY_ASSIGN(matrixir::CanonicalProgram canonical, engine.Parse(text));
   FrontendFactsBuilder builder;
-  QM_TRY(materializeStructuredMatrixFacts(language, canonical.SemanticEvents, builder));
-  auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts);
+  std::string compatibilityR;
+  {
+    // The canonicaliser's program is let go once its facts are made: only
+    // its R text is kept.
+    QM_TRY_ASSIGN(matrixir::CanonicalProgram canonical, engine.Parse(text));
+    QM_TRY(materializeStructuredMatrixFacts(language, canonical.SemanticEvents, builder));
+    compatibilityR = std::move(canonical.R);
+  }
+  auto built = BuildCanonicalUniversalASTFromFrontendFacts(std::move(builder.Facts));
   if (!built.ok()) return Errorf("matrix structured facts to UAST: %w", built.error());
   UniversalASTDocument u = std::move(*built);
   u.Surface = surfaceOf(language, text);
   u.Metadata["frontend_route"] = "CANONICALIZE_ONLY";
-  return programOf(std::move(u), Route::Canonicalizer, std::move(canonical.R));
+  return programOf(std::move(u), Route::Canonicalizer, std::move(compatibilityR));
 }
 
 }  // namespace
@@ -161,7 +167,7 @@ Result<std::shared_ptr<SemanticProgram>> LowerMatrixLanguageFromTables(std::stri
     refineProducerEvents(source, parsed.Root.get(), events);
     FrontendFactsBuilder builder;
     if (!events.empty() && !materializeStructuredMatrixFacts(lang, events, builder)) {
-      auto built = BuildCanonicalUniversalASTFromFrontendFacts(builder.Facts);
+      auto built = BuildCanonicalUniversalASTFromFrontendFacts(std::move(builder.Facts));
       if (built.ok() && built->Nodes.size() > 1 && !hasUnsupportedPlaceholder(*built)) {
         return tableRoute(std::move(*built), "TABLE_PLUS_GENERIC_PRODUCER");
       }

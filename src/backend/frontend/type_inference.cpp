@@ -88,7 +88,7 @@ class Inference {
       for (std::size_t i = 0; i < n; ++i) {
         const Decoded& d = decode(i);
         if (d.error) return Errorf("type inference node %d: %w", doc_.Nodes[i].ID, d.error);
-        if (!unknownType(d.common.Type)) continue;
+        if (!unknownType(d.type)) continue;
         QM_TRY(infer(i, changed));
       }
       if (!changed) break;
@@ -97,17 +97,29 @@ class Inference {
   }
 
  private:
+  // What inference reads of a node's common fields: decoding keeps only
+  // these, so a large document does not hold every decoded record.
   struct Decoded {
     bool done = false;
     Error error;
-    universalDecodedCommon common;
+    std::string kind;
+    SemanticType type;
+    std::string literalKind;
+    std::string op;
+    std::optional<int64_t> binding;
   };
 
   const Decoded& decode(std::size_t i) {
     Decoded& d = decoded_[i];
     if (!d.done) {
       d.done = true;
-      d.error = decodeUniversalCommon(doc_.Nodes[i], d.common);
+      universalDecodedCommon common;
+      d.error = decodeUniversalCommon(doc_.Nodes[i], common);
+      d.kind = std::move(common.Kind);
+      d.type = std::move(common.Type);
+      d.literalKind = std::move(common.Operation.LiteralKind);
+      d.op = std::move(common.Operation.Operator);
+      d.binding = common.Binding;
     }
     return d;
   }
@@ -117,8 +129,8 @@ class Inference {
     auto it = byID_.find(id);
     if (it == byID_.end()) return nullptr;
     const Decoded& d = decode(it->second);
-    if (d.error || unknownType(d.common.Type)) return nullptr;
-    return &d.common.Type;
+    if (d.error || unknownType(d.type)) return nullptr;
+    return &d.type;
   }
 
   // The known type of the first typed child under the roles, in order.
@@ -138,24 +150,23 @@ class Inference {
     Decoded& d = decoded_[i];
     decode(i);
     if (d.error) return Errorf("type inference annotation node %d: %w", node.ID, d.error);
-    if (!unknownType(d.common.Type)) return {};
+    if (!unknownType(d.type)) return {};
     QM_TRY(writeType(node, candidate));
-    d.common.Type = candidate;
-    if (masks(node, "type_origin")) d.common.TypeOrigin = candidate.TypeOrigin;
+    d.type = candidate;
     changed = true;
     return {};
   }
 
   Error infer(std::size_t i, bool& changed) {
     // Copies: writing types below may touch the cached records.
-    const std::string kind = decoded_[i].common.Kind;
+    const std::string kind = decoded_[i].kind;
     const int64_t id = doc_.Nodes[i].ID;
     std::optional<SemanticType> candidate;
     auto take = [&](const SemanticType* t) {
       if (t != nullptr) candidate = *t;
     };
     if (kind == "literal") {
-      std::string literal = decoded_[i].common.Operation.LiteralKind;
+      std::string literal = decoded_[i].literalKind;
       if (literal.empty()) literal = "number";
       if (literal == "number") {
         SemanticType t = inferred("float");
@@ -193,7 +204,7 @@ class Inference {
     } else if (kind == "operationexpr") {
       take(childType(id, {"expression", "value", "operand", "left", "right"}));
     } else if (kind == "binary") {
-      const std::string& op = decoded_[i].common.Operation.Operator;
+      const std::string& op = decoded_[i].op;
       if (op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=") {
         candidate = inferred("boolean");
       } else {
@@ -206,7 +217,7 @@ class Inference {
         }
       }
     } else if (kind == "identifier") {
-      std::optional<int64_t> binding = decoded_[i].common.Binding;
+      std::optional<int64_t> binding = decoded_[i].binding;
       if (!binding) {
         auto it = identifierBindings_.find(id);
         if (it != identifierBindings_.end()) binding = it->second;
