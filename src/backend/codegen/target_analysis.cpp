@@ -70,21 +70,26 @@ RequiredSemantics RequiredSemanticsFromUAST(const UniversalASTDocument& document
   return required;
 }
 
-Error validateUASTTargetPreservation(const UniversalASTDocument* document, std::string_view target) {
-  QM_TRY_ASSIGN(const UASTTargetPreservationMatrix* matrix, sharedTargetPreservationMatrix());
-  const int64_t c = column(matrix->Targets, NormalizeLanguage(target));
+Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& matrix,
+                                         const UniversalASTDocument* document, std::string_view target) {
+  const int64_t c = column(matrix.Targets, NormalizeLanguage(target));
   if (c < 0) return Errorf("unknown target %q", target);
   if (document == nullptr) return Error();
-  const auto rows = indexOfLabels(matrix->Capabilities);
+  const auto rows = indexOfLabels(matrix.Capabilities);
   std::vector<std::string> bad;
   for (const UniversalASTNode& node : document->Nodes) {
     for (const std::string& facet : node.SemanticFacets) {
       auto row = rows.find(facet);
-      if (row == rows.end() || matrix->Status(row->second, c) == "ERROR") bad.push_back(facet);
+      if (row == rows.end() || matrix.Status(row->second, c) == "ERROR") bad.push_back(facet);
     }
   }
   if (bad.empty()) return Error();
   return Errorf("target %q has no preservation path for UAST facets %v", target, uniqueSorted(bad));
+}
+
+Error validateUASTTargetPreservation(const UniversalASTDocument* document, std::string_view target) {
+  QM_TRY_ASSIGN(const UASTTargetPreservationMatrix* matrix, sharedTargetPreservationMatrix());
+  return validateUASTTargetPreservationWith(*matrix, document, target);
 }
 
 TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetSpec& spec) {

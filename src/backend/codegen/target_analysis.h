@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/preservation_matrix.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/model/uast_document.h"
 #include "support/error.h"
@@ -59,5 +60,8 @@ TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetS
 // %v" when a facet of a node is not a matrix row or is "ERROR" for it. The
 // target is quoted as given. A null document passes once the target is known.
 Error validateUASTTargetPreservation(const UniversalASTDocument* document, std::string_view target);
+// The same against a given matrix.
+Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& matrix,
+                                         const UniversalASTDocument* document, std::string_view target);
 
 }  // namespace qm

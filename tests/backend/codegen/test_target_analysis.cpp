@@ -144,3 +144,50 @@ TEST(TargetAnalysis, PreservationCheck) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+// Every mode against a hand-made matrix of five facets and two targets; the
+// shipped matrix has no "ERROR" cell.
+TEST(TargetAnalysis, PreservationCheckAgainstAMatrix) {
+  UASTTargetPreservationMatrix m;
+  m.Capabilities = {"D", "R", "H", "E", "X"};
+  m.Targets = {"go", "csharp"};
+  for (matrix::SparseMatrix* part : {&m.Direct, &m.Rewrite, &m.Helper, &m.Emulate, &m.Runtime, &m.Error}) {
+    *part = matrix::NewSparseMatrix(5, 2);
+  }
+  const char* go_modes[] = {"DIRECT", "REWRITE", "HELPER", "EMULATE", "RUNTIME"};
+  for (int64_t r = 0; r < 5; ++r) m.set(r, 0, go_modes[r]);
+  m.set(0, 1, "DIRECT");
+  m.set(1, 1, "ERROR");
+  m.set(2, 1, "RUNTIME");
+  // E on csharp carries no mark at all; X carries EMULATE and ERROR, and
+  // the mode wins over the ERROR mark.
+  m.set(4, 1, "EMULATE");
+  m.set(4, 1, "ERROR");
+
+  UniversalASTDocument all;
+  all.Nodes = {Node(0, "Scope", {"X", "D"}), Node(1, "Foo", {"R", "H", "E", "R"})};
+  UniversalASTDocument unknown = all;
+  unknown.Nodes[1].SemanticFacets.push_back("Q");
+  struct Case {
+    const UniversalASTDocument* doc;
+    std::string target, error;
+  };
+  const std::vector<Case> cases = {
+      {&all, "go", ""},
+      {&all, "golang", "unknown target \"golang\""},
+      {&all, "csharp", "target \"csharp\" has no preservation path for UAST facets [E R]"},
+      {&all, "C#", "target \"C#\" has no preservation path for UAST facets [E R]"},
+      {&unknown, "go", "target \"go\" has no preservation path for UAST facets [Q]"},
+      {&unknown, "csharp", "target \"csharp\" has no preservation path for UAST facets [E Q R]"},
+      {nullptr, "csharp", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(validateUASTTargetPreservationWith(m, c.doc, c.target).Text(), c.error) << c.target;
+  }
+}
+
+}  // namespace
+}  // namespace qm
