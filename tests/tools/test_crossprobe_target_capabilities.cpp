@@ -96,27 +96,38 @@ class CrossprobeTargetCapabilities : public qm::testutil::ScratchDirTest {
     return answers;
   }
 
-  // The document the batch writes for a Python program.
-  Value DocumentOf(const std::string& code) const {
-    Value request = Request("doc", "semantic-document");
+  // What the batch writes in `mode` for a Python program.
+  std::string WrittenBy(const std::string& mode, const std::string& code) const {
+    Value request = Request("written", mode);
     request.Set("source", Value::String("python"));
     request.Set("code", Value::String(code));
-    Answer answer = RunBatch(Value::Array({request}))["doc"];
+    Answer answer = RunBatch(Value::Array({request}))["written"];
     EXPECT_TRUE(answer.ok) << answer;
-    auto document = qm::json::Parse(answer.text);
-    EXPECT_TRUE(document.ok()) << answer.text.substr(0, 300);
+    return answer.text;
+  }
+
+  // The document the batch writes for a Python program.
+  Value DocumentOf(const std::string& code) const {
+    const std::string text = WrittenBy("semantic-document", code);
+    auto document = qm::json::Parse(text);
+    EXPECT_TRUE(document.ok()) << text.substr(0, 300);
     return document.ok() ? *document : Value::Object();
   }
 
-  // "from-semantic-document" of `document` to every target, ids "<tag>/<target>".
-  static void AddDocumentRequests(Value& batch, const std::string& tag, const Value& document) {
-    const std::string text = qm::json::Write(document).value();
+  // `mode` of `text` to every target, ids "<tag>/<target>".
+  static void AddTargetRequests(Value& batch, const std::string& tag, const std::string& mode,
+                                const std::string& text) {
     for (const std::string& target : kTargets) {
-      Value request = Request(tag + "/" + target, "from-semantic-document");
+      Value request = Request(tag + "/" + target, mode);
       request.Set("target", Value::String(target));
       request.Set("code", Value::String(text));
       batch.Push(std::move(request));
     }
+  }
+
+  // "from-semantic-document" of `document` to every target.
+  static void AddDocumentRequests(Value& batch, const std::string& tag, const Value& document) {
+    AddTargetRequests(batch, tag, "from-semantic-document", qm::json::Write(document).value());
   }
 };
 
@@ -163,6 +174,19 @@ void AddForeignCall(Value& document, bool calls, bool symbol) {
   relation.Set("kind", Value::String("abi.calls"));
   relation.Set("to", std::move(to));
   document.Find("relations")->Push(std::move(relation));
+}
+
+// The SP text with its canonical_json line (the one line the reader reads)
+// holding `document` instead.
+std::string WithCanonicalJSON(const std::string& sp, const Value& document) {
+  const std::string key = "canonical_json = ";
+  const std::size_t start = sp.find(key);
+  EXPECT_NE(start, std::string::npos) << sp.substr(0, 300);
+  if (start == std::string::npos) return sp;
+  const std::size_t end = sp.find('\n', start);
+  std::string out = sp;
+  out.replace(start, end - start, key + Quoted(qm::json::Write(document).value()));
+  return out;
 }
 
 TEST_F(CrossprobeTargetCapabilities, RealProgramsPassTheChecksAndAnswerAsFanoutDoes) {
@@ -277,6 +301,32 @@ TEST_F(CrossprobeTargetCapabilities, EditedDocumentsAreRefusedWithTheBlockedLabe
   for (const auto& [alias, id] : aliases) {
     EXPECT_EQ(answers["alias/" + alias],
               (Answer{false, "target " + Quoted(id) + " cannot execute UAST relations [abi.calls]"}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The SP storage form reaches the same checks: the SP text of the program
+// answers as its document does, and with the edited document in its
+// canonical_json line it is refused the same way.
+TEST_F(CrossprobeTargetCapabilities, StorageFormReachesTheSameChecks) {
+  const std::string sp = WrittenBy("semantic-sp", kLoopProgram);
+  const Value written = DocumentOf(kLoopProgram);
+  Value edited = written;
+  AddForeignCall(edited, true, false);
+  Value batch = Value::Array();
+  AddTargetRequests(batch, "sp", "from-semantic-sp", sp);
+  AddDocumentRequests(batch, "document", written);
+  AddTargetRequests(batch, "edited sp", "from-semantic-sp", WithCanonicalJSON(sp, edited));
+  std::map<std::string, Answer> answers = RunBatch(batch);
+  for (const std::string& target : kTargets) {
+    SCOPED_TRACE(target);
+    EXPECT_TRUE(answers["sp/" + target].ok) << answers["sp/" + target];
+    EXPECT_EQ(answers["sp/" + target], answers["document/" + target]);
+    EXPECT_EQ(answers["edited sp/" + target],
+              (Answer{false, "target " + Quoted(target) + " cannot execute UAST relations [abi.calls]"}));
   }
 }
 
