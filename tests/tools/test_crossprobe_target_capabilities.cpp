@@ -3,10 +3,14 @@
 // the mode "semantic-document" writes it, passes the checks for all thirteen
 // targets in "from-semantic-document" and answers exactly as "fanout" of the
 // source does; the same document edited to demand a label a target cannot
-// consume is refused by every target with the blocked labels.
+// consume is refused by every target with the blocked labels, read from a
+// document or from the SP storage form alike.
 //
 // Fanout starts from source text, and the frontends write only labels every
-// target consumes, so the refusals are shown on edited documents.
+// target consumes, so the refusals are shown on edited documents. The
+// preservation check never speaks here: every facet of the basis has a
+// preservation path on every target, and a label outside the basis is
+// refused when the document is read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +28,8 @@ namespace {
 
 using qm::json::Value;
 
-const std::vector<std::string> kTargets = {"go",    "rust", "cpp",    "c",    "python", "zig",  "julia",
-                                           "nim",   "csharp", "java", "kotlin", "swift", "r"};
+const std::vector<std::string> kTargets = {"go",  "rust",   "cpp",  "c",      "python", "zig", "julia",
+                                           "nim", "csharp", "java", "kotlin", "swift",  "r"};
 
 // A program with a function, a loop and calls, and one whose only call is
 // the print of its result.
@@ -239,8 +243,7 @@ TEST_F(CrossprobeTargetCapabilities, EditedDocumentsAreRefusedWithTheBlockedLabe
     const char* refusal;  // after `target "<t>" `; "" where the checks pass
   };
   const Case cases[] = {
-      {"facet no kind seeds",
-       [](Value& d) { AddFacet(*NodeOfKind(d, "CallExpr"), "UASF_0001"); },
+      {"facet no kind seeds", [](Value& d) { AddFacet(*NodeOfKind(d, "CallExpr"), "UASF_0001"); },
        "cannot execute UAST facets [UASF_0001]"},
       {"facets on two nodes, repeated, out of order",
        [](Value& d) {
@@ -254,7 +257,8 @@ TEST_F(CrossprobeTargetCapabilities, EditedDocumentsAreRefusedWithTheBlockedLabe
       {"foreign call with its symbol field", [](Value& d) { AddForeignCall(d, false, true); },
        "cannot execute UAST fields [symbol]"},
       // Facets are checked before relations, relations before fields.
-      {"facet, relation and field", [](Value& d) {
+      {"facet, relation and field",
+       [](Value& d) {
          AddForeignCall(d, true, true);
          AddFacet(*NodeOfKind(d, "ClosureExpr"), "UASF_0001");
        },
