@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "backend/modules/sp_forms.h"
@@ -14,69 +17,107 @@ namespace {
 constexpr size_t kMaxMatch = 127;
 constexpr size_t kMaxLiteral = 127;
 constexpr size_t kWindow = 65535;
-constexpr size_t kKeySpace = size_t{1} << 24;
 
 inline uint32_t KeyAt(const unsigned char* s, size_t i) {
   return (uint32_t{s[i]} << 16) | (uint32_t{s[i + 1]} << 8) | uint32_t{s[i + 2]};
 }
 
-// The most recent position of each three-byte key, one array slot per key
-// holding the position plus one (0: none). Used for large inputs, where most
-// of the 2^24 keys may occur.
+// The most recent position of each three-byte key. An open-addressed table
+// that starts sized from the input (at most 4096 slots) and doubles when half
+// full, so its memory follows the keys the input holds. Past its limit of
+// slots (2^23 by default, 2^22 keys) it moves the keys into one slot per key
+// of the whole key space (2^24 slots), then no larger than the hashed table.
+// Zeroing such a flat table (64 MiB) on every call made mid-sized inputs slow.
 template <class Pos>
-class FlatTable {
+class KeyTable {
  public:
-  explicit FlatTable(size_t) : slots_(kKeySpace, 0) {}
-  int64_t Get(uint32_t key) const { return static_cast<int64_t>(slots_[key]) - 1; }
-  void Set(uint32_t key, int64_t pos) { slots_[key] = static_cast<Pos>(pos + 1); }
-
- private:
-  std::vector<Pos> slots_;
-};
-
-// The same mapping in an open-addressed table sized from the input (at most
-// one key per position), for inputs far smaller than the key space.
-class SmallTable {
- public:
-  explicit SmallTable(size_t n) {
+  KeyTable(size_t n, size_t hashed_max) : hashed_max_(hashed_max) {
     size_t cap = 16;
-    while (cap < 2 * n) cap <<= 1;
-    mask_ = cap - 1;
-    slots_.assign(cap, Slot{});
+    while (cap < 2 * n && cap < kInitialMax && cap < hashed_max_) cap <<= 1;
+    Resize(cap);
   }
+
   int64_t Get(uint32_t key) const {
-    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.key_plus_one == 0) return -1;
-      if (s.key_plus_one == key + 1) return static_cast<int64_t>(s.pos);
-    }
+    if (flat_) return static_cast<int64_t>(flat_[key]) - 1;
+    const Slot& s = slots_[Find(key)];
+    return s.key_plus_one == 0 ? -1 : static_cast<int64_t>(s.pos);
   }
+
   void Set(uint32_t key, int64_t pos) {
-    for (size_t i = Hash(key);; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.key_plus_one == 0 || s.key_plus_one == key + 1) {
-        s.key_plus_one = key + 1;
-        s.pos = static_cast<uint32_t>(pos);
-        return;
-      }
+    if (flat_) {
+      flat_[key] = static_cast<Pos>(pos + 1);
+      return;
     }
+    size_t i = Find(key);
+    if (slots_[i].key_plus_one == 0) {
+      if (2 * (count_ + 1) > slots_.size()) {
+        Grow();
+        if (flat_) {
+          flat_[key] = static_cast<Pos>(pos + 1);
+          return;
+        }
+        i = Find(key);
+      }
+      ++count_;
+      slots_[i].key_plus_one = key + 1;
+    }
+    slots_[i].pos = static_cast<Pos>(pos);
   }
 
  private:
+  static constexpr size_t kInitialMax = 4096;
+  static constexpr size_t kKeySpace = size_t{1} << 24;
+
   struct Slot {
     uint32_t key_plus_one = 0;
-    uint32_t pos = 0;  // inputs below 2^21 bytes
+    Pos pos = 0;
   };
-  size_t Hash(uint32_t key) const { return (key * 2654435761u) & mask_; }
-  size_t mask_ = 0;
+
+  size_t Find(uint32_t key) const {
+    size_t i = (key * 2654435761u) >> shift_;
+    while (slots_[i].key_plus_one != 0 && slots_[i].key_plus_one != key + 1) i = (i + 1) & (slots_.size() - 1);
+    return i;
+  }
+
+  void Resize(size_t cap) {
+    slots_.assign(cap, Slot{});
+    shift_ = 32;
+    while ((size_t{1} << (32 - shift_)) < cap) --shift_;
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    if (old.size() >= hashed_max_) {
+      // Fresh zeroed pages from the system, faulted in as keys reach them.
+      flat_.reset(static_cast<Pos*>(std::calloc(kKeySpace, sizeof(Pos))));
+      if (!flat_) throw std::bad_alloc();
+      for (const Slot& s : old) {
+        if (s.key_plus_one != 0) flat_[s.key_plus_one - 1] = static_cast<Pos>(s.pos + 1);
+      }
+      slots_.clear();
+      return;
+    }
+    Resize(old.size() * 2);
+    for (const Slot& s : old) {
+      if (s.key_plus_one != 0) slots_[Find(s.key_plus_one - 1)] = s;
+    }
+  }
+
+  size_t hashed_max_;
   std::vector<Slot> slots_;
+  int shift_ = 32;
+  size_t count_ = 0;
+  struct Free {
+    void operator()(Pos* p) const { std::free(p); }
+  };
+  std::unique_ptr<Pos[], Free> flat_;  // position plus one per key (0: none), once moved
 };
 
 template <class Table>
-std::string Encode(std::string_view data) {
+std::string Encode(std::string_view data, size_t hashed_max) {
   const auto* s = reinterpret_cast<const unsigned char*>(data.data());
   const size_t n = data.size();
-  Table table(n);
+  Table table(n, hashed_max);
   std::string out = "SPZ2";
   out.reserve(4 + n + n / kMaxLiteral + 16);
   size_t j = 0;
@@ -131,12 +172,9 @@ std::string Encode(std::string_view data) {
 
 }  // namespace
 
-std::string encodeSPZ(std::string_view data) {
-  // Below 2^21 bytes a table sized from the input (at most 32 MiB) is
-  // smaller than the flat one (2^24 slots, 64 MiB); all give the same bytes.
-  if (data.size() < (size_t{1} << 21)) return Encode<SmallTable>(data);
-  if (data.size() < UINT32_MAX) return Encode<FlatTable<uint32_t>>(data);
-  return Encode<FlatTable<uint64_t>>(data);
+std::string encodeSPZ(std::string_view data, size_t hashed_max_slots) {
+  if (data.size() < UINT32_MAX) return Encode<KeyTable<uint32_t>>(data, hashed_max_slots);
+  return Encode<KeyTable<uint64_t>>(data, hashed_max_slots);
 }
 
 Result<std::string> decodeSPZ(std::string_view data, size_t max_bytes) {

@@ -20,8 +20,11 @@ inline constexpr size_t kSPZMaxDecodedBytes = 268435456;
 
 // Packs any bytes (greedy: one candidate per three-byte key, matches of 4 to
 // 127 bytes within 65535 bytes back, literal runs of at most 127 bytes).
-// The output depends only on the input.
-std::string encodeSPZ(std::string_view data);
+// The output depends only on the input. Positions are kept in a hashed
+// table of at most `hashed_max_slots` slots (a power of two, at least 16),
+// then in one slot per three-byte key; the bytes do not depend on the limit.
+inline constexpr size_t kSPZHashedMaxSlots = size_t{1} << 23;
+std::string encodeSPZ(std::string_view data, size_t hashed_max_slots = kSPZHashedMaxSlots);
 // Unpacks a container: "spz: invalid header", "spz: truncated literal",
 // "spz: truncated match", "spz: invalid offset", and "spz: decoded size above
 // 268435456 bytes" before an append would pass the bound (`max_bytes`).

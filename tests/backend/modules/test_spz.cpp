@@ -2,9 +2,11 @@
 // faults and bound, round trips, and a program packed and read back.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "../uast/uast_builders.h"
 #include "backend/modules/sp_forms.h"
@@ -116,6 +118,88 @@ TEST(EncodeSPZ, RoundTrips) {
     ASSERT_TRUE(back.ok()) << back.error().Text();
     EXPECT_EQ(*back, input);
     EXPECT_EQ(encodeSPZ(input), packed);  // the same bytes every time
+  }
+}
+
+// The packer's scheme written plainly over a map from each three-byte key
+// to its last position: the bytes the packer must give whatever table it
+// keeps its positions in.
+std::string PackedPlainly(const std::string& s) {
+  std::unordered_map<uint32_t, size_t> last;
+  last.reserve(s.size());
+  auto key = [&](size_t i) {
+    auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[k])); };
+    return b(i) << 16 | b(i + 1) << 8 | b(i + 2);
+  };
+  auto earlier = [&](size_t i) -> std::optional<size_t> {
+    auto it = last.find(key(i));
+    if (it == last.end() || i - it->second > 65535) return std::nullopt;
+    return it->second;
+  };
+  auto remember = [&](size_t i) { last[key(i)] = i; };
+  std::string out = "SPZ2";
+  size_t j = 0;
+  while (j < s.size()) {
+    size_t length = 0, from = 0;
+    if (j + 3 < s.size()) {
+      if (auto p = earlier(j)) {
+        size_t count = 0;
+        while (count < 127 && j + count < s.size() && s[*p + count] == s[j + count]) ++count;
+        if (count >= 4) length = count, from = *p;
+      }
+      remember(j);
+    }
+    if (length > 0) {
+      out += static_cast<char>(0x80 + length - 4);
+      out += static_cast<char>((j - from) >> 8);
+      out += static_cast<char>((j - from) & 0xFF);
+      for (size_t c = j; c < j + length && c + 2 < s.size(); ++c) remember(c);
+      j += length;
+      continue;
+    }
+    size_t i = j + 1;
+    for (; i < s.size() && i - j < 127; ++i) {
+      if (i + 3 >= s.size()) continue;
+      auto p = earlier(i);
+      if (p && s.compare(*p, 4, s, i, 4) == 0) break;
+      remember(i);
+    }
+    out += static_cast<char>(i - j);
+    out += s.substr(j, i - j);
+    j = i;
+  }
+  return out;
+}
+
+TEST(EncodeSPZ, SameBytesAsThePlainSchemeAtEverySize) {
+  // Texts with repeats near the window's edge, and random bytes whose keys
+  // make the packer's table grow many times. With a small limit on the
+  // hashed table the packer moves to one slot per key part way through
+  // (random bytes would touch every page of that table: texts only).
+  std::mt19937 rng(5);
+  const char* vocab[] = {"node ", "relation ", " = ", "\"kind\"", " list [ ", "]\n", "7", "42"};
+  struct Case {
+    std::string input;
+    bool small_limit;
+  };
+  std::vector<Case> cases;
+  for (size_t n : {size_t{4000}, size_t{300000}}) {
+    std::string words, random, mixed;
+    while (words.size() < n) words += vocab[rng() % 8];
+    words.resize(n);
+    for (size_t i = 0; i < n; ++i) random.push_back(static_cast<char>(rng() & 0xFF));
+    for (size_t i = 0; i < n; i += 70000) mixed += words.substr(i, 60000) + random.substr(i, 5000);
+    cases.push_back({words, true});
+    cases.push_back({random, false});
+    cases.push_back({mixed, true});
+  }
+  for (const Case& c : cases) {
+    std::string plain = PackedPlainly(c.input);
+    EXPECT_EQ(*decodeSPZ(plain), c.input);
+    ASSERT_EQ(encodeSPZ(c.input), plain) << "size " << c.input.size();
+    if (c.small_limit) {
+      ASSERT_EQ(encodeSPZ(c.input, 16), plain) << "size " << c.input.size() << ", limit 16";
+    }
   }
 }
 
