@@ -127,7 +127,7 @@ std::string incompleteUniversalShape(std::string_view kind, const std::vector<ma
   return "";
 }
 
-SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::string_view op) {
+SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::string_view op, bool unary) {
   static const std::unordered_map<std::string_view, std::string_view> kBySemanticID = {
       {"numeric.div.floor", "floor_divide"},
       {"numeric.mod.floor", "remainder"},
@@ -143,10 +143,13 @@ SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::str
       {"||", "logical_or"},  {"!", "logical_not"},      {"&", "bit_and"},         {"|", "bit_or"},
       {"^", "bit_xor"},      {"<<", "shift_left"},      {">>", "shift_right"},
   };
+  static const std::unordered_map<std::string_view, std::string_view> kByUnaryOperator = {
+      {"-", "negate"}, {"+", "identity"}, {"!", "logical_not"}};
+  const auto& byOperator = unary ? kByUnaryOperator : kByOperator;
   std::string_view operation;
   if (auto it = kBySemanticID.find(semanticID); it != kBySemanticID.end()) {
     operation = it->second;
-  } else if (auto op_it = kByOperator.find(op); op_it != kByOperator.end()) {
+  } else if (auto op_it = byOperator.find(op); op_it != byOperator.end()) {
     operation = op_it->second;
   }
   SemanticSemantics out;

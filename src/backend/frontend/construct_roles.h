@@ -45,7 +45,9 @@ std::string incompleteUniversalShape(std::string_view kind, const std::vector<ma
 // "remainder", "numeric.div.trunc" -> "truncate_divide", "text.concat" ->
 // "concat", ...) or, without one, of an operator symbol ("+" -> "add",
 // ...), dispatched "builtin", evaluated "left_to_right", confidence "exact";
-// an entirely empty record when neither is known.
-SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::string_view op);
+// an entirely empty record when neither is known. The operator of a unary
+// operation (`unary`) reads as one: "-" -> "negate", "+" -> "identity",
+// "!" -> "logical_not".
+SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::string_view op, bool unary = false);
 
 }  // namespace qm

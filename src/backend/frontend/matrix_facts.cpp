@@ -213,7 +213,7 @@ class FactsMaker {
         if (op.Operator == "%%") op.SemanticID = "numeric.mod.floor";
         if (op.Operator == "%/%") op.SemanticID = "numeric.div.floor";
       }
-      op.Semantics = matrixOperationSemantics(op.SemanticID, op.Operator);
+      op.Semantics = matrixOperationSemantics(op.SemanticID, op.Operator, equalFold(e->StructureKind, "unary"));
       if (equalFold(executableKindForEvent(e->StructureKind), "function")) op.FunctionBinding = fieldOf(e->Fields, "name");
       if (!op.SemanticID.empty() || !op.Operator.empty() || !op.LiteralKind.empty() || !op.Text.empty() ||
           !op.Semantics.Operation.empty()) {

@@ -130,5 +130,15 @@ TEST(ConstructRoles, OperationSemantics) {
   EXPECT_EQ(*json::Marshal(matrixOperationSemantics("", "")), empty);
 }
 
+// A unary operator is no binary one: -x negates (it subtracts nothing).
+TEST(ConstructRoles, UnaryOperationSemantics) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-", "negate"}, {"+", "identity"}, {"!", "logical_not"}, {"*", ""}, {"<", ""}};
+  for (const auto& [op, operation] : cases) {
+    EXPECT_EQ(matrixOperationSemantics("", op, true).Operation, operation) << op;
+  }
+  EXPECT_EQ(matrixOperationSemantics("", "-").Operation, "subtract");
+}
+
 }  // namespace
 }  // namespace qm

@@ -173,6 +173,32 @@ TEST(LowerMatrix, FunctionsOfEveryLanguageAreNamed) {
   }
 }
 
+// A negated value is a negation, not a subtraction missing its left side;
+// a subtraction stays one.
+TEST(LowerMatrix, UnaryMinusNegates) {
+  const std::pair<const char*, const char*> programs[] = {
+      {"python", "x = 2\ny = -x\nz = y - x\n"},
+      {"c", "int main(void) {\n    int x = 2;\n    int y = -x;\n    int z = y - x;\n    return 0;\n}\n"},
+      {"kotlin", "fun main() {\n    val x = 2\n    val y = -x\n    val z = y - x\n}\n"},
+  };
+  for (const auto& [language, code] : programs) {
+    auto program = LowerMatrixLanguage(language, code);
+    ASSERT_TRUE(program.ok()) << language << ": " << program.error().Text();
+    std::vector<std::string> operations;
+    for (const UniversalASTNode& n : (*program)->UniversalAST->Nodes) {
+      auto kind = n.Fields.find("kind");
+      auto op = n.Fields.find("operation");
+      if (kind == n.Fields.end() || op == n.Fields.end() || !kind->second.is_string()) continue;
+      const json::Value* semantics = op->second.Find("semantics");
+      const json::Value* operation = semantics == nullptr ? nullptr : semantics->Find("operation");
+      if (operation != nullptr && operation->is_string()) {
+        operations.push_back(kind->second.text() + " " + operation->text());
+      }
+    }
+    EXPECT_EQ(operations, (std::vector<std::string>{"unary negate", "binary subtract"})) << language;
+  }
+}
+
 // The committed "sums" bundle of the table tests, relabelled as language
 // "c" in a temporary directory: it parses sums of numbers.
 std::string CBundle(const Scratch& scratch) {
