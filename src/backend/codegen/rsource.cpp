@@ -100,6 +100,9 @@ class semanticWriter {
   [[gnu::noinline]] static Error tooDeep(int64_t id) {
     return Errorf("R text nesting deeper than %d levels at node %d", kMaxRSourceNesting, id);
   }
+  [[gnu::noinline]] static Error untranslatedNode(int64_t id, const universalDecodedCommon& c) {
+    return Errorf("no R serialization for the untranslated node %d (%s)", id, c.Operation.Operator);
+  }
   [[gnu::noinline]] static Error noWriter(std::string_view what, const std::string& kind) {
     return Errorf("no R serialization for universal %s kind %q", what, kind);
   }
@@ -261,8 +264,12 @@ class semanticWriter {
     return rSymbol(c.Name) + " <- " + text + "\n";
   }
 
-  Result<std::string> expressionStatement(int64_t id, const universalDecodedCommon&) {
+  // An expression statement without any content (a header line the
+  // frontend kept as a node of its own) writes nothing.
+  Result<std::string> expressionStatement(int64_t id, const universalDecodedCommon& c) {
+    if (c.Operation.Operator.starts_with("unsupported.")) return untranslatedNode(id, c);
     QM_TRY_ASSIGN(std::optional<int64_t> child, g_.firstChild(id, {"expression", "value", "operand"}));
+    if (!child && c.Operation.Text.empty() && c.Name.empty() && c.Operation.Operator.empty()) return std::string();
     QM_TRY_ASSIGN(std::string text, uastExpression(child ? *child : id));
     return text + "\n";
   }
@@ -335,12 +342,15 @@ class semanticWriter {
     return "list(" + join(items, ", ") + ")";
   }
 
+  // A node the frontend left untranslated, or a value without any content,
+  // fails: writing NULL or a part of it would change the program.
   [[gnu::noinline]] Result<std::string> transparentExpression(int64_t id, const universalDecodedCommon& c) {
+    if (c.Operation.Operator.starts_with("unsupported.")) return untranslatedNode(id, c);
     QM_TRY_ASSIGN(std::optional<int64_t> child, g_.firstChild(id, {"expression", "value", "operand"}));
     if (child) return uastExpression(*child);
     if (!c.Operation.Text.empty()) return c.Operation.Text;
     if (!c.Name.empty()) return rSymbol(c.Name);
-    return std::string("NULL");
+    return Errorf("universal expression node %d has no content", id);
   }
 
   [[gnu::noinline]] Result<std::string> callExpression(int64_t id, const universalDecodedCommon& c) {

@@ -363,9 +363,7 @@ TEST(RSource, Expressions) {
          return e;
        },
        "z"},
-      {"expression without children: text, then name, then NULL", [](Graph& g) { return g.Node("expression", "nm"); },
-       "nm"},
-      {"empty expression", [](Graph& g) { return g.Node("expression"); }, "NULL"},
+      {"expression without children: text, then name", [](Graph& g) { return g.Node("expression", "nm"); }, "nm"},
   };
   for (const Case& c : cases) {
     Graph g;
@@ -375,6 +373,14 @@ TEST(RSource, Expressions) {
     g.Block({s});
     EXPECT_EQ(Text(g.Write()), c.text + "\n") << c.name;
   }
+}
+
+// An expression statement without any content (a header line kept as a
+// node of its own) writes nothing; the statements around it are written.
+TEST(RSource, ContentlessStatementWritesNothing) {
+  Graph g;
+  g.Block({g.Node("expression"), g.Assign("x", g.Num("1")), g.Node("expression")});
+  EXPECT_EQ(Text(g.Write()), "x <- 1\n");
 }
 
 TEST(RSource, Refusals) {
@@ -433,6 +439,31 @@ TEST(RSource, Refusals) {
          g.Block({s});
        },
        "universal node 1 lacks required \"condition\" child"},
+      // Writing NULL, or the part of it that is left, would change the
+      // program without a word.
+      {"value without any content", [](Graph& g) { g.Block({g.Assign("x", g.Node("expression"))}); },
+       "universal expression node 1 has no content"},
+      {"empty expression",
+       [](Graph& g) {
+         int64_t s = g.Node("expression");
+         g.Child(s, "value", g.Node("expression"));
+         g.Block({s});
+       },
+       "universal expression node 2 has no content"},
+      {"untranslated assignment holding its value",
+       [](Graph& g) {
+         int64_t u =
+             g.Node("expression", "x", [](universalOperationRecord& o) { o.Operator = "unsupported.assign.target"; });
+         g.Child(u, "value", g.Num("3"));
+         g.Block({u});
+       },
+       "no R serialization for the untranslated node 1 (unsupported.assign.target)"},
+      {"untranslated condition",
+       [](Graph& g) {
+         g.Block(
+             {g.Node("expression", "", [](universalOperationRecord& o) { o.Operator = "unsupported.if.condition"; })});
+       },
+       "no R serialization for the untranslated node 1 (unsupported.if.condition)"},
       {"two then branches",
        [](Graph& g) {
          int64_t s = g.Node("if", "", {}, "IfStmt");
