@@ -62,6 +62,56 @@ std::vector<Lexeme> AnalysedTokens(const std::vector<Lexeme>& tokens) {
   return out;
 }
 
+// A decimal integer, with an optional minus sign.
+bool isDecimalText(std::string_view text, int64_t& value) {
+  std::string_view t = text;
+  const bool negative = HasPrefix(t, "-");
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || t.size() > 15) return false;
+  int64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+// The events of a bounded-range loop iterate over the range from the
+// helper its tokens name (the loop's iterable) to the helper `endName`, as
+// the R text's start:end does.
+void RangeIterable(std::vector<CanonicalSemanticEvent>& events, const std::string& endName) {
+  CanonicalSemanticEvent loop = std::move(events.back());
+  events.pop_back();
+  for (CanonicalRoleFact& r : loop.Roles) {
+    if (r.Role != "iterable") continue;
+    CanonicalSemanticEvent end;
+    end.ID = static_cast<int64_t>(events.size());
+    end.StructureKind = "identifier";
+    end.Text = endName;
+    end.Fields["name"] = endName;
+    events.push_back(std::move(end));
+    CanonicalSemanticEvent range;
+    range.ID = static_cast<int64_t>(events.size());
+    range.StructureKind = "binary";
+    range.Text = ":";
+    range.Fields["operator"] = ":";
+    CanonicalRoleFact left;
+    left.OwnerNodeID = range.ID;
+    left.ChildNodeID = r.ChildNodeID;
+    left.Role = "left";
+    CanonicalRoleFact right = left;
+    right.ChildNodeID = range.ID - 1;
+    right.Role = "right";
+    range.Roles = {left, right};
+    events.push_back(std::move(range));
+    r.ChildNodeID = static_cast<int64_t>(events.size()) - 1;
+  }
+  loop.ID = static_cast<int64_t>(events.size());
+  for (CanonicalRoleFact& r : loop.Roles) r.OwnerNodeID = loop.ID;
+  events.push_back(std::move(loop));
+}
+
 // A loop variable as R writes it: a lone "_" is no R name unless quoted.
 std::string LoopVariable(const std::string& name) { return name == "_" ? "`_`" : name; }
 
@@ -112,6 +162,9 @@ class canonicalRun {
   std::vector<CanonicalNode> nodes;
   // The tokens the statement analyser reads for each node.
   std::vector<std::vector<Lexeme>> nodeTokens;
+  // The bounded-range loops by node: the helper holding the range's last
+  // value (the node's tokens name the one holding its first).
+  std::map<int, std::string> rangeEnds;
 
  private:
   // An expression in R form. Divisions between integers and "+" with text
@@ -498,21 +551,66 @@ class canonicalRun {
       return Error();
     }
     if (plan.Iterable) {
+      // Headers without "in" (Java's and C++'s ":", Zig's capture) are read
+      // as "for name in sequence", the sequence as the header writes it.
+      std::vector<Lexeme> header = AnalysedTokens(tokens);
+      bool marked = false;
+      for (const Lexeme& t : header) {
+        marked = marked || (t.Class == TokenIdentifier && (t.Text == "in" || t.Text == "range"));
+      }
+      auto written = planRange(source_, S, profile_);
+      if (!marked && written.ok() && !written.value().SourceSequence.empty() && !HasPrefix(plan.Name, "(")) {
+        header = {madeLexeme(TokenIdentifier, "for", 0), madeLexeme(TokenIdentifier, plan.Name, 0),
+                  madeLexeme(TokenIdentifier, "in", 0)};
+        for (const Lexeme& t : significant(Tokenize(source_, written.value().SourceSequence))) header.push_back(t);
+      }
       int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", LoopVariable(plan.Name), plan.Sequence), start,
-                              AnalysedTokens(tokens));
+                              std::move(header));
       loopFirstNode_[node] = node;
       push(line, semanticFrame(node, true));
       return Error();
     }
     // The helper variables are written in backquotes: R names cannot begin
     // with an underscore otherwise.
-    const std::string s = "`" + Sprintf("%s%d_start", rangePrefix_, start) + "`";
-    const std::string e = "`" + Sprintf("%s%d_end", rangePrefix_, start) + "`";
-    const int first = appendAction(ActionAssign, s + " <- " + plan.Begin, start, {});
-    appendAction(ActionAssign, e + " <- " + plan.End, start, {});
-    appendAction(ActionIf, "if (" + s + " <= " + e + ") {", start, {});
+    const std::string sName = Sprintf("%s%d_start", rangePrefix_, start);
+    const std::string eName = Sprintf("%s%d_end", rangePrefix_, start);
+    const std::string s = "`" + sName + "`";
+    const std::string e = "`" + eName + "`";
+    // The events read the helpers' values from the header as written (the
+    // plan of the header before its operators were rewritten), so that
+    // they are analysed as every other value of the language is.
+    auto written = planRange(source_, S, profile_);
+    const rangeLowering& raw = written.ok() && !written.value().SourceEnd.empty() ? written.value() : plan;
+    auto name = [&](const std::string& n) { return madeLexeme(TokenIdentifier, n, 0); };
+    auto op = [&](const char* o) { return madeLexeme(TokenOperator, o, 0); };
+    auto sourceTokens = [&](const std::string& text) { return significant(Tokenize(source_, text)); };
+    std::vector<Lexeme> startTokens{name(sName), op("=")};
+    for (const Lexeme& t : sourceTokens(raw.SourceBegin)) startTokens.push_back(t);
+    std::vector<Lexeme> endTokens{name(eName), op("=")};
+    int64_t literalEnd = 0;
+    if (!plan.Exclusive) {
+      for (const Lexeme& t : sourceTokens(raw.SourceEnd)) endTokens.push_back(t);
+    } else if (isDecimalText(plan.End, literalEnd)) {
+      endTokens.push_back(madeLexeme(TokenNumber, plan.End, 0));
+    } else {
+      endTokens.push_back(madeLexeme(TokenDelimiter, "(", 0));
+      for (const Lexeme& t : sourceTokens(raw.SourceEnd)) endTokens.push_back(t);
+      endTokens.push_back(madeLexeme(TokenDelimiter, ")", 0));
+      endTokens.push_back(op("-"));
+      endTokens.push_back(madeLexeme(TokenNumber, "1", 0));
+    }
+    const int first = appendAction(ActionAssign, s + " <- " + plan.Begin, start, std::move(startTokens));
+    appendAction(ActionAssign, e + " <- " + plan.End, start, std::move(endTokens));
+    const int guard = appendAction(ActionIf, "if (" + s + " <= " + e + ") {", start,
+                                   {name("if"), name(sName), op("<="), name(eName)});
+    // The loop runs inside the guard; its binding is the plan's name, its
+    // sequence the helpers' range (events made from these names).
+    std::vector<Lexeme> header = AnalysedTokens(tokens);
+    if (!HasPrefix(plan.Name, "(")) header = {name("for"), name(plan.Name), name("in"), name(sName)};
     int node = appendAction(ActionFor, Sprintf("for (%s in %s:%s) {", LoopVariable(plan.Name), s, e), start,
-                            AnalysedTokens(tokens));
+                            std::move(header));
+    nodes[static_cast<std::size_t>(node)].Parent = guard;
+    rangeEnds[node] = eName;
     loopFirstNode_[node] = first;
     blockFrame frame = semanticFrame(node, true);
     frame.closes = 2;
@@ -652,7 +750,10 @@ class canonicalRun {
         auto plan = planPrint(source_, AnalysedTokens(tokens));
         if (!plan.ok()) return untranslated(line, plan.error());
         keep = !plan.value().notPrint;
-        if (keep && !plan.value().single) {
+        // One value on a line of its own is a print too, whatever the
+        // language calls its print function (System.out.println, echo);
+        // print(x) itself is kept as written.
+        if (keep && (!plan.value().single || plan.value().callee.Text != "print")) {
           printPieces(line, plan.value());
           return Error();
         }
@@ -887,6 +988,10 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
       if (analysed.ok()) {
         for (auto& e : analysed.value()) e.SourceOffset = 0;
       }
+    }
+    if (auto range = run.rangeEnds.find(static_cast<int>(i));
+        range != run.rangeEnds.end() && analysed.ok() && !analysed.value().empty()) {
+      RangeIterable(analysed.value(), range->second);
     }
     if (!node.Post.empty()) {
       if (!assignSemantic) {

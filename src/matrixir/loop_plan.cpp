@@ -382,10 +382,14 @@ Result<rangeLowering> planRange(std::string_view source, std::string_view text, 
   }
   if (!bounded) {
     plan.Iterable = true;
+    plan.SourceSequence = std::string(Trim(e));
     plan.Sequence = N(e);
     return plan;
   }
   if (Trim(begin).empty() || Trim(end).empty()) return Error::New("range endpoint is missing");
+  plan.SourceBegin = std::string(Trim(begin));
+  plan.SourceEnd = std::string(Trim(end));
+  plan.Exclusive = exclusive;
   plan.Begin = N(begin);
   plan.End = N(end);
   plan.Affine.Set(2, 1, exclusive ? -1 : 0);

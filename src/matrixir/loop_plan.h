@@ -34,9 +34,17 @@ struct rangeLowering {
   bool Iterable = false;
   // Iterable loop: the R expression iterated over.
   std::string Sequence;
+  // Iterable loop over a sequence the header writes (not a stepped range):
+  // that sequence as written.
+  std::string SourceSequence;
   // 3 x 3 affine transform applied to an integer end (identity unless the
   // range is exclusive).
   Matrix Affine;
+  // Bounded range: the first and last values as the header writes them
+  // (before normalisation), and whether the last value is excluded.
+  std::string SourceBegin;
+  std::string SourceEnd;
+  bool Exclusive = false;
 };
 
 // Plans the for statement `text` (with its leading keyword "for", or C#'s

@@ -160,7 +160,7 @@ unknown()
 assign(target:a value:3)
 assign(target:b value:(* a 2))
 assign(target:s value:"x")
-call(callee:System.out.println argument:b))~"},
+call(callee:print argument:b))~"},
       {"csharp",
        R"~(class Program {
     static void Main() {
@@ -177,7 +177,7 @@ print(y)
 unknown()
 assign(target:x value:1.5)
 assign(target:y value:(/ x 2))
-call(callee:Console.WriteLine argument:y))~"},
+call(callee:print argument:y))~"},
       {"swift",
        R"~(var a = 1, b = 2
 let c: Int = 3, d: Int = a + c
@@ -293,7 +293,7 @@ assign(target:x value:__matrix_tuple_49_0)
 assign(target:y value:__matrix_tuple_49_1)
 call(callee:f)
 assign(target:z value:3)
-call(callee:fmt.Println argument:x))~"},
+call(callee:print argument:x))~"},
       {"rust",
        R"~(fn main() {
     let (a, mut b) = (1, 2);
@@ -437,7 +437,7 @@ print(s)
 unknown()
 assign(target:t value:7)
 assign(target:s value:binary[operator=?:](condition:(> t 0) consequent:binary[operator=?:](condition:(> t 5) consequent:2 alternate:1) alternate:0))
-call(callee:System.out.println argument:s))~"},
+call(callee:print argument:s))~"},
       {"csharp",
        R"~(class Program {
     static void Main() {
@@ -653,7 +653,7 @@ assign(target:a value:1)
 assign(target:b value:2)
 call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
 call(callee:cat argument:a)
-call(callee:System.out.println argument:b))~"},
+call(callee:print argument:b))~"},
       {"go",
        R"~(package main
 
@@ -781,7 +781,7 @@ print(a)
        R"~(unknown()
 assign(target:a value:1)
 call(callee:cat argument:a)
-call(callee:println argument:a))~"},
+call(callee:print argument:a))~"},
       {"nim",
        R"~(let a = 1
 echo a, " ", a + 1
@@ -961,7 +961,7 @@ avg <- total / 4.0
 unknown()
 assign(target:total value:23)
 assign(target:n value:4)
-call(callee:System.out.println argument:(/{numeric.div.trunc} total n))
+call(callee:print argument:(/{numeric.div.trunc} total n))
 assign(target:avg value:(/ total 4.0)))~"},
       {"go",
        R"~(package main
@@ -993,7 +993,7 @@ assign(target:hi value:call(callee:len argument:xs))
 assign(target:mid value:(/{numeric.div.trunc} (+ lo hi) 2))
 assign(target:i value:0)
 while(condition:(< i hi))
-call(callee:fmt.Println argument:(/{numeric.div.trunc} i 2))
+call(callee:print argument:(/{numeric.div.trunc} i 2))
 assign(target:i value:(+ i 1)))~"},
       {"rust",
        R"~(fn main() {
@@ -1020,10 +1020,10 @@ print(trunc(i / 2))
 assign(target:a value:unary[operator=-](operand:7))
 assign(target:b value:2)
 assign(target:q value:(/{numeric.div.trunc} a b))
-assign()
-assign()
-if()
-iteration(binding:i iterable:0..5)
+assign(target:__matrix_range_71_start value:0)
+assign(target:__matrix_range_71_end value:4)
+if(condition:(<= __matrix_range_71_start __matrix_range_71_end))
+iteration(binding:i iterable:(: __matrix_range_71_start __matrix_range_71_end))
 call(callee:print argument:(/{numeric.div.trunc} i 2)))~"},
       {"csharp",
        R"~(class Program {
@@ -1042,7 +1042,7 @@ print(trunc(a / b))
 unknown()
 assign(target:a value:9)
 assign(target:b value:2)
-call(callee:Console.WriteLine argument:(/{numeric.div.trunc} a b)))~"},
+call(callee:print argument:(/{numeric.div.trunc} a b)))~"},
       {"kotlin",
        R"~(fun main() {
     val a = 9
@@ -1057,7 +1057,7 @@ print(trunc(a / b))
        R"~(unknown()
 assign(target:a value:9)
 assign(target:b value:2)
-call(callee:println argument:(/{numeric.div.trunc} a b)))~"},
+call(callee:print argument:(/{numeric.div.trunc} a b)))~"},
       {"swift",
        R"~(let a = 9
 let b: Int = 2
@@ -1152,10 +1152,10 @@ print(label)
 unknown()
 assign(target:total value:12)
 assign(target:s value:(+{text.concat} "total=" total))
-call(callee:System.out.println argument:(+{text.concat} (+{text.concat} "n=" total) 1))
-call(callee:System.out.println argument:(+{text.concat} (+ 1 total) "!"))
+call(callee:print argument:(+{text.concat} (+{text.concat} "n=" total) 1))
+call(callee:print argument:(+{text.concat} (+ 1 total) "!"))
 assign(target:label value:(+{text.concat} (+{text.concat} s " and ") (* total 2)))
-call(callee:System.out.println argument:label))~"},
+call(callee:print argument:label))~"},
       {"csharp",
        R"~(class Program {
     static void Main() {
@@ -1170,7 +1170,7 @@ print(paste0("total=", total))
        R"~(unknown()
 unknown()
 assign(target:total value:3)
-call(callee:Console.WriteLine argument:(+{text.concat} "total=" total)))~"},
+call(callee:print argument:(+{text.concat} "total=" total)))~"},
       {"kotlin",
        R"~(fun main() {
     val name = "x"
@@ -1185,7 +1185,7 @@ print(greeting)
        R"~(unknown()
 assign(target:name value:"x")
 assign(target:greeting value:(+{text.concat} "hi " name))
-call(callee:println argument:greeting))~"},
+call(callee:print argument:greeting))~"},
       {"swift",
        R"~(let name = "x"
 let n = 2
@@ -1224,7 +1224,7 @@ print(paste0("hi ", name))
        R"~(module()
 unknown()
 assign(target:name value:"x")
-call(callee:fmt.Println argument:(+{text.concat} "hi " name)))~"},
+call(callee:print argument:(+{text.concat} "hi " name)))~"},
       {"java",
        R"~(public class Main {
     public static void main(String[] args) {
@@ -1242,7 +1242,7 @@ print(paste0("c=", c))
 unknown()
 assign(target:c value:'a')
 assign(target:n value:(+ 'a' 1))
-call(callee:System.out.println argument:(+{text.concat} "c=" c)))~"},
+call(callee:print argument:(+{text.concat} "c=" c)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
@@ -1557,7 +1557,7 @@ closure[name=twice](parameter:a)
 return(value:(* a 2))
 unknown()
 assign(target:x value:call(callee:twice argument:3))
-call(callee:System.out.println argument:x))~"},
+call(callee:print argument:x))~"},
       {"csharp",
        R"~(class P {
     static void Main() {
@@ -1572,9 +1572,203 @@ print(x)
        R"~(unknown()
 unknown()
 assign(target:x value:3)
-call(callee:Console.WriteLine argument:x))~"},
+call(callee:print argument:x))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
+}
+
+// A loop over a bounded range assigns its first and last values to helpers,
+// guards against an empty range and iterates over the range between them,
+// in the events as in the R text; a loop over a list iterates over the list
+// however its header writes it (Java's ":", C#'s foreach). A negated value
+// and the print of one value read alike in every language.
+TEST(CanonFidelity, RangeAndListLoopsAreRead) {
+  const Kept kept[] = {
+      {"python",
+       R"~(def total(n):
+    t = 0
+    for i in range(n):
+        t = t + i
+    return t
+)~",
+       R"~(total <- function(n) {
+t <- 0
+`__matrix_range_28_start` <- 0
+`__matrix_range_28_end` <- (n) - 1
+if (`__matrix_range_28_start` <= `__matrix_range_28_end`) {
+for (i in `__matrix_range_28_start`:`__matrix_range_28_end`) {
+t <- t + i
+}
+}
+return(t)
+}
+)~",
+       R"~(closure[name=total](parameter:n)
+assign(target:t value:0)
+assign(target:__matrix_range_28_start value:0)
+assign(target:__matrix_range_28_end value:(- n 1))
+if(condition:(<= __matrix_range_28_start __matrix_range_28_end))
+iteration(binding:i iterable:(: __matrix_range_28_start __matrix_range_28_end))
+assign(target:t value:(+ t i))
+return(value:t))~"},
+      {"rust",
+       R"~(fn main() {
+    let n = 3;
+    for i in 0..n {
+        println!("{}", -i);
+    }
+}
+)~",
+       R"~(n <- 3
+`__matrix_range_31_start` <- 0
+`__matrix_range_31_end` <- (n) - 1
+if (`__matrix_range_31_start` <= `__matrix_range_31_end`) {
+for (i in `__matrix_range_31_start`:`__matrix_range_31_end`) {
+print(-i)
+}
+}
+)~",
+       R"~(unknown()
+assign(target:n value:3)
+assign(target:__matrix_range_31_start value:0)
+assign(target:__matrix_range_31_end value:(- n 1))
+if(condition:(<= __matrix_range_31_start __matrix_range_31_end))
+iteration(binding:i iterable:(: __matrix_range_31_start __matrix_range_31_end))
+call(callee:print argument:unary[operator=-](operand:i)))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val n = 3
+    for (i in 1 until n) {
+        println(i)
+    }
+}
+)~",
+       R"~(n <- 3
+`__matrix_range_31_start` <- 1
+`__matrix_range_31_end` <- (n) - 1
+if (`__matrix_range_31_start` <= `__matrix_range_31_end`) {
+for (i in `__matrix_range_31_start`:`__matrix_range_31_end`) {
+print(i)
+}
+}
+)~",
+       R"~(unknown()
+assign(target:n value:3)
+assign(target:__matrix_range_31_start value:1)
+assign(target:__matrix_range_31_end value:(- n 1))
+if(condition:(<= __matrix_range_31_start __matrix_range_31_end))
+iteration(binding:i iterable:(: __matrix_range_31_start __matrix_range_31_end))
+call(callee:print argument:i))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int[] xs = {4, 5};
+        for (int x : xs) {
+            System.out.println(-x);
+        }
+    }
+}
+)~",
+       R"~(xs <- c(4, 5)
+for (x in xs) {
+print(-x)
+}
+)~",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate(element:4 element:5))
+iteration(binding:x iterable:xs)
+call(callee:print argument:unary[operator=-](operand:x)))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int[] xs = {4, 5};
+        foreach (var x in xs) {
+            Console.WriteLine(x);
+        }
+    }
+}
+)~",
+       R"~(xs <- c(4, 5)
+for (x in xs) {
+print(x)
+}
+)~",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate(element:4 element:5))
+iteration(binding:x iterable:xs)
+call(callee:print argument:x))~"},
+      {"nim",
+       R"~(for i in 0..<3:
+  echo i
+)~",
+       R"~(`__matrix_range_0_start` <- 0
+`__matrix_range_0_end` <- 2
+if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {
+for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {
+print(i)
+}
+}
+)~",
+       R"~(assign(target:__matrix_range_0_start value:0)
+assign(target:__matrix_range_0_end value:2)
+if(condition:(<= __matrix_range_0_start __matrix_range_0_end))
+iteration(binding:i iterable:(: __matrix_range_0_start __matrix_range_0_end))
+call(callee:print argument:i))~"},
+      {"julia",
+       R"~(for i in 1:3
+    println(i)
+end
+)~",
+       R"~(`__matrix_range_0_start` <- 1
+`__matrix_range_0_end` <- 3
+if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {
+for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {
+print(i)
+}
+}
+)~",
+       R"~(assign(target:__matrix_range_0_start value:1)
+assign(target:__matrix_range_0_end value:3)
+if(condition:(<= __matrix_range_0_start __matrix_range_0_end))
+iteration(binding:i iterable:(: __matrix_range_0_start __matrix_range_0_end))
+call(callee:print argument:i))~"},
+      {"swift",
+       R"~(let n = 2
+for i in 0..<n {
+    print(i)
+}
+)~",
+       R"~(n <- 2
+`__matrix_range_10_start` <- 0
+`__matrix_range_10_end` <- (n) - 1
+if (`__matrix_range_10_start` <= `__matrix_range_10_end`) {
+for (i in `__matrix_range_10_start`:`__matrix_range_10_end`) {
+print(i)
+}
+}
+)~",
+       R"~(assign(target:n value:2)
+assign(target:__matrix_range_10_start value:0)
+assign(target:__matrix_range_10_end value:(- n 1))
+if(condition:(<= __matrix_range_10_start __matrix_range_10_end))
+iteration(binding:i iterable:(: __matrix_range_10_start __matrix_range_10_end))
+call(callee:print argument:i))~"},
+  };
+  for (const Kept& c : kept) {
+    ExpectKept(c);
+    // The loop of a range runs inside its guard.
+    auto p = Canonicalize(c.language, c.code);
+    ASSERT_TRUE(p.ok());
+    int64_t guard = -1;
+    for (const auto& e : p.value().SemanticEvents) {
+      if (e.StructureKind == "if") guard = e.ID;
+      if (e.StructureKind == "iteration") {
+        EXPECT_EQ(e.ParentID, guard) << c.language;
+      }
+    }
+  }
 }
 
 }  // namespace

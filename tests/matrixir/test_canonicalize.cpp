@@ -346,17 +346,26 @@ TEST(Canonicalize, SemanticPassShiftsAndLinks) {
   EXPECT_EQ(call.ParentID, 1);  // the closure stands for the function node
   EXPECT_EQ(bare.SemanticEvents[1].StructureKind, "closure");
 
-  // The guard and helper assignments of a bounded range have no source
-  // tokens of their own: bare events. The loop event carries the binding.
+  // A bounded range: the helpers are assigned the first and last values,
+  // the guard compares them, and the loop, inside the guard, iterates over
+  // the range between them, as the R text does.
   CanonicalProgram range = Canon("python", "for i in range(3):\n    pass\n");
   const auto& r = range.SemanticEvents;
-  ASSERT_EQ(r.size(), 6u);
-  EXPECT_EQ(r[0].StructureKind, "assign");
-  EXPECT_TRUE(r[0].Roles.empty());
-  EXPECT_EQ(r[2].StructureKind, "if");
-  EXPECT_TRUE(r[2].Roles.empty());
-  EXPECT_EQ(r[5].StructureKind, "iteration");
-  EXPECT_EQ(r[3].Text, "i");
+  ASSERT_EQ(r.size(), 15u);
+  EXPECT_EQ(r[2].StructureKind, "assign");
+  EXPECT_EQ(r[2].Roles, (std::vector<CanonicalRoleFact>{{2, 0, 0, "target"}, {2, 1, 0, "value"}}));
+  EXPECT_EQ(r[0].Text, "__matrix_range_0_start");
+  EXPECT_EQ(r[1].Text, "0");
+  EXPECT_EQ(r[3].Text, "__matrix_range_0_end");
+  EXPECT_EQ(r[4].Text, "2");
+  EXPECT_EQ(r[9].StructureKind, "if");
+  EXPECT_EQ(r[9].Roles, (std::vector<CanonicalRoleFact>{{9, 8, 0, "condition"}}));
+  EXPECT_EQ(r[8].Text, "<=");
+  EXPECT_EQ(r[14].StructureKind, "iteration");
+  EXPECT_EQ(r[14].ParentID, 9);
+  EXPECT_EQ(r[10].Text, "i");
+  EXPECT_EQ(r[13].Fields.at("operator"), ":");
+  EXPECT_EQ(r[13].Roles, (std::vector<CanonicalRoleFact>{{13, 11, 0, "left"}, {13, 12, 0, "right"}}));
 
   // The while of a counting loop holds the condition clause; the advance
   // (i <- i + 1 in the R text) comes last, an assignment in the loop's body.

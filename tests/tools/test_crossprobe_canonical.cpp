@@ -235,5 +235,68 @@ TEST_F(CrossprobeCanonical, OperatorsKeepTheirMeaningWhenRun) {
   EXPECT_EQ(RCheck(files, files), expected);
 }
 
+// Loops over a bounded range (an end excluded or included, an empty range)
+// and over a list, a negated value and the print of one value, in the
+// languages that write them differently. Each R view, run, prints what the
+// source program prints, and nothing else (a class header writes nothing).
+TEST_F(CrossprobeCanonical, LoopsAndPrintsRunAsTheSourceDoes) {
+  struct Case {
+    std::string language;
+    std::string code;
+    std::string printed;  // lines joined by "|"
+  };
+  const std::vector<Case> cases = {
+      {"python",
+       "def total(n):\n    t = 0\n    for i in range(n):\n        t = t + i\n    return t\n\nprint(total(4))\n"
+       "for x in [3, 5]:\n    print(-x)\nfor k in range(2, 0):\n    print(k)\n",
+       "[1] 6|[1] -3|[1] -5"},
+      {"r", "t <- 0\nfor (i in 1:3) {\n  t <- t + i\n}\nprint(-t)\n", "[1] -6"},
+      {"kotlin", "fun main() {\n    for (i in 1 until 3) {\n        println(i)\n    }\n    println(-2)\n}\n",
+       "[1] 1|[1] 2|[1] -2"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        int[] xs = {4, 5};\n"
+       "        for (int x : xs) {\n            System.out.println(-x);\n        }\n    }\n}\n",
+       "[1] -4|[1] -5"},
+      {"csharp",
+       "class Program {\n    static void Main() {\n        int[] xs = {4, 5};\n        foreach (var x in xs) {\n"
+       "            Console.WriteLine(x);\n        }\n    }\n}\n",
+       "[1] 4|[1] 5"},
+      {"rust", "fn main() {\n    let n = 3;\n    for i in 0..n {\n        println!(\"{}\", -i);\n    }\n}\n",
+       "[1] 0|[1] -1|[1] -2"},
+      {"swift", "let n = 2\nfor i in 0..<n {\n    print(i)\n}\nfor i in 1...2 {\n    print(-i)\n}\n",
+       "[1] 0|[1] 1|[1] -1|[1] -2"},
+      {"julia", "for i in 1:3\n    println(i)\nend\n", "[1] 1|[1] 2|[1] 3"},
+      {"nim", "for i in 0..<3:\n  echo i\n", "[1] 0|[1] 1|[1] 2"},
+  };
+  std::string batch = "[";
+  for (const Case& c : cases) {
+    if (batch.size() > 1) batch += ",";
+    batch += R"({"id":)" + json::Quoted(c.language) + R"(,"mode":"canonical","source":)" + json::Quoted(c.language) +
+             R"(,"code":)" + json::Quoted(c.code) + "}";
+  }
+  batch += "]";
+  const testutil::CrossprobeResult r = Run(batch);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == cases.size()) << r.out.substr(0, 2000);
+  std::vector<std::string> files;
+  std::string expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].language);
+    const json::Value* error = out->items()[i].Find("error");
+    EXPECT_EQ(error, nullptr) << error->text();
+    const json::Value* code = out->items()[i].Find("code");
+    ASSERT_TRUE(code != nullptr && code->is_string());
+    EXPECT_EQ(code->text().find("NULL"), std::string::npos) << code->text();
+    const std::string file = "loops_" + cases[i].language + ".R";
+    std::ofstream(dir_ / file, std::ios::binary) << code->text();
+    files.push_back(file);
+    expected += file + ": ok\n";
+  }
+  for (size_t i = 0; i < cases.size(); ++i) expected += files[i] + " -> " + cases[i].printed + "\n";
+  if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the R views were not run";
+  EXPECT_EQ(RCheck(files, files), expected);
+}
+
 }  // namespace
 }  // namespace qm
