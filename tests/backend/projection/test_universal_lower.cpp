@@ -136,17 +136,17 @@ TEST(UniversalLower, Stops) {
        {Sprintf("node=%d:call", calls[0]), Sprintf("node=%d:call", calls[1])}},
       {"a rewrite that changes nothing repeats the digest",
        [&](Doubles& d) {
-         d.unsupported = unsupported({"subtract"});
+         d.unsupported = unsupported({"negate"});
          d.registry = [] {
            return std::vector<UniversalLoweringRule>{
-               Rule("noop", "subtract", [](UniversalASTDocument&, int64_t) { return Error(); })};
+               Rule("noop", "negate", [](UniversalASTDocument&, int64_t) { return Error(); })};
          };
        },
        "LOWERING_CYCLE", "LOWERING_CYCLE", 1, {"noop"}, {}},
       {"the budget ends a run that changes the document every pass",
        [&](Doubles& d) {
-         d.unsupported = unsupported({"subtract"});
-         d.registry = [] { return std::vector<UniversalLoweringRule>{Rule("count", "subtract", CountRun)}; };
+         d.unsupported = unsupported({"negate"});
+         d.registry = [] { return std::vector<UniversalLoweringRule>{Rule("count", "negate", CountRun)}; };
        },
        "LOWERING_BUDGET", "LOWERING_BUDGET: exceeded 64 iterations", 64, std::vector<std::string>(64, "count"), {}},
       {"an applier error is wrapped with the rule and node",
@@ -161,9 +161,9 @@ TEST(UniversalLower, Stops) {
        Sprintf("uast.identity.unary_plus node %d: identity rule does not match node %d", binary, binary), 0, {}, {}},
       {"a rewrite that breaks the document",
        [&](Doubles& d) {
-         d.unsupported = unsupported({"subtract"});
+         d.unsupported = unsupported({"negate"});
          d.registry = [] {
-           return std::vector<UniversalLoweringRule>{Rule("break", "subtract", [](UniversalASTDocument& u, int64_t id) {
+           return std::vector<UniversalLoweringRule>{Rule("break", "negate", [](UniversalASTDocument& u, int64_t id) {
              for (auto& node : u.Nodes)
                if (node.ID == id) node.StructuralKind = "NoSuchKind";
              return Error();
@@ -186,7 +186,7 @@ TEST(UniversalLower, Stops) {
            for (auto& r : u.Relations)
              if (r.Kind != "syntax.child") kept.push_back(r);
            u.Relations = kept;
-           return std::vector<std::string>{"subtract"};
+           return std::vector<std::string>{"negate"};
          };
        },
        "UAST_INVALID_BEFORE_REWRITE", "", 0, {}, {}},
@@ -224,10 +224,10 @@ TEST(UniversalLower, ResidualsAccumulateOverPasses) {
   const std::vector<int64_t> calls = NodesOfKind(*p.doc, "call");
   Doubles d;
   d.unsupported = [unary](UniversalASTDocument& u) -> Result<std::vector<std::string>> {
-    if (RunsOf(u, unary) < 2) return std::vector<std::string>{"call", "subtract"};
+    if (RunsOf(u, unary) < 2) return std::vector<std::string>{"call", "negate"};
     return std::vector<std::string>{"call"};
   };
-  d.registry = [] { return std::vector<UniversalLoweringRule>{Rule("count", "subtract", CountRun)}; };
+  d.registry = [] { return std::vector<UniversalLoweringRule>{Rule("count", "negate", CountRun)}; };
   ProjectionServices s = d.Services();
   UniversalLowerResult r = UniversalLower(p.doc, "go", s);
   EXPECT_EQ(r.Trace.ErrorClass, "LOWERING_RESIDUAL");
@@ -286,7 +286,7 @@ TEST(FindDirectResiduals, KeysAgainstTheUnsupportedList) {
   Parsed p = ParseR(kIfElse);
   Doubles d;
   d.unsupported = [](UniversalASTDocument&) {
-    return std::vector<std::string>{">", "IfStmt", "subtract", "call"};
+    return std::vector<std::string>{">", "IfStmt", "negate", "call"};
   };
   ProjectionServices s = d.Services();
   auto got = FindDirectResiduals(*p.doc, "go", s);
