@@ -11,6 +11,7 @@
 #include "backend/uast/document.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_json.h"
+#include "backend/uast/syntax_cycle.h"
 #include "matrix/matrix_json.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -240,6 +241,7 @@ Result<std::shared_ptr<SemanticProgram>> parseStructuredSemanticDocument(
   auto document = std::make_shared<UniversalASTDocument>();
   QM_TRY(AssignTopLevel(*document, members));
   QM_TRY(validateUniversalASTDocument(document.get()));
+  QM_TRY(checkUniversalSyntaxAcyclic(*document));
   if (document->Evaluation.empty()) document->Evaluation = "eager_left_to_right";
   auto program = std::make_shared<SemanticProgram>();
   program->UniversalAST = document;

@@ -16,6 +16,7 @@
 #include "backend/uast/document.h"
 #include "backend/uast/semantic_compat.h"
 #include "backend/uast/semantic_document.h"
+#include "backend/uast/syntax_cycle.h"
 #include "support/format.h"
 #include "support/json.h"
 
@@ -86,6 +87,7 @@ Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view 
   auto document = std::make_shared<UniversalASTDocument>();
   QM_TRY(ReadOneStrict(data, *document, "universal AST JSON"));
   QM_TRY(validateUniversalASTDocument(document.get()));
+  QM_TRY(checkUniversalSyntaxAcyclic(*document));
   auto program = std::make_shared<SemanticProgram>();
   // The program's settings (origin with its modules, metadata, ...) are the
   // document's; a statement view below may replace them with its own.

@@ -30,7 +30,9 @@ Result<std::string> MarshalUniversalASTJSON(SemanticProgram* program);
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticJSON(std::string_view data);
 
 // Reads one universal AST document ("universal AST JSON: %w", "universal AST
-// JSON: expected exactly one document"), checks it and makes a program of it.
+// JSON: expected exactly one document"), checks it, refuses a cycle of its
+// syntax relations ("universal syntax cycle at node %d") and makes a program
+// of it.
 Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view data);
 
 // Reads a semantic document back into a program, refusing every document the

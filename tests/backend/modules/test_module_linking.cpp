@@ -309,16 +309,23 @@ TEST_F(LinkingTest, DamagedUnitsArePassedOver) {
             R"(link semantic module "damaged/d.smod": module contains no linkable semantic units)");
   EXPECT_EQ(Functions(*program), (std::vector<std::string>{"main"}));
 
-  // Trees the reader lets through are joined with fresh numbers; the joined
-  // graph keeps every node number once.
+  // The reader refuses the cyclic tree, so it is passed over like the others.
+  auto cyclic_unit = ParseSemanticSPZ(units[3].second);
+  ASSERT_FALSE(cyclic_unit.ok());
+  EXPECT_EQ(cyclic_unit.error().Text(), "universal syntax cycle at node 0");
+  manifest("cyclic", {units[3]});
+  auto refused = Linking({"cyclic/d.smod"});
+  EXPECT_EQ(Link(refused.get()).Text(),
+            R"(link semantic module "cyclic/d.smod": module contains no linkable semantic units)");
+
+  // A number at the limit is joined with fresh numbers; the joined graph
+  // keeps every node number once.
   manifest("odd", {units[3], units[4]});
   auto odd = Linking({"odd/d.smod"});
-  Error err = Link(odd.get());
-  if (!err) {
-    std::set<int64_t> ids;
-    for (const auto& n : odd->UniversalAST->Nodes) EXPECT_TRUE(ids.insert(n.ID).second) << n.ID;
-    EXPECT_EQ(ids.size(), 6u);
-  }
+  ASSERT_FALSE(Link(odd.get()));
+  std::set<int64_t> ids;
+  for (const auto& n : odd->UniversalAST->Nodes) EXPECT_TRUE(ids.insert(n.ID).second) << n.ID;
+  EXPECT_EQ(ids.size(), 4u);
 }
 
 TEST_F(LinkingTest, StoredPackageFoundByNameIgnoringCase) {

@@ -8,11 +8,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "../uast/uast_builders.h"
 #include "backend/modules/se_text.h"
 #include "backend/modules/sp_assign.h"
 #include "backend/modules/sp_forms.h"
+#include "backend/modules/spz.h"
 #include "backend/uast/semantic_json.h"
 #include "support/json.h"
 
@@ -313,6 +317,52 @@ TEST(SemanticSPReader, WriteThenReadOfAUniversalASTProgram) {
   auto back = ParseSemanticSP(extended);
   ASSERT_TRUE(back.ok()) << back.error().Text();
   EXPECT_EQ(SemanticJSON(back->get()), json);
+}
+
+TEST(SemanticSPReader, SyntaxCyclesAreRefusedInEveryForm) {
+  // UASTProgram's tree is 0 -> 1 -> 2; each case adds syntax relations. The
+  // writers check nothing about the tree, so every form carries the cycle.
+  struct Case {
+    const char* name;
+    std::vector<UniversalASTRelation> added;
+    const char* error;  // empty: the document is read
+  };
+  const Case cases[] = {
+      {"self", {Child(2, 2, "argument", 1)}, "universal syntax cycle at node 2"},
+      {"back to the root", {Child(2, 0, "argument", 1)}, "universal syntax cycle at node 0"},
+      {"two nodes", {Child(2, 1, "argument", 1)}, "universal syntax cycle at node 1"},
+      // The root is no longer a descent's start: the loop lies beside it.
+      {"beside the tree", {Child(3, 4, "argument", 0), Child(4, 3, "argument", 0)},
+       "universal syntax cycle at node 3"},
+      // One node reached along two paths is shared, not cyclic.
+      {"shared", {Child(0, 2, "statement", 1)}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto program = UASTProgram();
+    UniversalASTDocument& doc = *program->UniversalAST;
+    if (std::string_view(c.name) == "beside the tree") {
+      doc.Nodes.push_back(Node(3, "CallExpr", {{"kind", Text("call")}, {"name", Text("f")}}));
+      doc.Nodes.push_back(Node(4, "CallExpr", {{"kind", Text("call")}, {"name", Text("g")}}));
+    }
+    for (const UniversalASTRelation& r : c.added) doc.Relations.push_back(r);
+    auto sp = MarshalSemanticSP(program.get());
+    ASSERT_TRUE(sp.ok()) << sp.error().Text();
+    auto compact = marshalSemanticSE(program.get(), false);
+    ASSERT_TRUE(compact.ok()) << compact.error().Text();
+    auto readable = MarshalSemanticSEReadable(program.get());
+    ASSERT_TRUE(readable.ok()) << readable.error().Text();
+    const std::string json = SemanticJSON(program.get());
+    std::vector<std::pair<std::string, std::string>> got = {
+        {"json", ParseSemanticJSON(json).ok() ? "" : ParseSemanticJSON(json).error().Text()},
+        {"spz", ParseSemanticSPZ(encodeSPZ(*sp)).ok() ? "" : ParseSemanticSPZ(encodeSPZ(*sp)).error().Text()},
+    };
+    for (const auto& [form, text] : {std::pair{"sp", *sp}, {"compact se", *compact}, {"readable se", *readable}}) {
+      auto read = ParseSemanticSP(text);
+      got.emplace_back(form, read.ok() ? "" : read.error().Text());
+    }
+    for (const auto& [form, error] : got) EXPECT_EQ(error, c.error) << form;
+  }
 }
 
 TEST(SemanticSPReader, AcceptedVariants) {

@@ -6,6 +6,8 @@
 #include "backend/projection/rsource.h"
 #include "backend/uast/semantic_json.h"
 #include "backend/exec/function_flow.h"
+#include "backend/uast/syntax_cycle.h"
+#include "uast_builders.h"
 
 namespace qm {
 namespace {
@@ -89,6 +91,27 @@ TEST(ParseUniversalASTJSON, StrictAndExactlyOne) {
   auto nested = ParseUniversalASTJSON(R"({"nodes":[{"id":1,"fields":{"a":1},"x":2}]})");
   ASSERT_FALSE(nested.ok());
   EXPECT_EQ(nested.error().Text(), R"(universal AST JSON: json: unknown field "x")");
+}
+
+TEST(UniversalSyntaxCycles, ADeepChainIsWalkedWithoutRecursion) {
+  // 300,000 levels: a recursive walk would exhaust the stack long before.
+  constexpr int64_t kDepth = 300000;
+  UniversalASTDocument doc;
+  doc.Nodes.reserve(kDepth);
+  for (int64_t i = 0; i < kDepth; ++i) {
+    UniversalASTNode node;
+    node.ID = i;
+    doc.Nodes.push_back(std::move(node));
+    if (i > 0) doc.Relations.push_back(testuast::Child(i - 1, i, "statement", 0));
+  }
+  // Relations to no node of the document, or to another domain, are left to
+  // the document check.
+  doc.Relations.push_back(testuast::Child(kDepth - 1, kDepth + 5, "statement", 1));
+  doc.Relations.push_back(testuast::Rel("syntax.child", kDepth - 1, "scope", "0"));
+  doc.Relations.push_back(testuast::Rel("control.next", kDepth - 1, "node", "0"));
+  EXPECT_FALSE(checkUniversalSyntaxAcyclic(doc));
+  doc.Relations.push_back(testuast::Child(kDepth - 1, kDepth / 2, "statement", 2));
+  EXPECT_EQ(checkUniversalSyntaxAcyclic(doc).Text(), "universal syntax cycle at node 150000");
 }
 
 TEST(MarshalSemanticJSON, AnswersWithoutAProgramOrAUniversalAST) {
