@@ -1,7 +1,8 @@
 // The primitive vocabulary: a cold compile of the report (specifications,
 // recipes, hashes, the square equivalence matrix, the classification), a
-// cached read, one hand-out of the lowering registry, and the kernel lookup
-// over every id of the five tables.
+// cached read, one hand-out of the lowering registry, the driver's rule
+// choice over the whole registry, and the kernel lookup over every id of the
+// five tables.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "backend/lowering/contract_families.h"
 #include "backend/lowering/primitive_kernels.h"
 #include "backend/lowering/repository_tables.h"
+#include "backend/projection/projection_services.h"
+#include "backend/projection/universal_lower.h"
 #include "lang/registry.h"
 
 namespace {
@@ -48,6 +51,17 @@ void BM_RegistryHandOut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RegistryHandOut)->Unit(benchmark::kMicrosecond);
+
+// The driver's rule choice for a node no rule matches: the whole registry
+// is walked.
+void BM_FindLoweringRuleMiss(benchmark::State& state) {
+  const ProjectionServices& services = DefaultProjectionServices();
+  universalDecodedCommon common;
+  common.Kind = "no_rule_has_this_semantic";
+  (void)cachedUniversalLoweringRegistry();
+  for (auto _ : state) benchmark::DoNotOptimize(findLoweringRule(common, "python", services));
+}
+BENCHMARK(BM_FindLoweringRuleMiss)->Unit(benchmark::kMicrosecond);
 
 // One lookup per id of the generic, contract, witness, v6 and v8 tables.
 void BM_GenericAtomicKernel(benchmark::State& state) {

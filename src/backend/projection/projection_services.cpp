@@ -76,7 +76,7 @@ ProjectionServices buildDefaults() {
     return checker != nullptr ? checker(target, text) : ProjectionSyntaxCheck{};
   };
   s.NativeDocument = documentDirect;
-  s.LoweringRegistry = [] { return UniversalLoweringRegistry(); };
+  s.LoweringRegistry = [] { return &cachedUniversalLoweringRegistry(); };
   // The primitive closure is not built yet: the lowered rung stops at it.
   return s;
 }

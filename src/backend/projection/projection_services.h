@@ -68,8 +68,9 @@ struct ProjectionServices {
   // one-child document recipe of the target's syntax templates.
   std::function<Result<Doc>(const TargetSpec& spec, std::string_view text)> NativeDocument;
   // The lowering registry (built-in rules first, then one generated rule per
-  // primitive recipe), a fresh list on every call.
-  std::function<std::vector<UniversalLoweringRule>()> LoweringRegistry;
+  // primitive recipe). The list is shared and outlives the call: callers walk
+  // it and copy the rule they pick. Null: no rules.
+  std::function<const std::vector<UniversalLoweringRule>*()> LoweringRegistry;
   // The primitive closure of a document for a target.
   std::function<Result<PrimitiveClosureResult>(UniversalASTDocument& document, std::string_view target)>
       PrimitiveClosure;

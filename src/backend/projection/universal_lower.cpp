@@ -46,15 +46,16 @@ std::optional<UniversalLoweringRule> findLoweringRule(const universalDecodedComm
                                                       const ProjectionServices& services) {
   std::vector<std::string> keys = loweringMatchKeys(common);
   if (!services.LoweringRegistry) return std::nullopt;
-  std::vector<UniversalLoweringRule> registry = services.LoweringRegistry();
-  for (UniversalLoweringRule& rule : registry) {
+  const std::vector<UniversalLoweringRule>* registry = services.LoweringRegistry();
+  if (registry == nullptr) return std::nullopt;
+  for (const UniversalLoweringRule& rule : *registry) {
     if (!rule.Implemented || rule.ValidationOnly || rule.PreservationClass != "EXACT") continue;
     for (const std::string& key : keys) {
       if (key != rule.SourceSemantic) continue;
       std::set<std::string> direct = loweringTargetCapabilities(target, services);
       bool covered = std::all_of(rule.RequiredCapabilities.begin(), rule.RequiredCapabilities.end(),
                                  [&](const std::string& kind) { return direct.count(kind) > 0; });
-      if (covered) return std::move(rule);
+      if (covered) return rule;
     }
   }
   return std::nullopt;

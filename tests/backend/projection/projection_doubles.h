@@ -77,6 +77,7 @@ struct Doubles {
   Error structureError, templateError, capabilityError, preservationError;
   std::set<std::string> direct;
   std::function<std::vector<UniversalLoweringRule>()> registry = [] { return UniversalLoweringRules(); };
+  std::vector<UniversalLoweringRule> handedOut;  // the list of the last hand-out
   std::function<Result<PrimitiveClosureResult>(UniversalASTDocument&, std::string_view)> closure;
 
   void Text(GeneratorMode mode, Result<std::string> text) { texts.insert_or_assign(mode, std::move(text)); }
@@ -100,7 +101,10 @@ struct Doubles {
       checked.emplace_back(text);
       return check;
     };
-    s.LoweringRegistry = [this] { return registry(); };
+    s.LoweringRegistry = [this] {
+      handedOut = registry();
+      return &handedOut;
+    };
     s.PrimitiveClosure = [this](UniversalASTDocument& u, std::string_view target) -> Result<PrimitiveClosureResult> {
       if (closure) return closure(u, target);
       return PrimitiveClosureResult{u, {}};
