@@ -3,13 +3,14 @@
 // 1 MB and 10 MB; one profile look-up plus a name mapping, the pair the
 // writers ask for per node; and the R view of generated programs of 1k, 10k
 // and 100k statements (an execution graph built directly, so only the writer
-// is timed).
+// is timed; the builder the generation tests use).
 #include <benchmark/benchmark.h>
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../tests/backend/codegen/codegen_graph_builder.h"
 #include "backend/codegen/generation_state.h"
 #include "backend/codegen/rsource.h"
 #include "backend/codegen/runtime_taint.h"
@@ -50,73 +51,43 @@ BENCHMARK(BM_TargetSpecAndName)->DenseRange(0, 3);
 
 // A block of `statements` statements: x<i> <- (x<i-1> + f(i, "s")), with an
 // if every tenth statement.
-struct Program {
-  std::deque<qm::UniversalASTNode> nodes;
-  qm::uastExecutionGraph graph;
-  int64_t next = 0;
-
-  int64_t Node(const std::string& kind, const std::string& structural, const std::string& name = "") {
-    const int64_t id = next++;
-    nodes.emplace_back();
-    nodes.back().ID = id;
-    nodes.back().StructuralKind = structural;
-    graph.nodes[id] = &nodes.back();
-    qm::universalDecodedCommon c;
-    c.Kind = kind;
-    c.ID = id;
-    c.Name = name;
-    graph.common[id] = std::move(c);
-    graph.order.push_back(id);
-    return id;
-  }
-  int64_t Literal(const std::string& kindOfLiteral, const std::string& text) {
-    int64_t id = Node("literal", "LiteralExpr");
-    graph.common[id].Operation.LiteralKind = kindOfLiteral;
-    graph.common[id].Operation.Text = text;
-    return id;
-  }
-  void Child(int64_t parent, const std::string& role, int64_t child, int64_t ordinal = 0) {
-    graph.children[parent][role].push_back(
-        qm::universalChild{child, qm::universalChildRecord{role, ordinal, "", false}});
-  }
-
-  explicit Program(int statements) {
-    const int64_t block = Node("block", "Scope");
-    graph.root = block;
-    for (int i = 0; i < statements; ++i) {
-      const std::string n = std::to_string(i);
-      int64_t call = Node("call", "CallExpr");
-      Child(call, "value", Node("identifier", "SymbolRef", "f"));
-      Child(call, "argument", Literal("number", n), 0);
-      Child(call, "argument", Literal("string", "\"s\""), 1);
-      int64_t sum = Node("binary", "OperationExpr");
-      graph.common[sum].Operation.Operator = "+";
-      Child(sum, "left", Node("identifier", "SymbolRef", "x" + std::to_string(i > 0 ? i - 1 : 0)));
-      Child(sum, "right", call);
-      int64_t assign = Node("assign", "AssignStmt", "x" + n);
-      Child(assign, "value", sum);
-      int64_t statement = assign;
-      if (i % 10 == 0) {
-        statement = Node("if", "IfStmt");
-        int64_t test = Node("binary", "OperationExpr");
-        graph.common[test].Operation.Operator = ">";
-        Child(test, "left", Node("identifier", "SymbolRef", "x0"));
-        Child(test, "right", Literal("number", "1"));
-        Child(statement, "condition", test);
-        int64_t then = Node("block", "Scope");
-        Child(then, "statement", assign);
-        Child(statement, "then", then);
-      }
-      Child(block, "statement", statement, i);
+std::unique_ptr<qm::testgen::Graph> Program(int statements) {
+  auto program = std::make_unique<qm::testgen::Graph>();
+  qm::testgen::Graph& g = *program;
+  const int64_t block = g.Block({});
+  const auto op = [](const char* symbol) {
+    return [symbol](qm::universalDecodedCommon& c) { c.Operation.Operator = symbol; };
+  };
+  for (int i = 0; i < statements; ++i) {
+    const std::string n = std::to_string(i);
+    const int64_t call = g.Node("call", "", {}, "CallExpr");
+    g.Child(call, "value", g.Id("f"));
+    g.Child(call, "argument", g.Num(n));
+    g.Child(call, "argument", g.Lit("string", "\"s\""));
+    const int64_t sum = g.Node("binary", "", op("+"));
+    g.Child(sum, "left", g.Id("x" + std::to_string(i > 0 ? i - 1 : 0)));
+    g.Child(sum, "right", call);
+    const int64_t assign = g.Node("assign", "x" + n, {}, "AssignStmt");
+    g.Child(assign, "value", sum);
+    int64_t statement = assign;
+    if (i % 10 == 0) {
+      statement = g.Node("if", "", {}, "IfStmt");
+      const int64_t test = g.Node("binary", "", op(">"));
+      g.Child(test, "left", g.Id("x0"));
+      g.Child(test, "right", g.Num("1"));
+      g.Child(statement, "condition", test);
+      g.Child(statement, "then", g.Block({assign}));
     }
+    g.Child(block, "statement", statement, i);
   }
-};
+  return program;
+}
 
 void BM_RSource(benchmark::State& state) {
-  const Program program(static_cast<int>(state.range(0)));
+  const auto program = Program(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto text = qm::universalRSourceOfGraph(program.graph, false, false);
+    auto text = qm::universalRSourceOfGraph(program->graph(), false, false);
     if (!text.ok()) state.SkipWithError(text.error().Text().c_str());
     bytes = text.ok() ? text->size() : 0;
     benchmark::DoNotOptimize(bytes);
@@ -127,8 +98,8 @@ void BM_RSource(benchmark::State& state) {
 BENCHMARK(BM_RSource)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReserveSymbols(benchmark::State& state) {
-  const Program program(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(qm::reserveUASTSymbols(program.graph).size());
+  const auto program = Program(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(qm::reserveUASTSymbols(program->graph()).size());
 }
 BENCHMARK(BM_ReserveSymbols)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -5,93 +5,37 @@
 // statement and the retry of every tenth are timed with the writers; and the
 // inline expansion of a function whose if-chain lowers to about 3000 flow
 // nodes, close to the lowering budget. Execution graphs are built directly,
-// so only generation is timed.
+// with the builder the generation tests use, so only generation is timed.
 #include <benchmark/benchmark.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../tests/backend/codegen/codegen_graph_builder.h"
 #include "backend/codegen/generation_state.h"
 #include "backend/codegen/hybrid_statements.h"
 #include "backend/codegen/inline_calls.h"
 
 namespace {
 
-struct Program {
-  qm::UniversalASTDocument doc;
-  std::deque<qm::UniversalASTNode> nodes;
-  qm::uastExecutionGraph graph;
-  int64_t next = 1;
-
-  Program() {
-    doc.LanguageProfile = "python";
-    graph.document = &doc;
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  int64_t Node(const std::string& kind, const std::string& structural, const std::string& name = "") {
-    const int64_t id = next++;
-    nodes.emplace_back();
-    nodes.back().ID = id;
-    nodes.back().StructuralKind = structural;
-    graph.nodes[id] = &nodes.back();
-    qm::universalDecodedCommon c;
-    c.Kind = kind;
-    c.ID = id;
-    c.Name = name;
-    graph.common[id] = std::move(c);
-    graph.order.push_back(id);
-    return id;
-  }
-  int64_t Integer(const std::string& text) {
-    const int64_t id = Node("literal", "LiteralExpr");
-    graph.common[id].Operation.LiteralKind = "integer";
-    graph.common[id].Operation.Text = text;
-    return id;
-  }
-  void Child(int64_t parent, const std::string& role, int64_t child) {
-    auto& list = graph.children[parent][role];
-    list.push_back(qm::universalChild{child, qm::universalChildRecord{role, static_cast<int64_t>(list.size()), "", false}});
-  }
-  void Relation(int64_t from, const std::string& kind, int64_t to) {
-    graph.relations[from][kind].push_back(qm::UniversalASTReference{"node", std::to_string(to)});
-  }
-  int64_t Assign(const std::string& name, int64_t value) {
-    const int64_t id = Node("assign", "AssignStmt", name);
-    Child(id, "expression", value);
-    return id;
-  }
-  int64_t Block(const std::vector<int64_t>& statements) {
-    const int64_t id = Node("block", "Scope");
-    for (int64_t s : statements) Child(id, "statement", s);
-    return id;
-  }
-};
+using Program = qm::testgen::Graph;
 
 // x<i> = i, and every tenth statement frob(x<i-1>), which no target has a
 // native contract for.
 std::unique_ptr<Program> Statements(int count) {
-  auto p = std::make_unique<Program>();
+  auto p = std::make_unique<Program>("python");
   std::vector<int64_t> statements;
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     if (i % 10 == 9) {
-      const int64_t callee = p->Node("identifier", "SymbolRef", "frob");
-      const int64_t call = p->Node("call", "CallExpr");
-      p->Child(call, "value", callee);
-      p->Relation(call, "call.calls", callee);
-      p->Child(call, "argument", p->Node("identifier", "SymbolRef", "x" + std::to_string(i - 1)));
-      const int64_t statement = p->Node("expression", "ExprStmt");
-      p->Child(statement, "expression", call);
-      statements.push_back(statement);
+      const int64_t call = p->CallNamed("frob", {p->Id("x" + std::to_string(i - 1))});
+      statements.push_back(p->ExprStmt(call));
     } else {
-      statements.push_back(p->Assign("x" + n, p->Integer(n)));
+      statements.push_back(p->Assign("x" + n, p->Lit("integer", n)));
     }
   }
-  p->graph.root = p->Block(statements);
+  p->Root(p->Block(statements));
   return p;
 }
 
@@ -131,7 +75,7 @@ BENCHMARK(BM_HybridRetryProtocol)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilli
 
 void BM_HybridStatements(benchmark::State& state) {
   const auto program = Statements(static_cast<int>(state.range(0)));
-  const auto& statements = program->graph.many(program->graph.root, "statement");
+  const auto& statements = program->graph().many(program->graph().root, "statement");
   std::size_t bytes = 0;
   for (auto _ : state) {
     qm::targetGen g;
@@ -139,7 +83,7 @@ void BM_HybridStatements(benchmark::State& state) {
     g.nativeDirect = true;
     g.hybridFallback = true;
     for (const qm::universalChild& s : statements) {
-      qm::Error err = qm::uastStatement(g, program->graph, s.ID);
+      qm::Error err = qm::uastStatement(g, program->graph(), s.ID);
       if (err) {
         state.SkipWithError(err.Text().c_str());
         return;
@@ -157,35 +101,21 @@ BENCHMARK(BM_HybridStatements)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 // f(a, c) with ten conditionals `if (c) { a = 1 }` before `return a`,
 // called as f(x, k): 3070 flow-node visits.
 void BM_InlineIfChain(benchmark::State& state) {
-  Program p;
+  Program p("python");
   std::vector<int64_t> statements;
-  for (int i = 0; i < 10; ++i) {
-    const int64_t branch = p.Node("if", "IfStmt");
-    p.Child(branch, "condition", p.Node("identifier", "SymbolRef", "c"));
-    const int64_t then = p.Block({p.Assign("a", p.Integer("1"))});
-    p.Child(branch, "then", then);
-    p.Relation(branch, "control.true", then);
-    statements.push_back(branch);
-  }
-  const int64_t ret = p.Node("return", "ReturnStmt");
-  p.Child(ret, "expression", p.Node("identifier", "SymbolRef", "a"));
-  statements.push_back(ret);
+  for (int i = 0; i < 10; ++i) statements.push_back(p.If(p.Id("c"), p.Block({p.Assign("a", p.Lit("integer", "1"))})));
+  statements.push_back(p.Return(p.Id("a")));
   const int64_t body = p.Block(statements);
-  const int64_t function = p.Node("function", "FunctionDecl", "f");
-  p.graph.common[function].Type.Kind = "function";
-  p.graph.common[function].Type.Result = std::make_shared<qm::SemanticType>();
-  p.graph.common[function].Type.Result->Kind = "double";
-  p.Child(function, "parameter", p.Node("parameter", "ParameterDecl", "a"));
-  p.Child(function, "parameter", p.Node("parameter", "ParameterDecl", "c"));
-  p.Child(function, "body", body);
-  const int64_t call = p.Node("call", "CallExpr");
-  p.Child(call, "argument", p.Node("identifier", "SymbolRef", "x"));
-  p.Child(call, "argument", p.Node("identifier", "SymbolRef", "k"));
+  const int64_t function = p.Function({p.Param("a"), p.Param("c")}, body, "double", "f");
+  // The call carries only its arguments: the function is handed over.
+  const int64_t call = p.Node("call", "", {}, "CallExpr");
+  p.Child(call, "argument", p.Id("x"));
+  p.Child(call, "argument", p.Id("k"));
   std::size_t bytes = 0;
   for (auto _ : state) {
     qm::targetGen g;
     g.target = "python";
-    auto text = qm::uastInlineCall(g, p.graph, function, call, {"x", "k"});
+    auto text = qm::uastInlineCall(g, p.graph(), function, call, {"x", "k"});
     if (!text.ok()) {
       state.SkipWithError(text.error().Text().c_str());
       return;
