@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "support/error.h"
+#include "support/result.h"
 
 namespace qm {
 
@@ -46,5 +47,17 @@ class LazyCatalogue {
   Error error_;
   int loads_ = 0;
 };
+
+// The loader of a catalogue whose builder returns the record or an error:
+// `LazyCatalogue<T> cache(loadResultOf(&buildT));`.
+template <class T>
+std::function<Error(T&)> loadResultOf(Result<T> (*build)()) {
+  return [build](T& out) -> Error {
+    Result<T> built = build();
+    if (!built.ok()) return built.error();
+    out = std::move(built).value();
+    return Error();
+  };
+}
 
 }  // namespace qm

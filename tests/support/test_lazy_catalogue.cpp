@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/format.h"
 #include "support/lazy_catalogue.h"
 
 namespace qm {
@@ -36,6 +37,30 @@ TEST(LazyCatalogue, KeepsTheFirstFailureAndAnEmptyRecord) {
   EXPECT_EQ(c.Get(), "");
   EXPECT_EQ(c.Load().Text(), "catalogue: broken row 3");
   EXPECT_EQ(runs, 1);
+}
+
+// Builders that count their runs, for the loader over a result.
+int g_builds = 0;
+Result<std::string> BuildRecord() {
+  ++g_builds;
+  return std::string("record");
+}
+Result<std::string> BuildFailure() {
+  ++g_builds;
+  return Errorf("build: %s", "no rows");
+}
+
+TEST(LazyCatalogue, LoaderOfAResultKeepsTheValueOrTheError) {
+  g_builds = 0;
+  LazyCatalogue<std::string> good(loadResultOf(&BuildRecord));
+  LazyCatalogue<std::string> bad(loadResultOf(&BuildFailure));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(good.Load());
+    EXPECT_EQ(good.Get(), "record");
+    EXPECT_EQ(bad.Load().Text(), "build: no rows");
+    EXPECT_EQ(bad.Get(), "");
+  }
+  EXPECT_EQ(g_builds, 2);
 }
 
 }  // namespace

@@ -11,12 +11,7 @@ namespace {
 bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 EmissionRecipeRegistryCache& processCache() {
-  static EmissionRecipeRegistryCache cache([](EmissionRecipeRegistry& out) -> Error {
-    auto built = compileGeneratedEmissionRecipes();
-    if (!built.ok()) return built.error();
-    out = std::move(built).value();
-    return Error();
-  });
+  static EmissionRecipeRegistryCache cache(loadResultOf(&compileGeneratedEmissionRecipes));
   return cache;
 }
 

@@ -29,12 +29,7 @@ UASTTargetPreservationMatrix emptyMatrix(const std::string& basisSHA256, const s
 }
 
 TargetPreservationCache& processCache() {
-  static TargetPreservationCache cache([](UASTTargetPreservationMatrix& out) -> qm::Error {
-    auto built = buildUniversalTargetPreservationMatrix();
-    if (!built.ok()) return built.error();
-    out = std::move(built).value();
-    return qm::Error();
-  });
+  static TargetPreservationCache cache(loadResultOf(&buildUniversalTargetPreservationMatrix));
   return cache;
 }
 

@@ -281,12 +281,7 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
 }
 
 ProjectionObligationCache& processCache() {
-  static ProjectionObligationCache cache([](ProjectionObligationAnalysis& out) -> Error {
-    auto built = buildUniversalProjectionObligationAnalysis();
-    if (!built.ok()) return built.error();
-    out = std::move(built).value();
-    return Error();
-  });
+  static ProjectionObligationCache cache(loadResultOf(&buildUniversalProjectionObligationAnalysis));
   return cache;
 }
 

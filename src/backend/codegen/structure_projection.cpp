@@ -59,12 +59,7 @@ std::string useOf(const std::map<std::string, std::string>& uses, std::string_vi
 }
 
 StructureProjectionRegistryCache& processCache() {
-  static StructureProjectionRegistryCache cache([](UASTStructureProjectionRegistry& out) -> Error {
-    auto built = buildUniversalStructureProjectionRegistry();
-    if (!built.ok()) return built.error();
-    out = std::move(built).value();
-    return Error();
-  });
+  static StructureProjectionRegistryCache cache(loadResultOf(&buildUniversalStructureProjectionRegistry));
   return cache;
 }
 

@@ -22,12 +22,7 @@ std::string join(const std::vector<std::string>& values, std::string_view sep) {
 }
 
 TargetSyntaxTemplateCache& processCache() {
-  static TargetSyntaxTemplateCache cache([](TargetSyntaxTemplateAnalysis& out) -> Error {
-    auto built = buildTargetSyntaxTemplateAnalysis();
-    if (!built.ok()) return built.error();
-    out = std::move(built).value();
-    return Error();
-  });
+  static TargetSyntaxTemplateCache cache(loadResultOf(&buildTargetSyntaxTemplateAnalysis));
   return cache;
 }
 

@@ -33,12 +33,7 @@ std::vector<std::string> registryTargets() {
 }
 
 TargetCapabilityMatrixCache& processCache() {
-  static TargetCapabilityMatrixCache cache([](UASTTargetCapabilityMatrix& out) -> Error {
-    auto built = buildUniversalTargetCapabilityMatrix();
-    if (!built.ok()) return built.error();
-    out = std::move(built).value();
-    return Error();
-  });
+  static TargetCapabilityMatrixCache cache(loadResultOf(&buildUniversalTargetCapabilityMatrix));
   return cache;
 }
 
