@@ -3,7 +3,12 @@
 // temporary directory and the modules they name beside the batch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +219,114 @@ TEST_F(CrossprobeModules, FilesOfEachKind) {
   EXPECT_EQ(kinds, (std::map<std::string, std::string>{{"five.asm", "ASSEMBLY_MODULE win64"},
                                                          {"one.se", "SEMANTIC_MODULE"},
                                                          {"tool.exe", "NATIVE_EXTERNAL unknown"}}));
+}
+
+// How a translated program is run where its toolchain is installed: the
+// file it is written to and the shell command, run in its directory, that
+// builds and runs it.
+struct Runner {
+  const char* target;
+  const char* tool;
+  const char* file;
+  const char* command;
+};
+
+constexpr Runner kRunners[] = {
+    {"python", "python3", "program.py", "python3 program.py"},
+    {"r", "Rscript", "program.R", "Rscript program.R"},
+    {"go", "go", "program.go",
+     // The build cache is shared between runs (Go keeps it safe for
+     // concurrent builds); a fresh one would rebuild the standard library.
+     "GOCACHE=\"${TMPDIR:-/tmp}/qm-test-gocache\" GOPATH=\"$PWD/.gopath\" GO111MODULE=off go build -o prog program.go "
+     ">build.log 2>&1 && ./prog"},
+};
+
+// The printed lines of a program (R's "[1] " prefixes dropped), or
+// "<failed>" with the status when it did not build or run.
+std::string Printed(const fs::path& dir, const Runner& runner, const std::string& code) {
+  fs::create_directories(dir);
+  WriteText(dir / runner.file, code);
+  const std::string cmd = "cd '" + dir.string() + "' && " + runner.command + " > run.out 2> run.err";
+  const int rc = std::system(cmd.c_str());
+  if (rc != 0) return "<failed " + std::to_string(rc) + ">: " + testutil::ReadFile(dir / "run.err");
+  std::string out;
+  std::istringstream lines(testutil::ReadFile(dir / "run.out"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("[1] ", 0) == 0) line = line.substr(4);
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST_F(CrossprobeModules, SourceDirectoryTranslatesAndPrints) {
+  // The program is a real one: its SP text comes from the batch, and only
+  // its module list is set here.
+  testutil::CrossprobeResult lowered =
+      Run(R"([{"id":"p","mode":"semantic-sp","source":"python","code":"print(1)\n"}])");
+  ASSERT_EQ(lowered.status, 0) << lowered.err;
+  auto sp = json::Parse(lowered.out);
+  ASSERT_TRUE(sp.ok() && sp->is_array() && sp->items().size() == 1u) << lowered.out.substr(0, 400);
+  const json::Value* text = sp->items()[0].Find("code");
+  ASSERT_NE(text, nullptr) << lowered.out.substr(0, 400);
+  auto program = ParseSemanticSP(text->text());
+  ASSERT_TRUE(program.ok()) << program.error().Text();
+  (*program)->Origin.Modules = {"lib"};
+  ASSERT_TRUE((*program)->UniversalAST);
+  (*program)->UniversalAST->Origin.Modules = {"lib"};
+  const std::string stored = *MarshalSemanticSP(program->get());
+
+  // The directory: its primary file (the first of its language) and one
+  // more, each printing a number.
+  WriteText(dir_ / "lib" / "a.py", "print(2)\n");
+  WriteText(dir_ / "lib" / "b.py", "print(3)\n");
+
+  std::string batch = "[";
+  for (const Runner& runner : kRunners) {
+    batch += std::string(batch.size() > 1 ? "," : "") + R"({"id":")" + runner.target +
+             R"(","mode":"from-semantic-sp","target":")" + runner.target + R"(","code":)" + json::Quoted(stored) + "}";
+  }
+  batch += "]";
+  auto translate = [&] {
+    testutil::CrossprobeResult r = Run(batch, Env());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> codes;
+    auto out = json::Parse(r.out);
+    EXPECT_TRUE(out.ok() && out->is_array()) << r.out.substr(0, 2000);
+    if (!out.ok() || !out->is_array()) return codes;
+    for (const json::Value& response : out->items()) {
+      const json::Value* code = response.Find("code");
+      const json::Value* error = response.Find("error");
+      codes[response.Find("id")->text()] = code ? code->text() : "error: " + (error ? error->text() : "");
+    }
+    return codes;
+  };
+  const std::map<std::string, std::string> first = translate();
+  ASSERT_EQ(first.size(), std::size(kRunners));
+
+  // One module stored, its other file named as a dependency.
+  std::vector<std::string> modules = StoredModules();
+  ASSERT_EQ(modules.size(), 1u);
+  const std::string meta = testutil::ReadFile(StoreRoot() / "modules" / modules[0] / "module.meta");
+  EXPECT_EQ(meta.rfind("{\n  \"identity\": \"lib\",\n", 0), 0u) << meta;
+  EXPECT_NE(meta.find("\"dependencies\": [\n    \"lib/b.py\"\n  ]"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("\"frontend\": \"python\""), std::string::npos) << meta;
+
+  // The program's own statements run first, then the module's: its primary
+  // file's before the joined file's.
+  for (const Runner& runner : kRunners) {
+    SCOPED_TRACE(runner.target);
+    const std::string& code = first.at(runner.target);
+    ASSERT_NE(code.rfind("error: ", 0), 0u) << code;
+    if (std::system((std::string("command -v ") + runner.tool + " > /dev/null 2>&1").c_str()) != 0) {
+      std::cout << "[  SKIPPED ] " << runner.target << ": " << runner.tool << " is not installed\n";
+      continue;
+    }
+    EXPECT_EQ(Printed(dir_ / "run" / runner.target, runner, code), "1\n2\n3\n") << code;
+  }
+
+  // Again: the same texts from the stored module, nothing rewritten.
+  EXPECT_EQ(translate(), first);
+  EXPECT_EQ(StoredModules(), modules);
 }
 
 }  // namespace

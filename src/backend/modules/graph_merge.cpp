@@ -1,5 +1,6 @@
 #include "backend/modules/graph_merge.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "backend/uast/semantic_compat.h"
 #include "backend/uast/semantic_document.h"
 #include "support/format.h"
+#include "support/json.h"
 
 namespace qm {
 
@@ -197,10 +199,27 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
   }
   const int64_t dstRoot = dst->Nodes.front().ID;
   const int64_t srcRoot = rebased.front().ID;
+  // The source becomes the root's last statement: past the count of the
+  // root's children and past every statement ordinal it already has (a
+  // frontend may number its statements with gaps). At the largest ordinal
+  // the relation order, which the child index keeps, puts it last.
   int64_t ordinal = 0;
+  int64_t past = 0;
   for (const UniversalASTRelation& relation : dst->Relations) {
-    if (relation.Kind == "syntax.child" && relation.From == dstRoot) ++ordinal;
+    if (relation.Kind != "syntax.child" || relation.From != dstRoot) continue;
+    ++ordinal;
+    auto role = relation.Attributes.find("role");
+    auto at = relation.Attributes.find("ordinal");
+    if (role == relation.Attributes.end() || at == relation.Attributes.end()) continue;
+    std::string name;
+    int64_t value = 0;
+    if (json::Decode(role->second, name, json::DecodeMode::Lenient) || name != "statement" ||
+        json::Decode(at->second, value, json::DecodeMode::Lenient)) {
+      continue;
+    }
+    past = std::max(past, value == std::numeric_limits<int64_t>::max() ? value : value + 1);
   }
+  ordinal = std::max(ordinal, past);
   UniversalASTRelation link;
   link.Kind = "syntax.child";
   link.From = dstRoot;

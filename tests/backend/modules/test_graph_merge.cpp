@@ -84,6 +84,36 @@ TEST(GraphJoin, RootLinkAndNumbering) {
   EXPECT_EQ(src.Nodes[0].Fields.count("id"), 0u);  // the source is only read
 }
 
+TEST(GraphJoin, SourceIsTheLastStatementWhateverTheNumbering) {
+  // The root's statement ordinals against the link's ordinal: the count of
+  // the root's children, or one past the largest statement ordinal.
+  struct Case {
+    const char* name;
+    std::vector<UniversalASTRelation> relations;
+    int64_t ordinal;
+  };
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"dense", {Child(0, 1, "statement", 0), Child(0, 2, "statement", 1)}, 2},
+      {"gaps", {Child(0, 1, "statement", 0), Child(0, 2, "statement", 5)}, 6},
+      {"out of order", {Child(0, 1, "statement", 7), Child(0, 2, "statement", 2)}, 8},
+      // Other roles and ill-typed ordinals only count.
+      {"other role", {Child(0, 1, "body", 9), Child(0, 2, "statement", 0)}, 2},
+      {"ill-typed", {Rel("syntax.child", 0, "node", "1", {{"role", Text("statement")}, {"ordinal", Text("9")}})}, 1},
+      {"at the limit", {Child(0, 1, "statement", kMax)}, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UniversalASTDocument dst = Doc({Node(0, "Scope"), Node(1, "Scope"), Node(2, "Scope")}, c.relations);
+    UniversalASTDocument src = Doc({Node(0, "Scope")});
+    ASSERT_FALSE(mergeCanonicalUniversalASTRaw(&dst, &src));
+    const UniversalASTRelation& link = dst.Relations.back();
+    EXPECT_EQ(link.To.ID, "3");
+    EXPECT_EQ(link.Attributes.at("ordinal"), Int(c.ordinal));
+  }
+}
+
 TEST(GraphJoin, ContractsSharedByKindAndPayload) {
   const std::string shared = R"({"b":1,"a":2})";
   UniversalASTDocument dst = Doc({Node(0, "Scope")});
