@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../backend/modules/module_fixtures.h"
+#include "../backend/modules/package_fixtures.h"
 #include "../testing/crossprobe_run.h"
 #include "backend/modules/package_manifest.h"
 #include "backend/modules/sp_forms.h"
@@ -145,7 +146,11 @@ TEST_F(CrossprobeModules, PlanAndLinkMessages) {
       Stored({"pkg:python:requests"}),
       Stored({"pkg/p.smod"}),
   };
-  std::vector<std::string> answers = Answers(codes, Env());
+  // Registries are asked at a closed loopback port.
+  testpkg::ClosedPort closed;
+  WriteText(dir_ / "endpoints.json", "{\"pythonIndexBase\":\"" + closed.Base() + "\"}");
+  std::vector<std::string> answers =
+      Answers(codes, Env() + " QUILLMORPH_ENDPOINTS='" + (dir_ / "endpoints.json").string() + "'");
   ASSERT_EQ(answers.size(), codes.size());
   EXPECT_EQ(answers[0], R"(error: semantic module link root "c" is not declared in origin modules)");
   EXPECT_EQ(answers[1], "error: semantic module link plan has no roots");
@@ -157,7 +162,7 @@ TEST_F(CrossprobeModules, PlanAndLinkMessages) {
   EXPECT_EQ(answers[6], R"(error: link semantic module "empty/e.smod": module contains no linkable semantic units)");
   EXPECT_EQ(answers[7], R"(error: unsafe module name "../escape")");
   EXPECT_EQ(answers[8], R"(error: MODULE_NOT_INSTALLED "pkg:python:requests": automatic python package import )"
-                        "failed: package import is not available");
+                        "failed: pypi lookup: Get \"" + closed.Base() + "/pypi/requests/json\": Couldn't connect to server");
   EXPECT_TRUE(ReachedEmission(answers[9])) << answers[9];
 }
 

@@ -113,11 +113,6 @@ size_t NodeCount(const SemanticProgram* program) {
 
 }  // namespace
 
-Result<std::shared_ptr<SemanticPackageManifest>> ImportPackage(std::string_view, std::string_view,
-                                                               std::string_view) {
-  return Error::New("package import is not available");
-}
-
 SemanticPackageRef semanticPackageReference(std::string_view reference) {
   std::string trimmed = Trim(reference);
   SemanticPackageRef ref;
@@ -295,7 +290,8 @@ Error UniversalModuleResolver::linkPackageName(SemanticProgram* program, std::st
   const bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&
                          name.find('\\') == std::string_view::npos && name != "." && name != "..";
   for (const modfs::DirEntry& entry : entries) {
-    if (!entry.IsDir) continue;
+    // A package directory being written (".tmp-" in its name) is not one yet.
+    if (!entry.IsDir || entry.Name.find(".tmp-") != std::string::npos) continue;
     const std::string dir = modfs::Join(Store.Root, entry.Name);
     if (plainName) {
       std::string exact = modfs::Join(dir, std::string(name) + ".smod");

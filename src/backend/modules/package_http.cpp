@@ -219,13 +219,11 @@ Result<HttpAnswer> HttpGet(std::string_view url, const HttpGetOptions& options) 
     Transfer t;
     t.curl = curl;
     t.options = &options;
-    char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
@@ -243,8 +241,9 @@ Result<HttpAnswer> HttpGet(std::string_view url, const HttpGetOptions& options) 
 
     if (t.sink_error) return t.sink_error;
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && t.body_refused)) {
-      std::string reason = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(code));
-      return Errorf("Get %q: %s", current, reason);
+      // The library's short text: the long one carries timings, and answers
+      // must read the same on every run.
+      return Errorf("Get %q: %s", current, std::string(curl_easy_strerror(code)));
     }
     if (IsRedirect(status) && !redirect.empty()) {
       if (hop == kMaxRedirects) return Errorf("Get %q: stopped after %d redirects", current, kMaxRedirects);

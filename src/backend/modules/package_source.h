@@ -43,6 +43,11 @@ struct PackageChecksum {
   bool empty() const { return Algorithm.empty(); }
 };
 
+// An error of a spent budget (too many bytes or entries); such an error
+// stops an import even where a broken archive would be passed over.
+Error UnpackLimitError(std::string text);
+bool IsUnpackLimitError(const Error& err);
+
 enum class ArchiveKind { None, Zip, TarGz };
 ArchiveKind archiveKindOf(std::string_view name);
 

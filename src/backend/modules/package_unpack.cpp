@@ -15,6 +15,11 @@ namespace qm {
 
 namespace {
 
+class UnpackLimitNode final : public ErrorNode {
+ public:
+  explicit UnpackLimitNode(std::string text) : ErrorNode(std::move(text), nullptr) {}
+};
+
 Error ArchiveError(struct archive* a, std::string_view fallback) {
   const char* text = archive_error_string(a);
   return Error::New(text != nullptr && *text != '\0' ? std::string(text) : std::string(fallback));
@@ -54,7 +59,7 @@ Error CopyEntry(struct archive* a, const std::string& target, UnpackBudget* budg
       break;
     }
     if (budget->Bytes + n > kMaxUnpackBytes) {
-      err = Errorf("archive expands beyond %d bytes", static_cast<long long>(kMaxUnpackBytes));
+      err = UnpackLimitError(Sprintf("archive expands beyond %d bytes", static_cast<long long>(kMaxUnpackBytes)));
       break;
     }
     budget->Bytes += n;
@@ -75,7 +80,7 @@ Error ExtractEntries(struct archive* a, const std::string& dest, UnpackBudget* b
     if (r == ARCHIVE_EOF) return {};
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return ArchiveError(a, "archive header cannot be read");
     if (++budget->Entries > kMaxUnpackEntries) {
-      return Errorf("archive holds more than %d entries", static_cast<long long>(kMaxUnpackEntries));
+      return UnpackLimitError(Sprintf("archive holds more than %d entries", static_cast<long long>(kMaxUnpackEntries)));
     }
     const char* raw = archive_entry_pathname(entry);
     std::string name = raw != nullptr ? raw : "";
@@ -92,6 +97,10 @@ Error ExtractEntries(struct archive* a, const std::string& dest, UnpackBudget* b
 }
 
 }  // namespace
+
+Error UnpackLimitError(std::string text) { return Error(std::make_shared<UnpackLimitNode>(std::move(text))); }
+
+bool IsUnpackLimitError(const Error& err) { return err.As<UnpackLimitNode>() != nullptr; }
 
 std::string cleanPath(std::string_view path) {
   bool rooted = !path.empty() && path.front() == '/';

@@ -64,7 +64,9 @@ struct ModuleImportOptions {
 using PackageImporter = std::function<Result<std::shared_ptr<SemanticPackageManifest>>(
     std::string_view store_root, std::string_view name, std::string_view language)>;
 
-// The system's package importer: "package import is not available".
+// The system's package importer (backend/modules/package_import.h): the
+// package from its registry, archive or directory, stored with its
+// dependencies; endpoints from QUILLMORPH_ENDPOINTS, read on every call.
 Result<std::shared_ptr<SemanticPackageManifest>> ImportPackage(std::string_view store_root, std::string_view name,
                                                                std::string_view language);
 
@@ -98,6 +100,10 @@ std::vector<std::string> semanticProgramSymbolIdentities(SemanticProgram* progra
 // universal AST by the document projection.
 std::shared_ptr<SemanticProgram> opaqueNativeExternalProgram(std::string_view identity, std::string_view bytes,
                                                              const Error& cause);
+
+// A lifted program carries only a statement tree: it gets its universal AST
+// from the document projection, keeping its origin and metadata.
+Error giveCanonicalUAST(SemanticProgram* program);
 
 // SHA-256 of the primary's bytes followed by the 32-byte digest of every
 // other file in order (unreadable files left out), as hexadecimal.

@@ -88,6 +88,8 @@ bool HasBody(const SemanticProgram* p) { return p != nullptr && p->Body != nullp
 
 }  // namespace
 
+Error giveCanonicalUAST(SemanticProgram* program) { return GiveCanonicalUAST(program); }
+
 std::shared_ptr<SemanticProgram> opaqueNativeExternalProgram(std::string_view identity, std::string_view bytes,
                                                              const Error& cause) {
   auto program = NewSemanticProgram(std::make_shared<BlockStmt>(), "eager_left_to_right");

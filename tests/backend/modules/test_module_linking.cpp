@@ -11,6 +11,7 @@
 #include "backend/modules/sp_forms.h"
 #include "backend/modules/spz.h"
 #include "module_fixtures.h"
+#include "package_fixtures.h"
 #include "support/format.h"
 
 namespace qm {
@@ -373,9 +374,15 @@ TEST_F(LinkingTest, DirectoryNextToTheProgramIsImportedAndStored) {
 }
 
 TEST_F(LinkingTest, AutomaticReferencesThroughThePackageImporter) {
-  EXPECT_EQ(Link(Linking({"pkg:python:requests"}).get()).Text(),
-            R"(MODULE_NOT_INSTALLED "pkg:python:requests": automatic python package import failed: )"
-            "package import is not available");
+  {
+    // The system's importer asks the registry (here a closed loopback port).
+    testpkg::ClosedPort closed;
+    WriteText(dir_ / "endpoints.json", "{\"pythonIndexBase\":\"" + closed.Base() + "\"}");
+    testmod::ScopedEnv endpoints("QUILLMORPH_ENDPOINTS", (dir_ / "endpoints.json").string());
+    EXPECT_EQ(Link(Linking({"pkg:python:requests"}).get()).Text(),
+              R"(MODULE_NOT_INSTALLED "pkg:python:requests": automatic python package import failed: )"
+              "pypi lookup: Get \"" + closed.Base() + "/pypi/requests/json\": Couldn't connect to server");
+  }
   std::vector<std::string> calls;
   auto fake = [&](std::shared_ptr<SemanticPackageManifest> manifest, Error err = Error()) {
     return [&calls, manifest, err](std::string_view root, std::string_view name,

@@ -1,0 +1,152 @@
+// Short package names and the expansion of archives nested in a package.
+#include <sys/stat.h>
+
+#include <utility>
+#include <vector>
+
+#include "backend/modules/module_fs.h"
+#include "backend/modules/package_http.h"
+#include "backend/modules/package_import.h"
+#include "support/format.h"
+
+namespace qm {
+
+namespace {
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string TrimSpace(std::string_view s) {
+  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string_view TrimSlashes(std::string_view s) {
+  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  return s;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The last element of a "/"-separated path, separators at the end ignored:
+// "/" for a path of separators only, "." for an empty one.
+std::string LastElement(std::string_view path) {
+  if (path.empty()) return ".";
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path == "/") return "/";
+  size_t cut = path.rfind('/');
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// Copies the tree `src` into `dst` (directories 0755, files 0644), the
+// bytes counted against the budget.
+Error CopyTree(const std::string& src, const std::string& dst, UnpackBudget* budget) {
+  std::vector<std::pair<std::string, std::string>> stack{{src, dst}};
+  while (!stack.empty()) {
+    auto [from, to] = stack.back();
+    stack.pop_back();
+    QM_TRY(modfs::MakeDirs(to));
+    QM_TRY_ASSIGN(std::vector<modfs::DirEntry> entries, modfs::ReadDir(from));
+    for (const modfs::DirEntry& e : entries) {
+      std::string a = modfs::Join(from, e.Name);
+      std::string b = modfs::Join(to, e.Name);
+      struct stat st {};
+      if (::lstat(a.c_str(), &st) != 0) return modfs::PathError("lstat", a, errno);
+      if (S_ISDIR(st.st_mode)) {
+        stack.emplace_back(a, b);
+        continue;
+      }
+      if (budget->Bytes + st.st_size > kMaxUnpackBytes) {
+        return UnpackLimitError(Sprintf("archive expands beyond %d bytes", static_cast<long long>(kMaxUnpackBytes)));
+      }
+      budget->Bytes += st.st_size;
+      QM_TRY(copyFile(a, b));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string shortPackageName(std::string_view source, std::string_view fallback) {
+  std::string candidate(source);
+  std::string trimmed = TrimSpace(source);
+  if (trimmed.find("://") == std::string::npos) {
+    std::string slashed = trimmed;
+    for (char& c : slashed) {
+      if (c == '\\') c = '/';
+    }
+    if (!slashed.empty()) {
+      std::string last = LastElement(slashed);
+      if (last != "." && last != "/" && !last.empty()) candidate = last;
+    }
+  }
+  if (!pkgnet::URLHost(candidate).empty()) {
+    const std::string full_path = pkgnet::URLPath(candidate);
+    std::string_view path = TrimSlashes(full_path);
+    size_t cut = path.rfind('/');
+    std::string segment(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    if (!segment.empty()) {
+      if (EndsWith(segment, ".git")) segment.resize(segment.size() - 4);
+      return segment;
+    }
+  }
+  if (candidate.find('/') != std::string::npos) {
+    std::string_view t = TrimSlashes(candidate);
+    size_t cut = t.rfind('/');
+    return std::string(cut == std::string_view::npos ? t : t.substr(cut + 1));
+  }
+  if (size_t colon = candidate.rfind(':'); colon != std::string::npos) return candidate.substr(colon + 1);
+  if (TrimSpace(candidate).empty()) return std::string(fallback);
+  for (const char* ending : {".tar.gz", ".tgz", ".whl", ".zip", ".git"}) {
+    if (EndsWith(candidate, ending)) candidate.resize(candidate.size() - std::string_view(ending).size());
+  }
+  return candidate;
+}
+
+Error expandNestedArchives(const std::string& root, int maxDepth, UnpackBudget* budget) {
+  if (maxDepth <= 0) return {};
+  QM_TRY_ASSIGN(std::vector<modfs::DirEntry> entries, modfs::ReadDir(root));
+  for (const modfs::DirEntry& e : entries) {
+    std::string path = modfs::Join(root, e.Name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      QM_TRY(expandNestedArchives(path, maxDepth - 1, budget));
+      continue;
+    }
+    std::string lower = Lower(e.Name);
+    if (!EndsWith(lower, ".zip") && !EndsWith(lower, ".whl") && !EndsWith(lower, ".tar.gz") &&
+        !EndsWith(lower, ".tgz")) {
+      continue;
+    }
+    PackageRootOptions options;
+    options.Budget = budget;
+    auto unpacked = packageRoot(path, options);
+    if (!unpacked.ok()) {
+      if (IsUnpackLimitError(unpacked.error())) return unpacked.error();
+      continue;
+    }
+    std::string target = path;
+    for (const char* ending : {".tar.gz", ".whl", ".zip"}) {
+      if (EndsWith(target, ending)) target.resize(target.size() - std::string_view(ending).size());
+    }
+    target += ".expanded";
+    Error copied = CopyTree(unpacked->Dir, target, budget);
+    unpacked->Release();
+    QM_TRY(copied);
+    QM_TRY(expandNestedArchives(target, maxDepth - 1, budget));
+  }
+  return {};
+}
+
+}  // namespace qm
