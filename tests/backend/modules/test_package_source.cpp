@@ -379,13 +379,13 @@ TEST_F(PackageSourceTest, FetchBytesAnswersTheBodyOrTheStatusTextAlone) {
   testpkg::ClosedPort closed;
   auto refused = pkgnet::fetchBytes(closed.Base() + "/x");
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().Text().rfind("Get \"" + closed.Base() + "/x\": ", 0), 0u) << refused.error().Text();
+  EXPECT_EQ(refused.error().Text(), "Get \"" + closed.Base() + "/x\": Couldn't connect to server");
 
   pkgnet::SetPackageHttpTimeout(100);
   auto slow = pkgnet::fetchBytes(server.Base() + "/slow");
   pkgnet::SetPackageHttpTimeout(20000);
   ASSERT_FALSE(slow.ok());
-  EXPECT_NE(slow.error().Text().find("timed out"), std::string::npos) << slow.error().Text();
+  EXPECT_EQ(slow.error().Text(), "Get \"" + server.Base() + "/slow\": Timeout was reached");
 }
 
 TEST(PackageHttp, TheTimeOutIsSetOnceAndLoopbackRulesHold) {
