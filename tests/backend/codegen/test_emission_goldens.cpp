@@ -28,6 +28,7 @@
 #include "backend/frontend/lower_matrix.h"
 #include "emission_graph.h"
 #include "lang/language.h"
+#include "golden_run.h"
 #include "prelude_run.h"
 
 namespace qm {
@@ -35,21 +36,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path GoldenDir() { return fs::path(QM_SOURCE_DIR) / "tests/backend/codegen/golden"; }
-
-bool Updating() {
-  const char* v = std::getenv("QM_UPDATE_GOLDEN");
-  return v != nullptr && std::string(v) == "1";
-}
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Extension(LanguageId id) { return std::string(Info(id).extensions[0]).substr(1); }
+using testgolden::Extension;
+using testgolden::GoldenDir;
+using testgolden::ReadText;
+using testgolden::Updating;
 
 // The expected files of one generation: text or refusal.
 void Check(const fs::path& dir, const std::string& stem, const std::string& ext, const Result<std::string>& got,
@@ -140,96 +130,30 @@ TEST(EmissionGoldens, SwitchWithMultiPatternCaseAndDefault) {
 
 // Native goldens that compile where the toolchain is installed must print
 // what <target>.native.out holds (written by the update run, then read like
-// the texts). A row of kKnownFaults names a golden that does not yet compile
-// or run correctly, with the reason.
-struct Toolchain {
-  std::string target;
-  std::string tool;
-  std::string file;                             // the name the source is written under
-  std::vector<std::vector<std::string>> steps;  // "{tool}" and "{file}" are replaced; the last step's output counts
-};
-
-const std::vector<Toolchain>& Toolchains() {
-  static const std::vector<Toolchain> kToolchains = {
-      {"python", "python3", "main.py", {{"{tool}", "{file}"}}},
-      {"c", "gcc", "main.c", {{"{tool}", "-std=c11", "-o", "main", "{file}", "-lm"}, {"./main"}}},
-      {"cpp", "g++", "main.cpp", {{"{tool}", "-std=c++17", "-o", "main", "{file}"}, {"./main"}}},
-      {"go", "go", "main.go", {{"{tool}", "build", "-o", "main", "{file}"}, {"./main"}}},
-      {"rust",
-       "rustc",
-       "main.rs",
-       {{"{tool}", "--edition", "2021", "-A", "warnings", "-o", "main", "{file}"}, {"./main"}}},
-      {"java", "javac", "Main.java", {{"{tool}", "{file}"}, {"java", "-cp", ".", "Main"}}},
-      {"r", "Rscript", "main.r", {{"{tool}", "{file}"}}},
-  };
-  return kToolchains;
-}
-
-struct KnownFault {
-  std::string golden, target, reason;
-};
-
-const std::vector<KnownFault> kKnownFaults = {
-    {"function_calls", "go", "an inline call binds its arguments as any, and any + any does not compile"},
-    {"function_calls", "java",
-     "a function of two parameters is declared as a one-argument Function, and an inline call binds its arguments as "
-     "Object"},
-};
-
-class NativeGoldensRun : public ::testing::TestWithParam<Toolchain> {};
+// the texts). Known faults (golden_run.h) are left out with their reason.
+class NativeGoldensRun : public ::testing::TestWithParam<testgolden::Toolchain> {};
 
 TEST_P(NativeGoldensRun, CompileAndPrint) {
-  const Toolchain& chain = GetParam();
+  const testgolden::Toolchain& chain = GetParam();
   const std::string tool = testutil::FindTool(chain.tool);
   if (tool.empty()) GTEST_SKIP() << chain.tool << " is not installed";
-  std::vector<fs::path> dirs;
-  for (const fs::directory_entry& entry : fs::directory_iterator(GoldenDir())) {
-    if (entry.is_directory()) dirs.push_back(entry.path());
-  }
-  std::sort(dirs.begin(), dirs.end());
-  const std::string ext = Extension(*LanguageNamed(chain.target));
-  for (const fs::path& dir : dirs) {
-    const fs::path source = dir / (chain.target + ".native." + ext);
-    if (!fs::exists(source)) continue;
-    bool known = false;
-    for (const KnownFault& f : kKnownFaults) known = known || (f.golden == dir.filename() && f.target == chain.target);
-    if (known) continue;
-    SCOPED_TRACE(source.string());
-    const fs::path work = fs::temp_directory_path() / ("qm_golden_" + chain.target + "_" + dir.filename().string() +
-                                                       "_" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
-    fs::copy_file(source, work / chain.file);
-    std::string output;
-    bool ran = true;
-    for (const std::vector<std::string>& step : chain.steps) {
-      std::vector<std::string> args;
-      for (std::size_t i = 1; i < step.size(); ++i) args.push_back(step[i] == "{file}" ? chain.file : step[i]);
-      std::string program = step[0] == "{tool}" ? tool : step[0];
-      if (program == "java") program = testutil::FindTool("java");
-      if (program.starts_with("./")) program = (work / program.substr(2)).string();
-      ProcessOutcome out = testutil::RunIn(work, program, args);
-      output = out.output;
-      if (!out.success()) {
-        ran = false;
-        ADD_FAILURE() << "step " << step[0] << " failed:\n" << out.output;
-        break;
-      }
-    }
-    fs::remove_all(work);
-    if (!ran) continue;
-    const fs::path expected = dir / (chain.target + ".native.out");
-    if (Updating()) {
-      std::ofstream(expected, std::ios::binary) << output;
-      continue;
-    }
-    ASSERT_TRUE(fs::exists(expected)) << expected << " missing; printed:\n" << output;
-    EXPECT_EQ(output, ReadText(expected)) << expected;
-  }
+  testgolden::CompileAndRun(chain, tool, testgolden::GoldenPrograms(chain, "native", ""), "native");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, NativeGoldensRun, ::testing::ValuesIn(Toolchains()),
-                         [](const ::testing::TestParamInfo<Toolchain>& info) { return info.param.target; });
+INSTANTIATE_TEST_SUITE_P(Targets, NativeGoldensRun, ::testing::ValuesIn(testgolden::Toolchains()),
+                         [](const ::testing::TestParamInfo<testgolden::Toolchain>& info) {
+                           return info.param.target;
+                         });
+
+// The targets without a packaged toolchain are named, so that a run shows
+// what it did not compile.
+TEST(NativeGoldensRun, TargetsWithoutToolchain) {
+  for (const std::string& target : testgolden::UncompiledTargets()) {
+    ASSERT_TRUE(LanguageNamed(target)) << target;
+    for (const testgolden::Toolchain& chain : testgolden::Toolchains()) EXPECT_NE(chain.target, target);
+  }
+  GTEST_SKIP() << "no toolchain for julia, swift, zig: their goldens are compared as text only";
+}
 
 }  // namespace
 }  // namespace qm
