@@ -412,11 +412,9 @@ EmissionDepthGuard::~EmissionDepthGuard() {
   if (!error_) --g_.depth;
 }
 
-Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
-  EmissionDepthGuard guard(g, id);
-  if (guard.error()) return guard.error();
-  const universalDecodedCommon* c = graph.decoded(id);
-  if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
+namespace {
+
+Result<std::string> expressionForm(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon* c) {
   const std::string_view structural = structuralKind(graph, id);
   if (g.nativeDirect && structural == "ConvertExpr") {
     bool handled = false;
@@ -433,6 +431,22 @@ Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph
   if (structural == "MemberAccessExpr") return uastMemberExpression(g, graph, id);
   if (genericProjectionKind(structural)) return uastAggregateExpression(g, graph, id);
   return emitByKind(g, graph, id, *c);
+}
+
+}  // namespace
+
+Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
+  QM_TRY_ASSIGN(std::string text, expressionForm(g, graph, id, c));
+  // R has no runtime calls to write (R is the runtime's own language): an
+  // empty runtime call would leave a statement without its value.
+  if (text.empty() && !g.nativeDirect) {
+    return Errorf("target %s has no runtime form for universal node %d kind %q", g.target, id, c->Kind);
+  }
+  return text;
 }
 
 Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecutionGraph& graph, int64_t id) {

@@ -372,6 +372,27 @@ TEST(ExpressionEmission, Errors) {
   });
 }
 
+// R has no runtime calls: a runtime form that needs one is refused instead
+// of leaving an empty value; what R writes as itself stays.
+TEST(ExpressionEmission, RuntimeFormOnR) {
+  RunCases({
+      {"operator", "r", false, [](EmissionGraph& e) { return e.Bin("+", e.Id("a"), e.Id("b")); },
+       "ERROR: target r has no runtime form for universal node 3 kind \"binary\""},
+      {"named call", "r", false, [](EmissionGraph& e) { return e.Call("print", {e.Id("a")}); },
+       "ERROR: target r has no runtime form for universal node 3 kind \"call\""},
+      {"operand of a refused operator", "r", false,
+       [](EmissionGraph& e) {
+         const int64_t inner = e.Bin("+", e.Id("a"), e.Id("b"));
+         return e.Bin("*", inner, e.Num("2"));
+       },
+       "ERROR: target r has no runtime form for universal node 3 kind \"binary\""},
+      {"number", "r", false, [](EmissionGraph& e) { return e.Num("2"); }, "2"},
+      {"name", "r", false, [](EmissionGraph& e) { return e.Id("a"); }, "a"},
+      {"native operator", "r", true, [](EmissionGraph& e) { return e.Bin("+", e.Id("a"), e.Id("b")); },
+       "(a + b)"},
+  });
+}
+
 TEST(ExpressionEmission, NestingBound) {
   // Nested exactly to the bound the text is written; one level more fails.
   for (int levels : {kMaxEmissionNesting - 1, kMaxEmissionNesting}) {
