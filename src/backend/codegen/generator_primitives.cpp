@@ -59,10 +59,13 @@ std::string assignSyntax(std::string_view t, std::string_view n, std::string_vie
     case L::Cpp: return concat({"auto ", n, " = ", e, ";"});
     case L::Zig: return concat({"var ", n, " = ", e, ";"});
     case L::Nim: return concat({"var ", n, " = ", e});
-    case L::CSharp: return concat({"var ", n, " = ", e, ";"});
+    // C#, Kotlin and Swift would infer the type of the first value (a
+    // runtime number, say) and then refuse a later runtime call's result:
+    // the variable holds any runtime value, as Java's Object does.
+    case L::CSharp: return concat({"object ", n, " = ", e, ";"});
     case L::Java: return concat({"Object ", n, " = ", e, ";"});
-    case L::Kotlin:
-    case L::Swift: return concat({"var ", n, " = ", e});
+    case L::Kotlin: return concat({"var ", n, ": Any? = ", e});
+    case L::Swift: return concat({"var ", n, ": Any = ", e});
     case L::R:
     case L::Python:
     case L::Julia: return concat({n, " = ", e});

@@ -64,10 +64,10 @@ TEST(Primitives, AssignmentDeclaresOnceAcrossNestedScopes) {
       {"zig", "var x = 1;", "x = 2;"},
       {"julia", "x = 1", "x = 2"},
       {"nim", "var x = 1", "x = 2"},
-      {"csharp", "var x = 1;", "x = 2;"},
+      {"csharp", "object x = 1;", "x = 2;"},
       {"java", "Object x = 1;", "x = 2;"},
-      {"kotlin", "var x = 1", "x = 2"},
-      {"swift", "var x = 1", "x = 2"},
+      {"kotlin", "var x: Any? = 1", "x = 2"},
+      {"swift", "var x: Any = 1", "x = 2"},
       // An id outside the thirteen: default form, terminator from the
       // profile the normalised id finds, ";" without one.
       {"c++", "x = 1", "x = 2;"},

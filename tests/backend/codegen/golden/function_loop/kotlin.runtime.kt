@@ -3,8 +3,8 @@
 fun main() {
     val total: (Array<Any?>) -> Any? = { __args ->
         val n = if (__args.size > 0) __args[0] else RValue.Null
-        var s = RValue.Num(0.0)
-        var i = RValue.Num(0.0)
+        var s: Any? = RValue.Num(0.0)
+        var i: Any? = RValue.Num(0.0)
         while (rTruth(rCall("relational", "__binary_<", arrayOf(i, n)))) {
             i = rCall("arithmetic", "__binary_+", arrayOf(i, RValue.Num(1.0)))
             s = rCall("arithmetic", "__binary_+", arrayOf(s, i))

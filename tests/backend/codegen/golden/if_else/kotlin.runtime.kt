@@ -1,7 +1,7 @@
 <<prelude>>
 
 fun main() {
-    var x = RValue.Num(3.0)
+    var x: Any? = RValue.Num(3.0)
     if (rTruth(rCall("relational", "__binary_>", arrayOf(x, RValue.Num(5.0))))) {
         rCall("runtime", "print", arrayOf("big"))
     }

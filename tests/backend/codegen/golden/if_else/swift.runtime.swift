@@ -1,6 +1,6 @@
 <<prelude>>
 
-var x = RValue.num(3)
+var x: Any = RValue.num(3)
 if (rTruth(rCall("relational", "__binary_>", [x, RValue.num(5)]))) {
     rCall("runtime", "print", ["big"])
 }
