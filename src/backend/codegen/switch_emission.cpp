@@ -2,12 +2,14 @@
 // temporary, the clauses are tested in order by an if / else-if chain and
 // the default clause becomes the final else. Only cpp and csharp have this
 // form; the go variants (expressionless and type switches) come as node
-// attributes.
+// attributes. In the runtime form a case is tested through the runtime's
+// equality and truth.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backend/codegen/expression_emission.h"
+#include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/statement_emission.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -98,10 +100,16 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
         const universalDecodedCommon* pc = graph.decoded(pattern.ID);
         const bool nil = pc != nullptr && pc->Kind == "identifier" && pc->Name == "nil";
         test = nil ? "(" + tmp + " == null)" : "(" + tmp + " is " + p + ")";
+      } else if (g.nativeDirect) {
+        test = expressionless ? "(" + p + ")" : "(" + tmp + " == " + p + ")";
       } else if (expressionless) {
-        test = "(" + p + ")";
+        test = "(" + g.condition(p) + ")";
       } else {
-        test = "(" + tmp + " == " + p + ")";
+        // Runtime values are equal by the runtime's "==": C#'s == on two
+        // objects compares references, and C++ would compare RValue through
+        // its integer conversion.
+        QM_TRY_ASSIGN(std::string equal, nativeDispatch(g, "__binary_==", {tmp, p}));
+        test = "(" + g.condition(equal) + ")";
       }
       if (!tests.empty()) tests += " || ";
       tests += test;

@@ -62,7 +62,7 @@ TEST(StatementEmission, Conditionals) {
       {"csharp", "csharp", true, IfElse, "if (Zdr.Truth(c)) {\n    var x = y;\n}\nelse {\n    x = z;\n}\n"},
       {"without else", "kotlin", false,
        [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({e.Assign("x", e.Id("y"))})); },
-       "if (rTruth(c)) {\n    var x = y\n}\n"},
+       "if (rTruth(c)) {\n    var x: Any? = y\n}\n"},
       {"empty python branch", "python", false, [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({})); },
        "if r_truth(c):\n    pass\n"},
       {"empty nim branch", "nim", false, [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({}), e.Block({})); },
@@ -125,10 +125,10 @@ TEST(StatementEmission, Loops) {
       {"for java", "java", false, each, "for (Object v : Zdr.rIter(s)) {\n    Object t = v;\n}\n"},
       {"for rust", "rust", false, each, "for v in r_iter(s.clone()) {\n    let mut t = v.clone();\n}\n"},
       {"for zig", "zig", false, each, "for (rIter(s)) |v| {\n    var t = v;\n}\n"},
-      {"for kotlin", "kotlin", false, each, "for (v in rIter(s)) {\n    var t = v\n}\n"},
-      {"for csharp", "csharp", false, each, "foreach (var v in Zdr.Iter(s)) {\n    var t = v;\n}\n"},
+      {"for kotlin", "kotlin", false, each, "for (v in rIter(s)) {\n    var t: Any? = v\n}\n"},
+      {"for csharp", "csharp", false, each, "foreach (var v in Zdr.Iter(s)) {\n    object t = v;\n}\n"},
       {"for julia", "julia", false, each, "for v in r_iter(s)\n    t = v\nend\n"},
-      {"for swift", "swift", false, each, "for v in rIter(s) {\n    var t = v\n}\n"},
+      {"for swift", "swift", false, each, "for v in rIter(s) {\n    var t: Any = v\n}\n"},
       {"for python", "python", false, each, "for v in r_iter(s):\n    t = v\n"},
       {"for java native", "java", true, skip, "for (double v : s) {\n    continue;\n}\n"},
       {"for go native", "go", true, skip, "for _, v := range s {\n    continue;\n}\n"},
@@ -184,7 +184,7 @@ TEST(StatementEmission, JumpsReturnsAndBlocks) {
       {"block in julia", "julia", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
        "begin\n    x = y\nend\n"},
       {"block in kotlin", "kotlin", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
-       "run {\n    var x = y\n}\n"},
+       "run {\n    var x: Any? = y\n}\n"},
       {"transparent block", "c", false,
        [](EmissionGraph& e) {
          int64_t id = e.Block({e.Assign("x", e.Id("y"))});
@@ -291,7 +291,7 @@ TEST(StatementEmission, AssignmentsAndExpressionStatements) {
          e.Child(id, "initializer", e.Id("v"));
          return id;
        },
-       "var d = v;\n"},
+       "object d = v;\n"},
       {"declaration without value", "python", false,
        [](EmissionGraph& e) { return e.Node("assign", "d", {}, "VariableDecl"); }, "d = None\n"},
       {"declaration without name", "python", false,
@@ -346,16 +346,31 @@ int64_t Switch(EmissionGraph& e, bool withCases = true, bool withDefault = true)
 
 TEST(StatementEmission, Switches) {
   RunCases({
-      {"cases and default", "cpp", false, [](EmissionGraph& e) { return Switch(e); },
+      {"cases and default", "cpp", true, [](EmissionGraph& e) { return Switch(e); },
        "{\n    auto __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        auto a = v;\n    }\n"
        "    else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        auto b = v;\n    }\n"
        "    else {\n        auto c = v;\n    }\n}\n"},
+      {"cases and default, runtime form", "cpp", false, [](EmissionGraph& e) { return Switch(e); },
+       "{\n    auto __zdo_switch_1 = s;\n    if ((r_truth(r_call(\"relational\", \"__binary_==\", {__zdo_switch_1, p})))) {\n        auto a = v;\n    }\n"
+       "    else if ((r_truth(r_call(\"relational\", \"__binary_==\", {__zdo_switch_1, q}))) || (r_truth(r_call(\"relational\", \"__binary_==\", {__zdo_switch_1, r})))) {\n        auto b = v;\n    }\n"
+       "    else {\n        auto c = v;\n    }\n}\n"},
       {"default only", "csharp", false, [](EmissionGraph& e) { return Switch(e, false, true); },
-       "{\n    var __zdo_switch_1 = s;\n    var c = v;\n}\n"},
-      {"cases only", "csharp", false, [](EmissionGraph& e) { return Switch(e, true, false); },
+       "{\n    var __zdo_switch_1 = s;\n    object c = v;\n}\n"},
+      {"cases only", "csharp", true, [](EmissionGraph& e) { return Switch(e, true, false); },
        "{\n    var __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        var a = v;\n    }\n"
        "    else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        var b = v;\n    }\n}\n"},
+      {"cases only, runtime form", "csharp", false, [](EmissionGraph& e) { return Switch(e, true, false); },
+       "{\n    var __zdo_switch_1 = s;\n    if ((Zdr.Truth(Zdr.Call(\"relational\", \"__binary_==\", new object[]{__zdo_switch_1, p})))) {\n        object a = v;\n    }\n"
+       "    else if ((Zdr.Truth(Zdr.Call(\"relational\", \"__binary_==\", new object[]{__zdo_switch_1, q}))) || (Zdr.Truth(Zdr.Call(\"relational\", \"__binary_==\", new object[]{__zdo_switch_1, r})))) {\n        object b = v;\n    }\n}\n"},
       {"expressionless", "cpp", false,
+       [](EmissionGraph& e) {
+         int64_t id = Switch(e, true, false);
+         e.Common(id).Attributes["go_switch_expressionless"] = json::Value::Bool(true);
+         return id;
+       },
+       "{\n    auto __zdo_switch_1 = s;\n    if ((r_truth(p))) {\n        auto a = v;\n    }\n"
+       "    else if ((r_truth(q)) || (r_truth(r))) {\n        auto b = v;\n    }\n}\n"},
+      {"expressionless, native", "cpp", true,
        [](EmissionGraph& e) {
          int64_t id = Switch(e, true, false);
          e.Common(id).Attributes["go_switch_expressionless"] = json::Value::Bool(true);
