@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ struct Toolchain {
   // is looked up on the search path. The last step's output is compared.
   std::vector<std::vector<std::string>> steps;
 };
+
+// Test names and failure messages show a toolchain by its target.
+inline void PrintTo(const Toolchain& chain, std::ostream* os) { *os << chain.target; }
 
 inline const std::vector<Toolchain>& Toolchains() {
   static const std::vector<Toolchain> kToolchains = {
@@ -135,6 +139,13 @@ inline const std::vector<KnownFault>& KnownFaults() {
       {"function_calls", "java", "native",
        "a function of two parameters is declared as a one-argument Function, and an inline call binds its arguments "
        "as Object"},
+      {"function_loop", "rust", "runtime",
+       "a parameter of a runtime-form function is bound to its plain name, so the loop condition moves it (no "
+       ".clone()) and rustc refuses the second iteration"},
+      {"function_calls", "kotlin", "runtime",
+       "a runtime-form function is a lambda, in which a bare return is not allowed"},
+      {"function_loop", "kotlin", "runtime",
+       "a runtime-form function is a lambda, in which a bare return is not allowed"},
   };
   return kFaults;
 }
