@@ -207,7 +207,20 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     case L::Cpp: header = "auto " + n + " = [&](" + list("double %s") + ") {"; break;
     case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
     case L::Zig: header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {"; end = "} }.call;"; break;
-    case L::Java: header = "java.util.function.Function<Double, Double> " + n + " = (" + list("") + ") -> {"; break;
+    case L::Java:
+      // Called through `apply` whatever the arity: Function for one
+      // parameter, BiFunction for two, a local interface of its own
+      // otherwise (a one-argument Function does not take two).
+      if (names.size() == 1) {
+        header = "java.util.function.Function<Double, Double> " + n + " = (" + list("") + ") -> {";
+      } else if (names.size() == 2) {
+        header = "java.util.function.BiFunction<Double, Double, Double> " + n + " = (" + list("") + ") -> {";
+      } else {
+        const std::string type = g.freshName("closure");
+        g.line("interface " + type + " { Double apply(" + list("Double %s") + "); }");
+        header = type + " " + n + " = (" + list("") + ") -> {";
+      }
+      break;
     case L::Rust: header = "let mut " + n + " = |" + list("%s: f64") + "| {"; break;
     case L::Julia: header = "function " + n + "(" + list("") + ")"; end = "end"; break;
     case L::Swift: header = "func " + n + "(" + list("_ %s: Double") + ") -> Double {"; break;

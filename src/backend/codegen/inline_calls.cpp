@@ -11,6 +11,7 @@
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/statement_emission.h"
 #include "lang/language.h"
+#include "matrixir/lexer.h"
 #include "support/format.h"
 
 namespace qm {
@@ -35,6 +36,58 @@ std::string joinEach(const std::vector<std::string>& values, std::string_view be
   return out;
 }
 
+// Native go and java expansions are typed like the native function values
+// (float64, double): parameters bound as any or Object would leave the
+// body's arithmetic uncompilable (any + any). Parameters and results are
+// numbers; locals and effects take the type of their value.
+bool typedExpansion(const targetGen& g) {
+  return g.nativeDirect && (IsLanguage(g.target, L::Go) || IsLanguage(g.target, L::Java));
+}
+
+// The let form of an expansion: `numeric` lets are parameters. Outside a
+// typed expansion the generation's own let form.
+std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, std::string_view result, bool numeric) {
+  if (lets.empty() || !typedExpansion(g)) return g.letExpression(lets, result);
+  std::string out;
+  if (IsLanguage(g.target, L::Go)) {
+    out = "func() float64 { ";
+    for (const valueBinding& v : lets) {
+      out += "var " + v.Name + (numeric ? " float64 = " : " = ") + v.Value + "; _ = " + v.Name + "; ";
+    }
+    return out + "return " + std::string(result) + " }()";
+  }
+  // java: an anonymous object's method, taking the values it reads that
+  // are neither bound here nor generated (those are effectively final) as
+  // parameters, like the generation's own form.
+  std::string joined(result);
+  std::set<std::string> bound;
+  for (const valueBinding& v : lets) {
+    joined += ' ';
+    joined += v.Value;
+    bound.insert(v.Name);
+  }
+  std::set<std::string> captured;
+  for (const matrixir::Lexeme& lexeme : matrixir::Tokenize("java", joined)) {
+    if (lexeme.Class != matrixir::TokenIdentifier || !g.cValues.contains(lexeme.Text)) continue;
+    if (bound.contains(lexeme.Text) || g.generatedAt.contains(lexeme.Text)) continue;
+    captured.insert(lexeme.Text);
+  }
+  const std::vector<std::string> names(captured.begin(), captured.end());
+  out = "(new Object(){ double eval(" + joinEach(names, "double ", "") + "){ ";
+  for (const valueBinding& v : lets) out += (numeric ? "double " : "var ") + v.Name + " = " + v.Value + "; ";
+  return out + "return " + std::string(result) + "; } }).eval(" + joinEach(names, "", "") + ")";
+}
+
+// An "if" of a lowered flow: in a typed go expansion both branches are
+// numbers, so the value is one too.
+std::string flowConditional(const targetGen& g, std::string_view condition, std::string_view yes,
+                            std::string_view no) {
+  if (typedExpansion(g) && IsLanguage(g.target, L::Go)) {
+    return "func() float64 { if " + std::string(condition) + " { return " + std::string(yes) + " }; return " +
+           std::string(no) + " }()";
+  }
+  return conditionalValue(g, condition, yes, no);
+}
 
 // Puts `g.bindings` back to its depth on every way out.
 class bindingsDepth {
@@ -422,7 +475,7 @@ Result<std::string> uastInlineCall(targetGen& g, const uastExecutionGraph& graph
   if (uastFunctionRequiresStatementClosure(graph, functionID)) {
     if (g.nativeDirect) {
       QM_TRY_ASSIGN(std::string closure, uastNativeLoopClosure(g, graph, functionID));
-      return g.letExpression(lets, closure);
+      return expansionLet(g, lets, closure, true);
     }
     std::optional<L> target = LanguageNamed(g.target);
     if (target == L::Go || target == L::Cpp || target == L::Rust || target == L::Julia || target == L::Python) {
@@ -448,7 +501,7 @@ Result<std::string> uastInlineCall(targetGen& g, const uastExecutionGraph& graph
   if (!flow.ok()) return flowFailure(graph, functionID, flow.error());
   const std::map<std::string, std::string> bodyScope = g.bindings.back();
   QM_TRY_ASSIGN(std::string body, uastLowerFunctionFlow(g, *flow, bodyScope));
-  return g.letExpression(lets, body);
+  return expansionLet(g, lets, body, true);
 }
 
 Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& flow,
@@ -497,7 +550,7 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
   while (!frames.empty()) {
     Frame& f = frames.back();
     if (f.phase == Phase::AfterLet) {
-      finish(g.letExpression({{f.name, f.value}}, result));
+      finish(expansionLet(g, {{f.name, f.value}}, result, false));
       continue;
     }
     if (f.phase == Phase::AfterTrue) {
@@ -507,7 +560,7 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
       continue;
     }
     if (f.phase == Phase::AfterFalse) {
-      finish(conditionalValue(g, f.value, f.yes, result));
+      finish(flowConditional(g, f.value, f.yes, result));
       continue;
     }
     if (--g.flowBudget < 0) return Errorf("function flow expansion exceeds %d nodes", kFunctionFlowBudget);

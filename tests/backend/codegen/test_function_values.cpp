@@ -5,6 +5,7 @@
 // statement writer; these tests check the lines this writer adds.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,7 +155,7 @@ TEST(FunctionValue, NativeFormHeaders) {
       {"go", "f := func(x float64, arg1 float64) float64 {", "", {"};", "_ = f"}},
       {"cpp", "auto f = [&](double x, double arg1) {", "", {"};"}},
       {"zig", "const f = struct { fn call(x: f64, arg1: f64) f64 {", "", {"} }.call;"}},
-      {"java", "java.util.function.Function<Double, Double> f = (x, arg1) -> {", "", {"};"}},
+      {"java", "java.util.function.BiFunction<Double, Double, Double> f = (x, arg1) -> {", "", {"};"}},
       {"rust", "let mut f = |x: f64, arg1: f64| {", "", {"};"}},
       {"julia", "function f(x, arg1)", "", {"end"}},
       {"swift", "func f(_ x: Double, _ arg1: Double) -> Double {", "", {"}"}},
@@ -392,6 +393,60 @@ TEST_F(FunctionValueRun, CppBothForms) {
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<testutil::Expect>{
                                          {"runtime.default", "11"}, {"runtime.both", "3"}, {"native", "3"}, {"lambda", "3"}});
+}
+
+
+// Java's function values are called through `apply` at every arity: the
+// standard interface for one and two parameters, a local one otherwise.
+TEST_F(FunctionValueRun, JavaNativeArities) {
+  QM_REQUIRE_WRITERS();
+  struct Case {
+    int arity;
+    std::vector<std::string> head;  // the first lines written
+    std::string call, printed;
+  };
+  const std::vector<Case> cases = {
+      {0, {"interface __zdo_closure_1 { Double apply(); }", "__zdo_closure_1 f0 = () -> {"}, "f0.apply()", "0.0"},
+      {1, {"java.util.function.Function<Double, Double> f1 = (p0) -> {"}, "f1.apply(1.0)", "1.0"},
+      {2, {"java.util.function.BiFunction<Double, Double, Double> f2 = (p0, p1) -> {"}, "f2.apply(1.0, 2.0)", "3.0"},
+      {3,
+       {"interface __zdo_closure_1 { Double apply(Double p0, Double p1, Double p2); }",
+        "__zdo_closure_1 f3 = (p0, p1, p2) -> {"},
+       "f3.apply(1.0, 2.0, 3.0)",
+       "6.0"},
+  };
+  std::string program = "public class Main { public static void main(String[] args) {\n";
+  std::vector<testutil::Expect> want;
+  for (const Case& c : cases) {
+    Graph g;
+    std::vector<int64_t> params;
+    int64_t sum = g.Lit("number", "0");
+    for (int i = 0; i < c.arity; ++i) {
+      params.push_back(g.Param("p" + std::to_string(i)));
+      sum = g.Bin("+", sum, g.Id("p" + std::to_string(i)));
+    }
+    const int64_t f = g.Function(params, g.Block({g.Return(sum)}));
+    targetGen gen = Gen("java", true);
+    gen.indent = 1;
+    const std::string n = "f" + std::to_string(c.arity);
+    ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), n, f)) << c.arity;
+    const std::vector<std::string> lines = Lines(gen.b);
+    ASSERT_GE(lines.size(), c.head.size()) << gen.b;
+    for (std::size_t i = 0; i < c.head.size(); ++i) EXPECT_EQ(lines[i], "    " + c.head[i]) << c.arity;
+    // Each value gets its own block, so that the local interfaces' names
+    // may repeat.
+    program += "    {\n" + gen.b + "    System.out.println(\"" + n + "\\t\" + " + c.call + ");\n    }\n";
+    want.push_back({n, c.printed});
+  }
+  program += "} }\n";
+  const std::string javac = testutil::FindTool("javac");
+  if (javac.empty()) GTEST_SKIP() << "javac not installed; java function values not compiled";
+  std::ofstream(dir_ / "Main.java") << program;
+  const ProcessOutcome built = testutil::RunIn(dir_, javac, {"Main.java"});
+  ASSERT_TRUE(built.success()) << built.output << "\n" << program;
+  const ProcessOutcome run = testutil::RunIn(dir_, testutil::FindTool("java"), {"-cp", ".", "Main"}, 60);
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, want);
 }
 
 }  // namespace

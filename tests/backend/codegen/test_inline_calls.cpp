@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,70 @@ TEST_F(InlineRun, CppLetAndLoopClosureRun) {
   const ProcessOutcome run = testutil::RunIn(dir_, (dir_ / "inline").string(), {}, 60);
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<testutil::Expect>{{"mod", "1"}});
+}
+
+
+// Native Go and Java expansions are typed like their function values, so
+// arithmetic on the parameters and a conditional over both branches
+// compile (bound as any or Object they do not).
+TEST_F(InlineRun, GoAndJavaNativeExpansionsCompile) {
+  QM_REQUIRE_WRITERS();
+  struct Chain {
+    std::string target, tool, file;
+    std::string head, tail;
+  };
+  const std::vector<Chain> chains = {
+      {"go", "go", "main.go",
+       "package main\n\nimport \"fmt\"\n\nfunc main() {\n    one, two, yes, no := 1.0, 2.0, 1.0, 0.0\n", "}\n"},
+      {"java", "javac", "Main.java",
+       "public class Main { public static void main(String[] args) {\n    double one = 1, two = 2, yes = 1, no = 0;\n",
+       "} }\n"},
+  };
+  int ran = 0;
+  for (const Chain& chain : chains) {
+    const std::string tool = testutil::FindTool(chain.tool);
+    if (tool.empty()) {
+      std::cout << "[ SKIPPED  ] " << chain.tool << " not installed; " << chain.target << " expansion not compiled\n";
+      continue;
+    }
+    SCOPED_TRACE(chain.target);
+    // f(a, b, c) { y = a + b; if (c > 0) y = y * 10; return y }
+    Graph g;
+    const int64_t then = g.Block({g.Assign("y", g.Bin("*", g.Id("y"), g.Lit("integer", "10")))});
+    const int64_t body = g.Block({g.Assign("y", g.Bin("+", g.Id("a"), g.Id("b"))),
+                                  g.If(g.Bin(">", g.Id("c"), g.Lit("integer", "0")), then), g.Return(g.Id("y"))});
+    Call pick = Inline(g, {{"a"}, {"b"}, {"c"}}, body, {{"one"}, {"two"}, {"yes"}});
+    Call other = Inline(g, {{"a"}, {"b"}, {"c"}}, body, {{"one"}, {"two"}, {"no"}});
+    targetGen gen = Gen(chain.target, true);
+    const std::string e1 = Out(Expand(gen, g, pick));
+    const std::string e2 = Out(Expand(gen, g, other));
+    ASSERT_FALSE(e1.starts_with("ERROR")) << e1;
+    ASSERT_FALSE(e2.starts_with("ERROR")) << e2;
+    std::string program = chain.head;
+    if (chain.target == "go") {
+      program += "    fmt.Printf(\"then\\t%v\\n\", " + e1 + ")\n    fmt.Printf(\"else\\t%v\\n\", " + e2 + ")\n";
+    } else {
+      program += "    System.out.println(\"then\\t\" + " + e1 + ");\n    System.out.println(\"else\\t\" + " + e2 + ");\n";
+    }
+    program += chain.tail;
+    std::ofstream(dir_ / chain.file) << program;
+    std::vector<std::string> run;
+    if (chain.target == "go") {
+      const ProcessOutcome built = testutil::RunIn(dir_, tool, {"build", "-o", "main", chain.file});
+      ASSERT_TRUE(built.success()) << built.output << "\n" << program;
+      const ProcessOutcome out = testutil::RunIn(dir_, (dir_ / "main").string(), {}, 60);
+      ASSERT_TRUE(out.success()) << out.output;
+      testutil::ExpectLabels(out.output, std::vector<testutil::Expect>{{"then", "30"}, {"else", "3"}});
+    } else {
+      const ProcessOutcome built = testutil::RunIn(dir_, tool, {chain.file});
+      ASSERT_TRUE(built.success()) << built.output << "\n" << program;
+      const ProcessOutcome out = testutil::RunIn(dir_, testutil::FindTool("java"), {"-cp", ".", "Main"}, 60);
+      ASSERT_TRUE(out.success()) << out.output;
+      testutil::ExpectLabels(out.output, std::vector<testutil::Expect>{{"then", "30.0"}, {"else", "3.0"}});
+    }
+    ++ran;
+  }
+  if (ran == 0) GTEST_SKIP() << "neither go nor javac installed";
 }
 
 }  // namespace
