@@ -74,6 +74,11 @@ void CheckAllTargets(const fs::path& dir, const uastExecutionGraph& graph, const
           targetPreludeExisting(target));
     Check(dir, target + ".runtime", ext, generateTargetFromUniversalMode(evaluation, target, graph, false),
           targetPreludeExisting(target));
+    // The hybrid form: native statements, and those without a native form
+    // in runtime form after the prelude (r has no runtime of its own).
+    if (info.id == LanguageId::R) continue;
+    Check(dir, target + ".hybrid", ext, generateTargetFromUniversalMode(evaluation, target, graph, true, {true}),
+          targetPreludeExisting(target));
   }
 }
 

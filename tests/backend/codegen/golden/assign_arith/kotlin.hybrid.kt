@@ -1,0 +1,9 @@
+
+fun main() {
+    var x = 10.0
+    var y = 4.0
+    var z = ((x + y) / y)
+    println(z)
+    var w = ((x * y) - 3.0)
+    println(w)
+}

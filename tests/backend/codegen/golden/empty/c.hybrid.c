@@ -1,0 +1,8 @@
+#include <stdio.h>
+#include <stdbool.h>
+#include <math.h>
+
+
+int main(void) {
+    return 0;
+}

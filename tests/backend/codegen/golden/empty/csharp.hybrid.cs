@@ -1,0 +1,6 @@
+using System;
+using System.Linq;
+
+
+class Program { static void Main() {
+} }

@@ -1,0 +1,6 @@
+
+v = [1, 2, 3]
+s = 0
+for x in v:
+    s = (s + x)
+print(s)

@@ -1,0 +1,11 @@
+
+func total(_ n: Double) -> Double {
+    var s = 0.0
+    var i = 0.0
+    while ((i < n)) {
+        i = (i + 1.0)
+        s = (s + i)
+    }
+    return s
+}
+print(total(4.0))

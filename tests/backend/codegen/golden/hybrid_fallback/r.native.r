@@ -1,0 +1,9 @@
+
+x = 4
+y = (x * 2)
+print(y)
+m = max(3, 7)
+print(m)
+v = c(1, 2, 3)
+print(sum(v))
+print((x + y))

@@ -1,0 +1,17 @@
+const std = @import("std");
+
+
+pub fn main() !void {
+    var x = 3;
+    if ((x > 5)) {
+        std.debug.print("{any}\n", .{"big"});
+    }
+    else {
+        if ((x > 2)) {
+            std.debug.print("{any}\n", .{"medium"});
+        }
+        else {
+            std.debug.print("{any}\n", .{"small"});
+        }
+    }
+}

@@ -1,0 +1,11 @@
+#include <stdio.h>
+#include <stdbool.h>
+#include <math.h>
+
+
+int main(void) {
+    double x = 2;
+    double y = (x * 3);
+    printf("%g\n", (double)(y));
+    return 0;
+}

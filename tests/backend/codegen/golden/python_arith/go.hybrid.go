@@ -1,0 +1,12 @@
+package main
+
+import (
+    "fmt"
+)
+
+
+func main() {
+    x := 2.0
+    y := (x * 3.0)
+    fmt.Println(y);
+}

@@ -1,0 +1,4 @@
+
+var x = 2.0
+var y = (x * 3.0)
+print(y)

@@ -1,0 +1,49 @@
+#include <iostream>
+#include <functional>
+#include <vector>
+#include <any>
+#include <sstream>
+#include <string>
+#include <iomanip>
+#include <cctype>
+#include <typeinfo>
+#include <cmath>
+#include <stdexcept>
+
+template <typename T>
+void uast_print_one(const T& value) { std::cout << value; }
+
+template <typename T>
+void uast_print_one(const std::vector<T>& values) {
+    std::cout << "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) std::cout << ", ";
+        uast_print_one(values[i]);
+    }
+    std::cout << "]";
+}
+
+template <typename... Args>
+void uast_print(const Args&... args) {
+    bool first = true;
+    ((std::cout << (first ? "" : " "), uast_print_one(args), first = false), ...);
+    std::cout << std::endl;
+}
+
+
+int main() {
+    auto s = 3.0;
+    {
+        auto __zdo_switch_1 = s;
+        if ((__zdo_switch_1 == 1.0)) {
+            uast_print(1.0);
+        }
+        else if ((__zdo_switch_1 == 2.0) || (__zdo_switch_1 == 3.0)) {
+            uast_print(2.0);
+        }
+        else {
+            uast_print(0.0);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include <stdio.h>
+#include <stdbool.h>
+#include <math.h>
+
+
+int main(void) {
+    double i = 0;
+    while ((i < 3)) {
+        i = (i + 1);
+    }
+    printf("%g\n", (double)(i));
+    return 0;
+}

@@ -1,0 +1,5 @@
+
+i = 0
+while (i < 3):
+    i = (i + 1)
+print(i)
