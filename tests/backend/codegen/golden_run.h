@@ -134,11 +134,6 @@ struct KnownFault {
 
 inline const std::vector<KnownFault>& KnownFaults() {
   static const std::vector<KnownFault> kFaults = {
-      {"function_calls", "go", "native",
-       "an inline call binds its arguments as any, and any + any does not compile"},
-      {"function_calls", "java", "native",
-       "a function of two parameters is declared as a one-argument Function, and an inline call binds its arguments "
-       "as Object"},
       {"function_loop", "rust", "runtime",
        "a parameter of a runtime-form function is bound to its plain name, so the loop condition moves it (no "
        ".clone()) and rustc refuses the second iteration"},
