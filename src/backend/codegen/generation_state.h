@@ -126,6 +126,12 @@ struct targetGen {
   bool nativeDirect = false;
   bool hybridFallback = false;
   bool runtimeUsed = false;
+  // Source names a root statement written in runtime form by the hybrid
+  // retry binds or reads: they hold runtime values from then on. A name an
+  // earlier native statement had already bound sets `hybridRestart`: the
+  // generation is then run again with the names held from the start.
+  std::set<std::string> runtimeHeld;
+  bool hybridRestart = false;
   std::map<std::string, int> generatedAt;        // fresh name -> the counter that made it
   std::map<std::string, int64_t> uastFunctions;  // root function target name -> node id
   std::set<std::string> uastInline;              // root functions that may be expanded inline

@@ -33,7 +33,10 @@ using statementWriter = std::function<Error(targetGen&, const uastExecutionGraph
 // checkpoint is restored, and an eligible refusal is written again in the
 // runtime form (`nativeDirect` clear, `runtimeUsed` set). A failed runtime
 // attempt restores the checkpoint once more and its error is returned; an
-// ineligible error is returned after the restore.
+// ineligible error is returned after the restore. The names a statement
+// written in runtime form binds hold runtime values from then on
+// (`runtimeHeld`): a later statement that reads or binds one of them is
+// written in runtime form without a native attempt.
 Error hybridRetry(targetGen& g, const uastExecutionGraph& graph, int64_t id, const statementWriter& core);
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include "backend/codegen/source_assembly.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "backend/codegen/function_values.h"
@@ -137,16 +138,39 @@ Wrapper entryWrapper(L id) {
 
 }  // namespace
 
+namespace {
+
+Result<std::string> generateOnce(targetGen& g, L language, std::string_view target, const uastExecutionGraph& graph);
+
+}  // namespace
+
 Result<std::string> generateTargetFromUniversalMode(std::string_view evaluation, std::string_view target,
                                                     const uastExecutionGraph& graph, bool nativeDirect,
                                                     const std::vector<bool>& hybrid) {
   std::optional<L> id = LanguageNamed(target);
   if (!id || Info(*id).name != target) return Errorf("unknown target %q", target);
-  targetGen g;
-  g.evaluation = std::string(evaluation);
-  g.target = std::string(target);
-  g.nativeDirect = nativeDirect;
-  g.hybridFallback = !hybrid.empty() && hybrid.front();
+  // A hybrid generation starts again while a runtime statement turns out to
+  // read or bind a name an earlier native statement bound; each new start
+  // holds at least one more name from the beginning, so there are at most
+  // as many starts as names.
+  std::set<std::string> held;
+  while (true) {
+    targetGen g;
+    g.evaluation = std::string(evaluation);
+    g.target = std::string(target);
+    g.nativeDirect = nativeDirect;
+    g.hybridFallback = !hybrid.empty() && hybrid.front();
+    g.runtimeHeld = held;
+    Result<std::string> text = generateOnce(g, *id, target, graph);
+    if (!text.ok() || !g.hybridRestart || g.runtimeHeld == held) return text;
+    held = std::move(g.runtimeHeld);
+  }
+}
+
+namespace {
+
+Result<std::string> generateOnce(targetGen& g, L language, std::string_view target, const uastExecutionGraph& graph) {
+  const std::optional<L> id = language;
   g.usedNames = reserveUASTSymbols(graph);
   g.entryBinding = g.name(entryBindingOf(graph));
   QM_TRY(registerRootFunctions(g, graph));
@@ -177,7 +201,11 @@ Result<std::string> generateTargetFromUniversalMode(std::string_view evaluation,
   const std::vector<std::string> helperTexts = g.helperTexts();
   const std::string helpers = renderTargetHelpers(helperTexts);
   if (g.hybridFallback && g.runtimeUsed) {
-    return targetPreludeExisting(target) + "\n" + helpers + "\n" + g.b;
+    std::string head = targetPreludeExisting(target) + "\n";
+    // The native statements of a hybrid C++ text print through the print
+    // templates of native output, which the prelude does not hold.
+    if (*id == L::Cpp && g.b.find("uast_print(") != std::string::npos) head += kCppPrintTemplates;
+    return head + helpers + "\n" + g.b;
   }
   if (AnalyzeRuntimeTaint(g.b, helperTexts).empty()) {
     return nativeTargetPrefixForBody(target, g.b, helperTexts) + helpers + "\n" + g.b;
@@ -187,6 +215,8 @@ Result<std::string> generateTargetFromUniversalMode(std::string_view evaluation,
   }
   return targetPreludeExisting(target) + "\n" + helpers + "\n" + g.b;
 }
+
+}  // namespace
 
 bool graphHasRootReturn(const uastExecutionGraph* graph) {
   if (graph == nullptr || graph->root < 0) return false;

@@ -141,6 +141,9 @@ inline const std::vector<KnownFault>& KnownFaults() {
        "a runtime-form function is a lambda, in which a bare return is not allowed"},
       {"function_loop", "kotlin", "runtime",
        "a runtime-form function is a lambda, in which a bare return is not allowed"},
+      {"hybrid_fallback", "rust", "hybrid", "the Rust runtime has no max reduction: it answers its first argument"},
+      {"hybrid_fallback", "nim", "hybrid", "the Nim runtime has no max reduction: it raises"},
+      {"hybrid_fallback", "csharp", "hybrid", "a native helper text is written outside the program's class"},
   };
   return kFaults;
 }

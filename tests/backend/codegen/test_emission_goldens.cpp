@@ -150,6 +150,32 @@ INSTANTIATE_TEST_SUITE_P(Targets, NativeGoldensRun, ::testing::ValuesIn(testgold
                            return info.param.target;
                          });
 
+// Hybrid goldens compile and print like the native ones, with the prelude
+// back in place of the "<<prelude>>" line (r has no hybrid form).
+class HybridGoldensRun : public ::testing::TestWithParam<testgolden::Toolchain> {};
+
+TEST_P(HybridGoldensRun, CompileAndPrint) {
+  const testgolden::Toolchain& chain = GetParam();
+  const std::string tool = testutil::FindTool(chain.tool);
+  if (tool.empty()) GTEST_SKIP() << chain.tool << " is not installed";
+  testgolden::CompileAndRun(chain, tool,
+                            testgolden::GoldenPrograms(chain, "hybrid", targetPreludeExisting(chain.target)),
+                            "hybrid");
+}
+
+std::vector<testgolden::Toolchain> HybridToolchains() {
+  std::vector<testgolden::Toolchain> out;
+  for (const testgolden::Toolchain& chain : testgolden::Toolchains()) {
+    if (chain.target != "r") out.push_back(chain);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, HybridGoldensRun, ::testing::ValuesIn(HybridToolchains()),
+                         [](const ::testing::TestParamInfo<testgolden::Toolchain>& info) {
+                           return info.param.target;
+                         });
+
 // The targets without a packaged toolchain are named, so that a run shows
 // what it did not compile.
 TEST(NativeGoldensRun, TargetsWithoutToolchain) {

@@ -4,6 +4,7 @@
 // trace in the generation state.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,33 @@ TEST(HybridRetry, RefusedStatementIsWrittenAgainInRuntimeForm) {
   EXPECT_EQ(g.generatedAt.at("__zdo_t_2"), 2);
   EXPECT_EQ(g.temp, 3);
   EXPECT_NE(before, State(g));
+}
+
+// m <- max(c(x, 7)) has no native form; print(m), and m <- m + 1, would
+// take its runtime value for a plain one, so they go to the runtime form
+// without a native attempt; print(y) and the statements before stay native.
+TEST(HybridRetry, StatementsOnARuntimeValueAreWrittenInRuntimeForm) {
+  testgen::Graph graph;
+  const int64_t first = graph.Assign("y", graph.Num("2"));
+  const int64_t refused = graph.Assign("m", graph.CallNamed("max", {graph.CallNamed("c", {graph.Id("x"), graph.Num("7")})}));
+  const int64_t reads = graph.ExprStmt(graph.CallNamed("print", {graph.Id("m")}));
+  const int64_t other = graph.ExprStmt(graph.CallNamed("print", {graph.Id("y")}));
+  const int64_t binds = graph.Assign("m", graph.Bin("+", graph.Id("y"), graph.Num("1")));
+  Writer w;
+  w.nativeError[refused] = "DIRECT_NATIVE_UNAVAILABLE: call \"max\" has no native contract for target \"go\"";
+  targetGen g = Hybrid();
+  for (int64_t id : {first, refused, reads, other, binds}) ASSERT_FALSE(hybridRetry(g, graph.graph(), id, w.core()));
+  const auto call = [](int64_t id, const std::string& form) {
+    return std::to_string(id) + ":" + form + ":" + (form == "native" ? "0" : "1");
+  };
+  EXPECT_EQ(w.calls, (std::vector<std::string>{call(first, "native"), call(refused, "native"), call(refused, "runtime"),
+                                               call(reads, "runtime"), call(other, "native"), call(binds, "runtime")}));
+  EXPECT_EQ(g.runtimeHeld, (std::set<std::string>{"m"}));
+  // A refused runtime attempt binds nothing.
+  targetGen h = Hybrid();
+  w.runtimeError[refused] = "runtime form refused";
+  EXPECT_EQ(hybridRetry(h, graph.graph(), refused, w.core()).Text(), "runtime form refused");
+  EXPECT_TRUE(h.runtimeHeld.empty());
 }
 
 TEST(HybridRetry, IneligibleErrorIsReturnedAfterTheRestore) {

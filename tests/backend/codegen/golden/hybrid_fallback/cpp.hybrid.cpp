@@ -1,14 +1,13 @@
 <<prelude>>
-static double uast_sum_f64(const std::vector<double>& v) { double s=0; for (double x : v) s += x; return s; }
 
 int main() {
-    auto x = 4.0;
-    auto y = (x * 2.0);
-    uast_print(y);
-    auto m = r_call("reduction", "max", {RValue((double)3), RValue((double)7)});
-    uast_print(m);
-    RValue v = std::vector<RValue>{1.0, 2.0, 3.0};
-    uast_print(uast_sum_f64(v));
-    uast_print((x + y));
+    auto x = RValue((double)4);
+    auto y = r_call("arithmetic", "__binary_*", {x, RValue((double)2)});
+    r_call("runtime", "print", {y});
+    auto m = r_call("reduction", "max", {r_call("runtime", "c", {x, RValue((double)7)})});
+    r_call("runtime", "print", {m});
+    auto v = r_call("runtime", "c", {RValue((double)1), RValue((double)2), RValue((double)3)});
+    r_call("runtime", "print", {r_call("reduction", "sum", {v})});
+    r_call("runtime", "print", {r_call("arithmetic", "__binary_+", {x, y})});
     return 0;
 }

@@ -1,10 +1,10 @@
 <<prelude>>
 
 x = 4
-y = (x * 2)
-println(y)
-m = r_call("reduction", "max", Any[3, 7])
-println(m)
+y = r_call("arithmetic", "__binary_*", Any[x, 2])
+r_call("runtime", "print", Any[y])
+m = r_call("reduction", "max", Any[r_call("runtime", "c", Any[x, 7])])
+r_call("runtime", "print", Any[m])
 v = [1, 2, 3]
 println(sum(v))
-println((x + y))
+r_call("runtime", "print", Any[r_call("arithmetic", "__binary_+", Any[x, y])])

@@ -3,7 +3,7 @@
 x = 4
 y = r_call("arithmetic", "__binary_*", Any[x, 2])
 r_call("runtime", "print", Any[y])
-m = r_call("reduction", "max", Any[3, 7])
+m = r_call("reduction", "max", Any[r_call("runtime", "c", Any[x, 7])])
 r_call("runtime", "print", Any[m])
 v = r_call("runtime", "c", Any[1, 2, 3])
 r_call("runtime", "print", Any[r_call("reduction", "sum", Any[v])])

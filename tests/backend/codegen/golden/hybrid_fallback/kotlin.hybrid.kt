@@ -1,12 +1,12 @@
 <<prelude>>
 
 fun main() {
-    var x = 4.0
-    var y = (x * 2.0)
-    println(y)
-    var m = rCall("reduction", "max", arrayOf(RValue.Num(3.0), RValue.Num(7.0)))
-    println(m)
+    var x = RValue.Num(4.0)
+    var y = rCall("arithmetic", "__binary_*", arrayOf(x, RValue.Num(2.0)))
+    rCall("runtime", "print", arrayOf(y))
+    var m = rCall("reduction", "max", arrayOf(rCall("runtime", "c", arrayOf(x, RValue.Num(7.0)))))
+    rCall("runtime", "print", arrayOf(m))
     var v = listOf(1.0, 2.0, 3.0)
     println(v.sum())
-    println((x + y))
+    rCall("runtime", "print", arrayOf(rCall("arithmetic", "__binary_+", arrayOf(x, y))))
 }

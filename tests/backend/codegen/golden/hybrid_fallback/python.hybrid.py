@@ -1,10 +1,10 @@
 <<prelude>>
 
 x = 4
-y = (x * 2)
-print(y)
-m = r_call("reduction", "max", [3, 7])
-print(m)
+y = r_call("arithmetic", "__binary_*", [x, 2])
+r_call("runtime", "print", [y])
+m = r_call("reduction", "max", [r_call("runtime", "c", [x, 7])])
+r_call("runtime", "print", [m])
 v = [1, 2, 3]
 print(sum(v))
-print((x + y))
+r_call("runtime", "print", [r_call("arithmetic", "__binary_+", [x, y])])

@@ -2,7 +2,7 @@
 x = 4
 y = (x * 2)
 print(y)
-m = max(3, 7)
+m = max(c(x, 7))
 print(m)
 v = c(1, 2, 3)
 print(sum(v))

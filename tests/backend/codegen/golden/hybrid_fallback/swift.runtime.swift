@@ -3,7 +3,7 @@
 var x = RValue.num(4)
 var y = rCall("arithmetic", "__binary_*", [x, RValue.num(2)])
 rCall("runtime", "print", [y])
-var m = rCall("reduction", "max", [RValue.num(3), RValue.num(7)])
+var m = rCall("reduction", "max", [rCall("runtime", "c", [x, RValue.num(7)])])
 rCall("runtime", "print", [m])
 var v = rCall("runtime", "c", [RValue.num(1), RValue.num(2), RValue.num(3)])
 rCall("runtime", "print", [rCall("reduction", "sum", [v])])
