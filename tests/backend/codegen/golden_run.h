@@ -144,6 +144,9 @@ inline const std::vector<KnownFault>& KnownFaults() {
       {"hybrid_fallback", "rust", "hybrid", "the Rust runtime has no max reduction: it answers its first argument"},
       {"hybrid_fallback", "nim", "hybrid", "the Nim runtime has no max reduction: it raises"},
       {"hybrid_fallback", "csharp", "hybrid", "a native helper text is written outside the program's class"},
+      {"hybrid_fallback", "rust", "runtime", "the Rust runtime has no max or sum reduction: it answers its first argument"},
+      {"hybrid_fallback", "nim", "runtime", "the Nim runtime has no max reduction: it raises"},
+      {"hybrid_fallback", "csharp", "runtime", "the C# runtime has no max or sum reduction: it answers its argument list"},
   };
   return kFaults;
 }

@@ -3,8 +3,8 @@
 class Program { static void Main() {
     System.Func<object[], object> total = (__args) => {
         dynamic n = __args.Length > 0 ? __args[0] : Zdr.Null;
-        var s = new Zdr.Value((double)0);
-        var i = new Zdr.Value((double)0);
+        object s = new Zdr.Value((double)0);
+        object i = new Zdr.Value((double)0);
         while (Zdr.Truth(Zdr.Call("relational", "__binary_<", new object[]{i, n}))) {
             i = Zdr.Call("arithmetic", "__binary_+", new object[]{i, new Zdr.Value((double)1)});
             s = Zdr.Call("arithmetic", "__binary_+", new object[]{s, i});

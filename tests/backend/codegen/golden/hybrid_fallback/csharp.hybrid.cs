@@ -2,10 +2,10 @@
 static double uast_sum_f64(double[] v) { double s=0; foreach(var x in v) s+=x; return s; }
 
 class Program { static void Main() {
-    var x = new Zdr.Value((double)4);
-    var y = Zdr.Call("arithmetic", "__binary_*", new object[]{x, new Zdr.Value((double)2)});
+    object x = new Zdr.Value((double)4);
+    object y = Zdr.Call("arithmetic", "__binary_*", new object[]{x, new Zdr.Value((double)2)});
     Zdr.Call("runtime", "print", new object[]{y});
-    var m = Zdr.Call("reduction", "max", new object[]{Zdr.Call("runtime", "c", new object[]{x, new Zdr.Value((double)7)})});
+    object m = Zdr.Call("reduction", "max", new object[]{Zdr.Call("runtime", "c", new object[]{x, new Zdr.Value((double)7)})});
     Zdr.Call("runtime", "print", new object[]{m});
     var v = new object[]{1.0, 2.0, 3.0};
     Console.WriteLine(uast_sum_f64(v));

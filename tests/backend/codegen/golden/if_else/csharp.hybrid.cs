@@ -1,7 +1,7 @@
 <<prelude>>
 
 class Program { static void Main() {
-    var x = new Zdr.Value((double)3);
+    object x = new Zdr.Value((double)3);
     if (Zdr.Truth(Zdr.Call("relational", "__binary_>", new object[]{x, new Zdr.Value((double)5)}))) {
         Zdr.Call("runtime", "print", new object[]{"big"});
     }
