@@ -126,9 +126,14 @@ TEST_F(CrossprobeEmission, DocumentEmitsForEveryTargetAsFanoutDoesInAnyOrder) {
     }
     ASSERT_NE(code, nullptr) << answer;
     // Both branches of the if/else are written, and the loop's body.
-    for (const char* piece : {"\"big\"", "\"small\"", "total"}) {
+    for (const char* piece : {"\"big\"", "\"small\""}) {
       EXPECT_NE(code->text().find(piece), std::string::npos) << piece << " missing from\n" << code->text();
     }
+    // The loop's variable, by its name or, where the runtime form spells
+    // names in hex (nim's zdos746f74616c), by the hex of its name.
+    EXPECT_TRUE(code->text().find("total") != std::string::npos ||
+                code->text().find("746f74616c") != std::string::npos)
+        << "total missing from\n" << code->text();
   }
 
   // The same batch again gives the same bytes.
