@@ -591,4 +591,13 @@ std::string QuoteRune(char32_t rune) {
 
 std::string FormatFloatDefault(double v) { return ShortestG(v); }
 
+std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
 }  // namespace qm

@@ -106,4 +106,7 @@ std::string QuoteRune(char32_t rune);
 // otherwise ("0.0001", "123456"). Infinities are "+Inf" / "-Inf", NaN "NaN".
 std::string FormatFloatDefault(double v);
 
+// The parts one after another with `sep` between each two.
+std::string Join(const std::vector<std::string>& parts, std::string_view sep);
+
 }  // namespace qm

@@ -21,15 +21,6 @@ using L = LanguageId;
 
 constexpr std::string_view kDeferredSlot = "__defer_result_";
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 // Every distinct deferred-result slot name of the graph, in node-list order.
 std::vector<std::string> deferredSlots(const uastExecutionGraph& graph) {
   std::vector<std::string> out;
@@ -182,7 +173,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
   std::vector<std::string> params;
   for (const std::string& p : names) params.push_back("double " + p);
-  g.requireHelper("helper.native.function." + n, "static double " + n + "(" + join(params, ", ") + ") {\n" +
+  g.requireHelper("helper.native.function." + n, "static double " + n + "(" + Join(params, ", ") + ") {\n" +
                                                      nested.b + "}\n");
   return {};
 }
@@ -195,7 +186,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   auto list = [&](std::string_view pattern) {
     std::vector<std::string> out;
     for (const std::string& p : names) out.push_back(pattern.empty() ? p : Sprintf(pattern, p));
-    return join(out, ", ");
+    return Join(out, ", ");
   };
   const std::string close = "}" + statementTerminator(g.target);
   std::string header;
@@ -374,10 +365,10 @@ Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionG
   if (target == L::Cpp) {
     std::vector<std::string> params;
     for (const std::string& p : names) params.push_back("auto " + p);
-    return "[&](" + join(params, ", ") + ") {\n" + text + "}";
+    return "[&](" + Join(params, ", ") + ") {\n" + text + "}";
   }
   if (target == L::CSharp) {
-    const std::string params = names.size() == 1 ? names[0] : "(" + join(names, ", ") + ")";
+    const std::string params = names.size() == 1 ? names[0] : "(" + Join(names, ", ") + ")";
     return params + " => {\n" + text + "}";
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no closure value syntax", g.target);

@@ -13,15 +13,6 @@ namespace {
 
 using L = LanguageId;
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (std::string_view p : parts) out += p;
@@ -103,7 +94,7 @@ std::string returnNull(std::string_view t) {
 }
 
 std::string callUser(std::string_view t, std::string_view n, const std::vector<std::string>& args) {
-  const std::string a = join(args, ", ");
+  const std::string a = Join(args, ", ");
   std::optional<L> id = LanguageNamed(t);
   if (id) {
     switch (*id) {
@@ -170,7 +161,7 @@ std::string emitDispatch(std::string_view t, std::string_view name, const std::v
   std::optional<L> id = LanguageNamed(t);
   if (!id || *id == L::R) return "";
   const std::string kernel = dispatchKernel(name);
-  const std::string a = join(args, ", ");
+  const std::string a = Join(args, ", ");
   switch (*id) {
     case L::C:
       if (args.empty()) return Sprintf("r_call(%q, %q, NULL, 0)", kernel, name);

@@ -66,15 +66,6 @@ bool equalFold(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 std::string csharpKernel(std::string_view op) {
   for (std::string_view r : {">", "<", "==", "!=", "<=", ">="}) {
     if (op == r) return "relational";
@@ -87,7 +78,7 @@ std::string csharpKernel(std::string_view op) {
 
 Error noContract(std::string_view name, std::string_view target, const std::vector<std::string>& args) {
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", name,
-                target, join(args, ", "));
+                target, Join(args, ", "));
 }
 
 constexpr std::string_view kNativeSymbol = "native_symbol_";

@@ -61,15 +61,6 @@ std::string_view lookup(const std::array<NamedOperator, N>& table, std::string_v
   return {};
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 bool wordConnectives(std::string_view target) {
   return IsLanguage(target, L::Python) || IsLanguage(target, L::Nim) || IsLanguage(target, L::Zig);
 }
@@ -145,7 +136,7 @@ std::string mathCall(L id, std::string_view n, std::string_view x) {
 }
 
 std::string combineCall(L id, const std::vector<std::string>& args) {
-  const std::string a = join(args, ", ");
+  const std::string a = Join(args, ", ");
   switch (id) {
     case L::C:
       if (args.empty()) return "((double*)0)";
@@ -174,7 +165,7 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
 }
 
 std::string printCall(L id, const std::vector<std::string>& args) {
-  const std::string a = join(args, ", ");
+  const std::string a = Join(args, ", ");
   switch (id) {
     case L::C: {
       if (args.empty()) return "printf(\"\\n\")";
@@ -268,11 +259,11 @@ Result<std::string> typedRuntimeForm(std::string_view target, const SemanticOper
   const long long bits = op.Type.Bits;
   const long long count = static_cast<long long>(operands.size());
   if (t.Form == "c") {
-    const std::string payload = operands.empty() ? "NULL" : "(RValue[]){" + join(operands, ", ") + "}";
+    const std::string payload = operands.empty() ? "NULL" : "(RValue[]){" + Join(operands, ", ") + "}";
     return Sprintf("%s(%q, %d, %d, %q, %s, %d)", t.Runtime, op.Name, bits, isSigned ? 1 : 0, op.Text, payload, count);
   }
   return Sprintf("%s(%q, %d, %s, %q, %s%s%s)", t.Runtime, op.Name, bits, isSigned ? t.SignedTrue : t.SignedFalse,
-                 op.Text, t.ArgumentsOpen, join(operands, ", "), t.ArgumentsClose);
+                 op.Text, t.ArgumentsOpen, Join(operands, ", "), t.ArgumentsClose);
 }
 
 // The native form of r, c and cpp over emitted operands, when there is one.
@@ -354,7 +345,7 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
     if (std::optional<std::string> length = nativeLengthExpression(target, args[0])) return *length;
   }
   if (isMathFunction(n) && args.size() == 1) return mathCall(*id, n, args[0]);
-  const std::string a = join(args, ", ");
+  const std::string a = Join(args, ", ");
   for (std::string_view runtime : {"rCall(", "r_call(", "r_call", "RValue"}) {
     if (a.find(runtime) != std::string::npos) return "";
   }

@@ -23,15 +23,6 @@ struct RArg {
   bool Missing = false;
 };
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 // A name R cannot read as it stands because it starts with "_" or a digit
 // (the canonicaliser's helper names, __matrix_range_..., do) but is made of
 // name characters only is written between back quotes; every other name is
@@ -75,7 +66,7 @@ class semanticWriter {
 
   Result<std::string> render() {
     QM_TRY_ASSIGN(std::string body, uastStatement(g_.root));
-    return join(helpers_, "\n") + body;
+    return Join(helpers_, "\n") + body;
   }
 
  private:
@@ -339,7 +330,7 @@ class semanticWriter {
       QM_TRY_ASSIGN(std::string text, uastExpression(child.ID));
       items.push_back(std::move(text));
     }
-    return "list(" + join(items, ", ") + ")";
+    return "list(" + Join(items, ", ") + ")";
   }
 
   // A node the frontend left untranslated, or a value without any content,
@@ -361,7 +352,7 @@ class semanticWriter {
     QM_TRY(uastArguments(id, values, args));
     const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
     if (eager && !args.empty()) return eagerCall(fn, args, values);
-    return fn + "(" + join(values, ", ") + ")";
+    return fn + "(" + Join(values, ", ") + ")";
   }
 
   Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {
@@ -370,8 +361,8 @@ class semanticWriter {
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));
-    if (c.Operation.DoubleIndex) return baseText + "[[" + join(values, ", ") + "]]";
-    return baseText + "[" + join(values, ", ") + "]";
+    if (c.Operation.DoubleIndex) return baseText + "[[" + Join(values, ", ") + "]]";
+    return baseText + "[" + Join(values, ", ") + "]";
   }
 
   Result<std::string> unaryExpression(int64_t id, const universalDecodedCommon& c) {
@@ -439,7 +430,7 @@ class semanticWriter {
     }
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
     QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
-    return "function(" + join(params, ", ") + ") {\n" + bodyText + "}";
+    return "function(" + Join(params, ", ") + ") {\n" + bodyText + "}";
   }
 
   Result<std::string> identifierExpression(int64_t, const universalDecodedCommon& c) { return rSymbol(c.Name); }
@@ -470,7 +461,7 @@ class semanticWriter {
   // A helper that forces the callee and every argument in order, then calls.
   [[gnu::noinline]] Result<std::string> eagerCall(const std::string& fn, const std::vector<RArg>& args,
                                                   const std::vector<std::string>& values) {
-    if (fn == "force") return "force(" + join(values, ", ") + ")";
+    if (fn == "force") return "force(" + Join(values, ", ") + ")";
     if (used_.contains("force")) return Error::New("eager R boundary requires unshadowed force");
     std::string helper;
     do {
@@ -496,9 +487,9 @@ class semanticWriter {
       }
       passed.push_back(std::move(value));
     }
-    helpers_.push_back(helper + " <- function(" + join(params, ", ") + ") {\n" + join(forces, "\n") + "\n" +
-                       "return(zdo_fun(" + join(inner, ", ") + "))\n}\n");
-    return helper + "(" + join(passed, ", ") + ")";
+    helpers_.push_back(helper + " <- function(" + Join(params, ", ") + ") {\n" + Join(forces, "\n") + "\n" +
+                       "return(zdo_fun(" + Join(inner, ", ") + "))\n}\n");
+    return helper + "(" + Join(passed, ", ") + ")";
   }
 
   const uastExecutionGraph& g_;

@@ -29,15 +29,6 @@ namespace {
 using L = LanguageId;
 using Graph = uastExecutionGraph;
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 // The three printing templates of native C++ output: one value, a vector of
 // values, and the variadic print that separates its arguments with one blank
 // and ends the line.
@@ -229,7 +220,7 @@ bool graphHasRootReturn(const uastExecutionGraph* graph) {
 std::string nativeRuntimeMarker(std::string_view body, const std::vector<std::string>& helpers) {
   const std::vector<std::string> ids = AnalyzeRuntimeTaint(body, helpers);
   if (ids.empty()) return "";
-  return "runtime artifact " + join(ids, ",");
+  return "runtime artifact " + Join(ids, ",");
 }
 
 std::string nativeTargetPrefixForBody(std::string_view target, std::string_view body,
@@ -240,7 +231,7 @@ std::string nativeTargetPrefixForBody(std::string_view target, std::string_view 
     case L::Go: {
       // Go refuses an unused import, so each package is imported only when
       // the text uses it.
-      const std::string scanned = std::string(body) + join(helpers, "\n");
+      const std::string scanned = std::string(body) + Join(helpers, "\n");
       const bool fmt = scanned.find("fmt.") != std::string::npos;
       const bool math = scanned.find("math.") != std::string::npos;
       if (!fmt && !math) return "package main\n\n";
