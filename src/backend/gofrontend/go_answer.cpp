@@ -1,0 +1,695 @@
+// Decoding of the helper's answer object.
+//
+// Wire form (the helper writes it, tools/go-helper/answer.go):
+//   {"parse_error": text,                       (only after a parse error)
+//    "position_files": [text],
+//    "files": [{"name","root","package_name","package_file",
+//               "imports": [{"spec","path","error"}]}],
+//    "nodes": [{"t": "*ast.X", "pos", "end", "s": [file, offset, line, column],
+//               "e": [...], "f": {field: id}, "l": {field: [id]},
+//               "k": {field: token}, "x": {field: text}, "b": [field],
+//               "p": {field: position}}],
+//    "build_constrained", "typechecked", "bodies_skipped", "type_error", "boundary_error",
+//    "info": {"types": [{"n", "t", "m", "c": {"kind", "exact"}}],
+//             "defs": [[node, object]], "uses": [...], "implicits": [...],
+//             "selections": [{"n", "kind", "recv", "obj", "type", "index", "indirect"}]},
+//    "objects": [{"kind", "name", "pkg": {"path", "name"}, "pos", "position": [...],
+//                 "type", "scope", "exported", "field", "embedded", "value",
+//                 "imported": {"path", "name"}, "alias"}],
+//    "types": [{"class", "text", "basic", "info", "name", "elem", "key", "len", "dir",
+//               "fields", "tags", "vars", "recv", "params", "results", "variadic",
+//               "type_params", "recv_type_params", "methods", "embedded",
+//               "all_methods", "obj", "underlying", "origin", "type_args",
+//               "index", "constraint", "terms": [{"tilde", "type"}]}],
+//    "context": {"package", "source_path", "module_root", "module_path",
+//                "module_resolved", "files", "goos", "goarch", "build_tags"}}
+// Absent members read as empty, ids as kNoId.
+#include "backend/gofrontend/go_answer.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "support/format.h"
+
+namespace qm::gofront {
+
+namespace {
+
+constexpr std::array<std::string_view, 54> kAstNames = {
+#define QM_GO_AST(name) "*ast." #name,
+#include "backend/gofrontend/go_ast_kinds.def"
+#undef QM_GO_AST
+};
+
+constexpr std::array<std::string_view, 26> kBasicNames = {
+    "Invalid",        "Bool",         "Int",         "Int8",          "Int16",
+    "Int32",          "Int64",        "Uint",        "Uint8",         "Uint16",
+    "Uint32",         "Uint64",       "Uintptr",     "Float32",       "Float64",
+    "Complex64",      "Complex128",   "String",      "UnsafePointer", "UntypedBool",
+    "UntypedInt",     "UntypedRune",  "UntypedFloat", "UntypedComplex", "UntypedString",
+    "UntypedNil"};
+
+constexpr std::array<std::string_view, 13> kClassNames = {
+    "basic", "pointer", "slice", "array", "map", "chan", "struct",
+    "tuple", "signature", "interface", "named", "typeparam", "union"};
+
+constexpr std::array<std::string_view, 8> kObjectKindNames = {
+    "var", "func", "const", "typename", "pkgname", "label", "builtin", "nil"};
+
+// Reads one answer, collecting the first error with its place.
+class Reader {
+ public:
+  Error err;
+
+  bool Fail(std::string_view path, std::string_view what) {
+    if (!err) err = Error::New(Sprintf("go answer: %s: %s", path, what));
+    return false;
+  }
+
+  const json::Value* Member(const json::Value& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    const json::Value* v = obj.Find(key);
+    return (v == nullptr || v->is_null()) ? nullptr : v;
+  }
+
+  static std::string At(std::string_view path, std::string_view key) {
+    std::string out(path);
+    out.push_back('.');
+    out.append(key);
+    return out;
+  }
+  static std::string At(std::string_view path, size_t i) {
+    return std::string(path) + "[" + std::to_string(i) + "]";
+  }
+
+  bool Object(const json::Value& v, std::string_view path) {
+    return v.is_object() || Fail(path, Sprintf("expected an object, found %s", json::KindName(v.kind())));
+  }
+
+  // An array member; null when absent (an empty list).
+  const json::Value* Array(const json::Value& obj, std::string_view key, std::string_view path) {
+    const json::Value* v = Member(obj, key);
+    if (v != nullptr && !v->is_array()) {
+      Fail(At(path, key), Sprintf("expected an array, found %s", json::KindName(v->kind())));
+      return nullptr;
+    }
+    return v;
+  }
+
+  std::string String(const json::Value& obj, std::string_view key, std::string_view path) {
+    const json::Value* v = Member(obj, key);
+    if (v == nullptr) return {};
+    if (!v->is_string()) {
+      Fail(At(path, key), Sprintf("expected a string, found %s", json::KindName(v->kind())));
+      return {};
+    }
+    return v->text();
+  }
+
+  bool Bool(const json::Value& obj, std::string_view key, std::string_view path) {
+    const json::Value* v = Member(obj, key);
+    if (v == nullptr) return false;
+    if (!v->is_bool()) return Fail(At(path, key), Sprintf("expected a boolean, found %s", json::KindName(v->kind())));
+    return v->bool_value();
+  }
+
+  int64_t IntValue(const json::Value& v, std::string_view path, int64_t lo, int64_t hi) {
+    std::optional<int64_t> i = v.is_number() ? v.integer() : std::nullopt;
+    if (!i) {
+      Fail(path, Sprintf("expected an integer, found %s", v.is_number() ? v.text() : std::string(json::KindName(v.kind()))));
+      return 0;
+    }
+    if (*i < lo || *i > hi) {
+      Fail(path, Sprintf("%d out of range", *i));
+      return 0;
+    }
+    return *i;
+  }
+
+  int64_t Int(const json::Value& obj, std::string_view key, std::string_view path, int64_t fallback = 0,
+              int64_t lo = std::numeric_limits<int64_t>::min(), int64_t hi = std::numeric_limits<int64_t>::max()) {
+    const json::Value* v = Member(obj, key);
+    if (v == nullptr) return fallback;
+    return IntValue(*v, At(path, key), lo, hi);
+  }
+
+  // An id referring to a list of `count` entries; kNoId when absent or -1.
+  int32_t IdValue(const json::Value& v, std::string_view path, size_t count, std::string_view what) {
+    std::optional<int64_t> i = v.is_number() ? v.integer() : std::nullopt;
+    if (!i) {
+      Fail(path, Sprintf("expected a %s id", what));
+      return kNoId;
+    }
+    if (*i == kNoId) return kNoId;
+    if (*i < 0 || static_cast<uint64_t>(*i) >= count) {
+      Fail(path, Sprintf("%s id %d out of range", what, *i));
+      return kNoId;
+    }
+    return static_cast<int32_t>(*i);
+  }
+
+  int32_t Id(const json::Value& obj, std::string_view key, std::string_view path, size_t count,
+             std::string_view what) {
+    const json::Value* v = Member(obj, key);
+    if (v == nullptr) return kNoId;
+    return IdValue(*v, At(path, key), count, what);
+  }
+
+  std::vector<int32_t> Ids(const json::Value& obj, std::string_view key, std::string_view path, size_t count,
+                           std::string_view what) {
+    std::vector<int32_t> out;
+    const json::Value* a = Array(obj, key, path);
+    if (a == nullptr) return out;
+    out.reserve(a->items().size());
+    std::string p = At(path, key);
+    for (size_t i = 0; i < a->items().size(); ++i) {
+      int32_t id = IdValue(a->items()[i], At(p, i), count, what);
+      if (id == kNoId) {
+        if (!err) Fail(At(p, i), Sprintf("missing %s id", what));
+        return out;
+      }
+      out.push_back(id);
+    }
+    return out;
+  }
+
+  std::vector<std::string> Strings(const json::Value& obj, std::string_view key, std::string_view path) {
+    std::vector<std::string> out;
+    const json::Value* a = Array(obj, key, path);
+    if (a == nullptr) return out;
+    std::string p = At(path, key);
+    for (size_t i = 0; i < a->items().size(); ++i) {
+      const json::Value& s = a->items()[i];
+      if (!s.is_string()) {
+        Fail(At(p, i), "expected a string");
+        return out;
+      }
+      out.push_back(s.text());
+    }
+    return out;
+  }
+
+  template <size_t N, class E>
+  E Enum(const json::Value& obj, std::string_view key, std::string_view path,
+         const std::array<std::string_view, N>& names, std::string_view what) {
+    std::string s = String(obj, key, path);
+    for (size_t i = 0; i < N; ++i) {
+      if (names[i] == s) return static_cast<E>(i);
+    }
+    Fail(At(path, key), Sprintf("unknown %s %q", what, s));
+    return static_cast<E>(0);
+  }
+
+  GoPosition Position(const json::Value& obj, std::string_view key, std::string_view path, size_t files) {
+    GoPosition p;
+    const json::Value* a = Array(obj, key, path);
+    if (a == nullptr) return p;
+    std::string at = At(path, key);
+    if (a->items().size() != 4) {
+      Fail(at, "expected [file, offset, line, column]");
+      return p;
+    }
+    p.file = IdValue(a->items()[0], At(at, 0), files, "file");
+    p.offset = IntValue(a->items()[1], At(at, 1), 0, std::numeric_limits<int32_t>::max());
+    p.line = static_cast<int32_t>(IntValue(a->items()[2], At(at, 2), 0, std::numeric_limits<int32_t>::max()));
+    p.column = static_cast<int32_t>(IntValue(a->items()[3], At(at, 3), 0, std::numeric_limits<int32_t>::max()));
+    return p;
+  }
+
+  std::optional<GoConstant> Constant(const json::Value& obj, std::string_view key, std::string_view path) {
+    const json::Value* c = Member(obj, key);
+    if (c == nullptr) return std::nullopt;
+    std::string at = At(path, key);
+    if (!Object(*c, at)) return std::nullopt;
+    GoConstant out;
+    out.kind = String(*c, "kind", at);
+    out.exact = String(*c, "exact", at);
+    static constexpr std::array<std::string_view, 6> kinds = {"bool", "string", "int", "float", "complex", "unknown"};
+    if (std::find(kinds.begin(), kinds.end(), out.kind) == kinds.end()) {
+      Fail(At(at, "kind"), Sprintf("unknown constant kind %q", out.kind));
+    }
+    return out;
+  }
+
+  // Members of an object as (key, value) pairs, in written order.
+  const std::vector<json::Member>* Members(const json::Value& obj, std::string_view key, std::string_view path) {
+    const json::Value* v = Member(obj, key);
+    if (v == nullptr) return nullptr;
+    if (!v->is_object()) {
+      Fail(At(path, key), "expected an object");
+      return nullptr;
+    }
+    return &v->members();
+  }
+};
+
+void ReadNodes(Reader& r, const json::Value& top, GoAnswer& out) {
+  const json::Value* nodes = r.Array(top, "nodes", "answer");
+  if (nodes == nullptr) return;
+  size_t count = nodes->items().size();
+  if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    r.Fail("answer.nodes", "too many nodes");
+    return;
+  }
+  size_t files = out.position_files.size();
+  out.nodes.resize(count);
+  for (size_t i = 0; i < count && !r.err; ++i) {
+    const json::Value& v = nodes->items()[i];
+    std::string path = Reader::At("answer.nodes", i);
+    if (!r.Object(v, path)) return;
+    GoNode& n = out.nodes[i];
+    n.type = r.String(v, "t", path);
+    std::optional<GoAst> kind = GoAstFromName(n.type);
+    if (!kind) {
+      r.Fail(Reader::At(path, "t"), Sprintf("unknown node type %q", n.type));
+      return;
+    }
+    n.kind = *kind;
+    n.pos = r.Int(v, "pos", path, 0, 0);
+    n.end = r.Int(v, "end", path, 0, 0);
+    n.start = r.Position(v, "s", path, files);
+    n.stop = r.Position(v, "e", path, files);
+    auto adopt = [&](NodeId child, std::string_view at) {
+      if (child == kNoId) return;
+      if (static_cast<size_t>(child) <= i) {
+        r.Fail(at, Sprintf("child %d numbered before its parent", child));
+        return;
+      }
+      GoNode& c = out.nodes[static_cast<size_t>(child)];
+      if (c.parent != kNoId) {
+        r.Fail(at, Sprintf("node %d has two parents", child));
+        return;
+      }
+      c.parent = static_cast<NodeId>(i);
+    };
+    if (const auto* fields = r.Members(v, "f", path)) {
+      std::string at = Reader::At(path, "f");
+      for (const auto& [key, id] : *fields) {
+        std::string p = Reader::At(at, key);
+        NodeId child = r.IdValue(id, p, count, "node");
+        if (child == kNoId) continue;
+        adopt(child, p);
+        n.fields.emplace_back(key, child);
+      }
+    }
+    if (const auto* lists = r.Members(v, "l", path)) {
+      std::string at = Reader::At(path, "l");
+      for (const auto& [key, ids] : *lists) {
+        if (!ids.is_array()) {
+          r.Fail(Reader::At(at, key), "expected an array");
+          return;
+        }
+        std::vector<NodeId> children;
+        children.reserve(ids.items().size());
+        for (size_t k = 0; k < ids.items().size(); ++k) {
+          std::string p = Reader::At(Reader::At(at, key), k);
+          NodeId child = r.IdValue(ids.items()[k], p, count, "node");
+          if (child == kNoId) {
+            r.Fail(p, "missing node id");
+            return;
+          }
+          adopt(child, p);
+          children.push_back(child);
+        }
+        n.lists.emplace_back(key, std::move(children));
+      }
+    }
+    auto texts = [&](std::string_view key, std::vector<std::pair<std::string, std::string>>& into) {
+      if (const auto* ms = r.Members(v, key, path)) {
+        for (const auto& [name, s] : *ms) {
+          if (!s.is_string()) {
+            r.Fail(Reader::At(Reader::At(path, key), name), "expected a string");
+            return;
+          }
+          into.emplace_back(name, s.text());
+        }
+      }
+    };
+    texts("k", n.tokens);
+    texts("x", n.texts);
+    n.flags = r.Strings(v, "b", path);
+    if (const auto* ps = r.Members(v, "p", path)) {
+      for (const auto& [name, p] : *ps) {
+        n.positions.emplace_back(name, r.IntValue(p, Reader::At(Reader::At(path, "p"), name), 0,
+                                                   std::numeric_limits<int64_t>::max()));
+      }
+    }
+  }
+}
+
+void ReadFiles(Reader& r, const json::Value& top, GoAnswer& out) {
+  const json::Value* files = r.Array(top, "files", "answer");
+  if (files == nullptr) return;
+  for (size_t i = 0; i < files->items().size() && !r.err; ++i) {
+    const json::Value& v = files->items()[i];
+    std::string path = Reader::At("answer.files", i);
+    if (!r.Object(v, path)) return;
+    GoFile f;
+    f.name = r.String(v, "name", path);
+    f.root = r.Id(v, "root", path, out.nodes.size(), "node");
+    if (f.root == kNoId || out.nodes[static_cast<size_t>(f.root)].kind != GoAst::File) {
+      r.Fail(Reader::At(path, "root"), "not a *ast.File node");
+      return;
+    }
+    f.package_name = r.String(v, "package_name", path);
+    f.package_file = r.String(v, "package_file", path);
+    if (const json::Value* imports = r.Array(v, "imports", path)) {
+      for (size_t k = 0; k < imports->items().size(); ++k) {
+        const json::Value& iv = imports->items()[k];
+        std::string ip = Reader::At(Reader::At(path, "imports"), k);
+        if (!r.Object(iv, ip)) return;
+        GoImport imp;
+        imp.spec = r.Id(iv, "spec", ip, out.nodes.size(), "node");
+        imp.path = r.String(iv, "path", ip);
+        imp.error = r.String(iv, "error", ip);
+        f.imports.push_back(std::move(imp));
+      }
+    }
+    out.files.push_back(std::move(f));
+  }
+}
+
+std::vector<std::pair<NodeId, ObjectId>> ReadPairs(Reader& r, const json::Value& info, std::string_view key,
+                                                   size_t nodes, size_t objects, std::vector<ObjectId>& by_node) {
+  std::vector<std::pair<NodeId, ObjectId>> out;
+  const json::Value* a = r.Array(info, key, "answer.info");
+  if (a == nullptr) return out;
+  std::string at = Reader::At("answer.info", key);
+  out.reserve(a->items().size());
+  for (size_t i = 0; i < a->items().size() && !r.err; ++i) {
+    const json::Value& pair = a->items()[i];
+    std::string p = Reader::At(at, i);
+    if (!pair.is_array() || pair.items().size() != 2) {
+      r.Fail(p, "expected [node, object]");
+      break;
+    }
+    NodeId n = r.IdValue(pair.items()[0], Reader::At(p, 0), nodes, "node");
+    ObjectId o = r.IdValue(pair.items()[1], Reader::At(p, 1), objects, "object");
+    if (n == kNoId) {
+      r.Fail(p, "missing node id");
+      break;
+    }
+    out.emplace_back(n, o);
+    by_node[static_cast<size_t>(n)] = o;
+  }
+  return out;
+}
+
+void ReadInfo(Reader& r, const json::Value& top, GoAnswer& out) {
+  size_t nodes = out.nodes.size();
+  size_t objects = out.objects.size();
+  size_t types = out.types.size();
+  GoInfo& info = out.info;
+  info.types_by_node.assign(nodes, kNoId);
+  info.def_by_node.assign(nodes, kNoId);
+  info.use_by_node.assign(nodes, kNoId);
+  info.selection_by_node.assign(nodes, kNoId);
+  info.implicit_by_node.assign(nodes, kNoId);
+  const json::Value* v = r.Member(top, "info");
+  if (v == nullptr) return;
+  if (!r.Object(*v, "answer.info")) return;
+  if (const json::Value* a = r.Array(*v, "types", "answer.info")) {
+    info.types.reserve(a->items().size());
+    for (size_t i = 0; i < a->items().size() && !r.err; ++i) {
+      const json::Value& e = a->items()[i];
+      std::string p = Reader::At("answer.info.types", i);
+      if (!r.Object(e, p)) return;
+      GoTypeAndValue tv;
+      tv.node = r.Id(e, "n", p, nodes, "node");
+      if (tv.node == kNoId) {
+        r.Fail(p, "missing node id");
+        return;
+      }
+      tv.type = r.Id(e, "t", p, types, "type");
+      tv.flags = static_cast<uint16_t>(r.Int(e, "m", p, 0, 0, 0xff));
+      tv.value = r.Constant(e, "c", p);
+      info.types_by_node[static_cast<size_t>(tv.node)] = static_cast<int32_t>(info.types.size());
+      info.types.push_back(std::move(tv));
+    }
+  }
+  info.defs = ReadPairs(r, *v, "defs", nodes, objects, info.def_by_node);
+  info.uses = ReadPairs(r, *v, "uses", nodes, objects, info.use_by_node);
+  info.implicits = ReadPairs(r, *v, "implicits", nodes, objects, info.implicit_by_node);
+  if (const json::Value* a = r.Array(*v, "selections", "answer.info")) {
+    static constexpr std::array<std::string_view, 3> kinds = {"field", "method", "method_expr"};
+    for (size_t i = 0; i < a->items().size() && !r.err; ++i) {
+      const json::Value& e = a->items()[i];
+      std::string p = Reader::At("answer.info.selections", i);
+      if (!r.Object(e, p)) return;
+      GoSelection s;
+      s.node = r.Id(e, "n", p, nodes, "node");
+      if (s.node == kNoId) {
+        r.Fail(p, "missing node id");
+        return;
+      }
+      s.kind = r.Enum<3, GoSelectionKind>(e, "kind", p, kinds, "selection kind");
+      s.recv = r.Id(e, "recv", p, types, "type");
+      s.object = r.Id(e, "obj", p, objects, "object");
+      s.type = r.Id(e, "type", p, types, "type");
+      if (const json::Value* idx = r.Array(e, "index", p)) {
+        for (size_t k = 0; k < idx->items().size(); ++k) {
+          s.index.push_back(static_cast<int32_t>(
+              r.IntValue(idx->items()[k], Reader::At(Reader::At(p, "index"), k), 0, std::numeric_limits<int32_t>::max())));
+        }
+      }
+      s.indirect = r.Bool(e, "indirect", p);
+      info.selection_by_node[static_cast<size_t>(s.node)] = static_cast<int32_t>(info.selections.size());
+      info.selections.push_back(std::move(s));
+    }
+  }
+}
+
+// Objects and types refer to each other: both lists are sized first.
+void ReadObjects(Reader& r, const json::Value& objs, GoAnswer& out) {
+  size_t types = out.types.size();
+  static constexpr std::array<std::string_view, 4> scopes = {"none", "universe", "package", "local"};
+  for (size_t i = 0; i < objs.items().size() && !r.err; ++i) {
+    const json::Value& v = objs.items()[i];
+    std::string p = Reader::At("answer.objects", i);
+    if (!r.Object(v, p)) return;
+    GoObject& o = out.objects[i];
+    o.kind = r.Enum<8, GoObjectKind>(v, "kind", p, kObjectKindNames, "object kind");
+    o.name = r.String(v, "name", p);
+    if (const json::Value* pkg = r.Member(v, "pkg")) {
+      o.has_package = true;
+      std::string pp = Reader::At(p, "pkg");
+      o.package_path = r.String(*pkg, "path", pp);
+      o.package_name = r.String(*pkg, "name", pp);
+    }
+    o.pos = r.Int(v, "pos", p, 0, 0);
+    o.position = r.Position(v, "position", p, out.position_files.size());
+    o.type = r.Id(v, "type", p, types, "type");
+    o.scope = r.Member(v, "scope") ? r.Enum<4, GoScope>(v, "scope", p, scopes, "scope") : GoScope::None;
+    o.exported = r.Bool(v, "exported", p);
+    o.is_field = r.Bool(v, "field", p);
+    o.embedded = r.Bool(v, "embedded", p);
+    o.value = r.Constant(v, "value", p);
+    if (const json::Value* imp = r.Member(v, "imported")) {
+      std::string ip = Reader::At(p, "imported");
+      o.imported_path = r.String(*imp, "path", ip);
+      o.imported_name = r.String(*imp, "name", ip);
+    }
+    o.is_alias = r.Bool(v, "alias", p);
+  }
+}
+
+void ReadTypes(Reader& r, const json::Value& tys, GoAnswer& out) {
+  size_t types = out.types.size();
+  size_t objects = out.objects.size();
+  static constexpr std::array<std::string_view, 3> dirs = {"both", "send", "recv"};
+  for (size_t i = 0; i < tys.items().size() && !r.err; ++i) {
+    const json::Value& v = tys.items()[i];
+    std::string p = Reader::At("answer.types", i);
+    if (!r.Object(v, p)) return;
+    GoType& t = out.types[i];
+    t.cls = r.Enum<13, GoTypeClass>(v, "class", p, kClassNames, "type class");
+    t.text = r.String(v, "text", p);
+    if (t.cls == GoTypeClass::Basic) {
+      t.basic = r.Enum<26, GoBasicKind>(v, "basic", p, kBasicNames, "basic kind");
+      t.basic_info = static_cast<uint8_t>(r.Int(v, "info", p, 0, 0, 0x7f));
+      t.basic_name = r.String(v, "name", p);
+    }
+    t.elem = r.Id(v, "elem", p, types, "type");
+    t.key = r.Id(v, "key", p, types, "type");
+    t.length = r.Int(v, "len", p, 0);
+    if (t.cls == GoTypeClass::Chan) t.dir = r.Enum<3, GoChanDir>(v, "dir", p, dirs, "channel direction");
+    t.fields = r.Ids(v, "fields", p, objects, "object");
+    t.tags = r.Strings(v, "tags", p);
+    t.vars = r.Ids(v, "vars", p, objects, "object");
+    t.recv = r.Id(v, "recv", p, objects, "object");
+    t.params = r.Ids(v, "params", p, objects, "object");
+    t.results = r.Ids(v, "results", p, objects, "object");
+    t.variadic = r.Bool(v, "variadic", p);
+    t.type_params = r.Ids(v, "type_params", p, types, "type");
+    t.recv_type_params = r.Ids(v, "recv_type_params", p, types, "type");
+    t.methods = r.Ids(v, "methods", p, objects, "object");
+    t.embedded = r.Ids(v, "embedded", p, types, "type");
+    t.all_methods = r.Ids(v, "all_methods", p, objects, "object");
+    t.object = r.Id(v, "obj", p, objects, "object");
+    t.underlying = r.Id(v, "underlying", p, types, "type");
+    t.origin = r.Id(v, "origin", p, types, "type");
+    t.type_args = r.Ids(v, "type_args", p, types, "type");
+    t.index = static_cast<int32_t>(r.Int(v, "index", p, 0, 0, std::numeric_limits<int32_t>::max()));
+    t.constraint = r.Id(v, "constraint", p, types, "type");
+    if (const json::Value* terms = r.Array(v, "terms", p)) {
+      for (size_t k = 0; k < terms->items().size(); ++k) {
+        std::string tp = Reader::At(Reader::At(p, "terms"), k);
+        if (!r.Object(terms->items()[k], tp)) return;
+        GoUnionTerm term;
+        term.tilde = r.Bool(terms->items()[k], "tilde", tp);
+        term.type = r.Id(terms->items()[k], "type", tp, types, "type");
+        t.terms.push_back(term);
+      }
+    }
+    if (t.cls == GoTypeClass::Struct && !t.tags.empty() && t.tags.size() != t.fields.size()) {
+      r.Fail(Reader::At(p, "tags"), "not one tag per field");
+    }
+  }
+}
+
+void ReadContext(Reader& r, const json::Value& top, GoPackageContext& c) {
+  const json::Value* v = r.Member(top, "context");
+  if (v == nullptr) return;
+  if (!r.Object(*v, "answer.context")) return;
+  std::string_view p = "answer.context";
+  c.package_name = r.String(*v, "package", p);
+  c.source_path = r.String(*v, "source_path", p);
+  c.module_root = r.String(*v, "module_root", p);
+  c.module_path = r.String(*v, "module_path", p);
+  c.module_resolved = r.Bool(*v, "module_resolved", p);
+  c.files = r.Strings(*v, "files", p);
+  c.goos = r.String(*v, "goos", p);
+  c.goarch = r.String(*v, "goarch", p);
+  c.build_tags = r.Strings(*v, "build_tags", p);
+}
+
+const std::vector<NodeId> kNoNodes;
+
+}  // namespace
+
+std::string_view GoAstName(GoAst kind) { return kAstNames[static_cast<size_t>(kind)]; }
+
+std::optional<GoAst> GoAstFromName(std::string_view name) {
+  for (size_t i = 0; i < kAstNames.size(); ++i) {
+    if (kAstNames[i] == name) return static_cast<GoAst>(i);
+  }
+  return std::nullopt;
+}
+
+NodeId GoNode::Child(std::string_view field) const {
+  for (const auto& [name, id] : fields) {
+    if (name == field) return id;
+  }
+  return kNoId;
+}
+
+const std::vector<NodeId>& GoNode::List(std::string_view field) const {
+  for (const auto& [name, ids] : lists) {
+    if (name == field) return ids;
+  }
+  return kNoNodes;
+}
+
+std::string_view GoNode::Token(std::string_view field) const {
+  for (const auto& [name, text] : tokens) {
+    if (name == field) return text;
+  }
+  return {};
+}
+
+std::string_view GoNode::Text(std::string_view field) const {
+  for (const auto& [name, text] : texts) {
+    if (name == field) return text;
+  }
+  return {};
+}
+
+bool GoNode::Flag(std::string_view field) const {
+  return std::find(flags.begin(), flags.end(), field) != flags.end();
+}
+
+int64_t GoNode::PositionOf(std::string_view field) const {
+  for (const auto& [name, p] : positions) {
+    if (name == field) return p;
+  }
+  return 0;
+}
+
+std::string_view GoAnswer::FileName(const GoPosition& p) const {
+  if (p.file < 0 || static_cast<size_t>(p.file) >= position_files.size()) return {};
+  return position_files[static_cast<size_t>(p.file)];
+}
+
+namespace {
+template <class T>
+T ByNode(const std::vector<T>& table, NodeId node, T none) {
+  if (node < 0 || static_cast<size_t>(node) >= table.size()) return none;
+  return table[static_cast<size_t>(node)];
+}
+}  // namespace
+
+const GoTypeAndValue* GoAnswer::TypeAndValueOf(NodeId node) const {
+  int32_t i = ByNode(info.types_by_node, node, kNoId);
+  return i == kNoId ? nullptr : &info.types[static_cast<size_t>(i)];
+}
+
+TypeId GoAnswer::TypeOf(NodeId node) const {
+  const GoTypeAndValue* tv = TypeAndValueOf(node);
+  return tv == nullptr ? kNoId : tv->type;
+}
+
+ObjectId GoAnswer::DefOf(NodeId node) const { return ByNode(info.def_by_node, node, kNoId); }
+ObjectId GoAnswer::UseOf(NodeId node) const { return ByNode(info.use_by_node, node, kNoId); }
+
+ObjectId GoAnswer::ObjectOf(NodeId node) const {
+  ObjectId d = DefOf(node);
+  return d != kNoId ? d : UseOf(node);
+}
+
+const GoSelection* GoAnswer::SelectionOf(NodeId node) const {
+  int32_t i = ByNode(info.selection_by_node, node, kNoId);
+  return i == kNoId ? nullptr : &info.selections[static_cast<size_t>(i)];
+}
+
+ObjectId GoAnswer::ImplicitOf(NodeId node) const { return ByNode(info.implicit_by_node, node, kNoId); }
+
+Result<GoAnswer> DecodeGoAnswer(const json::Value& answer) {
+  Reader r;
+  GoAnswer out;
+  if (!r.Object(answer, "answer")) return r.err;
+  ReadContext(r, answer, out.context);
+  out.parse_error = r.String(answer, "parse_error", "answer");
+  if (r.err) return r.err;
+  if (!out.parse_error.empty()) return out;
+  out.position_files = r.Strings(answer, "position_files", "answer");
+  ReadNodes(r, answer, out);
+  ReadFiles(r, answer, out);
+  if (r.err) return r.err;
+  if (out.files.empty()) return Error::New("go answer: answer.files: no file");
+  out.build_constrained = r.Bool(answer, "build_constrained", "answer");
+  out.typechecked = r.Bool(answer, "typechecked", "answer");
+  out.bodies_skipped = r.Bool(answer, "bodies_skipped", "answer");
+  out.type_error = r.String(answer, "type_error", "answer");
+  out.boundary_error = r.Bool(answer, "boundary_error", "answer");
+  const json::Value* objs = r.Array(answer, "objects", "answer");
+  const json::Value* tys = r.Array(answer, "types", "answer");
+  if (r.err) return r.err;
+  out.objects.resize(objs ? objs->items().size() : 0);
+  out.types.resize(tys ? tys->items().size() : 0);
+  if (objs) ReadObjects(r, *objs, out);
+  if (tys) ReadTypes(r, *tys, out);
+  ReadInfo(r, answer, out);
+  if (r.err) return r.err;
+  return out;
+}
+
+Result<GoAnswer> DecodeGoAnswerText(std::string_view text) {
+  json::ParseOptions po;
+  po.exactly_one = true;
+  auto parsed = json::Parse(text, po);
+  if (!parsed.ok()) return Error::Wrap("go answer: " + parsed.error().Text(), parsed.error());
+  return DecodeGoAnswer(*parsed);
+}
+
+}  // namespace qm::gofront
