@@ -111,7 +111,8 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE qm_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QM_CROSSPROBE="$<TARGET_FILE:crossprobe>")
+    QM_CROSSPROBE="$<TARGET_FILE:crossprobe>"
+    QM_GO_HELPER="${QM_GO_HELPER}")
   add_dependencies(${name} crossprobe)
   # One ctest entry per program: a sanitizer build spends most of a second
   # starting a process, so running each case in a process of its own would

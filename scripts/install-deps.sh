@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev libre2-dev libicu-dev zlib1g-dev libgmp-dev
   libarchive-dev libcurl4-openssl-dev
+  golang-go
   python3
 )
 

@@ -18,8 +18,7 @@
 //                 "imported": {"path", "name"}, "alias"}],
 //    "types": [{"class", "text", "basic", "info", "name", "elem", "key", "len", "dir",
 //               "fields", "tags", "vars", "recv", "params", "results", "variadic",
-//               "type_params", "recv_type_params", "methods", "embedded",
-//               "all_methods", "obj", "underlying", "origin", "type_args",
+//               "type_params", "recv_type_params", "methods", "embedded", "obj", "underlying", "origin", "type_args",
 //               "index", "constraint", "terms": [{"tilde", "type"}]}],
 //    "context": {"package", "source_path", "module_root", "module_path",
 //                "module_resolved", "files", "goos", "goarch", "build_tags"}}
@@ -463,7 +462,7 @@ void ReadInfo(Reader& r, const json::Value& top, GoAnswer& out) {
 // Objects and types refer to each other: both lists are sized first.
 void ReadObjects(Reader& r, const json::Value& objs, GoAnswer& out) {
   size_t types = out.types.size();
-  static constexpr std::array<std::string_view, 4> scopes = {"none", "universe", "package", "local"};
+  static constexpr std::array<std::string_view, 5> scopes = {"none", "universe", "package", "file", "local"};
   for (size_t i = 0; i < objs.items().size() && !r.err; ++i) {
     const json::Value& v = objs.items()[i];
     std::string p = Reader::At("answer.objects", i);
@@ -480,7 +479,7 @@ void ReadObjects(Reader& r, const json::Value& objs, GoAnswer& out) {
     o.pos = r.Int(v, "pos", p, 0, 0);
     o.position = r.Position(v, "position", p, out.position_files.size());
     o.type = r.Id(v, "type", p, types, "type");
-    o.scope = r.Member(v, "scope") ? r.Enum<4, GoScope>(v, "scope", p, scopes, "scope") : GoScope::None;
+    o.scope = r.Member(v, "scope") ? r.Enum<5, GoScope>(v, "scope", p, scopes, "scope") : GoScope::None;
     o.exported = r.Bool(v, "exported", p);
     o.is_field = r.Bool(v, "field", p);
     o.embedded = r.Bool(v, "embedded", p);
@@ -525,7 +524,6 @@ void ReadTypes(Reader& r, const json::Value& tys, GoAnswer& out) {
     t.recv_type_params = r.Ids(v, "recv_type_params", p, types, "type");
     t.methods = r.Ids(v, "methods", p, objects, "object");
     t.embedded = r.Ids(v, "embedded", p, types, "type");
-    t.all_methods = r.Ids(v, "all_methods", p, objects, "object");
     t.object = r.Id(v, "obj", p, objects, "object");
     t.underlying = r.Id(v, "underlying", p, types, "type");
     t.origin = r.Id(v, "origin", p, types, "type");

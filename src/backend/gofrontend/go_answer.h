@@ -176,9 +176,10 @@ struct GoInfo {
 
 enum class GoObjectKind : uint8_t { Var, Func, Const, TypeName, PkgName, Label, Builtin, Nil };
 
-// Where an object was declared: the universe, the package's scope, a local
-// scope, or no scope (fields, methods, parameters of signatures).
-enum class GoScope : uint8_t { None, Universe, Package, Local };
+// Where an object was declared: the universe, the package's scope, a file's
+// scope (imported package names), a local scope, or no scope (fields,
+// methods, parameters of signatures).
+enum class GoScope : uint8_t { None, Universe, Package, File, Local };
 
 struct GoObject {
   GoObjectKind kind = GoObjectKind::Var;
@@ -256,11 +257,11 @@ struct GoType {
   bool variadic = false;
   std::vector<TypeId> type_params;       // Signature, Named
   std::vector<TypeId> recv_type_params;  // Signature
-  // Interface: the methods declared in it (checker order), embedded types in
-  // source order, and the whole method set
-  std::vector<ObjectId> methods;  // Interface: explicit methods; Named: declared methods
+  // Interface: the methods declared in it (checker order) and the embedded
+  // types in source order. Named: the declared methods, listed only for
+  // types of the checked package.
+  std::vector<ObjectId> methods;
   std::vector<TypeId> embedded;
-  std::vector<ObjectId> all_methods;
   // Named, TypeParam
   ObjectId object = kNoId;
   TypeId underlying = kNoId;  // Named

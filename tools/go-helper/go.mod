@@ -1,0 +1,3 @@
+module quillmorph/gohelper
+
+go 1.19
