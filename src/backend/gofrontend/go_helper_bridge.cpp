@@ -398,6 +398,7 @@ class GoHelperBridge::State : public std::enable_shared_from_this<GoHelperBridge
     if (err_fd >= 0) ::close(err_fd);
     sock = err_fd = -1;
     pid = 0;
+    cv.notify_all();
   }
 
   Result<std::string> Call(std::string_view op, const GoHelperRequest& request) {
