@@ -532,8 +532,10 @@ std::string Outline(const UniversalASTDocument& doc, int64_t id = 0, int depth =
 // QUILLMORPH_EXECUTION_READY_DIR: the producer's events give the program,
 // statement by statement, with the bodies of the if and while in scopes of
 // their own; without the bundle the same text takes the canonicaliser route.
+// A second bundle of the same language gives comparisons and additions their
+// operator through rules of their own (`comparison_operator: "<" | ...`):
+// the program is the same.
 TEST_F(CrossprobeFrontends, CStatementsThroughATableBundle) {
-  const std::string bundle = std::string(QM_SOURCE_DIR) + "/tests/matrixir/bundles/c_statements";
   const std::string code =
       "x = 1;\n"
       "y = x * 2 + 3;\n"
@@ -542,10 +544,10 @@ TEST_F(CrossprobeFrontends, CStatementsThroughATableBundle) {
       "if (x == 1) { } else if (x > y) y = x - 1; else print(0, y / 2);\n"
       "print(x, y);\n";
   const std::string batch = R"([{"id":"t","mode":"semantic","source":"c","code":)" + json::Quoted(code) + "}]";
-  auto expected_hash = matrixir::inspectExecutionReadyBundle(bundle);
-  ASSERT_TRUE(expected_hash.ok()) << expected_hash.error().Text();
-  for (bool with_bundle : {true, false}) {
-    SCOPED_TRACE(with_bundle ? "with the bundle" : "without it");
+  for (const char* bundle_name : {"c_statements", "c_operator_rules", ""}) {
+    const bool with_bundle = *bundle_name != '\0';
+    SCOPED_TRACE(with_bundle ? bundle_name : "without a bundle");
+    const std::string bundle = std::string(QM_SOURCE_DIR) + "/tests/matrixir/bundles/" + bundle_name;
     testutil::CrossprobeResult r =
         Run(batch, with_bundle ? "QUILLMORPH_EXECUTION_READY_DIR='" + bundle + "'" : std::string());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -564,6 +566,8 @@ TEST_F(CrossprobeFrontends, CStatementsThroughATableBundle) {
     }
     EXPECT_EQ(doc.Metadata["frontend_route"], "TABLE_PLUS_GENERIC_PRODUCER");
     EXPECT_EQ(doc.Metadata["frontend_table_bundle_language"], "c");
+    auto expected_hash = matrixir::inspectExecutionReadyBundle(bundle);
+    ASSERT_TRUE(expected_hash.ok()) << expected_hash.error().Text();
     EXPECT_EQ(doc.Metadata["frontend_table_bundle_hash"], expected_hash->Hash);
     EXPECT_EQ(Outline(doc),
               "block"

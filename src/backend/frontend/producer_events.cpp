@@ -81,6 +81,30 @@ std::string literalKind(std::string_view symbol, std::string_view text) {
   return "";
 }
 
+// The text of the inner node `node` (event `event`) when every token below it is
+// anonymous or an extra: its non-extra tokens' texts joined by spaces, as a
+// field over several token children is. False when a named token or
+// nothing but extras lies below it.
+bool anonymousTokensText(std::string_view source, const std::vector<const ParseNode*>& nodes,
+                         const std::vector<bool>& dropped, const std::vector<std::size_t>& ends, const ParseNode& node,
+                         int64_t event, std::string& text) {
+  if (event < 0 || static_cast<std::size_t>(event) >= nodes.size()) return false;
+  const std::size_t first = static_cast<std::size_t>(event);
+  if (nodes[first] != &node) return false;
+  text.clear();
+  bool any = false;
+  for (std::size_t k = first + 1; k < ends[first]; ++k) {
+    const ParseNode& leaf = *nodes[k];
+    if (!leaf.Children.empty()) continue;
+    if (!dropped[k]) return false;
+    if (leaf.Extra) continue;
+    if (any) text += " ";
+    text += spanText(source, leaf);
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 void refineProducerEvents(std::string_view source, const ParseNode* root, std::vector<CanonicalSemanticEvent>& events) {
@@ -117,31 +141,49 @@ void refineProducerEvents(std::string_view source, const ParseNode* root, std::v
     const ParseNode& node = *nodes[i];
     if (node.Children.empty()) continue;
     CanonicalSemanticEvent& e = events[i];
-    // A field's positions, from its role facts.
-    std::map<std::string, std::vector<int64_t>> positions;
+    // A field's children (position, event), from its role facts.
+    std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> positions;
     std::set<int64_t> fielded;
     for (const CanonicalRoleFact& r : e.Roles) {
       if (r.Role == "child" || r.Role.rfind("alias", 0) == 0) continue;
-      positions[r.Role].push_back(r.Ordinal);
+      positions[r.Role].emplace_back(r.Ordinal, r.ChildNodeID);
       fielded.insert(r.ChildNodeID);
     }
     for (const auto& [field, list] : positions) {
       auto value = e.Fields.find(field);
       if (value == e.Fields.end()) continue;
       std::string text;
+      std::vector<std::size_t> folded;
       bool tokens = true;
-      for (int64_t position : list) {
+      for (const auto& [position, event] : list) {
         if (position < 0 || static_cast<std::size_t>(position) >= node.Children.size() ||
-            node.Children[static_cast<std::size_t>(position)] == nullptr ||
-            !node.Children[static_cast<std::size_t>(position)]->Children.empty()) {
+            node.Children[static_cast<std::size_t>(position)] == nullptr) {
+          tokens = false;
+          break;
+        }
+        const ParseNode& child = *node.Children[static_cast<std::size_t>(position)];
+        if (child.Children.empty()) {
+          if (!text.empty()) text += " ";
+          text += spanText(source, child);
+          continue;
+        }
+        // An inner node made of anonymous tokens alone (an operator rule
+        // such as `comparison_operator: "<" | "<=" | ...`) stands for its
+        // tokens' text.
+        std::string inner;
+        if (!anonymousTokensText(source, nodes, dropped, subtreeEnd, child, event, inner)) {
           tokens = false;
           break;
         }
         if (!text.empty()) text += " ";
-        text += spanText(source, *node.Children[static_cast<std::size_t>(position)]);
+        text += inner;
+        folded.push_back(static_cast<std::size_t>(event));
       }
       if (tokens) {
         value->second = std::move(text);
+        for (std::size_t j : folded)
+          std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(j),
+                    dropped.begin() + static_cast<std::ptrdiff_t>(subtreeEnd[j]), true);
       } else {
         e.Fields.erase(value);
       }

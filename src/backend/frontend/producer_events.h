@@ -9,8 +9,10 @@
 // - a child linked by a field keeps only its field's role: its positional
 //   "child" fact goes;
 // - a field value that lists child positions ("1") holds the text of those
-//   children when they are tokens ("operator" = "+") and is removed when
-//   they are inner nodes (the role facts link them);
+//   children when they are tokens ("operator" = "+") or inner nodes made of
+//   anonymous tokens alone (an operator rule: "operator" = "<=", and the
+//   inner nodes go), and is removed when they are other inner nodes (the
+//   role facts link them);
 // - an assignment written as a binary production (operator "=") becomes an
 //   assignment named by its left operand;
 // - an inner node of a production without fields (a wrapper: the root, a

@@ -40,10 +40,19 @@ enum Symbol : int64_t {
   kCall = 23,
   kArguments = 24,
   kStatement = 25,
+  kOperator = 26,
 };
 
 // Productions with fields.
-enum Production : int64_t { kPUnit = 1, kPAssign = 2, kPBinary = 3, kPCall = 4, kPArgs = 5, kPStatement = 6 };
+enum Production : int64_t {
+  kPUnit = 1,
+  kPAssign = 2,
+  kPBinary = 3,
+  kPCall = 4,
+  kPArgs = 5,
+  kPStatement = 6,
+  kPOperator = 7,  // binary_operator: one child, no fields
+};
 
 matrixir::RealTables Tables() {
   matrixir::RealTables t;
@@ -72,6 +81,7 @@ matrixir::RealTables Tables() {
   symbol(kCall, "call_expression", true);
   symbol(kArguments, "argument_list", true);
   symbol(kStatement, "expression_statement", true);
+  symbol(kOperator, "binary_operator", true);
   auto field = [&](int64_t production, int64_t id, std::string name, int64_t child) {
     t.FieldMapByProduction[production].push_back({"c", production, child, id, std::move(name), false});
   };
@@ -112,9 +122,12 @@ ParseNodePtr Inner(int64_t symbol, int64_t production, std::vector<ParseNodePtr>
 // 0123456789012345678901234567890
 const std::string kSource = "x = a + 12; /* c */ f(x, \"s\");";
 
-ParseNodePtr Tree() {
-  ParseNodePtr sum = Inner(kBinary, kPBinary, {Token(kIdentifier, 4, 5), Token(kPlus, 6, 7), Token(kNumber, 8, 10)},
-                           {{3, {0}}, {4, {1}}, {5, {2}}});
+// The tree of kSource; `op` is the sum's operator child (by default the
+// "+" token itself).
+ParseNodePtr Tree(ParseNodePtr op = nullptr) {
+  if (op == nullptr) op = Token(kPlus, 6, 7);
+  ParseNodePtr sum =
+      Inner(kBinary, kPBinary, {Token(kIdentifier, 4, 5), op, Token(kNumber, 8, 10)}, {{3, {0}}, {4, {1}}, {5, {2}}});
   ParseNodePtr assign =
       Inner(kAssignment, kPAssign, {Token(kIdentifier, 0, 1), Token(kAssignOp, 2, 3), sum}, {{1, {0}}, {2, {2}}});
   ParseNodePtr first = Inner(kStatement, kPStatement, {assign, Token(kSemicolon, 10, 11)});
@@ -142,7 +155,8 @@ std::string Describe(const std::vector<CanonicalSemanticEvent>& events) {
       auto it = e.Fields.find(key);
       if (it != e.Fields.end()) out += std::string(" ") + key + "=" + it->second;
     }
-    for (const auto& r : e.Roles) out += " " + r.Role + "@" + std::to_string(r.Ordinal) + ":" + std::to_string(r.ChildNodeID);
+    for (const auto& r : e.Roles)
+      out += " " + r.Role + "@" + std::to_string(r.Ordinal) + ":" + std::to_string(r.ChildNodeID);
     out += "\n";
   }
   return out;
@@ -181,6 +195,57 @@ TEST(ProducerEvents, TokensFieldsAndRolesOfACLikeTree) {
   const std::vector<CanonicalSemanticEvent> before = other;
   refineProducerEvents(kSource, root.get(), other);
   EXPECT_EQ(other, before);
+}
+
+// A grammar may give an operator through rules of its own
+// (`binary_operator: "+" | "-" ...`): the operator field then points at an
+// inner node, whose tokens are the operator as a token child's would be.
+// An inner node holding a named token is no operator text: it stays a
+// child under the field's role.
+TEST(ProducerEvents, OperatorsThroughRulesOfTheirOwn) {
+  const std::string kSum = "2<0 binary operator=+ left=a right=12 left@0:3 right@2:4\n";
+  const std::string kRest =
+      "5<-1 call function=f function@0:6 arguments@1:7 arguments@2:8\n"
+      "6<5 identifier name=f\n"
+      "7<5 identifier name=x\n"
+      "8<5 literal value=\"s\" literal_kind=string\n";
+  struct Case {
+    const char* name;
+    ParseNodePtr op;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"the token itself", Token(kPlus, 6, 7),
+       "0<-1 assign name=x name@0:1 value@2:2\n1<0 identifier name=x\n" + kSum +
+           "3<2 identifier name=a\n4<2 literal value=12 literal_kind=number\n" + kRest},
+      {"one operator rule", Inner(kOperator, kPOperator, {Token(kPlus, 6, 7)}),
+       "0<-1 assign name=x name@0:1 value@2:2\n1<0 identifier name=x\n" + kSum +
+           "3<2 identifier name=a\n4<2 literal value=12 literal_kind=number\n" + kRest},
+      {"a rule over a rule", Inner(kOperator, kPOperator, {Inner(kOperator, kPOperator, {Token(kPlus, 6, 7)})}),
+       "0<-1 assign name=x name@0:1 value@2:2\n1<0 identifier name=x\n" + kSum +
+           "3<2 identifier name=a\n4<2 literal value=12 literal_kind=number\n" + kRest},
+      {"a rule over a named token", Inner(kOperator, kPOperator, {Token(kIdentifier, 6, 7)}),
+       "0<-1 assign name=x name@0:1 value@2:2\n1<0 identifier name=x\n"
+       "2<0 binary left=a right=12 left@0:3 operator@1:4 right@2:5\n"
+       "3<2 identifier name=a\n4<2 identifier name=+\n5<2 literal value=12 literal_kind=number\n"
+       "6<-1 call function=f function@0:7 arguments@1:8 arguments@2:9\n"
+       "7<6 identifier name=f\n"
+       "8<6 identifier name=x\n"
+       "9<6 literal value=\"s\" literal_kind=string\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParseNodePtr root = Tree(c.op);
+    std::vector<CanonicalSemanticEvent> events = Events(root.get());
+    refineProducerEvents(kSource, root.get(), events);
+    EXPECT_EQ(Describe(events), c.expected);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].ID, static_cast<int64_t>(i));
+      for (int64_t child : events[i].ChildIDs) {
+        EXPECT_EQ(events[static_cast<std::size_t>(child)].ParentID, events[i].ID);
+      }
+    }
+  }
 }
 
 TEST(ProducerEvents, RefinedEventsBecomeAUniversalAST) {

@@ -11,7 +11,10 @@ if/else and while:
 The parse tables are LALR(1) tables built here from the grammar below (the
 dangling else is resolved by shifting); the lexer is a small DFA with a
 keyword lexer for the three keywords. Run it from anywhere: it rewrites the
-CSV files beside it.
+CSV files beside it, and those of a second bundle of the same language in
+../c_operator_rules, whose comparisons and additions take their operator
+through rules of their own (`comparison_operator: "<" | ...`), so the
+"operator" field points at an inner node rather than at the token.
 """
 
 import csv
@@ -25,7 +28,7 @@ KEYWORDS = ["if", "else", "while"]
 PUNCTUATION = ["=", "+", "-", "*", "/", "<", ">", "==", "!=", "<=", ">=", "(", ")", "{", "}", ";", ","]
 
 # Productions: (lhs, rhs, fields) where fields maps a child index to a field name.
-GRAMMAR = [
+BASE_GRAMMAR = [
     ("translation_unit", ["statement_list"], {}),
     ("statement_list", ["statement"], {}),
     ("statement_list", ["statement_list", "statement"], {}),
@@ -45,23 +48,7 @@ GRAMMAR = [
     ("expression", ["comparison_expression"], {}),
     ("assignment_expression", ["identifier", "=", "expression"], {0: "left", 1: "operator", 2: "right"}),
     ("comparison_expression", ["additive_expression"], {}),
-    ("comparison_expression", ["additive_expression", "<", "additive_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("comparison_expression", ["additive_expression", ">", "additive_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("comparison_expression", ["additive_expression", "==", "additive_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("comparison_expression", ["additive_expression", "!=", "additive_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("comparison_expression", ["additive_expression", "<=", "additive_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("comparison_expression", ["additive_expression", ">=", "additive_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("additive_expression", ["multiplicative_expression"], {}),
-    ("additive_expression", ["additive_expression", "+", "multiplicative_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
-    ("additive_expression", ["additive_expression", "-", "multiplicative_expression"],
-     {0: "left", 1: "operator", 2: "right"}),
+    # (the operator productions are added by grammar())
     ("multiplicative_expression", ["primary_expression"], {}),
     ("multiplicative_expression", ["multiplicative_expression", "*", "primary_expression"],
      {0: "left", 1: "operator", 2: "right"}),
@@ -78,16 +65,55 @@ GRAMMAR = [
     ("argument_sequence", ["argument_sequence", ",", "expression"], {}),
 ]
 
+BINARY_FIELDS = {0: "left", 1: "operator", 2: "right"}
+COMPARISONS = ["<", ">", "==", "!=", "<=", ">="]
+ADDITIONS = ["+", "-"]
+
+
+def grammar(operator_rules):
+    """The grammar; with operator_rules the comparison and additive operators
+    are nonterminals of their own, put after the other rules."""
+    out = []
+    for rule in BASE_GRAMMAR:
+        if rule[0] == "multiplicative_expression" and rule[1] == ["primary_expression"] and not operator_rules:
+            out += [("comparison_expression", ["additive_expression", op, "additive_expression"], BINARY_FIELDS)
+                    for op in COMPARISONS]
+            out.append(("additive_expression", ["multiplicative_expression"], {}))
+            out += [("additive_expression", ["additive_expression", op, "multiplicative_expression"], BINARY_FIELDS)
+                    for op in ADDITIONS]
+        if rule[0] == "multiplicative_expression" and rule[1] == ["primary_expression"] and operator_rules:
+            out.append(("comparison_expression",
+                        ["additive_expression", "comparison_operator", "additive_expression"], BINARY_FIELDS))
+            out.append(("additive_expression", ["multiplicative_expression"], {}))
+            out.append(("additive_expression",
+                        ["additive_expression", "additive_operator", "multiplicative_expression"], BINARY_FIELDS))
+        out.append(rule)
+    if operator_rules:
+        out += [("comparison_operator", [op], {}) for op in COMPARISONS]
+        out += [("additive_operator", [op], {}) for op in ADDITIONS]
+    return out
+
+
 START = "translation_unit"
 TERMINALS = ["end"] + NAMED_TOKENS + KEYWORDS + PUNCTUATION
-NONTERMINALS = []
-for lhs, _, _ in GRAMMAR:
-    if lhs not in NONTERMINALS:
-        NONTERMINALS.append(lhs)
-SYMBOLS = TERMINALS + NONTERMINALS
-SYMBOL_ID = {name: i for i, name in enumerate(SYMBOLS)}
-# Production ids start at 1 in grammar order.
-PRODUCTIONS = [(i + 1, lhs, rhs, fields) for i, (lhs, rhs, fields) in enumerate(GRAMMAR)]
+OUTPUT_DIR = os.path.dirname(os.path.abspath(__file__))
+
+
+def use_grammar(operator_rules):
+    """Sets the grammar's symbols and productions for the writers below."""
+    global GRAMMAR, NONTERMINALS, SYMBOLS, SYMBOL_ID, PRODUCTIONS, FIRST, OUTPUT_DIR
+    GRAMMAR = grammar(operator_rules)
+    NONTERMINALS = []
+    for lhs, _, _ in GRAMMAR:
+        if lhs not in NONTERMINALS:
+            NONTERMINALS.append(lhs)
+    SYMBOLS = TERMINALS + NONTERMINALS
+    SYMBOL_ID = {name: i for i, name in enumerate(SYMBOLS)}
+    # Production ids start at 1 in grammar order.
+    PRODUCTIONS = [(i + 1, lhs, rhs, fields) for i, (lhs, rhs, fields) in enumerate(GRAMMAR)]
+    FIRST = first_sets()
+    here = os.path.dirname(os.path.abspath(__file__))
+    OUTPUT_DIR = os.path.join(os.path.dirname(here), "c_operator_rules") if operator_rules else here
 
 
 def first_sets():
@@ -105,8 +131,6 @@ def first_sets():
                 changed = True
     return first
 
-
-FIRST = first_sets()
 
 
 def closure(items):
@@ -298,7 +322,8 @@ def lexer():
 
 
 def write(name, header, rows):
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    os.makedirs(OUTPUT_DIR, exist_ok=True)
+    path = os.path.join(OUTPUT_DIR, name)
     with open(path, "w", newline="") as f:
         out = csv.writer(f, lineterminator="\n")
         out.writerow(header)
@@ -379,4 +404,6 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    for operator_rules in (False, True):
+        use_grammar(operator_rules)
+        main()
