@@ -19,4 +19,9 @@ std::string loweringDigest(const UniversalASTDocument* document) {
   return Sha256Hex(text.ok() ? *text : std::string());
 }
 
+Result<std::string> nativeUASTDigest(const UniversalASTDocument& document) {
+  QM_TRY_ASSIGN(std::string text, json::Marshal(document));
+  return Sha256Hex(text);
+}
+
 }  // namespace qm

@@ -18,4 +18,9 @@ Result<UniversalASTDocument> cloneUniversalASTForLowering(const UniversalASTDocu
 // that is not finite) gives the digest of the empty text.
 std::string loweringDigest(const UniversalASTDocument* document);
 
+// The digest a verified rewrite step is proven by: the lower-case hexadecimal
+// SHA-256 of the document's JSON encoding (map keys in byte order), or the
+// encoder's error.
+Result<std::string> nativeUASTDigest(const UniversalASTDocument& document);
+
 }  // namespace qm

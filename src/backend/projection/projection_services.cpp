@@ -9,6 +9,7 @@
 #include "backend/codegen/syntax_templates.h"
 #include "backend/codegen/target_analysis.h"
 #include "backend/codegen/target_capability.h"
+#include "backend/projection/primitive_closure.h"
 
 namespace qm {
 
@@ -77,7 +78,11 @@ ProjectionServices buildDefaults() {
   };
   s.NativeDocument = documentDirect;
   s.LoweringRegistry = [] { return &cachedUniversalLoweringRegistry(); };
-  // The primitive closure is not built yet: the lowered rung stops at it.
+  s.PrimitiveClosure = [](UniversalASTDocument& u, std::string_view target) -> Result<PrimitiveClosureResult> {
+    PrimitiveClosureOutcome closed = ApplyPrimitiveClosure(&u, target);
+    if (closed.Err) return closed.Err;
+    return PrimitiveClosureResult{std::move(*closed.Document), std::move(closed.Applied)};
+  };
   return s;
 }
 

@@ -117,10 +117,22 @@ TEST(EmitEntries, LoweredDirectTrace) {
     EXPECT_EQ(trace.ErrorClass, "PRIMITIVE_CLOSURE_FAILED");
     EXPECT_FALSE(trace.Success);
     EXPECT_TRUE(trace.Rules.empty());
-    // The system's record has no closure yet: the same stop.
+    // A record without a closure stops there with the same class.
+    ProjectionServices none = d.Services();
+    none.PrimitiveClosure = nullptr;
+    LoweringTrace stopped;
+    EXPECT_EQ(Out(EmitSemanticLoweredDirect("go", p.program.get(), stopped, none)),
+              "error: primitive closure is not available");
+    EXPECT_EQ(stopped.ErrorClass, "PRIMITIVE_CLOSURE_FAILED");
+    // The system's record closes the program (nothing to rewrite in it) and
+    // projects the stamped copy natively; the caller's document is not
+    // stamped.
     LoweringTrace real;
-    EXPECT_TRUE(EmitSemanticLoweredDirect("go", p.program.get(), real).error());
-    EXPECT_EQ(real.ErrorClass, "PRIMITIVE_CLOSURE_FAILED");
+    EXPECT_EQ(Out(EmitSemanticLoweredDirect("go", p.program.get(), real)),
+              "package main\n\nimport (\n    \"fmt\"\n)\n\n\nfunc main() {\n    fmt.Println(1.0);\n}\n");
+    EXPECT_TRUE(real.Success);
+    EXPECT_EQ(real.ErrorClass, "");
+    EXPECT_EQ(p.program->UniversalAST->Metadata.count("primitive.closure"), 0u);
   }
   // Success: the projector's rules, then the closure's proofs.
   {

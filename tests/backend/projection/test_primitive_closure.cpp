@@ -1,0 +1,212 @@
+// The primitive closure: what is copied and what is stamped in place, the
+// closure and resolution metadata, the applied list, and the errors that
+// stop it.
+#include "backend/projection/primitive_closure.h"
+
+#include <gtest/gtest.h>
+
+#include "../lowering/rewrite_fixtures.h"
+#include "backend/lowering/lowering_clone.h"
+#include "support/format.h"
+#include "support/json.h"
+#include "backend/projection/emit.h"
+
+namespace qm {
+namespace {
+
+using namespace rewritefix;
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ExecutionCheck);
+
+// x <- 2; print(x).
+SemanticDocument OnePrint() { return Prints({{"x", "2"}}); }
+
+std::map<std::string, std::string> ClosureKeys(const UniversalASTDocument& u) {
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : u.Metadata) {
+    if (key.rfind("primitive.closure", 0) == 0) out.emplace(key, value);
+  }
+  return out;
+}
+
+std::map<std::string, std::string> Resolutions(const UniversalASTDocument& u) {
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : u.Metadata) {
+    if (key.rfind("primitive.resolution.", 0) == 0) out.emplace(key, value);
+  }
+  return out;
+}
+
+TEST(PrimitiveClosure, NothingToRewriteIsStampedOnACopy) {
+  UniversalASTDocument u = WithDerived(OnePrint(), "double", {});
+  const std::string before = loweringDigest(&u);
+  PrimitiveClosureOutcome closed = ApplyPrimitiveClosure(&u, "C++");
+  ASSERT_FALSE(closed.Err) << closed.Err.Text();
+  ASSERT_TRUE(closed.Document.has_value());
+  EXPECT_TRUE(closed.Applied.empty());
+  EXPECT_EQ(ClosureKeys(*closed.Document), (std::map<std::string, std::string>{{"primitive.closure", "generated"},
+                                                                              {"primitive.closure.count", "0"},
+                                                                              {"primitive.closure.target", "cpp"}}));
+  EXPECT_EQ(loweringDigest(&u), before);
+  EXPECT_EQ(closed.Document->Nodes.size(), u.Nodes.size());
+}
+
+TEST(PrimitiveClosure, LinkedGraphs) {
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> metadata;
+    bool withDouble;
+    bool inPlace;
+  };
+  const std::vector<Case> cases = {
+      {"disjoint namespace merge without a derived call", {{"graph_merge", "uast-disjoint-namespace-v1"}}, false, true},
+      {"graph merge frontend without a derived call",
+       {{"frontend", "semantic-uast-graph-merge-v1"}, {"source", "uast-graph"}},
+       false,
+       true},
+      {"graph merge frontend of another source", {{"frontend", "semantic-uast-graph-merge-v1"}, {"source", "r"}}, false,
+       false},
+      {"disjoint namespace merge with a DOUBLE call", {{"graph_merge", "uast-disjoint-namespace-v1"}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UniversalASTDocument u = WithDerived(OnePrint(), "double", c.withDouble ? std::vector<std::size_t>{1} : std::vector<std::size_t>{});
+    for (const auto& [key, value] : c.metadata) u.Metadata[key] = value;
+    const std::string before = loweringDigest(&u);
+    PrimitiveClosureOutcome closed = ApplyPrimitiveClosure(&u, "go");
+    ASSERT_FALSE(closed.Err) << closed.Err.Text();
+    ASSERT_TRUE(closed.Document.has_value());
+    EXPECT_EQ(closed.Applied.size(), c.withDouble ? 1u : 0u);
+    EXPECT_EQ(ClosureKeys(*closed.Document).at("primitive.closure.count"), c.withDouble ? "1" : "0");
+    if (c.inPlace) {
+      EXPECT_EQ(ClosureKeys(u), ClosureKeys(*closed.Document));
+      EXPECT_EQ(loweringDigest(&u), loweringDigest(&*closed.Document));
+    } else {
+      EXPECT_TRUE(ClosureKeys(u).empty());
+      EXPECT_EQ(loweringDigest(&u), before);
+    }
+  }
+}
+
+TEST(PrimitiveClosure, RewritesAreAppliedAndStamped) {
+  UniversalASTDocument u = WithDerived(Prints({{"x", "2"}, {"y", "3"}}), "double", {2, 3});
+  PrimitiveClosureOutcome closed = ApplyPrimitiveClosure(&u, "python");
+  ASSERT_FALSE(closed.Err) << closed.Err.Text();
+  EXPECT_EQ(closed.Applied, (std::vector<std::string>{"recipe.double", "recipe.double"}));
+  const UniversalASTDocument& d = *closed.Document;
+  EXPECT_EQ(ClosureKeys(d).at("primitive.closure.count"), "2");
+  EXPECT_EQ(ClosureKeys(d).at("primitive.closure.target"), "python");
+  EXPECT_EQ(d.Metadata.at("lowering.recipe"), "recipe.double");
+  EXPECT_EQ(d.Metadata.at("lowering.proof"), "EXACT");
+  EXPECT_EQ(d.Metadata.at("primitive.resolution.ADD"), "EXISTING_28_MAP");
+  EXPECT_TRUE(nativeRecipeMatches(d, RecipeOf("DOUBLE")).empty());
+  EXPECT_EQ(OfKind(d, "binary").size(), 2u);
+}
+
+TEST(PrimitiveClosure, ResolutionOfEveryOperationId) {
+  UniversalASTDocument u = WithDerived(OnePrint(), "double", {});
+  const std::vector<int64_t> ids = OfKind(u, "identifier");
+  ASSERT_GE(ids.size(), 1u);
+  // The operation record of the first identifier is replaced, case by case.
+  struct Case {
+    std::string operation;
+    std::map<std::string, std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {R"({"semantics":{"operation":"add"}})", {{"primitive.resolution.ADD", "EXISTING_28_MAP"}}},
+      {R"({"semantics":{"operation":"mod"}})", {{"primitive.resolution.MOD", "EXISTING_28_MAP"}}},
+      // An operation id by its operator only: no RMS call, a recipe's id.
+      {R"({"semantics":{},"operator":"rms"})", {{"primitive.resolution.RMS", "GENERATED_RECIPE"}}},
+      {R"({"semantics":{"operation":"concat"}})", {}},
+      {R"({"semantics":{},"operator":" eq "})", {{"primitive.resolution.EQ", "EXISTING_28_MAP"}}},
+      {R"({"semantics":{"operation":" "},"operator":""})", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    UniversalASTDocument edited = u;
+    for (auto& node : edited.Nodes) {
+      if (node.ID == ids[0]) node.Fields["operation"] = json::Parse(c.operation).value();
+    }
+    PrimitiveClosureOutcome closed = ApplyPrimitiveClosure(&edited, "go");
+    ASSERT_FALSE(closed.Err) << closed.Err.Text();
+    std::map<std::string, std::string> got = Resolutions(*closed.Document);
+    for (const auto& [key, value] : c.want) EXPECT_EQ(got[key], value) << key;
+    if (c.want.empty()) {
+      EXPECT_EQ(got, Resolutions(*ApplyPrimitiveClosure(&u, "go").Document));
+    }
+  }
+}
+
+// Lowered emission with the system's services: the closure's copy goes to
+// the lowered projection, whose rules end with the applied recipes.
+TEST(PrimitiveClosure, LoweredEmission) {
+  SemanticDocument doubled = Prints({{"x", "21"}});
+  PrintedOf(doubled, 1) = UnaryDerived("double", PrintedOf(doubled, 1));
+  struct Case {
+    std::string name;
+    UniversalASTDocument document;
+    std::string target;
+    std::string text;  // or the error
+    std::vector<std::string> rules;
+  };
+  const std::vector<Case> cases = {
+      {"DOUBLE, python", Project(doubled), "python", "\nx = 21\nprint((x + x))\n", {"recipe.double"}},
+      {"DOUBLE, go", Project(doubled), "go",
+       "package main\n\nimport (\n    \"fmt\"\n)\n\n\nfunc main() {\n    x := 21.0\n    fmt.Println((x + x));\n}\n",
+       {"recipe.double"}},
+      {"AVERAGE2, python", WithDerived(Prints({{"x", "21"}, {"y", "3"}}), "average2", {2}, 2), "python",
+       "\nx = 21\ny = 3\nprint(((y + x) / 2))\nprint(y)\n", {"recipe.average2"}},
+      {"MEAN of a frontend document, python", FrontendWithDerived("xs <- c(1, 2)\nprint(mean(xs))\n", "mean", "mean"),
+       "python",
+       "\nxs = [1, 2]\nprint((lambda __zdo_left_1: (lambda __zdo_right_2: (__zdo_left_1 / __zdo_right_2))(len(xs)))"
+       "(sum(xs)))\n",
+       {"recipe.mean"}},
+      {"ALL: no target knows reduce_and",
+       FrontendWithDerived("xs <- c(TRUE, FALSE)\nprint(all(xs))\n", "all", "all"), "python",
+       "error: DIRECT_NATIVE_UNAVAILABLE: call \"reduce_and\" has no native contract for target \"python\" "
+       "(arguments: xs)",
+       {}},
+      {"RMS: no target knows rms", FrontendWithDerived("xs <- c(1, 2)\nprint(rms(xs))\n", "rms", "rms"), "go",
+       "error: DIRECT_NATIVE_UNAVAILABLE: call \"rms\" has no native contract for target \"go\" (arguments: xs)", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto program = programAroundUniversalAST(std::make_shared<UniversalASTDocument>(c.document));
+    LoweringTrace trace;
+    auto text = EmitSemanticLoweredDirect(c.target, program.get(), trace);
+    EXPECT_EQ(text.ok() ? *text : "error: " + text.error().Text(), c.text);
+    EXPECT_EQ(trace.Success, text.ok());
+    if (text.ok()) {
+      ASSERT_GE(trace.Rules.size(), c.rules.size());
+      EXPECT_EQ(std::vector<std::string>(trace.Rules.end() - static_cast<std::ptrdiff_t>(c.rules.size()), trace.Rules.end()),
+                c.rules);
+    }
+  }
+}
+
+TEST(PrimitiveClosure, Errors) {
+  PrimitiveClosureOutcome none = ApplyPrimitiveClosure(nullptr, "go");
+  EXPECT_EQ(none.Err.Text(), "missing universal AST");
+  EXPECT_FALSE(none.Document.has_value());
+
+  UniversalASTDocument broken = WithDerived(OnePrint(), "double", {1});
+  broken.Relations.push_back(broken.Relations.front());
+  broken.Relations.back().Kind = "made.up";
+  PrimitiveClosureOutcome invalid = ApplyPrimitiveClosure(&broken, "go");
+  EXPECT_EQ(invalid.Err.Text(), "unknown concrete relation \"made.up\"");
+  EXPECT_FALSE(invalid.Document.has_value());
+
+  // A DOUBLE call over a call: the fixed point's error, and no document.
+  SemanticDocument document = DocumentOf(treebuild::Block(
+      treebuild::Do(treebuild::Call(treebuild::Id("print"), false, treebuild::Call(treebuild::Id("sqrt"), false, treebuild::Num("4"))))));
+  PrintedOf(document, 0) = Derived("double", {PrintedOf(document, 0)});
+  UniversalASTDocument impure = Project(document);
+  const int64_t call = nativeRecipeMatches(impure, RecipeOf("DOUBLE")).at(0);
+  PrimitiveClosureOutcome refused = ApplyPrimitiveClosure(&impure, "go");
+  EXPECT_FALSE(refused.Document.has_value());
+  EXPECT_EQ(refused.Err.Text().rfind(Sprintf("native rewrite recipe \"recipe.double\" node %d: DOUBLE rewrite operand is "
+                                             "not safely duplicable: node ", call), 0), 0u) << refused.Err.Text();
+}
+
+}  // namespace
+}  // namespace qm
+
