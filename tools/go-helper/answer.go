@@ -255,6 +255,9 @@ type encoder struct {
 	objs    []types.Object
 	typeIDs map[types.Type]int
 	typs    []types.Type
+
+	// Scratch buffers of encodeNode.
+	fields, lists, tokens, texts, flags, positions []byte
 }
 
 func (e *encoder) fileID(name string) int {
@@ -333,7 +336,10 @@ func (e *encoder) encodeNode(b []byte, n ast.Node) []byte {
 		key   string
 		parts []byte
 	}
-	var fields, lists, tokens, texts, flags, positions []byte
+	fields, lists, tokens, texts, flags, positions := e.fields[:0], e.lists[:0], e.tokens[:0], e.texts[:0], e.flags[:0], e.positions[:0]
+	defer func() {
+		e.fields, e.lists, e.tokens, e.texts, e.flags, e.positions = fields, lists, tokens, texts, flags, positions
+	}()
 	add := func(dst []byte, key string) []byte {
 		if len(dst) > 0 {
 			dst = append(dst, ',')

@@ -57,7 +57,7 @@ type frameWriter struct {
 }
 
 func (fw *frameWriter) write(id int64, v interface{}) error {
-	data, err := json.Marshal(v)
+	data, err := marshalFrame(v)
 	if err != nil {
 		return err
 	}
@@ -76,6 +76,33 @@ func (fw *frameWriter) write(id int64, v interface{}) error {
 		return err
 	}
 	return fw.w.Flush()
+}
+
+// marshalFrame writes a payload. An answer's node list, already JSON, is
+// spliced in rather than passed through the encoder, which would copy and
+// re-validate the largest part of the frame.
+func marshalFrame(v interface{}) ([]byte, error) {
+	resp, ok := v.(*response)
+	if !ok || resp.Answer == nil || len(resp.Answer.Nodes) == 0 {
+		return json.Marshal(v)
+	}
+	nodes := resp.Answer.Nodes
+	resp.Answer.Nodes = nil
+	rest, err := json.Marshal(resp.Answer)
+	resp.Answer.Nodes = nodes
+	if err != nil {
+		return nil, err
+	}
+	out := make([]byte, 0, len(nodes)+len(rest)+32)
+	out = append(out, `{"answer":{"nodes":`...)
+	out = append(out, nodes...)
+	if len(rest) > 2 {
+		out = append(out, ',')
+		out = append(out, rest[1:]...)
+	} else {
+		out = append(out, '}')
+	}
+	return append(out, '}'), nil
 }
 
 func readFrame(r io.Reader) (int64, []byte, error) {
