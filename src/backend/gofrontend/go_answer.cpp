@@ -243,18 +243,167 @@ class Reader {
   }
 };
 
-void ReadNodes(Reader& r, const json::Value& top, GoAnswer& out) {
-  const json::Value* nodes = r.Array(top, "nodes", "answer");
-  if (nodes == nullptr) return;
-  size_t count = nodes->items().size();
+// The elements of one JSON array: either a parsed value's items, or the
+// spans of the elements in the answer's text, each parsed only while it is
+// read (a large answer is never held as one generic value).
+class Elements {
+ public:
+  // The array member `key` of `obj`; an error when it is not an array.
+  static Elements Of(Reader& r, const json::Value& obj, std::string_view key, std::string_view path) {
+    Elements e;
+    e.value_ = r.Array(obj, key, path);
+    return e;
+  }
+  static Elements Spans(std::vector<std::string_view> spans) {
+    Elements e;
+    e.spans_ = std::move(spans);
+    e.text_ = true;
+    return e;
+  }
+
+  size_t size() const { return text_ ? spans_.size() : (value_ ? value_->items().size() : 0); }
+
+  // Calls fn(i, element) in order while no error is recorded.
+  template <class F>
+  void ForEach(Reader& r, std::string_view path, F fn) const {
+    size_t n = size();
+    for (size_t i = 0; i < n && !r.err; ++i) {
+      if (!text_) {
+        fn(i, value_->items()[i]);
+        continue;
+      }
+      auto v = json::Parse(spans_[i], json::ParseOptions{.exactly_one = true, .max_depth = 64});
+      if (!v.ok()) {
+        r.Fail(Reader::At(path, i), v.error().Text());
+        return;
+      }
+      fn(i, *v);
+    }
+  }
+
+ private:
+  const json::Value* value_ = nullptr;
+  std::vector<std::string_view> spans_;
+  bool text_ = false;
+};
+
+// The parts of an answer: its small members as one value, its lists apart.
+struct AnswerParts {
+  json::Value owned;                 // the small members, when read from text
+  const json::Value* top = nullptr;  // the small members
+  Elements nodes, objects, types;
+  Elements info_types, info_defs, info_uses, info_selections, info_implicits;
+};
+
+size_t SkipSpace(std::string_view t, size_t i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+  return i;
+}
+
+// The end of the string starting at t[i] ('"'), or npos.
+size_t SkipString(std::string_view t, size_t i) {
+  for (size_t j = i + 1; j < t.size(); ++j) {
+    if (t[j] == '\\') {
+      ++j;
+    } else if (t[j] == '"') {
+      return j + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The end of the JSON value starting at t[i], or npos when it is cut short.
+// Only the bounds are found here; the parser checks each value's content.
+size_t SkipValue(std::string_view t, size_t i) {
+  if (i >= t.size()) return std::string_view::npos;
+  char c = t[i];
+  if (c == '"') return SkipString(t, i);
+  if (c == '{' || c == '[') {
+    size_t depth = 0;
+    for (size_t j = i; j < t.size(); ++j) {
+      char d = t[j];
+      if (d == '"') {
+        j = SkipString(t, j);
+        if (j == std::string_view::npos) return j;
+        --j;
+      } else if (d == '{' || d == '[') {
+        ++depth;
+      } else if (d == '}' || d == ']') {
+        if (--depth == 0) return j + 1;
+      }
+    }
+    return std::string_view::npos;
+  }
+  size_t j = i;
+  while (j < t.size() && t[j] != ',' && t[j] != ']' && t[j] != '}' && t[j] != ' ' && t[j] != '\t' &&
+         t[j] != '\n' && t[j] != '\r') {
+    ++j;
+  }
+  return j == i ? std::string_view::npos : j;
+}
+
+Error Broken(std::string_view what, size_t at) {
+  return Error::New(Sprintf("go answer: %s at offset %d", what, static_cast<uint64_t>(at)));
+}
+
+// The members of the object `t` (its whole text), as key and value text.
+Error ScanObject(std::string_view t, std::vector<std::pair<std::string, std::string_view>>& out) {
+  size_t i = SkipSpace(t, 0);
+  if (i >= t.size() || t[i] != '{') return Broken("expected an object", i);
+  i = SkipSpace(t, i + 1);
+  if (i < t.size() && t[i] == '}') return SkipSpace(t, i + 1) == t.size() ? Error() : Broken("text after the object", i + 1);
+  while (true) {
+    if (i >= t.size() || t[i] != '"') return Broken("expected a member name", i);
+    size_t k = SkipString(t, i);
+    if (k == std::string_view::npos) return Broken("unterminated string", i);
+    auto key = json::Parse(t.substr(i, k - i));
+    if (!key.ok() || !key->is_string()) return Broken("bad member name", i);
+    i = SkipSpace(t, k);
+    if (i >= t.size() || t[i] != ':') return Broken("expected ':'", i);
+    i = SkipSpace(t, i + 1);
+    size_t end = SkipValue(t, i);
+    if (end == std::string_view::npos) return Broken("value cut short", i);
+    out.emplace_back(key->text(), t.substr(i, end - i));
+    i = SkipSpace(t, end);
+    if (i < t.size() && t[i] == ',') {
+      i = SkipSpace(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == '}') break;
+    return Broken("expected ',' or '}'", i);
+  }
+  return SkipSpace(t, i + 1) == t.size() ? Error() : Broken("text after the object", i + 1);
+}
+
+// The element texts of the array `t`.
+Error ScanArray(std::string_view t, std::vector<std::string_view>& out) {
+  size_t i = SkipSpace(t, 0);
+  if (i >= t.size() || t[i] != '[') return Broken("expected an array", i);
+  i = SkipSpace(t, i + 1);
+  if (i < t.size() && t[i] == ']') return Error();
+  while (true) {
+    size_t end = SkipValue(t, i);
+    if (end == std::string_view::npos) return Broken("value cut short", i);
+    out.push_back(t.substr(i, end - i));
+    i = SkipSpace(t, end);
+    if (i < t.size() && t[i] == ',') {
+      i = SkipSpace(t, i + 1);
+      continue;
+    }
+    if (i < t.size() && t[i] == ']') return Error();
+    return Broken("expected ',' or ']'", i);
+  }
+}
+
+void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
+  size_t count = nodes.size();
   if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     r.Fail("answer.nodes", "too many nodes");
     return;
   }
   size_t files = out.position_files.size();
   out.nodes.resize(count);
-  for (size_t i = 0; i < count && !r.err; ++i) {
-    const json::Value& v = nodes->items()[i];
+  nodes.ForEach(r, "answer.nodes", [&](size_t i, const json::Value& v) {
     std::string path = Reader::At("answer.nodes", i);
     if (!r.Object(v, path)) return;
     GoNode& n = out.nodes[i];
@@ -334,7 +483,7 @@ void ReadNodes(Reader& r, const json::Value& top, GoAnswer& out) {
                                                    std::numeric_limits<int64_t>::max()));
       }
     }
-  }
+  });
 }
 
 void ReadFiles(Reader& r, const json::Value& top, GoAnswer& out) {
@@ -369,33 +518,30 @@ void ReadFiles(Reader& r, const json::Value& top, GoAnswer& out) {
   }
 }
 
-std::vector<std::pair<NodeId, ObjectId>> ReadPairs(Reader& r, const json::Value& info, std::string_view key,
+std::vector<std::pair<NodeId, ObjectId>> ReadPairs(Reader& r, const Elements& pairs, std::string_view key,
                                                    size_t nodes, size_t objects, std::vector<ObjectId>& by_node) {
   std::vector<std::pair<NodeId, ObjectId>> out;
-  const json::Value* a = r.Array(info, key, "answer.info");
-  if (a == nullptr) return out;
   std::string at = Reader::At("answer.info", key);
-  out.reserve(a->items().size());
-  for (size_t i = 0; i < a->items().size() && !r.err; ++i) {
-    const json::Value& pair = a->items()[i];
+  out.reserve(pairs.size());
+  pairs.ForEach(r, at, [&](size_t i, const json::Value& pair) {
     std::string p = Reader::At(at, i);
     if (!pair.is_array() || pair.items().size() != 2) {
       r.Fail(p, "expected [node, object]");
-      break;
+      return;
     }
     NodeId n = r.IdValue(pair.items()[0], Reader::At(p, 0), nodes, "node");
     ObjectId o = r.IdValue(pair.items()[1], Reader::At(p, 1), objects, "object");
     if (n == kNoId) {
       r.Fail(p, "missing node id");
-      break;
+      return;
     }
     out.emplace_back(n, o);
     by_node[static_cast<size_t>(n)] = o;
-  }
+  });
   return out;
 }
 
-void ReadInfo(Reader& r, const json::Value& top, GoAnswer& out) {
+void ReadInfo(Reader& r, const AnswerParts& parts, GoAnswer& out) {
   size_t nodes = out.nodes.size();
   size_t objects = out.objects.size();
   size_t types = out.types.size();
@@ -405,66 +551,56 @@ void ReadInfo(Reader& r, const json::Value& top, GoAnswer& out) {
   info.use_by_node.assign(nodes, kNoId);
   info.selection_by_node.assign(nodes, kNoId);
   info.implicit_by_node.assign(nodes, kNoId);
-  const json::Value* v = r.Member(top, "info");
-  if (v == nullptr) return;
-  if (!r.Object(*v, "answer.info")) return;
-  if (const json::Value* a = r.Array(*v, "types", "answer.info")) {
-    info.types.reserve(a->items().size());
-    for (size_t i = 0; i < a->items().size() && !r.err; ++i) {
-      const json::Value& e = a->items()[i];
-      std::string p = Reader::At("answer.info.types", i);
-      if (!r.Object(e, p)) return;
-      GoTypeAndValue tv;
-      tv.node = r.Id(e, "n", p, nodes, "node");
-      if (tv.node == kNoId) {
-        r.Fail(p, "missing node id");
-        return;
-      }
-      tv.type = r.Id(e, "t", p, types, "type");
-      tv.flags = static_cast<uint16_t>(r.Int(e, "m", p, 0, 0, 0xff));
-      tv.value = r.Constant(e, "c", p);
-      info.types_by_node[static_cast<size_t>(tv.node)] = static_cast<int32_t>(info.types.size());
-      info.types.push_back(std::move(tv));
+  info.types.reserve(parts.info_types.size());
+  parts.info_types.ForEach(r, "answer.info.types", [&](size_t i, const json::Value& e) {
+    std::string p = Reader::At("answer.info.types", i);
+    if (!r.Object(e, p)) return;
+    GoTypeAndValue tv;
+    tv.node = r.Id(e, "n", p, nodes, "node");
+    if (tv.node == kNoId) {
+      r.Fail(p, "missing node id");
+      return;
     }
-  }
-  info.defs = ReadPairs(r, *v, "defs", nodes, objects, info.def_by_node);
-  info.uses = ReadPairs(r, *v, "uses", nodes, objects, info.use_by_node);
-  info.implicits = ReadPairs(r, *v, "implicits", nodes, objects, info.implicit_by_node);
-  if (const json::Value* a = r.Array(*v, "selections", "answer.info")) {
-    static constexpr std::array<std::string_view, 3> kinds = {"field", "method", "method_expr"};
-    for (size_t i = 0; i < a->items().size() && !r.err; ++i) {
-      const json::Value& e = a->items()[i];
-      std::string p = Reader::At("answer.info.selections", i);
-      if (!r.Object(e, p)) return;
-      GoSelection s;
-      s.node = r.Id(e, "n", p, nodes, "node");
-      if (s.node == kNoId) {
-        r.Fail(p, "missing node id");
-        return;
-      }
-      s.kind = r.Enum<3, GoSelectionKind>(e, "kind", p, kinds, "selection kind");
-      s.recv = r.Id(e, "recv", p, types, "type");
-      s.object = r.Id(e, "obj", p, objects, "object");
-      s.type = r.Id(e, "type", p, types, "type");
-      if (const json::Value* idx = r.Array(e, "index", p)) {
-        for (size_t k = 0; k < idx->items().size(); ++k) {
-          s.index.push_back(static_cast<int32_t>(
-              r.IntValue(idx->items()[k], Reader::At(Reader::At(p, "index"), k), 0, std::numeric_limits<int32_t>::max())));
-        }
-      }
-      s.indirect = r.Bool(e, "indirect", p);
-      info.selection_by_node[static_cast<size_t>(s.node)] = static_cast<int32_t>(info.selections.size());
-      info.selections.push_back(std::move(s));
+    tv.type = r.Id(e, "t", p, types, "type");
+    tv.flags = static_cast<uint16_t>(r.Int(e, "m", p, 0, 0, 0xff));
+    tv.value = r.Constant(e, "c", p);
+    info.types_by_node[static_cast<size_t>(tv.node)] = static_cast<int32_t>(info.types.size());
+    info.types.push_back(std::move(tv));
+  });
+  info.defs = ReadPairs(r, parts.info_defs, "defs", nodes, objects, info.def_by_node);
+  info.uses = ReadPairs(r, parts.info_uses, "uses", nodes, objects, info.use_by_node);
+  info.implicits = ReadPairs(r, parts.info_implicits, "implicits", nodes, objects, info.implicit_by_node);
+  static constexpr std::array<std::string_view, 3> kinds = {"field", "method", "method_expr"};
+  parts.info_selections.ForEach(r, "answer.info.selections", [&](size_t i, const json::Value& e) {
+    std::string p = Reader::At("answer.info.selections", i);
+    if (!r.Object(e, p)) return;
+    GoSelection s;
+    s.node = r.Id(e, "n", p, nodes, "node");
+    if (s.node == kNoId) {
+      r.Fail(p, "missing node id");
+      return;
     }
-  }
+    s.kind = r.Enum<3, GoSelectionKind>(e, "kind", p, kinds, "selection kind");
+    s.recv = r.Id(e, "recv", p, types, "type");
+    s.object = r.Id(e, "obj", p, objects, "object");
+    s.type = r.Id(e, "type", p, types, "type");
+    if (const json::Value* idx = r.Array(e, "index", p)) {
+      for (size_t k = 0; k < idx->items().size(); ++k) {
+        s.index.push_back(static_cast<int32_t>(r.IntValue(idx->items()[k], Reader::At(Reader::At(p, "index"), k), 0,
+                                                          std::numeric_limits<int32_t>::max())));
+      }
+    }
+    s.indirect = r.Bool(e, "indirect", p);
+    info.selection_by_node[static_cast<size_t>(s.node)] = static_cast<int32_t>(info.selections.size());
+    info.selections.push_back(std::move(s));
+  });
 }
 
 // Objects and types refer to each other: both lists are sized first.
-void ReadObjects(Reader& r, const json::Value& objs, GoAnswer& out) {
+void ReadObjects(Reader& r, const Elements& objs, GoAnswer& out) {
   size_t types = out.types.size();
   static constexpr std::array<std::string_view, 5> scopes = {"none", "universe", "package", "file", "local"};
-  for (size_t i = 0; i < objs.items().size() && !r.err; ++i) {
-    const json::Value& v = objs.items()[i];
+  objs.ForEach(r, "answer.objects", [&](size_t i, const json::Value& v) {
     std::string p = Reader::At("answer.objects", i);
     if (!r.Object(v, p)) return;
     GoObject& o = out.objects[i];
@@ -490,15 +626,14 @@ void ReadObjects(Reader& r, const json::Value& objs, GoAnswer& out) {
       o.imported_name = r.String(*imp, "name", ip);
     }
     o.is_alias = r.Bool(v, "alias", p);
-  }
+  });
 }
 
-void ReadTypes(Reader& r, const json::Value& tys, GoAnswer& out) {
+void ReadTypes(Reader& r, const Elements& tys, GoAnswer& out) {
   size_t types = out.types.size();
   size_t objects = out.objects.size();
   static constexpr std::array<std::string_view, 3> dirs = {"both", "send", "recv"};
-  for (size_t i = 0; i < tys.items().size() && !r.err; ++i) {
-    const json::Value& v = tys.items()[i];
+  tys.ForEach(r, "answer.types", [&](size_t i, const json::Value& v) {
     std::string p = Reader::At("answer.types", i);
     if (!r.Object(v, p)) return;
     GoType& t = out.types[i];
@@ -543,7 +678,7 @@ void ReadTypes(Reader& r, const json::Value& tys, GoAnswer& out) {
     if (t.cls == GoTypeClass::Struct && !t.tags.empty() && t.tags.size() != t.fields.size()) {
       r.Fail(Reader::At(p, "tags"), "not one tag per field");
     }
-  }
+  });
 }
 
 void ReadContext(Reader& r, const json::Value& top, GoPackageContext& c) {
@@ -652,8 +787,10 @@ const GoSelection* GoAnswer::SelectionOf(NodeId node) const {
 
 ObjectId GoAnswer::ImplicitOf(NodeId node) const { return ByNode(info.implicit_by_node, node, kNoId); }
 
-Result<GoAnswer> DecodeGoAnswer(const json::Value& answer) {
-  Reader r;
+namespace {
+
+Result<GoAnswer> Decode(Reader& r, const AnswerParts& parts) {
+  const json::Value& answer = *parts.top;
   GoAnswer out;
   if (!r.Object(answer, "answer")) return r.err;
   ReadContext(r, answer, out.context);
@@ -661,7 +798,7 @@ Result<GoAnswer> DecodeGoAnswer(const json::Value& answer) {
   if (r.err) return r.err;
   if (!out.parse_error.empty()) return out;
   out.position_files = r.Strings(answer, "position_files", "answer");
-  ReadNodes(r, answer, out);
+  ReadNodes(r, parts.nodes, out);
   ReadFiles(r, answer, out);
   if (r.err) return r.err;
   if (out.files.empty()) return Error::New("go answer: answer.files: no file");
@@ -670,24 +807,91 @@ Result<GoAnswer> DecodeGoAnswer(const json::Value& answer) {
   out.bodies_skipped = r.Bool(answer, "bodies_skipped", "answer");
   out.type_error = r.String(answer, "type_error", "answer");
   out.boundary_error = r.Bool(answer, "boundary_error", "answer");
-  const json::Value* objs = r.Array(answer, "objects", "answer");
-  const json::Value* tys = r.Array(answer, "types", "answer");
-  if (r.err) return r.err;
-  out.objects.resize(objs ? objs->items().size() : 0);
-  out.types.resize(tys ? tys->items().size() : 0);
-  if (objs) ReadObjects(r, *objs, out);
-  if (tys) ReadTypes(r, *tys, out);
-  ReadInfo(r, answer, out);
+  out.objects.resize(parts.objects.size());
+  out.types.resize(parts.types.size());
+  ReadObjects(r, parts.objects, out);
+  ReadTypes(r, parts.types, out);
+  ReadInfo(r, parts, out);
   if (r.err) return r.err;
   return out;
 }
 
+}  // namespace
+
+Result<GoAnswer> DecodeGoAnswer(const json::Value& answer) {
+  Reader r;
+  AnswerParts parts;
+  parts.top = &answer;
+  if (!r.Object(answer, "answer")) return r.err;
+  parts.nodes = Elements::Of(r, answer, "nodes", "answer");
+  parts.objects = Elements::Of(r, answer, "objects", "answer");
+  parts.types = Elements::Of(r, answer, "types", "answer");
+  if (const json::Value* info = r.Member(answer, "info"); info != nullptr && r.Object(*info, "answer.info")) {
+    parts.info_types = Elements::Of(r, *info, "types", "answer.info");
+    parts.info_defs = Elements::Of(r, *info, "defs", "answer.info");
+    parts.info_uses = Elements::Of(r, *info, "uses", "answer.info");
+    parts.info_selections = Elements::Of(r, *info, "selections", "answer.info");
+    parts.info_implicits = Elements::Of(r, *info, "implicits", "answer.info");
+  }
+  if (r.err) return r.err;
+  return Decode(r, parts);
+}
+
 Result<GoAnswer> DecodeGoAnswerText(std::string_view text) {
-  json::ParseOptions po;
-  po.exactly_one = true;
-  auto parsed = json::Parse(text, po);
-  if (!parsed.ok()) return Error::Wrap("go answer: " + parsed.error().Text(), parsed.error());
-  return DecodeGoAnswer(*parsed);
+  std::vector<std::pair<std::string, std::string_view>> members;
+  QM_TRY(ScanObject(text, members));
+  AnswerParts parts;
+  parts.owned = json::Value::Object();
+  parts.top = &parts.owned;
+  auto spans = [](std::string_view array, std::string_view path, Elements& into) -> Error {
+    std::vector<std::string_view> items;
+    if (Error e = ScanArray(array, items); e) {
+      return Error::Wrap(Sprintf("go answer: %s: %s", path, e.Text().substr(11)), e);
+    }
+    into = Elements::Spans(std::move(items));
+    return Error();
+  };
+  for (const auto& [key, value] : members) {
+    if (key == "nodes" || key == "objects" || key == "types") {
+      QM_TRY(spans(value, "answer." + key, key == "nodes" ? parts.nodes : key == "objects" ? parts.objects : parts.types));
+      continue;
+    }
+    if (key == "info") {
+      std::vector<std::pair<std::string, std::string_view>> lists;
+      QM_TRY(ScanObject(value, lists));
+      for (const auto& [list, array] : lists) {
+        Elements* into = list == "types"        ? &parts.info_types
+                         : list == "defs"       ? &parts.info_defs
+                         : list == "uses"       ? &parts.info_uses
+                         : list == "selections" ? &parts.info_selections
+                         : list == "implicits"  ? &parts.info_implicits
+                                                : nullptr;
+        if (into != nullptr) QM_TRY(spans(array, "answer.info." + list, *into));
+      }
+      continue;
+    }
+    auto parsed = json::Parse(value, json::ParseOptions{.exactly_one = true, .max_depth = 64});
+    if (!parsed.ok()) return Error::Wrap("go answer: answer." + key + ": " + parsed.error().Text(), parsed.error());
+    parts.owned.Set(key, std::move(*parsed));
+  }
+  Reader r;
+  return Decode(r, parts);
+}
+
+Result<GoAnswer> DecodeGoAnswerFrame(std::string_view payload) {
+  std::vector<std::pair<std::string, std::string_view>> members;
+  if (Error e = ScanObject(payload, members); e) return Error::Wrap("go helper: unreadable answer: " + e.Text(), e);
+  std::string_view answer;
+  for (const auto& [key, value] : members) {
+    if (key == "error") {
+      auto text = json::Parse(value);
+      if (!text.ok() || !text->is_string()) return Error::New("go helper: unreadable error of an answer");
+      return Error::New(text->text());
+    }
+    if (key == "answer") answer = value;
+  }
+  if (answer.empty()) return Error::New("go helper: answer without a result");
+  return DecodeGoAnswerText(answer);
 }
 
 }  // namespace qm::gofront

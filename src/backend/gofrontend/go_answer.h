@@ -337,7 +337,10 @@ struct GoAnswer {
 // before its parent, an unknown node type, class or kind are errors naming
 // the place ("go answer: nodes[12].fields.X: node id 99 out of range").
 Result<GoAnswer> DecodeGoAnswer(const json::Value& answer);
-// The same from JSON text.
+// The same from JSON text, parsing the large lists one element at a time.
 Result<GoAnswer> DecodeGoAnswerText(std::string_view text);
+// A helper's answer frame: {"answer": {...}}, or {"error": "go helper: ..."}
+// whose text is returned as the error.
+Result<GoAnswer> DecodeGoAnswerFrame(std::string_view payload);
 
 }  // namespace qm::gofront

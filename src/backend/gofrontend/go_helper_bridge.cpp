@@ -509,14 +509,7 @@ Result<std::string> GoHelperBridge::Call(std::string_view op, const GoHelperRequ
 
 Result<GoAnswer> GoHelperBridge::Check(const GoHelperRequest& request) {
   QM_TRY_ASSIGN(std::string payload, state_->Call("check", request));
-  auto parsed = json::Parse(payload, json::ParseOptions{.exactly_one = true, .max_depth = 64});
-  if (!parsed.ok()) return Error::Wrap("go helper: unreadable answer: " + parsed.error().Text(), parsed.error());
-  if (const json::Value* err = parsed->Find("error"); err != nullptr && err->is_string()) {
-    return Error::New(err->text());
-  }
-  const json::Value* answer = parsed->Find("answer");
-  if (answer == nullptr) return Error::New("go helper: answer without a result");
-  return DecodeGoAnswer(*answer);
+  return DecodeGoAnswerFrame(payload);
 }
 
 int GoHelperBridge::helper_pid() const {

@@ -61,6 +61,44 @@ TEST(GoAnswer, DecodesNodesRecordsAndContext) {
   EXPECT_TRUE(a->context.build_tags.empty());
 }
 
+// The answer read as a whole value, and inside a helper's frame, is the same.
+TEST(GoAnswer, DecodesFromValueAndFrame) {
+  auto text = DecodeGoAnswerText(kAnswer);
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  auto value = json::Parse(kAnswer);
+  ASSERT_TRUE(value.ok());
+  auto whole = DecodeGoAnswer(*value);
+  ASSERT_TRUE(whole.ok()) << whole.error().Text();
+  auto framed = DecodeGoAnswerFrame(std::string("{\"answer\": ") + kAnswer + "}");
+  ASSERT_TRUE(framed.ok()) << framed.error().Text();
+  for (const GoAnswer* a : {&*whole, &*framed}) {
+    ASSERT_EQ(a->nodes.size(), text->nodes.size());
+    for (size_t i = 0; i < a->nodes.size(); ++i) {
+      EXPECT_EQ(a->nodes[i].type, text->nodes[i].type);
+      EXPECT_EQ(a->nodes[i].fields, text->nodes[i].fields);
+      EXPECT_EQ(a->nodes[i].lists, text->nodes[i].lists);
+      EXPECT_EQ(a->nodes[i].parent, text->nodes[i].parent);
+    }
+    EXPECT_EQ(a->info.defs, text->info.defs);
+    EXPECT_EQ(a->info.types_by_node, text->info.types_by_node);
+    EXPECT_EQ(a->objects.size(), text->objects.size());
+    EXPECT_EQ(a->context.files, text->context.files);
+  }
+  struct Case {
+    std::string frame, error;
+  } failures[] = {
+      {R"({"error": "go helper: panic: boom"})", "go helper: panic: boom"},
+      {R"({"other": 1})", "go helper: answer without a result"},
+      {R"({"answer": {"nodes": [}})", "go answer: answer.nodes: value cut short at offset 1"},
+      {R"({"answer": {"nodes": [{"t": 1}]}} x)", "go helper: unreadable answer: go answer: text after the object"},
+  };
+  for (const Case& c : failures) {
+    auto a = DecodeGoAnswerFrame(c.frame);
+    ASSERT_FALSE(a.ok()) << c.frame;
+    EXPECT_EQ(a.error().Text().substr(0, c.error.size()), c.error) << c.frame;
+  }
+}
+
 TEST(GoAnswer, ParseErrorAloneIsAnAnswer) {
   auto a = DecodeGoAnswerText(R"({"parse_error": "x.go:1:1: expected 'package', found 'EOF'"})");
   ASSERT_TRUE(a.ok()) << a.error().Text();
