@@ -89,7 +89,7 @@ TEST(GoAnswer, DecodesFromValueAndFrame) {
   } failures[] = {
       {R"({"error": "go helper: panic: boom"})", "go helper: panic: boom"},
       {R"({"other": 1})", "go helper: answer without a result"},
-      {R"({"answer": {"nodes": [}})", "go answer: answer.nodes: value cut short at offset 1"},
+      {R"({"answer": {"nodes": [}})", "go helper: unreadable answer: go answer: expected ','"},
       {R"({"answer": {"nodes": [{"t": 1}]}} x)", "go helper: unreadable answer: go answer: text after the object"},
   };
   for (const Case& c : failures) {
