@@ -439,13 +439,19 @@ class GoHelperBridge::State : public std::enable_shared_from_this<GoHelperBridge
     PutU64(frame, id);
     frame += body;
     bool written;
+    int write_errno = 0;
     {
       std::lock_guard wl(write_mu);
       written = WriteAll(fd, frame.data(), frame.size());
+      if (!written) write_errno = errno;
     }
     std::unique_lock lk(mu);
-    if (!written && !p->done) {
-      MarkDead(Failure(Sprintf("cannot write to %s: %s", options.helper_path, std::strerror(errno))));
+    // A helper that closed its end has ended or is ending: its reader collects
+    // the exit status and fails every waiting call with it, so the error does
+    // not depend on whether the write or the reader noticed first.
+    bool peer_gone = write_errno == EPIPE || write_errno == ECONNRESET;
+    if (!written && !p->done && !peer_gone) {
+      MarkDead(Failure(Sprintf("cannot write to %s: %s", options.helper_path, std::strerror(write_errno))));
       if (pid > 0) ::kill(pid, SIGKILL);
     }
     auto deadline = std::chrono::steady_clock::now() + options.timeout;
