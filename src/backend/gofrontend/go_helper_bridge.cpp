@@ -137,9 +137,10 @@ class GoHelperBridge::State : public std::enable_shared_from_this<GoHelperBridge
       auto self = shared_from_this();
       reader = std::thread([self] { self->Run(); });
     }
-    auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    auto deadline = std::chrono::steady_clock::now() + options.start_timeout;
     if (!cv.wait_until(lk, deadline, [&] { return phase == Phase::Ready || phase == Phase::Dead; })) {
-      MarkDead(Failure(Sprintf("no greeting from %s within %s", options.helper_path, Duration(options.timeout))));
+      MarkDead(
+          Failure(Sprintf("no greeting from %s within %s", options.helper_path, Duration(options.start_timeout))));
       if (pid > 0) ::kill(pid, SIGKILL);
     }
     return phase == Phase::Dead ? dead : Error();

@@ -43,7 +43,8 @@ inline constexpr std::array<std::string_view, 4> kGoHelperEnvironment = {
 
 struct GoHelperOptions {
   std::string helper_path;  // empty: quillmorph-go-helper beside the running executable
-  std::chrono::milliseconds timeout{30000};
+  std::chrono::milliseconds timeout{30000};        // for one answer
+  std::chrono::milliseconds start_timeout{30000};  // for the helper's greeting
   size_t max_answer_bytes = kGoHelperMaxAnswerBytes;
 };
 
