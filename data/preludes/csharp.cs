@@ -93,6 +93,12 @@ static class Zdr
     public static string Text(object v)
     {
         if (v == null) return "";
+        if (v is object[] || v is SliceView)
+        {
+            List<string> parts = new List<string>();
+            foreach (object item in Iter(v)) parts.Add(item == null ? "NULL" : Text(item));
+            return "[" + string.Join(", ", parts.ToArray()) + "]";
+        }
         return Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);
     }
 
@@ -250,6 +256,22 @@ static class Zdr
         return items;
     }
 
+    static object Reduce(string n, object v)
+    {
+        List<double> xs = new List<double>();
+        foreach (object item in Iter(v)) xs.Add(Num(item));
+        if (xs.Count == 0) return new Value(n == "sum" ? 0 : n == "prod" ? 1 : double.NaN);
+        double acc = xs[0];
+        for (int i = 1; i < xs.Count; i++)
+        {
+            if (n == "sum" || n == "mean") acc += xs[i];
+            else if (n == "prod") acc *= xs[i];
+            else if (n == "min") acc = Math.Min(acc, xs[i]);
+            else acc = Math.Max(acc, xs[i]);
+        }
+        return new Value(n == "mean" ? acc / xs.Count : acc);
+    }
+
     static readonly object Unknown = new object();
 
     static object Binary(string op, object a, object b)
@@ -295,6 +317,14 @@ static class Zdr
             case "print":
                 Console.WriteLine(Text(first));
                 return first;
+            case "length":
+                return new Value(first is string ? 1 : Length(first));
+            case "sum":
+            case "prod":
+            case "mean":
+            case "min":
+            case "max":
+                return Reduce(n, first);
             case "__member_get":
                 if (a.Length >= 2) return Member(a[0], Text(a[1]));
                 break;

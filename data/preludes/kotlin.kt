@@ -4,9 +4,12 @@ sealed class RValue {
     }
 
     data class Num(val v: Double) : RValue() {
-        override fun toString(): String = v.toString()
+        override fun toString(): String = rNumText(v)
     }
 }
+
+fun rNumText(x: Double): String =
+    if (!x.isNaN() && !x.isInfinite() && x == Math.floor(x) && Math.abs(x) < 9e15) x.toLong().toString() else x.toString()
 
 fun rNum(v: Any?): Double = when (v) {
     is RValue.Num -> v.v
@@ -15,7 +18,13 @@ fun rNum(v: Any?): Double = when (v) {
     else -> Double.NaN
 }
 
-fun rTruth(v: Any?): Boolean = v != null && v !== RValue.Null && v != false
+fun rTruth(v: Any?): Boolean = when (v) {
+    null, RValue.Null -> false
+    is Boolean -> v
+    is RValue.Num -> v.v != 0.0 && !v.v.isNaN()
+    is Double -> v != 0.0 && !v.isNaN()
+    else -> true
+}
 
 fun rIter(v: Any?): List<Any?> = when (v) {
     is Array<*> -> v.toList()
@@ -23,7 +32,8 @@ fun rIter(v: Any?): List<Any?> = when (v) {
 }
 
 fun rText(v: Any?): String = when (v) {
-    is Array<*> -> v.contentDeepToString()
+    is Array<*> -> v.joinToString(", ", "[", "]") { rText(it) }
+    is Double -> rNumText(v)
     else -> v.toString()
 }
 

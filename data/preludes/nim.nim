@@ -122,6 +122,21 @@ proc rBinary(name, op: string, a, b: RValue): RValue =
   of "|", "||": result = rBool(rTruth(a) or rTruth(b))
   else: raise rUnsupported(name)
 
+proc rReduce(name: string, v: RValue): RValue =
+  var xs: seq[float64] = @[]
+  for item in rIter(v): xs.add(rNumber(item))
+  if xs.len == 0:
+    return rNum(if name == "sum": 0.0 elif name == "prod": 1.0 else: NaN)
+  var acc = xs[0]
+  for i in 1 ..< xs.len:
+    case name
+    of "sum", "mean": acc = acc + xs[i]
+    of "prod": acc = acc * xs[i]
+    of "min": acc = min(acc, xs[i])
+    else: acc = max(acc, xs[i])
+  if name == "mean": acc = acc / float64(xs.len)
+  result = rNum(acc)
+
 proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
   if name.startsWith("__binary_") and args.len == 2:
     return rBinary(name, name[9 .. ^1], args[0], args[1])
@@ -138,6 +153,8 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     return value
   of "length":
     if args.len == 1: return rNum(float64(rIter(args[0]).len))
+  of "sum", "prod", "mean", "min", "max":
+    if args.len == 1: return rReduce(name, args[0])
   of "[", "[[":
     if args.len == 2:
       let at = rNumber(args[1])

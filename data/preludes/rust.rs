@@ -94,6 +94,20 @@ fn r_binary(op: &str, a: &RValue, b: &RValue) -> RValue {
     }
 }
 
+fn r_reduce(n: &str, v: RValue) -> RValue {
+    let xs: Vec<f64> = r_iter(v).iter().map(|x| r_num(x)).collect();
+    if xs.is_empty() {
+        return RValue::Num(match n { "sum" => 0.0, "prod" => 1.0, _ => std::f64::NAN });
+    }
+    RValue::Num(match n {
+        "sum" => xs.iter().sum(),
+        "prod" => xs.iter().product(),
+        "mean" => xs.iter().sum::<f64>() / xs.len() as f64,
+        "min" => xs.iter().cloned().fold(xs[0], f64::min),
+        _ => xs.iter().cloned().fold(xs[0], f64::max),
+    })
+}
+
 fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
     if n.starts_with("__binary_") {
         let op = &n[9..];
@@ -106,6 +120,7 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
         "c" | "list" => return RValue::Vec(a),
         "print" => { r_print(&first); return first; }
         "length" => return RValue::Num(if a.len() == 0 { 0.0 } else { r_iter(first).len() as f64 }),
+        "sum" | "prod" | "mean" | "min" | "max" => return r_reduce(n, first),
         "[" | "[[" if a.len() >= 2 => {
             let at = r_num(&a[1]);
             if let RValue::Vec(ref items) = first {

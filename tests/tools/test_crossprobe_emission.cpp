@@ -43,12 +43,7 @@ constexpr const char* kProgram =
 // Targets that cannot emit this program for a reason outside emission's entry
 // points, with the error they answer. Any other target must give a text.
 const std::map<std::string, std::string>& KnownRefusals() {
-  static const std::map<std::string, std::string> table = {
-      // A function bound to a name is a runtime function value there, and
-      // these targets' runtime has no form for one yet.
-      {"c", "target c has no runtime function-value form"},
-      {"nim", "target nim has no runtime function-value form"},
-  };
+  static const std::map<std::string, std::string> table = {};
   return table;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/inline_calls.h"
@@ -41,15 +42,9 @@ using Graph = uastExecutionGraph;
 // frames of the writers it passes through, which keeps the nesting bound
 // within a sanitizer's stack.
 
-bool is(const targetGen& g, L id) { return IsLanguage(g.target, id); }
-
-template <std::size_t N>
-bool oneOf(std::string_view s, const std::array<std::string_view, N>& set) {
-  for (std::string_view v : set) {
-    if (s == v) return true;
-  }
-  return false;
-}
+using emission::is;
+using emission::oneOf;
+using emission::structuralKind;
 
 // The kinds whose projection form is the runtime list of their children.
 bool genericProjectionKind(std::string_view kind) {
@@ -61,11 +56,6 @@ bool genericProjectionKind(std::string_view kind) {
 bool ownFormKind(std::string_view kind) {
   return oneOf(kind,
                std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"});
-}
-
-std::string_view structuralKind(const Graph& graph, int64_t id) {
-  auto it = graph.nodes.find(id);
-  return it == graph.nodes.end() || it->second == nullptr ? std::string_view() : it->second->StructuralKind;
 }
 
 // The text standing for `name` in the innermost scope of substitutions that

@@ -38,9 +38,11 @@ std::vector<std::string> deferredSlots(const uastExecutionGraph& graph) {
 // own that already declares the parameters.
 class functionScope {
  public:
-  functionScope(targetGen& g, const std::vector<std::string>& parameters) : g_(g) {
+  // `read` is how the body reads a parameter: the name itself, or in Rust's
+  // runtime form a clone of it, since a runtime value moves when passed.
+  functionScope(targetGen& g, const std::vector<std::string>& parameters, std::string_view read = "") : g_(g) {
     std::map<std::string, std::string> bound;
-    for (const std::string& p : parameters) bound[p] = p;
+    for (const std::string& p : parameters) bound[p] = p + std::string(read);
     g_.bindings.push_back(std::move(bound));
     g_.declared.emplace_back(parameters.begin(), parameters.end());
   }
@@ -58,7 +60,7 @@ class functionScope {
 Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
                 const std::vector<std::string>& parameters, bool runtime) {
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
-  functionScope scope(g, parameters);
+  functionScope scope(g, parameters, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
   const std::string null = nullLiteral(g.target);
   for (const std::string& slot : deferredSlots(graph)) {
     const std::string n = g.name(slot);
@@ -70,6 +72,17 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
     }
   }
   return uastStatementBody(g, graph, *body);
+}
+
+// Whether the last statement of the function's body is a return, so that
+// nothing after it is reached.
+bool endsWithReturn(const uastExecutionGraph& graph, int64_t functionID) {
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  const std::vector<universalChild>& statements = graph.many(**body, "statement");
+  if (statements.empty()) return false;
+  const std::string_view kind = graph.kindOf(statements.back().ID);
+  return kind == "return" || kind == "ReturnStmt";
 }
 
 // The runtime form: a closure over one list of runtime values.
@@ -93,7 +106,7 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
       header = "java.util.function.Function<Object[], Object> " + n + " = (__args) -> {";
       binding = "Object %s = __args.length > %d ? __args[%d] : %s;";
       break;
-    case L::Rust: header = "let mut " + n + " = |__args: Vec<RValue>| -> RValue {"; binding = "let %s = r_bind(&__args, %d, %s);"; break;
+    case L::Rust: header = "let mut " + n + " = |__args: Vec<RValue>| -> RValue {"; binding = "let mut %s = r_bind(&__args, %d, %s);"; break;
     case L::Julia: header = "function " + n + "(__args...)"; binding = "%s = r_bind(__args, %d, %s)"; break;
     case L::Swift:
       header = "let " + n + ": ([Any]) -> Any = { __args in";
@@ -104,7 +117,9 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
       binding = "dynamic %s = __args.Length > %d ? __args[%d] : %s;";
       break;
     case L::Kotlin:
-      header = "val " + n + ": (Array<Any?>) -> Any? = { __args ->";
+      // An anonymous function rather than a lambda: a return in its body
+      // then leaves the function, as the source's return does.
+      header = "val " + n + ": (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {";
       binding = "val %s = if (__args.size > %d) __args[%d] else %s";
       break;
     case L::Python: header = "def " + n + "(*__args):"; binding = "%s = r_bind(__args, %d, %s)"; break;
@@ -137,7 +152,7 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
     case L::Julia: g.line("return nothing"); --g.indent; g.line("end"); break;
     case L::Swift: if (!hasReturn) g.line("return NSNull()"); --g.indent; g.line("}"); break;
     case L::CSharp: g.line("return null;"); --g.indent; g.line("};"); break;
-    case L::Kotlin: if (!hasReturn) g.line("null"); --g.indent; g.line("}"); break;
+    case L::Kotlin: if (!endsWithReturn(graph, id)) g.line("return null"); --g.indent; g.line("}"); break;
     case L::Python: g.line("return None"); --g.indent; break;
     default: break;
   }

@@ -36,29 +36,24 @@ std::string joinEach(const std::vector<std::string>& values, std::string_view be
   return out;
 }
 
-// Native go and java expansions are typed like the native function values
-// (float64, double): parameters bound as any or Object would leave the
-// body's arithmetic uncompilable (any + any). Parameters and results are
-// numbers; locals and effects take the type of their value.
+// Native expansions are typed like the native function values (float64 in
+// go and nim, double in c, cpp and java): parameters bound as runtime values
+// (any, Object, RValue) would leave the body's arithmetic uncompilable or
+// the text calling a runtime the native form does not carry. Parameters and
+// results are numbers; locals and effects take the type of their value
+// (numbers too in c, which has no inferred declaration).
 bool typedExpansion(const targetGen& g) {
-  return g.nativeDirect && (IsLanguage(g.target, L::Go) || IsLanguage(g.target, L::Java));
+  if (!g.nativeDirect) return false;
+  std::optional<L> id = LanguageNamed(g.target);
+  return id == L::Go || id == L::Java || id == L::Cpp || id == L::C || id == L::Nim;
 }
 
-// The let form of an expansion: `numeric` lets are parameters. Outside a
-// typed expansion the generation's own let form.
-std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, std::string_view result, bool numeric) {
-  if (lets.empty() || !typedExpansion(g)) return g.letExpression(lets, result);
-  std::string out;
-  if (IsLanguage(g.target, L::Go)) {
-    out = "func() float64 { ";
-    for (const valueBinding& v : lets) {
-      out += "var " + v.Name + (numeric ? " float64 = " : " = ") + v.Value + "; _ = " + v.Name + "; ";
-    }
-    return out + "return " + std::string(result) + " }()";
-  }
-  // java: an anonymous object's method, taking the values it reads that
-  // are neither bound here nor generated (those are effectively final) as
-  // parameters, like the generation's own form.
+// The names a java or c let text reads that are native values bound outside
+// it (neither bound by the lets nor, in java, generated): an anonymous
+// object's method or a c helper takes them as parameters. A c helper stands
+// outside the function whose variables it reads, so those count too.
+std::vector<std::string> capturedNames(const targetGen& g, const std::vector<valueBinding>& lets,
+                                       std::string_view result) {
   std::string joined(result);
   std::set<std::string> bound;
   for (const valueBinding& v : lets) {
@@ -66,13 +61,57 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
     joined += v.Value;
     bound.insert(v.Name);
   }
+  const bool java = IsLanguage(g.target, L::Java);
   std::set<std::string> captured;
-  for (const matrixir::Lexeme& lexeme : matrixir::Tokenize("java", joined)) {
-    if (lexeme.Class != matrixir::TokenIdentifier || !g.cValues.contains(lexeme.Text)) continue;
-    if (bound.contains(lexeme.Text) || g.generatedAt.contains(lexeme.Text)) continue;
+  for (const matrixir::Lexeme& lexeme : matrixir::Tokenize(java ? "java" : "c", joined)) {
+    if (lexeme.Class != matrixir::TokenIdentifier) continue;
+    bool outside = g.cValues.contains(lexeme.Text);
+    for (const nameSet& scope : g.declared) outside = outside || (!java && scope.contains(lexeme.Text));
+    if (!outside || bound.contains(lexeme.Text) || (java && g.generatedAt.contains(lexeme.Text))) continue;
     captured.insert(lexeme.Text);
   }
-  const std::vector<std::string> names(captured.begin(), captured.end());
+  return std::vector<std::string>(captured.begin(), captured.end());
+}
+
+// The let form of an expansion: `numeric` lets are parameters. Outside a
+// typed expansion the generation's own let form.
+std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, std::string_view result, bool numeric) {
+  if (lets.empty() || !typedExpansion(g)) return g.letExpression(lets, result);
+  std::string out;
+  const L id = *LanguageNamed(g.target);
+  if (id == L::Go) {
+    out = "func() float64 { ";
+    for (const valueBinding& v : lets) {
+      out += "var " + v.Name + (numeric ? " float64 = " : " = ") + v.Value + "; _ = " + v.Name + "; ";
+    }
+    return out + "return " + std::string(result) + " }()";
+  }
+  if (id == L::Cpp) {
+    out = "[&]() -> double { ";
+    for (const valueBinding& v : lets) out += (numeric ? "double " : "auto ") + v.Name + " = " + v.Value + "; ";
+    return out + "return " + std::string(result) + "; }()";
+  }
+  if (id == L::Nim) {
+    // A block opens a scope of its own, so that a later expansion may bind
+    // the same names again.
+    out = "(block: (";
+    for (const valueBinding& v : lets) out += "let " + v.Name + (numeric ? ": float64 = " : " = ") + v.Value + "; ";
+    return out + std::string(result) + "))";
+  }
+  const std::vector<std::string> names = capturedNames(g, lets, result);
+  if (id == L::C) {
+    // c has no nested functions: a file-level helper taking the values it
+    // reads from outside.
+    const std::string helper = g.freshName("bind");
+    std::string source = "static double " + helper + "(" + (names.empty() ? "void" : joinEach(names, "double ", "")) + ") { ";
+    for (const valueBinding& v : lets) source += "double " + v.Name + " = " + v.Value + "; ";
+    source += "return " + std::string(result) + "; }";
+    g.requireHelper("helper.binding.capture." + helper, std::move(source));
+    return helper + "(" + joinEach(names, "", "") + ")";
+  }
+  // java: an anonymous object's method, taking the values it reads that
+  // are neither bound here nor generated (those are effectively final) as
+  // parameters, like the generation's own form.
   out = "(new Object(){ double eval(" + joinEach(names, "double ", "") + "){ ";
   for (const valueBinding& v : lets) out += (numeric ? "double " : "var ") + v.Name + " = " + v.Value + "; ";
   return out + "return " + std::string(result) + "; } }).eval(" + joinEach(names, "", "") + ")";

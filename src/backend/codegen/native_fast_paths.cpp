@@ -127,8 +127,10 @@ NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
   switch (*id) {
     case L::R:
     case L::Python:
-    case L::Julia:
-    case L::Nim: return {cat({"sum(", value, ")"}), ""};
+    case L::Julia: return {cat({"sum(", value, ")"}), ""};
+    // Nim's sum lives in the math module, which a native text does not
+    // import otherwise; helpers are written before the statements.
+    case L::Nim: return {cat({"sum(", value, ")"}), "import math\n"};
     case L::Swift: return {cat({value, ".reduce(0, +)"}), ""};
     case L::Kotlin: return {cat({value, ".sum()"}), ""};
     case L::C:
@@ -152,9 +154,12 @@ NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
     case L::Rust:
       return {cat({"uast_sum_f64(&", value, ")"}),
               "fn uast_sum_f64(v: &Vec<f64>) -> f64 { v.iter().copied().sum() }\n"};
+    // A C# vector is an object array: the helper sums any sequence of
+    // numbers.
     case L::CSharp:
       return {cat({"uast_sum_f64(", value, ")"}),
-              "static double uast_sum_f64(double[] v) { double s=0; foreach(var x in v) s+=x; return s; }\n"};
+              "static double uast_sum_f64(System.Collections.IEnumerable v) { double s=0; foreach(var x in v) "
+              "s+=System.Convert.ToDouble(x); return s; }\n"};
   }
   return {};
 }

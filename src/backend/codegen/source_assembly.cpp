@@ -190,7 +190,15 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   }
 
   const std::vector<std::string> helperTexts = g.helperTexts();
-  const std::string helpers = renderTargetHelpers(helperTexts);
+  std::string helpers = renderTargetHelpers(helperTexts);
+  // C# has no functions outside a class: its helpers go inside the
+  // program's class, after Main.
+  constexpr std::string_view kCsharpCloser = " }\n";
+  if (*id == L::CSharp && !helpers.empty() && g.b.ends_with(kCsharpCloser)) {
+    g.b.resize(g.b.size() - kCsharpCloser.size());
+    g.b += "\n" + helpers + "}\n";
+    helpers.clear();
+  }
   if (g.hybridFallback && g.runtimeUsed) {
     std::string head = targetPreludeExisting(target) + "\n";
     // The native statements of a hybrid C++ text print through the print

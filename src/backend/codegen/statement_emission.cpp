@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/codegen/expression_emission.h"
+#include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/hybrid_statements.h"
@@ -34,20 +35,9 @@ using Graph = uastExecutionGraph;
 // frames of the writers it passes through, which keeps the nesting bound
 // within a sanitizer's stack.
 
-bool is(const targetGen& g, L id) { return IsLanguage(g.target, id); }
-
-template <std::size_t N>
-bool oneOf(std::string_view s, const std::array<std::string_view, N>& set) {
-  for (std::string_view v : set) {
-    if (s == v) return true;
-  }
-  return false;
-}
-
-std::string_view structuralKind(const Graph& graph, int64_t id) {
-  auto it = graph.nodes.find(id);
-  return it == graph.nodes.end() || it->second == nullptr ? std::string_view() : it->second->StructuralKind;
-}
+using emission::is;
+using emission::oneOf;
+using emission::structuralKind;
 
 std::string_view kindOf(const Graph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);

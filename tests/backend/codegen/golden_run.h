@@ -133,21 +133,7 @@ struct KnownFault {
 };
 
 inline const std::vector<KnownFault>& KnownFaults() {
-  static const std::vector<KnownFault> kFaults = {
-      {"function_loop", "rust", "runtime",
-       "a parameter of a runtime-form function is bound to its plain name, so the loop condition moves it (no "
-       ".clone()) and rustc refuses the second iteration"},
-      {"function_calls", "kotlin", "runtime",
-       "a runtime-form function is a lambda, in which a bare return is not allowed"},
-      {"function_loop", "kotlin", "runtime",
-       "a runtime-form function is a lambda, in which a bare return is not allowed"},
-      {"hybrid_fallback", "rust", "hybrid", "the Rust runtime has no max reduction: it answers its first argument"},
-      {"hybrid_fallback", "nim", "hybrid", "the Nim runtime has no max reduction: it raises"},
-      {"hybrid_fallback", "csharp", "hybrid", "a native helper text is written outside the program's class"},
-      {"hybrid_fallback", "rust", "runtime", "the Rust runtime has no max or sum reduction: it answers its first argument"},
-      {"hybrid_fallback", "nim", "runtime", "the Nim runtime has no max reduction: it raises"},
-      {"hybrid_fallback", "csharp", "runtime", "the C# runtime has no max or sum reduction: it answers its argument list"},
-  };
+  static const std::vector<KnownFault> kFaults = {};
   return kFaults;
 }
 

@@ -5,6 +5,7 @@
 // statement writer; these tests check the lines this writer adds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,14 +63,14 @@ TEST(FunctionValue, RuntimeFormWithAReturn) {
        "    RValue x = r_bind(__args, 0, RValue::null());", {"    return RValue::null();", "};"}},
       {"java", "java.util.function.Function<Object[], Object> f = (__args) -> {",
        "    Object x = __args.length > 0 ? __args[0] : Zdr.RValue.NULL;", {"};"}},
-      {"rust", "let mut f = |__args: Vec<RValue>| -> RValue {", "    let x = r_bind(&__args, 0, RValue::Null);",
+      {"rust", "let mut f = |__args: Vec<RValue>| -> RValue {", "    let mut x = r_bind(&__args, 0, RValue::Null);",
        {"    RValue::Null", "};"}},
       {"julia", "function f(__args...)", "    x = r_bind(__args, 1, nothing)", {"    return nothing", "end"}},
       {"swift", "let f: ([Any]) -> Any = { __args in", "    let x: Any = __args.count > 0 ? __args[0] : RValue.null",
        {"}"}},
       {"csharp", "System.Func<object[], object> f = (__args) => {",
        "    dynamic x = __args.Length > 0 ? __args[0] : Zdr.Null;", {"    return null;", "};"}},
-      {"kotlin", "val f: (Array<Any?>) -> Any? = { __args ->",
+      {"kotlin", "val f: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {",
        "    val x = if (__args.size > 0) __args[0] else RValue.Null", {"}"}},
       {"python", "def f(*__args):", "    x = r_bind(__args, 0, None)", {"    return None"}},
   };
@@ -86,12 +87,33 @@ TEST(FunctionValue, RuntimeFormWithAReturn) {
   }
 }
 
+// How the body reads a parameter and returns: Rust passes a runtime value by
+// moving it, so a parameter is read as a clone (else a loop that reads it
+// twice does not compile); Kotlin's function is an anonymous function, in
+// which a plain return leaves the function (a lambda refuses one).
+TEST(FunctionValue, RuntimeBodyReadsAndReturns) {
+  QM_REQUIRE_WRITERS();
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"rust", "    return x.clone();"},
+      {"kotlin", "    return x"},
+      {"go", "    return x;"},
+  };
+  for (const auto& [target, line] : rows) {
+    Graph g;
+    const int64_t f = Identity(g);
+    targetGen gen = Gen(target, false);
+    ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "f", f)) << target;
+    const std::vector<std::string> lines = Lines(gen.b);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << target << ":\n" << gen.b;
+  }
+}
+
 TEST(FunctionValue, RuntimeNullResultOnlyWithoutAReturnForJavaSwiftKotlin) {
   QM_REQUIRE_WRITERS();
   const std::vector<Shape> shapes = {
       {"java", "java.util.function.Function<Object[], Object> f = (__args) -> {", "", {"    return null;", "};"}},
       {"swift", "let f: ([Any]) -> Any = { __args in", "", {"    return NSNull()", "}"}},
-      {"kotlin", "val f: (Array<Any?>) -> Any? = { __args ->", "", {"    null", "}"}},
+      {"kotlin", "val f: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {", "", {"    return null", "}"}},
       {"go", "f := func(__args ...any) any {", "", {"    return nil", "}", "_ = f"}},
   };
   for (const Shape& s : shapes) {

@@ -13,6 +13,7 @@
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/inline_calls.h"
 #include "codegen_graph.h"
+#include "support/format.h"
 #include "prelude_run.h"
 
 namespace qm {
@@ -278,7 +279,7 @@ TEST(InlineCall, ClosureRoutesForLoops) {
     cpp.indent = 2;
     cpp.b = "before\n";
     const std::string got = Out(Expand(cpp, g, call));
-    EXPECT_TRUE(got.starts_with("[&]() -> RValue { RValue __zdo_arg_1 = x; return ([&]() -> auto {\n")) << got;
+    EXPECT_TRUE(got.starts_with("[&]() -> double { double __zdo_arg_1 = x; return ([&]() -> auto {\n")) << got;
     EXPECT_TRUE(got.ends_with("}()); }()")) << got;
     EXPECT_EQ(cpp.b, "before\n");
     EXPECT_EQ(cpp.indent, 2);
@@ -405,10 +406,11 @@ TEST_F(InlineRun, CppLetAndLoopClosureRun) {
 }
 
 
-// Native Go and Java expansions are typed like their function values, so
-// arithmetic on the parameters and a conditional over both branches
-// compile (bound as any or Object they do not).
-TEST_F(InlineRun, GoAndJavaNativeExpansionsCompile) {
+// Native expansions are typed like their function values, so arithmetic on
+// the parameters and a conditional over both branches compile (bound as
+// any, Object or RValue they do not); a c helper takes the caller's
+// variables it reads as parameters.
+TEST_F(InlineRun, NativeExpansionsCompile) {
   QM_REQUIRE_WRITERS();
   struct Chain {
     std::string target, tool, file;
@@ -420,6 +422,10 @@ TEST_F(InlineRun, GoAndJavaNativeExpansionsCompile) {
       {"java", "javac", "Main.java",
        "public class Main { public static void main(String[] args) {\n    double one = 1, two = 2, yes = 1, no = 0;\n",
        "} }\n"},
+      {"cpp", "g++", "main.cpp", "#include <iostream>\nint main() {\n    double one = 1, two = 2, yes = 1, no = 0;\n",
+       "}\n"},
+      {"c", "gcc", "main.c", "int main(void) {\n    double one = 1, two = 2, yes = 1, no = 0;\n", "}\n"},
+      {"nim", "nim", "main.nim", "var one = 1.0\nvar two = 2.0\nvar yes = 1.0\nvar no = 0.0\n", ""},
   };
   int ran = 0;
   for (const Chain& chain : chains) {
@@ -437,20 +443,40 @@ TEST_F(InlineRun, GoAndJavaNativeExpansionsCompile) {
     Call pick = Inline(g, {{"a"}, {"b"}, {"c"}}, body, {{"one"}, {"two"}, {"yes"}});
     Call other = Inline(g, {{"a"}, {"b"}, {"c"}}, body, {{"one"}, {"two"}, {"no"}});
     targetGen gen = Gen(chain.target, true);
+    // The caller's variables are declared where the expansion stands.
+    gen.declared.push_back(nameSet{"one", "two", "yes", "no"});
     const std::string e1 = Out(Expand(gen, g, pick));
     const std::string e2 = Out(Expand(gen, g, other));
     ASSERT_FALSE(e1.starts_with("ERROR")) << e1;
     ASSERT_FALSE(e2.starts_with("ERROR")) << e2;
-    std::string program = chain.head;
+    std::string program;
+    if (chain.target == "c") program = "#include <stdio.h>\n\n" + Join(gen.helperTexts(), "\n") + "\n";
+    program += chain.head;
     if (chain.target == "go") {
       program += "    fmt.Printf(\"then\\t%v\\n\", " + e1 + ")\n    fmt.Printf(\"else\\t%v\\n\", " + e2 + ")\n";
-    } else {
+    } else if (chain.target == "java") {
       program += "    System.out.println(\"then\\t\" + " + e1 + ");\n    System.out.println(\"else\\t\" + " + e2 + ");\n";
+    } else if (chain.target == "cpp") {
+      program += "    std::cout << \"then\\t\" << " + e1 + " << \"\\n\";\n    std::cout << \"else\\t\" << " + e2 +
+                 " << \"\\n\";\n";
+    } else if (chain.target == "c") {
+      program += "    printf(\"then\\t%g\\n\", " + e1 + ");\n    printf(\"else\\t%g\\n\", " + e2 + ");\n";
+    } else {
+      program += "echo \"then\\t\", " + e1 + "\necho \"else\\t\", " + e2 + "\n";
     }
     program += chain.tail;
     std::ofstream(dir_ / chain.file) << program;
-    std::vector<std::string> run;
-    if (chain.target == "go") {
+    if (chain.target == "cpp" || chain.target == "c" || chain.target == "nim") {
+      std::vector<std::string> args = {"-o", "main", chain.file};
+      if (chain.target == "nim") args = {"c", "--hints:off", "--nimcache:cache", "-o:main", chain.file};
+      const ProcessOutcome built = testutil::RunIn(dir_, tool, args);
+      ASSERT_TRUE(built.success()) << built.output << "\n" << program;
+      const ProcessOutcome out = testutil::RunIn(dir_, (dir_ / "main").string(), {}, 60);
+      ASSERT_TRUE(out.success()) << out.output;
+      const bool fraction = chain.target == "nim";
+      testutil::ExpectLabels(out.output, std::vector<testutil::Expect>{{"then", fraction ? "30.0" : "30"},
+                                                                       {"else", fraction ? "3.0" : "3"}});
+    } else if (chain.target == "go") {
       const ProcessOutcome built = testutil::RunIn(dir_, tool, {"build", "-o", "main", chain.file});
       ASSERT_TRUE(built.success()) << built.output << "\n" << program;
       const ProcessOutcome out = testutil::RunIn(dir_, (dir_ / "main").string(), {}, 60);
@@ -465,7 +491,7 @@ TEST_F(InlineRun, GoAndJavaNativeExpansionsCompile) {
     }
     ++ran;
   }
-  if (ran == 0) GTEST_SKIP() << "neither go nor javac installed";
+  if (ran == 0) GTEST_SKIP() << "none of the toolchains is installed";
 }
 
 }  // namespace

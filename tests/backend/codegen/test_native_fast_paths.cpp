@@ -108,6 +108,7 @@ TEST(NativeForms, SumAndVectorArithmetic) {
       {"python", "sum(v)", false, "[v * 2 for v in v]"},
       {"swift", "v.reduce(0, +)", false, "v.map { $0 * 2 }"},
       {"kotlin", "v.sum()", false, "v.map { it * 2 }"},
+      {"nim", "sum(v)", true, "<none>"},
       {"c", "uast_sum_f64(v, sizeof(v)/sizeof(double))", true, "<none>"},
       {"go", "uastSumF64(v)", true,
        "func() []float64 { out := make([]float64, len(v)); for i, v := range v { out[i] = v * 2 }; return out }()"},

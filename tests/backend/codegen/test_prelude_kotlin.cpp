@@ -23,19 +23,21 @@ TEST_F(KotlinPrelude, Behaviour) {
   const ProcessOutcome run = testutil::RunIn(dir_, kotlin, {"-cp", "program.jar", "ProgramKt"});
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
-      {"op.+", "5.0"}, {"op.-.negation", "-2.5"}, {"op.*.boolean", "NaN"}, {"op./", "3.5"},
-      {"op.^", "1024.0"}, {"op.**", "8.0"}, {"op.%%.negative-dividend", "-1.0"}, {"op.%/%", "-4.0"},
-      {"op.:.down", "[5.0, 4.0, 3.0, 2.0, 1.0]"}, {"op.:.fraction", "[1.0, 2.0]"}, {"op.==.strings", "true"},
+      {"op.+", "5"}, {"op.-.negation", "-2.5"}, {"op.*.boolean", "NaN"}, {"op./", "3.5"},
+      {"op.^", "1024"}, {"op.**", "8"}, {"op.%%.negative-dividend", "-1"}, {"op.%/%", "-4"},
+      {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "true"},
       {"op.==.string-number", "false"}, {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"},
-      {"op.>", "true"}, {"op.>=", "true"}, {"op.&&.unknown", "first"}, {"name.c", "[1.0, 2.0, 3.0]"},
-      {"name.list", "[a, true, null]"}, {"name.length", "3.0"}, {"name.length.scalar", "1.0"},
-      {"name.reductions", "[6.0, 6.0, 2.0, 1.0, 3.0]"}, {"name.sqrt", "4.0"}, {"name.abs", "2.5"},
-      {"name.[.unknown", "[1.0, 2.0, 3.0]"}, {"name.print", "hi"}, {"name.print.result", "hi"},
+      {"op.>", "true"}, {"op.>=", "true"}, {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      {"name.list", "[a, true, null]"}, {"name.length", "3"}, {"name.length.scalar", "1"},
+      {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"}, {"name.abs", "2.5"},
+      {"name.[.unknown", "[1, 2, 3]"}, {"name.print", "hi"}, {"name.print.result", "hi"},
       {"kernel.predicate", "false"}, {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"},
       {"kernel.random", "0.5"}, {"kernel.other", "first"}, {"kernel.none", "null"},
-      {"truth.values", "00011111"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.values", "3 1"},
-      {"print.number", "3.0"}, {"print.nested", "[1.0, [1.0, 2.0, 3.0], s, false]"}, {"function.both", "3.0"},
-      {"function.default", "11.0"}, {"snapshot.sum", "9.0"}, {"snapshot.null", "[]"}, {"not", "true"},
+      {"truth.values", "00010110"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.values", "3 1"},
+      {"print.number", "3"}, {"print.fraction", "0.1"}, {"print.native", "[37, 2.5]"},
+      {"print.nested", "[1, [1, 2, 3], s, false]"}, {"function.both", "3"},
+      {"function.default", "11"},
+      {"function.early-return", "0"}, {"snapshot.sum", "9"}, {"snapshot.null", "[]"}, {"not", "true"},
       {"conditional", "no"},
   });
 }

@@ -33,6 +33,7 @@ TEST_F(NimPrelude, Behaviour) {
       {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"}, {"op.>", "true"}, {"op.>=", "true"},
       {"op.&", "false"}, {"op.&&", "true"}, {"op.|", "false"}, {"op.||", "true"},
       {"name.c.flattens", "1 2 3"}, {"name.list.keeps", "2"}, {"name.length", "3"}, {"name.length.null", "0"},
+      {"name.reductions", "6 6 2 1 3"}, {"name.reductions.empty", "0 1 NaN"},
       {"name.[", "2"}, {"name.[[", "3"}, {"name.print", "hi"}, {"name.print.result", "hi"},
       {"name.print.none", "NULL"}, {"truth.values", "false true false true"}, {"num.values", "2.5 1.0"},
       {"iter.values", "0 3 1"}, {"print.forms", "NULL true false 3 2.5 NaN Inf -Inf 1e+16 s"},
@@ -50,7 +51,8 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.range.nan", "ValueError: range exceeds supported allocation bound"},
       {"fail.operator", "ValueError: unsupported runtime operation: __binary_%in%"},
       {"fail.operator.three-args", "ValueError: unsupported runtime operation: __binary_+"},
-      {"fail.name", "ValueError: unsupported runtime operation: sum"},
+      {"fail.name", "ValueError: unsupported runtime operation: rev"},
+      {"fail.reduction.two-args", "ValueError: unsupported runtime operation: sum"},
       {"fail.length.two-args", "ValueError: unsupported runtime operation: length"},
   });
   EXPECT_NE(testutil::Labelled(run.output)[""].find("discarded\n"), std::string::npos) << run.output;

@@ -2,11 +2,9 @@
 // and run where the toolchain is installed: each must print what
 // <target>.runtime.out holds (written by the update run, QM_UPDATE_GOLDEN=1,
 // then read like the texts). The runtime prints values alike on every
-// target, so the expected files of one golden agree across targets, except
-// where a target's runtime prints differently (the table below).
+// target, so the expected files of one golden agree across targets.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "backend/codegen/preludes.h"
@@ -40,14 +38,6 @@ std::vector<Toolchain> RuntimeToolchains() {
 INSTANTIATE_TEST_SUITE_P(Targets, RuntimeGoldensRun, ::testing::ValuesIn(RuntimeToolchains()),
                          [](const ::testing::TestParamInfo<Toolchain>& info) { return info.param.target; });
 
-struct PrintDifference {
-  std::string target, reason;
-};
-
-const std::vector<PrintDifference> kPrintDifferences = {
-    {"kotlin", "the Kotlin runtime prints a number by Kotlin's own toString (37.0 where the others print 37)"},
-};
-
 // What the runtime form printed is the same on every target that ran it:
 // each <target>.runtime.out of a golden equals the first one in toolchain
 // order (python's where python ran it).
@@ -58,9 +48,6 @@ TEST(RuntimeGoldens, OutputsAgreeAcrossTargets) {
     for (const Toolchain& chain : RuntimeToolchains()) {
       const testgolden::fs::path out = dir / (chain.target + ".runtime.out");
       if (!testgolden::fs::exists(out)) continue;
-      bool differs = false;
-      for (const PrintDifference& d : kPrintDifferences) differs = differs || d.target == chain.target;
-      if (differs) continue;
       if (reference.empty()) {
         reference = chain.target;
         want = testgolden::ReadText(out);

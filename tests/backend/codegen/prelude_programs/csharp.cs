@@ -84,10 +84,16 @@ static class Program
 
         Show("name.c", Items(v));
         Show("name.list", Items(Zdr.Call("runtime", "list", new object[]{"a", true, Zdr.Null})));
-        Show("name.length.unknown", Zdr.Call("matrix", "length", new object[]{v}));
+        Show("name.length", Zdr.Call("matrix", "length", new object[]{v}));
+        Show("name.length.values", new object[]{Zdr.Call("matrix", "length", new object[]{"abc"}), Zdr.Call("matrix", "length", new object[]{Zdr.Null}), Zdr.Call("matrix", "length", new object[]{})});
         Show("name.[", Zdr.Call("runtime", "[", new object[]{v, new Zdr.Value((double)2)}));
         Show("name.subset-kernel", Zdr.Call("subset", "slice", new object[]{v, new Zdr.Value((double)3)}));
-        Show("name.sum.unknown", Zdr.Call("reduction", "sum", new object[]{"first"}));
+        object[] reductions = new object[5];
+        string[] reductionNames = new string[]{"sum", "prod", "mean", "min", "max"};
+        for (int i = 0; i < 5; i++) reductions[i] = Zdr.Call("reduction", reductionNames[i], new object[]{v});
+        Show("name.reductions", reductions);
+        Show("name.reductions.empty", new object[]{Zdr.Call("reduction", "sum", new object[]{new object[0]}), Zdr.Call("reduction", "prod", new object[]{new object[0]}), Zdr.Call("reduction", "max", new object[]{new object[0]})});
+        Show("print.vector", new object[]{new Zdr.Value(1), "a", Zdr.Null, new object[]{true}});
         Console.Write("name.print\t");
         Show("name.print.result", Zdr.Call("runtime", "print", new object[]{"hi"}));
         object[] pairs = new object[]{new object[]{"x", new Zdr.Value((double)1)}, new object[]{"y", "why"}};

@@ -49,15 +49,19 @@ fun main(args: Array<String>) {
     println("num.values\t" + rNum(RValue.Num(2.5)) + " " + rNum(true) + " " + rNum("3") + " " + rNum(null))
     println("iter.values\t" + rIter(v).size + " " + rIter("one").size)
     show("print.number", RValue.Num(3.0))
+    show("print.fraction", RValue.Num(0.1))
+    show("print.native", arrayOf(37.0, 2.5))
     show("print.nested", rCall("combine", "list", arrayOf(RValue.Num(1.0), v, "s", false)))
 
-    val add: (Array<Any?>) -> Any? = { __args ->
+    val add: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {
         val x = if (__args.size > 0) __args[0] else RValue.Null
         val y = if (__args.size > 1) __args[1] else RValue.Num(10.0)
-        rCall("arithmetic", "__binary_+", arrayOf(x, y))
+        if (rTruth(rCall("relational", "__binary_<", arrayOf(x, RValue.Num(0.0))))) return RValue.Num(0.0)
+        return rCall("arithmetic", "__binary_+", arrayOf(x, y))
     }
     show("function.both", add(arrayOf(RValue.Num(1.0), RValue.Num(2.0))))
     show("function.default", add(arrayOf(RValue.Num(1.0))))
+    show("function.early-return", add(arrayOf(RValue.Num(-1.0))))
     var total: Any? = RValue.Num(0.0)
     for (x in rIter(__zdo_snapshot_1(rCall("language", "__binary_:", arrayOf(RValue.Num(1.0), RValue.Num(4.0)))))) {
         if (rTruth(rCall("relational", "__binary_>", arrayOf(x, RValue.Num(1.0))))) {

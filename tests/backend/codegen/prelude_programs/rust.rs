@@ -82,7 +82,9 @@ fn main() {
     show("name.[.not-vector", r_call("subset", "[", vec![RValue::Num(9.0), RValue::Num(1.0)]));
     print!("name.print\t");
     show("name.print.result", r_call("runtime", "print", vec![RValue::Str("hi".to_string())]));
-    show("name.sum.unknown", r_call("reduction", "sum", vec![v.clone()]));
+    let reduce = |n: &str, x: &RValue| r_call("reduction", n, vec![x.clone()]);
+    show("name.reductions", RValue::Vec(["sum", "prod", "mean", "min", "max"].iter().map(|n| reduce(n, &v)).collect()));
+    show("name.reductions.empty", RValue::Vec(["sum", "prod", "max"].iter().map(|n| reduce(n, &RValue::Vec(Vec::new()))).collect()));
 
     show("kernel.predicate", r_call("predicate", "is.function", vec![RValue::Num(1.0)]));
     show("kernel.numeric-predicate", r_call("numeric-predicate", "is.finite", vec![RValue::Num(1.0)]));

@@ -1,7 +1,7 @@
 <<prelude>>
 
 fun main() {
-    val add: (Array<Any?>) -> Any? = { __args ->
+    val add: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {
         val a = if (__args.size > 0) __args[0] else RValue.Null
         val b = if (__args.size > 1) __args[1] else RValue.Null
         return rCall("arithmetic", "__binary_+", arrayOf(a, b))

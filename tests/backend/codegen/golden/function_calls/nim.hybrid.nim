@@ -1,6 +1,5 @@
-<<prelude>>
 
 proc zdos616464(zdos61: float64, zdos62: float64): float64 =
     return (zdos61 + zdos62)
-rCall("runtime", "print", @[(proc (zdotarg1: RValue): RValue = (proc (zdotarg2: RValue): RValue = rCall("arithmetic", "__binary_+", @[zdotarg1, zdotarg2]))(rNum(float64(2))))(rNum(float64(1)))])
-rCall("runtime", "print", @[(proc (zdotarg3: RValue): RValue = (proc (zdotarg4: RValue): RValue = rCall("arithmetic", "__binary_+", @[zdotarg3, zdotarg4]))(rNum(float64(4))))(rNum(float64(3)))])
+echo (block: (let zdotarg1: float64 = 1.0; let zdotarg2: float64 = 2.0; (zdotarg1 + zdotarg2)))
+echo (block: (let zdotarg3: float64 = 3.0; let zdotarg4: float64 = 4.0; (zdotarg3 + zdotarg4)))

@@ -1,7 +1,7 @@
 <<prelude>>
 
 fun main() {
-    val total: (Array<Any?>) -> Any? = { __args ->
+    val total: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {
         val n = if (__args.size > 0) __args[0] else RValue.Null
         var s: Any? = RValue.Num(0.0)
         var i: Any? = RValue.Num(0.0)

@@ -2,10 +2,10 @@
 
 fn main() {
     let mut total = |__args: Vec<RValue>| -> RValue {
-        let n = r_bind(&__args, 0, RValue::Null);
+        let mut n = r_bind(&__args, 0, RValue::Null);
         let mut s = RValue::Num(0.0);
         let mut i = RValue::Num(0.0);
-        while (r_truth(&r_call("relational", "__binary_<", vec![i.clone(), n]))) {
+        while (r_truth(&r_call("relational", "__binary_<", vec![i.clone(), n.clone()]))) {
             i = r_call("arithmetic", "__binary_+", vec![i.clone(), RValue::Num(1.0)]);
             s = r_call("arithmetic", "__binary_+", vec![s.clone(), i.clone()]);
         }

@@ -1,5 +1,4 @@
 <<prelude>>
-static double uast_sum_f64(double[] v) { double s=0; foreach(var x in v) s+=x; return s; }
 
 class Program { static void Main() {
     object x = new Zdr.Value((double)4);
@@ -10,4 +9,6 @@ class Program { static void Main() {
     var v = new object[]{1.0, 2.0, 3.0};
     Console.WriteLine(uast_sum_f64(v));
     Zdr.Call("runtime", "print", new object[]{Zdr.Call("arithmetic", "__binary_+", new object[]{x, y})});
-} }
+}
+static double uast_sum_f64(System.Collections.IEnumerable v) { double s=0; foreach(var x in v) s+=System.Convert.ToDouble(x); return s; }
+}

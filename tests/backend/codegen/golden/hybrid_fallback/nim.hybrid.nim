@@ -1,4 +1,5 @@
 <<prelude>>
+import math
 
 var zdos78 = rNum(float64(4))
 var zdos79 = rCall("arithmetic", "__binary_*", @[zdos78, rNum(float64(2))])
