@@ -7,6 +7,7 @@
 #include "backend/exec/canonical.h"
 #include "backend/exec/direct_checks.h"
 #include "backend/exec/execution_graph.h"
+#include "backend/projection/document_memo.h"
 #include "backend/projection/projector.h"
 #include "backend/semantic/capability_matrix.h"
 #include "backend/semantic/implementation_matrix.h"
@@ -22,10 +23,21 @@ namespace qm {
 namespace {
 
 // The two checks every entry point begins with, then the canonical UAST.
+// The ladder prepares one program for every rung and target: a universal AST
+// that passed and has not changed since is the canonical UAST as it stands.
 Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
-  QM_TRY(ValidateSemanticProgram(program));
-  QM_TRY(validateExecutableDialects(*program));
-  return canonicalUniversalAST(program);
+  if (program == nullptr || !program->UniversalAST) {
+    QM_TRY(ValidateSemanticProgram(program));
+    QM_TRY(validateExecutableDialects(*program));
+    return canonicalUniversalAST(program);
+  }
+  QM_TRY(validateOnce(program->UniversalAST.get(), "emission", [program]() -> Error {
+    QM_TRY(ValidateSemanticProgram(program));
+    QM_TRY(validateExecutableDialects(*program));
+    auto document = canonicalUniversalAST(program);
+    return document.ok() ? Error() : document.error();
+  }));
+  return program->UniversalAST.get();
 }
 
 Error targetChecks(const ProjectionServices& services, UniversalASTDocument& document, std::string_view target) {
@@ -83,14 +95,18 @@ Error requirementCheck(const UniversalASTDocument& document, std::string_view ta
 Error ValidateSemanticProgram(SemanticProgram* program) {
   if (program == nullptr) return Error::New("missing semantic program");
   if (program->UniversalAST) {
-    QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
-    QM_TRY(validateUniversalASTDocument(document));
-    QM_TRY(validateSemanticBehaviorExtensions(document));
-    if (document->Projection == "semantic_document.v1") {
-      auto graph = newUASTExecutionGraph(document);
-      if (!graph.ok()) return graph.error();
-    }
-    return {};
+    // Completion, validation and the graph build leave a document they
+    // accepted as it is, so an unchanged document passes again unchecked.
+    return validateOnce(program->UniversalAST.get(), "program", [program]() -> Error {
+      QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
+      QM_TRY(validateUniversalASTDocument(document));
+      QM_TRY(validateSemanticBehaviorExtensions(document));
+      if (document->Projection == "semantic_document.v1") {
+        auto graph = sharedExecutionGraph(document);
+        if (!graph.ok()) return graph.error();
+      }
+      return {};
+    });
   }
   QM_TRY_ASSIGN(SemanticDocument document, Document(program));
   auto rebuilt = ParseSemanticDocument(document);
@@ -155,7 +171,7 @@ Result<std::string> EmitSemanticLoweredDirect(std::string_view target, SemanticP
 Result<std::string> EmitSemantic(std::string_view target, SemanticProgram* program,
                                  const ProjectionServices& services) {
   QM_TRY_ASSIGN(UniversalASTDocument * document, prepare(program));
-  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> graph, newUASTExecutionGraph(document));
+  QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(document));
   QM_TRY(targetChecks(services, *document, target));
   QM_TRY_ASSIGN(bool exact_signatures, validateDirectSignatureContracts(*graph));
   if (exact_signatures) return Errorf("target %q does not implement %s", target, "function.signature.exact.v1");

@@ -4,6 +4,7 @@
 
 #include "backend/codegen/rsource.h"
 #include "backend/codegen/runtime_taint.h"
+#include "backend/projection/document_memo.h"
 #include "backend/projection/universal_lower.h"
 #include "support/format.h"
 
@@ -62,7 +63,7 @@ Result<Doc> UniversalTargetProjector::runtimeRoute(const uastExecutionGraph& gra
 
 Result<Doc> UniversalTargetProjector::Project(UniversalASTDocument& u, const TargetSpec& spec) const {
   QM_TRY(checks(u, spec));
-  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> graph, newUASTExecutionGraph(&u));
+  QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(&u));
   auto native = generate(*services_, *graph, spec.ID, GeneratorMode::Native);
   if (!native.ok()) {
     if (!classWord(native.error())) return native.error();
@@ -85,7 +86,7 @@ Result<Doc> UniversalTargetProjector::Project(UniversalASTDocument& u, const Tar
 
 Result<Doc> UniversalTargetProjector::ProjectDirect(UniversalASTDocument& u, const TargetSpec& spec) const {
   QM_TRY(checks(u, spec));
-  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> graph, newUASTExecutionGraph(&u));
+  QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(&u));
   if (spec.ID == "r") {
     QM_TRY_ASSIGN(std::string text, universalRSource(u, true));
     return EmitNativeDocument(spec, text, *services_);

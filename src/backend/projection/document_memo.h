@@ -1,0 +1,34 @@
+// The work that depends on a document's content alone, done once per
+// content: the full validation of a program's universal AST and the
+// execution graph of a document. The translation ladder asks both of one
+// program for every rung and every intermediate language; the memo answers
+// from the first answer for as long as the document is, byte for byte in its
+// JSON form, what it was when that answer was given (a document changed in
+// between is checked and indexed again). Only successes are kept, and only
+// for documents of at most 20,000 nodes. Each thread keeps its own sixteen
+// entries; a new one replaces the one least recently used.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "backend/exec/execution_graph.h"
+#include "backend/uast/document.h"
+#include "support/error.h"
+#include "support/result.h"
+
+namespace qm {
+
+// Runs `validate` unless `document` passed the check named `check` before
+// and has not changed since; `validate` may complete the document in place,
+// and the memo keeps the completed form. A null document always runs
+// `validate`.
+Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate);
+
+// The execution graph of `document` (`newUASTExecutionGraph` with the
+// system's services), built once while the document and its node list stay
+// as they were.
+Result<std::shared_ptr<const uastExecutionGraph>> sharedExecutionGraph(UniversalASTDocument* document);
+
+}  // namespace qm
