@@ -135,8 +135,10 @@ const std::map<std::string, std::string>& KnownFailures() {
          "these targets refuse outside a function",
          each("if_chain/input.c", {"r", "go", "rust", "nim", "java", "csharp", "kotlin"})},
         {"function values: calls of a named function are inlined, and a recursive one is refused "
-         "(\"recursive inline call requires a recursive function representation\")",
-         both("recursion", kNotR)},
+         "that; it is declared as a value naming itself in its own initializer, which zig (a struct's fn) and java "
+         "(a lambda) refuse; csharp writes it in runtime form, nim loses its body, and swift's operand snapshot "
+         "gives Any where Double is returned",
+         both("recursion", {"zig", "nim", "csharp", "java", "swift"})},
         {"function values: on go the named function is a value of type any, and its inlined call multiplies "
          "operands of type any",
          both("function_params", {"go"})},

@@ -204,13 +204,31 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     return Join(out, ", ");
   };
   const std::string close = "}" + statementTerminator(g.target);
+  const bool recursive = g.uastRecursive.contains(n);
   std::string header;
   std::string end = close;
   switch (*target) {
     case L::R: header = n + " <- function(" + list("") + ") {"; break;
     // float64 like the other native forms, so arithmetic in the body compiles.
-    case L::Go: header = n + " := func(" + list("%s float64") + ") float64 {"; break;
-    case L::Cpp: header = "auto " + n + " = [&](" + list("double %s") + ") {"; break;
+    case L::Go:
+      // A function that calls itself is declared first: `:=` does not bind
+      // the name inside its own value.
+      if (recursive) {
+        g.line("var " + n + " func(" + Join(std::vector<std::string>(names.size(), "float64"), ", ") + ") float64");
+        header = n + " = func(" + list("%s float64") + ") float64 {";
+      } else {
+        header = n + " := func(" + list("%s float64") + ") float64 {";
+      }
+      break;
+    case L::Cpp:
+      // `auto` cannot name the lambda inside itself; a std::function can.
+      if (recursive) {
+        header = "std::function<double(" + Join(std::vector<std::string>(names.size(), "double"), ", ") + ")> " + n +
+                 " = [&](" + list("double %s") + ") -> double {";
+      } else {
+        header = "auto " + n + " = [&](" + list("double %s") + ") {";
+      }
+      break;
     case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
     case L::Zig: header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {"; end = "} }.call;"; break;
     case L::Java:
@@ -227,7 +245,16 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
         header = type + " " + n + " = (" + list("") + ") -> {";
       }
       break;
-    case L::Rust: header = "let mut " + n + " = |" + list("%s: f64") + "| {"; break;
+    case L::Rust:
+      // A closure cannot call itself; a nested fn can, when it reads nothing
+      // of the enclosing function.
+      if (recursive && !uastFunctionHasExternalCapture(graph, id, names)) {
+        header = "fn " + n + "(" + list("%s: f64") + ") -> f64 {";
+        end = "}";
+      } else {
+        header = "let mut " + n + " = |" + list("%s: f64") + "| {";
+      }
+      break;
     case L::Julia: header = "function " + n + "(" + list("") + ")"; end = "end"; break;
     case L::Swift: header = "func " + n + "(" + list("_ %s: Double") + ") -> Double {"; break;
     case L::CSharp: {

@@ -135,6 +135,7 @@ struct targetGen {
   std::map<std::string, int> generatedAt;        // fresh name -> the counter that made it
   std::map<std::string, int64_t> uastFunctions;  // root function target name -> node id
   std::set<std::string> uastInline;              // root functions that may be expanded inline
+  std::set<std::string> uastRecursive;           // root functions that reach themselves through calls
   std::set<int64_t> uastActiveInline;            // function nodes being expanded inline
   std::vector<bool> breakContexts;               // true: a break here is implicit
   // Whole-graph facts of the graph being written, gathered on first use

@@ -3,6 +3,7 @@
 // texts and body.
 #include "backend/codegen/source_assembly.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,6 +79,43 @@ std::string entryBindingOf(const Graph& graph) {
   return entry->text();
 }
 
+// The registered functions that reach themselves through calls of
+// registered functions (directly or through others). Expanding such a call
+// in place would never end, so they stay functions of the target. Edges are
+// the calls in a function's subtree whose callee is an identifier naming a
+// registered function; the search keeps its own stack.
+std::set<std::string> recursiveFunctions(const targetGen& g, const Graph& graph) {
+  std::map<std::string, std::set<std::string>> calls;
+  for (const auto& [name, id] : g.uastFunctions) {
+    std::set<std::string>& out = calls[name];
+    for (int64_t n : uastSubtreePreorder(graph, id, false)) {
+      if (graph.kindOf(n) != "call") continue;
+      auto callee = graph.oneRelationNode(n, "call.calls", false);
+      if (!callee.ok() || !*callee || graph.kindOf(**callee) != "identifier") continue;
+      const universalDecodedCommon* c = graph.decoded(**callee);
+      if (c == nullptr) continue;
+      std::string target = g.name(c->Name);
+      if (g.uastFunctions.contains(target)) out.insert(std::move(target));
+    }
+  }
+  std::set<std::string> recursive;
+  for (const auto& [start, ignored] : calls) {
+    std::set<std::string> seen;
+    std::vector<std::string> stack(calls[start].begin(), calls[start].end());
+    while (!stack.empty()) {
+      std::string name = std::move(stack.back());
+      stack.pop_back();
+      if (name == start) {
+        recursive.insert(start);
+        break;
+      }
+      if (!seen.insert(name).second) continue;
+      for (const std::string& next : calls[name]) stack.push_back(next);
+    }
+  }
+  return recursive;
+}
+
 // Registers the program's root functions (named function statements and
 // assignments of a function value).
 Error registerRootFunctions(targetGen& g, const Graph& graph) {
@@ -100,6 +138,8 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     g.uastFunctions[name] = id;
     if (buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) g.uastInline.insert(name);
   }
+  g.uastRecursive = recursiveFunctions(g, graph);
+  for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);
   return Error();
 }
 

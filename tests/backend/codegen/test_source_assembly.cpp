@@ -132,6 +132,70 @@ TEST(SourceAssembly, Refusals) {
   EXPECT_EQ(Generate(plural, "go", true), "ERROR: universal node 1 role \"expression\" must be singular");
 }
 
+// A root function that reaches itself through calls, directly or through
+// another root function, is called by name; one that does not is expanded
+// in place. Expanding a recursive call in place would never end.
+TEST(SourceAssembly, RecursiveFunctionsAreCalledByName) {
+  struct Row {
+    std::string name;
+    std::function<void(EmissionGraph&)> build;
+    std::string want;  // the text's last lines
+  };
+  const std::vector<Row> rows = {
+      {"self",
+       [](EmissionGraph& e) {
+         const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));
+         e.Program({e.Assign("f", f), e.Expr(e.Call("f", {e.Num("1")}))});
+       },
+       "def f(n):\n    return f(n)\nf(1)\n"},
+      {"mutual",
+       [](EmissionGraph& e) {
+         const int64_t even = e.Function("", {"n"}, e.Block({e.Return(e.Call("odd", {e.Id("n")}))}));
+         const int64_t odd = e.Function("", {"n"}, e.Block({e.Return(e.Call("even", {e.Id("n")}))}));
+         e.Program({e.Assign("even", even), e.Assign("odd", odd), e.Expr(e.Call("even", {e.Num("1")}))});
+       },
+       "def even(n):\n    return odd(n)\ndef odd(n):\n    return even(n)\neven(1)\n"},
+      {"a caller of a recursive function",
+       [](EmissionGraph& e) {
+         const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));
+         const int64_t g = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));
+         e.Program({e.Assign("f", f), e.Assign("g", g), e.Expr(e.Call("g", {e.Num("1")}))});
+       },
+       "\n(lambda __zdo_arg_1: f(__zdo_arg_1))(1)\n"},
+      {"plain",
+       [](EmissionGraph& e) {
+         const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Id("n"))}));
+         e.Program({e.Assign("f", f), e.Expr(e.Call("f", {e.Num("1")}))});
+       },
+       "def f(n):\n    return n\n(lambda __zdo_arg_1: __zdo_arg_1)(1)\n"},
+  };
+  for (const Row& row : rows) {
+    EmissionGraph e;
+    row.build(e);
+    const std::string text = Generate(e, "python", true);
+    EXPECT_TRUE(text.ends_with(row.want)) << row.name << "\n" << text;
+  }
+}
+
+// Where a function value cannot name itself inside its own initializer, a
+// recursive one is declared in a form that can.
+TEST(SourceAssembly, RecursiveFunctionDeclarations) {
+  struct Row {
+    std::string target, want;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"go", "    var f func(float64) float64\n    f = func(n float64) float64 {\n        return f(n);\n"},
+           {"cpp", "    std::function<double(double)> f = [&](double n) -> double {\n        return f(n);\n"},
+           {"rust", "    fn f(n: f64) -> f64 {\n        return f(n);\n    }\n"},
+       }) {
+    EmissionGraph e;
+    const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));
+    e.Program({e.Assign("f", f), e.Expr(e.Call("f", {e.Num("1")}))});
+    const std::string text = Generate(e, row.target, true);
+    EXPECT_NE(text.find(row.want), std::string::npos) << row.target << "\n" << text;
+  }
+}
+
 TEST(SourceAssembly, CppPrefixCompilesAndPrints) {
   const std::string gxx = testutil::FindTool("g++");
   if (gxx.empty()) GTEST_SKIP() << "g++ is not installed";
