@@ -139,12 +139,6 @@ const std::map<std::string, std::string>& KnownFailures() {
          "(a lambda) refuse; csharp writes it in runtime form, nim loses its body, and swift's operand snapshot "
          "gives Any where Double is returned",
          both("recursion", {"zig", "nim", "csharp", "java", "swift"})},
-        {"function values: on go the named function is a value of type any, and its inlined call multiplies "
-         "operands of type any",
-         both("function_params", {"go"})},
-        {"function values: on java the two-parameter function is typed java.util.function.Function<Double, "
-         "Double> (one parameter) and its operands are Objects",
-         both("function_params", {"java"})},
         {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
          both("function_params", {"c"})},
         {"runtime text: native csharp emits a while loop with runtime artifacts (\"target csharp emitted runtime "
