@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend/frontend/lower_matrix.h"
+#include "backend/model/program.h"
 #include "backend/uast/construct.h"
 #include "backend/uast/structural_closure.h"
 #include "support/json.h"
@@ -13,29 +14,42 @@
 namespace qm {
 namespace {
 
-// Lines "v<k> = <i>" for the first 3,000 names, then "v<k> = v<k-1> + <i>".
+// Lines "v<k> = v<k-1> + <i>" over 3,000 names: every line has the same
+// five nodes (the first reads a name not yet defined), so the node count
+// grows with the lines.
 std::string Program(const std::string& language, int lines) {
   std::string out;
   for (int i = 0; i < lines; ++i) {
     const std::string name = "v" + std::to_string(i % 3000);
     const std::string prev = "v" + std::to_string((i + 2999) % 3000);
-    const std::string value = i < 3000 ? std::to_string(i) : prev + " + " + std::to_string(i);
-    out += name + (language == "r" ? " <- " : " = ") + value + "\n";
+    out += name + (language == "r" ? " <- " : " = ") + prev + " + " + std::to_string(i) + "\n";
   }
   return out;
 }
 
 void BM_LowerMatrixLanguage(benchmark::State& state, const std::string& language) {
   const std::string source = Program(language, static_cast<int>(state.range(0)));
+  // One run outside the timing: the catalogues and tables the frontend
+  // loads once per process are not the program's cost.
+  if (auto warm = LowerMatrixLanguage(language, Program(language, 10)); !warm.ok()) {
+    state.SkipWithError(warm.error().Text().c_str());
+    return;
+  }
+  std::size_t nodes = 0;
+  std::size_t relations = 0;
   for (auto _ : state) {
     auto program = LowerMatrixLanguage(language, source);
     if (!program.ok()) {
       state.SkipWithError(program.error().Text().c_str());
       return;
     }
+    nodes = (*program)->UniversalAST->Nodes.size();
+    relations = (*program)->UniversalAST->Relations.size();
     benchmark::DoNotOptimize(program);
   }
   state.counters["lines"] = static_cast<double>(state.range(0));
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["relations"] = static_cast<double>(relations);
 }
 BENCHMARK_CAPTURE(BM_LowerMatrixLanguage, r, std::string("r"))
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -128,9 +128,10 @@ FrontendPipelineClosures DefaultFrontendPipelineClosures() {
 }
 
 void materializeUniversalControlFacts(UniversalASTDocument& document) {
+  // Only "control.next" edges are looked up: the others need no key.
   std::unordered_set<std::string> keys;
-  keys.reserve(document.Relations.size() * 2 + 16);
   for (const UniversalASTRelation& r : document.Relations) {
+    if (r.Kind != "control.next") continue;
     keys.insert(r.Kind + ":" + std::to_string(r.From) + ":" + r.To.Domain + ":" + r.To.ID);
   }
   // Control nodes by document id, with whether they may start "control.next".
@@ -163,9 +164,10 @@ void materializeUniversalControlFacts(UniversalASTDocument& document) {
 void materializeUniversalOperandFacts(UniversalASTDocument& document) {
   auto index = universalChildrenByRole(document);
   if (!index.ok()) return;
+  // Only "data.operand" edges are looked up: the others need no key.
   std::unordered_set<std::string> keys;
-  keys.reserve(document.Relations.size() * 2 + 16);
   for (const UniversalASTRelation& r : document.Relations) {
+    if (r.Kind != "data.operand") continue;
     keys.insert(r.Kind + ":" + std::to_string(r.From) + ":" + r.To.ID);
   }
   std::vector<UniversalASTRelation> added;

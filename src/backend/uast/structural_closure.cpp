@@ -18,20 +18,59 @@ namespace qm {
 
 namespace {
 
-// The identity of a relation: kind, source, target domain and target id
-// joined by zero bytes.
-std::string relationKey(std::string_view kind, int64_t from, std::string_view domain, std::string_view id) {
-  std::string key;
-  key.reserve(kind.size() + domain.size() + id.size() + 24);
-  key.append(kind);
-  key.push_back('\0');
-  key.append(std::to_string(from));
-  key.push_back('\0');
-  key.append(domain);
-  key.push_back('\0');
-  key.append(id);
-  return key;
+// The identity of a relation: kind, source, target domain and target id.
+struct relationIdentity {
+  std::string_view kind;
+  int64_t from = 0;
+  std::string_view domain;
+  std::string_view id;
+  bool operator==(const relationIdentity&) const = default;
+};
+
+relationIdentity identityOf(const UniversalASTRelation& r) { return {r.Kind, r.From, r.To.Domain, r.To.ID}; }
+
+std::size_t hashOf(const relationIdentity& k) {
+  std::size_t h = std::hash<std::string_view>{}(k.kind);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(std::hash<int64_t>{}(k.from));
+  mix(std::hash<std::string_view>{}(k.domain));
+  mix(std::hash<std::string_view>{}(k.id));
+  return h;
 }
+
+// The relations of a document already present, held as positions in its
+// relation list (which only grows while the set is in use) rather than as
+// copied keys. A relation about to be added is looked up as `probe`.
+class relationSet {
+ public:
+  explicit relationSet(const std::vector<UniversalASTRelation>& list) : list_(list), set_(0, Hash{this}, Equal{this}) {}
+  relationSet(const relationSet&) = delete;
+  relationSet& operator=(const relationSet&) = delete;
+
+  void Reserve(std::size_t n) { set_.reserve(n); }
+  // Adds list position `at`; false when an equal relation is present.
+  bool Insert(std::size_t at) { return set_.insert(at).second; }
+  bool Contains(const relationIdentity& probe) {
+    probe_ = probe;
+    return set_.count(kProbe) > 0;
+  }
+
+ private:
+  static constexpr std::size_t kProbe = static_cast<std::size_t>(-1);
+  relationIdentity At(std::size_t at) const { return at == kProbe ? probe_ : identityOf(list_[at]); }
+  struct Hash {
+    const relationSet* self;
+    std::size_t operator()(std::size_t at) const { return hashOf(self->At(at)); }
+  };
+  struct Equal {
+    const relationSet* self;
+    bool operator()(std::size_t a, std::size_t b) const { return self->At(a) == self->At(b); }
+  };
+
+  const std::vector<UniversalASTRelation>& list_;
+  relationIdentity probe_;
+  std::unordered_set<std::size_t, Hash, Equal> set_;
+};
 
 std::string bindingPresenceKey(std::string_view kind, int64_t from) {
   std::string key(kind);
@@ -294,9 +333,10 @@ class StructuralClosure {
   // ------------------------------------------------------------ relations
 
   void IndexRelations() {
-    seen_.reserve(doc_.Relations.size() * 2 + doc_.Nodes.size() * 4);
-    for (const UniversalASTRelation& r : doc_.Relations) {
-      seen_.insert(relationKey(r.Kind, r.From, r.To.Domain, r.To.ID));
+    seen_.Reserve(doc_.Relations.size() * 2 + doc_.Nodes.size() * 4);
+    for (std::size_t k = 0; k < doc_.Relations.size(); ++k) {
+      const UniversalASTRelation& r = doc_.Relations[k];
+      seen_.Insert(k);
       if (r.To.Domain == "binding" &&
           (r.Kind == "binding.declares" || r.Kind == "binding.refers" || r.Kind == "name.resolves")) {
         bindingPresent_.insert(bindingPresenceKey(r.Kind, r.From));
@@ -336,8 +376,15 @@ class StructuralClosure {
     if (!Allowed(*at, kind)) return;
     std::string id = std::to_string(to);
     const std::string_view domain = scopeTarget ? "scope" : "node";
-    if (!seen_.insert(relationKey(kind, from, domain, id)).second) return;
+    AppendNew(kind, from, domain, std::move(id));
+  }
+
+  // Appends the relation unless an equal one is present.
+  bool AppendNew(std::string_view kind, int64_t from, std::string_view domain, std::string id) {
+    if (seen_.Contains({kind, from, domain, id})) return false;
     Append(kind, from, domain, std::move(id));
+    seen_.Insert(doc_.Relations.size() - 1);
+    return true;
   }
 
   void AddBindingRelation(std::string_view kind, int64_t from, int64_t binding) {
@@ -345,9 +392,7 @@ class StructuralClosure {
     if (!at || !Allowed(*at, kind)) return;
     std::string presence = bindingPresenceKey(kind, from);
     if (bindingPresent_.count(presence)) return;
-    std::string id = std::to_string(binding);
-    if (!seen_.insert(relationKey(kind, from, "binding", id)).second) return;
-    Append(kind, from, "binding", std::move(id));
+    if (!AppendNew(kind, from, "binding", std::to_string(binding))) return;
     bindingPresent_.insert(std::move(presence));
   }
 
@@ -475,7 +520,7 @@ class StructuralClosure {
   std::unordered_map<int64_t, int64_t> scope_;            // node id -> scope number
   std::unordered_map<int64_t, int64_t> parentScope_;      // scope -> enclosing scope
   std::unordered_map<int64_t, int64_t> depth_;            // scope -> depth, filled on demand
-  std::unordered_set<std::string> seen_;
+  relationSet seen_{doc_.Relations};
   std::unordered_set<std::string> bindingPresent_;
   std::unordered_set<std::string> existingKinds_;
   const UniversalBasisIndex* index_ = nullptr;
