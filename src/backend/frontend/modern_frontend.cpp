@@ -1,5 +1,6 @@
 #include "backend/frontend/modern_frontend.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -32,19 +33,49 @@ modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates) {
   };
 }
 
-ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix) {
+ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix, const ModernFrontendTable& natives) {
   ModernFrontendTable table;
   for (LanguageId id : kMatrixOrder) {
     const std::string_view language = Info(id).name;
-    table[static_cast<std::size_t>(id)] = [matrix, language](std::string_view, std::string_view source) {
+    const std::size_t slot = static_cast<std::size_t>(id);
+    modernFrontend viaMatrix = [matrix, language](std::string_view, std::string_view source) {
       return matrix(language, source);
     };
+    table[slot] = natives[slot] ? firstModernFrontend({natives[slot], std::move(viaMatrix)}) : std::move(viaMatrix);
   }
   return table;
 }
 
+namespace {
+
+struct NativeRegistrations {
+  std::mutex mu;
+  ModernFrontendTable natives;
+  bool built = false;
+};
+
+NativeRegistrations& nativeRegistrations() {
+  static auto* const registrations = new NativeRegistrations();
+  return *registrations;
+}
+
+}  // namespace
+
+Error RegisterNativeFrontend(LanguageId language, modernFrontend frontend) {
+  NativeRegistrations& r = nativeRegistrations();
+  std::lock_guard<std::mutex> lock(r.mu);
+  if (r.built) return Error::New("frontend registry already built");
+  r.natives[static_cast<std::size_t>(language)] = std::move(frontend);
+  return {};
+}
+
 const ModernFrontendTable& modernFrontends() {
-  static const auto* const table = new ModernFrontendTable(buildModernFrontends(LowerMatrixLanguage));
+  static const auto* const table = [] {
+    NativeRegistrations& r = nativeRegistrations();
+    std::lock_guard<std::mutex> lock(r.mu);
+    r.built = true;
+    return new ModernFrontendTable(buildModernFrontends(LowerMatrixLanguage, r.natives));
+  }();
   return *table;
 }
 

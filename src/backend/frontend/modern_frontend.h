@@ -36,10 +36,19 @@ using ModernFrontendTable = std::array<modernFrontend, kLanguageCount>;
 
 // The registry over `matrix`: every language, in the order of the matrix
 // language axis, reaches `matrix` with its own id, whatever the file name.
-// Go goes the same way until a native Go frontend exists.
-ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix);
+// A language with a frontend in `natives` tries that one first and `matrix`
+// after it (firstModernFrontend).
+ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix, const ModernFrontendTable& natives = {});
 
-// The system's registry, built once at start-up; read-only afterwards.
+// Makes `frontend` the first candidate of `language` in the system's
+// registry, before the matrix frontend; a later call for the same language
+// replaces it. The program calls it once per native frontend it ships,
+// before the start-up pass builds the registry; afterwards it fails with
+// "frontend registry already built" and changes nothing.
+Error RegisterNativeFrontend(LanguageId language, modernFrontend frontend);
+
+// The system's registry, built once (by the start-up pass) from the matrix
+// frontend and the native frontends registered before; read-only afterwards.
 const ModernFrontendTable& modernFrontends();
 
 }  // namespace qm
