@@ -13,6 +13,7 @@
 #include "backend/model/document.h"
 #include "backend/model/semantic_document.h"
 #include "backend/uast/document.h"
+#include "backend/uast/semantic_document.h"
 #include "support/result.h"
 
 namespace qm {
