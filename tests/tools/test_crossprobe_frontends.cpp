@@ -262,8 +262,10 @@ TEST_F(CrossprobeFrontends, SemanticForEveryLanguage) {
     const json::Value* program = r.Find("semantic");
     ASSERT_TRUE(program != nullptr && program->is_object());
     // The program's own members: the route in its metadata, no contract
-    // table of its own (the UAST holds it).
-    EXPECT_EQ(Text(program->Find("metadata")->Find("frontend_route")), "CANONICALIZE_ONLY");
+    // table of its own (the UAST holds it). Go reaches the matrix frontend
+    // after the native Go frontend has refused the program's functions.
+    const std::string route = lang == "go" ? "NATIVE_ORACLE_RESCUE" : "CANONICALIZE_ONLY";
+    EXPECT_EQ(Text(program->Find("metadata")->Find("frontend_route")), route);
     EXPECT_EQ(Text(program->Find("metadata")->Find("frontend")), "matrix-structured-facts-v1");
     EXPECT_EQ(program->Find("contract_table"), nullptr);
     EXPECT_EQ(program->Find("contract_refs"), nullptr);
@@ -272,7 +274,7 @@ TEST_F(CrossprobeFrontends, SemanticForEveryLanguage) {
     UniversalASTDocument doc = Decode(*program->Find("universal_ast"), lang);
     EXPECT_EQ(*program->Find("metadata"), *program->Find("universal_ast")->Find("metadata"));
     EXPECT_EQ(doc.Projection, "frontend_facts.v1");
-    EXPECT_EQ(doc.Metadata["frontend_route"], "CANONICALIZE_ONLY");
+    EXPECT_EQ(doc.Metadata["frontend_route"], route);
     EXPECT_EQ(doc.Metadata["frontend"], "matrix-structured-facts-v1");
     EXPECT_EQ(doc.Evaluation, "eager_left_to_right");
 

@@ -103,6 +103,35 @@ TEST(ModernFrontends, EveryLanguageReachesTheMatrixFrontendWithItsId) {
             "kotlin:code swift:code ");
 }
 
+TEST(ModernFrontends, ANativeFrontendComesBeforeTheMatrixFrontend) {
+  std::vector<std::string> calls;
+  ModernFrontendTable natives;
+  natives[static_cast<std::size_t>(LanguageId::Go)] = Double(calls, "native", "no native form");
+  ModernFrontendTable table = buildModernFrontends(
+      [&calls](std::string_view language, std::string_view source) -> ProgramResult {
+        calls.push_back("matrix(" + std::string(language) + "," + std::string(source) + ")");
+        auto p = std::make_shared<SemanticProgram>();
+        p->UniversalAST = std::make_shared<UniversalASTDocument>();
+        p->UniversalAST->Metadata["frontend_route"] = "CANONICALIZE_ONLY";
+        return p;
+      },
+      natives);
+  auto go = table[static_cast<std::size_t>(LanguageId::Go)]("main.go", "package main");
+  ASSERT_TRUE(go.ok());
+  EXPECT_EQ((*go)->UniversalAST->Metadata["frontend_route"], "NATIVE_ORACLE_RESCUE");
+  auto python = table[static_cast<std::size_t>(LanguageId::Python)]("a.py", "x = 1");
+  ASSERT_TRUE(python.ok());
+  EXPECT_EQ((*python)->UniversalAST->Metadata["frontend_route"], "CANONICALIZE_ONLY");
+  std::string joined;
+  for (const auto& call : calls) joined += call + " ";
+  EXPECT_EQ(joined, "native(main.go,package main) matrix(go,package main) matrix(python,x = 1) ");
+}
+
+TEST(ModernFrontends, RegistrationClosesOnceTheRegistryIsBuilt) {
+  (void)modernFrontends();
+  EXPECT_EQ(RegisterNativeFrontend(LanguageId::Go, nullptr).Text(), "frontend registry already built");
+}
+
 TEST(LowerSource, NamesAreNormalisedAndUnknownOnesRefused) {
   EXPECT_EQ(LowerSource("cobol", "a.cob", "x").error().Text(), "unsupported source language \"cobol\"");
   EXPECT_EQ(LowerSource("", "a", "x").error().Text(), "unsupported source language \"\"");
