@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "lang/language.h"
@@ -30,6 +31,9 @@ struct blockFrame {
   bool entry = false;
   bool loop = false;
   std::string post;
+  // The tokens of the advance, in the source language, when the R text of
+  // `post` names helpers that only these tokens name for the events.
+  std::vector<Lexeme> postTokens;
   int closes = 0;
   int node = -1;
 };
@@ -77,39 +81,221 @@ bool isDecimalText(std::string_view text, int64_t& value) {
   return true;
 }
 
-// The events of a bounded-range loop iterate over the range from the
-// helper its tokens name (the loop's iterable) to the helper `endName`, as
-// the R text's start:end does.
-void RangeIterable(std::vector<CanonicalSemanticEvent>& events, const std::string& endName) {
-  CanonicalSemanticEvent loop = std::move(events.back());
-  events.pop_back();
-  for (CanonicalRoleFact& r : loop.Roles) {
-    if (r.Role != "iterable") continue;
-    CanonicalSemanticEvent end;
-    end.ID = static_cast<int64_t>(events.size());
-    end.StructureKind = "identifier";
-    end.Text = endName;
-    end.Fields["name"] = endName;
-    events.push_back(std::move(end));
-    CanonicalSemanticEvent range;
-    range.ID = static_cast<int64_t>(events.size());
-    range.StructureKind = "binary";
-    range.Text = ":";
-    range.Fields["operator"] = ":";
-    CanonicalRoleFact left;
-    left.OwnerNodeID = range.ID;
-    left.ChildNodeID = r.ChildNodeID;
-    left.Role = "left";
-    CanonicalRoleFact right = left;
-    right.ChildNodeID = range.ID - 1;
-    right.Role = "right";
-    range.Roles = {left, right};
-    events.push_back(std::move(range));
-    r.ChildNodeID = static_cast<int64_t>(events.size()) - 1;
+bool IsDelimiter(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+
+// for NAME in range(...): the name and the tokens of each argument.
+bool PythonRangeCall(const std::vector<Lexeme>& t, std::string& name, std::vector<std::vector<Lexeme>>& args) {
+  std::size_t n = t.size();
+  if (n > 0 && t[n - 1].Text == ":") --n;
+  if (n < 6 || t[1].Class != TokenIdentifier || t[2].Text != "in" || t[3].Text != "range" || !IsDelimiter(t[4], "(") ||
+      !IsDelimiter(t[n - 1], ")")) {
+    return false;
   }
-  loop.ID = static_cast<int64_t>(events.size());
-  for (CanonicalRoleFact& r : loop.Roles) r.OwnerNodeID = loop.ID;
-  events.push_back(std::move(loop));
+  int depth = 0;
+  args.assign(1, {});
+  for (std::size_t i = 5; i + 1 < n; ++i) {
+    const Lexeme& x = t[i];
+    if (IsDelimiter(x, "(") || IsDelimiter(x, "[") || IsDelimiter(x, "{")) ++depth;
+    if (IsDelimiter(x, ")") || IsDelimiter(x, "]") || IsDelimiter(x, "}")) {
+      if (depth == 0) return false;
+      --depth;
+    }
+    if (depth == 0 && IsDelimiter(x, ",")) {
+      args.emplace_back();
+      continue;
+    }
+    args.back().push_back(x);
+  }
+  name = t[1].Text;
+  return depth == 0;
+}
+
+// An integer literal, with an optional minus sign before it.
+bool IntegerLiteral(const std::vector<Lexeme>& t, int64_t& value) {
+  if (t.size() == 1 && t[0].Class == TokenNumber) return isDecimalText(t[0].Text, value);
+  if (t.size() == 2 && t[0].Class == TokenOperator && t[0].Text == "-" && t[1].Class == TokenNumber &&
+      isDecimalText(t[1].Text, value)) {
+    value = -value;
+    return true;
+  }
+  return false;
+}
+
+// The Go names the program declares as slices or arrays (xs := []int{...},
+// xs = [3]int{...}, var xs []int, xs := make([]int, n), a parameter
+// xs []int), without the names it also gives another kind of value (a map,
+// a text, a number).
+std::set<std::string> GoSliceNames(const std::vector<sourceLine>& lines) {
+  std::set<std::string> slices, others;
+  for (const sourceLine& line : lines) {
+    const std::vector<Lexeme>& t = line.tokens;
+    const bool header = !t.empty() && t[0].Text == "func";
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+      if (t[i].Class != TokenIdentifier) continue;
+      std::size_t v = i + 1;
+      if (i > 0 && t[i - 1].Text == "var") {
+        if (IsDelimiter(t[v], "[")) {
+          slices.insert(t[i].Text);
+          continue;
+        }
+      } else if (header && IsDelimiter(t[v], "[") && v + 1 < t.size() &&
+                 (IsDelimiter(t[v + 1], "]") || t[v + 1].Class == TokenNumber)) {
+        slices.insert(t[i].Text);
+        continue;
+      }
+      if (t[v].Text != ":=" && t[v].Text != "=") continue;
+      if (i > 0 && !IsDelimiter(t[i - 1], ",") && t[i - 1].Text != "var" && i != 0) continue;
+      ++v;
+      if (v >= t.size()) continue;
+      const bool made = t[v].Text == "make" && v + 2 < t.size() && IsDelimiter(t[v + 2], "[");
+      if (IsDelimiter(t[v], "[") || made) {
+        slices.insert(t[i].Text);
+      } else if (t[v].Text == "map" || t[v].Class == TokenString || t[v].Class == TokenNumber ||
+                 (t[v].Text == "make" && v + 2 < t.size() && t[v + 2].Text == "map")) {
+        others.insert(t[i].Text);
+      }
+    }
+  }
+  for (const std::string& name : others) slices.erase(name);
+  return slices;
+}
+
+// The index events of one statement of a zero-based language (ids from 0,
+// children before the events holding them, the statement's own event last)
+// in the program's base, 1, as the R text writes them: a literal position
+// gains 1, any other position p is written (p + 1), its events placed
+// before the index's. A text literal indexes by key and stays as it is.
+void OneBasedIndexes(std::vector<CanonicalSemanticEvent>& events) {
+  struct Wrap {
+    std::size_t at;    // the index event
+    std::size_t role;  // its "index" role
+  };
+  std::vector<Wrap> wraps;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].StructureKind != "index") continue;
+    for (std::size_t r = 0; r < events[i].Roles.size(); ++r) {
+      if (events[i].Roles[r].Role != "index") continue;
+      const int64_t at = events[i].Roles[r].ChildNodeID;
+      if (at < 0 || at >= static_cast<int64_t>(i)) continue;
+      CanonicalSemanticEvent& child = events[static_cast<std::size_t>(at)];
+      if (child.StructureKind == "literal") {
+        int64_t value = 0;
+        if (child.Fields["literal_kind"] != "number") continue;
+        if (isDecimalText(child.Fields["value"], value)) {
+          child.Text = child.Fields["value"] = std::to_string(value + 1);
+          continue;
+        }
+      }
+      wraps.push_back({i, r});
+    }
+  }
+  if (wraps.empty()) return;
+  std::vector<CanonicalSemanticEvent> out;
+  out.reserve(events.size() + 2 * wraps.size());
+  std::vector<int64_t> moved(events.size(), -1);
+  std::vector<bool> made;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    std::vector<std::pair<std::size_t, int64_t>> rewired;  // role, new child id
+    for (; w < wraps.size() && wraps[w].at == i; ++w) {
+      const int64_t position = events[i].Roles[wraps[w].role].ChildNodeID;
+      const int64_t offset = events[static_cast<std::size_t>(position)].SourceOffset;
+      CanonicalSemanticEvent one;
+      one.ID = static_cast<int64_t>(out.size());
+      one.StructureKind = "literal";
+      one.Text = "1";
+      one.Fields["value"] = "1";
+      one.Fields["literal_kind"] = "number";
+      one.FactFamily = ParsedFamilyForStructure("literal");
+      one.SourceOffset = offset;
+      out.push_back(std::move(one));
+      made.push_back(true);
+      CanonicalSemanticEvent plus;
+      plus.ID = static_cast<int64_t>(out.size());
+      plus.StructureKind = "binary";
+      plus.Text = "+";
+      plus.Fields["operator"] = "+";
+      plus.FactFamily = ParsedFamilyForStructure("binary");
+      plus.SourceOffset = offset;
+      CanonicalRoleFact left;
+      left.OwnerNodeID = plus.ID;
+      left.ChildNodeID = moved[static_cast<std::size_t>(position)];
+      left.Role = "left";
+      CanonicalRoleFact right = left;
+      right.ChildNodeID = plus.ID - 1;
+      right.Role = "right";
+      plus.Roles = {left, right};
+      rewired.emplace_back(wraps[w].role, plus.ID);
+      out.push_back(std::move(plus));
+      made.push_back(true);
+    }
+    moved[i] = static_cast<int64_t>(out.size());
+    CanonicalSemanticEvent e = std::move(events[i]);
+    e.ID = moved[i];
+    for (std::size_t r = 0; r < e.Roles.size(); ++r) {
+      e.Roles[r].OwnerNodeID = e.ID;
+      bool done = false;
+      for (const auto& [role, id] : rewired) {
+        if (role == r) {
+          e.Roles[r].ChildNodeID = id;
+          done = true;
+        }
+      }
+      const int64_t child = e.Roles[r].ChildNodeID;
+      if (!done && child >= 0 && child < static_cast<int64_t>(moved.size())) {
+        e.Roles[r].ChildNodeID = moved[static_cast<std::size_t>(child)];
+      }
+    }
+    out.push_back(std::move(e));
+    made.push_back(false);
+  }
+  events = std::move(out);
+}
+
+// Python's and Go's len(x) of a list is R's length(x): the calls of "len"
+// in an R text renamed (a text's length, R's nchar, is not a list's).
+std::string LengthCalls(const std::string& r, const ValueKinds& kinds) {
+  if (!Contains(r, "len")) return r;
+  const std::vector<Lexeme> t = Tokenize("r", r);
+  const RuneText runes(r);
+  std::string out;
+  int64_t from = 0;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].Class != TokenIdentifier || t[i].Text != "len" || !IsDelimiter(t[i + 1], "(")) continue;
+    if (i + 3 < t.size() && IsDelimiter(t[i + 3], ")") &&
+        (t[i + 2].Class == TokenString ||
+         (t[i + 2].Class == TokenIdentifier && kinds.Of(t[i + 2].Text) == ValueKind::Text))) {
+      continue;
+    }
+    out.append(runes.Slice(from, t[i].Start));
+    out += "length";
+    from = t[i].End;
+  }
+  out.append(runes.Slice(from, runes.size()));
+  return out;
+}
+
+// The same in the events of one statement: a call of "len" on one value
+// that is no text calls "length".
+void LengthEvents(std::vector<CanonicalSemanticEvent>& events, const ValueKinds& kinds) {
+  for (CanonicalSemanticEvent& e : events) {
+    if (e.StructureKind != "call" || e.Roles.empty() || e.Roles[0].Role != "callee" || e.Roles.size() != 2) continue;
+    const int64_t callee = e.Roles[0].ChildNodeID;
+    const int64_t argument = e.Roles[1].ChildNodeID;
+    if (callee < 0 || argument < 0 || callee >= static_cast<int64_t>(events.size()) ||
+        argument >= static_cast<int64_t>(events.size())) {
+      continue;
+    }
+    CanonicalSemanticEvent& name = events[static_cast<std::size_t>(callee)];
+    const CanonicalSemanticEvent& value = events[static_cast<std::size_t>(argument)];
+    if (name.StructureKind != "identifier" || name.Fields["name"] != "len") continue;
+    if (value.StructureKind == "literal") continue;
+    if (value.StructureKind == "identifier") {
+      auto found = value.Fields.find("name");
+      if (found != value.Fields.end() && kinds.Of(found->second) == ValueKind::Text) continue;
+    }
+    name.Text = name.Fields["name"] = "length";
+  }
 }
 
 // A loop variable as R writes it: a lone "_" is no R name unless quoted.
@@ -148,6 +334,7 @@ class canonicalRun {
     while (Contains(code, rangePrefix_)) rangePrefix_ = "_" + rangePrefix_;
     tuplePrefix_ = "__matrix_tuple_";
     while (Contains(code, tuplePrefix_)) tuplePrefix_ = "_" + tuplePrefix_;
+    if (language_ == LanguageId::Go) goSlices_ = GoSliceNames(lines);
     for (const sourceLine& line : lines) QM_TRY(Statement(line));
     while (!stack_.empty()) {
       blockFrame frame = stack_.back();
@@ -162,9 +349,15 @@ class canonicalRun {
   std::vector<CanonicalNode> nodes;
   // The tokens the statement analyser reads for each node.
   std::vector<std::vector<Lexeme>> nodeTokens;
-  // The bounded-range loops by node: the helper holding the range's last
-  // value (the node's tokens name the one holding its first).
-  std::map<int, std::string> rangeEnds;
+  // The flags of loops with an else block: the node before which the flag
+  // is set (a loop's first statement to false, a break to true).
+  struct FlagSet {
+    std::string name;
+    bool value = false;
+  };
+  std::map<int, FlagSet> flagSets;
+  // The advance tokens of the loops whose advance names helpers.
+  std::map<int, std::vector<Lexeme>> postTokens;
 
  private:
   // An expression in R form. Divisions between integers and "+" with text
@@ -188,7 +381,9 @@ class canonicalRun {
       if (!pending_) pending_ = typed.error();
       return normalizeExpression(source_, x, profile_);
     }
-    return normalizeExpression(source_, typed.value(), profile_);
+    std::string r = normalizeExpression(source_, typed.value(), profile_);
+    if (language_ == LanguageId::Python || language_ == LanguageId::Go) r = LengthCalls(r, kinds_);
+    return r;
   }
   bool indentLanguage() const { return profile_.size() > 1 && profile_[1] != 0; }
 
@@ -225,6 +420,7 @@ class canonicalRun {
     if (frame.node >= 0 && frame.node < static_cast<int>(nodes.size())) {
       nodes[static_cast<std::size_t>(frame.node)].Close += n;
       nodes[static_cast<std::size_t>(frame.node)].Post = frame.post;
+      if (!frame.postTokens.empty()) postTokens[frame.node] = frame.postTokens;
     }
     if (!frame.post.empty()) emit(frame.post);
     if (frame.semantic) {
@@ -444,14 +640,22 @@ class canonicalRun {
   // else) runs when the loop ends without break. R has no such else: a flag
   // set to FALSE before the loop and to TRUE by each break of the loop
   // guards the block instead.
+  // The events say the same: the flag's assignments come before the loop's
+  // first statement and before each break, and the block is an if on the
+  // flag after the loop.
   void loopElse(const sourceLine& line, int loop) {
-    const std::string flag = "`" + Sprintf("%s%d_broke", rangePrefix_, nodes[static_cast<std::size_t>(loop)].Source) + "`";
+    const std::string name = Sprintf("%s%d_broke", rangePrefix_, nodes[static_cast<std::size_t>(loop)].Source);
+    const std::string flag = "`" + name + "`";
     const int first = loopFirstNode_[loop];
     setNodeText(first, flag + " <- FALSE; " + nodes[static_cast<std::size_t>(first)].Text);
-    for (int b : loopBreaks_[loop]) setNodeText(b, flag + " <- TRUE; break");
-    int node = appendAction(ActionElse, "if (!" + flag + ") {", line.start, AnalysedTokens(line.tokens));
-    nodes[static_cast<std::size_t>(node)].Parent = loop;
-    nodes[static_cast<std::size_t>(node)].Branch = "else";
+    flagSets[first] = FlagSet{name, false};
+    for (int b : loopBreaks_[loop]) {
+      setNodeText(b, flag + " <- TRUE; break");
+      flagSets[b] = FlagSet{name, true};
+    }
+    const bool python = language_ == LanguageId::Python;
+    int node = appendAction(ActionIf, "if (!" + flag + ") {", line.start,
+                            significant(Tokenize(source_, python ? "if not " + name : "if (!" + name + ")")));
     push(line, semanticFrame(node));
     lastClosedIf_ = -1;
   }
@@ -494,6 +698,14 @@ class canonicalRun {
     return nullptr;
   }
 
+  // The function frame a return leaves, or nullptr.
+  const blockFrame* innermostFunction() const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      if (it->function) return &*it;
+    }
+    return nullptr;
+  }
+
   std::string loopCondition(std::string condition) const { return condition.empty() ? "TRUE" : condition; }
 
   Error forLoop(const sourceLine& line, const std::string& S) {
@@ -501,6 +713,11 @@ class canonicalRun {
     const int start = line.start;
     // A Zig capture (for (xs) |x|) iterates too.
     const bool zigCapture = language_ == LanguageId::Zig && Contains(S, "|");
+    if (language_ == LanguageId::Go) {
+      for (const Lexeme& t : tokens) {
+        if (t.Class == TokenIdentifier && t.Text == "range") return goRange(line);
+      }
+    }
     if (!forHasRange(tokens, S) && !zigCapture) {
       std::string keyword = firstTokenText(tokens);
       int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, keyword))) + ") {", start,
@@ -509,27 +726,14 @@ class canonicalRun {
       push(line, semanticFrame(node, true));
       return Error();
     }
-    bool goTuple = false;
-    if (language_ == LanguageId::Go) {
-      bool comma = false;
-      for (const Lexeme& t : tokens) {
-        if (t.Text == "range") {
-          goTuple = comma;
-          break;
-        }
-        if (t.Text == ",") comma = true;
+    if (language_ == LanguageId::Python) {
+      std::string name;
+      std::vector<std::vector<Lexeme>> args;
+      int64_t step = 0;
+      if (PythonRangeCall(AnalysedTokens(tokens), name, args) && args.size() == 3 &&
+          !(IntegerLiteral(args[2], step) && step == 1)) {
+        return steppedRange(line, name, args);
       }
-    }
-    if (goTuple) {
-      RangeHeader header = goRangeFallbackHeader(tokens);
-      if (header.name.empty() || header.sequence.empty()) {
-        return Error::New("go range matrix: MISSING_STRUCTURED_PARSER_DATA");
-      }
-      int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", LoopVariable(header.name), header.sequence),
-                              start, AnalysedTokens(tokens));
-      loopFirstNode_[node] = node;
-      push(line, semanticFrame(node, true));
-      return Error();
     }
     // The header's divisions between integers and text "+" are written as
     // what they mean before the plan takes its pieces apart.
@@ -570,52 +774,181 @@ class canonicalRun {
       push(line, semanticFrame(node, true));
       return Error();
     }
-    // The helper variables are written in backquotes: R names cannot begin
-    // with an underscore otherwise.
-    const std::string sName = Sprintf("%s%d_start", rangePrefix_, start);
-    const std::string eName = Sprintf("%s%d_end", rangePrefix_, start);
-    const std::string s = "`" + sName + "`";
-    const std::string e = "`" + eName + "`";
     // The events read the helpers' values from the header as written (the
     // plan of the header before its operators were rewritten), so that
     // they are analysed as every other value of the language is.
     auto written = planRange(source_, S, profile_);
     const rangeLowering& raw = written.ok() && !written.value().SourceEnd.empty() ? written.value() : plan;
-    auto name = [&](const std::string& n) { return madeLexeme(TokenIdentifier, n, 0); };
-    auto op = [&](const char* o) { return madeLexeme(TokenOperator, o, 0); };
     auto sourceTokens = [&](const std::string& text) { return significant(Tokenize(source_, text)); };
-    std::vector<Lexeme> startTokens{name(sName), op("=")};
-    for (const Lexeme& t : sourceTokens(raw.SourceBegin)) startTokens.push_back(t);
-    std::vector<Lexeme> endTokens{name(eName), op("=")};
+    std::vector<Lexeme> endTokens;
     int64_t literalEnd = 0;
     if (!plan.Exclusive) {
-      for (const Lexeme& t : sourceTokens(raw.SourceEnd)) endTokens.push_back(t);
+      endTokens = sourceTokens(raw.SourceEnd);
     } else if (isDecimalText(plan.End, literalEnd)) {
       endTokens.push_back(madeLexeme(TokenNumber, plan.End, 0));
     } else {
       endTokens.push_back(madeLexeme(TokenDelimiter, "(", 0));
       for (const Lexeme& t : sourceTokens(raw.SourceEnd)) endTokens.push_back(t);
       endTokens.push_back(madeLexeme(TokenDelimiter, ")", 0));
-      endTokens.push_back(op("-"));
+      endTokens.push_back(madeLexeme(TokenOperator, "-", 0));
       endTokens.push_back(madeLexeme(TokenNumber, "1", 0));
     }
-    const int first = appendAction(ActionAssign, s + " <- " + plan.Begin, start, std::move(startTokens));
-    appendAction(ActionAssign, e + " <- " + plan.End, start, std::move(endTokens));
-    const int guard = appendAction(ActionIf, "if (" + s + " <= " + e + ") {", start,
-                                   {name("if"), name(sName), op("<="), name(eName)});
-    // The loop runs inside the guard; its binding is the plan's name, its
-    // sequence the helpers' range (events made from these names).
-    std::vector<Lexeme> header = AnalysedTokens(tokens);
-    if (!HasPrefix(plan.Name, "(")) header = {name("for"), name(plan.Name), name("in"), name(sName)};
-    int node = appendAction(ActionFor, Sprintf("for (%s in %s:%s) {", LoopVariable(plan.Name), s, e), start,
-                            std::move(header));
-    nodes[static_cast<std::size_t>(node)].Parent = guard;
-    rangeEnds[node] = eName;
+    if (HasPrefix(plan.Name, "(")) {
+      return untranslated(line, Errorf("the range binds the pattern %q, not one name", plan.Name));
+    }
+    // R's a:b counts down when a is above b: known for literal bounds.
+    int64_t first = 0, last = 0;
+    const bool down = language_ == LanguageId::R && isDecimalText(plan.Begin, first) &&
+                      isDecimalText(plan.End, last) && first > last;
+    boundedRange(line, plan.Name, plan.Begin, plan.End, sourceTokens(raw.SourceBegin), std::move(endTokens), down);
+    return Error();
+  }
+
+  // Python's range(a, b, k) with a step other than 1: a helper holds the
+  // next value and one the bound, both read once; the loop runs while the
+  // next value is before the bound (after it for a negative step), binds
+  // the loop's name to it first and advances it last (and before each
+  // continue). A step that is no integer literal, or 0, cannot say which
+  // way the range runs.
+  Error steppedRange(const sourceLine& line, const std::string& name, const std::vector<std::vector<Lexeme>>& args) {
+    for (const auto& a : args) {
+      if (a.empty()) return untranslated(line, Error::New("an argument of range is empty"));
+    }
+    int64_t k = 0;
+    if (!IntegerLiteral(args[2], k) || k == 0) {
+      return untranslated(line, Errorf("the step %q of range is no integer literal other than 0",
+                                       joinTokenText(args[2], 0, args[2].size())));
+    }
+    const int start = line.start;
+    const std::string nName = Sprintf("%s%d_next", rangePrefix_, start);
+    const std::string eName = Sprintf("%s%d_end", rangePrefix_, start);
+    const std::string next = "`" + nName + "`";
+    const std::string end = "`" + eName + "`";
+    auto madeName = [&](const std::string& n) { return madeLexeme(TokenIdentifier, n, 0); };
+    auto op = [&](const char* o) { return madeLexeme(TokenOperator, o, 0); };
+    auto valueR = [&](const std::vector<Lexeme>& v) { return E(joinTokenText(v, 0, v.size())); };
+    std::vector<Lexeme> nextTokens{madeName(nName), op("=")};
+    nextTokens.insert(nextTokens.end(), args[0].begin(), args[0].end());
+    std::vector<Lexeme> endTokens{madeName(eName), op("=")};
+    endTokens.insert(endTokens.end(), args[1].begin(), args[1].end());
+    const int first = appendAction(ActionAssign, next + " <- " + valueR(args[0]), start, std::move(nextTokens));
+    appendAction(ActionAssign, end + " <- " + valueR(args[1]), start, std::move(endTokens));
+    const char* before = k > 0 ? "<" : ">";
+    const int node = appendAction(ActionWhile, "while (" + next + " " + before + " " + end + ") {", start,
+                                  {madeName("while"), madeName(nName), op(before), madeName(eName), madeLexeme(TokenDelimiter, ":", 0)});
+    loopFirstNode_[node] = first;
+    const std::string magnitude = std::to_string(k > 0 ? k : -k);
+    blockFrame frame = semanticFrame(node, true);
+    frame.post = next + " <- " + next + (k > 0 ? " + " : " - ") + magnitude;
+    frame.postTokens = {madeName(nName), op("="), madeName(nName), op(k > 0 ? "+" : "-"),
+                        madeLexeme(TokenNumber, magnitude, 0)};
+    push(line, frame);
+    appendAction(ActionAssign, LoopVariable(name) + " <- " + next, start, {madeName(name), op("="), madeName(nName)});
+    return Error();
+  }
+
+  // Go's range loops. Over an integer n (a literal or a name of integer
+  // kind): the loop variable runs from 0 to n - 1. Over a slice or array
+  // the program declares (named by one identifier): one variable runs over
+  // the indices, "_, v" over the elements, "i, v" over the indices with v
+  // the element at i. Anything else (a map, a text, a channel, a value of
+  // unknown kind, a loop without variables) cannot be read as a range.
+  Error goRange(const sourceLine& line) {
+    const std::vector<Lexeme> t = AnalysedTokens(line.tokens);
+    std::size_t at = 1;
+    std::vector<std::string> names;
+    while (at < t.size() && !(t[at].Class == TokenIdentifier && t[at].Text == "range")) {
+      if (t[at].Class == TokenIdentifier && names.size() < 3) {
+        names.push_back(t[at].Text);
+      } else if (!IsDelimiter(t[at], ",") && t[at].Text != ":=" && t[at].Text != "=") {
+        return untranslated(line, Error::New("the range header binds no plain names"));
+      }
+      ++at;
+    }
+    std::vector<Lexeme> over(t.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1, t.size())), t.end());
+    if (!over.empty() && IsDelimiter(over.back(), "{")) over.pop_back();
+    if (over.empty()) return Error::New("go range matrix: MISSING_STRUCTURED_PARSER_DATA");
+    if (names.empty() || names.size() > 2) {
+      return untranslated(line, Error::New("a range loop binds one or two names here"));
+    }
+    const std::string overText = joinTokenText(over, 0, over.size());
+    const int start = line.start;
+    auto madeName = [&](const std::string& n) { return madeLexeme(TokenIdentifier, n, 0); };
+    auto delimiter = [&](const char* d) { return madeLexeme(TokenDelimiter, d, 0); };
+    const std::vector<Lexeme> zero{madeLexeme(TokenNumber, "0", 0)};
+    if (expressionKind(source_, over, kinds_) == ValueKind::Integer) {
+      if (names.size() != 1) return untranslated(line, Error::New("a range over an integer binds one name"));
+      int64_t n = 0;
+      if (isDecimalText(overText, n)) {
+        const std::string last = std::to_string(n - 1);
+        boundedRange(line, names[0], "0", last, zero, {madeLexeme(TokenNumber, last, 0)});
+        return Error();
+      }
+      std::vector<Lexeme> last{delimiter("(")};
+      last.insert(last.end(), over.begin(), over.end());
+      last.push_back(delimiter(")"));
+      last.push_back(madeLexeme(TokenOperator, "-", 0));
+      last.push_back(madeLexeme(TokenNumber, "1", 0));
+      boundedRange(line, names[0], "0", "(" + E(overText) + ") - 1", zero, last);
+      return Error();
+    }
+    if (over.size() != 1 || over[0].Class != TokenIdentifier || goSlices_.count(over[0].Text) == 0) {
+      return untranslated(line, Errorf("the range over %q runs over no integer, slice or array the program declares",
+                                       overText));
+    }
+    const std::string& xs = over[0].Text;
+    if (names.size() == 2 && names[0] == "_") {
+      const int node = appendAction(ActionFor, Sprintf("for (%s in %s) {", LoopVariable(names[1]), xs), start,
+                                    {madeName("for"), madeName(names[1]), madeName("in"), madeName(xs)});
+      loopFirstNode_[node] = node;
+      push(line, semanticFrame(node, true));
+      return Error();
+    }
+    boundedRange(line, names[0], "0", "length(" + xs + ") - 1", zero,
+                 {madeName("len"), delimiter("("), madeName(xs), delimiter(")"), madeLexeme(TokenOperator, "-", 0),
+                  madeLexeme(TokenNumber, "1", 0)});
+    if (names.size() == 2 && names[1] != "_") {
+      appendAction(ActionAssign, names[1] + " <- " + xs + "[" + LoopVariable(names[0]) + " + 1]", start,
+                   {madeName(names[1]), madeLexeme(TokenOperator, "=", 0), madeName(xs), delimiter("["),
+                    madeName(names[0]), delimiter("]")});
+    }
+    return Error();
+  }
+
+  // A loop over the integers from the value `begin` to `end` (both
+  // included, R text; down: from `begin` down to `end`) whose binding is
+  // `name`. Helpers hold the next value and the last one, both read once
+  // (their events read `beginTokens` and `endTokens`, values of the source
+  // language); the loop runs while the next value has not passed the last,
+  // binds the name to it first and advances it last (and before each
+  // continue), so an empty range runs no round and the body cannot change
+  // the rounds by assigning the name.
+  void boundedRange(const sourceLine& line, const std::string& name, const std::string& begin, const std::string& end,
+                    const std::vector<Lexeme>& beginTokens, const std::vector<Lexeme>& endTokens, bool down = false) {
+    const int start = line.start;
+    // The helper variables are written in backquotes: R names cannot begin
+    // with an underscore otherwise.
+    const std::string nName = Sprintf("%s%d_next", rangePrefix_, start);
+    const std::string eName = Sprintf("%s%d_end", rangePrefix_, start);
+    const std::string next = "`" + nName + "`";
+    const std::string e = "`" + eName + "`";
+    auto madeName = [&](const std::string& n) { return madeLexeme(TokenIdentifier, n, 0); };
+    auto op = [&](const char* o) { return madeLexeme(TokenOperator, o, 0); };
+    std::vector<Lexeme> nextTokens{madeName(nName), op("=")};
+    nextTokens.insert(nextTokens.end(), beginTokens.begin(), beginTokens.end());
+    std::vector<Lexeme> stopTokens{madeName(eName), op("=")};
+    stopTokens.insert(stopTokens.end(), endTokens.begin(), endTokens.end());
+    const int first = appendAction(ActionAssign, next + " <- " + begin, start, std::move(nextTokens));
+    appendAction(ActionAssign, e + " <- " + end, start, std::move(stopTokens));
+    const char* within = down ? ">=" : "<=";
+    const int node = appendAction(ActionWhile, "while (" + next + " " + within + " " + e + ") {", start,
+                                  {madeName("while"), madeName(nName), op(within), madeName(eName)});
     loopFirstNode_[node] = first;
     blockFrame frame = semanticFrame(node, true);
-    frame.closes = 2;
+    frame.post = next + " <- " + next + (down ? " - 1" : " + 1");
+    frame.postTokens = {madeName(nName), op("="), madeName(nName), op(down ? "-" : "+"), madeLexeme(TokenNumber, "1", 0)};
     push(line, frame);
-    return Error();
+    appendAction(ActionAssign, LoopVariable(name) + " <- " + next, start, {madeName(name), op("="), madeName(nName)});
   }
 
   // One statement; a "?" operator left in its R text (an optional-chaining
@@ -626,6 +959,17 @@ class canonicalRun {
     QM_TRY(statementBody(line));
     if (pending_) return untranslated(line, pending_);
     if (language_ == LanguageId::R) return Error();
+    if (language_ == LanguageId::Python) {
+      // xs[-1] counts from the end, which an index of the canonical text
+      // does not.
+      const std::vector<Lexeme>& t = line.tokens;
+      for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+        if (IsDelimiter(t[i], "[") && t[i + 1].Class == TokenOperator && t[i + 1].Text == "-" &&
+            (t[i - 1].Class == TokenIdentifier || IsDelimiter(t[i - 1], ")") || IsDelimiter(t[i - 1], "]"))) {
+          return untranslated(line, Error::New("a negative index counts from the end of the list"));
+        }
+      }
+    }
     for (std::size_t i = before; i < nodes.size(); ++i) {
       if (nodes[i].Text.find('?') == std::string::npos) continue;
       for (const Lexeme& t : Tokenize("r", nodes[i].Text)) {
@@ -660,6 +1004,16 @@ class canonicalRun {
       S.clear();
     }
     for (int i = 0; i < closers && !stack_.empty(); ++i) popFrame();
+    if (entryReturn_) {
+      bool inEntry = false;
+      for (const blockFrame& f : stack_) inEntry = inEntry || f.entry;
+      if (!inEntry) {
+        entryReturn_.reset();
+      } else if (!S.empty()) {
+        return untranslated(*entryReturn_, Error::New("a return before the end of the program's entry function has "
+                                                      "no counterpart in the canonical text"));
+      }
+    }
     if (S.empty() || (S == "pass" && language_ == LanguageId::Python)) return Error();
     const std::string L = LowerText(S);
     const int start = line.start;
@@ -727,7 +1081,9 @@ class canonicalRun {
     if (firstLower == "continue") {
       for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         if (!it->loop) continue;
-        if (!it->post.empty()) appendAction(ActionAssign, it->post, start, AnalysedTokens(tokens));
+        if (!it->post.empty()) {
+          appendAction(ActionAssign, it->post, start, it->postTokens.empty() ? AnalysedTokens(tokens) : it->postTokens);
+        }
         break;
       }
       appendAction(ActionExpression, "next", start, AnalysedTokens(tokens));
@@ -740,6 +1096,15 @@ class canonicalRun {
       value = Trim(value);
       if (HasSuffix(value, ";")) value.remove_suffix(1);
       std::string v = trimOuterCall(Trim(value));
+      if (const blockFrame* fn = innermostFunction(); fn != nullptr && fn->entry) {
+        // The program's entry function (main) is no function of the R
+        // text: its statements are the program's. A return at its end ends
+        // the program as its last statement does (the exit status it
+        // returns is not kept); a return that other statements follow
+        // cannot be kept.
+        entryReturn_ = line;
+        return Error();
+      }
       appendAction(ActionReturn, "return(" + E(v) + ")", start, AnalysedTokens(tokens));
       return Error();
     }
@@ -828,6 +1193,8 @@ class canonicalRun {
   mutable Error pending_;
   std::vector<blockFrame> stack_;
   int lastClosedIf_ = -1;
+  // A return of the entry function no statement may follow.
+  std::optional<sourceLine> entryReturn_;
   // Output line of each node (-1 for nodes without one); for each loop node
   // the first node its header emitted and the break statements that leave it.
   std::vector<int> lineOfNode_;
@@ -837,6 +1204,7 @@ class canonicalRun {
   int lastBraceNode_ = -1;
   std::string rangePrefix_;
   std::string tuplePrefix_;
+  std::set<std::string> goSlices_;
   std::string_view code_;
 };
 
@@ -897,6 +1265,7 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   if (run.output.empty()) program.R = "\n";
 
   const int64_t count = static_cast<int64_t>(run.nodes.size());
+  const bool oneBased = static_cast<int64_t>(profile.size()) > GrammarOneBasedIndex && profile[GrammarOneBasedIndex] != 0;
   program.Actions = NewMatrix(count, ActionDimensions);
   std::vector<Vector> semantics;
   semantics.reserve(run.nodes.size());
@@ -937,6 +1306,7 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     std::string text;
     int64_t source;
     Vector semantic;
+    std::vector<Lexeme> tokens;  // in the source language; empty: the R text is read
   };
   std::vector<pendingAdvance> advances;
   std::optional<Vector> assignSemantic;
@@ -948,6 +1318,38 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   for (std::size_t i = 0; i < run.nodes.size(); ++i) {
     const CanonicalNode& node = run.nodes[i];
     const std::string action = canonicalActionName(node.Action);
+    if (auto flag = run.flagSets.find(static_cast<int>(i)); flag != run.flagSets.end()) {
+      // A loop's flag set before the node, in the node's block.
+      CanonicalSemanticEvent set;
+      set.Action = "assign";
+      set.StructureKind = canonicalActionStructure("assign");
+      const std::string truth = flag->second.value ? "true" : "false";
+      const bool python = IsLanguage(source, LanguageId::Python);
+      const std::string text =
+          flag->second.name + " = " + (python ? std::string(flag->second.value ? "True" : "False") : truth);
+      set.Text = text;
+      QM_TRY_ASSIGN(std::vector<CanonicalSemanticEvent> made,
+                    AnalyzeSemanticStatementTokens(source, set, significant(Tokenize(source, text))));
+      if (made.empty()) return Errorf("the loop flag assignment %q has no events", text);
+      if (!assignSemantic) {
+        QM_TRY_ASSIGN(Vector semantic, ActionSemantic(Basis(ActionDimensions, ActionAssign)));
+        assignSemantic = semantic;
+      }
+      for (auto& e : made) {
+        e.SourceOffset = node.Source;
+        e.ParentID = -1;
+        if (e.Action.empty()) e.Action = "assign";
+        if (!e.Semantic.is_set()) e.Semantic = *assignSemantic;
+        if (e.FactFamily.empty()) e.FactFamily = ParsedFamilyForStructure(e.StructureKind);
+      }
+      ShiftSemanticEvents(made, nextSemanticID);
+      const int64_t parent = node.Parent >= 0 && static_cast<std::size_t>(node.Parent) < i
+                                 ? rootEventByNode[static_cast<std::size_t>(node.Parent)]
+                                 : -1;
+      if (parent >= 0) made.back().ParentID = parent;
+      nextSemanticID += static_cast<int64_t>(made.size());
+      for (auto& e : made) program.SemanticEvents.push_back(std::move(e));
+    }
     CanonicalSemanticEvent event;
     event.ID = nextSemanticID;
     event.Action = action;
@@ -965,10 +1367,11 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     const int64_t parentEvent =
         node.Parent >= 0 && static_cast<std::size_t>(node.Parent) < i ? rootEventByNode[static_cast<std::size_t>(node.Parent)]
                                                                        : -1;
-    if (action == "expression" && (node.Text == "break" || node.Text == "next")) {
+    const bool leaves = run.flagSets.count(static_cast<int>(i)) > 0 && run.flagSets.at(static_cast<int>(i)).value;
+    if (action == "expression" && (node.Text == "break" || node.Text == "next" || leaves)) {
       // Leaving a loop or going on with its next round: a statement of its
       // own, not a name.
-      event.StructureKind = node.Text == "break" ? "break" : "continue";
+      event.StructureKind = node.Text == "next" ? "continue" : "break";
       event.FactFamily = ParsedFamilyForStructure(event.StructureKind);
       if (parentEvent >= 0) event.ParentID = parentEvent;
       rootEventByNode[i] = event.ID;
@@ -989,16 +1392,14 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
         for (auto& e : analysed.value()) e.SourceOffset = 0;
       }
     }
-    if (auto range = run.rangeEnds.find(static_cast<int>(i));
-        range != run.rangeEnds.end() && analysed.ok() && !analysed.value().empty()) {
-      RangeIterable(analysed.value(), range->second);
-    }
     if (!node.Post.empty()) {
       if (!assignSemantic) {
         QM_TRY_ASSIGN(Vector semantic, ActionSemantic(Basis(ActionDimensions, ActionAssign)));
         assignSemantic = semantic;
       }
-      advances.push_back(pendingAdvance{static_cast<int64_t>(i), node.Post, node.Source, *assignSemantic});
+      auto made = run.postTokens.find(static_cast<int>(i));
+      advances.push_back(pendingAdvance{static_cast<int64_t>(i), node.Post, node.Source, *assignSemantic,
+                                        made == run.postTokens.end() ? std::vector<Lexeme>() : made->second});
     }
     if (!analysed.ok() || analysed.value().empty()) {
       if (parentEvent >= 0) event.ParentID = parentEvent;
@@ -1009,6 +1410,8 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     }
     std::vector<CanonicalSemanticEvent>& returned = analysed.value();
     markTypedOperators(source, returned, kinds);
+    if (!oneBased) OneBasedIndexes(returned);
+    if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go)) LengthEvents(returned, kinds);
     int64_t representative = -1;
     for (auto& e : returned) {
       e.SourceOffset += node.Source;
@@ -1042,7 +1445,8 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     event.Text = a.text;
     event.Fields["normalized_text"] = a.text;
     event.Semantic = a.semantic;
-    auto analysed = AnalyzeSemanticStatementTokens("r", event, Tokenize("r", a.text));
+    auto analysed = a.tokens.empty() ? AnalyzeSemanticStatementTokens("r", event, Tokenize("r", a.text))
+                                     : AnalyzeSemanticStatementTokens(source, event, a.tokens);
     std::vector<CanonicalSemanticEvent> returned;
     if (analysed.ok()) returned = std::move(analysed.value());
     if (returned.empty()) returned.push_back(event);

@@ -103,6 +103,10 @@ class Builder {
 // printf's conversions: %d %i %u %s (and Go's %v) take the next value,
 // "%%" is a percent sign, Java's "%n" a line end. Length modifiers (%ld)
 // are read over; flags, widths and precisions have no exact counterpart.
+// %g of C, C++ and Go writes a number in its shortest form (42, 3.5, no
+// trailing zeros), as a printed value is written, and takes the next value
+// too; Java's %g keeps six digits after the point (42.0000) and has no
+// exact counterpart.
 Error CFormat(std::string_view source, const std::string& inside, const std::vector<Tokens>& args, Builder& b) {
   std::size_t next = 0;
   std::string run;
@@ -132,7 +136,10 @@ Error CFormat(std::string_view source, const std::string& inside, const std::vec
       return Errorf("the conversion in %q has flags, a width or a precision", inside);
     }
     while (j < inside.size() && std::string_view("hlLqjzt").find(inside[j]) != std::string_view::npos) ++j;
-    if (j >= inside.size() || std::string_view("diusv").find(inside[j]) == std::string_view::npos) {
+    const bool shortest = j < inside.size() && inside[j] == 'g' &&
+                          (IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp) ||
+                           IsLanguage(source, LanguageId::Go));
+    if (j >= inside.size() || (!shortest && std::string_view("diusv").find(inside[j]) == std::string_view::npos)) {
       return Errorf("the conversion %q has no exact counterpart", std::string(inside.substr(i, j + 1 - i)));
     }
     if (next >= args.size())

@@ -167,6 +167,10 @@ class semanticExpressionParser {
     Lexeme t = take();
     switch (t.Class) {
       case TokenOperator:
+        if (t.Text == "not") {
+          QM_TRY_ASSIGN(int64_t operand, expression(4));
+          return add("unary", "!", t.Start, {Role("operand", operand, 0)});
+        }
         if (t.Text == "+" || t.Text == "-" || t.Text == "!" || t.Text == "*" || t.Text == "&") {
           QM_TRY_ASSIGN(int64_t operand, expression(9));
           std::string kind = t.Text == "*" ? "deref" : t.Text == "&" ? "address" : "unary";
@@ -382,10 +386,26 @@ std::vector<Lexeme> RustMacroCalls(std::vector<Lexeme> t) {
   return out;
 }
 
+// 1 for the language's word for true, 0 for its word for false, else -1:
+// TRUE and FALSE in R, True and False in Python, true and false elsewhere.
+int BooleanWord(std::string_view language, std::string_view text) {
+  if (IsLanguage(language, LanguageId::R)) return text == "TRUE" ? 1 : text == "FALSE" ? 0 : -1;
+  if (IsLanguage(language, LanguageId::Python)) return text == "True" ? 1 : text == "False" ? 0 : -1;
+  return text == "true" ? 1 : text == "false" ? 0 : -1;
+}
+
 Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
   if (IsLanguage(language, LanguageId::Rust)) t = RustMacroCalls(std::move(t));
   for (auto& tok : t) {
+    // Python's word operators: "not" keeps its own level (below the
+    // comparisons: not a == b negates the comparison).
+    if (tok.Class == TokenIdentifier && IsLanguage(language, LanguageId::Python) &&
+        (tok.Text == "and" || tok.Text == "or" || tok.Text == "not")) {
+      tok.Class = TokenOperator;
+      tok.Text = tok.Text == "and" ? "&&" : tok.Text == "or" ? "||" : "not";
+      continue;
+    }
     if (tok.Class != TokenOperator) continue;
     if (IsLanguage(language, LanguageId::Python)) {
       if (tok.Text == "%") {
@@ -404,7 +424,20 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
   semanticExpressionParser parser(t, nesting);
   auto root = parser.expression(0);
   if (!root.ok()) return root.error();
-  return std::move(parser.events());
+  Events events = std::move(parser.events());
+  // The language's truth values are literals, written as R writes them.
+  for (CanonicalSemanticEvent& e : events) {
+    if (e.StructureKind != "identifier") continue;
+    const int truth = BooleanWord(language, e.Text);
+    if (truth < 0) continue;
+    e.StructureKind = "literal";
+    e.FactFamily = ParsedFamilyForStructure("literal");
+    e.Fields.erase("name");
+    e.Text = truth == 1 ? "TRUE" : "FALSE";
+    e.Fields["value"] = e.Text;
+    e.Fields["literal_kind"] = "boolean";
+  }
+  return events;
 }
 
 Result<Events> arrowClosureAt(std::string_view language, const std::vector<Lexeme>& tokens, int arrow,

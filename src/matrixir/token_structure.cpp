@@ -194,7 +194,16 @@ std::string normalizeIndexes(std::string_view source, std::string_view text, con
       if (index) {
         f.out += "[";
         int64_t value = 0;
-        if (one_based) {
+        const std::vector<Lexeme> inside = Tokenize(source, child);
+        std::size_t words = 0;
+        bool text = false;
+        for (const Lexeme& t : inside) {
+          if (t.Class == TokenNewline || t.Class == TokenComment) continue;
+          ++words;
+          text = t.Class == TokenString;
+        }
+        if (one_based || (words == 1 && text)) {
+          // A text indexes by key, not by position.
           f.out += child;
         } else if (ParseInt64(Trim(child), value) && value < std::numeric_limits<int64_t>::max()) {
           f.out += std::to_string(value + 1);

@@ -40,8 +40,8 @@ struct ProtectedText {
 ProtectedText protectLiterals(std::string_view source, std::string_view text);
 
 // Index groups after an identifier, ")" or "]" get the language's index base
-// (unchanged when the profile's GrammarOneBasedIndex is set); other bracket
-// groups become c(...). A text whose structure check fails comes back as is.
+// (unchanged when the profile's GrammarOneBasedIndex is set, or for a text
+// key); other bracket groups become c(...). A text whose structure check fails comes back as is.
 // The profile needs at least the entries up to GrammarOneBasedIndex.
 std::string normalizeIndexes(std::string_view source, std::string_view text, const Vector& profile);
 

@@ -111,14 +111,12 @@ TEST(CanonFidelity, EveryDeclaratorIsAssigned) {
 b <- 4
 hi <- a + b
 print(hi)
-return(0)
 )~",
        R"~(unknown()
 assign(target:a value:3)
 assign(target:b value:4)
 assign(target:hi value:(+ a b))
-call(callee:print argument:hi)
-return(value:0))~"},
+call(callee:print argument:hi))~"},
       {"cpp",
        R"~(int main() {
     long total = 0, step = 2;
@@ -132,15 +130,13 @@ step <- 2
 seen <- c()
 total <- 1
 step <- total + 1
-return(0)
 )~",
        R"~(unknown()
 assign(target:total value:0)
 assign(target:step value:2)
 assign(target:seen value:aggregate())
 assign(target:total value:1)
-assign(target:step value:(+ total 1))
-return(value:0))~"},
+assign(target:step value:(+ total 1)))~"},
       {"java",
        R"~(public class Main {
     public static void main(String[] args) {
@@ -259,10 +255,10 @@ xs[1] <- `__matrix_tuple_12_0`
 xs[2] <- `__matrix_tuple_12_1`
 )~",
        R"~(assign(target:xs value:aggregate(element:3 element:1))
-assign(target:__matrix_tuple_12_0 value:index(base:xs index:1))
-assign(target:__matrix_tuple_12_1 value:index(base:xs index:0))
-assign(target:index(base:xs index:0) value:__matrix_tuple_12_0)
-assign(target:index(base:xs index:1) value:__matrix_tuple_12_1))~"},
+assign(target:__matrix_tuple_12_0 value:index(base:xs index:2))
+assign(target:__matrix_tuple_12_1 value:index(base:xs index:1))
+assign(target:index(base:xs index:1) value:__matrix_tuple_12_0)
+assign(target:index(base:xs index:2) value:__matrix_tuple_12_1))~"},
       {"go",
        R"~(package main
 
@@ -402,13 +398,11 @@ TEST(CanonFidelity, ConditionalValueBecomesIfElse) {
        R"~(total <- 12
 m <- if (total > 10) total else -total
 print(if (m > 0) m else 0)
-return(0)
 )~",
        R"~(unknown()
 assign(target:total value:12)
 assign(target:m value:binary[operator=?:](condition:(> total 10) consequent:total alternate:unary[operator=-](operand:total)))
-call(callee:print argument:binary[operator=?:](condition:(> m 0) consequent:m alternate:0))
-return(value:0))~"},
+call(callee:print argument:binary[operator=?:](condition:(> m 0) consequent:m alternate:0)))~"},
       {"cpp",
        R"~(int sign(int v) {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
@@ -452,7 +446,7 @@ even <- if ((t - trunc(t / 2) * 2) == 0) TRUE else FALSE
        R"~(unknown()
 unknown()
 assign(target:t value:4)
-assign(target:even value:binary[operator=?:](condition:(== (%{numeric.rem.trunc} t 2) 0) consequent:true alternate:false)))~"},
+assign(target:even value:binary[operator=?:](condition:(== (%{numeric.rem.trunc} t 2) 0) consequent:TRUE alternate:FALSE)))~"},
       {"swift",
        R"~(let t = 3
 let big = t > 2 ? "big" : "small"
@@ -523,14 +517,12 @@ assign[update_operator=*=](target:x value:(* x (+ 2 a))))~"},
 i <- i + 1
 i <- i - 1
 i <- i - trunc(i / 3) * 3
-return(0)
 )~",
        R"~(unknown()
 assign(target:i value:0)
 assign[update_operator=++](target:i value:(+ i 1))
 assign[update_operator=--](target:i value:(- i 1))
-assign[update_operator=%=](target:i value:(%{numeric.rem.trunc} i 3))
-return(value:0))~"},
+assign[update_operator=%=](target:i value:(%{numeric.rem.trunc} i 3)))~"},
       {"python",
        R"~(x = 7
 x //= 2
@@ -601,7 +593,6 @@ print(paste0(a, " ", b))
 print("big")
 print(paste0(a - trunc(a / 4) * 4, "%"))
 cat(paste0("sum=", a + b))
-return(0)
 )~",
        R"~(unknown()
 assign(target:a value:3)
@@ -609,8 +600,7 @@ assign(target:b value:4)
 call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
 call(callee:print argument:"big")
 call(callee:print argument:call(callee:paste0 argument:(%{numeric.rem.trunc} a 4) argument:"%"))
-call(callee:cat argument:call(callee:paste0 argument:"sum=" argument:(+ a b)))
-return(value:0))~"},
+call(callee:cat argument:call(callee:paste0 argument:"sum=" argument:(+ a b))))~"},
       {"cpp",
        R"~(int main() {
     int a = 1, b = 2;
@@ -623,14 +613,12 @@ return(value:0))~"},
 b <- 2
 print(paste0(a, " ", b))
 print(paste0("n=", a + b))
-return(0)
 )~",
        R"~(unknown()
 assign(target:a value:1)
 assign(target:b value:2)
 call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
-call(callee:print argument:call(callee:paste0 argument:"n=" argument:(+ a b)))
-return(value:0))~"},
+call(callee:print argument:call(callee:paste0 argument:"n=" argument:(+ a b))))~"},
       {"java",
        R"~(public class Main {
     public static void main(String[] args) {
@@ -897,7 +885,6 @@ x <- 7.0
 y <- x / 2
 c <- 23 %/% 4
 m <- trunc((trunc(((a + b) * 3) / b)) / 2)
-return(0)
 )~",
        R"~(closure[name=half](parameter:n)
 return(value:(/{numeric.div.trunc} n 2))
@@ -908,8 +895,7 @@ assign(target:q value:(/{numeric.div.trunc} a b))
 assign(target:x value:7.0)
 assign(target:y value:(/ x 2))
 assign(target:c value:(/{numeric.div.trunc} 23 4))
-assign(target:m value:(/{numeric.div.trunc} (/{numeric.div.trunc} (* (+ a b) 3) b) 2))
-return(value:0))~"},
+assign(target:m value:(/{numeric.div.trunc} (/{numeric.div.trunc} (* (+ a b) 3) b) 2)))~"},
       {"c",
        R"~(int main() {
     int n = 7;
@@ -931,7 +917,6 @@ i <- i + 1
 while (trunc(n / 2) > 1) {
 n <- n - 1
 }
-return(0)
 )~",
        R"~(unknown()
 assign(target:n value:7)
@@ -940,7 +925,6 @@ while(condition:(< i (/{numeric.div.trunc} n 2)))
 call(callee:print argument:i)
 while(condition:(> (/{numeric.div.trunc} n 2) 1))
 assign[update_operator=--](target:n value:(- n 1))
-return(value:0)
 assign(target:i value:(+ i 1)))~"},
       {"java",
        R"~(public class Main {
@@ -977,7 +961,7 @@ func main() {
 )~",
        R"~(xs <- c(1, 2, 3)
 lo <- 0
-hi <- len(xs)
+hi <- length(xs)
 mid <- trunc((lo + hi) / 2)
 i <- 0
 while (i < hi) {
@@ -989,7 +973,7 @@ i <- i + 1
 unknown()
 assign(target:xs value:aggregate(element:1 element:2 element:3))
 assign(target:lo value:0)
-assign(target:hi value:call(callee:len argument:xs))
+assign(target:hi value:call(callee:length argument:xs))
 assign(target:mid value:(/{numeric.div.trunc} (+ lo hi) 2))
 assign(target:i value:0)
 while(condition:(< i hi))
@@ -1008,23 +992,24 @@ assign(target:i value:(+ i 1)))~"},
        R"~(a <- -7
 b <- 2
 q <- trunc(a / b)
-`__matrix_range_71_start` <- 0
+`__matrix_range_71_next` <- 0
 `__matrix_range_71_end` <- 4
-if (`__matrix_range_71_start` <= `__matrix_range_71_end`) {
-for (i in `__matrix_range_71_start`:`__matrix_range_71_end`) {
+while (`__matrix_range_71_next` <= `__matrix_range_71_end`) {
+i <- `__matrix_range_71_next`
 print(trunc(i / 2))
-}
+`__matrix_range_71_next` <- `__matrix_range_71_next` + 1
 }
 )~",
        R"~(unknown()
 assign(target:a value:unary[operator=-](operand:7))
 assign(target:b value:2)
 assign(target:q value:(/{numeric.div.trunc} a b))
-assign(target:__matrix_range_71_start value:0)
+assign(target:__matrix_range_71_next value:0)
 assign(target:__matrix_range_71_end value:4)
-if(condition:(<= __matrix_range_71_start __matrix_range_71_end))
-iteration(binding:i iterable:(: __matrix_range_71_start __matrix_range_71_end))
-call(callee:print argument:(/{numeric.div.trunc} i 2)))~"},
+while(condition:(<= __matrix_range_71_next __matrix_range_71_end))
+assign(target:i value:__matrix_range_71_next)
+call(callee:print argument:(/{numeric.div.trunc} i 2))
+assign(target:__matrix_range_71_next value:(+ __matrix_range_71_next 1)))~"},
       {"csharp",
        R"~(class Program {
     static void Main() {
@@ -1096,13 +1081,11 @@ call(callee:print argument:(%/%{numeric.div.floor} a b)))~"},
        R"~(a <- -7
 r <- a - trunc(a / 2) * 2
 s <- 7 %% 2
-return(0)
 )~",
        R"~(unknown()
 assign(target:a value:unary[operator=-](operand:7))
 assign(target:r value:(%{numeric.rem.trunc} a 2))
-assign(target:s value:(%{numeric.rem.trunc} 7 2))
-return(value:0))~"},
+assign(target:s value:(%{numeric.rem.trunc} 7 2)))~"},
       {"go",
        R"~(package main
 
@@ -1112,12 +1095,12 @@ func main() {
 }
 )~",
        R"~(xs <- c(1, 2, 3)
-odd <- (len(xs)) - trunc((len(xs)) / 2) * 2
+odd <- (length(xs)) - trunc((length(xs)) / 2) * 2
 )~",
        R"~(module()
 unknown()
 assign(target:xs value:aggregate(element:1 element:2 element:3))
-assign(target:odd value:(%{numeric.rem.trunc} call(callee:len argument:xs) 2)))~"},
+assign(target:odd value:(%{numeric.rem.trunc} call(callee:length argument:xs) 2)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
 }
@@ -1577,9 +1560,10 @@ call(callee:print argument:x))~"},
   for (const Kept& c : kept) ExpectKept(c);
 }
 
-// A loop over a bounded range assigns its first and last values to helpers,
-// guards against an empty range and iterates over the range between them,
-// in the events as in the R text; a loop over a list iterates over the list
+// A loop over a bounded range assigns its first and last values to helpers
+// and runs while the next value has not passed the last (an empty range
+// runs no round), binding the name to it first and advancing it last, in
+// the events as in the R text; a loop over a list iterates over the list
 // however its header writes it (Java's ":", C#'s foreach). A negated value
 // and the print of one value read alike in every language.
 TEST(CanonFidelity, RangeAndListLoopsAreRead) {
@@ -1593,24 +1577,25 @@ TEST(CanonFidelity, RangeAndListLoopsAreRead) {
 )~",
        R"~(total <- function(n) {
 t <- 0
-`__matrix_range_28_start` <- 0
+`__matrix_range_28_next` <- 0
 `__matrix_range_28_end` <- (n) - 1
-if (`__matrix_range_28_start` <= `__matrix_range_28_end`) {
-for (i in `__matrix_range_28_start`:`__matrix_range_28_end`) {
+while (`__matrix_range_28_next` <= `__matrix_range_28_end`) {
+i <- `__matrix_range_28_next`
 t <- t + i
-}
+`__matrix_range_28_next` <- `__matrix_range_28_next` + 1
 }
 return(t)
 }
 )~",
        R"~(closure[name=total](parameter:n)
 assign(target:t value:0)
-assign(target:__matrix_range_28_start value:0)
+assign(target:__matrix_range_28_next value:0)
 assign(target:__matrix_range_28_end value:(- n 1))
-if(condition:(<= __matrix_range_28_start __matrix_range_28_end))
-iteration(binding:i iterable:(: __matrix_range_28_start __matrix_range_28_end))
+while(condition:(<= __matrix_range_28_next __matrix_range_28_end))
+assign(target:i value:__matrix_range_28_next)
 assign(target:t value:(+ t i))
-return(value:t))~"},
+return(value:t)
+assign(target:__matrix_range_28_next value:(+ __matrix_range_28_next 1)))~"},
       {"rust",
        R"~(fn main() {
     let n = 3;
@@ -1620,21 +1605,22 @@ return(value:t))~"},
 }
 )~",
        R"~(n <- 3
-`__matrix_range_31_start` <- 0
+`__matrix_range_31_next` <- 0
 `__matrix_range_31_end` <- (n) - 1
-if (`__matrix_range_31_start` <= `__matrix_range_31_end`) {
-for (i in `__matrix_range_31_start`:`__matrix_range_31_end`) {
+while (`__matrix_range_31_next` <= `__matrix_range_31_end`) {
+i <- `__matrix_range_31_next`
 print(-i)
-}
+`__matrix_range_31_next` <- `__matrix_range_31_next` + 1
 }
 )~",
        R"~(unknown()
 assign(target:n value:3)
-assign(target:__matrix_range_31_start value:0)
+assign(target:__matrix_range_31_next value:0)
 assign(target:__matrix_range_31_end value:(- n 1))
-if(condition:(<= __matrix_range_31_start __matrix_range_31_end))
-iteration(binding:i iterable:(: __matrix_range_31_start __matrix_range_31_end))
-call(callee:print argument:unary[operator=-](operand:i)))~"},
+while(condition:(<= __matrix_range_31_next __matrix_range_31_end))
+assign(target:i value:__matrix_range_31_next)
+call(callee:print argument:unary[operator=-](operand:i))
+assign(target:__matrix_range_31_next value:(+ __matrix_range_31_next 1)))~"},
       {"kotlin",
        R"~(fun main() {
     val n = 3
@@ -1644,21 +1630,22 @@ call(callee:print argument:unary[operator=-](operand:i)))~"},
 }
 )~",
        R"~(n <- 3
-`__matrix_range_31_start` <- 1
+`__matrix_range_31_next` <- 1
 `__matrix_range_31_end` <- (n) - 1
-if (`__matrix_range_31_start` <= `__matrix_range_31_end`) {
-for (i in `__matrix_range_31_start`:`__matrix_range_31_end`) {
+while (`__matrix_range_31_next` <= `__matrix_range_31_end`) {
+i <- `__matrix_range_31_next`
 print(i)
-}
+`__matrix_range_31_next` <- `__matrix_range_31_next` + 1
 }
 )~",
        R"~(unknown()
 assign(target:n value:3)
-assign(target:__matrix_range_31_start value:1)
+assign(target:__matrix_range_31_next value:1)
 assign(target:__matrix_range_31_end value:(- n 1))
-if(condition:(<= __matrix_range_31_start __matrix_range_31_end))
-iteration(binding:i iterable:(: __matrix_range_31_start __matrix_range_31_end))
-call(callee:print argument:i))~"},
+while(condition:(<= __matrix_range_31_next __matrix_range_31_end))
+assign(target:i value:__matrix_range_31_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_31_next value:(+ __matrix_range_31_next 1)))~"},
       {"java",
        R"~(public class Main {
     public static void main(String[] args) {
@@ -1703,37 +1690,39 @@ call(callee:print argument:x))~"},
        R"~(for i in 0..<3:
   echo i
 )~",
-       R"~(`__matrix_range_0_start` <- 0
+       R"~(`__matrix_range_0_next` <- 0
 `__matrix_range_0_end` <- 2
-if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {
-for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {
+while (`__matrix_range_0_next` <= `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
 print(i)
-}
+`__matrix_range_0_next` <- `__matrix_range_0_next` + 1
 }
 )~",
-       R"~(assign(target:__matrix_range_0_start value:0)
+       R"~(assign(target:__matrix_range_0_next value:0)
 assign(target:__matrix_range_0_end value:2)
-if(condition:(<= __matrix_range_0_start __matrix_range_0_end))
-iteration(binding:i iterable:(: __matrix_range_0_start __matrix_range_0_end))
-call(callee:print argument:i))~"},
+while(condition:(<= __matrix_range_0_next __matrix_range_0_end))
+assign(target:i value:__matrix_range_0_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_0_next value:(+ __matrix_range_0_next 1)))~"},
       {"julia",
        R"~(for i in 1:3
     println(i)
 end
 )~",
-       R"~(`__matrix_range_0_start` <- 1
+       R"~(`__matrix_range_0_next` <- 1
 `__matrix_range_0_end` <- 3
-if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {
-for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {
+while (`__matrix_range_0_next` <= `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
 print(i)
-}
+`__matrix_range_0_next` <- `__matrix_range_0_next` + 1
 }
 )~",
-       R"~(assign(target:__matrix_range_0_start value:1)
+       R"~(assign(target:__matrix_range_0_next value:1)
 assign(target:__matrix_range_0_end value:3)
-if(condition:(<= __matrix_range_0_start __matrix_range_0_end))
-iteration(binding:i iterable:(: __matrix_range_0_start __matrix_range_0_end))
-call(callee:print argument:i))~"},
+while(condition:(<= __matrix_range_0_next __matrix_range_0_end))
+assign(target:i value:__matrix_range_0_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_0_next value:(+ __matrix_range_0_next 1)))~"},
       {"swift",
        R"~(let n = 2
 for i in 0..<n {
@@ -1741,34 +1730,460 @@ for i in 0..<n {
 }
 )~",
        R"~(n <- 2
-`__matrix_range_10_start` <- 0
+`__matrix_range_10_next` <- 0
 `__matrix_range_10_end` <- (n) - 1
-if (`__matrix_range_10_start` <= `__matrix_range_10_end`) {
-for (i in `__matrix_range_10_start`:`__matrix_range_10_end`) {
+while (`__matrix_range_10_next` <= `__matrix_range_10_end`) {
+i <- `__matrix_range_10_next`
 print(i)
-}
+`__matrix_range_10_next` <- `__matrix_range_10_next` + 1
 }
 )~",
        R"~(assign(target:n value:2)
-assign(target:__matrix_range_10_start value:0)
+assign(target:__matrix_range_10_next value:0)
 assign(target:__matrix_range_10_end value:(- n 1))
-if(condition:(<= __matrix_range_10_start __matrix_range_10_end))
-iteration(binding:i iterable:(: __matrix_range_10_start __matrix_range_10_end))
-call(callee:print argument:i))~"},
+while(condition:(<= __matrix_range_10_next __matrix_range_10_end))
+assign(target:i value:__matrix_range_10_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_10_next value:(+ __matrix_range_10_next 1)))~"},
   };
   for (const Kept& c : kept) {
     ExpectKept(c);
-    // The loop of a range runs inside its guard.
+    // The loop of a range binds its name first and advances last, both
+    // inside the loop.
     auto p = Canonicalize(c.language, c.code);
     ASSERT_TRUE(p.ok());
-    int64_t guard = -1;
-    for (const auto& e : p.value().SemanticEvents) {
-      if (e.StructureKind == "if") guard = e.ID;
-      if (e.StructureKind == "iteration") {
-        EXPECT_EQ(e.ParentID, guard) << c.language;
+    const auto& events = p.value().SemanticEvents;
+    for (const auto& loop : events) {
+      if (loop.StructureKind != "while") continue;
+      std::vector<const CanonicalSemanticEvent*> body;
+      for (const auto& e : events) {
+        if (e.ParentID == loop.ID) body.push_back(&e);
       }
+      ASSERT_GE(body.size(), 2u) << c.language;
+      EXPECT_EQ(body.front()->StructureKind, "assign") << c.language;
+      EXPECT_EQ(body.back()->StructureKind, "assign") << c.language;
     }
   }
+}
+
+// A loop's else block runs when the loop ends without break: a flag is set
+// false before the loop and true before each break of that loop (not of a
+// loop inside it), and the block is an if on the flag after the loop, in
+// the events as in the R text.
+TEST(CanonFidelity, LoopElseIsGuardedByABreakFlag) {
+  const Kept kept[] = {
+      {"python",
+       R"~(for n in range(2, 5):
+    if n == 3:
+        break
+else:
+    print(0)
+)~",
+       R"~(`__matrix_range_0_broke` <- FALSE; `__matrix_range_0_next` <- 2
+`__matrix_range_0_end` <- 4
+while (`__matrix_range_0_next` <= `__matrix_range_0_end`) {
+n <- `__matrix_range_0_next`
+if (n == 3) {
+`__matrix_range_0_broke` <- TRUE; break
+}
+`__matrix_range_0_next` <- `__matrix_range_0_next` + 1
+}
+if (!`__matrix_range_0_broke`) {
+print(0)
+}
+)~",
+       R"~(assign(target:__matrix_range_0_broke value:FALSE)
+assign(target:__matrix_range_0_next value:2)
+assign(target:__matrix_range_0_end value:4)
+while(condition:(<= __matrix_range_0_next __matrix_range_0_end))
+assign(target:n value:__matrix_range_0_next)
+if(condition:(== n 3))
+assign(target:__matrix_range_0_broke value:TRUE)
+break()
+if(condition:unary[operator=!](operand:__matrix_range_0_broke))
+call(callee:print argument:0)
+assign(target:__matrix_range_0_next value:(+ __matrix_range_0_next 1)))~"},
+      {"python",
+       R"~(m = 0
+while m < 3:
+    for k in [1, 2]:
+        if k > m:
+            break
+    m = m + 1
+else:
+    print(m)
+)~",
+       R"~(m <- 0
+`__matrix_range_6_broke` <- FALSE; while (m < 3) {
+for (k in c(1, 2)) {
+if (k > m) {
+break
+}
+}
+m <- m + 1
+}
+if (!`__matrix_range_6_broke`) {
+print(m)
+}
+)~",
+       R"~(assign(target:m value:0)
+assign(target:__matrix_range_6_broke value:FALSE)
+while(condition:(< m 3))
+iteration(binding:k iterable:aggregate(element:1 element:2))
+if(condition:(> k m))
+break()
+assign(target:m value:(+ m 1))
+if(condition:unary[operator=!](operand:__matrix_range_6_broke))
+call(callee:print argument:m))~"},
+  };
+  for (const Kept& c : kept) {
+    ExpectKept(c);
+    // The flag is set in the block of the statement it comes before.
+    auto p = Canonicalize(c.language, c.code);
+    ASSERT_TRUE(p.ok());
+    const auto& events = p.value().SemanticEvents;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+      if (events[i].StructureKind != "assign" || events[i + 1].StructureKind != "break") continue;
+      EXPECT_EQ(events[i].ParentID, events[i + 1].ParentID) << c.code;
+      EXPECT_GE(events[i].ParentID, 0) << c.code;
+    }
+  }
+}
+
+// range(a, b, k) with a step other than 1 runs from a while before b (after
+// b for a negative step), a and b read once and the name bound to each
+// value in turn; a step that is no integer literal, or 0, cannot say which
+// way the range runs and fails the run.
+TEST(CanonFidelity, SteppedRangesRunEitherWay) {
+  const Kept kept[] = {
+      {"python",
+       R"~(for i in range(0, 7, 3):
+    if i == 3:
+        continue
+    print(i)
+)~",
+       R"~(`__matrix_range_0_next` <- 0
+`__matrix_range_0_end` <- 7
+while (`__matrix_range_0_next` < `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
+if (i == 3) {
+`__matrix_range_0_next` <- `__matrix_range_0_next` + 3
+next
+}
+print(i)
+`__matrix_range_0_next` <- `__matrix_range_0_next` + 3
+}
+)~",
+       R"~(assign(target:__matrix_range_0_next value:0)
+assign(target:__matrix_range_0_end value:7)
+while(condition:(< __matrix_range_0_next __matrix_range_0_end))
+assign(target:i value:__matrix_range_0_next)
+if(condition:(== i 3))
+assign(target:__matrix_range_0_next value:(+ __matrix_range_0_next 3))
+continue()
+call(callee:print argument:i)
+assign(target:__matrix_range_0_next value:(+ __matrix_range_0_next 3)))~"},
+      {"python",
+       R"~(for i in range(10, 0, -4):
+    print(i)
+)~",
+       R"~(`__matrix_range_0_next` <- 10
+`__matrix_range_0_end` <- 0
+while (`__matrix_range_0_next` > `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
+print(i)
+`__matrix_range_0_next` <- `__matrix_range_0_next` - 4
+}
+)~",
+       R"~(assign(target:__matrix_range_0_next value:10)
+assign(target:__matrix_range_0_end value:0)
+while(condition:(> __matrix_range_0_next __matrix_range_0_end))
+assign(target:i value:__matrix_range_0_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_0_next value:(- __matrix_range_0_next 4)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"python", "s = 2\nfor i in range(0, 9, s):\n    print(i)\n", R"~(statement at line 2 left untranslated: "for i in range(0, 9, s):": the step "s" of range is no integer literal other than 0)~"},
+      {"python", "for i in range(0, 9, 0):\n    print(i)\n", R"~(statement at line 1 left untranslated: "for i in range(0, 9, 0):": the step "0" of range is no integer literal other than 0)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Go's range loops: over an integer the name runs from 0 to n - 1; over a
+// slice or array the program declares, one name runs over the indices,
+// "_, v" over the elements and "i, v" over the indices with v the element
+// at i. A range over a map, a text or a value of unknown kind fails the run.
+TEST(CanonFidelity, GoRangeLoopsAreRead) {
+  const Kept kept[] = {
+      {"go",
+       R"~(package main
+
+import "fmt"
+
+func main() {
+	n := 2
+	for i := range n {
+		fmt.Println(i)
+	}
+	for i := range 3 {
+		fmt.Println(i)
+	}
+}
+)~",
+       R"~(n <- 2
+`__matrix_range_51_next` <- 0
+`__matrix_range_51_end` <- (n) - 1
+while (`__matrix_range_51_next` <= `__matrix_range_51_end`) {
+i <- `__matrix_range_51_next`
+print(i)
+`__matrix_range_51_next` <- `__matrix_range_51_next` + 1
+}
+`__matrix_range_91_next` <- 0
+`__matrix_range_91_end` <- 2
+while (`__matrix_range_91_next` <= `__matrix_range_91_end`) {
+i <- `__matrix_range_91_next`
+print(i)
+`__matrix_range_91_next` <- `__matrix_range_91_next` + 1
+}
+)~",
+       R"~(module()
+module()
+unknown()
+assign(target:n value:2)
+assign(target:__matrix_range_51_next value:0)
+assign(target:__matrix_range_51_end value:(- n 1))
+while(condition:(<= __matrix_range_51_next __matrix_range_51_end))
+assign(target:i value:__matrix_range_51_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_91_next value:0)
+assign(target:__matrix_range_91_end value:2)
+while(condition:(<= __matrix_range_91_next __matrix_range_91_end))
+assign(target:i value:__matrix_range_91_next)
+call(callee:print argument:i)
+assign(target:__matrix_range_51_next value:(+ __matrix_range_51_next 1))
+assign(target:__matrix_range_91_next value:(+ __matrix_range_91_next 1)))~"},
+      {"go",
+       R"~(package main
+
+import "fmt"
+
+func main() {
+	xs := []int{4, 5}
+	for i := range xs {
+		fmt.Println(i)
+	}
+	for _, v := range xs {
+		fmt.Println(v)
+	}
+	for i, v := range xs {
+		fmt.Println(i * v)
+	}
+}
+)~",
+       R"~(xs <- c(4, 5)
+`__matrix_range_62_next` <- 0
+`__matrix_range_62_end` <- length(xs) - 1
+while (`__matrix_range_62_next` <= `__matrix_range_62_end`) {
+i <- `__matrix_range_62_next`
+print(i)
+`__matrix_range_62_next` <- `__matrix_range_62_next` + 1
+}
+for (v in xs) {
+print(v)
+}
+`__matrix_range_147_next` <- 0
+`__matrix_range_147_end` <- length(xs) - 1
+while (`__matrix_range_147_next` <= `__matrix_range_147_end`) {
+i <- `__matrix_range_147_next`
+v <- xs[i + 1]
+print(i * v)
+`__matrix_range_147_next` <- `__matrix_range_147_next` + 1
+}
+)~",
+       R"~(module()
+module()
+unknown()
+assign(target:xs value:aggregate(element:4 element:5))
+assign(target:__matrix_range_62_next value:0)
+assign(target:__matrix_range_62_end value:(- call(callee:length argument:xs) 1))
+while(condition:(<= __matrix_range_62_next __matrix_range_62_end))
+assign(target:i value:__matrix_range_62_next)
+call(callee:print argument:i)
+iteration(binding:v iterable:xs)
+call(callee:print argument:v)
+assign(target:__matrix_range_147_next value:0)
+assign(target:__matrix_range_147_end value:(- call(callee:length argument:xs) 1))
+while(condition:(<= __matrix_range_147_next __matrix_range_147_end))
+assign(target:i value:__matrix_range_147_next)
+assign(target:v value:index(base:xs index:(+ i 1)))
+call(callee:print argument:(* i v))
+assign(target:__matrix_range_62_next value:(+ __matrix_range_62_next 1))
+assign(target:__matrix_range_147_next value:(+ __matrix_range_147_next 1)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"go", "package main\n\nfunc main() {\n\tm := map[string]int{}\n\tfor k := range m {\n\t\tprintln(k)\n\t}\n}\n", R"~(statement at line 5 left untranslated: "for k := range m {": the range over "m" runs over no integer, slice or array the program declares)~"},
+      {"go", "package main\n\nfunc main() {\n\tfor i, c := range \"ab\" {\n\t\tprintln(i, c)\n\t}\n}\n", R"~(statement at line 4 left untranslated: "for i, c := range \"ab\" {": the range over "\"ab\"" runs over no integer, slice or array the program declares)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Positions of a zero-based language are one-based in the events as in the
+// R text (the program's index base is 1); Python's negative index (counted
+// from the end) fails the run.
+TEST(CanonFidelity, IndexesAreOneBased) {
+  const Kept kept[] = {
+      {"python",
+       R"~(v = [10, 20, 30]
+i = 1
+print(v[0] + v[i])
+print(v[len(v) - 1])
+)~",
+       R"~(v <- c(10, 20, 30)
+i <- 1
+print(v[1] + v[(i) + 1])
+print(v[(length(v) - 1) + 1])
+)~",
+       R"~(assign(target:v value:aggregate(element:10 element:20 element:30))
+assign(target:i value:1)
+call(callee:print argument:(+ index(base:v index:1) index(base:v index:(+ i 1))))
+call(callee:print argument:index(base:v index:(+ (- call(callee:length argument:v) 1) 1))))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int[] xs = {4, 5};
+        System.out.println(xs[1]);
+    }
+}
+)~",
+       R"~(xs <- c(4, 5)
+print(xs[2])
+)~",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate(element:4 element:5))
+call(callee:print argument:index(base:xs index:2)))~"},
+      {"julia", "v = [1, 2]\nprintln(v[1])\n", R"~(v <- c(1, 2)
+print(v[1])
+)~",
+       R"~(assign(target:v value:aggregate(element:1 element:2))
+call(callee:print argument:index(base:v index:1)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"python", "v = [1, 2]\nprint(v[-1])\n", R"~(statement at line 2 left untranslated: "print(v[-1])": a negative index counts from the end of the list)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// The entry function's closing return ends the program as its last
+// statement does and writes nothing; a return that other statements
+// follow fails the run.
+TEST(CanonFidelity, EntryReturnEndsTheProgram) {
+  const Kept kept[] = {
+      {"c",
+       R"~(#include <stdio.h>
+
+int square(int x) {
+    return x * x;
+}
+
+int main(void) {
+    printf("%d\n", square(3));
+    return 0;
+}
+)~",
+       R"~(square <- function(x) {
+return(x * x)
+}
+print(square(3))
+)~",
+       R"~(module()
+closure[name=square](parameter:x)
+return(value:(* x x))
+unknown()
+call(callee:print argument:call(callee:square argument:3)))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        System.out.println(1);
+        return;
+    }
+}
+)~",
+       R"~(print(1)
+)~",
+       R"~(unknown()
+unknown()
+call(callee:print argument:1))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"c", "int main(void) {\n    int x = 2;\n    if (x > 1) {\n        return 0;\n    }\n    x = 3;\n    return 0;\n}\n", R"~(statement at line 4 left untranslated: "return 0": a return before the end of the program's entry function has no counterpart in the canonical text)~"},
+      {"c", "int main(void) {\n    if (1) {\n        return 2;\n    }\n    return 0;\n}\n", R"~(statement at line 3 left untranslated: "return 2": a return before the end of the program's entry function has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Python's and, or and not are the logical operators (not below the
+// comparisons), its truth values and those of the other languages are
+// boolean literals, and len of a list is R's length.
+TEST(CanonFidelity, WordOperatorsTruthValuesAndLengths) {
+  const Kept kept[] = {
+      {"python",
+       R"~(x = True
+y = [1, 2]
+if x and not len(y) == 3 or False:
+    print(len(y))
+)~",
+       R"~(x <- TRUE
+y <- c(1, 2)
+if (x && ! length(y) == 3 || FALSE) {
+print(length(y))
+}
+)~",
+       R"~(assign(target:x value:TRUE)
+assign(target:y value:aggregate(element:1 element:2))
+if(condition:(|| (&& x unary[operator=!](operand:(== call(callee:length argument:y) 3))) FALSE))
+call(callee:print argument:call(callee:length argument:y)))~"},
+      {"c",
+       R"~(#include <stdio.h>
+#include <stdbool.h>
+
+int main(void) {
+    bool done = false;
+    int n = 3;
+    printf("%g %d\n", 2.5, n);
+    if (!done) {
+        printf("%s\n", "open");
+    }
+    return 0;
+}
+)~",
+       R"~(done <- FALSE
+n <- 3
+print(paste0(2.5, " ", n))
+if (!done) {
+print("open")
+}
+)~",
+       R"~(module()
+module()
+unknown()
+assign(target:done value:FALSE)
+assign(target:n value:3)
+call(callee:print argument:call(callee:paste0 argument:2.5 argument:" " argument:n))
+if(condition:unary[operator=!](operand:done))
+call(callee:print argument:"open"))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        System.out.printf(\"%g%n\", 2.5);\n    }\n}\n",
+       R"~(statement at line 3 left untranslated: "System.out.printf(\"%g%n\", 2.5)": the conversion "%g" has no exact counterpart)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
 }
 
 }  // namespace

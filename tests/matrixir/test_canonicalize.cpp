@@ -70,19 +70,14 @@ TEST(Canonicalize, Programs) {
     Lines r;
   };
   const Case cases[] = {
-      // The bounded range walks begin:end behind a guard; its helper names carry the statement's offset.
+      // The bounded range runs while its next value has not passed the last; its helper names carry the
+      // statement's offset.
       {"python", "for i in range(3):\n    print(i)\n",
-       {"`__matrix_range_0_start` <- 0", "`__matrix_range_0_end` <- 2",
-        "if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {",
-        "for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {", "print(i)", "}", "}"}},
+       {"`__matrix_range_0_next` <- 0", "`__matrix_range_0_end` <- 2", "while (`__matrix_range_0_next` <= `__matrix_range_0_end`) {", "i <- `__matrix_range_0_next`", "print(i)", "`__matrix_range_0_next` <- `__matrix_range_0_next` + 1", "}"}},
       {"python", "x = 1\nfor i in range(n):\n    pass\n",
-       {"x <- 1", "`__matrix_range_6_start` <- 0", "`__matrix_range_6_end` <- (n) - 1",
-        "if (`__matrix_range_6_start` <= `__matrix_range_6_end`) {",
-        "for (i in `__matrix_range_6_start`:`__matrix_range_6_end`) {", "}", "}"}},
+       {"x <- 1", "`__matrix_range_6_next` <- 0", "`__matrix_range_6_end` <- (n) - 1", "while (`__matrix_range_6_next` <= `__matrix_range_6_end`) {", "i <- `__matrix_range_6_next`", "`__matrix_range_6_next` <- `__matrix_range_6_next` + 1", "}"}},
       {"python", "__matrix_range_ = 0\nfor i in range(2):\n    pass\n",
-       {"__matrix_range_ <- 0", "`___matrix_range_20_start` <- 0", "`___matrix_range_20_end` <- 1",
-        "if (`___matrix_range_20_start` <= `___matrix_range_20_end`) {",
-        "for (i in `___matrix_range_20_start`:`___matrix_range_20_end`) {", "}", "}"}},
+       {"__matrix_range_ <- 0", "`___matrix_range_20_next` <- 0", "`___matrix_range_20_end` <- 1", "while (`___matrix_range_20_next` <= `___matrix_range_20_end`) {", "i <- `___matrix_range_20_next`", "`___matrix_range_20_next` <- `___matrix_range_20_next` + 1", "}"}},
       // A C counting loop becomes a while with its advance before the brace.
       {"c", "for (int i = 0; i < n; i++) {\n  s = s + i;\n}\n",
        {"i <- 0", "while (i < n) {", "s <- s + i", "i <- i + 1", "}"}},
@@ -94,8 +89,9 @@ TEST(Canonicalize, Programs) {
       {"go", "for x < 3 {\n  x++\n}\n", {"while (x < 3) {", "x <- x + 1", "}"}},
       // A Go main header writes nothing; its body is top level.
       {"go", "package main\nfunc main() {\n\tfmt.Println(1)\n}\n", {"print(1)"}},
-      // Println separates its values by a blank.
-      {"go", "for i, v := range xs {\n\tfmt.Println(i, v)\n}\n", {"for (v in xs) {", "print(paste0(i, \" \", v))", "}"}},
+      // Println separates its values by a blank; "i, v" of a range over a slice are an index and its element.
+      {"go", "xs := []int{4}\nfor i, v := range xs {\n\tfmt.Println(i, v)\n}\n",
+       {"xs <- c(4)", "`__matrix_range_15_next` <- 0", "`__matrix_range_15_end` <- length(xs) - 1", "while (`__matrix_range_15_next` <= `__matrix_range_15_end`) {", "i <- `__matrix_range_15_next`", "v <- xs[i + 1]", "print(paste0(i, \" \", v))", "`__matrix_range_15_next` <- `__matrix_range_15_next` + 1", "}"}},
       // Python: pass writes nothing; else and elif close the if and keep the function open.
       {"python", "def f(x):\n    if x:\n        pass\n    elif y:\n        g()\n    else:\n        h()\n    return x\n",
        {"f <- function(x) {", "if (x) {", "} else if (y) {", "g()", "} else {", "h()", "}", "return(x)", "}"}},
@@ -123,16 +119,14 @@ TEST(Canonicalize, Programs) {
        {"`__matrix_range_0_broke` <- FALSE; while (a) {", "for (y in ys) {", "break", "}", "b()", "}",
         "if (!`__matrix_range_0_broke`) {", "c()", "}"}},
       {"python", "for i in range(2):\n    break\nelse:\n    pass\n",
-       {"`__matrix_range_0_broke` <- FALSE; `__matrix_range_0_start` <- 0", "`__matrix_range_0_end` <- 1",
-        "if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {",
-        "for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {", "`__matrix_range_0_broke` <- TRUE; break",
-        "}", "}", "if (!`__matrix_range_0_broke`) {", "}"}},
+       {"`__matrix_range_0_broke` <- FALSE; `__matrix_range_0_next` <- 0", "`__matrix_range_0_end` <- 1", "while (`__matrix_range_0_next` <= `__matrix_range_0_end`) {", "i <- `__matrix_range_0_next`", "`__matrix_range_0_broke` <- TRUE; break", "`__matrix_range_0_next` <- `__matrix_range_0_next` + 1", "}", "if (!`__matrix_range_0_broke`) {", "}"}},
       {"zig", "while (a) {\n  break;\n} else {\n  c();\n}\n",
        {"`__matrix_range_0_broke` <- FALSE; while (a) {", "`__matrix_range_0_broke` <- TRUE; break", "}",
         "if (!`__matrix_range_0_broke`) {", "c()", "}"}},
       // A lone "_" loop variable is quoted, as R names cannot be "_".
       {"python", "for _ in xs:\n    pass\n", {"for (`_` in xs) {", "}"}},
-      {"go", "for i, _ := range xs {\n}\n", {"for (`_` in xs) {", "}"}},
+      {"go", "xs := []int{4}\nfor _ = range xs {\n}\n",
+       {"xs <- c(4)", "`__matrix_range_15_next` <- 0", "`__matrix_range_15_end` <- length(xs) - 1", "while (`__matrix_range_15_next` <= `__matrix_range_15_end`) {", "`_` <- `__matrix_range_15_next`", "`__matrix_range_15_next` <- `__matrix_range_15_next` + 1", "}"}},
       // Several variables of a counting loop's init clause.
       {"c", "for (i = 0, j = n; i < j; i++, j--) {\n}\n",
        {"i <- 0; j <- n", "while (i < j) {", "i <- i + 1; j <- j - 1", "}"}},
@@ -143,9 +137,9 @@ TEST(Canonicalize, Programs) {
       {"python", "a[0] = 5\n", {"a[1] <- 5"}},
       {"rust", "return;\n", {"return()"}},
       {"swift", "for i in 0..<n {\n}\n",
-       {"`__matrix_range_0_start` <- 0", "`__matrix_range_0_end` <- (n) - 1",
-        "if (`__matrix_range_0_start` <= `__matrix_range_0_end`) {",
-        "for (i in `__matrix_range_0_start`:`__matrix_range_0_end`) {", "}", "}"}},
+       {"`__matrix_range_0_next` <- 0", "`__matrix_range_0_end` <- (n) - 1",
+        "while (`__matrix_range_0_next` <= `__matrix_range_0_end`) {", "i <- `__matrix_range_0_next`",
+        "`__matrix_range_0_next` <- `__matrix_range_0_next` + 1", "}"}},
       {"csharp", "foreach (var v in vs) {\n  Console.WriteLine(v);\n}\n", {"for (v in vs) {", "print(v)", "}"}},
       {"zig", "for (items) |x| {\n  f(x);\n}\n", {"for (x in items) {", "f(x)", "}"}},
       {"java", "public class Main {\n  public static void main(String[] args) {\n    int x = 1;\n  }\n}\n",
@@ -271,11 +265,12 @@ TEST(Canonicalize, NodesFramesAndLineEvents) {
   EXPECT_EQ(p.Graph->RelationCounts(), (Vector{4, 3, 0, 0, 0}));
   EXPECT_EQ(p.Graph->Edges[Control].At(2, 3), 1);
 
-  // A bounded range's frame closes with two braces.
+  // A bounded range's loop closes with one brace, after its advance.
   CanonicalProgram r = Canon("rust", "for i in 0..3 {\n}\n");
   ASSERT_EQ(r.Nodes.size(), 4u);
-  EXPECT_EQ(r.Nodes[3].Close, 2);
-  EXPECT_EQ(r.Nodes[2].Close, 0);
+  EXPECT_EQ(r.Nodes[2].Close, 1);
+  EXPECT_EQ(r.Nodes[2].Post, "`__matrix_range_0_next` <- `__matrix_range_0_next` + 1");
+  EXPECT_EQ(r.Nodes[3].Close, 0);
 }
 
 TEST(Canonicalize, RolesMatrix) {
@@ -346,26 +341,28 @@ TEST(Canonicalize, SemanticPassShiftsAndLinks) {
   EXPECT_EQ(call.ParentID, 1);  // the closure stands for the function node
   EXPECT_EQ(bare.SemanticEvents[1].StructureKind, "closure");
 
-  // A bounded range: the helpers are assigned the first and last values,
-  // the guard compares them, and the loop, inside the guard, iterates over
-  // the range between them, as the R text does.
+  // A bounded range: helpers hold the next and the last value, the loop
+  // runs while the next has not passed the last, binds the name to it first
+  // and advances it last, in its body, as the R text does.
   CanonicalProgram range = Canon("python", "for i in range(3):\n    pass\n");
   const auto& r = range.SemanticEvents;
-  ASSERT_EQ(r.size(), 15u);
+  ASSERT_EQ(r.size(), 18u);
   EXPECT_EQ(r[2].StructureKind, "assign");
   EXPECT_EQ(r[2].Roles, (std::vector<CanonicalRoleFact>{{2, 0, 0, "target"}, {2, 1, 0, "value"}}));
-  EXPECT_EQ(r[0].Text, "__matrix_range_0_start");
+  EXPECT_EQ(r[0].Text, "__matrix_range_0_next");
   EXPECT_EQ(r[1].Text, "0");
   EXPECT_EQ(r[3].Text, "__matrix_range_0_end");
   EXPECT_EQ(r[4].Text, "2");
-  EXPECT_EQ(r[9].StructureKind, "if");
+  EXPECT_EQ(r[9].StructureKind, "while");
   EXPECT_EQ(r[9].Roles, (std::vector<CanonicalRoleFact>{{9, 8, 0, "condition"}}));
   EXPECT_EQ(r[8].Text, "<=");
-  EXPECT_EQ(r[14].StructureKind, "iteration");
-  EXPECT_EQ(r[14].ParentID, 9);
+  EXPECT_EQ(r[12].StructureKind, "assign");
+  EXPECT_EQ(r[12].ParentID, 9);
   EXPECT_EQ(r[10].Text, "i");
-  EXPECT_EQ(r[13].Fields.at("operator"), ":");
-  EXPECT_EQ(r[13].Roles, (std::vector<CanonicalRoleFact>{{13, 11, 0, "left"}, {13, 12, 0, "right"}}));
+  EXPECT_EQ(r[11].Text, "__matrix_range_0_next");
+  EXPECT_EQ(r[17].StructureKind, "assign");
+  EXPECT_EQ(r[17].ParentID, 9);
+  EXPECT_EQ(r[16].Fields.at("operator"), "+");
 
   // The while of a counting loop holds the condition clause; the advance
   // (i <- i + 1 in the R text) comes last, an assignment in the loop's body.

@@ -378,19 +378,20 @@ TEST_F(CrossprobeFunctionFlow, ShapesOfBodies) {
        "            continue;\n        }\n        t = t + i;\n    }\n    return t;\n}\n",
        {"entry 9 | 1 return | 2 while T5 F1 | 3 assign A2 | 4 assign A3 | 5 if T7 F4 | 6 continue A2 | 7 assign A6"
         " | 8 assign A2 | 9 assign A8 | cycles 2 3 4 5 6 7 | unreachable 0"}},
-      // The helpers take the range's first and last values, the guard skips
-      // an empty range, the loop runs over the range inside the guard.
-      {"a loop over a bounded range runs inside its guard",
+      // The helpers take the range's first and last values; the loop runs
+      // while the next value has not passed the last (an empty range runs
+      // no round), binds the name first and advances last.
+      {"a loop over a bounded range runs while its next value is in the range",
        "python",
        "def total(n):\n    t = 0\n    for i in range(n):\n        t = t + i\n    return t\n",
-       {"entry 7 | 1 return | 2 if T3 F1 | 3 for T4 F1 | 4 assign A3 | 5 assign A2 | 6 assign A5 | 7 assign A6"
-        " | cycles 3 4 | unreachable 0"}},
+       {"entry 8 | 1 return | 2 while T5 F1 | 3 assign A2 | 4 assign A3 | 5 assign A4 | 6 assign A2 | 7 assign A6"
+        " | 8 assign A7 | cycles 2 3 4 5 | unreachable 0"}},
       {"a loop over an inclusive range",
        "rust",
        "fn total(n: i64) -> i64 {\n    let mut t = 0;\n    for i in 1..=n {\n        t = t + i;\n    }\n"
        "    return t;\n}\n",
-       {"entry 7 | 1 return | 2 if T3 F1 | 3 for T4 F1 | 4 assign A3 | 5 assign A2 | 6 assign A5 | 7 assign A6"
-        " | cycles 3 4 | unreachable 0"}},
+       {"entry 8 | 1 return | 2 while T5 F1 | 3 assign A2 | 4 assign A3 | 5 assign A4 | 6 assign A2 | 7 assign A6"
+        " | 8 assign A7 | cycles 2 3 4 5 | unreachable 0"}},
       {"a loop over a list written with a colon",
        "java",
        "static int total(int[] xs) {\n    int t = 0;\n    for (int x : xs) {\n        t = t + x;\n    }\n"

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 struct Source {
   std::string name;      // "<case>/<file>"
-  std::string language;  // r, python, c
+  std::string language;  // r, python, c, go, java
   std::string code;
   std::string expected;
 };
@@ -46,7 +46,8 @@ std::vector<Source> Sources() {
   std::vector<fs::path> cases;
   for (const auto& entry : fs::directory_iterator(root)) cases.push_back(entry.path());
   std::sort(cases.begin(), cases.end());
-  const std::pair<const char*, const char*> kInputs[] = {{"input.r", "r"}, {"input.py", "python"}, {"input.c", "c"}};
+  const std::pair<const char*, const char*> kInputs[] = {
+      {"input.r", "r"}, {"input.py", "python"}, {"input.c", "c"}, {"input.go", "go"}, {"input.java", "java"}};
   for (const fs::path& dir : cases) {
     std::string expected = testutil::ReadFile(dir / "expected.txt");
     for (const auto& [file, language] : kInputs) {
@@ -118,22 +119,6 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"frontend: the C canonicaliser refuses printf's %g conversion (\"the conversion \\\"%g\\\" has no exact "
-         "counterpart\"), so the source does not parse (FRONTEND_PARSE_BUG)",
-         {"counting_for/input.c:*", "function_params/input.c:*", "leibniz/input.c:*", "print_values/input.c:*",
-          "recursion/input.c:*", "while_loop/input.c:*"}},
-        {"frontend: the R frontend loses the range of `for (k in 1:4)`; the loop runs over the literal 1 beside "
-         "\"unsupported.assign.target\" and \"unsupported.if.condition\" expressions",
-         {"counting_for/input.r:*"}},
-        {"frontend: the Python frontend reads `for k in range(1, 5)` as a loop over the two values 1 and 5 "
-         "(prints 1, 5, 26)",
-         {"counting_for/input.py:*"}},
-        {"frontend: the Python frontend keeps `v[1]` zero-based in a one-based document (prints 10, not 20; "
-         "`v[0]` becomes index 0)",
-         {"vector_index/input.py:*"}},
-        {"frontend: the C frontend keeps main's `return 0` as a return at the top level of the program, which "
-         "these targets refuse outside a function",
-         each("if_chain/input.c", {"r", "go", "rust", "nim", "java", "csharp", "kotlin"})},
         {"function values: calls of a named function are inlined, and a recursive one is refused "
          "that; it is declared as a value naming itself in its own initializer, which zig (a struct's fn) and java "
          "(a lambda) refuse; csharp writes it in runtime form, nim loses its body, and swift's operand snapshot "
@@ -149,7 +134,37 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (std::string& pair : both("while_loop", {"csharp"})) out.push_back(std::move(pair));
            return out;
          }()},
-        {"runtime text: on csharp length(v) of a vector prints System.Object[]", {"vector_index/input.r:csharp"}},
+        {"runtime text: on csharp length(v) of a vector prints System.Object[]",
+         {"vector_index/input.r:csharp", "vector_index/input.py:csharp"}},
+        // Programs whose statements the canonicaliser keeps, failing in the
+        // targets' code for the reasons given.
+        {"frontend: the conditional value `c ? a : b` has no universal form yet (\"unsupported.binary.left\"), so "
+         "the translation fails visibly",
+         {"concat_ternary/input.java:*"}},
+        {"function values: calls of a named function are inlined, and a recursive one is refused (\"recursive "
+         "inline call requires a recursive function representation\")",
+         each("recursion/input.c", kNotR)},
+        {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
+         {"function_params/input.c:c"}},
+        {"codegen: a division of integers that truncates (\"truncate_divide\") is written as a plain division "
+         "(23 / 4 prints 5.75), and a print of several values (paste0) prints its first value only",
+         each("declarators_printf/input.c", {"go", "python", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"})},
+        {"codegen: a name first assigned inside a loop body is declared in that block, so a later loop assigning it "
+         "does not compile (go: undefined: i; rust E0425; cpp: not declared); a Python list of numbers becomes an R "
+         "list and a C double; nim subtracts a float from len's int",
+         [&] {
+           const std::vector<std::string> targets = {"r", "go", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"};
+           std::vector<std::string> out = each("range_loops/input.py", targets);
+           for (std::string& pair : each("range_loops/input.go", targets)) out.push_back(std::move(pair));
+           return out;
+         }()},
+        {"codegen: Go's remainder of two numbers is written as % of two doubles (c, cpp, go do not compile; csharp "
+         "runs past its time), and nim has no % or floor without imports",
+         {"tuple_swap/input.go:go", "tuple_swap/input.go:c", "tuple_swap/input.go:cpp", "tuple_swap/input.go:nim",
+          "tuple_swap/input.go:csharp", "tuple_swap/input.py:nim", "loop_else/input.py:nim"}},
+        {"codegen: a Python list of numbers becomes an R list (v[2] prints [[1]]) and a C double "
+         "(double v = (double[]){...})",
+         {"vector_index/input.py:r", "vector_index/input.py:c"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {
@@ -178,7 +193,8 @@ bool OnPath(const std::string& tool) {
 }
 
 // The printed values, one list of tokens per non-blank line: R's "[1] "
-// prefixes and the quotes around texts removed.
+// prefixes and the quotes around texts (a printed text of several words
+// too) removed.
 std::vector<std::vector<std::string>> Values(const std::string& output) {
   std::vector<std::vector<std::string>> lines;
   std::stringstream in(output);
@@ -189,6 +205,11 @@ std::vector<std::vector<std::string>> Values(const std::string& output) {
       if (tokens.empty() && word.size() > 2 && word.front() == '[' && word.back() == ']') continue;
       if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
       tokens.push_back(word);
+    }
+    if (tokens.size() > 1 && !tokens.front().empty() && tokens.front().front() == '"' && !tokens.back().empty() &&
+        tokens.back().back() == '"') {
+      tokens.front().erase(0, 1);
+      tokens.back().pop_back();
     }
     if (!tokens.empty()) lines.push_back(tokens);
   }
