@@ -111,7 +111,7 @@ TEST(SemanticParser, Expressions) {
         "closure[parameter#0->0 return#0->3]"}},
       {"go", "a b", {"identifier:a"}},
       {"go", "x == 1 = 2", {"identifier:x", "literal:1", "binary:==[left#0->0 right#0->1]"}},
-      {"python", "not x", {"identifier:not"}},
+      {"python", "not x", {"identifier:x", "unary:![operand#0->0]"}},
       // "%" binds like "*" and "/", so the rest of the expression is kept.
       {"c", "a % b + c",
        {"identifier:a", "identifier:b", "binary:%[left#0->0 right#0->1]", "identifier:c",
