@@ -44,24 +44,6 @@ std::string SmallFile(int i) {
          "\"\n)\n\n// file " + std::to_string(i) + "\n";
 }
 
-void BM_GoHelperColdStart(benchmark::State& state) {
-  if (!fs::exists(HelperPath())) {
-    state.SkipWithError("quillmorph-go-helper not built");
-    return;
-  }
-  gofront::GoHelperOptions options;
-  options.helper_path = HelperPath();
-  for (auto _ : state) {
-    gofront::GoHelperBridge bridge(options);
-    auto answer = bridge.Check(gofront::MakeGoHelperRequest("", "package main\n"));
-    if (!answer.ok()) {
-      state.SkipWithError(answer.error().Text().c_str());
-      return;
-    }
-  }
-}
-BENCHMARK(BM_GoHelperColdStart)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 void BM_LowerSourceGo(benchmark::State& state) {
   if (!Ready()) {
     state.SkipWithError("quillmorph-go-helper not built");

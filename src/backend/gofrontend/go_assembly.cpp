@@ -83,6 +83,18 @@ class StructKeyFinder {
   }
 
  private:
+  // The composite literal a literal is an element of (directly or as the
+  // value of a key), or kNoId when it stands anywhere else.
+  NodeId enclosingLiteral(NodeId lit) const {
+    const NodeId parent = a_.Node(lit).parent;
+    if (parent == kNoId) return kNoId;
+    if (a_.Node(parent).Is(GoAst::KeyValueExpr)) {
+      const NodeId outer = a_.Node(parent).parent;
+      return outer != kNoId && a_.Node(outer).Is(GoAst::CompositeLit) ? outer : kNoId;
+    }
+    return a_.Node(parent).Is(GoAst::CompositeLit) ? parent : kNoId;
+  }
+
   // The written type of a literal, or the one its place implies.
   NodeId syntacticType(NodeId lit) const {
     // Each step goes to an enclosing literal, so the chain ends.
@@ -90,16 +102,8 @@ class StructKeyFinder {
     NodeId at = lit;
     while (at != kNoId && a_.Node(at).Child("Type") == kNoId) {
       chain.push_back(at);
-      const NodeId parent = a_.Node(at).parent;
-      if (parent == kNoId) return kNoId;
-      if (a_.Node(parent).Is(GoAst::KeyValueExpr)) {
-        at = a_.Node(parent).parent;
-        if (at == kNoId || !a_.Node(at).Is(GoAst::CompositeLit)) return kNoId;
-      } else if (a_.Node(parent).Is(GoAst::CompositeLit)) {
-        at = parent;
-      } else {
-        return kNoId;
-      }
+      at = enclosingLiteral(at);
+      if (at == kNoId) return kNoId;
     }
     if (at == kNoId) return kNoId;
     NodeId type = a_.Node(at).Child("Type");
@@ -189,16 +193,8 @@ class StructKeyFinder {
       type = a_.TypeOf(at);
       if (type != kNoId) break;
       chain.push_back(at);
-      const NodeId parent = a_.Node(at).parent;
-      if (parent == kNoId) return kNoId;
-      if (a_.Node(parent).Is(GoAst::KeyValueExpr)) {
-        at = a_.Node(parent).parent;
-        if (at == kNoId || !a_.Node(at).Is(GoAst::CompositeLit)) return kNoId;
-      } else if (a_.Node(parent).Is(GoAst::CompositeLit)) {
-        at = parent;
-      } else {
-        return kNoId;
-      }
+      at = enclosingLiteral(at);
+      if (at == kNoId) return kNoId;
     }
     if (at == kNoId) return kNoId;
     for (auto it = chain.rbegin(); it != chain.rend() && type != kNoId; ++it) {
