@@ -93,6 +93,7 @@ UniversalASTDocument Assignments(int nodes) {
 
 void BM_StructuralClosure(benchmark::State& state) {
   const UniversalASTDocument base = Assignments(static_cast<int>(state.range(0)));
+  std::size_t relations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     UniversalASTDocument d = base;
@@ -102,10 +103,17 @@ void BM_StructuralClosure(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(d);
+    relations = d.Relations.size();
+    state.PauseTiming();
+    d = UniversalASTDocument{};  // freed outside the timing
+    state.ResumeTiming();
   }
   state.counters["nodes"] = static_cast<double>(base.Nodes.size());
+  state.counters["relations"] = static_cast<double>(relations);
 }
-BENCHMARK(BM_StructuralClosure)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The same number of runs at both sizes: a size measured on one cold run
+// (fresh pages) is not comparable with one averaged over many warm runs.
+BENCHMARK(BM_StructuralClosure)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qm

@@ -38,17 +38,20 @@ std::size_t hashOf(const relationIdentity& k) {
   return h;
 }
 
-// The relations of a document already present, held as positions in its
-// relation list (which only grows while the set is in use) rather than as
-// copied keys. A relation about to be added is looked up as `probe`.
+// The relations of a document already present, held as positions rather
+// than as copied keys: positions below the size of `list` are the
+// document's own relations, the ones above index `added` (relations the
+// closure appends, kept apart so that the document's list never moves while
+// it grows). A relation about to be added is looked up as `probe`.
 class relationSet {
  public:
-  explicit relationSet(const std::vector<UniversalASTRelation>& list) : list_(list), set_(0, Hash{this}, Equal{this}) {}
+  relationSet(const std::vector<UniversalASTRelation>& list, const std::vector<UniversalASTRelation>& added)
+      : list_(list), added_(added), set_(0, Hash{this}, Equal{this}) {}
   relationSet(const relationSet&) = delete;
   relationSet& operator=(const relationSet&) = delete;
 
   void Reserve(std::size_t n) { set_.reserve(n); }
-  // Adds list position `at`; false when an equal relation is present.
+  // Adds position `at`; false when an equal relation is present.
   bool Insert(std::size_t at) { return set_.insert(at).second; }
   bool Contains(const relationIdentity& probe) {
     probe_ = probe;
@@ -57,7 +60,10 @@ class relationSet {
 
  private:
   static constexpr std::size_t kProbe = static_cast<std::size_t>(-1);
-  relationIdentity At(std::size_t at) const { return at == kProbe ? probe_ : identityOf(list_[at]); }
+  relationIdentity At(std::size_t at) const {
+    if (at == kProbe) return probe_;
+    return identityOf(at < list_.size() ? list_[at] : added_[at - list_.size()]);
+  }
   struct Hash {
     const relationSet* self;
     std::size_t operator()(std::size_t at) const { return hashOf(self->At(at)); }
@@ -68,15 +74,19 @@ class relationSet {
   };
 
   const std::vector<UniversalASTRelation>& list_;
+  const std::vector<UniversalASTRelation>& added_;
   relationIdentity probe_;
   std::unordered_set<std::size_t, Hash, Equal> set_;
 };
 
-std::string bindingPresenceKey(std::string_view kind, int64_t from) {
-  std::string key(kind);
-  key.push_back('\0');
-  key.append(std::to_string(from));
-  return key;
+// The binding relation kinds of which a source holds at most one.
+enum class bindingKind { Declares, Refers, Resolves };
+
+std::optional<bindingKind> bindingKindOf(std::string_view kind) {
+  if (kind == "binding.declares") return bindingKind::Declares;
+  if (kind == "binding.refers") return bindingKind::Refers;
+  if (kind == "name.resolves") return bindingKind::Resolves;
+  return std::nullopt;
 }
 
 // One definition of a name: the defined name, what defines it
@@ -135,24 +145,59 @@ class StructuralClosure {
   }
 
  private:
-  // Stable: by kind, source, target domain, then target id as text.
-  // Positions are sorted and the relations moved once.
+  // The document's relations, then the added ones in the order they were
+  // added, sorted stably: by kind, source, target domain, then target id as
+  // text. The sort runs over compact keys (kinds and domains as ranks in
+  // byte order, ties broken by position) and each relation is moved once.
   void SortRelations() {
     std::vector<UniversalASTRelation>& list = doc_.Relations;
-    std::vector<std::size_t> order(list.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      const UniversalASTRelation& a = list[x];
-      const UniversalASTRelation& b = list[y];
-      if (a.Kind != b.Kind) return a.Kind < b.Kind;
-      if (a.From != b.From) return a.From < b.From;
-      if (a.To.Domain != b.To.Domain) return a.To.Domain < b.To.Domain;
-      return a.To.ID < b.To.ID;
+    const std::size_t own = list.size();
+    const std::size_t total = own + added_.size();
+    auto at = [&](std::size_t k) -> UniversalASTRelation& { return k < own ? list[k] : added_[k - own]; };
+    struct sortKey {
+      uint32_t kind;
+      uint32_t domain;
+      int64_t from;
+      std::string_view id;
+      std::size_t at;
+    };
+    // Each distinct text gets its first-seen number, then its rank.
+    std::unordered_map<std::string_view, uint32_t> kinds, domains;
+    std::vector<sortKey> keys(total);
+    for (std::size_t k = 0; k < total; ++k) {
+      const UniversalASTRelation& r = at(k);
+      const uint32_t kind = kinds.emplace(r.Kind, static_cast<uint32_t>(kinds.size())).first->second;
+      const uint32_t domain = domains.emplace(r.To.Domain, static_cast<uint32_t>(domains.size())).first->second;
+      keys[k] = {kind, domain, r.From, r.To.ID, k};
+    }
+    auto ranks = [](const std::unordered_map<std::string_view, uint32_t>& seen) {
+      std::vector<std::string_view> names(seen.size());
+      for (const auto& [name, first] : seen) names[first] = name;
+      std::vector<uint32_t> order(names.size());
+      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+      std::vector<uint32_t> rank(names.size());
+      for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+      return rank;
+    };
+    const std::vector<uint32_t> kindRank = ranks(kinds);
+    const std::vector<uint32_t> domainRank = ranks(domains);
+    for (sortKey& key : keys) {
+      key.kind = kindRank[key.kind];
+      key.domain = domainRank[key.domain];
+    }
+    std::sort(keys.begin(), keys.end(), [](const sortKey& a, const sortKey& b) {
+      if (a.kind != b.kind) return a.kind < b.kind;
+      if (a.from != b.from) return a.from < b.from;
+      if (a.domain != b.domain) return a.domain < b.domain;
+      if (a.id != b.id) return a.id < b.id;
+      return a.at < b.at;
     });
     std::vector<UniversalASTRelation> sorted;
-    sorted.reserve(list.size());
-    for (std::size_t k : order) sorted.push_back(std::move(list[k]));
+    sorted.reserve(total);
+    for (const sortKey& key : keys) sorted.push_back(std::move(at(key.at)));
     list = std::move(sorted);
+    added_.clear();
   }
 
   // ------------------------------------------------------------ nodes
@@ -333,15 +378,17 @@ class StructuralClosure {
   // ------------------------------------------------------------ relations
 
   void IndexRelations() {
-    seen_.Reserve(doc_.Relations.size() * 2 + doc_.Nodes.size() * 4);
+    // A node adds at most a few relations of each kind the closure derives;
+    // the room is reserved once so the added list does not move as it grows.
+    added_.reserve(doc_.Nodes.size() * 4 + 16);
+    seen_.Reserve(doc_.Relations.size() + added_.capacity());
     for (std::size_t k = 0; k < doc_.Relations.size(); ++k) {
       const UniversalASTRelation& r = doc_.Relations[k];
       seen_.Insert(k);
-      if (r.To.Domain == "binding" &&
-          (r.Kind == "binding.declares" || r.Kind == "binding.refers" || r.Kind == "name.resolves")) {
-        bindingPresent_.insert(bindingPresenceKey(r.Kind, r.From));
+      if (r.To.Domain == "binding") {
+        if (auto kind = bindingKindOf(r.Kind)) bindingPresent_[static_cast<std::size_t>(*kind)].insert(r.From);
       }
-      existingKinds_.insert(r.Kind);
+      if (r.Kind == "evaluation.before") hasEvaluationOrder_ = true;
     }
     auto index = universalBasisIndex();
     if (index.ok()) index_ = *index;
@@ -365,7 +412,7 @@ class StructuralClosure {
     added.Kind = std::string(kind);
     added.From = from;
     added.To = {std::string(domain), std::move(id)};
-    doc_.Relations.push_back(std::move(added));
+    added_.push_back(std::move(added));
   }
 
   void AddNodeRelation(std::string_view kind, int64_t from, int64_t to) {
@@ -383,17 +430,17 @@ class StructuralClosure {
   bool AppendNew(std::string_view kind, int64_t from, std::string_view domain, std::string id) {
     if (seen_.Contains({kind, from, domain, id})) return false;
     Append(kind, from, domain, std::move(id));
-    seen_.Insert(doc_.Relations.size() - 1);
+    seen_.Insert(doc_.Relations.size() + added_.size() - 1);
     return true;
   }
 
   void AddBindingRelation(std::string_view kind, int64_t from, int64_t binding) {
     auto at = Position(from);
     if (!at || !Allowed(*at, kind)) return;
-    std::string presence = bindingPresenceKey(kind, from);
-    if (bindingPresent_.count(presence)) return;
+    std::unordered_set<int64_t>& present = bindingPresent_[static_cast<std::size_t>(*bindingKindOf(kind))];
+    if (present.count(from)) return;
     if (!AppendNew(kind, from, "binding", std::to_string(binding))) return;
-    bindingPresent_.insert(std::move(presence));
+    present.insert(from);
   }
 
   void Consecutive(const std::vector<int64_t>& list) {
@@ -401,7 +448,7 @@ class StructuralClosure {
   }
 
   void DeriveStructure() {
-    const bool deriveOrder = !existingKinds_.count("evaluation.before");
+    const bool deriveOrder = !hasEvaluationOrder_;
     for (int64_t parent : ids_) {
       const nodeRecord& c = *Common(parent);
       auto ids = [&](std::string_view role) {
@@ -520,9 +567,11 @@ class StructuralClosure {
   std::unordered_map<int64_t, int64_t> scope_;            // node id -> scope number
   std::unordered_map<int64_t, int64_t> parentScope_;      // scope -> enclosing scope
   std::unordered_map<int64_t, int64_t> depth_;            // scope -> depth, filled on demand
-  relationSet seen_{doc_.Relations};
-  std::unordered_set<std::string> bindingPresent_;
-  std::unordered_set<std::string> existingKinds_;
+  std::vector<UniversalASTRelation> added_;  // appended relations, sorted in at the end
+  relationSet seen_{doc_.Relations, added_};
+  // Sources holding a relation of each binding kind, by `bindingKind`.
+  std::array<std::unordered_set<int64_t>, 3> bindingPresent_;
+  bool hasEvaluationOrder_ = false;  // the document orders its own evaluation
   const UniversalBasisIndex* index_ = nullptr;
   std::vector<std::optional<UniversalNodeLabels>> labels_;  // by node position
   std::vector<frontendBindingDefinition> definitions_;
