@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -83,13 +84,33 @@ class Inference {
       }
     }
     const std::size_t n = doc_.Nodes.size();
+    IndexReaders();
+    // Passes in list order as if every untyped node were tried in each one;
+    // a node is tried again only once a type it reads has been written since
+    // its last try (otherwise it would give what it gave then). A write
+    // reaches a reader later in the list within the same pass and one at or
+    // before the node being tried in the next, as a full pass would.
+    inCurrent_.assign(n, false);
+    inNext_.assign(n, false);
     for (std::size_t pass = 0; pass <= n; ++pass) {
       bool changed = false;
-      for (std::size_t i = 0; i < n; ++i) {
-        const Decoded& d = decode(i);
-        if (d.error) return Errorf("type inference node %d: %w", doc_.Nodes[i].ID, d.error);
-        if (!unknownType(d.type)) continue;
-        QM_TRY(infer(i, changed));
+      fullPass_ = pass == 0;
+      if (fullPass_) {
+        for (std::size_t i = 0; i < n; ++i) QM_TRY(Try(i, changed));
+      } else {
+        for (std::size_t i : next_) {
+          inNext_[i] = false;
+          inCurrent_[i] = true;
+        }
+        current_ = std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>>(std::greater<>(),
+                                                                                             std::move(next_));
+        next_.clear();
+        while (!current_.empty()) {
+          const std::size_t i = current_.top();
+          current_.pop();
+          inCurrent_[i] = false;
+          QM_TRY(Try(i, changed));
+        }
       }
       if (!changed) break;
     }
@@ -97,6 +118,59 @@ class Inference {
   }
 
  private:
+  Error Try(std::size_t i, bool& changed) {
+    cursor_ = i;
+    const Decoded& d = decode(i);
+    if (d.error) return Errorf("type inference node %d: %w", doc_.Nodes[i].ID, d.error);
+    if (!unknownType(d.type)) return {};
+    return infer(i, changed);
+  }
+
+  // Who reads the type of a node id: the nodes it is a child of (under any
+  // role) and the identifiers bound to the declaration it is. Kept as
+  // (read id, reader position) pairs sorted by id.
+  void IndexReaders() {
+    for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
+      auto roles = children_.find(doc_.Nodes[i].ID);
+      if (roles == children_.end()) continue;
+      for (const auto& [role, list] : roles->second) {
+        for (const universalChild& child : list) readers_.emplace_back(child.ID, i);
+      }
+    }
+    for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
+      const Decoded& d = decode(i);
+      if (d.error || d.kind != "identifier") continue;
+      std::optional<int64_t> binding = d.binding;
+      if (!binding) {
+        auto it = identifierBindings_.find(doc_.Nodes[i].ID);
+        if (it != identifierBindings_.end()) binding = it->second;
+      }
+      if (!binding) continue;
+      auto declaration = declarations_.find(*binding);
+      if (declaration != declarations_.end()) readers_.emplace_back(declaration->second, i);
+    }
+    std::sort(readers_.begin(), readers_.end());
+    readers_.erase(std::unique(readers_.begin(), readers_.end()), readers_.end());
+  }
+
+  // The node at position `i` has just been typed: its readers are tried
+  // again, in this pass when they come after the node being tried.
+  void Written(std::size_t i) {
+    const int64_t id = doc_.Nodes[i].ID;
+    auto from = std::lower_bound(readers_.begin(), readers_.end(), std::pair<int64_t, std::size_t>{id, 0});
+    for (auto it = from; it != readers_.end() && it->first == id; ++it) {
+      const std::size_t reader = it->second;
+      if (reader > cursor_) {
+        if (fullPass_ || inCurrent_[reader]) continue;
+        inCurrent_[reader] = true;
+        current_.push(reader);
+      } else if (!inNext_[reader]) {
+        inNext_[reader] = true;
+        next_.push_back(reader);
+      }
+    }
+  }
+
   // What inference reads of a node's common fields: decoding keeps only
   // these, so a large document does not hold every decoded record.
   struct Decoded {
@@ -154,6 +228,7 @@ class Inference {
     QM_TRY(writeType(node, candidate));
     d.type = candidate;
     changed = true;
+    Written(i);
     return {};
   }
 
@@ -237,6 +312,15 @@ class Inference {
   std::unordered_map<int64_t, std::size_t> byID_;
   std::unordered_map<int64_t, int64_t> declarations_;
   std::unordered_map<int64_t, int64_t> identifierBindings_;
+  std::vector<std::pair<int64_t, std::size_t>> readers_;  // (read id, reader position), sorted
+  // The pass under way: the position being tried, whether every node is
+  // tried anyway, the readers still to try in it and those for the next.
+  std::size_t cursor_ = 0;
+  bool fullPass_ = true;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> current_;
+  std::vector<bool> inCurrent_;
+  std::vector<std::size_t> next_;
+  std::vector<bool> inNext_;
 };
 
 }  // namespace

@@ -214,6 +214,60 @@ TEST(TypeInference, TheFirstAssignmentInListOrderDecides) {
   }
 }
 
+TEST(TypeInference, TheAssignmentTypedInAnEarlierPassDecides) {
+  // Both assignments write the same target. The first one's value is a
+  // chain typed one pass later than the second one's value, so the second
+  // assignment types the target even though it comes later in the list.
+  UniversalASTDocument d;
+  d.Nodes = {N(1, "assign"),
+             N(2, "assign"),
+             N(3, "identifier"),
+             N(10, "unary"),
+             N(11, "unary"),
+             N(12, "literal", {{"operation", R"({"literal_kind":"string"})"}}),
+             N(20, "literal", {{"operation", R"({"literal_kind":"boolean"})"}})};
+  d.Relations = {Child(1, 10, "value"), Child(1, 3, "target"), Child(2, 20, "value"), Child(2, 3, "target"),
+                 Child(10, 11, "operand"), Child(11, 12, "operand")};
+  ASSERT_FALSE(inferUniversalTypes(d));
+  EXPECT_EQ(Types(d),
+            "1=" R"({"kind":"string","type_origin":"inferred"}@"inferred")" "\n"
+            "2=" R"({"kind":"boolean","type_origin":"inferred"}@"inferred")" "\n"
+            "3=" R"({"kind":"boolean","type_origin":"inferred"}@"inferred")" "\n"
+            "10=" R"({"kind":"string","type_origin":"inferred"}@"inferred")" "\n"
+            "11=" R"({"kind":"string","type_origin":"inferred"}@"inferred")" "\n"
+            "12=" R"({"kind":"string","type_origin":"inferred"}@"inferred")" "\n"
+            "20=" R"({"kind":"boolean","type_origin":"inferred"}@"inferred")" "\n");
+}
+
+TEST(TypeInference, CopiesThroughDeclarationsListedBackwards) {
+  // y<k> = y<k+1>, the last line y<n> = "s": each identifier reads the
+  // assignment declaring the next name, which comes later in the list.
+  // Each identifier appears before its declaration and between the
+  // declaration and the readers of its own assignment.
+  const int kChain = 1000;
+  UniversalASTDocument d;
+  for (int k = 0; k < kChain; ++k) {
+    const int64_t assign = 3 * k + 1, target = assign + 1, value = assign + 2;
+    d.Nodes.push_back(N(assign, "assign"));
+    d.Nodes.push_back(N(target, "identifier"));
+    d.Nodes.push_back(N(value, "identifier"));
+    d.Relations.push_back(Child(assign, target, "target"));
+    d.Relations.push_back(Child(assign, value, "value"));
+    d.Relations.push_back(Bind("binding.declares", assign, std::to_string(k)));
+    d.Relations.push_back(Bind("binding.refers", value, std::to_string(k + 1)));
+  }
+  const int64_t last = 3 * kChain + 1;
+  d.Nodes.push_back(N(last, "assign"));
+  d.Nodes.push_back(N(last + 1, "literal", {{"operation", R"({"literal_kind":"string"})"}}));
+  d.Relations.push_back(Child(last, last + 1, "value"));
+  d.Relations.push_back(Bind("binding.declares", last, std::to_string(kChain)));
+  ASSERT_FALSE(inferUniversalTypes(d));
+  for (const auto& n : d.Nodes) {
+    ASSERT_TRUE(n.Fields.count("type_ref")) << n.ID;
+    EXPECT_EQ(*json::Write(n.Fields.at("type_ref")), R"({"kind":"string","type_origin":"inferred"})") << n.ID;
+  }
+}
+
 TEST(TypeInference, Failures) {
   {
     UniversalASTDocument d;
