@@ -124,6 +124,7 @@ FrontendPipelineClosures DefaultFrontendPipelineClosures() {
   FrontendPipelineClosures c;
   c.StructuralClosure = [](UniversalASTDocument* d) { return appendFrontendStructuralClosure(d); };
   c.SemanticClosure = [](UniversalASTDocument* d) { return ApplySemanticClosure(d); };
+  c.SemanticClosureChecksDocument = true;
   return c;
 }
 
@@ -310,7 +311,9 @@ Result<UniversalASTDocument> finishCanonicalUniversalAST(Result<UniversalASTDocu
   if (Error e = inferUniversalTypes(document)) return wrap("UAST type inference", e);
   if (Error e = closures.SemanticClosure(&document)) return wrap("semantic closure", e);
   if (Error e = deriveUniversalTypeTableMode(document, true)) return wrap("UAST type derivation", e);
-  if (Error e = validateUniversalASTDocument(&document)) return wrap("UAST normalization", e);
+  if (!closures.SemanticClosureChecksDocument) {
+    if (Error e = validateUniversalASTDocument(&document)) return wrap("UAST normalization", e);
+  }
   return document;
 }
 

@@ -21,6 +21,12 @@ namespace qm {
 struct FrontendPipelineClosures {
   std::function<Error(UniversalASTDocument*)> StructuralClosure;
   std::function<Error(UniversalASTDocument*)> SemanticClosure;
+  // True when SemanticClosure checks the whole document first and then
+  // changes nothing that check reads (the system's own closure only adds
+  // document extensions). The finished document is then not checked again:
+  // the type table written in between is no part of the check, and a second
+  // check of an unchanged document changes nothing and fails nothing.
+  bool SemanticClosureChecksDocument = false;
 };
 
 // The system's own closures: appendFrontendStructuralClosure and

@@ -148,17 +148,28 @@ Error normalizeUniversalContracts(UniversalASTDocument& d) {
   // The derived contracts; a derived reference replaces a stored one with the
   // same node and role (derived references come later in `seq`).
   QM_TRY_ASSIGN(std::vector<contractCandidate> candidates, deriveUniversalContractCandidates(d));
-  std::unordered_map<std::string, std::string> canonical_of;  // candidate bytes -> canonical bytes
+  // Many nodes derive the same contract: its canonical bytes and hash are
+  // made once per kind and candidate bytes.
+  struct Known {
+    std::string canonical;
+    std::string hash;
+  };
+  std::unordered_map<std::string, Known> known_of;  // kind, NUL, candidate bytes
+  std::string key;
   for (contractCandidate& candidate : candidates) {
-    auto known = canonical_of.find(candidate.Payload);
-    if (known == canonical_of.end()) {
+    key.assign(candidate.Kind);
+    key.push_back('\0');
+    key.append(candidate.Payload);
+    auto known = known_of.find(key);
+    if (known == known_of.end()) {
       QM_TRY_ASSIGN(std::string canonical, json::CanonicalJSONBytes(candidate.Payload));
-      known = canonical_of.emplace(std::move(candidate.Payload), std::move(canonical)).first;
+      std::string hash = semanticContractHash(candidate.Kind, canonical);
+      known = known_of.emplace(key, Known{std::move(canonical), std::move(hash)}).first;
     }
-    auto [it, added] = contracts.try_emplace(semanticContractHash(candidate.Kind, known->second));
+    auto [it, added] = contracts.try_emplace(known->second.hash);
     if (added) {
-      QM_TRY_ASSIGN(json::Value value, json::Parse(known->second));
-      it->second = Interned{std::move(candidate.Kind), known->second, std::move(value), 0};
+      QM_TRY_ASSIGN(json::Value value, json::Parse(known->second.canonical));
+      it->second = Interned{std::move(candidate.Kind), known->second.canonical, std::move(value), 0};
     }
     refs.push_back({candidate.NodeID, std::move(candidate.Role), &it->second, refs.size() + d.ContractRefs.size()});
   }

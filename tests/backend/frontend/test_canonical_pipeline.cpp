@@ -222,10 +222,13 @@ TEST(CanonicalPipeline, WithTheSystemsClosures) {
                            "binding.declares 4->binding:"}) {
     EXPECT_NE(lines.find(want), std::string::npos) << want << lines;
   }
+  // The semantic closure checked the document last: a further check passes
+  // and changes nothing, so the pipeline need not run it.
+  const std::string before = *json::Marshal(*doc);
   EXPECT_EQ(validateUniversalASTDocument(&*doc).Text(), "");
+  EXPECT_EQ(*json::Marshal(*doc), before);
   EXPECT_TRUE(doc->Extensions.count("semantic_closure"));
   // Second runs of the closures change nothing.
-  const std::string before = *json::Marshal(*doc);
   EXPECT_FALSE(DefaultFrontendPipelineClosures().StructuralClosure(&*doc));
   EXPECT_FALSE(DefaultFrontendPipelineClosures().SemanticClosure(&*doc));
   EXPECT_EQ(*json::Marshal(*doc), before);
