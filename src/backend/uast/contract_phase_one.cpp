@@ -255,6 +255,9 @@ Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const U
   const ContractNodeIndex nodes(document);
   std::vector<contractCandidate> out;
   std::vector<contractCandidate> extended;  // appended after every phase-one candidate
+  // Most nodes derive a contract or two: room for one each up front.
+  out.reserve(document.Nodes.size());
+  extended.reserve(document.Nodes.size());
   for (const UniversalASTNode& node : document.Nodes) {
     universalDecodedCommon c;
     if (!nodes.decode(node.ID, c)) continue;

@@ -156,6 +156,7 @@ Error normalizeUniversalContracts(UniversalASTDocument& d) {
   };
   std::unordered_map<std::string, Known> known_of;  // kind, NUL, candidate bytes
   std::string key;
+  refs.reserve(refs.size() + candidates.size());
   for (contractCandidate& candidate : candidates) {
     key.assign(candidate.Kind);
     key.push_back('\0');
