@@ -194,15 +194,21 @@ std::string normalizeIndexes(std::string_view source, std::string_view text, con
       if (index) {
         f.out += "[";
         int64_t value = 0;
-        const std::vector<Lexeme> inside = Tokenize(source, child);
-        std::size_t words = 0;
-        bool text = false;
-        for (const Lexeme& t : inside) {
-          if (t.Class == TokenNewline || t.Class == TokenComment) continue;
-          ++words;
-          text = t.Class == TokenString;
+        // One text token alone indexes by key. Only a zero-based index is
+        // looked at: tokenizing every level's whole child again would make
+        // deep nesting quadratic where nothing is rewritten anyway.
+        bool key = false;
+        if (!one_based) {
+          std::size_t words = 0;
+          bool text = false;
+          for (const Lexeme& t : Tokenize(source, child)) {
+            if (t.Class == TokenNewline || t.Class == TokenComment) continue;
+            ++words;
+            text = t.Class == TokenString;
+          }
+          key = words == 1 && text;
         }
-        if (one_based || (words == 1 && text)) {
+        if (one_based || key) {
           // A text indexes by key, not by position.
           f.out += child;
         } else if (ParseInt64(Trim(child), value) && value < std::numeric_limits<int64_t>::max()) {
