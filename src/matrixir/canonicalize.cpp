@@ -8,6 +8,7 @@
 #include "lang/language.h"
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
+#include "matrixir/conditional_values.h"
 #include "matrixir/lexer.h"
 #include "matrixir/loop_plan.h"
 #include "matrixir/normalize.h"
@@ -82,6 +83,8 @@ bool isDecimalText(std::string_view text, int64_t& value) {
 }
 
 bool IsDelimiter(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+bool OpensBracket(const Lexeme& t) { return IsDelimiter(t, "(") || IsDelimiter(t, "[") || IsDelimiter(t, "{"); }
+bool ClosesBracket(const Lexeme& t) { return IsDelimiter(t, ")") || IsDelimiter(t, "]") || IsDelimiter(t, "}"); }
 
 // for NAME in range(...): the name and the tokens of each argument.
 bool PythonRangeCall(const std::vector<Lexeme>& t, std::string& name, std::vector<std::vector<Lexeme>>& args) {
@@ -473,13 +476,22 @@ class canonicalRun {
   }
 
   // Several declarators in one statement: one assignment each, in order (a
-  // declarator without initialiser emits nothing, as a lone one does).
-  void declarators(const sourceLine& line, const std::vector<Declarator>& parts) {
+  // declarator without initialiser emits nothing, as a lone one does). A
+  // declarator holding a conditional value is a statement of its own, so
+  // that its condition is read after the declarators before it.
+  Error declarators(const sourceLine& line, const std::vector<Declarator>& parts) {
     for (const Declarator& d : parts) {
       if (d.value.empty()) continue;
+      if (conditionalMarker(source_, d.tokens) >= 0) {
+        const Error pending = pending_;
+        QM_TRY(Statement(liftedLine(line, d.tokens, 0, 0, {})));
+        pending_ = pending;
+        continue;
+      }
       appendAction(ActionAssign, d.name + " <- " + E(joinTokenText(d.value, 0, d.value.size())), line.start,
                    d.tokens);
     }
+    return Error();
   }
 
   // A parallel assignment reads every value before it writes a target: when
@@ -951,10 +963,199 @@ class canonicalRun {
     appendAction(ActionAssign, LoopVariable(name) + " <- " + next, start, {madeName(name), op("="), madeName(nName)});
   }
 
+  // The statements a conditional value can be lifted out of: the value
+  // of an assignment or declaration (up to the next declarator), the value
+  // of a return, an argument of a print. The positions [begin, end) of
+  // each candidate in `t`, and the print call's own "(" (-1 for none).
+  struct LiftSlots {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    int printOpen = -1;
+  };
+
+  LiftSlots liftSlots(const sourceLine& line, const std::string& S, const std::vector<Lexeme>& t) const {
+    LiftSlots out;
+    const std::size_t n = t.size();
+    auto nextComma = [&](std::size_t from) {
+      int depth = 0;
+      for (std::size_t i = from; i < n; ++i) {
+        if (OpensBracket(t[i])) ++depth;
+        if (ClosesBracket(t[i]) && depth > 0) --depth;
+        if (depth == 0 && IsDelimiter(t[i], ",")) return i;
+      }
+      return n;
+    };
+    if (n > 1 && t[0].Class == TokenIdentifier && t[0].Text == "return") out.spans.emplace_back(1, n);
+    int depth = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && depth > 0) --depth;
+      if (depth == 0 && i > 0 && isAssigningOperator(t[i])) out.spans.emplace_back(i + 1, nextComma(i + 1));
+    }
+    if (!out.spans.empty() || !printExpression(S).ok) return out;
+    if (language_ != LanguageId::R) {
+      auto plan = planPrint(source_, AnalysedTokens(line.tokens));
+      if (!plan.ok() || plan.value().notPrint) return out;
+    }
+    if (n > 1 && t[0].Class == TokenIdentifier && LowerText(t[0].Text) == "echo") {
+      for (std::size_t from = 1; from < n;) {
+        const std::size_t to = nextComma(from);
+        out.spans.emplace_back(from, to);
+        from = to + 1;
+      }
+      return out;
+    }
+    std::vector<std::size_t> shifts;
+    depth = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && depth > 0) --depth;
+      if (depth == 0 && t[i].Class == TokenOperator && t[i].Text == "<<") shifts.push_back(i);
+    }
+    if (!shifts.empty()) {
+      shifts.push_back(n);
+      for (std::size_t k = 0; k + 1 < shifts.size(); ++k) out.spans.emplace_back(shifts[k] + 1, shifts[k + 1]);
+      return out;
+    }
+    std::size_t open = 0;
+    while (open < n && !IsDelimiter(t[open], "(")) ++open;
+    if (open == 0 || open >= n) return out;
+    depth = 0;
+    std::size_t close = n;
+    for (std::size_t i = open; i < n && close == n; ++i) {
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && --depth == 0) close = i;
+    }
+    if (close == n) return out;
+    out.printOpen = static_cast<int>(open);
+    for (std::size_t from = open + 1; from < close;) {
+      std::size_t to = from;
+      for (int d = 0; to < close; ++to) {
+        if (OpensBracket(t[to])) ++d;
+        if (ClosesBracket(t[to]) && d > 0) --d;
+        if (d == 0 && IsDelimiter(t[to], ",")) break;
+      }
+      out.spans.emplace_back(from, to);
+      from = to + 1;
+    }
+    return out;
+  }
+
+  // A statement holding a conditional value runs once with either value:
+  // "m = c ? a : b" is written "if (c) { m <- a } else { m <- b }", in the
+  // R text and the events alike (a branch holding another conditional
+  // value is lifted in turn). Lifting moves the other parts of the
+  // statement after the condition, so none of them may call anything;
+  // a conditional value anywhere else (in a condition, inside a larger
+  // expression) leaves the statement untranslated. `written` says the
+  // statement was handled here.
+  Error conditionalStatement(const sourceLine& line, const std::string& S, bool& written) {
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    if (conditionalMarker(source_, t) < 0) return Error();
+    if (!t.empty() && t[0].Class == TokenIdentifier && t[0].Text == "return") {
+      // The entry function's closing return writes nothing.
+      if (const blockFrame* fn = innermostFunction(); fn != nullptr && fn->entry) return Error();
+    }
+    written = true;
+    if (isFunctionHeader(line.tokens, S)) {
+      return untranslated(line, Error::New("a function whose body is a conditional value has no counterpart in the "
+                                           "canonical text"));
+    }
+    const LiftSlots slots = liftSlots(line, S, t);
+    for (std::size_t k = 0; k < slots.spans.size(); ++k) {
+      const auto& [begin, end] = slots.spans[k];
+      std::vector<Lexeme> value(t.begin() + static_cast<std::ptrdiff_t>(begin),
+                                t.begin() + static_cast<std::ptrdiff_t>(end));
+      auto found = wholeConditional(source_, value);
+      if (!found.ok()) return untranslated(line, found.error());
+      if (!found.value()) continue;
+      if (k > 0 && slots.printOpen < 0 && slots.spans[k - 1].second < begin) {
+        // A later declarator of several: each is written as a statement
+        // of its own, in order.
+        auto split = splitDeclarators(source_, AnalysedTokens(line.tokens));
+        if (split.ok() && !split.value().empty()) {
+          written = false;
+          return Error();
+        }
+      }
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i >= begin && i < end) continue;
+        if (!IsDelimiter(t[i], "(") || static_cast<int>(i) == slots.printOpen || i == 0) continue;
+        const Lexeme& before = t[i - 1];
+        if (before.Class == TokenIdentifier || IsDelimiter(before, ")") || IsDelimiter(before, "]") ||
+            (before.Class == TokenOperator && before.Text == "!")) {
+          return untranslated(line, Error::New("a statement that chooses a value by a condition calls something "
+                                               "besides, which the choice would reorder"));
+        }
+      }
+      return liftConditional(line, t, begin, end, *found.value());
+    }
+    return untranslated(line, Error::New("a conditional value is translated only as the whole value of an "
+                                         "assignment, of a return or of a printed argument"));
+  }
+
+  // The statement `t` with the tokens [begin, end) replaced by `value`, as
+  // a line one level inside `line`.
+  sourceLine liftedLine(const sourceLine& line, const std::vector<Lexeme>& t, std::size_t begin, std::size_t end,
+                        const std::vector<Lexeme>& value) const {
+    sourceLine out;
+    out.tokens.assign(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(begin));
+    out.tokens.insert(out.tokens.end(), value.begin(), value.end());
+    out.tokens.insert(out.tokens.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
+    out.text = out.trim = joinTokenText(out.tokens, 0, out.tokens.size());
+    out.indent = line.indent + 1;
+    out.start = line.start;
+    return out;
+  }
+
+  Error liftConditional(const sourceLine& line, const std::vector<Lexeme>& t, std::size_t begin, std::size_t end,
+                        const ConditionalValue& v) {
+    if (conditionalMarker(source_, v.condition) >= 0) {
+      return untranslated(line, Error::New("a conditional value inside a condition has no counterpart in the "
+                                           "canonical text"));
+    }
+    if (liftDepth_ >= kMaxLiftDepth) {
+      return untranslated(line, Errorf("conditional values are nested deeper than %d levels",
+                                       static_cast<int64_t>(kMaxLiftDepth)));
+    }
+    if (++lifts_ > kMaxLifts) {
+      return untranslated(line, Errorf("the statement chooses among more than %d values",
+                                       static_cast<int64_t>(kMaxLifts)));
+    }
+    const int at = t[begin].Start;
+    const std::string condition = E(joinTokenText(v.condition, 0, v.condition.size()));
+    if (pending_) return untranslated(line, pending_);
+    std::vector<Lexeme> header{madeLexeme(TokenIdentifier, "if", at), madeLexeme(TokenDelimiter, "(", at)};
+    header.insert(header.end(), v.condition.begin(), v.condition.end());
+    header.push_back(madeLexeme(TokenDelimiter, ")", at));
+    header.push_back(madeLexeme(TokenDelimiter, "{", at));
+    const int node = appendAction(ActionIf, "if (" + condition + ") {", line.start, std::move(header));
+    push(line, semanticFrame(node));
+    ++liftDepth_;
+    Error failed = Statement(liftedLine(line, t, begin, end, v.yes));
+    if (!failed) {
+      popFrame();
+      if (!output.empty() && output.back() == "}") {
+        output.pop_back();
+        events.pop_back();
+      }
+      const int other = appendAction(ActionElse, "} else {", line.start, {madeLexeme(TokenIdentifier, "else", at)});
+      nodes[static_cast<std::size_t>(other)].Parent = node;
+      nodes[static_cast<std::size_t>(other)].Branch = "else";
+      push(line, semanticFrame(other));
+      failed = Statement(liftedLine(line, t, begin, end, v.no));
+      if (!failed) popFrame();
+    }
+    --liftDepth_;
+    lastClosedIf_ = -1;
+    return failed;
+  }
+
   // One statement; a "?" operator left in its R text (an optional-chaining
   // or try operator, a conditional without its ":") has no R meaning.
   Error Statement(const sourceLine& line) {
     const std::size_t before = nodes.size();
+    if (liftDepth_ == 0) lifts_ = 0;
     pending_ = Error();
     QM_TRY(statementBody(line));
     if (pending_) return untranslated(line, pending_);
@@ -1015,6 +1216,11 @@ class canonicalRun {
       }
     }
     if (S.empty() || (S == "pass" && language_ == LanguageId::Python)) return Error();
+    {
+      bool written = false;
+      QM_TRY(conditionalStatement(line, S, written));
+      if (written) return Error();
+    }
     const std::string L = LowerText(S);
     const int start = line.start;
 
@@ -1139,8 +1345,7 @@ class canonicalRun {
       auto split = splitDeclarators(source_, AnalysedTokens(tokens));
       if (!split.ok()) return untranslated(line, split.error());
       if (!split.value().empty()) {
-        declarators(line, split.value());
-        return Error();
+        return declarators(line, split.value());
       }
       auto parallel = splitParallelAssignment(source_, AnalysedTokens(tokens));
       if (!parallel.ok()) return untranslated(line, parallel.error());
@@ -1206,6 +1411,12 @@ class canonicalRun {
   std::string tuplePrefix_;
   std::set<std::string> goSlices_;
   std::string_view code_;
+  // Conditional values lifted out of the current source statement, and
+  // the nesting of the lift under way.
+  static constexpr int kMaxLiftDepth = 16;
+  static constexpr int kMaxLifts = 64;
+  int lifts_ = 0;
+  int liftDepth_ = 0;
 };
 
 Matrix TokenRoleMatrix(const std::vector<Lexeme>& lexemes) {

@@ -63,8 +63,12 @@ std::string canonicalActionName(const Vector& action);
 // meaning the canonical text cannot keep (a declarator or parallel
 // assignment target that is no name, value counts that differ, a "?" with
 // no R counterpart, a print format without exact counterpart, a text "+"
-// mixed with other operators) "statement at line %d left untranslated:
-// %q: %w".
+// mixed with other operators, a conditional value that is not the whole
+// value of an assignment, a return or a printed argument, conditional
+// values nested deeper than 16 levels or choosing among more than 64
+// values in one statement) "statement at line %d left untranslated: %q:
+// %w". A statement whose value is conditional is written as an if
+// statement running it with either value.
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view code);
 
 }  // namespace qm::matrixir

@@ -3,6 +3,7 @@
 // make the run fail with an error that names the statement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +88,37 @@ void ExpectKept(const Kept& c) {
   ASSERT_TRUE(p.ok()) << c.language << ": " << c.code << p.error().Text();
   EXPECT_EQ(p.value().R, c.r) << c.language << ": " << c.code;
   EXPECT_EQ(Joined(Statements(p.value()), "\n"), c.events) << c.language << ": " << c.code;
+}
+
+// The statement-level trees indented two blanks for each enclosing
+// statement event; a plain else is written "else".
+std::vector<std::string> Nested(const CanonicalProgram& p) {
+  std::set<int64_t> held;
+  for (const auto& e : p.SemanticEvents) {
+    for (const auto& r : e.Roles) held.insert(r.ChildNodeID);
+  }
+  const auto& events = p.SemanticEvents;
+  std::vector<std::string> out;
+  for (const auto& e : events) {
+    if (held.count(e.ID) > 0) continue;
+    int depth = 0;
+    for (int64_t id = e.ParentID; id >= 0 && id < static_cast<int64_t>(events.size()) && depth < 64;
+         id = events[static_cast<std::size_t>(id)].ParentID) {
+      ++depth;
+    }
+    auto branch = e.Fields.find("branch");
+    const bool plainElse = branch != e.Fields.end() && branch->second == "else" && e.Roles.empty();
+    out.push_back(std::string(static_cast<std::size_t>(2 * depth), ' ') + (plainElse ? "else" : Tree(events, e.ID)));
+  }
+  return out;
+}
+
+// As ExpectKept, the events checked with their nesting.
+void ExpectNested(const Kept& c) {
+  auto p = Canonicalize(c.language, c.code);
+  ASSERT_TRUE(p.ok()) << c.language << ": " << c.code << p.error().Text();
+  EXPECT_EQ(p.value().R, c.r) << c.language << ": " << c.code;
+  EXPECT_EQ(Joined(Nested(p.value()), "\n"), c.events) << c.language << ": " << c.code;
 }
 
 void ExpectRefused(const Refused& c) {
@@ -383,8 +415,11 @@ func main() {
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
-// c ? a : b is R's conditional value; the events hold condition,
-// consequent and alternate. A "?" with no R meaning fails the run.
+// A conditional value that is the whole value of an assignment or
+// declarator, of a return or of a printed argument runs the statement once
+// with either value: an if statement whose branches assign (return, print)
+// each value, in the R text and the events alike. A conditional branch
+// nests; a later declarator reads the ones before it.
 TEST(CanonFidelity, ConditionalValueBecomesIfElse) {
   const Kept kept[] = {
       {"c",
@@ -396,24 +431,52 @@ TEST(CanonFidelity, ConditionalValueBecomesIfElse) {
 }
 )~",
        R"~(total <- 12
-m <- if (total > 10) total else -total
-print(if (m > 0) m else 0)
+if (total > 10) {
+m <- total
+} else {
+m <- -total
+}
+if (m > 0) {
+print(m)
+} else {
+print(0)
+}
 )~",
        R"~(unknown()
 assign(target:total value:12)
-assign(target:m value:binary[operator=?:](condition:(> total 10) consequent:total alternate:unary[operator=-](operand:total)))
-call(callee:print argument:binary[operator=?:](condition:(> m 0) consequent:m alternate:0)))~"},
+if(condition:(> total 10))
+  assign(target:m value:total)
+  else
+    assign(target:m value:unary[operator=-](operand:total))
+if(condition:(> m 0))
+  call(callee:print argument:m)
+  else
+    call(callee:print argument:0))~"},
       {"cpp",
        R"~(int sign(int v) {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 )~",
        R"~(sign <- function(v) {
-return(if (v > 0) 1 else (if (v < 0) -1 else 0))
+if (v > 0) {
+return(1)
+} else {
+if (v < 0) {
+return(-1)
+} else {
+return(0)
+}
+}
 }
 )~",
        R"~(closure[name=sign](parameter:v)
-return(value:binary[operator=?:](condition:(> v 0) consequent:1 alternate:binary[operator=?:](condition:(< v 0) consequent:unary[operator=-](operand:1) alternate:0))))~"},
+  if(condition:(> v 0))
+    return(value:1)
+    else
+      if(condition:(< v 0))
+        return(value:unary[operator=-](operand:1))
+        else
+          return(value:0))~"},
       {"java",
        R"~(public class Main {
     public static void main(String[] args) {
@@ -424,13 +487,27 @@ return(value:binary[operator=?:](condition:(> v 0) consequent:1 alternate:binary
 }
 )~",
        R"~(t <- 7
-s <- if (t > 0) ((if (t > 5) 2 else 1)) else 0
+if (t > 0) {
+if (t > 5) {
+s <- 2
+} else {
+s <- 1
+}
+} else {
+s <- 0
+}
 print(s)
 )~",
        R"~(unknown()
 unknown()
 assign(target:t value:7)
-assign(target:s value:binary[operator=?:](condition:(> t 0) consequent:binary[operator=?:](condition:(> t 5) consequent:2 alternate:1) alternate:0))
+if(condition:(> t 0))
+  if(condition:(> t 5))
+    assign(target:s value:2)
+    else
+      assign(target:s value:1)
+  else
+    assign(target:s value:0)
 call(callee:print argument:s))~"},
       {"csharp",
        R"~(class Program {
@@ -441,33 +518,388 @@ call(callee:print argument:s))~"},
 }
 )~",
        R"~(t <- 4
-even <- if ((t - trunc(t / 2) * 2) == 0) TRUE else FALSE
+if ((t - trunc(t / 2) * 2) == 0) {
+even <- TRUE
+} else {
+even <- FALSE
+}
 )~",
        R"~(unknown()
 unknown()
 assign(target:t value:4)
-assign(target:even value:binary[operator=?:](condition:(== (%{numeric.rem.trunc} t 2) 0) consequent:TRUE alternate:FALSE)))~"},
+if(condition:(== (%{numeric.rem.trunc} t 2) 0))
+  assign(target:even value:TRUE)
+  else
+    assign(target:even value:FALSE))~"},
       {"swift",
        R"~(let t = 3
 let big = t > 2 ? "big" : "small"
 )~",
        R"~(t <- 3
-big <- if (t > 2) "big" else "small"
+if (t > 2) {
+big <- "big"
+} else {
+big <- "small"
+}
 )~",
        R"~(assign(target:t value:3)
-assign(target:big value:binary[operator=?:](condition:(> t 2) consequent:"big" alternate:"small")))~"},
+if(condition:(> t 2))
+  assign(target:big value:"big")
+  else
+    assign(target:big value:"small"))~"},
       {"julia",
        R"~(t = 3
 s = t > 2 ? t * 2 : t
 )~",
        R"~(t <- 3
-s <- if (t > 2) t * 2 else t
+if (t > 2) {
+s <- t * 2
+} else {
+s <- t
+}
 )~",
        R"~(assign(target:t value:3)
-assign(target:s value:binary[operator=?:](condition:(> t 2) consequent:(* t 2) alternate:t)))~"},
+if(condition:(> t 2))
+  assign(target:s value:(* t 2))
+  else
+    assign(target:s value:t))~"},
+      {"c",
+       R"~(int main() {
+    int a = 2, b = 9;
+    int lo = a < b ? a : b, hi = lo > 1 ? b : a;
+    printf("%d %d\n", lo, a > 1 ? hi : 0);
+    return 0;
+}
+)~",
+       R"~(a <- 2
+b <- 9
+if (a < b) {
+lo <- a
+if (lo > 1) {
+hi <- b
+} else {
+hi <- a
+}
+} else {
+lo <- b
+if (lo > 1) {
+hi <- b
+} else {
+hi <- a
+}
+}
+if (a > 1) {
+print(paste0(lo, " ", hi))
+} else {
+print(paste0(lo, " ", 0))
+}
+)~",
+       R"~(unknown()
+assign(target:a value:2)
+assign(target:b value:9)
+if(condition:(< a b))
+  assign(target:lo value:a)
+  if(condition:(> lo 1))
+    assign(target:hi value:b)
+    else
+      assign(target:hi value:a)
+  else
+    assign(target:lo value:b)
+    if(condition:(> lo 1))
+      assign(target:hi value:b)
+      else
+        assign(target:hi value:a)
+if(condition:(> a 1))
+  call(callee:print argument:call(callee:paste0 argument:lo argument:" " argument:hi))
+  else
+    call(callee:print argument:call(callee:paste0 argument:lo argument:" " argument:0)))~"},
   };
-  for (const Kept& c : kept) ExpectKept(c);
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+// The if expressions of R, Kotlin and Zig (if (c) a else b), Rust and Swift
+// (if c { a } else { b }), Python (a if c else b) and Nim (if c: a elif d:
+// b else: e) keep both branches the same way.
+TEST(CanonFidelity, IfExpressionsKeepBothBranches) {
+  const Kept kept[] = {
+      {"r",
+       R"~(total <- 12
+m <- if (total > 10) total else -total
+print(if (m > 20) "big" else "small")
+)~",
+       R"~(total <- 12
+if (total > 10) {
+m <- total
+} else {
+m <- -total
+}
+if (m > 20) {
+print("big")
+} else {
+print("small")
+}
+)~",
+       R"~(assign(target:total value:12)
+if(condition:(> total 10))
+  assign(target:m value:total)
+  else
+    assign(target:m value:unary[operator=-](operand:total))
+if(condition:(> m 20))
+  call(callee:print argument:"big")
+  else
+    call(callee:print argument:"small"))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val t = 7
+    val s = if (t > 5) t * 2 else if (t > 2) t else 0
+    println(s)
+}
+)~",
+       R"~(t <- 7
+if (t > 5) {
+s <- t * 2
+} else {
+if (t > 2) {
+s <- t
+} else {
+s <- 0
+}
+}
+print(s)
+)~",
+       R"~(unknown()
+assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:s value:(* t 2))
+  else
+    if(condition:(> t 2))
+      assign(target:s value:t)
+      else
+        assign(target:s value:0)
+call(callee:print argument:s))~"},
+      {"rust",
+       R"~(fn main() {
+    let t = 7;
+    let s = if t > 5 { t * 2 } else { t - 1 };
+    println!("{}", s);
+}
+)~",
+       R"~(t <- 7
+if (t > 5) {
+s <- t * 2
+} else {
+s <- t - 1
+}
+print(s)
+)~",
+       R"~(unknown()
+assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:s value:(* t 2))
+  else
+    assign(target:s value:(- t 1))
+call(callee:print argument:s))~"},
+      {"python",
+       R"~(t = 7
+s = t * 2 if t > 5 else t - 1
+print("big" if s > 10 else "small")
+
+def sign(v):
+    return 1 if v > 0 else -1 if v < 0 else 0
+)~",
+       R"~(t <- 7
+if (t > 5) {
+s <- t * 2
+} else {
+s <- t - 1
+}
+if (s > 10) {
+print("big")
+} else {
+print("small")
+}
+sign <- function(v) {
+if (v > 0) {
+return(1)
+} else {
+if (v < 0) {
+return(-1)
+} else {
+return(0)
+}
+}
+}
+)~",
+       R"~(assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:s value:(* t 2))
+  else
+    assign(target:s value:(- t 1))
+if(condition:(> s 10))
+  call(callee:print argument:"big")
+  else
+    call(callee:print argument:"small")
+closure[name=sign](parameter:v)
+  if(condition:(> v 0))
+    return(value:1)
+    else
+      if(condition:(< v 0))
+        return(value:unary[operator=-](operand:1))
+        else
+          return(value:0))~"},
+      {"swift",
+       R"~(let t = 7
+let s = if t > 5 { t * 2 } else { t - 1 }
+print(t > 5 ? "big" : "small")
+)~",
+       R"~(t <- 7
+if (t > 5) {
+s <- t * 2
+} else {
+s <- t - 1
+}
+if (t > 5) {
+print("big")
+} else {
+print("small")
+}
+)~",
+       R"~(assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:s value:(* t 2))
+  else
+    assign(target:s value:(- t 1))
+if(condition:(> t 5))
+  call(callee:print argument:"big")
+  else
+    call(callee:print argument:"small"))~"},
+      {"nim",
+       R"~(let t = 7
+let s = if t > 5: t * 2 elif t > 2: t else: 0
+echo s
+)~",
+       R"~(t <- 7
+if (t > 5) {
+s <- t * 2
+} else {
+if (t > 2) {
+s <- t
+} else {
+s <- 0
+}
+}
+print(s)
+)~",
+       R"~(assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:s value:(* t 2))
+  else
+    if(condition:(> t 2))
+      assign(target:s value:t)
+      else
+        assign(target:s value:0)
+call(callee:print argument:s))~"},
+      {"zig",
+       R"~(pub fn main() void {
+    const t = 7;
+    const s = if (t > 5) t * 2 else t - 1;
+    _ = s;
+}
+)~",
+       R"~(t <- 7
+if (t > 5) {
+s <- t * 2
+} else {
+s <- t - 1
+}
+_ <- s
+)~",
+       R"~(unknown()
+assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:s value:(* t 2))
+  else
+    assign(target:s value:(- t 1))
+assign(target:_ value:s))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+// A conditional value anywhere else (inside a larger expression, in a
+// condition, beside a call the choice would reorder), without else, with a
+// block of statements, a pattern or a capture as a branch, and a "?" with no
+// R meaning leave the statement untranslated.
+TEST(CanonFidelity, OtherConditionalValuesAreRefused) {
   const Refused refused[] = {
+      {"r", R"~(t <- 7
+m <- if (t > 5) 1
+)~", R"~(statement at line 2 left untranslated: "m <- if (t > 5) 1": the conditional value "if (t > 5) 1" has no else)~"},
+      {"r", R"~(t <- 7
+m <- 1 + if (t > 5) 1 else 2
+)~", R"~(statement at line 2 left untranslated: "m <- 1 + if (t > 5) 1 else 2": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"python", R"~(t = 7
+s = 1 + (2 if t else 3)
+)~", R"~(statement at line 2 left untranslated: "s = 1 + (2 if t else 3)": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"python", R"~(v = [1, -2]
+xs = [a if a > 0 else 0 for a in v]
+)~", R"~(statement at line 2 left untranslated: "xs = [a if a > 0 else 0 for a in v]": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"python", R"~(t = 7
+print(abs(t), 1 if t else 2)
+)~", R"~(statement at line 2 left untranslated: "print(abs(t), 1 if t else 2)": a statement that chooses a value by a condition calls something besides, which the choice would reorder)~"},
+      {"c", R"~(int main() {
+    int t = 1;
+    if (t > 0 ? 1 : 0) {
+        t = 2;
+    }
+    return 0;
+}
+)~", R"~(statement at line 3 left untranslated: "if (t > 0 ? 1 : 0) {": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"julia", R"~(t = 3
+s = if t > 2 t else 0 end
+)~", R"~(statement at line 2 left untranslated: "s = if t > 2 t else 0 end": the if block "if t > 2 t else 0 end" is used as a value)~"},
+      {"rust", R"~(fn main() {
+    let t = 7;
+    let s = if t > 5 { let u = t; u } else { 0 };
+}
+)~", R"~(statement at line 3 left untranslated: "let s = if t > 5 { let u = t; u } else { 0 }": the branch "{ let u = t; u }" of a conditional value is no single value)~"},
+      {"rust", R"~(fn main() {
+    let t = 7;
+    let s = if let Some(x) = t { x } else { 0 };
+}
+)~", R"~(statement at line 3 left untranslated: "let s = if let Some(x) = t { x } else { 0 }": the conditional value "if let Some(x) = t { x } else { 0 }" binds a pattern)~"},
+      {"kotlin", R"~(fun main() {
+    val t = 7
+    val s = maxOf(if (t > 5) 1 else 2, 3)
+}
+)~", R"~(statement at line 3 left untranslated: "val s = maxOf(if (t > 5) 1 else 2, 3)": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"zig", R"~(pub fn main() void {
+    const v = if (opt) |x| x else 0;
+}
+)~", R"~(statement at line 2 left untranslated: "const v = if (opt) |x| x else 0": the conditional value "if (opt) |x| x else 0" binds a capture)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        int t = 7;
+        int s = (t > 5 ? t : 0) + 1;
+    }
+}
+)~", R"~(statement at line 4 left untranslated: "int s = (t > 5 ? t : 0) + 1": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"python", R"~(t = 7
+f = lambda x: 1 if x else 2
+)~", R"~(statement at line 2 left untranslated: "f = lambda x: 1 if x else 2": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+      {"kotlin", R"~(fun sign(v: Int) = if (v > 0) 1 else -1
+)~", R"~(statement at line 1 left untranslated: "fun sign(v: Int) = if (v > 0) 1 else -1": a function whose body is a conditional value has no counterpart in the canonical text)~"},
+      {"csharp", R"~(class P {
+    static void Main() {
+        Func<int, int> f = x => x > 0 ? 1 : 0;
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Func<int, int> f = x => x > 0 ? 1 : 0": a function whose body is a conditional value has no counterpart in the canonical text)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        IntUnaryOperator f = x -> x > 0 ? 1 : 0;
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "IntUnaryOperator f = x -> x > 0 ? 1 : 0": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
       {"swift", R"~(let n = name?.count
 )~", R"~(statement at line 1 left untranslated: "let n = name?.count": the operator "?" has no counterpart in the canonical text)~"},
       {"kotlin", R"~(fun main() {
@@ -480,6 +912,33 @@ assign(target:s value:binary[operator=?:](condition:(> t 2) consequent:(* t 2) a
 )~", R"~(statement at line 2 left untranslated: "let v = parse(s)?": the operator "?" has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Lifting is bounded: conditional values nested deeper than 16 levels, or a
+// statement choosing among more than 64 values, fail the run.
+TEST(CanonFidelity, ConditionalLiftingIsBounded) {
+  std::string chain = "int main() {\n    int t = 3;\n    int s = ";
+  for (int i = 0; i < 17; ++i) chain += "t == " + std::to_string(i) + " ? " + std::to_string(i) + " : ";
+  chain += "99;\n    return 0;\n}\n";
+  auto deep = Canonicalize("c", chain);
+  ASSERT_FALSE(deep.ok());
+  EXPECT_NE(deep.error().Text().find("conditional values are nested deeper than 16 levels"), std::string::npos)
+      << deep.error().Text();
+  std::string wide = "t = 3\nprint(";
+  for (int i = 0; i < 7; ++i) wide += std::string(i > 0 ? ", " : "") + "1 if t > " + std::to_string(i) + " else 0";
+  wide += ")\n";
+  auto many = Canonicalize("python", wide);
+  ASSERT_FALSE(many.ok());
+  EXPECT_NE(many.error().Text().find("the statement chooses among more than 64 values"), std::string::npos)
+      << many.error().Text();
+  // Six conditional values are still written: 63 if statements of three
+  // lines each around the 64 prints.
+  std::string six = "t = 3\nprint(";
+  for (int i = 0; i < 6; ++i) six += std::string(i > 0 ? ", " : "") + "1 if t > " + std::to_string(i) + " else 0";
+  six += ")\n";
+  auto written = Canonicalize("python", six);
+  ASSERT_TRUE(written.ok()) << written.error().Text();
+  EXPECT_EQ(std::count(written.value().R.begin(), written.value().R.end(), '\n'), 1 + 63 * 3 + 64);
 }
 
 // An update in place (x += a, x++, x //= 2) has the events of the

@@ -32,4 +32,6 @@ fun main() {
     val xs: List<Int> = listOf(p, r)
     println("r=" + r)
     println("p=$p, next ${p + 1}")
+    val sign = if (r > 0) 1 else if (r < 0) -1 else 0
+    println(if (sign > 0) "up" else "down")
 }

@@ -22,3 +22,5 @@ echo add(x, y)
 var (p, q) = (5, 2)
 (p, q) = (q, p)
 echo p, " ", q
+let big = if p > q: p elif p == q: 0 else: q
+echo big

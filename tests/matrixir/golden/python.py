@@ -34,3 +34,5 @@ print(p / q, p // q)
 name = "ab"
 print(name + "!")
 print(f"p={p} q={q}")
+big = p if p > q else q
+print("big" if big > 3 else "small")

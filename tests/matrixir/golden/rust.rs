@@ -30,4 +30,6 @@ fn main() {
     println!("{} {}", p, q);
     let r = (p - 9) / q;
     let pair: Vec<i64> = vec![p, q];
+    let big = if p > q { p } else { q };
+    println!("{}", if big > 3 { "big" } else { "small" });
 }

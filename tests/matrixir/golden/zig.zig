@@ -30,4 +30,6 @@ pub fn main() void {
     var p: i32 = 5;
     p += 2;
     std.debug.print("{d} {d}\n", .{ p, p + 1 });
+    const big = if (p > 3) p else 3;
+    std.debug.print("{d}\n", .{big});
 }
