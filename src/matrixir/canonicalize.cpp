@@ -86,6 +86,44 @@ bool IsDelimiter(const Lexeme& t, std::string_view text) { return t.Class == Tok
 bool OpensBracket(const Lexeme& t) { return IsDelimiter(t, "(") || IsDelimiter(t, "[") || IsDelimiter(t, "{"); }
 bool ClosesBracket(const Lexeme& t) { return IsDelimiter(t, ")") || IsDelimiter(t, "]") || IsDelimiter(t, "}"); }
 
+// What in a Python statement the canonical text and its events cannot hold:
+// a membership test ("in" that no "for" at its bracket level binds, "not
+// in"), an identity test ("is", "is not") or a slice (a ":" directly inside
+// "[...]"). The first one found is named; "" when there is none.
+std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
+  auto word = [](const Lexeme& x, std::string_view w) {
+    return (x.Class == TokenIdentifier || x.Class == TokenOperator) && x.Text == w;
+  };
+  std::vector<char> open{' '};    // the brackets open at each token
+  std::vector<int> loops{0};      // the "for"s awaiting their "in", per level
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Lexeme& x = t[i];
+    if (x.Class == TokenDelimiter && (x.Text == "(" || x.Text == "[" || x.Text == "{")) {
+      open.push_back(x.Text[0]);
+      loops.push_back(0);
+      continue;
+    }
+    if (x.Class == TokenDelimiter && (x.Text == ")" || x.Text == "]" || x.Text == "}")) {
+      if (open.size() > 1) {
+        open.pop_back();
+        loops.pop_back();
+      }
+      continue;
+    }
+    if ((x.Text == ":" || x.Text == "::") && x.Class != TokenString && open.back() == '[') return "a slice";
+    if (word(x, "for")) ++loops.back();
+    if (word(x, "in")) {
+      if (loops.back() > 0) {
+        --loops.back();
+        continue;
+      }
+      return i > 0 && word(t[i - 1], "not") ? "the operator \"not in\"" : "the operator \"in\"";
+    }
+    if (word(x, "is")) return i + 1 < t.size() && word(t[i + 1], "not") ? "the operator \"is not\"" : "the operator \"is\"";
+  }
+  return {};
+}
+
 // for NAME in range(...): the name and the tokens of each argument.
 bool PythonRangeCall(const std::vector<Lexeme>& t, std::string& name, std::vector<std::vector<Lexeme>>& args) {
   std::size_t n = t.size();
@@ -1169,6 +1207,9 @@ class canonicalRun {
             (t[i - 1].Class == TokenIdentifier || IsDelimiter(t[i - 1], ")") || IsDelimiter(t[i - 1], "]"))) {
           return untranslated(line, Error::New("a negative index counts from the end of the list"));
         }
+      }
+      if (const std::string form = PythonUnheldForm(significant(AnalysedTokens(t))); !form.empty()) {
+        return untranslated(line, Error::New(form + " has no counterpart in the canonical text"));
       }
     }
     for (std::size_t i = before; i < nodes.size(); ++i) {

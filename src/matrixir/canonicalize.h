@@ -66,7 +66,8 @@ std::string canonicalActionName(const Vector& action);
 // mixed with other operators, a conditional value that is not the whole
 // value of an assignment, a return or a printed argument, conditional
 // values nested deeper than 16 levels or choosing among more than 64
-// values in one statement) "statement at line %d left untranslated: %q:
+// values in one statement, a Python membership or identity test or slice)
+// "statement at line %d left untranslated: %q:
 // %w". A statement whose value is conditional is written as an if
 // statement running it with either value.
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view code);

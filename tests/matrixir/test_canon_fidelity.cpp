@@ -914,6 +914,62 @@ f = lambda x: 1 if x else 2
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+// Python's membership and identity tests and its slices have no
+// counterpart in the canonical text or its events: the statement is left
+// untranslated. The "in" of a loop or a comprehension, a dictionary's ":" and
+// a lambda's are none of these.
+TEST(CanonFidelity, PythonMembershipIdentityAndSlicesAreRefused) {
+  const Refused refused[] = {
+      {"python", R"~(xs = [1, 2, 3]
+if 5 in xs:
+    print("yes")
+)~", R"~(statement at line 2 left untranslated: "if 5 in xs:": the operator "in" has no counterpart in the canonical text)~"},
+      {"python", R"~(xs = [1, 2, 3]
+ok = 5 not in xs
+print(ok)
+)~", R"~(statement at line 2 left untranslated: "ok = 5 not in xs": the operator "not in" has no counterpart in the canonical text)~"},
+      {"python", R"~(x = None
+if x is None:
+    print("none")
+)~", R"~(statement at line 2 left untranslated: "if x is None:": the operator "is" has no counterpart in the canonical text)~"},
+      {"python", R"~(x = 3
+if x is not None:
+    print(x)
+)~", R"~(statement at line 2 left untranslated: "if x is not None:": the operator "is not" has no counterpart in the canonical text)~"},
+      {"python", R"~(xs = [1, 2, 3]
+ok = [x for x in xs if x not in (2, 3)]
+)~", R"~(statement at line 2 left untranslated: "ok = [x for x in xs if x not in (2, 3)]": the operator "not in" has no counterpart in the canonical text)~"},
+      {"python", R"~(xs = [1, 2, 3, 4]
+print(xs[:2])
+print(xs[1:3])
+s = "hello"
+print(s[1:])
+print(s[:3])
+)~", R"~(statement at line 2 left untranslated: "print(xs[:2])": a slice has no counterpart in the canonical text)~"},
+      {"python", R"~(xs = [1, 2, 3, 4]
+print(xs[::2])
+)~", R"~(statement at line 2 left untranslated: "print(xs[::2])": a slice has no counterpart in the canonical text)~"},
+      {"python", R"~(s = "hello"
+print(s[1:])
+)~", R"~(statement at line 2 left untranslated: "print(s[1:])": a slice has no counterpart in the canonical text)~"},
+      {"python", R"~(xs = [1, 2, 3]
+print(3 in xs)
+)~", R"~(statement at line 2 left untranslated: "print(3 in xs)": the operator "in" has no counterpart in the canonical text)~"},
+      {"python", R"~(def first(x):
+    return x[1:] if x is not None else None
+)~", R"~(statement at line 2 left untranslated: "return x[1:]": a slice has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+  const char* const kept[] = {
+      "xs = [1, 2]\nys = [x * 2 for x in xs]\nfor a in xs:\n    print(a)\n",
+      "xs = [1, 2]\nzs = [a for a in xs for b in xs if a > b]\nd = {1: 2}\nf = lambda v: v + 1\nprint(xs[0])\n",
+  };
+  for (const char* code : kept) {
+    auto p = Canonicalize("python", code);
+    EXPECT_TRUE(p.ok()) << code << p.error().Text();
+  }
+}
+
 // Lifting is bounded: conditional values nested deeper than 16 levels, or a
 // statement choosing among more than 64 values, fail the run.
 TEST(CanonFidelity, ConditionalLiftingIsBounded) {
