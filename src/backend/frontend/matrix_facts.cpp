@@ -107,8 +107,10 @@ bool isBranchEvent(const CanonicalSemanticEvent& e) {
 
 bool isBareElse(const CanonicalSemanticEvent& e) { return isBranchEvent(e) && e.Roles.empty(); }
 
+// The events that stand for lines writing nothing: the entry function's
+// header, a class wrapping the program, an empty module statement.
 bool isPlaceholderEvent(const CanonicalSemanticEvent& e) {
-  if (e.Action == "skip") return true;
+  if (e.Action == "skip" || (e.Action == "object" && e.Roles.empty())) return true;
   return e.Action == "module" && e.Roles.empty() && e.Operands.empty() && e.Bindings.empty() && e.Symbols.empty() &&
          e.Fields.empty();
 }

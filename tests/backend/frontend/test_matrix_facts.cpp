@@ -163,6 +163,21 @@ TEST(MatrixFacts, NodesOfEvents) {
   EXPECT_EQ(b.facts.Sources[2].Span.File, "python");
 }
 
+// A class that only wraps the program (Java's and C#'s class around main)
+// writes nothing, as the entry function's header does: a placeholder, not
+// an expression no target can write.
+TEST(MatrixFacts, ClassWrapperIsAPlaceholder) {
+  Built b = Make({
+      Ev(0, "unknown", {}, {}, -1, "object"),
+      Ev(1, "unknown", {}, {}, -1, "skip"),
+      Ev(2, "literal", {{"literal_kind", "number"}, {"value", "2"}}),
+  }, "java");
+  ASSERT_FALSE(b.err) << b.err.Text();
+  EXPECT_EQ(NodeOf(b.facts, 1)->StructuralKind, "ModuleDecl");
+  EXPECT_EQ(NodeOf(b.facts, 2)->StructuralKind, "ModuleDecl");
+  EXPECT_EQ(Field(b.facts, 1, "operation").find("unsupported."), std::string::npos);
+}
+
 TEST(MatrixFacts, LoopAndAssignmentNames) {
   std::vector<CanonicalSemanticEvent> events = {
       Ev(0, "identifier", {{"name", "i"}}),
