@@ -24,6 +24,7 @@
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_projection.h"
 #include "../semantic/tree_builders.h"
+#include "derived_calls.h"
 
 namespace qm::rewritefix {
 
@@ -126,50 +127,9 @@ inline UniversalASTDocument WithDerived(SemanticDocument document, std::string k
 // of `name` become calls of the derived primitive `kind`: the callee name
 // is taken out with its relations and the operands lose their effects.
 inline UniversalASTDocument FrontendWithDerived(std::string_view source, std::string_view name, std::string kind) {
-  auto program = LowerMatrixLanguage("r", source);
-  EXPECT_TRUE(program.ok()) << program.error().Text();
-  if (!program.ok()) return {};
-  UniversalASTDocument u = *(*program)->UniversalAST;
-  std::vector<int64_t> callees;
-  std::vector<int64_t> calls;
-  for (const auto& r : u.Relations) {
-    if (r.Kind != "syntax.child") continue;
-    auto role = r.Attributes.find("role");
-    if (role == r.Attributes.end() || role->second.text() != "value") continue;
-    for (const auto& node : u.Nodes) {
-      auto n = node.Fields.find("name");
-      if (std::to_string(node.ID) == r.To.ID && n != node.Fields.end() && n->second.text() == name) {
-        callees.push_back(node.ID);
-        calls.push_back(r.From);
-      }
-    }
-  }
-  auto gone = [&](int64_t id) { return std::find(callees.begin(), callees.end(), id) != callees.end(); };
-  std::erase_if(u.Relations, [&](const UniversalASTRelation& r) {
-    return gone(r.From) || (r.To.Domain == "node" && gone(std::stoll(r.To.ID)));
-  });
-  std::erase_if(u.Nodes, [&](const UniversalASTNode& n) { return gone(n.ID); });
-  std::erase_if(u.ContractRefs, [&](const SemanticContractReference& r) { return gone(r.NodeID); });
-  std::vector<int64_t> operands;
-  for (const auto& r : u.Relations) {
-    if (r.Kind == "syntax.child" && std::find(calls.begin(), calls.end(), r.From) != calls.end()) {
-      operands.push_back(std::stoll(r.To.ID));
-    }
-  }
-  for (auto& node : u.Nodes) {
-    if (std::find(calls.begin(), calls.end(), node.ID) != calls.end()) {
-      node.Fields["kind"] = json::Value::String(kind);
-      node.Fields.erase("callee");
-      node.Fields.erase("value");
-      node.Fields.erase("effects");
-    }
-    if (std::find(operands.begin(), operands.end(), node.ID) != operands.end()) node.Fields.erase("effects");
-  }
-  std::erase_if(u.Relations, [&](const UniversalASTRelation& r) {
-    return r.Kind == "effect.has" && (std::find(calls.begin(), calls.end(), r.From) != calls.end() ||
-                                      std::find(operands.begin(), operands.end(), r.From) != operands.end());
-  });
-  return u;
+  auto document = FrontendDocumentWithDerived(source, name, kind);
+  EXPECT_TRUE(document.ok()) << document.error().Text();
+  return document.ok() ? std::move(document).value() : UniversalASTDocument{};
 }
 
 // The calls of a primitive given the structural kind of a call ("CallExpr"):

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "../lowering/rewrite_fixtures.h"
+#include "../../testing/crossprobe_run.h"
+#include "backend/exec/canonical.h"
+#include "backend/frontend/lower_source.h"
 #include "backend/lowering/lowering_clone.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -180,6 +186,92 @@ TEST(PrimitiveClosure, LoweredEmission) {
       EXPECT_EQ(std::vector<std::string>(trace.Rules.end() - static_cast<std::ptrdiff_t>(c.rules.size()), trace.Rules.end()),
                 c.rules);
     }
+  }
+}
+
+// Each relation in its JSON form, in stored order.
+std::vector<std::string> RelationForms(const UniversalASTDocument& u) {
+  std::vector<std::string> out;
+  for (const UniversalASTRelation& r : u.Relations) {
+    auto form = json::Marshal(r);
+    EXPECT_TRUE(form.ok());
+    out.push_back(form.ok() ? *form : "");
+  }
+  return out;
+}
+
+// The relation forms held more than once.
+std::vector<std::string> Repeated(const std::vector<std::string>& forms) {
+  std::set<std::string> seen;
+  std::vector<std::string> twice;
+  for (const std::string& form : forms) {
+    if (!seen.insert(form).second) twice.push_back(form);
+  }
+  return twice;
+}
+
+// The closure works on a copy that the fixed point canonicalises again: the
+// structural and semantic closures must find their relations in the copy
+// and add none a second time, for the frontends' documents as the ladder
+// prepares them and for a document a rewrite has just closed.
+TEST(PrimitiveClosure, CanonicalisingTheCopyAddsNoRelationTwice) {
+  struct Case {
+    std::string name;
+    std::function<UniversalASTDocument()> document;
+    std::size_t rewrites;
+  };
+  auto source = [](std::string language, std::string file) {
+    return [language, file]() -> UniversalASTDocument {
+      const std::string code = testutil::ReadFile(std::filesystem::path(QM_SOURCE_DIR) / file);
+      EXPECT_FALSE(code.empty()) << file;
+      auto program = LowerSource(language, "", code);
+      EXPECT_TRUE(program.ok()) << program.error().Text();
+      if (!program.ok()) return {};
+      // What the ladder hands every rung: the canonical document.
+      auto canonical = canonicalUniversalAST(program->get());
+      EXPECT_TRUE(canonical.ok()) << canonical.error().Text();
+      return canonical.ok() ? **canonical : UniversalASTDocument{};
+    };
+  };
+  const std::vector<Case> cases = {
+      {"R loops and calls", source("r", "tests/golden/translation/function_params/input.r"), 0},
+      {"Python conditionals", source("python", "tests/golden/translation/if_chain/input.py"), 0},
+      {"C counting loop", source("c", "tests/golden/translation/counting_for/input.c"), 0},
+      {"Go range loops", source("go", "tests/golden/translation/range_loops/input.go"), 0},
+      {"statement document with two DOUBLE calls",
+       [] { return WithDerived(Prints({{"x", "2"}, {"y", "3"}}), "double", {2, 3}); }, 2},
+      {"frontend document with a MEAN call",
+       [] { return FrontendWithDerived("xs <- c(1, 2)\nprint(mean(xs))\n", "mean", "mean"); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UniversalASTDocument u = c.document();
+    ASSERT_FALSE(u.Nodes.empty());
+    ASSERT_FALSE(validateUniversalASTDocument(&u)) << validateUniversalASTDocument(&u).Text();
+    const std::vector<std::string> before = RelationForms(u);
+    EXPECT_EQ(Repeated(before), std::vector<std::string>{});
+
+    // The copy, canonicalised the way each pass of the fixed point does.
+    auto copy = cloneUniversalASTForLowering(&u);
+    ASSERT_TRUE(copy.ok()) << copy.error().Text();
+    auto program = programAroundUniversalAST(std::make_shared<UniversalASTDocument>(std::move(copy).value()));
+    auto canonical = canonicalUniversalAST(program.get());
+    ASSERT_TRUE(canonical.ok()) << canonical.error().Text();
+    EXPECT_EQ(RelationForms(**canonical), before);
+
+    // The closed document, and that document canonicalised once more.
+    PrimitiveClosureOutcome closed = ApplyPrimitiveClosure(&u, "python");
+    ASSERT_FALSE(closed.Err) << closed.Err.Text();
+    ASSERT_EQ(closed.Applied.size(), c.rewrites);
+    const std::vector<std::string> after = RelationForms(*closed.Document);
+    EXPECT_EQ(Repeated(after), std::vector<std::string>{});
+    if (c.rewrites == 0) {
+      EXPECT_EQ(after, before);
+    }
+    auto again = programAroundUniversalAST(std::make_shared<UniversalASTDocument>(*closed.Document));
+    auto recanonical = canonicalUniversalAST(again.get());
+    ASSERT_TRUE(recanonical.ok()) << recanonical.error().Text();
+    EXPECT_EQ(RelationForms(**recanonical), after);
   }
 }
 
