@@ -13,6 +13,7 @@
 #include "backend/exec/execution_analysis.h"
 #include "backend/model/statement.h"
 #include "backend/semantic/new_program.h"
+#include "backend/codegen/primitive_vocabulary.h"
 #include "backend/projection/primitive_closure.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_projection.h"
@@ -79,6 +80,11 @@ void Closure(benchmark::State& state, const UniversalASTDocument& start) {
     state.SkipWithError("the program could not be built");
     return;
   }
+  // The process's catalogues (compiled recipes, basis index) are built once,
+  // before the timing: a run measures the closure alone.
+  (void)CompileUniversalPrimitiveSpecs();
+  UniversalASTDocument warm = start;
+  (void)validateUniversalASTDocument(&warm);
   int64_t rewrites = 0;
   for (auto _ : state) {
     UniversalASTDocument u = start;

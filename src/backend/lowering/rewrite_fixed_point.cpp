@@ -96,14 +96,15 @@ Result<UniversalASTDocument> ExecuteLoweringRecipe(const UniversalASTDocument& d
   return copy;
 }
 
-Result<std::shared_ptr<SemanticProgram>> ApplyVerifiedGraphRewrite(SemanticProgram* program,
-                                                                   const std::vector<int64_t>& match,
-                                                                   const GeneratedLoweringRecipe& recipe,
-                                                                   std::string_view target) {
-  if (match.empty()) return Errorf("empty verified UAST match for recipe %q", recipe.ID);
-  if (recipe.ProofState.empty()) return Errorf("recipe %q has no proof state", recipe.ID);
-  QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
-  const bool referenced = std::any_of(document->Nodes.begin(), document->Nodes.end(), [&](const UniversalASTNode& n) {
+namespace {
+
+// The step on a canonical document: the rewrite of the recipe's primitive,
+// or the generic recipe execution, around a new program.
+Result<std::shared_ptr<SemanticProgram>> rewriteCanonical(const UniversalASTDocument& document,
+                                                          const std::vector<int64_t>& match,
+                                                          const GeneratedLoweringRecipe& recipe,
+                                                          std::string_view target) {
+  const bool referenced = std::any_of(document.Nodes.begin(), document.Nodes.end(), [&](const UniversalASTNode& n) {
     return std::find(match.begin(), match.end(), n.ID) != match.end();
   });
   if (!referenced) return Error::New("verified UAST match does not reference a node");
@@ -117,13 +118,25 @@ Result<std::shared_ptr<SemanticProgram>> ApplyVerifiedGraphRewrite(SemanticProgr
   std::optional<Result<UniversalASTDocument>> rewritten;
   for (const auto& [primitive, rewrite] : kRewrites) {
     if (samePrimitive(recipe.Primitive, primitive)) {
-      rewritten.emplace(rewrite(*document, match, recipe, target));
+      rewritten.emplace(rewrite(document, match, recipe, target));
       break;
     }
   }
-  if (!rewritten) rewritten.emplace(ExecuteLoweringRecipe(*document, recipe, target));
+  if (!rewritten) rewritten.emplace(ExecuteLoweringRecipe(document, recipe, target));
   if (!rewritten->ok()) return rewritten->error();
   return programAroundUniversalAST(std::make_shared<UniversalASTDocument>(std::move(*rewritten).value()));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<SemanticProgram>> ApplyVerifiedGraphRewrite(SemanticProgram* program,
+                                                                   const std::vector<int64_t>& match,
+                                                                   const GeneratedLoweringRecipe& recipe,
+                                                                   std::string_view target) {
+  if (match.empty()) return Errorf("empty verified UAST match for recipe %q", recipe.ID);
+  if (recipe.ProofState.empty()) return Errorf("recipe %q has no proof state", recipe.ID);
+  QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
+  return rewriteCanonical(*document, match, recipe, target);
 }
 
 Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<SemanticProgram> program,
@@ -146,17 +159,32 @@ Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<Semantic
   std::shared_ptr<SemanticProgram> current = std::move(program);
   int64_t remaining = maxIterations;
   int64_t nodeBound = -1;
+  // The program handed in is made canonical once. Every later pass starts
+  // from the document the previous step left canonical, which nothing has
+  // touched since: completing it again changes nothing, and its digest is
+  // that step's post digest.
+  UniversalASTDocument* document = nullptr;
+  std::string digest;
   for (;;) {
     if (remaining <= 0) return Errorf("native rewrite did not reach a fixed point within %d iterations", maxIterations);
-    QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(current.get()));
-    if (nodeBound < 0) nodeBound = nativeRewriteNodeBound(static_cast<int64_t>(document->Nodes.size()));
+    if (document == nullptr) {
+      QM_TRY_ASSIGN(document, canonicalUniversalAST(current.get()));
+      nodeBound = nativeRewriteNodeBound(static_cast<int64_t>(document->Nodes.size()));
+    }
     std::vector<NodeIdentity> nodes = handled.empty() ? std::vector<NodeIdentity>{} : identities(*document);
     bool applied = false;
     for (const auto& [recipe, primitive] : handled) {
       std::optional<int64_t> node = lowestMatch(nodes, primitive);
       if (!node) continue;
-      QM_TRY_ASSIGN(std::string pre, nativeUASTDigest(*document));
-      auto step = ApplyVerifiedGraphRewrite(current.get(), {*node}, *recipe, target);
+      if (digest.empty()) {
+        QM_TRY_ASSIGN(digest, nativeUASTDigest(*document));
+      }
+      std::string pre = digest;
+      if (recipe->ProofState.empty()) {
+        return Errorf("native rewrite recipe %q node %d: %w", recipe->ID, *node,
+                      Errorf("recipe %q has no proof state", recipe->ID));
+      }
+      auto step = rewriteCanonical(*document, {*node}, *recipe, target);
       if (!step.ok()) return Errorf("native rewrite recipe %q node %d: %w", recipe->ID, *node, step.error());
       std::shared_ptr<SemanticProgram> next = std::move(step).value();
       QM_TRY_ASSIGN(UniversalASTDocument * after, canonicalUniversalAST(next.get()));
@@ -165,8 +193,10 @@ Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<Semantic
       if (static_cast<int64_t>(after->Nodes.size()) > nodeBound) {
         return Errorf("native rewrite grew the document past %d nodes", nodeBound);
       }
+      digest = post;
       out.Proofs.push_back(NativeRewriteProof{recipe->ID, *node, std::move(pre), std::move(post), true, true, true});
       current = std::move(next);
+      document = after;
       applied = true;
       break;
     }

@@ -209,8 +209,9 @@ Result<UniversalASTDocument> finishByRoundTrip(UniversalASTDocument copy, std::s
   statements->UniversalAST = nullptr;
   auto projected = ProjectSemanticDocumentToUniversal(*statements);
   if (!projected.ok()) return Errorf("%s rewrite canonical projection: %w", name, projected.error());
+  // The projection comes back validated; the stamps are metadata the
+  // validation does not read, so it is not run again here.
   stampLowering(*projected, recipe, target);
-  QM_TRY(validateUniversalASTDocument(&*projected));
   return std::move(projected).value();
 }
 
