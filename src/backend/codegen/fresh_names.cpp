@@ -25,10 +25,11 @@ std::string joinNames(const std::vector<std::string>& names, std::string_view pr
 }  // namespace
 
 std::string targetGen::freshName(std::string_view kind) {
-  const bool nim = IsLanguage(target, LanguageId::Nim);
+  // Nim and R names cannot begin with an underscore.
+  const bool plain = IsLanguage(target, LanguageId::Nim) || IsLanguage(target, LanguageId::R);
   while (true) {
     ++temp;
-    std::string candidate = nim ? Sprintf("zdot%s%d", kind, temp) : Sprintf("__zdo_%s_%d", kind, temp);
+    std::string candidate = plain ? Sprintf("zdot%s%d", kind, temp) : Sprintf("__zdo_%s_%d", kind, temp);
     if (usedNames.contains(candidate)) continue;
     usedNames.insert(candidate);
     generatedAt[candidate] = temp;
@@ -136,7 +137,12 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
       requireHelper("helper.binding.capture." + helper, std::move(source));
       return helper + "(" + joinNames(names, "") + ")";
     }
-    case L::R: return "";
+    // The bindings live in an environment of their own, so they neither
+    // outlive the expression nor touch a name of the program.
+    case L::R:
+      out = "local({ ";
+      each("", " <- ", "; ");
+      return out + std::string(result) + " })";
   }
   return "";
 }

@@ -168,13 +168,15 @@ struct targetGen {
   std::string condition(std::string_view e) const;
 
   // A generated name of the kind, "__zdo_<kind>_<n>" ("zdot<kind><n>" for
-  // nim), skipping every used name; recorded as used.
+  // nim and r, where a name cannot begin with an underscore), skipping every
+  // used name; recorded as used.
   std::string freshName(std::string_view kind);
 
   // One target expression that binds the values in order and yields
-  // `result`; `result` itself without bindings; empty for r and unknown
-  // targets. C lifts a helper function (registered with the generation)
-  // whose parameters are the captured value names.
+  // `result`; `result` itself without bindings; empty for unknown targets.
+  // R evaluates the bindings in a local environment; C lifts a helper
+  // function (registered with the generation) whose parameters are the
+  // captured value names.
   std::string letExpression(const std::vector<valueBinding>& bindings, std::string_view result);
 
   // Records a helper under `id` once: the first text recorded stays.

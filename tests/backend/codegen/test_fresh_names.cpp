@@ -24,6 +24,8 @@ TEST(FreshName, NumbersAndCollisions) {
 
   targetGen nim = Gen("nim");
   EXPECT_EQ(nim.freshName("bind"), "zdotbind1");
+  targetGen r = Gen("r");
+  EXPECT_EQ(r.freshName("left"), "zdotleft1");
 
   targetGen used = Gen("go");
   used.usedNames = {"__zdo_local_1", "__zdo_local_3"};
@@ -50,7 +52,7 @@ TEST(LetExpression, EveryTargetForm) {
       {"python", "(lambda a: (lambda b: b)(a + 1))(1)"},
       {"java", "(new Object(){ Object eval(){ Object a = 1; Object b = a + 1; return b; } }).eval()"},
       {"c", "__zdo_bind_1()"},
-      {"r", ""},
+      {"r", "local({ a <- 1; b <- a + 1; b })"},
       {"c++", ""},
   };
   for (const Row& r : rows) {

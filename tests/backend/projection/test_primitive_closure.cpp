@@ -275,6 +275,38 @@ TEST(PrimitiveClosure, CanonicalisingTheCopyAddsNoRelationTwice) {
   }
 }
 
+// A program from the C frontend that the direct rung refuses for r (R's own
+// view cannot write a truncating remainder over a call): the lowered rung
+// hands the lowered projection a copy stamped by the closure, with nothing
+// rewritten, and leaves the program's own document as it was.
+TEST(PrimitiveClosure, LoweredRungProjectsAStampedCopy) {
+  const std::string code =
+      testutil::ReadFile(std::filesystem::path(QM_SOURCE_DIR) / "tests/golden/lowered_rung/remainder.c");
+  ASSERT_FALSE(code.empty());
+  auto program = LowerSource("c", "", code);
+  ASSERT_TRUE(program.ok()) << program.error().Text();
+  auto direct = EmitSemanticDirect("r", program->get());
+  ASSERT_FALSE(direct.ok());
+  EXPECT_EQ(direct.error().Text(), "R text cannot preserve numeric.rem.trunc");
+
+  ProjectionServices services = DefaultProjectionServices();
+  std::vector<std::map<std::string, std::string>> analysed;
+  services.Analyze = [&, analyze = services.Analyze](UniversalASTDocument& u, const TargetSpec& spec) {
+    analysed.push_back(ClosureKeys(u));
+    return analyze(u, spec);
+  };
+  LoweringTrace trace;
+  auto lowered = EmitSemanticLoweredDirect("r", program->get(), trace, services);
+  ASSERT_TRUE(lowered.ok()) << lowered.error().Text();
+  EXPECT_TRUE(trace.Success);
+  ASSERT_FALSE(analysed.empty());
+  EXPECT_EQ(analysed.front(), (std::map<std::string, std::string>{{"primitive.closure", "generated"},
+                                                                  {"primitive.closure.count", "0"},
+                                                                  {"primitive.closure.target", "r"}}));
+  for (const std::string& rule : trace.Rules) EXPECT_EQ(rule.rfind("recipe.", 0), std::string::npos) << rule;
+  EXPECT_TRUE(ClosureKeys(*(*program)->UniversalAST).empty());
+}
+
 TEST(PrimitiveClosure, Errors) {
   PrimitiveClosureOutcome none = ApplyPrimitiveClosure(nullptr, "go");
   EXPECT_EQ(none.Err.Text(), "missing universal AST");
