@@ -194,14 +194,16 @@ std::string normalizeIndexes(std::string_view source, std::string_view text, con
       if (index) {
         f.out += "[";
         int64_t value = 0;
-        // One text token alone indexes by key. Only a zero-based index is
-        // looked at: tokenizing every level's whole child again would make
-        // deep nesting quadratic where nothing is rewritten anyway.
+        // One text token alone indexes by key. It is looked for among the
+        // tokens between the brackets as written (a single text token has
+        // nothing rewritten inside): tokenizing each level's rewritten child
+        // again made deep nesting quadratic.
         bool key = false;
         if (!one_based) {
           std::size_t words = 0;
           bool text = false;
-          for (const Lexeme& t : Tokenize(source, child)) {
+          for (int i = f.open + 1; i < f.close; ++i) {
+            const Lexeme& t = tokens[static_cast<std::size_t>(i)];
             if (t.Class == TokenNewline || t.Class == TokenComment) continue;
             ++words;
             text = t.Class == TokenString;

@@ -95,6 +95,10 @@ TEST(NormalizeIndexes, Cases) {
       {&python, "python", "a[9223372036854775807]", "a[(9223372036854775807) + 1]"},
       {&python, "python", "a[99999999999999999999]", "a[(99999999999999999999) + 1]"},
       {&python, "python", "a [0]", "a [1]"},
+      {&python, "python", "d[\"k\"]", "d[\"k\"]"},
+      {&python, "python", "d[ 'k' ]", "d[ 'k' ]"},
+      {&python, "python", "d[\"k\" + s]", "d[(\"k\" + s) + 1]"},
+      {&python, "python", "a[d[\"k\"]]", "a[(d[\"k\"]) + 1]"},
       {&python, "python", "[[1], [2]]", "c(c(1), c(2))"},
       {&r, "r", "a[i]", "a[i]"},
       {&r, "r", "[1, 2]", "c(1, 2)"},
@@ -201,6 +205,13 @@ TEST(NormalizeIndexes, DeepNestingDoesNotRecurse) {
   list += std::string(20000, ']');
   std::string rewritten = normalizeIndexes("r", list, GrammarProfile("r").value());
   EXPECT_EQ(rewritten.substr(0, 4), "c(c(");
+  // A zero-based language rewrites every level.
+  std::string python = "a";
+  for (int i = 0; i < 5000; ++i) python += "[b";
+  python += "[0" + std::string(5001, ']');
+  std::string shifted = normalizeIndexes("python", python, GrammarProfile("python").value());
+  EXPECT_EQ(shifted.substr(0, 8), "a[(b[(b[");
+  EXPECT_EQ(shifted.substr(shifted.size() - 13), "]) + 1]) + 1]");
 }
 
 TEST(TokenHelpers, SignificantStartsKeywordFunctionWord) {
