@@ -234,6 +234,21 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
     check.Failure = "unknown target";
     return check;
   }
+  // The tool is looked up before anything is written: without one the text
+  // stays unchecked and no temporary directory is made (the common case of
+  // a batch on a system with few compilers installed).
+  const std::string tool = syntaxCommand(target, file_name).first;
+  syntaxToolPath resolved = resolveSyntaxTool(tool);
+  std::string_view alternative;
+  if (!resolved.ok) {
+    alternative = systemAlternative(tool);
+    if (!alternative.empty()) resolved = resolveSyntaxTool(alternative);
+  }
+  if (!resolved.ok) {
+    check.Tool = tool;
+    check.Failure = "tool unavailable";
+    return check;
+  }
   TempDir dir;
   if (dir.path().empty()) {
     check.Failure = dir.error();
@@ -244,20 +259,11 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
     check.Failure = err;
     return check;
   }
-  auto [tool, args] = syntaxCommand(target, file);
-  syntaxToolPath resolved = resolveSyntaxTool(tool);
-  if (!resolved.ok) {
-    std::string_view alternative = systemAlternative(tool);
-    if (!alternative.empty()) resolved = resolveSyntaxTool(alternative);
-    // csc references System.Numerics by default (the C# runtime's exact
-    // integers use its BigInteger); Mono's mcs needs it named.
-    if (resolved.ok && alternative == "mcs") args.insert(args.begin(), "-r:System.Numerics");
-  }
+  std::vector<std::string> args = syntaxCommand(target, file).second;
+  // csc references System.Numerics by default (the C# runtime's exact
+  // integers use its BigInteger); Mono's mcs needs it named.
+  if (alternative == "mcs") args.insert(args.begin(), "-r:System.Numerics");
   check.Tool = tool;
-  if (!resolved.ok) {
-    check.Failure = "tool unavailable";
-    return check;
-  }
 
   ProcessSpec spec;
   spec.path = resolved.path;

@@ -33,12 +33,24 @@ Error CorruptBase64(std::size_t offset) {
   return Errorf("illegal base64 data at input byte %d", static_cast<unsigned long long>(offset));
 }
 
+// The digest fetched once: naming EVP_sha256() on every call makes OpenSSL
+// look the algorithm up again each time, which costs more than hashing a
+// small text. Never freed: it lives as long as the process.
+const EVP_MD* sha256Digest() {
+  static const EVP_MD* const digest = [] {
+    EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (fetched == nullptr) Fault("sha256 digest unavailable");
+    return fetched;
+  }();
+  return digest;
+}
+
 }  // namespace
 
 std::string Sha256Raw(std::string_view data) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr) != 1) {
+  if (EVP_Digest(data.data(), data.size(), md, &len, sha256Digest(), nullptr) != 1) {
     Fault("sha256 digest failed");
   }
   return std::string(reinterpret_cast<const char*>(md), len);

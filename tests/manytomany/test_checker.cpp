@@ -194,6 +194,33 @@ TEST_F(StubTools, MissingToolCountsAsUnchecked) {
   EXPECT_EQ(r.Failure, "tool unavailable");
 }
 
+// Without a tool nothing is written: no temporary directory is made, and an
+// unusable temporary location does not hide that the tool is missing.
+TEST_F(StubTools, MissingToolWritesNothing) {
+  const std::string scratch = dir_ + "/scratch";
+  ASSERT_TRUE(fs::create_directory(scratch));
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old != nullptr ? old : "";
+  const std::string locations[] = {scratch, dir_ + "/missing"};
+  std::vector<TargetSyntaxCheck> results;
+  for (const std::string& location : locations) {
+    ::setenv("TMPDIR", location.c_str(), 1);
+    results.push_back(CheckTargetSyntax("zig", "const x = 1;"));
+  }
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  for (const TargetSyntaxCheck& r : results) {
+    EXPECT_FALSE(r.Checked);
+    EXPECT_EQ(r.Tool, "zig");
+    EXPECT_EQ(r.Failure, "tool unavailable");
+  }
+  EXPECT_TRUE(fs::is_empty(scratch));
+  EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
 TEST_F(StubTools, ToolRunsInTheTemporaryDirectoryOnAPrivateCopyWithNoInput) {
   // Prints the working directory, the file's mode and content, and what it
   // reads from standard input, then fails so that the output is returned.

@@ -11,12 +11,22 @@ namespace qm {
 
 namespace {
 
+// A document's JSON form as the memo keeps it: the text itself when it is
+// small enough to keep (two forms are then compared byte for byte, with no
+// digest to make), else the SHA-256 of the text.
+struct Form {
+  std::string bytes;
+  bool digest = false;
+
+  bool operator==(const Form&) const = default;
+};
+
 struct Entry {
   std::string work;  // the check's name, or "graph"
   const UniversalASTDocument* document;
   const UniversalASTNode* nodes;  // where the node list was when the entry was made
   size_t count;
-  std::string form;  // SHA-256 of the document's JSON form after the work
+  Form form;  // the document's JSON form after the work
   std::shared_ptr<const uastExecutionGraph> graph;
 };
 
@@ -25,30 +35,36 @@ constexpr size_t kEntries = 16;
 // Larger documents are checked and indexed every time: the memo is for the
 // many small programs of a batch and keeps no large graph alive.
 constexpr size_t kLargestDocument = 20000;
+// Forms up to this size are kept as text (at most sixteen of them per
+// thread); larger ones by their digest.
+constexpr size_t kLargestKeptText = 256 * 1024;
 
 std::deque<Entry>& entries() {
   thread_local std::deque<Entry> memo;
   return memo;
 }
 
-std::optional<std::string> formOf(const UniversalASTDocument& document) {
+std::optional<Form> formOf(const UniversalASTDocument& document) {
   if (document.Nodes.size() > kLargestDocument) return std::nullopt;
-  auto form = json::Marshal(document);
-  if (!form.ok()) return std::nullopt;
-  return Sha256Hex(*form);
+  auto text = json::Marshal(document);
+  if (!text.ok()) return std::nullopt;
+  if (text->size() <= kLargestKeptText) return Form{std::move(text).value(), false};
+  return Form{Sha256Hex(*text), true};
+}
+
+bool sameDocument(const Entry& entry, std::string_view work, const UniversalASTDocument& document) {
+  return entry.work == work && entry.document == &document && entry.nodes == document.Nodes.data() &&
+         entry.count == document.Nodes.size();
 }
 
 // The entry of `work` for the document as it is now, moved to the newest
 // place, or null. The JSON form is made only when an entry for the same
-// document and node list exists.
-const Entry* lookup(std::string_view work, const UniversalASTDocument& document) {
+// document and node list exists; `form` receives it then (it may already
+// hold the document's form as it is now, which is used as it is).
+const Entry* lookup(std::string_view work, const UniversalASTDocument& document, std::optional<Form>& form) {
   std::deque<Entry>& memo = entries();
-  std::optional<std::string> form;
   for (auto it = memo.begin(); it != memo.end(); ++it) {
-    if (it->work != work || it->document != &document || it->nodes != document.Nodes.data() ||
-        it->count != document.Nodes.size()) {
-      continue;
-    }
+    if (!sameDocument(*it, work, document)) continue;
     if (!form) form = formOf(document);
     if (!form || *form != it->form) continue;
     Entry hit = std::move(*it);
@@ -59,36 +75,74 @@ const Entry* lookup(std::string_view work, const UniversalASTDocument& document)
   return nullptr;
 }
 
-void remember(std::string_view work, const UniversalASTDocument& document, std::shared_ptr<const uastExecutionGraph> graph) {
-  std::optional<std::string> form = formOf(document);
+// Keeps `work` for the document under `form`, the document's form as it is
+// now (made here when absent).
+void remember(std::string_view work, const UniversalASTDocument& document, std::optional<Form>& form,
+              std::shared_ptr<const uastExecutionGraph> graph) {
+  if (!form) form = formOf(document);
   if (!form) return;
   std::deque<Entry>& memo = entries();
   for (auto it = memo.begin(); it != memo.end();) {
     it = (it->work == work && it->document == &document) ? memo.erase(it) : it + 1;
   }
   if (memo.size() >= kEntries) memo.pop_front();
-  memo.push_back(Entry{std::string(work), &document, document.Nodes.data(), document.Nodes.size(), std::move(*form),
+  memo.push_back(Entry{std::string(work), &document, document.Nodes.data(), document.Nodes.size(), *form,
                        std::move(graph)});
+}
+
+// The graph of the document as it is now: the kept one, or a new one, which
+// is kept. `form` is the document's form as it is now, if known; it is the
+// form after the graph build on return.
+Result<std::shared_ptr<const uastExecutionGraph>> graphOf(UniversalASTDocument* document,
+                                                          std::optional<Form>& form) {
+  if (const Entry* entry = lookup("graph", *document, form)) return entry->graph;
+  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> built, newUASTExecutionGraph(document));
+  std::shared_ptr<const uastExecutionGraph> graph(std::move(built));
+  form.reset();  // the build may complete the document
+  remember("graph", *document, form, graph);
+  return graph;
 }
 
 }  // namespace
 
 Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate) {
   if (document == nullptr) return validate();
-  if (lookup(check, *document) != nullptr) return Error();
+  std::optional<Form> form;
+  if (lookup(check, *document, form) != nullptr) return Error();
   QM_TRY(validate());
-  remember(check, *document, nullptr);
+  form.reset();
+  remember(check, *document, form, nullptr);
+  return Error();
+}
+
+Error validateOnceThenGraph(UniversalASTDocument* document, std::string_view check,
+                            const std::function<Error()>& validate,
+                            const std::function<bool(const UniversalASTDocument&)>& wants_graph) {
+  if (document == nullptr) {
+    QM_TRY(validate());
+    return Error();
+  }
+  std::optional<Form> form;
+  if (lookup(check, *document, form) != nullptr) return Error();
+  QM_TRY(validate());
+  form.reset();
+  if (wants_graph(*document)) {
+    auto graph = graphOf(document, form);
+    if (!graph.ok()) return graph.error();
+  }
+  // Nothing ran since the form was made (if it was): the check's entry
+  // shares it.
+  remember(check, *document, form, nullptr);
   return Error();
 }
 
 Result<std::shared_ptr<const uastExecutionGraph>> sharedExecutionGraph(UniversalASTDocument* document) {
-  if (document != nullptr) {
-    if (const Entry* entry = lookup("graph", *document)) return entry->graph;
+  if (document == nullptr) {
+    QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> built, newUASTExecutionGraph(document));
+    return std::shared_ptr<const uastExecutionGraph>(std::move(built));
   }
-  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> built, newUASTExecutionGraph(document));
-  std::shared_ptr<const uastExecutionGraph> graph(std::move(built));
-  if (document != nullptr) remember("graph", *document, graph);
-  return graph;
+  std::optional<Form> form;
+  return graphOf(document, form);
 }
 
 }  // namespace qm

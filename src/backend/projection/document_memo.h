@@ -6,7 +6,9 @@
 // JSON form, what it was when that answer was given (a document changed in
 // between is checked and indexed again). Only successes are kept, and only
 // for documents of at most 20,000 nodes. Each thread keeps its own sixteen
-// entries; a new one replaces the one least recently used.
+// entries; a new one replaces the one least recently used. A form of up to
+// 256 KiB is kept as text and compared byte for byte; a larger one by its
+// SHA-256.
 #pragma once
 
 #include <functional>
@@ -25,6 +27,16 @@ namespace qm {
 // and the memo keeps the completed form. A null document always runs
 // `validate`.
 Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate);
+
+// As `validateOnce`, for a check whose last step is the execution graph:
+// after `validate` passes, the graph is built (or found) when `wants_graph`
+// asks for it of the document as `validate` left it, and the check is kept
+// under the document's form after the graph, made once for both entries. A
+// graph that cannot be built fails the check. A null document runs
+// `validate` alone.
+Error validateOnceThenGraph(UniversalASTDocument* document, std::string_view check,
+                            const std::function<Error()>& validate,
+                            const std::function<bool(const UniversalASTDocument&)>& wants_graph);
 
 // The execution graph of `document` (`newUASTExecutionGraph` with the
 // system's services), built once while the document and its node list stay

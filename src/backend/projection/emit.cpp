@@ -97,16 +97,14 @@ Error ValidateSemanticProgram(SemanticProgram* program) {
   if (program->UniversalAST) {
     // Completion, validation and the graph build leave a document they
     // accepted as it is, so an unchanged document passes again unchecked.
-    return validateOnce(program->UniversalAST.get(), "program", [program]() -> Error {
-      QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
-      QM_TRY(validateUniversalASTDocument(document));
-      QM_TRY(validateSemanticBehaviorExtensions(document));
-      if (document->Projection == "semantic_document.v1") {
-        auto graph = sharedExecutionGraph(document);
-        if (!graph.ok()) return graph.error();
-      }
-      return {};
-    });
+    return validateOnceThenGraph(
+        program->UniversalAST.get(), "program",
+        [program]() -> Error {
+          QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
+          QM_TRY(validateUniversalASTDocument(document));
+          return validateSemanticBehaviorExtensions(document);
+        },
+        [](const UniversalASTDocument& document) { return document.Projection == "semantic_document.v1"; });
   }
   QM_TRY_ASSIGN(SemanticDocument document, Document(program));
   auto rebuilt = ParseSemanticDocument(document);

@@ -91,6 +91,81 @@ TEST(DocumentMemo, GraphIsSharedWhileTheDocumentStays) {
   }
 }
 
+// A check whose last step is the graph keeps both under one form: the graph
+// it built is the one handed out afterwards, a changed document runs both
+// again, and a graph that cannot be built fails the check, which is then not
+// kept.
+TEST(DocumentMemo, CheckThenGraphSharesOneEntryPerForm) {
+  Parsed p = ParseR("x <- 1\nwhile (x < 3) x <- x + 1\nprint(x)\n");
+  ASSERT_NE(p.doc, nullptr);
+  int runs = 0;
+  auto pass = [&]() -> Error {
+    ++runs;
+    return Error();
+  };
+  auto always = [](const UniversalASTDocument&) { return true; };
+  ASSERT_FALSE(validateOnceThenGraph(p.doc, "memo-graph-test", pass, always));
+  auto graph = sharedExecutionGraph(p.doc);
+  ASSERT_TRUE(graph.ok()) << graph.error().Text();
+  ASSERT_FALSE(validateOnceThenGraph(p.doc, "memo-graph-test", pass, always));
+  EXPECT_EQ(runs, 1);
+  auto again = sharedExecutionGraph(p.doc);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->get(), graph->get());
+
+  p.doc->Nodes.front().Attributes["memo"] = json::Value::String("changed");
+  ASSERT_FALSE(validateOnceThenGraph(p.doc, "memo-graph-test", pass, always));
+  EXPECT_EQ(runs, 2);
+  auto changed = sharedExecutionGraph(p.doc);
+  ASSERT_TRUE(changed.ok());
+  EXPECT_NE(changed->get(), graph->get());
+
+  // The graph is asked for of the document as the check left it.
+  const std::string projection = p.doc->Projection;
+  auto refuse_graph = [&]() -> Error {
+    ++runs;
+    p.doc->Projection = "memo-unknown-projection";
+    return Error();
+  };
+  auto asked = [&](const UniversalASTDocument& d) { return d.Projection == "memo-unknown-projection"; };
+  const std::string refused = "unknown universal AST compatibility projection \"memo-unknown-projection\"";
+  EXPECT_EQ(validateOnceThenGraph(p.doc, "memo-graph-failing", refuse_graph, asked).Text(), refused);
+  EXPECT_EQ(validateOnceThenGraph(p.doc, "memo-graph-failing", refuse_graph, asked).Text(), refused);
+  EXPECT_EQ(runs, 4);
+  // Without a graph asked for, the check alone is kept.
+  auto never = [](const UniversalASTDocument&) { return false; };
+  ASSERT_FALSE(validateOnceThenGraph(p.doc, "memo-graph-failing", refuse_graph, never));
+  ASSERT_FALSE(validateOnceThenGraph(p.doc, "memo-graph-failing", refuse_graph, never));
+  EXPECT_EQ(runs, 5);
+  p.doc->Projection = projection;
+}
+
+// A document whose form is too large to keep as text is kept by its digest:
+// a change of one byte deep inside is still a change.
+TEST(DocumentMemo, LargeFormsAreComparedByDigest) {
+  Parsed p = ParseR("x <- 1\nprint(x)\n");
+  ASSERT_NE(p.doc, nullptr);
+  std::string bulk(300 * 1024, 'a');
+  p.doc->Nodes.back().Attributes["bulk"] = json::Value::String(bulk);
+  ASSERT_GT(FormOf(*p.doc).size(), 256u * 1024u);
+  int runs = 0;
+  auto pass = [&]() -> Error {
+    ++runs;
+    return Error();
+  };
+  struct Step {
+    char byte;  // written in the middle of the bulk attribute
+    int runs;   // checks run so far
+  };
+  const Step steps[] = {{'a', 1}, {'a', 1}, {'b', 2}, {'b', 2}, {'a', 3}};
+  for (const Step& step : steps) {
+    bulk[bulk.size() / 2] = step.byte;
+    p.doc->Nodes.back().Attributes["bulk"] = json::Value::String(bulk);
+    ASSERT_FALSE(validateOnce(p.doc, "memo-large-test", pass));
+    EXPECT_EQ(runs, step.runs) << step.byte;
+  }
+}
+
 // Completion, validation and the graph build change nothing in a document
 // they accepted once; the memo skips them on that ground.
 TEST(DocumentMemo, SkippedStepsLeaveAnAcceptedDocumentAsItIs) {

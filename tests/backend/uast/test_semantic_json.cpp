@@ -2,11 +2,16 @@
 // document and the header checks of the document reader.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "backend/exec/audit.h"
+#include "backend/frontend/lower_source.h"
 #include "backend/projection/rsource.h"
 #include "backend/uast/semantic_json.h"
 #include "backend/exec/function_flow.h"
 #include "backend/uast/syntax_cycle.h"
+#include "manytomany/startup.h"
+#include "support/json.h"
 #include "uast_builders.h"
 
 namespace qm {
@@ -132,6 +137,49 @@ TEST(MarshalSemanticJSON, AnswersWithoutAProgramOrAUniversalAST) {
   auto unchecked = MarshalSemanticJSON(&bare);
   ASSERT_FALSE(unchecked.ok());
   EXPECT_EQ(unchecked.error().Text(), "unsupported or modified universal AST basis");
+}
+
+// The canonical JSON of a document follows every change of it, and a
+// document written again after a change back gives its first text again.
+TEST(MarshalUniversalASTJSON, CanonicalTextFollowsTheDocument) {
+  RunBackendStartup();
+  auto program = LowerSource("r", "", "x <- 2\nprint(x * 3)\n");
+  ASSERT_TRUE(program.ok()) << program.error().Text();
+  SemanticProgram* p = program->get();
+  UniversalASTDocument& doc = *p->UniversalAST;
+  auto fresh = [&]() {
+    auto text = json::Marshal(doc);
+    EXPECT_TRUE(text.ok());
+    auto canonical = json::CanonicalJSONBytes(text.ok() ? *text : "");
+    EXPECT_TRUE(canonical.ok());
+    return canonical.ok() ? *canonical : "";
+  };
+  auto first = MarshalUniversalASTJSON(p);
+  ASSERT_TRUE(first.ok()) << first.error().Text();
+  EXPECT_EQ(*first, fresh());
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"node attribute", [&] { doc.Nodes.back().Attributes["note"] = json::Value::String("changed"); }},
+      {"same attribute, another value", [&] { doc.Nodes.back().Attributes["note"] = json::Value::String("again"); }},
+      {"metadata", [&] { doc.Metadata["note"] = "changed"; }},
+  };
+  std::vector<std::string> seen = {*first};
+  for (const Change& change : changes) {
+    change.apply();
+    auto text = MarshalUniversalASTJSON(p);
+    ASSERT_TRUE(text.ok()) << change.what << ": " << text.error().Text();
+    EXPECT_EQ(*text, fresh()) << change.what;
+    for (const std::string& before : seen) EXPECT_NE(*text, before) << change.what;
+    seen.push_back(*text);
+  }
+  doc.Metadata.erase("note");
+  doc.Nodes.back().Attributes.erase("note");
+  auto back = MarshalUniversalASTJSON(p);
+  ASSERT_TRUE(back.ok()) << back.error().Text();
+  EXPECT_EQ(*back, *first);
 }
 
 TEST(CanonicalUASTConsumers, WrapOrPassOnTheCanonicalUASTError) {
