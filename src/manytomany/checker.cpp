@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "lang/language.h"
 #include "support/process.h"
@@ -116,6 +118,59 @@ syntaxToolPath searchPath(std::string_view tool) {
   return {};
 }
 
+// The answers the tools gave to the last texts of this thread. The ladder
+// checks a text where it is projected and again where it is accepted, and
+// one program gives the same text of a target from every source language; a
+// compiler run costs far more than looking the answer up. An answer is kept
+// only when the tool ran and ended by itself, under the tool as it is on disk
+// (path, file identity, size and time of change), the time limit, the target
+// and the whole text.
+struct KeptAnswer {
+  std::string target;
+  std::string tool;  // the resolved path
+  struct stat identity;
+  std::chrono::milliseconds timeout;
+  std::string text;
+  TargetSyntaxCheck answer;
+};
+
+constexpr size_t kKeptAnswers = 32;
+constexpr size_t kLargestKeptText = 1 << 20;
+
+std::mutex g_answers_mutex;
+std::deque<KeptAnswer>& keptAnswers() {
+  static auto* kept = new std::deque<KeptAnswer>();
+  return *kept;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::optional<TargetSyntaxCheck> keptAnswer(std::string_view target, const std::string& tool,
+                                            const struct stat& identity, std::chrono::milliseconds timeout,
+                                            std::string_view text) {
+  std::lock_guard<std::mutex> lock(g_answers_mutex);
+  for (const KeptAnswer& kept : keptAnswers()) {
+    if (kept.target == target && kept.tool == tool && sameFile(kept.identity, identity) && kept.timeout == timeout &&
+        kept.text == text) {
+      return kept.answer;
+    }
+  }
+  return std::nullopt;
+}
+
+void keepAnswer(std::string_view target, const std::string& tool, const struct stat& identity,
+                std::chrono::milliseconds timeout, std::string_view text, const TargetSyntaxCheck& answer) {
+  if (text.size() > kLargestKeptText) return;
+  std::lock_guard<std::mutex> lock(g_answers_mutex);
+  std::deque<KeptAnswer>& kept = keptAnswers();
+  if (kept.size() >= kKeptAnswers) kept.pop_front();
+  kept.push_back(KeptAnswer{std::string(target), tool, identity, timeout, std::string(text), answer});
+}
+
 // A fresh temporary directory, removed (errors ignored) when it goes out of scope.
 class TempDir {
  public:
@@ -206,8 +261,12 @@ syntaxToolPath resolveSyntaxTool(std::string_view tool) {
 }
 
 void resetSyntaxToolCacheForTesting() {
-  std::lock_guard<std::mutex> lock(g_tool_mutex);
-  toolCache().clear();
+  {
+    std::lock_guard<std::mutex> lock(g_tool_mutex);
+    toolCache().clear();
+  }
+  std::lock_guard<std::mutex> lock(g_answers_mutex);
+  keptAnswers().clear();
 }
 
 std::chrono::milliseconds syntaxCheckTimeout() { return std::chrono::milliseconds(g_timeout_ms.load()); }
@@ -249,6 +308,14 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
     check.Failure = "tool unavailable";
     return check;
   }
+  struct stat identity {};
+  const bool identified = ::stat(resolved.path.c_str(), &identity) == 0;
+  const std::chrono::milliseconds timeout = syntaxCheckTimeout();
+  if (identified) {
+    if (std::optional<TargetSyntaxCheck> kept = keptAnswer(target, resolved.path, identity, timeout, source)) {
+      return *kept;
+    }
+  }
   TempDir dir;
   if (dir.path().empty()) {
     check.Failure = dir.error();
@@ -269,21 +336,24 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
   spec.path = resolved.path;
   spec.args = args;
   spec.dir = dir.path();
-  spec.timeout = syntaxCheckTimeout();
+  spec.timeout = timeout;
   auto run = RunProcess(spec);
   check.Checked = true;
   if (run.ok() && run->success()) {
     check.Valid = true;
-    return check;
+  } else {
+    std::string diagnostic = run.ok() ? trimSpace(run->output) : std::string();
+    if (syntaxIsBlockedOnlyBySemanticResolution(diagnostic)) {
+      check.Valid = true;
+      check.Failure = diagnostic;
+      check.SemanticDiagnostics = true;
+    } else {
+      check.Failure = SyntaxFailureSignature(diagnostic) + ": " + diagnostic;
+    }
   }
-  std::string diagnostic = run.ok() ? trimSpace(run->output) : std::string();
-  if (syntaxIsBlockedOnlyBySemanticResolution(diagnostic)) {
-    check.Valid = true;
-    check.Failure = diagnostic;
-    check.SemanticDiagnostics = true;
-    return check;
+  if (identified && run.ok() && run->exited && !run->timed_out) {
+    keepAnswer(target, resolved.path, identity, timeout, source, check);
   }
-  check.Failure = SyntaxFailureSignature(diagnostic) + ": " + diagnostic;
   return check;
 }
 

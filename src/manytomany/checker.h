@@ -21,7 +21,10 @@ struct TargetSyntaxCheck {
 };
 
 // Checks `source` as a text of the (already normalised) target id. Never
-// fails: every problem is reported in the result.
+// fails: every problem is reported in the result. The answer of a tool that
+// ran and ended by itself is kept (the last 32, for the process) and given
+// again for the same target, text, time limit and tool, the tool's file
+// unchanged on disk.
 TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view source);
 
 // The short signature of a diagnostic ("other" when no pattern matches and
@@ -51,8 +54,8 @@ syntaxToolPath resolveSyntaxTool(std::string_view tool);
 std::chrono::milliseconds syntaxCheckTimeout();
 void setSyntaxCheckTimeout(std::chrono::milliseconds limit);
 
-// Forgets every cached tool path (tests only: the cache otherwise lives as
-// long as the process).
+// Forgets every cached tool path and kept answer (tests only: both otherwise
+// live as long as the process).
 void resetSyntaxToolCacheForTesting();
 
 }  // namespace qm

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -219,6 +222,62 @@ TEST_F(StubTools, MissingToolWritesNothing) {
   }
   EXPECT_TRUE(fs::is_empty(scratch));
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+}
+
+// A tool's answer is given again for the same text without running the tool;
+// anything that could change the answer runs it again.
+TEST_F(StubTools, AnswersAreKeptPerTargetTextLimitAndTool) {
+  const std::string runs = dir_ + "/runs";
+  auto counting = [&](const std::string& verdict) {
+    return "echo run >> '" + runs + "'\n" + verdict;
+  };
+  auto count = [&]() {
+    std::ifstream in(runs);
+    return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+  };
+  Tool("gcc", counting("exit 0"));
+  Tool("g++", counting("echo 'x undeclared'; exit 1"));
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    const char* target;
+    const char* text;
+    int runs;        // tool runs so far
+    bool semantic;   // the answer's semantic-diagnostics flag
+  };
+  const Step steps[] = {
+      {"first text", [] {}, "c", "int x;", 1, false},
+      {"same text again", [] {}, "c", "int x;", 1, false},
+      {"another text", [] {}, "c", "int y;", 2, false},
+      {"the first text, still kept", [] {}, "c", "int x;", 2, false},
+      {"another target", [] {}, "cpp", "int x;", 3, true},
+      {"other target kept", [] {}, "cpp", "int x;", 3, true},
+      {"another time limit", [] { setSyntaxCheckTimeout(std::chrono::milliseconds(15000)); }, "c", "int x;", 4, false},
+      {"tool replaced on disk", [&] { Tool("gcc", counting("echo 'x undeclared'; exit 1")); }, "c", "int x;", 5, true},
+      {"replaced tool kept", [] {}, "c", "int x;", 5, true},
+  };
+  for (const Step& step : steps) {
+    step.before();
+    TargetSyntaxCheck r = CheckTargetSyntax(step.target, step.text);
+    EXPECT_TRUE(r.Checked) << step.what;
+    EXPECT_TRUE(r.Valid) << step.what;
+    EXPECT_EQ(r.SemanticDiagnostics, step.semantic) << step.what;
+    EXPECT_EQ(count(), step.runs) << step.what;
+  }
+}
+
+// A tool stopped at the time limit gave no answer: the text is checked again.
+TEST_F(StubTools, AnswerOfAToolPastTheLimitIsNotKept) {
+  const std::string runs = dir_ + "/runs";
+  Tool("gcc", "echo run >> '" + runs + "'\nsleep 5");
+  setSyntaxCheckTimeout(std::chrono::milliseconds(200));
+  for (int i = 0; i < 2; ++i) {
+    TargetSyntaxCheck r = CheckTargetSyntax("c", "int x;");
+    EXPECT_TRUE(r.Checked);
+    EXPECT_FALSE(r.Valid);
+  }
+  std::ifstream in(runs);
+  EXPECT_EQ(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'), 2);
 }
 
 TEST_F(StubTools, ToolRunsInTheTemporaryDirectoryOnAPrivateCopyWithNoInput) {
