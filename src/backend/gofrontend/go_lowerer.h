@@ -18,6 +18,7 @@
 
 #include "backend/gofrontend/go_answer.h"
 #include "backend/gofrontend/go_failures.h"
+#include "backend/gofrontend/go_lower_scopes.h"
 #include "backend/model/document.h"
 #include "backend/semantic/failure.h"
 #include "matrix/matrix.h"
@@ -97,6 +98,9 @@ struct goScalarLowerer {
   // into); returned in place of the kept failure once the tree is lowered.
   Error limit;
   GoLoweringSeams seams;
+  // Loops, deferring bodies, temporaries and type-mapping bound of the
+  // expression and statement lowering.
+  GoLowerScopes lowerScopes;
 
   const gofront::GoNode& node(gofront::NodeId id) const { return answer->Node(id); }
 
