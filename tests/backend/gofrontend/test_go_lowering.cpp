@@ -226,5 +226,113 @@ TEST(GoLowering, AttributesOfLoweredStatements) {
   EXPECT_FALSE(cleanup.Attributes.contains("go_defer"));
 }
 
+TEST(GoLowering, HelpersAreOrderedCalleesFirst) {
+  QM_REQUIRE_GO_HELPER();
+  LoweredGo g(Program(R"(type P struct{}
+func (P) M() { A() }
+func A() { C() }
+func B() { A(); fmt.Println(1) }
+func C() { C() }
+func D() { var B = func() {}; B(); E() }
+func E() { D() }
+func F() { var p P; p.M() })",
+                      ""));
+  ASSERT_TRUE(g.ok()) << g.error;
+  std::vector<gofront::NodeId> helpers;
+  for (const char* name : {"A", "B", "C", "D", "E", "F"}) helpers.push_back(g.decls.at(name));
+  GoFunctionOrder order = orderFunctions(g.L, helpers);
+  std::vector<std::string> names;
+  for (gofront::NodeId decl : order.Order) names.push_back(std::string(g.answer->Node(g.answer->Node(decl).Child("Name")).Text("Name")));
+  // D and E call each other: the one declared first comes last. A local
+  // variable named like a helper adds an edge to it; a method call adds none.
+  EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B", "E", "D", "F"}));
+  std::vector<std::string> entries;
+  order.Graph.Each([&](int64_t r, int64_t c, double v) {
+    entries.push_back(std::to_string(r) + "," + std::to_string(c) + "=" + std::to_string(static_cast<int>(v)));
+  });
+  EXPECT_EQ(entries, (std::vector<std::string>{"0,2=1", "1,0=1", "2,2=1", "3,1=1", "3,4=1", "4,3=1"}));
+}
+
+std::string Attribute(const SemanticStatement& s, const std::string& key) {
+  auto it = s.Attributes.find(key);
+  return it == s.Attributes.end() ? "<absent>" : *json::Write(it->second);
+}
+
+TEST(GoLowering, FunctionDeclarations) {
+  QM_REQUIRE_GO_HELPER();
+  LoweredGo g(Program(R"(type P struct{ x int }
+func (p *P) Move(dx, dy int) { p.x += dx + dy }
+func (P) Name() string { return "p" }
+func f(int, string) {}
+func g(a int, xs ...string) (n int, err error) { return len(xs), nil }
+func h() int {
+	defer f(1, "a")
+	if h2() {
+		return 1
+	}
+	return 2
+}
+func h2() bool { return true })",
+                      "var p P\np.Move(1, 2)\nn, _ := g(1, []string{}...)\n_ = n"));
+  ASSERT_TRUE(g.ok()) << g.error;
+
+  SemanticStatement move = g.Function("Move");
+  EXPECT_EQ(move.Kind, "assign");
+  EXPECT_EQ(move.Name, "native_function_0");
+  const SemanticFunction& mv = *move.Expression->Function;
+  ASSERT_EQ(mv.Parameters.size(), 3u);
+  EXPECT_EQ(mv.Parameters[0].Mode, "receiver");
+  EXPECT_EQ(mv.Parameters[0].Passing, "receiver");
+  EXPECT_EQ(mv.Parameters[0].Type.Kind, "pointer");
+  EXPECT_EQ(mv.Parameters[1].Passing, "value");
+  EXPECT_EQ(gotest::Render(*mv.Body), "block[__member_set(native_var_0, string:\"x\", integer.add<int64>(native_var_0.x, "
+                                      "integer.add<int64>(integer.value<int64>(native_var_1), integer.value<int64>(native_var_2)))); return]");
+  EXPECT_EQ(Attribute(move, "variadic"), "false");
+  EXPECT_EQ(Attribute(move, "results"), "<absent>");
+  EXPECT_EQ(g.L.types.at("native_var_0").TypeOrigin, "explicit");
+
+  SemanticStatement name = g.Function("Name");
+  ASSERT_EQ(name.Expression->Function->Parameters.size(), 1u);
+  EXPECT_EQ(name.Expression->Function->Parameters[0].Name, "_") << "an unnamed receiver is still the first parameter";
+  EXPECT_EQ(gotest::Render(*name.Expression->Function->Body), "block[return string:\"p\"]") << "no trailing return";
+
+  SemanticStatement unnamed = g.Function("f");
+  ASSERT_EQ(unnamed.Expression->Function->Parameters.size(), 2u);
+  EXPECT_EQ(unnamed.Expression->Function->Parameters[0].Name, "native_var__p0");
+  EXPECT_EQ(unnamed.Expression->Function->Parameters[1].Name, "native_var__p1");
+
+  SemanticStatement variadic = g.Function("g");
+  const auto& params = variadic.Expression->Function->Parameters;
+  ASSERT_EQ(params.size(), 2u);
+  EXPECT_EQ(params[1].Mode, "variadic");
+  EXPECT_EQ(params[1].Passing, "variadic");
+  EXPECT_EQ(Attribute(variadic, "variadic"), "true");
+  const json::Value& signature = variadic.Attributes.at("go_signature");
+  EXPECT_EQ(signature.Find("constraints")->items()[0].text(), "variadic");
+  ASSERT_TRUE(variadic.Attributes.at("results").is_array());
+  EXPECT_EQ(variadic.Attributes.at("results").items().size(), 2u);
+  EXPECT_EQ(variadic.Attributes.at("results").items()[1].Find("name")->text(), "err");
+
+  SemanticStatement deferring = g.Function("h");
+  EXPECT_EQ(gotest::Render(*deferring.Expression->Function->Body),
+            "block[if native_function_5() block[tblock[__defer_result_1 <- integer.literal<int64>:1; "
+            "native_function_2(integer.literal<int64>:1, string:\"a\"); return __defer_result_1]]; "
+            "tblock[__defer_result_1 <- integer.literal<int64>:2; native_function_2(integer.literal<int64>:1, string:\"a\"); "
+            "return __defer_result_1]; native_function_2(integer.literal<int64>:1, string:\"a\")]");
+
+  // Calls: a method call passes its receiver first; a call of a function
+  // with results carries them.
+  SemanticStatement body = g.Body();
+  const SemanticExpression& call = *body.Statements[1].Expression;
+  EXPECT_EQ(gotest::Render(&call), "native_function_0(native_var_5, integer.literal<int64>:1, integer.literal<int64>:2)");
+  const SemanticExpression& multi = *body.Statements[2].Statements[0].Expression;
+  EXPECT_EQ(multi.Attributes.at("result_arity").integer(), 2);
+  EXPECT_EQ(multi.Attributes.at("result_product").text(), "ordered");
+  EXPECT_TRUE(goAttributeTrue(multi.Attributes, "evaluate_once"));
+  EXPECT_TRUE(goAttributeTrue(multi.Attributes, "variadic"));
+  EXPECT_EQ(multi.Attributes.at("result_names").items()[1].text(), "err");
+  EXPECT_EQ(g.Failure(), "");
+}
+
 }  // namespace
 }  // namespace qm
