@@ -34,7 +34,7 @@ const std::vector<LanguageProgram>& Programs() {
   static const std::vector<LanguageProgram> programs = [] {
     std::vector<LanguageProgram> p = {
         {"r", "add <- function(a, b) {\n  a + b\n}\nx <- add(1, 2)\nprint(x)\n", ""},
-        {"go", "package main\n\nfunc add(a int, b int) int {\n\treturn a + b\n}\n\nfunc main() {\n\tx := add(1, 2)\n"
+        {"go", "package main\n\nfunc add(a float64, b float64) float64 {\n\treturn a + b\n}\n\nfunc main() {\n\tx := add(1, 2)\n"
                "\tprintln(x)\n}\n", ""},
         {"rust", "fn add(a: i64, b: i64) -> i64 {\n    a + b\n}\n\nfn main() {\n    let x = add(1, 2);\n"
                  "    println!(\"{}\", x);\n}\n", ""},
@@ -131,6 +131,13 @@ UniversalASTDocument DecodeText(const std::string& text, const std::string& what
   return parsed.ok() ? Decode(*parsed, what) : UniversalASTDocument{};
 }
 
+// The names the test program's function and parameters have in a UAST: the
+// native Go frontend names them by binding.
+std::string AddName(const std::string& lang) { return lang == "go" ? "native_function_0" : "add"; }
+std::vector<std::string> ParamNames(const std::string& lang) {
+  return lang == "go" ? std::vector<std::string>{"native_var_0", "native_var_1"} : std::vector<std::string>{"a", "b"};
+}
+
 // The pieces of the test program every language's UAST must hold.
 struct ProgramShape {
   const UniversalASTNode* function = nullptr;  // "add"
@@ -139,7 +146,8 @@ struct ProgramShape {
   std::map<int64_t, const UniversalASTNode*> by_id;
 };
 
-ProgramShape Shape(const UniversalASTDocument& doc) {
+ProgramShape Shape(const UniversalASTDocument& doc, const std::string& lang) {
+  const std::string add = AddName(lang);
   ProgramShape s;
   for (const UniversalASTNode& n : doc.Nodes) s.by_id[n.ID] = &n;
   auto name = [&](std::optional<int64_t> id) {
@@ -147,14 +155,26 @@ ProgramShape Shape(const UniversalASTDocument& doc) {
     return it == s.by_id.end() ? std::string() : FieldText(*it->second, "name");
   };
   for (const UniversalASTNode& n : doc.Nodes) {
-    if (FieldText(n, "kind") == "function" && FieldText(n, "name") == "add") s.function = &n;
+    if (FieldText(n, "kind") == "function" && FieldText(n, "name") == add) s.function = &n;
     auto callee = n.Fields.find("callee");
-    if (n.StructuralKind == "CallExpr" && callee != n.Fields.end() && name(RefID(callee->second)) == "add") {
+    if (n.StructuralKind == "CallExpr" && callee != n.Fields.end() && name(RefID(callee->second)) == add) {
       s.call = &n;
     }
     auto op = n.Fields.find("operation");
     if (n.StructuralKind == "OperationExpr" && op != n.Fields.end() && Text(op->second.Find("operator")) == "+") {
       s.sum = &n;
+    }
+  }
+  // A function bound by an assignment (the native Go frontend's form): the
+  // assignment's value.
+  for (const UniversalASTNode& n : doc.Nodes) {
+    if (s.function != nullptr || n.StructuralKind != "AssignStmt" || FieldText(n, "name") != add) continue;
+    for (const UniversalASTRelation& r : doc.Relations) {
+      auto role = r.Attributes.find("role");
+      if (r.Kind != "syntax.child" || r.From != n.ID || role == r.Attributes.end()) continue;
+      if (role->second.text() != "value" && role->second.text() != "expression") continue;
+      auto target = s.by_id.find(std::stoll(r.To.ID));
+      if (target != s.by_id.end() && FieldText(*target->second, "kind") == "function") s.function = target->second;
     }
   }
   return s;
@@ -234,7 +254,7 @@ void ExpectContractTable(UniversalASTDocument& doc, const ProgramShape& s, const
     parameter_names.push_back(Text(p.Find("name")));
     parameter_ids.push_back(p.Find("id") != nullptr ? p.Find("id")->integer().value_or(-1) : -1);
   }
-  EXPECT_EQ(parameter_names, (std::vector<std::string>{"a", "b"})) << lang;
+  EXPECT_EQ(parameter_names, ParamNames(lang)) << lang;
   EXPECT_EQ(parameter_ids, RefIDs(*s.function, "parameters")) << lang;
 
   const SemanticContract* call = ContractOf(doc, s.call->ID, "call");
@@ -262,20 +282,28 @@ TEST_F(CrossprobeFrontends, SemanticForEveryLanguage) {
     const json::Value* program = r.Find("semantic");
     ASSERT_TRUE(program != nullptr && program->is_object());
     // The program's own members: the route in its metadata, no contract
-    // table of its own (the UAST holds it). Go reaches the matrix frontend
-    // after the native Go frontend has refused the program's functions.
-    const std::string route = lang == "go" ? "NATIVE_ORACLE_RESCUE" : "CANONICALIZE_ONLY";
+    // table of its own (the UAST holds it). Go is lowered by the native Go
+    // frontend, which names no route; the direct path repairs the crosswalk
+    // of its documents and says so in the UAST's metadata.
+    const bool native = lang == "go";
+    const std::string route = native ? "<none>" : "CANONICALIZE_ONLY";
+    const std::string frontend = native ? "native-go-uast-v1" : "matrix-structured-facts-v1";
     EXPECT_EQ(Text(program->Find("metadata")->Find("frontend_route")), route);
-    EXPECT_EQ(Text(program->Find("metadata")->Find("frontend")), "matrix-structured-facts-v1");
+    EXPECT_EQ(Text(program->Find("metadata")->Find("frontend")), frontend);
     EXPECT_EQ(program->Find("contract_table"), nullptr);
     EXPECT_EQ(program->Find("contract_refs"), nullptr);
     EXPECT_EQ(Text(program->Find("origin")->Find("source_language")), lang);
 
     UniversalASTDocument doc = Decode(*program->Find("universal_ast"), lang);
-    EXPECT_EQ(*program->Find("metadata"), *program->Find("universal_ast")->Find("metadata"));
-    EXPECT_EQ(doc.Projection, "frontend_facts.v1");
-    EXPECT_EQ(doc.Metadata["frontend_route"], route);
-    EXPECT_EQ(doc.Metadata["frontend"], "matrix-structured-facts-v1");
+    json::Value uastMetadata = *program->Find("universal_ast")->Find("metadata");
+    if (native) {
+      EXPECT_EQ(Text(uastMetadata.Find("crosswalk.repaired")), "derived-fields-from-relations");
+      std::erase_if(uastMetadata.members(), [](const json::Member& m) { return m.first == "crosswalk.repaired"; });
+    }
+    EXPECT_EQ(*program->Find("metadata"), uastMetadata);
+    EXPECT_EQ(doc.Projection, native ? "semantic_document.v1" : "frontend_facts.v1");
+    EXPECT_EQ(doc.Metadata["frontend_route"], native ? "" : route);
+    EXPECT_EQ(doc.Metadata["frontend"], frontend);
     EXPECT_EQ(doc.Evaluation, "eager_left_to_right");
 
     // The surface holds the text as the frontend read it.
@@ -303,11 +331,11 @@ TEST_F(CrossprobeFrontends, SemanticForEveryLanguage) {
 
     // The function is named and has its two parameters; the call's callee
     // resolves to the function's binding; the sum reads both parameters.
-    ProgramShape s = Shape(doc);
+    ProgramShape s = Shape(doc, lang);
     ASSERT_NE(s.function, nullptr) << "no function named add";
     ASSERT_NE(s.call, nullptr) << "no call of add";
     ASSERT_NE(s.sum, nullptr) << "no a + b";
-    EXPECT_EQ(Names(s, RefIDs(*s.function, "parameters")), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Names(s, RefIDs(*s.function, "parameters")), ParamNames(lang));
     EXPECT_EQ(RefIDs(*s.call, "arguments").size(), 2u);
     for (int64_t arg : RefIDs(*s.call, "arguments")) {
       ASSERT_TRUE(s.by_id.count(arg)) << arg;
@@ -324,8 +352,10 @@ TEST_F(CrossprobeFrontends, SemanticForEveryLanguage) {
     ASSERT_EQ(declarers.size(), 1u);
     if (declarers[0] != s.function->ID) {
       EXPECT_EQ(s.by_id[declarers[0]]->StructuralKind, "AssignStmt");
-      EXPECT_EQ(FieldText(*s.by_id[declarers[0]], "name"), "add");
-      EXPECT_EQ(TargetOfRole(doc, declarers[0], "value"), s.function->ID);
+      EXPECT_EQ(FieldText(*s.by_id[declarers[0]], "name"), AddName(lang));
+      // The canonicaliser route names the role "value", the native Go
+      // frontend (a projected statement document) "expression".
+      EXPECT_EQ(TargetOfRole(doc, declarers[0], lang == "go" ? "expression" : "value"), s.function->ID);
     }
     std::vector<std::string> operands;
     for (const json::Value& o : s.sum->Fields.at("operands").items()) {
@@ -333,7 +363,7 @@ TEST_F(CrossprobeFrontends, SemanticForEveryLanguage) {
       ASSERT_TRUE(id.has_value());
       operands.push_back(Text(o.Find("role")) + "=" + FieldText(*s.by_id[*id], "name"));
     }
-    EXPECT_EQ(operands, (std::vector<std::string>{"left=a", "right=b"}));
+    EXPECT_EQ(operands, (std::vector<std::string>{"left=" + ParamNames(lang)[0], "right=" + ParamNames(lang)[1]}));
 
     ExpectContractTable(doc, s, lang);
   }
@@ -364,7 +394,7 @@ TEST_F(CrossprobeFrontends, DocumentsCarryTheSameContractTable) {
     EXPECT_EQ(*json::Marshal(written.ContractTable), *json::Marshal(from_program.ContractTable));
     EXPECT_EQ(*json::Marshal(written.ContractRefs), *json::Marshal(from_program.ContractRefs));
     EXPECT_EQ(written.ContractSchema, "quillmorph.semantic-contracts.v2");
-    ProgramShape s = Shape(written);
+    ProgramShape s = Shape(written, lang);
     ExpectContractTable(written, s, lang);
   }
 }
@@ -388,7 +418,7 @@ TEST_F(CrossprobeFrontends, SnapshotAuditsEveryLanguage) {
     const json::Value& r = snapshot[lang];
     ASSERT_EQ(r.Find("error"), nullptr) << Text(r.Find("error"));
     UniversalASTDocument doc = DecodeText(Text(r.Find("uast_json")), lang);
-    ProgramShape s = Shape(doc);
+    ProgramShape s = Shape(doc, lang);
     ASSERT_NE(s.function, nullptr);
     ASSERT_NE(s.call, nullptr);
     ASSERT_NE(s.sum, nullptr);

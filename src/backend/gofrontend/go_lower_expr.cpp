@@ -299,6 +299,7 @@ ExprRef indexArgument(goScalarLowerer& L, NodeId base, NodeId index) {
 }
 
 ExprRef integerExpr(goScalarLowerer& L, NodeId id, const SemanticType& type) {
+  if (id == kNoId) return nullptr;
   const GoNode& n = node(L, id);
   const gofront::GoTypeAndValue* tv = answerOf(L).TypeAndValueOf(id);
   if (tv != nullptr && tv->value) {
@@ -413,6 +414,8 @@ ExprRef helperCall(goScalarLowerer& L, NodeId id) {
 }
 
 ExprRef expr(goScalarLowerer& L, NodeId id) {
+  // A missing operand of a malformed answer lowers to nothing.
+  if (id == kNoId) return nullptr;
   const GoAnswer& a = answerOf(L);
   const GoNode& n = node(L, id);
 

@@ -21,7 +21,14 @@ using gofront::TypeId;
 inline const GoAnswer& answerOf(goScalarLowerer& L) { return *L.answer; }
 inline GoLowerScopes& scopesOf(goScalarLowerer& L) { return L.lowerScopes; }
 inline SpanRef span(goScalarLowerer& L, NodeId id) { return L.span(id); }
-inline const GoNode& node(goScalarLowerer& L, NodeId id) { return answerOf(L).Node(id); }
+// The node of an id; a child missing from a malformed answer (kNoId) reads
+// as an empty node of no kind the lowering accepts.
+inline const GoNode& node(goScalarLowerer& L, NodeId id) {
+  static const GoNode kMissing;
+  const GoAnswer& a = answerOf(L);
+  if (id < 0 || static_cast<size_t>(id) >= a.nodes.size()) return kMissing;
+  return a.Node(id);
+}
 inline void failAt(goScalarLowerer& L, NodeId id, const std::string& detail) { L.fail(id, detail); }
 
 // "Name" of an identifier node; empty for any other node.

@@ -186,12 +186,13 @@ TEST(GoAssembly, DeepTreeRefusedBeforeLowering) {
     b.answer.files.push_back(gofront::GoFile{"deep.go", file, "main", "deep.go", {}});
     b.IndexInfo();
     auto program = nativeGoProgramFromAnswer("deep.go", source, nullptr, b.answer, nativeGoLoweringSeams());
-    ASSERT_FALSE(program.ok());
     if (depth > 1000) {
+      ASSERT_FALSE(program.ok());
       EXPECT_EQ(program.error().Text(), "Go syntax tree nested deeper than 1000 levels");
     } else {
-      // Within the bound the declaration itself is what stops it.
-      EXPECT_EQ(program.error().Text(), "deep.go:2:1: unsupported native declaration (global, method, init or generic)");
+      // Within the bound the tree is lowered (the hand-made declaration has
+      // no specification, so it declares nothing).
+      EXPECT_TRUE(program.ok()) << program.error().Text();
     }
   }
 }
@@ -419,18 +420,20 @@ TEST_F(GoAssemblyWithDoubles, GlobalsWithoutChecker) {
 }
 
 TEST_F(GoAssemblyWithDoubles, RefusedDeclarationsAndGlobals) {
-  // Product seams: every declaration but an import is refused, the last
-  // one's error returned.
+  // Product seams: the declarations are lowered; these hand-made ones have no
+  // function type, so each is refused by the function lowering and the
+  // first failure is returned.
   {
     DiagnosticContext ctx{"SATURATE", {}, {}};
     auto program = nativeGoProgramFromAnswer("prog.go", source_, &ctx, b_.answer, nativeGoLoweringSeams());
     ASSERT_FALSE(program.ok());
-    EXPECT_EQ(program.error().Text(), "prog.go:13:1: unsupported native declaration (global, method, init or generic)");
-    ASSERT_EQ(ctx.Failures.size(), 10u);
-    EXPECT_EQ(ctx.Failures[0].NodeKind, "*ast.GenDecl");
-    EXPECT_EQ(ctx.Failures[9].NodeKind, "*ast.FuncDecl");
-    EXPECT_EQ(ctx.Failures[9].SemanticRole, "declaration.contract");
-    EXPECT_EQ(ctx.Failures[9].Category, "GO_DECLARATION_CONTRACT");
+    EXPECT_EQ(program.error().Text(), "prog.go:9:1: unsupported native Go semantics: unresolved function signature");
+    ASSERT_EQ(ctx.Failures.size(), 5u);
+    for (const SemanticFailure& f : ctx.Failures) {
+      EXPECT_EQ(f.NodeKind, "*ast.FuncDecl");
+      EXPECT_EQ(f.Diagnostic, "unresolved function signature");
+      EXPECT_EQ(f.FailureFamily, "GO_NATIVE_UNSUPPORTED:function.contract");
+    }
   }
   // A function without a body.
   {
