@@ -1,0 +1,178 @@
+// Whole Go programs through the built crossprobe with the Go helper beside
+// it: functions, methods, recursion, init functions, globals, loops,
+// switches, composite literals and fixed-width arithmetic are read
+// natively and carry the lowering's metadata; the outputs are the same
+// bytes from run to run and after other requests; forms outside the
+// lowered subset take the matrix route.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../testing/crossprobe_run.h"
+#include "support/json.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string GoRequest(const std::string& id, const std::string& code) {
+  return R"({"id":")" + id + R"(","mode":"semantic","source":"go","code":)" + json::Quoted(code) + "}";
+}
+
+std::map<std::string, json::Value> Responses(const testutil::CrossprobeResult& r) {
+  std::map<std::string, json::Value> out;
+  auto parsed = json::Parse(r.out);
+  if (!parsed.ok() || !parsed->is_array()) return out;
+  for (const json::Value& item : parsed->items()) out[item.Find("id")->text()] = item;
+  return out;
+}
+
+std::string Compact(const json::Value* v) {
+  if (v == nullptr) return "<absent>";
+  json::Writer w;
+  w.WriteValue(*v);
+  return *std::move(w).Finish();
+}
+
+const char* kProgram = R"(package main
+
+import "fmt"
+
+type Point struct{ X, Y int }
+
+func (p *Point) Move(dx int) { p.X += dx }
+
+var total int
+var scale int32 = 3
+
+func init() { total = 1 }
+
+func init() { total += 2 }
+
+func fact(n int) int {
+	if n <= 1 {
+		return 1
+	}
+	return n * fact(n-1)
+}
+
+func twice(n int) int { return helper(n) * 2 }
+
+func helper(n int) int { return n }
+
+func main() {
+	var x int8 = 127
+	x++
+	var u uint32
+	u--
+	for i := 0; i < 4; i++ {
+		if i == 1 {
+			continue
+		}
+		total += i
+	}
+	switch k := twice(2); k {
+	case 4:
+		fmt.Println("four")
+	default:
+		fmt.Println("other")
+	}
+	p := &Point{X: 1, Y: 2}
+	p.Move(3)
+	fmt.Println(x, u, total, fact(5), p.X, scale)
+}
+)";
+
+class GoLoweringBatch : public testutil::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(QM_GO_HELPER)) GTEST_SKIP() << "quillmorph-go-helper was not built (no Go toolchain)";
+    ScratchDirTest::SetUp();
+  }
+};
+
+TEST_F(GoLoweringBatch, WholeProgramsAreNativeWithTheirMetadata) {
+  auto r = Run("[" + GoRequest("p", kProgram) + "]");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto responses = Responses(r);
+  const json::Value& p = responses["p"];
+  ASSERT_EQ(p.Find("error"), nullptr) << Compact(p.Find("error"));
+  const json::Value* semantic = p.Find("semantic");
+  ASSERT_NE(semantic, nullptr);
+  EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"");
+  const json::Value* ext = semantic->Find("extensions");
+  ASSERT_NE(ext, nullptr);
+
+  // Helpers callees first: fact (recursive), helper before twice, the
+  // method; bindings in declaration order.
+  EXPECT_EQ(Compact(ext->Find("function_entry_bindings")),
+            R"({"Move":"native_function_0","fact":"native_function_3","helper":"native_function_5",)"
+            R"("init#0":"native_function_1","init#1":"native_function_2","main":"native_function_6",)"
+            R"("twice":"native_function_4"})");
+  EXPECT_EQ(Compact(ext->Find("init_order")), R"(["native_function_1","native_function_2"])");
+  EXPECT_EQ(Compact(ext->Find("initialization_contract")->Find("order")), R"(["native_function_1","native_function_2"])");
+  EXPECT_EQ(Compact(ext->Find("native_call_graph_axes")),
+            R"(["native_function_0","native_function_3","native_function_4","native_function_5"])");
+  // fact calls itself, twice calls helper.
+  EXPECT_EQ(Compact(ext->Find("native_call_graph")->Find("entries")), "[[1,1,1],[2,3,1]]");
+  const json::Value* types = ext->Find("native_binding_types");
+  ASSERT_TRUE(types != nullptr && types->is_object());
+  EXPECT_EQ(Compact(types->Find("native_var_0")->Find("kind")), "\"pointer\"") << "the receiver p";
+  const json::Value* table = ext->Find("native_type_table");
+  ASSERT_TRUE(table != nullptr && table->is_array());
+  ASSERT_EQ(table->items().size(), 1u);
+  EXPECT_EQ(Compact(table->items()[0].Find("type")->Find("name")), "\"main.Point\"");
+
+  const std::string required = Compact(semantic->Find("contracts")->Find("requires"));
+  for (const char* r : {"native.go.scalar", "integer.operations.v1", "integer.int8.exact", "integer.int64.exact",
+                        "integer.uint32.exact", "integer.int32.exact", "native.go.functions"}) {
+    EXPECT_NE(required.find(std::string("\"") + r + "\""), std::string::npos) << r << " in " << required;
+  }
+}
+
+TEST_F(GoLoweringBatch, SameBytesFromRunToRunAndAfterOtherRequests) {
+  const std::string other = R"(package main
+
+import "fmt"
+
+type Other struct{ A []int; B map[string]Other }
+
+func main() { fmt.Println(Other{}) }
+)";
+  auto first = Run("[" + GoRequest("p", kProgram) + "]");
+  auto second = Run("[" + GoRequest("o", other) + "," + GoRequest("p", kProgram) + "]");
+  auto a = Responses(first);
+  auto b = Responses(second);
+  ASSERT_NE(a["p"].Find("semantic"), nullptr);
+  EXPECT_EQ(Compact(a["p"].Find("semantic")), Compact(b["p"].Find("semantic")));
+}
+
+TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
+  struct Case {
+    const char* id;
+    const char* code;
+    const char* env;
+  };
+  const Case cases[] = {
+      {"chan", "package main\n\nfunc main() {\n\tc := new(chan int)\n\t_ = c\n}\n", ""},
+      {"andnot", "package main\n\nfunc main() {\n\tx := 6\n\tx &^= 2\n\tprintln(x)\n}\n", ""},
+      {"break", "package main\n\nfunc main() {\n\tbreak\n}\n", "UAST_GO_SKIP_TYPECHECK=1"},
+  };
+  for (const Case& c : cases) {
+    auto r = Run("[" + GoRequest(c.id, c.code) + "]", c.env);
+    auto responses = Responses(r);
+    const json::Value& resp = responses[c.id];
+    const json::Value* semantic = resp.Find("semantic");
+    if (semantic == nullptr) {
+      EXPECT_NE(resp.Find("error"), nullptr) << c.id;
+      continue;
+    }
+    EXPECT_NE(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
+  }
+}
+
+}  // namespace
+}  // namespace qm
