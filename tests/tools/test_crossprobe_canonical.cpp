@@ -62,6 +62,10 @@ struct Program {
   std::string code;
   // The R view ends in print(label): running it prints the label.
   bool prints = false;
+  // What this language's view holds in place of kFunctionAndLoop and
+  // kBranch, when it differs.
+  std::string function_and_loop;
+  std::string branch;
 };
 
 // total is 0 + 3 - 1, then + 6 - 1, then + 9 - 1: 15, so the label is the one
@@ -102,7 +106,21 @@ const std::vector<Program>& Programs() {
        "package main\n\nimport \"fmt\"\n\nfunc area(w int, h int) int {\n\treturn w * h\n}\n\nfunc main() {\n"
        "\ttotal := 0\n\ti := 1\n\tfor i <= 3 {\n\t\ttotal = total + area(i, 3) - 1\n\t\ti = i + 1\n\t}\n"
        "\tlabel := \"\"\n\tif total > 10 {\n\t\tlabel = \"big \\\"total\\\"\"\n\t} else {\n\t\tlabel = \"small\"\n\t}\n"
-       "\tfmt.Println(label)\n}\n"},
+       "\tfmt.Println(label)\n}\n",
+       // Go's int is a 64-bit integer: its arithmetic goes through the
+       // view's integer helper, and the view calls main.
+       true,
+       "native_function_0 <- function(native_var_0, native_var_1) {\n"
+       "return(zdo_integer_1(\"multiply\", 64, TRUE, zdo_integer_1(\"value\", 64, TRUE, native_var_0), "
+       "zdo_integer_1(\"value\", 64, TRUE, native_var_1)))\n}\n"
+       "native_function_1 <- function() {\nnative_var_2 <- 0\nnative_var_3 <- 1\n"
+       "while ((zdo_integer_1(\"value\", 64, TRUE, native_var_3) <= 3)) {\n"
+       "native_var_2 <- zdo_integer_1(\"subtract\", 64, TRUE, zdo_integer_1(\"add\", 64, TRUE, "
+       "zdo_integer_1(\"value\", 64, TRUE, native_var_2), native_function_0(zdo_integer_1(\"value\", 64, TRUE, "
+       "native_var_3), 3)), 1)\n"
+       "native_var_3 <- zdo_integer_1(\"add\", 64, TRUE, zdo_integer_1(\"value\", 64, TRUE, native_var_3), 1)\n}\n",
+       "if ((zdo_integer_1(\"value\", 64, TRUE, native_var_2) > 10)) {\nnative_var_4 <- \"big \\\"total\\\"\"\n"
+       "} else {\nnative_var_4 <- \"small\"\n}\n"},
       {"rust",
        "fn area(w: i64, h: i64) -> i64 {\n    return w * h;\n}\n\nfn main() {\n    let mut total = 0;\n"
        "    let mut i = 1;\n    while i <= 3 {\n        total = total + area(i, 3) - 1;\n        i = i + 1;\n    }\n"
@@ -168,8 +186,9 @@ TEST_F(CrossprobeCanonical, EveryLanguageComesBackAsRText) {
     const json::Value* code = response.Find("code");
     ASSERT_TRUE(code != nullptr && code->is_string());
     const std::string& text = code->text();
-    EXPECT_NE(text.find(kFunctionAndLoop), std::string::npos) << text;
-    EXPECT_NE(text.find(kBranch), std::string::npos) << text;
+    EXPECT_NE(text.find(p.function_and_loop.empty() ? kFunctionAndLoop : p.function_and_loop), std::string::npos)
+        << text;
+    EXPECT_NE(text.find(p.branch.empty() ? kBranch : p.branch), std::string::npos) << text;
     const std::string file = "view_" + p.language + ".R";
     std::ofstream(dir_ / file, std::ios::binary) << text;
     parsed.push_back(file);
@@ -294,6 +313,72 @@ TEST_F(CrossprobeCanonical, LoopsAndPrintsRunAsTheSourceDoes) {
     expected += file + ": ok\n";
   }
   for (size_t i = 0; i < cases.size(); ++i) expected += files[i] + " -> " + cases[i].printed + "\n";
+  if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the R views were not run";
+  EXPECT_EQ(RCheck(files, files), expected);
+}
+
+// Go's fixed-width integers in the R view: each result wraps to its width
+// (int8 and uint32 past their ends, a product of uint8, a shift of int16,
+// the most negative int8 divided by -1), division and remainder truncate,
+// shifts and bitwise operations keep the two's complement. A result R cannot
+// hold exactly stops the R program, and a literal R cannot even read
+// exactly is refused with the view's own error.
+TEST_F(CrossprobeCanonical, GoFixedWidthIntegersWrapInTheRView) {
+  struct Case {
+    std::string id;
+    std::string body;     // main's statements
+    std::string printed;  // what the view prints when run (lines joined by "|")
+    std::string error;    // the view's error, when it refuses
+  };
+  const std::vector<Case> cases = {
+      {"wrap",
+       "\tvar a int8 = 127\n\ta++\n\tvar b uint32 = 0\n\tb--\n\tvar c int8 = -128\n\tc = c / -1\n"
+       "\tvar d uint8 = 200\n\td = d * 3\n\tfmt.Println(a, b, c, d)\n",
+       "[1] \"-128 4294967295 -128 88\"", ""},
+      {"bits",
+       "\tvar e int16 = 300\n\te = e << 8\n\tvar f int32 = -7\n\tg := f >> 1\n\tvar h uint16 = 0xF0F0\n"
+       "\tk := h &^ 0x00FF\n\tm := h ^ 0xFFFF\n\tn := -f | 8\n\tfmt.Println(e, g, k, m, n)\n",
+       "[1] \"11264 -4 61440 3855 15\"", ""},
+      {"truncate", "\tx := -7\n\ty := 3\n\tfmt.Println(x/2, x%2, 7%-y, x/y, -x%y)\n", "[1] \"-3 -1 1 -2 1\"", ""},
+      {"inexact", "\tvar big int64 = 1 << 40\n\tbig = big * big\n\tfmt.Println(big)\n",
+       "error: integer result is not exact in R: multiply", ""},
+      {"literal", "\tvar huge int64 = 1 << 60\n\tfmt.Println(huge)\n", "",
+       "R text cannot preserve typed operation \"integer.literal\""},
+  };
+  std::string batch = "[";
+  for (const Case& c : cases) {
+    if (batch.size() > 1) batch += ",";
+    const std::string code = "package main\n\nimport \"fmt\"\n\nfunc main() {\n" + c.body + "}\n";
+    batch += R"({"id":)" + json::Quoted(c.id) + R"(,"mode":"canonical","source":"go","code":)" + json::Quoted(code) +
+             "}";
+  }
+  batch += "]";
+  const testutil::CrossprobeResult r = Run(batch);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == cases.size()) << r.out.substr(0, 2000);
+  std::vector<std::string> files;
+  std::string expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].id);
+    const json::Value* error = out->items()[i].Find("error");
+    const json::Value* code = out->items()[i].Find("code");
+    if (!cases[i].error.empty()) {
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->text(), cases[i].error);
+      EXPECT_TRUE(code == nullptr || code->text().empty());
+      continue;
+    }
+    EXPECT_EQ(error, nullptr) << error->text();
+    ASSERT_TRUE(code != nullptr && code->is_string());
+    const std::string file = "fixed_" + cases[i].id + ".R";
+    std::ofstream(dir_ / file, std::ios::binary) << code->text();
+    files.push_back(file);
+    expected += file + ": ok\n";
+  }
+  for (size_t i = 0, f = 0; i < cases.size(); ++i) {
+    if (cases[i].error.empty()) expected += files[f++] + " -> " + cases[i].printed + "\n";
+  }
   if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the R views were not run";
   EXPECT_EQ(RCheck(files, files), expected);
 }

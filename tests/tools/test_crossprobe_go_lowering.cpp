@@ -160,6 +160,11 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
       {"chan", "package main\n\nfunc main() {\n\tc := new(chan int)\n\t_ = c\n}\n", ""},
       {"andnot", "package main\n\nfunc main() {\n\tx := 6\n\tx &^= 2\n\tprintln(x)\n}\n", ""},
       {"break", "package main\n\nfunc main() {\n\tbreak\n}\n", "UAST_GO_SKIP_TYPECHECK=1"},
+      // Of "fmt" only Println is written by the targets.
+      {"printf", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Printf(\"%d items\\n\", 3)\n}\n", ""},
+      {"print", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Print(\"done\\n\")\n}\n", ""},
+      {"sprint",
+       "package main\n\nimport \"fmt\"\n\nfunc main() {\n\ts := fmt.Sprint(3)\n\tfmt.Println(s)\n}\n", ""},
   };
   for (const Case& c : cases) {
     auto r = Run("[" + GoRequest(c.id, c.code) + "]", c.env);

@@ -9,7 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "backend/codegen/source_assembly.h"
 #include "backend/codegen/target_spec.h"
+#include "backend/semantic/exact_integer.h"
+#include "backend/semantic/typed_operation.h"
 #include "backend/uast/projection_sets.h"
 #include "support/format.h"
 #include "support/unquote.h"
@@ -66,6 +69,7 @@ class semanticWriter {
 
   Result<std::string> render() {
     QM_TRY_ASSIGN(std::string body, uastStatement(g_.root));
+    if (const std::string entry = uastEntryToCall(g_); !entry.empty()) body += "invisible(" + rSymbol(entry) + "())\n";
     return Join(helpers_, "\n") + body;
   }
 
@@ -352,8 +356,17 @@ class semanticWriter {
     QM_TRY(uastArguments(id, values, args));
     const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
     if (eager && !args.empty()) return eagerCall(fn, args, values);
+    // A print of several values in a program from another language prints
+    // them on one line separated by blanks; R's print would take the second
+    // value as its number of digits.
+    if (fn == "print" && values.size() > 1 && !fromR() &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      return "print(paste(" + Join(values, ", ") + "))";
+    }
     return fn + "(" + Join(values, ", ") + ")";
   }
+
+  bool fromR() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "r"; }
 
   Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(int64_t base, required(id, "value"));
@@ -439,8 +452,112 @@ class semanticWriter {
     return Error::New("R text cannot serialize iteration expression");
   }
 
-  Result<std::string> typedExpression(int64_t, const universalDecodedCommon& c) {
-    return Errorf("R text cannot preserve typed operation %q", c.Operation.Typed ? c.Operation.Typed->Name : "");
+  // A fixed-width integer operation. R computes with binary64, which holds
+  // every integer below 2^53 exactly: a literal beyond that is refused here,
+  // comparisons are written as they are, and every other operation calls the
+  // rendering's integer helper, which wraps the result to its width and stops
+  // the R program where a value would leave the exact range.
+  Result<std::string> typedExpression(int64_t id, const universalDecodedCommon& c) {
+    if (!c.Operation.Typed) return Errorf("R text cannot preserve typed operation %q", "");
+    const SemanticOperation& op = *c.Operation.Typed;
+    auto refuse = [&]() { return Errorf("R text cannot preserve typed operation %q", op.Name); };
+    const std::vector<universalChild>& children = g_.many(id, "argument");
+    QM_TRY(validate(op, static_cast<int64_t>(children.size())));
+    const int64_t bits = op.Type.Bits == 0 ? 64 : op.Type.Bits;
+    const bool isSigned = op.Type.Signed.value_or(true);
+    if (op.Name == "integer.literal") {
+      Result<exactInteger> value = parseExactIntegerValue(static_cast<int>(bits), isSigned, op.Text);
+      if (!value.ok()) return refuse();
+      constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+      const int64_t signedValue = value->signedValue();
+      if (isSigned && signedValue < 0) {
+        if (0 - static_cast<uint64_t>(signedValue) >= kExactLimit) return refuse();
+        return "(" + op.Text + ")";
+      }
+      if ((isSigned ? static_cast<uint64_t>(signedValue) : value->raw) >= kExactLimit) return refuse();
+      return op.Text;
+    }
+    std::vector<std::string> operands;
+    for (const universalChild& child : children) {
+      if (!child.Meta.Name.empty() || child.Meta.Missing) return refuse();
+      QM_TRY_ASSIGN(std::string text, uastExpression(child.ID));
+      operands.push_back(std::move(text));
+    }
+    static const std::map<std::string_view, std::string_view> comparisons = {
+        {"integer.equal", "=="}, {"integer.not_equal", "!="},    {"integer.less", "<"},
+        {"integer.less_equal", "<="}, {"integer.greater", ">"}, {"integer.greater_equal", ">="},
+    };
+    if (auto cmp = comparisons.find(op.Name); cmp != comparisons.end() && operands.size() == 2) {
+      return "(" + operands[0] + " " + std::string(cmp->second) + " " + operands[1] + ")";
+    }
+    const std::string_view name = std::string_view(op.Name).substr(std::string_view("integer.").size());
+    std::string call = integerHelper() + "(\"" + std::string(name) + "\", " + std::to_string(bits) + ", " +
+                       (isSigned ? "TRUE" : "FALSE");
+    for (const std::string& operand : operands) call += ", " + operand;
+    return call + ")";
+  }
+
+  // The name of the rendering's integer helper, made on first use: it takes
+  // the operation's short name, the width, the signedness and the operands.
+  // Division and remainder truncate; shifts by a negative count and division
+  // by zero stop as Go panics; bitwise operations work on 16-bit pieces of
+  // the two's complement, which R's bitw* functions take exactly.
+  std::string integerHelper() {
+    if (!integerHelper_.empty()) return integerHelper_;
+    int serial = 0;
+    do {
+      integerHelper_ = Sprintf("zdo_integer_%d", ++serial);
+    } while (used_.contains(integerHelper_));
+    used_.insert(integerHelper_);
+    helpers_.push_back(integerHelper_ + R"( <- function(op, bits, signed, a, b = 0) {
+limit <- 2^53
+exact <- function(v) is.numeric(v) && length(v) == 1 && is.finite(v) && v == trunc(v) && abs(v) < limit
+if (op == "convert" && is.numeric(a) && length(a) == 1 && is.finite(a)) a <- trunc(a)
+if (!exact(a) || !exact(b)) stop("integer operand is not exact in R: ", op)
+m <- 2^bits
+wrap <- function(v) {
+if (!is.finite(v) || abs(v) >= limit) stop("integer result is not exact in R: ", op)
+if (bits < 53) {
+v <- v %% m
+if (signed && v >= m / 2) v <- v - m
+} else if (!signed && v < 0) stop("integer result is not exact in R: ", op)
+v
+}
+bitwise <- function(f) {
+piece <- min(m, 65536)
+v <- 0
+n <- max(1, bits %/% 16)
+for (i in seq_len(n)) {
+p <- piece^(i - 1)
+x <- f((a %/% p) %% piece, (b %/% p) %% piece)
+if (i == n && signed && x >= piece / 2) x <- x - piece
+v <- v + x * p
+}
+v
+}
+if (op %in% c("divide", "remainder") && b == 0) stop("integer divide by zero")
+if (op %in% c("shift_left", "shift_right") && b < 0) stop("negative shift amount")
+switch(op,
+value = wrap(a),
+convert = wrap(a),
+negate = wrap(-a),
+complement = wrap(-a - 1),
+add = wrap(a + b),
+subtract = wrap(a - b),
+multiply = if (bits < 53) wrap((((a %% m) %/% 65536 * (b %% m)) %% m) * 65536 + (a %% m) %% 65536 * (b %% m)) else wrap(a * b),
+divide = wrap(if (a %% b != 0 && (a < 0) != (b < 0)) a %/% b + 1 else a %/% b),
+remainder = wrap(if (a %% b != 0 && (a < 0) != (b < 0)) a %% b - b else a %% b),
+shift_left = if (b >= bits) 0 else if (bits < 53) wrap((a %% 2^(bits - b)) * 2^b) else wrap(a * 2^b),
+shift_right = wrap(a %/% 2^min(b, 64)),
+and = wrap(bitwise(bitwAnd)),
+or = wrap(bitwise(bitwOr)),
+xor = wrap(bitwise(bitwXor)),
+and_not = wrap(bitwise(function(x, y) bitwAnd(x, bitwNot(y)))),
+format = sprintf("%.0f", a),
+stop("integer operation has no R form: ", op))
+}
+)");
+    return integerHelper_;
   }
 
   // The argument texts (a named one as name = value; a missing one empty)
@@ -498,6 +615,7 @@ class semanticWriter {
   std::set<std::string> used_;
   int serial_ = 0;
   std::vector<std::string> helpers_;
+  std::string integerHelper_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;
 };

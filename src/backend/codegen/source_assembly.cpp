@@ -148,6 +148,35 @@ Error rootStatements(targetGen& g, const Graph& graph) {
   return Error();
 }
 
+// The function a root statement defines (a named function statement or an
+// assignment of a function value): its node id and raw name.
+std::optional<std::pair<int64_t, std::string>> rootFunction(const Graph& graph, int64_t statement) {
+  const universalDecodedCommon* c = graph.decoded(statement);
+  if (c == nullptr || c->Name.empty()) return std::nullopt;
+  if (c->Kind == "function") return std::make_pair(statement, c->Name);
+  if (c->Kind != "assign") return std::nullopt;
+  for (const char* role : {"expression", "value"}) {
+    Result<std::optional<int64_t>> value = graph.one(statement, role, false);
+    if (value.ok() && *value && graph.kindOf(**value) == "function") return std::make_pair(**value, c->Name);
+  }
+  return std::nullopt;
+}
+
+// The raw callee name of a root statement that only calls a named function.
+std::string rootCallee(const Graph& graph, int64_t statement) {
+  int64_t call = statement;
+  if (graph.kindOf(call) == "expression") {
+    Result<std::optional<int64_t>> inner = graph.firstChild(call, {"expression", "value", "operand"});
+    if (!inner.ok() || !*inner) return "";
+    call = **inner;
+  }
+  if (graph.kindOf(call) != "call" || !graph.many(call, "argument").empty()) return "";
+  Result<std::optional<int64_t>> callee = graph.one(call, "value", false);
+  if (!callee.ok() || !*callee || graph.kindOf(**callee) != "identifier") return "";
+  const universalDecodedCommon* c = graph.decoded(**callee);
+  return c == nullptr ? "" : c->Name;
+}
+
 struct Wrapper {
   std::string_view opener;
   std::string_view closer;
@@ -213,6 +242,10 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
       ++g.indent;
     }
     QM_TRY(rootStatements(g, graph));
+    if (const std::string entry = uastEntryToCall(graph); !entry.empty()) {
+      // R prints the value of a call made at top level.
+      g.line(*id == L::R ? "invisible(" + g.name(entry) + "())" : g.name(entry) + "()");
+    }
     if (wrapped) {
       --g.indent;
       g.line("main()");
@@ -263,6 +296,26 @@ bool graphHasRootReturn(const uastExecutionGraph* graph) {
     if (ToLower(graph->kindOf(child.ID)) == "return") return true;
   }
   return false;
+}
+
+std::string uastEntryToCall(const uastExecutionGraph& graph) {
+  const std::string entry = entryBindingOf(graph);
+  if (entry.empty()) return "";
+  std::set<std::string> functions;
+  bool defined = false;
+  for (const universalChild& child : graph.many(graph.root, "statement")) {
+    if (std::optional<std::pair<int64_t, std::string>> function = rootFunction(graph, child.ID)) {
+      functions.insert(function->second);
+      if (function->second != entry) continue;
+      if (defined || !graph.many(function->first, "parameter").empty()) return "";
+      defined = true;
+      continue;
+    }
+    if (!defined) continue;
+    const std::string callee = rootCallee(graph, child.ID);
+    if (callee.empty() || callee == entry || !functions.contains(callee)) return "";
+  }
+  return defined ? entry : "";
 }
 
 std::string nativeRuntimeMarker(std::string_view body, const std::vector<std::string>& helpers) {

@@ -27,6 +27,16 @@ Result<std::string> generateTargetFromUniversalMode(std::string_view evaluation,
 // "return" (any letter case); false without a graph or root.
 bool graphHasRootReturn(const uastExecutionGraph* graph);
 
+// The raw name the document binds to its entry function (the extension
+// "function_entry_bindings" under the origin's entry point) when the program
+// still has to call it: the entry is defined at top level without
+// parameters, and after its definition the root holds only calls of other
+// top-level functions (initialisers). A frontend that also wrote the entry's
+// body at top level leaves more there, and then nothing is to be called;
+// when that copy was taken out as a duplicate of the body, the program calls
+// the entry itself. Empty otherwise.
+std::string uastEntryToCall(const uastExecutionGraph& graph);
+
 // "runtime artifact " and the ids of the runtime artifacts used by the body
 // and the helper texts, joined with ","; empty when there are none.
 std::string nativeRuntimeMarker(std::string_view body, const std::vector<std::string>& helpers);

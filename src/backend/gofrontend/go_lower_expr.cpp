@@ -179,6 +179,14 @@ ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
     addArguments(*e, lowerAll(L, args));
     return e;
   }
+  // Println is the one function of "fmt" the targets write: the others
+  // (formatted, unspaced or to a writer, and those that make texts) would
+  // reach them as calls of a function no target has, which prints nothing
+  // or the wrong text. The program takes the matrix route instead.
+  if (isKind(L, fun, GoAst::SelectorExpr) && namesFmt(L, node(L, fun).Child("X"))) {
+    failAt(L, id, "fmt." + std::string(node(L, node(L, fun).Child("Sel")).Text("Name")) + " outside fmt.Println");
+    return e;
+  }
   if (isKind(L, fun, GoAst::FuncLit)) {
     e->Kind = "call";
     e->Operator = "eager_left_to_right";
