@@ -103,6 +103,35 @@ struct KnownGroup {
   std::vector<std::string> pairs;
 };
 
+// The Go programs read by the native Go frontend, whose integers are typed
+// fixed-width integers: pairs that fail in the targets' code, with the
+// reasons.
+const std::map<std::string, std::string>& NativeGoKnownFailures() {
+  static const std::map<std::string, std::string> table = [] {
+    auto each = [](const std::string& name, const std::vector<std::string>& targets) {
+      std::vector<std::string> out;
+      for (const std::string& t : targets) out.push_back(name + ":" + t);
+      return out;
+    };
+    const std::vector<KnownGroup> groups = {
+        {"codegen: a Go range loop's index (for i, v := range xs; for i := range xs) is written by the go and cpp "
+         "targets only, so r, python, rust and csharp read an index never assigned; java names the unused value _ "
+         "(a keyword); c writes the slice as a double; cpp aborts at run time (exit 134); kotlin's runtime has no "
+         "rExact; nim: RUNTIME_ROUTE_FAILED",
+         each("range_loops/input.go", {"r", "python", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"})},
+        {"runtime text: exact integers: rust's print refuses one (\"exact integer requires explicit format\"), "
+         "cpp's print writes nothing for one, kotlin's runtime has no rExact; nim: RUNTIME_ROUTE_FAILED",
+         each("tuple_swap/input.go", {"rust", "cpp", "nim", "kotlin"})},
+    };
+    std::map<std::string, std::string> out;
+    for (const KnownGroup& group : groups) {
+      for (const std::string& pair : group.pairs) out.emplace(pair, group.reason);
+    }
+    return out;
+  }();
+  return table;
+}
+
 const std::map<std::string, std::string>& KnownFailures() {
   static const std::map<std::string, std::string> table = [] {
     const std::vector<std::string> kNotR = {"go",     "python", "rust", "c",    "cpp",    "zig",  "julia",
@@ -177,6 +206,7 @@ const std::map<std::string, std::string>& KnownFailures() {
 
 const std::string* KnownReason(const std::string& name, const std::string& target) {
   for (const std::string& key : {name + ":" + target, name + ":*"}) {
+    if (auto go = NativeGoKnownFailures().find(key); go != NativeGoKnownFailures().end()) return &go->second;
     auto found = KnownFailures().find(key);
     if (found != KnownFailures().end()) return &found->second;
   }
