@@ -462,7 +462,8 @@ class semanticWriter {
     const SemanticOperation& op = *c.Operation.Typed;
     auto refuse = [&]() { return Errorf("R text cannot preserve typed operation %q", op.Name); };
     const std::vector<universalChild>& children = g_.many(id, "argument");
-    QM_TRY(validate(op, static_cast<int64_t>(children.size())));
+    // An operation the table does not accept has no faithful form either.
+    if (validate(op, static_cast<int64_t>(children.size()))) return refuse();
     const int64_t bits = op.Type.Bits == 0 ? 64 : op.Type.Bits;
     const bool isSigned = op.Type.Signed.value_or(true);
     if (op.Name == "integer.literal") {
