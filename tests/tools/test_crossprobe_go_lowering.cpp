@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -165,6 +166,11 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
       {"print", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Print(\"done\\n\")\n}\n", ""},
       {"sprint",
        "package main\n\nimport \"fmt\"\n\nfunc main() {\n\ts := fmt.Sprint(3)\n\tfmt.Println(s)\n}\n", ""},
+      // Three names for two results: the checker stops the native reading.
+      {"arity",
+       "package main\n\nfunc two() (int, int) { return 1, 2 }\n\nfunc main() {\n\ta, b, c := two()\n"
+       "\tprintln(a, b, c)\n}\n",
+       ""},
   };
   for (const Case& c : cases) {
     auto r = Run("[" + GoRequest(c.id, c.code) + "]", c.env);
@@ -177,6 +183,28 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
     }
     EXPECT_NE(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
   }
+}
+
+// A package of the program's own module is answered as an empty package:
+// the call of its function is left to the checker's tolerance, and the
+// program is still read natively.
+TEST_F(GoLoweringBatch, OwnModulePackageIsTolerated) {
+  std::ofstream(dir_ / "go.mod") << "module example.com/quill\n\ngo 1.19\n";
+  fs::create_directories(dir_ / "util");
+  std::ofstream(dir_ / "util" / "util.go") << "package util\n\nfunc Twice(n int) int { return 2 * n }\n";
+  fs::create_directory(dir_ / "work");
+  const std::string code =
+      "package main\n\nimport (\n\t\"fmt\"\n\n\t\"example.com/quill/util\"\n)\n\nfunc main() {\n"
+      "\tfmt.Println(util.Twice(2))\n}\n";
+  auto r = testutil::RunCrossprobe(dir_ / "work", "[" + GoRequest("own", code) + "]");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto responses = Responses(r);
+  const json::Value& own = responses["own"];
+  ASSERT_EQ(own.Find("error"), nullptr) << Compact(own.Find("error"));
+  const json::Value* semantic = own.Find("semantic");
+  ASSERT_NE(semantic, nullptr);
+  EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"");
+  EXPECT_EQ(Compact(semantic->Find("origin")->Find("modules")), R"(["fmt","example.com/quill/util"])");
 }
 
 }  // namespace
