@@ -284,7 +284,8 @@ static class Zdr
             case "*": return new Value(x * y);
             case "/": return new Value(x / y);
             case "^": case "**": return new Value(Math.Pow(x, y));
-            case "%%": return new Value(x % y);
+            case "%": return new Value(x % y);
+            case "%%": return new Value(x - Math.Floor(x / y) * y);
             case "%/%": return new Value(Math.Floor(x / y));
             case ":": return Range(x, y);
             case "==": case "!=":
@@ -319,6 +320,18 @@ static class Zdr
                 return first;
             case "length":
                 return new Value(first is string ? 1 : Length(first));
+            case "paste0":
+                {
+                    List<string> parts = new List<string>();
+                    foreach (object item in a)
+                    {
+                        if (item is string) parts.Add((string)item);
+                        else foreach (object x in Iter(item)) parts.Add(Text(x));
+                    }
+                    return string.Join("", parts.ToArray());
+                }
+            case "trunc":
+                return new Value(Math.Truncate(Num(first)));
             case "sum":
             case "prod":
             case "mean":

@@ -134,8 +134,6 @@ const std::map<std::string, std::string>& NativeGoKnownFailures() {
 
 const std::map<std::string, std::string>& KnownFailures() {
   static const std::map<std::string, std::string> table = [] {
-    const std::vector<std::string> kNotR = {"go",     "python", "rust", "c",    "cpp",    "zig",  "julia",
-                                            "nim",    "csharp", "java", "kotlin", "swift"};
     auto each = [](const std::string& name, const std::vector<std::string>& targets) {
       std::vector<std::string> out;
       for (const std::string& t : targets) out.push_back(name + ":" + t);
@@ -148,52 +146,24 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"function values: calls of a named function are inlined, and a recursive one is refused "
-         "that; it is declared as a value naming itself in its own initializer, which zig (a struct's fn) and java "
-         "(a lambda) refuse; csharp writes it in runtime form, nim loses its body, and swift's operand snapshot "
-         "gives Any where Double is returned",
-         both("recursion", {"zig", "nim", "csharp", "java", "swift"})},
-        {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
-         both("function_params", {"c"})},
-        {"runtime text: native csharp emits a while loop with runtime artifacts (\"target csharp emitted runtime "
-         "artifact Zdr\"), and the runtime text assigns Zdr.Call's object result to a Zdr.Value variable "
-         "(mcs error CS0266)",
+        {"function values: a recursive function is declared as a value naming itself in its own initializer, "
+         "which zig (a struct's fn) and java (a lambda) refuse; csharp writes it in runtime form, nim loses its "
+         "body, and swift's operand snapshot gives Any where Double is returned",
          [&] {
-           std::vector<std::string> out = both("leibniz", {"csharp"});
-           for (std::string& pair : both("while_loop", {"csharp"})) out.push_back(std::move(pair));
+           const std::vector<std::string> targets = {"zig", "nim", "csharp", "java", "swift"};
+           std::vector<std::string> out = both("recursion", targets);
+           for (std::string& pair : each("recursion/input.c", targets)) out.push_back(std::move(pair));
            return out;
          }()},
-        {"runtime text: on csharp length(v) of a vector prints System.Object[]",
-         {"vector_index/input.r:csharp", "vector_index/input.py:csharp"}},
+        {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
+         both("function_params", {"c"})},
         // Programs whose statements the canonicaliser keeps, failing in the
         // targets' code for the reasons given.
         {"frontend: the conditional value `c ? a : b` has no universal form yet (\"unsupported.binary.left\"), so "
          "the translation fails visibly",
          {"concat_ternary/input.java:*"}},
-        {"function values: calls of a named function are inlined, and a recursive one is refused (\"recursive "
-         "inline call requires a recursive function representation\")",
-         each("recursion/input.c", kNotR)},
         {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
          {"function_params/input.c:c"}},
-        {"codegen: a division of integers that truncates (\"truncate_divide\") is written as a plain division "
-         "(23 / 4 prints 5.75), and a print of several values (paste0) prints its first value only",
-         each("declarators_printf/input.c", {"go", "python", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"})},
-        {"codegen: a name first assigned inside a loop body is declared in that block, so a later loop assigning it "
-         "does not compile (go: undefined: i; rust E0425; cpp: not declared); a Python list of numbers becomes an R "
-         "list and a C double; nim subtracts a float from len's int",
-         [&] {
-           const std::vector<std::string> targets = {"r", "go", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"};
-           std::vector<std::string> out = each("range_loops/input.py", targets);
-           for (std::string& pair : each("range_loops/input.go", targets)) out.push_back(std::move(pair));
-           return out;
-         }()},
-        {"codegen: Go's remainder of two numbers is written as % of two doubles (c, cpp, go do not compile; csharp "
-         "runs past its time), and nim has no % or floor without imports",
-         {"tuple_swap/input.go:go", "tuple_swap/input.go:c", "tuple_swap/input.go:cpp", "tuple_swap/input.go:nim",
-          "tuple_swap/input.go:csharp", "tuple_swap/input.py:nim", "loop_else/input.py:nim"}},
-        {"codegen: a Python list of numbers becomes an R list (v[2] prints [[1]]) and a C double "
-         "(double v = (double[]){...})",
-         {"vector_index/input.py:r", "vector_index/input.py:c"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

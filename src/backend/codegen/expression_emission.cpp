@@ -118,7 +118,10 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   } else if (kind == "identifier") {
     if (g.nativeDirect) {
       std::string direct = directNativeCall(g.target, c->Name, args);
-      if (!direct.empty()) return direct;
+      if (!direct.empty()) {
+        requireMathImport(g, direct);
+        return direct;
+      }
     }
     const std::string n = g.name(c->Name);
     auto function = g.uastFunctions.find(n);
@@ -192,6 +195,18 @@ std::string connective(const targetGen& g, std::string_view op) {
   if (semantic == "numeric.div.floor") op = "%/%";
   if (semantic == "numeric.mod.floor") op = "%%";
   if (semantic == "numeric.rem.trunc") op = "%";
+  // A division of integers that truncates is the quotient of the values,
+  // truncated toward zero (-7 / 2 is -3).
+  const bool truncating = semantic == "numeric.div.trunc" || c.Semantics.Operation == "truncate_divide";
+  if (truncating) op = "/";
+  auto finish = [&](std::string quotient) -> Result<std::string> {
+    if (!truncating) return quotient;
+    if (!g.nativeDirect) return emitDispatch(g.target, "trunc", {quotient});
+    std::optional<std::string> text = nativeTruncation(g.target, quotient);
+    if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no truncating division", g.target);
+    requireMathImport(g, *text);
+    return *text;
+  };
   QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
   if (operands.size() != 2) return Errorf("binary node %d lacks two proved data.operand relations", id);
   QM_TRY_ASSIGN(std::optional<int64_t> left, graph.one(id, "left", true));
@@ -204,27 +219,32 @@ std::string connective(const targetGen& g, std::string_view op) {
   const bool logical = op == "&&" || op == "||";
   if (g.nativeDirect) {
     if (logical) return "(" + a + " " + connective(g, op) + " " + b + ")";
+    // Values are doubles: only Rust's `%` takes them, the other three write
+    // the remainder through their math calls.
     if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
-        oneOf(op, std::array<std::string_view, 11>{"+", "-", "*", "/", "%", "<", ">", "==", "!=", "<=", ">="})) {
-      return "(" + a + " " + op + " " + b + ")";
+        oneOf(op, std::array<std::string_view, 10>{"+", "-", "*", "/", "<", ">", "==", "!=", "<=", ">="})) {
+      return finish("(" + a + " " + op + " " + b + ")");
     }
+    if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";
   } else if (logical) {
     return lowerLogical(g, op, a, b);
   }
   if (g.nativeDirect) {
     const universalDecodedCommon* lc = graph.decoded(*left);
-    if (lc != nullptr && g.directVectors.contains(g.name(lc->Name))) {
+    if (!truncating && lc != nullptr && g.directVectors.contains(g.name(lc->Name))) {
       if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
     }
   }
   if (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right)) {
-    return nativeDispatch(g, "__binary_" + op, {a, b});
+    QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {a, b}));
+    return finish(std::move(d));
   }
   const std::string lt = g.freshName("left");
   const std::string rt = g.freshName("right");
   g.cValues.insert(lt);
   g.cValues.insert(rt);
   QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {lt, rt}));
+  QM_TRY_ASSIGN(d, finish(std::move(d)));
   return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/native_text.h"
 #include "backend/codegen/operation_emission.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -44,7 +45,7 @@ FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
       return {modWith("@floor"), cat({"std.math.pow(f64, ", l, ", ", r, ")"}),
               cat({"std.math.floor(", l, " / ", r, ")"})};
     case L::Julia: return {cat({"mod(", l, ", ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
-    case L::Nim: return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Nim: return {cat({"floorMod(", l, ", ", r, ")"}), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
     case L::Java:
       return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}), cat({"Math.floor(", l, " / ", r, ")"})};
     case L::Kotlin:
@@ -55,6 +56,28 @@ FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
     case L::CSharp: break;  // every C# binary operator takes the runtime call form
   }
   return {};
+}
+
+// The remainder of a division that truncates toward zero (the sign of the
+// dividend, as C's fmod), over floating-point operands; "" where the target's
+// own `%` already means that on doubles.
+std::string truncatedRemainder(L id, std::string_view l, std::string_view r) {
+  switch (id) {
+    case L::Go: return cat({"math.Mod(", l, ", ", r, ")"});
+    case L::C: return cat({"fmod(", l, ", ", r, ")"});
+    case L::Cpp: return cat({"std::fmod(", l, ", ", r, ")"});
+    case L::Python: return cat({"math.fmod(", l, ", ", r, ")"});
+    case L::Nim: return cat({"(", l, " mod ", r, ")"});
+    case L::Julia: return cat({"rem(", l, ", ", r, ")"});
+    case L::Swift: return cat({"(", l, ").truncatingRemainder(dividingBy: ", r, ")"});
+    case L::Zig: return cat({"@rem(", l, ", ", r, ")"});
+    case L::R: return cat({"(", l, " - ", r, " * trunc(", l, " / ", r, "))"});
+    case L::Rust:
+    case L::Java:
+    case L::Kotlin:
+    case L::CSharp: break;
+  }
+  return "";
 }
 
 bool equalFold(std::string_view a, std::string_view b) {
@@ -112,6 +135,11 @@ std::optional<std::string> nativeBinaryExpression(std::string_view target, std::
                                   std::string_view right) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
+  if (op == "%") {
+    std::string text = truncatedRemainder(*id, left, right);
+    if (text.empty()) return {};
+    return text;
+  }
   const FlooredForms forms = flooredForms(*id, left, right);
   const std::string* text = nullptr;
   if (op == "%%") text = &forms.mod;
@@ -119,6 +147,41 @@ std::optional<std::string> nativeBinaryExpression(std::string_view target, std::
   if (op == "%/%") text = &forms.div;
   if (text == nullptr || text->empty()) return {};
   return *text;
+}
+
+std::optional<std::string> nativeTruncation(std::string_view target, std::string_view value) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  const std::string v(value);
+  switch (*id) {
+    case L::R:
+    case L::Nim:
+    case L::Julia: return "trunc(" + v + ")";
+    case L::Python: return "math.trunc(" + v + ")";
+    case L::C: return "trunc(" + v + ")";
+    case L::Cpp: return "std::trunc(" + v + ")";
+    case L::Go: return "math.Trunc(" + v + ")";
+    case L::Rust: return "((" + v + ") as f64).trunc()";
+    case L::CSharp: return "Math.Truncate(" + v + ")";
+    // Java has no truncating call of its own: the ceiling of a negative
+    // value, the floor of any other.
+    case L::Java: return "(" + v + " < 0 ? Math.ceil(" + v + ") : Math.floor(" + v + "))";
+    case L::Kotlin: return "kotlin.math.truncate(" + v + ")";
+    case L::Swift: return "(" + v + ").rounded(.towardZero)";
+    case L::Zig: return "@trunc(" + v + ")";
+  }
+  return {};
+}
+
+std::string nativeMathImport(std::string_view target, std::string_view text) {
+  std::optional<L> id = LanguageNamed(target);
+  if (id == L::Python && text.find("math.") != std::string_view::npos) return "import math\n";
+  if (id == L::Nim) {
+    for (std::string_view call : {"floorMod(", "floor(", "pow(", "trunc(", " mod "}) {
+      if (text.find(call) != std::string_view::npos) return "import math\n";
+    }
+  }
+  return "";
 }
 
 NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
@@ -171,8 +234,8 @@ std::optional<std::string> nativeLengthExpression(std::string_view target, std::
     case L::R:
     case L::Julia: return cat({"length(", value, ")"});
     case L::Go: return cat({"float64(len(", value, "))"});
-    case L::Python:
-    case L::Nim: return cat({"len(", value, ")"});
+    case L::Python: return cat({"len(", value, ")"});
+    case L::Nim: return cat({"float(len(", value, "))"});
     case L::Rust: return cat({value, ".len() as f64"});
     case L::C:
       if (value.find("(double*)0") != std::string_view::npos) return "0";
@@ -359,6 +422,11 @@ const std::string& cppFmtSprintfHelper() {
   return text;
 }
 
+void requireMathImport(targetGen& g, std::string_view text) {
+  std::string import = nativeMathImport(g.target, text);
+  if (!import.empty()) g.requireHelper("helper.native.import_math", std::move(import));
+}
+
 Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const std::vector<std::string>& args) {
   std::string name(name_in);
   if (name.size() >= kNativeSymbol.size() && name.starts_with(kNativeSymbol)) name = name.substr(kNativeSymbol.size());
@@ -385,7 +453,10 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
       return Sprintf("Zdr.Call(%q, %q, new object[]{%s, %s})", csharpKernel(op), name, args[0], args[1]);
     }
     std::optional<std::string> form = nativeBinaryExpression(g.target, op, args[0], args[1]);
-    if (form) return *form;
+    if (form) {
+      requireMathImport(g, *form);
+      return *form;
+    }
     if (op == "**") return Error::New("DIRECT_NATIVE_UNAVAILABLE: exponentiation requires a target math contract");
     return "(" + args[0] + " " + op + " " + args[1] + ")";
   }
@@ -400,6 +471,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
       return sum.Expression;
     }
   }
+  if (name == "paste0") return nativePaste0(g, args);
   if (name == "list" || name == "c") {
     std::string text = directNativeCall(g.target, "c", args);
     // A vector the target cannot write natively is refused like any call
@@ -418,7 +490,10 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return base;
   }
   std::string text = directNativeCall(g.target, name, args);
-  if (!text.empty()) return text;
+  if (!text.empty()) {
+    requireMathImport(g, text);
+    return text;
+  }
   return noContract(name, g.target, args);
 }
 

@@ -51,9 +51,22 @@ std::optional<std::string> directVectorBinary(std::string_view target, std::stri
 std::optional<std::string> nativeIndexExpression(std::string_view target, std::string_view base,
                                                  std::string_view index);
 
-// The operators "%%", "**" and "%/%"; no value for every other operator.
+// The operators "%%", "**" and "%/%", and "%" (the remainder of a division
+// that truncates, over floating-point operands) where the target's own `%`
+// does not mean that; no value for every other operator.
 std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op,
                                                   std::string_view left, std::string_view right);
+
+// `value` truncated toward zero, as a floating-point number where the
+// target keeps one (Python's math.trunc gives an integer), or no value.
+std::optional<std::string> nativeTruncation(std::string_view target, std::string_view value);
+
+// The import a native text needs for the math calls in `text` (Python's and
+// Nim's math module), or "".
+std::string nativeMathImport(std::string_view target, std::string_view text);
+
+// Registers in `g` the import `nativeMathImport` names for `text`.
+void requireMathImport(targetGen& g, std::string_view text);
 
 // The sum of a vector and the helper function it calls (empty when none is
 // needed); the expression is empty when the target has no form.

@@ -111,11 +111,17 @@ std::string capitalised(std::string_view n) {
 
 std::string mathCall(L id, std::string_view n, std::string_view x) {
   const std::string arg(x);
+  if (n == "trunc") return nativeTruncation(Info(id).name, x).value_or("");
+  const std::string_view ceil = n == "ceiling" ? std::string_view("ceil") : n;
   switch (id) {
-    case L::R:
+    case L::R: return std::string(n) + "(" + arg + ")";
     case L::Nim:
-    case L::Julia:
-    case L::Python: return std::string(n) + "(" + arg + ")";
+    case L::Julia: return std::string(ceil) + "(" + arg + ")";
+    // Python's abs and round are built in; the others live in its math
+    // module.
+    case L::Python:
+      if (n == "abs" || n == "round") return std::string(n) + "(" + arg + ")";
+      return "math." + std::string(n == "ceiling" ? "ceil" : n) + "(" + arg + ")";
     case L::C:
     case L::Cpp: {
       std::string_view spelled = n == "abs" ? "fabs" : n == "ceiling" ? "ceil" : n;
@@ -123,9 +129,9 @@ std::string mathCall(L id, std::string_view n, std::string_view x) {
     }
     case L::Swift: return std::string(n == "ceiling" ? "ceil" : n) + "(" + arg + ")";
     case L::Go: return "math." + capitalised(n) + "(" + arg + ")";
-    case L::CSharp: return "Math." + capitalised(n) + "(" + arg + ")";
+    case L::CSharp: return "Math." + (n == "ceiling" ? std::string("Ceiling") : capitalised(n)) + "(" + arg + ")";
     case L::Java:
-    case L::Kotlin: return "Math." + std::string(n) + "(" + arg + ")";
+    case L::Kotlin: return "Math." + std::string(ceil) + "(" + arg + ")";
     case L::Zig:
       if (n == "abs") return "@abs(" + arg + ")";
       if (n == "ceiling") return "std.math.ceil(" + arg + ")";
@@ -177,7 +183,7 @@ std::string printCall(L id, const std::vector<std::string>& args) {
           format += ' ';
           values += ", ";
         }
-        if (quoted(args[i])) {
+        if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(")) {
           format += "%s";
           values += args[i];
         } else {

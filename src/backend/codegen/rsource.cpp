@@ -15,6 +15,7 @@
 #include "backend/semantic/typed_operation.h"
 #include "backend/uast/projection_sets.h"
 #include "support/format.h"
+#include "support/unicode.h"
 #include "support/unquote.h"
 
 namespace qm {
@@ -324,7 +325,16 @@ class semanticWriter {
     return (this->*(writer->second))(id, c);
   }
 
-  [[gnu::noinline]] Result<std::string> listExpression(int64_t id, const universalDecodedCommon&) {
+  // A sequence whose elements the document types as numbers, texts or
+  // logicals (Python's [10, 20]) is an atomic vector, indexed as one; any
+  // other is a list.
+  [[gnu::noinline]] Result<std::string> listExpression(int64_t id, const universalDecodedCommon& c) {
+    bool atomic = unicode::ToLower(c.Type.Kind) == "slice" && c.Type.Element != nullptr;
+    if (atomic) {
+      const std::string element = unicode::ToLower(c.Type.Element->Kind);
+      atomic = element == "float" || element == "integer" || element == "int" || element == "string" ||
+               element == "boolean" || element == "bool";
+    }
     std::vector<std::string> items;
     for (const universalChild& child : g_.orderedChildren(id)) {
       if (child.Meta.Missing) {
@@ -333,6 +343,9 @@ class semanticWriter {
       }
       QM_TRY_ASSIGN(std::string text, uastExpression(child.ID));
       items.push_back(std::move(text));
+    }
+    if (atomic && !items.empty() && std::find(items.begin(), items.end(), "NULL") == items.end()) {
+      return "c(" + Join(items, ", ") + ")";
     }
     return "list(" + Join(items, ", ") + ")";
   }

@@ -15,6 +15,7 @@
 #include "backend/codegen/preludes.h"
 #include "backend/codegen/rsource.h"
 #include "backend/codegen/runtime_taint.h"
+#include "backend/codegen/statement_emission.h"
 #include "backend/exec/function_flow.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -144,8 +145,7 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
 }
 
 Error rootStatements(targetGen& g, const Graph& graph) {
-  for (const universalChild& child : graph.many(graph.root, "statement")) QM_TRY(uastStatement(g, graph, child.ID));
-  return Error();
+  return uastStatementSequence(g, graph, graph.many(graph.root, "statement"));
 }
 
 // The function a root statement defines (a named function statement or an

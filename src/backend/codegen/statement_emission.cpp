@@ -6,6 +6,8 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -44,12 +46,29 @@ std::string_view kindOf(const Graph& graph, int64_t id) {
   return c ? std::string_view(c->Kind) : std::string_view();
 }
 
+// Whether the target's nested bodies are scopes of their own: a name
+// declared inside one is unknown after it. Python and R names belong to the
+// whole function; Julia's loops at the top level assign the global names.
+bool blockScopes(const targetGen& g) { return !is(g, L::Python) && !is(g, L::R) && !is(g, L::Julia); }
+
+// Runs `write` with a scope of declared names of its own where the target's
+// bodies are scopes, dropped afterwards (also after an error).
+template <typename Write>
+Error scoped(targetGen& g, Write write) {
+  if (!blockScopes(g)) return write();
+  g.declared.emplace_back();
+  const std::size_t depth = g.declared.size();
+  Error err = write();
+  if (g.declared.size() >= depth) g.declared.resize(depth - 1);
+  return err;
+}
+
 // Writes `body` one level deeper. A Python or Nim body that wrote no line
 // gets "pass" or "discard", so that its header is never left bare.
 [[gnu::noinline]] Error writeBody(targetGen& g, const Graph& graph, int64_t body) {
   ++g.indent;
   const std::size_t before = g.b.size();
-  Error err = uastStatementBody(g, graph, body);
+  Error err = scoped(g, [&] { return uastStatementBody(g, graph, body); });
   if (!err && g.b.size() == before) {
     if (is(g, L::Python)) g.line("pass");
     if (is(g, L::Nim)) g.line("discard");
@@ -298,10 +317,7 @@ bool transparentBlock(const Graph& graph, int64_t id, const universalDecodedComm
 // one).
 [[gnu::noinline]] Error block(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   const std::vector<universalChild>& statements = graph.many(id, "statement");
-  if (is(g, L::Python) || transparentBlock(graph, id, c)) {
-    for (const universalChild& s : statements) QM_TRY(uastStatement(g, graph, s.ID));
-    return Error();
-  }
+  if (is(g, L::Python) || transparentBlock(graph, id, c)) return uastStatementSequence(g, graph, statements);
   std::string opener = "{";
   std::string closer = "}";
   if (is(g, L::Kotlin)) opener = "run {";
@@ -311,7 +327,7 @@ bool transparentBlock(const Graph& graph, int64_t id, const universalDecodedComm
   g.line(opener);
   ++g.indent;
   const std::size_t before = g.b.size();
-  for (const universalChild& s : statements) QM_TRY(uastStatement(g, graph, s.ID));
+  QM_TRY(scoped(g, [&] { return uastStatementSequence(g, graph, statements); }));
   if (g.b.size() == before && is(g, L::Nim)) g.line("discard");
   --g.indent;
   if (!closer.empty()) g.line(closer);
@@ -392,6 +408,13 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
   return g.assignment(n, e);
 }
 
+// A slice type whose elements are numbers.
+bool numberSlice(const SemanticType& t) {
+  if (ToLower(t.Kind) != "slice" || t.Element == nullptr) return false;
+  const std::string element = ToLower(t.Element->Kind);
+  return element == "float" || element == "integer" || element == "int";
+}
+
 bool declaredAnywhere(const targetGen& g, const std::string& n) {
   for (const auto& scope : g.declared) {
     if (scope.contains(n)) return true;
@@ -414,6 +437,11 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       const universalDecodedCommon* cc = graph.decoded(**callee);
       if (cc != nullptr && cc->Kind == "identifier" && cc->Name == "c") g.directVectors.insert(n);
     }
+  }
+  // C writes a list of numbers (Python's [10, 20]) as the same array as c(...).
+  if (g.nativeDirect && named && valueKind == "aggregate" && is(g, L::C)) {
+    const universalDecodedCommon* vc = graph.decoded(*value);
+    if (vc != nullptr && numberSlice(vc->Type)) g.directVectors.insert(n);
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
   if (named) {
@@ -530,7 +558,78 @@ Error uastStatementBody(targetGen& g, const uastExecutionGraph& graph, int64_t i
   if (kindOf(graph, id) != "block") return uastStatement(g, graph, id);
   EmissionDepthGuard guard(g, id);
   if (guard.error()) return guard.error();
-  for (const universalChild& s : graph.many(id, "statement")) QM_TRY(uastStatement(g, graph, s.ID));
+  return uastStatementSequence(g, graph, graph.many(id, "statement"));
+}
+
+namespace {
+
+// The nodes below `id` (itself included) in preorder, not entering a nested
+// function, whose body is a scope of its own.
+std::vector<int64_t> outsideFunctions(const Graph& graph, int64_t id) {
+  std::vector<int64_t> out;
+  std::unordered_set<int64_t> seen;
+  std::vector<int64_t> stack{id};
+  while (!stack.empty()) {
+    const int64_t n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    out.push_back(n);
+    if (n != id && kindOf(graph, n) == "function") continue;
+    const std::vector<universalChild> children = graph.orderedChildren(n);
+    for (auto c = children.rbegin(); c != children.rend(); ++c) {
+      if (!c->Meta.Missing && !seen.contains(c->ID)) stack.push_back(c->ID);
+    }
+  }
+  return out;
+}
+
+bool numberType(const universalDecodedCommon& c) {
+  const std::string kind = ToLower(c.Type.Kind);
+  return kind == "float" || kind == "integer" || kind == "int" || kind == "number" || kind == "double";
+}
+
+}  // namespace
+
+Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph, const std::vector<universalChild>& statements) {
+  // A name first assigned inside a nested body of one statement and named
+  // again by a later statement of this sequence is declared here, before
+  // that statement: declared inside the body it would be unknown after it.
+  // The declaration gives a number its zero (in the native form only names
+  // the document types as numbers) and a runtime value the null.
+  std::unordered_map<std::string, std::size_t> lastNamed;
+  std::vector<std::vector<int64_t>> walks;
+  if (blockScopes(g)) {
+    walks.reserve(statements.size());
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+      walks.push_back(outsideFunctions(graph, statements[k].ID));
+      for (int64_t n : walks.back()) {
+        const universalDecodedCommon* c = graph.decoded(n);
+        if (c == nullptr || c->Name.empty()) continue;
+        if (c->Kind == "identifier" || c->Kind == "assign") lastNamed[c->Name] = k;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < statements.size(); ++k) {
+    if (!walks.empty()) {
+      for (int64_t n : walks[k]) {
+        if (n == statements[k].ID) continue;
+        const universalDecodedCommon* c = graph.decoded(n);
+        if (c == nullptr || c->Kind != "assign" || c->Name.empty()) continue;
+        auto last = lastNamed.find(c->Name);
+        if (last == lastNamed.end() || last->second <= k) continue;
+        const std::string name = g.name(c->Name);
+        if (declaredAnywhere(g, name)) continue;
+        // A name a hybrid generation holds for the runtime gets a runtime
+        // value.
+        if (!g.nativeDirect || (g.hybridFallback && g.runtimeHeld.contains(c->Name))) {
+          g.line(g.assignment(name, nullLiteral(g.target)));
+        } else if (numberType(*c)) {
+          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "float", "0")));
+        }
+      }
+    }
+    QM_TRY(uastStatement(g, graph, statements[k].ID));
+  }
   return Error();
 }
 

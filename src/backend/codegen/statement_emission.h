@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "backend/codegen/generation_state.h"
 #include "backend/exec/execution_graph.h"
@@ -21,6 +22,12 @@ Error uastStatementCore(targetGen& g, const uastExecutionGraph& graph, int64_t i
 // `uastStatement` (no braces, no indentation change); any other node as one
 // statement. The first error is returned.
 Error uastStatementBody(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// Statements of one sequence (a program, a block, a body) one after the
+// other through `uastStatement`; a name a nested body assigns and a later
+// statement of the sequence names again is declared before that body.
+Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph,
+                            const std::vector<universalChild>& statements);
 
 // A switch node as a brace block that evaluates the selector once into a
 // temporary and tests the clauses with an if / else-if chain (cpp and csharp;
