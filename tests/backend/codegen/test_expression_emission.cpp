@@ -107,6 +107,55 @@ TEST(ExpressionEmission, OperatorForms) {
   });
 }
 
+// A division of integers truncates toward zero (-7 / 2 is -3, not the floor
+// -4 nor -3.5) and a remainder of one keeps the dividend's sign; the values
+// are doubles, on which C's, C++'s and Go's own `%` does not compile and
+// Python's means the floored remainder.
+TEST(ExpressionEmission, TruncatingDivisionAndRemainder) {
+  auto withSemantic = [](const std::string& op, const std::string& semantic) {
+    return [op, semantic](EmissionGraph& e) {
+      int64_t id = e.Bin(op, e.Id("a"), e.Id("b"));
+      e.Common(id).Operation.SemanticID = semantic;
+      return id;
+    };
+  };
+  auto quotient = withSemantic("/", "numeric.div.trunc");
+  auto remainder = withSemantic("%", "numeric.rem.trunc");
+  RunCases({
+      {"c quotient", "c", true, quotient, "trunc((a / b))"},
+      {"go quotient", "go", true, quotient, "math.Trunc((a / b))"},
+      {"rust quotient", "rust", true, quotient, "(((a.clone() / b.clone())) as f64).trunc()"},
+      {"python quotient", "python", true, quotient, "math.trunc((a / b))"},
+      {"java quotient", "java", true, quotient, "((a / b) < 0 ? Math.ceil((a / b)) : Math.floor((a / b)))"},
+      {"kotlin quotient", "kotlin", true, quotient, "kotlin.math.truncate((a / b))"},
+      {"nim quotient", "nim", true, quotient, "trunc((zdos61 / zdos62))"},
+      {"runtime quotient", "python", false, quotient,
+       "r_call(\"numeric-unary\", \"trunc\", [r_call(\"arithmetic\", \"__binary_/\", [a, b])])"},
+      {"c remainder", "c", true, remainder, "fmod(a, b)"},
+      {"cpp remainder", "cpp", true, remainder, "std::fmod(a, b)"},
+      {"go remainder", "go", true, remainder, "math.Mod(a, b)"},
+      {"python remainder", "python", true, remainder, "math.fmod(a, b)"},
+      {"nim remainder", "nim", true, remainder, "(zdos61 mod zdos62)"},
+      {"rust remainder", "rust", true, remainder, "(a.clone() % b.clone())"},
+      {"java remainder", "java", true, remainder, "(a % b)"},
+  });
+}
+
+// Python's and Nim's math calls need the math module: the text that uses
+// one asks for its import once.
+TEST(ExpressionEmission, MathCallsImportTheirModule) {
+  for (const std::string& target : {"python", "nim"}) {
+    EmissionGraph e;
+    int64_t id = e.Bin("%", e.Id("a"), e.Id("b"));
+    e.Common(id).Operation.SemanticID = "numeric.mod.floor";
+    int64_t call = e.Call("floor", {id});
+    targetGen g = Gen(target, true);
+    Result<std::string> text = uastExpression(g, e.graph(), call);
+    ASSERT_TRUE(text.ok()) << target << ": " << text.error().Text();
+    EXPECT_EQ(g.helperTexts(), std::vector<std::string>{"import math\n"}) << target << ": " << *text;
+  }
+}
+
 TEST(ExpressionEmission, LiteralsAndFixedNames) {
   auto id = [](const std::string& name) { return [name](EmissionGraph& e) { return e.Id(name); }; };
   auto lit = [](const std::string& kind, const std::string& text) {

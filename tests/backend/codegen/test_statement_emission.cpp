@@ -46,7 +46,8 @@ void RunCases(const std::vector<Case>& cases) {
   }
 }
 
-// if (c) { x = y } else { x = z }
+// if (c) { x = y } else { x = z }: where a branch is a scope of its own, each
+// declares the x it alone uses.
 int64_t IfElse(EmissionGraph& e) {
   return e.If(e.Id("c"), e.Block({e.Assign("x", e.Id("y"))}), e.Block({e.Assign("x", e.Id("z"))}));
 }
@@ -55,11 +56,11 @@ TEST(StatementEmission, Conditionals) {
   RunCases({
       {"julia", "julia", false, IfElse, "if r_truth(c)\n    x = y\nelse\n    x = z\nend\n"},
       {"python", "python", false, IfElse, "if r_truth(c):\n    x = y\nelse:\n    x = z\n"},
-      {"nim", "nim", false, IfElse, "if rTruth(zdos63):\n    var zdos78 = zdos79\nelse:\n    zdos78 = zdos7a\n"},
-      {"go", "go", false, IfElse, "if (rTruth(c)) {\n    var x any = y\n} else {\n    x = z;\n}\n"},
+      {"nim", "nim", false, IfElse, "if rTruth(zdos63):\n    var zdos78 = zdos79\nelse:\n    var zdos78 = zdos7a\n"},
+      {"go", "go", false, IfElse, "if (rTruth(c)) {\n    var x any = y\n} else {\n    var x any = z\n}\n"},
       {"r", "r", false, IfElse, "if (r_truth(c)) {\n    x = y\n} else {\n    x = z;\n}\n"},
-      {"c", "c", false, IfElse, "if (r_truth(c)) {\n    RValue x = y;\n}\nelse {\n    x = z;\n}\n"},
-      {"csharp", "csharp", true, IfElse, "if (Zdr.Truth(c)) {\n    var x = y;\n}\nelse {\n    x = z;\n}\n"},
+      {"c", "c", false, IfElse, "if (r_truth(c)) {\n    RValue x = y;\n}\nelse {\n    RValue x = z;\n}\n"},
+      {"csharp", "csharp", true, IfElse, "if (Zdr.Truth(c)) {\n    var x = y;\n}\nelse {\n    var x = z;\n}\n"},
       {"without else", "kotlin", false,
        [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({e.Assign("x", e.Id("y"))})); },
        "if (rTruth(c)) {\n    var x: Any? = y\n}\n"},
@@ -158,6 +159,51 @@ TEST(StatementEmission, TwoCLoopsNumberTheirTemporaries) {
   ASSERT_FALSE(uastStatementCore(g, e.graph(), block));
   EXPECT_NE(g.b.find("double *__sequence_1 = s;"), std::string::npos);
   EXPECT_NE(g.b.find("double *__sequence_2 = s;"), std::string::npos);
+}
+
+// A name a nested body assigns and a later statement of the same sequence
+// names again is declared once before that body, with a zero of its type (a
+// number) in the native form and the null in the runtime form; a name used
+// in one body only stays declared there, so a later body declares its own.
+TEST(StatementEmission, NamesUsedAcrossBodiesAreDeclaredBeforeThem) {
+  // while (c) { i = j }; while (d) { i = k }; and a variant printing x after
+  // an if / else that assigns it.
+  auto twoLoops = [](EmissionGraph& e) {
+    int64_t first = e.Assign("i", e.Id("j"));
+    int64_t second = e.Assign("i", e.Id("k"));
+    e.Common(first).Type.Kind = "float";
+    e.Common(second).Type.Kind = "float";
+    return e.Block({e.While(e.Id("c"), e.Block({first})), e.While(e.Id("d"), e.Block({second}))});
+  };
+  auto usedAfter = [](EmissionGraph& e) {
+    int64_t yes = e.Assign("x", e.Num("1"));
+    int64_t no = e.Assign("x", e.Num("2"));
+    e.Common(yes).Type.Kind = "float";
+    e.Common(no).Type.Kind = "float";
+    return e.Block({e.If(e.Id("c"), e.Block({yes}), e.Block({no})), e.Call("print", {e.Id("x")})});
+  };
+  auto bodyOnly = [](EmissionGraph& e) {
+    return e.Block({e.While(e.Id("c"), e.Block({e.Assign("t", e.Id("j"))})),
+                    e.While(e.Id("d"), e.Block({e.Assign("t", e.Id("k"))}))});
+  };
+  RunCases({
+      {"go loops", "go", true, twoLoops,
+       "{\n    i := 0.0\n    for c {\n        i = j;\n    }\n    for d {\n        i = k;\n    }\n}\n"},
+      {"rust loops", "rust", true, twoLoops,
+       "{\n    let mut i = 0.0;\n    while (c.clone()) {\n        i = j.clone();\n    }\n    while (d.clone()) {\n"
+       "        i = k.clone();\n    }\n}\n"},
+      {"c loops", "c", true, twoLoops,
+       "{\n    double i = 0;\n    while (c) {\n        i = j;\n    }\n    while (d) {\n        i = k;\n    }\n}\n"},
+      {"go runtime loops", "go", false, twoLoops,
+       "{\n    var i any = nil\n    for rTruth(c) {\n        i = j;\n    }\n    for rTruth(d) {\n        i = k;\n"
+       "    }\n}\n"},
+      {"python needs no declaration", "python", true, twoLoops, "while c:\n    i = j\nwhile d:\n    i = k\n"},
+      {"java if and else", "java", true, usedAfter,
+       "{\n    var x = 0.0;\n    if (c) {\n        x = 1.0;\n    }\n    else {\n        x = 2.0;\n    }\n"
+       "    System.out.println(x);\n}\n"},
+      {"kotlin body-only names", "kotlin", true, bodyOnly,
+       "run {\n    while (c) {\n        var t = j\n    }\n    while (d) {\n        var t = k\n    }\n}\n"},
+  });
 }
 
 TEST(StatementEmission, JumpsReturnsAndBlocks) {
