@@ -146,13 +146,19 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"function values: a recursive function is declared as a value naming itself in its own initializer, "
-         "which zig (a struct's fn) and java (a lambda) refuse; csharp writes it in runtime form, nim loses its "
-         "body, and swift's operand snapshot gives Any where Double is returned",
+        {"function values: zig declares a recursive function as a struct's fn that calls the constant it "
+         "initializes, which zig refuses",
          [&] {
-           const std::vector<std::string> targets = {"zig", "nim", "csharp", "java", "swift"};
-           std::vector<std::string> out = both("recursion", targets);
-           for (std::string& pair : each("recursion/input.c", targets)) out.push_back(std::move(pair));
+           std::vector<std::string> out = both("recursion", {"zig"});
+           out.push_back("recursion/input.c:zig");
+           return out;
+         }()},
+        {"runtime text: native csharp writes its operators through Zdr.Call (a runtime artifact), and the route "
+         "through Go loses the program: the Go text's func main reads back as an unnamed function, whose "
+         "statement writes nothing, so the text prints nothing",
+         [&] {
+           std::vector<std::string> out = both("recursion", {"csharp"});
+           out.push_back("recursion/input.c:csharp");
            return out;
          }()},
         {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",

@@ -235,7 +235,10 @@ std::string connective(const targetGen& g, std::string_view op) {
       if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
     }
   }
-  if (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right)) {
+  // The native targets that reach this point evaluate the operands of an
+  // operator from left to right themselves; the runtime form binds them
+  // first.
+  if (g.nativeDirect || (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right))) {
     QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {a, b}));
     return finish(std::move(d));
   }

@@ -231,20 +231,32 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       break;
     case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
     case L::Zig: header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {"; end = "} }.call;"; break;
-    case L::Java:
+    case L::Java: {
       // Called through `apply` whatever the arity: Function for one
       // parameter, BiFunction for two, a local interface of its own
       // otherwise (a one-argument Function does not take two).
+      std::string type;
       if (names.size() == 1) {
-        header = "java.util.function.Function<Double, Double> " + n + " = (" + list("") + ") -> {";
+        type = "java.util.function.Function<Double, Double>";
       } else if (names.size() == 2) {
-        header = "java.util.function.BiFunction<Double, Double, Double> " + n + " = (" + list("") + ") -> {";
+        type = "java.util.function.BiFunction<Double, Double, Double>";
       } else {
-        const std::string type = g.freshName("closure");
+        type = g.freshName("closure");
         g.line("interface " + type + " { Double apply(" + list("Double %s") + "); }");
-        header = type + " " + n + " = (" + list("") + ") -> {";
       }
+      if (!recursive) {
+        header = type + " " + n + " = (" + list("") + ") -> {";
+        break;
+      }
+      // A lambda cannot name the variable it initializes; an anonymous
+      // class can, through a field of the same name holding itself.
+      g.line(type + " " + n + " = new " + type + "() {");
+      ++g.indent;
+      g.line("final " + type + " " + n + " = this;");
+      header = "public Double apply(" + list("Double %s") + ") {";
+      end = "}";
       break;
+    }
     case L::Rust:
       // A closure cannot call itself; a nested fn can, when it reads nothing
       // of the enclosing function.
@@ -272,6 +284,10 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   if (*target == L::CSharp) g.line("return Zdr.Null;");
   --g.indent;
   if (!end.empty()) g.line(end);
+  if (*target == L::Java && recursive) {
+    --g.indent;
+    g.line("};");
+  }
   if (*target == L::Go) g.line("_ = " + n);
   return {};
 }
