@@ -285,7 +285,7 @@ static class Zdr
             case "/": return new Value(x / y);
             case "^": case "**": return new Value(Math.Pow(x, y));
             case "%": return new Value(x % y);
-            case "%%": return new Value(x - Math.Floor(x / y) * y);
+            case "%%": return new Value(x % y);
             case "%/%": return new Value(Math.Floor(x / y));
             case ":": return Range(x, y);
             case "==": case "!=":

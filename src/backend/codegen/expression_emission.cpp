@@ -237,8 +237,11 @@ std::string connective(const targetGen& g, std::string_view op) {
   }
   // The native targets that reach this point evaluate the operands of an
   // operator from left to right themselves; the runtime form binds them
-  // first.
-  if (g.nativeDirect || (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right))) {
+  // first, and so does a native form that writes an operand more than once
+  // (the remainders, Java's truncation), so that a call in it runs once.
+  const bool repeatsOperands = op == "%%" || op == "%" || (truncating && is(g, L::Java));
+  if ((g.nativeDirect && !repeatsOperands) ||
+      (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right))) {
     QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {a, b}));
     return finish(std::move(d));
   }

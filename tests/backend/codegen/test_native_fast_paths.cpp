@@ -77,7 +77,7 @@ TEST(NativeForms, IndexLengthAndROperators) {
       {"zig", "b[int(i) - 1]", "@as(f64, @floatFromInt(v.len))", "(l - @floor(l/r)*r)", "std.math.pow(f64, l, r)",
        "std.math.floor(l / r)"},
       {"julia", "b[Int(i)]", "length(v)", "mod(l, r)", "(l ^ r)", "floor(l / r)"},
-      {"nim", "b[int(i) - 1]", "len(v)", "(l - floor(l/r)*r)", "pow(l, r)", "floor(l / r)"},
+      {"nim", "b[int(i) - 1]", "float(len(v))", "floorMod(l, r)", "pow(l, r)", "floor(l / r)"},
       {"csharp", "Zdr.Index(b, (int)i - 1)", "(double)v.Length", "<none>", "<none>", "<none>"},
       {"java", "b[(int)(i - 1)]", "(double)v.length", "(l - Math.floor(l/r)*r)", "Math.pow(l, r)", "Math.floor(l / r)"},
       // Kotlin and Swift have no int(...): their own conversions.

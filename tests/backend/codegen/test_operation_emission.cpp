@@ -119,8 +119,8 @@ TEST(OperationEmission, DirectNativeCallsByTarget) {
            {"r", "c", {"1"}, "c(1)"},
            // Math.
            {"go", "ceiling", {"x"}, "math.Ceil(x)"},
-           {"csharp", "ceiling", {"x"}, "Math.Ceil(x)"},
-           {"java", "ceiling", {"x"}, "Math.ceiling(x)"},
+           {"csharp", "ceiling", {"x"}, "Math.Ceiling(x)"},
+           {"java", "ceiling", {"x"}, "Math.ceil(x)"},
            {"zig", "ceiling", {"x"}, "std.math.ceil(x)"},
            {"rust", "ceiling", {"x"}, "(x).ceil()"},
            {"c", "abs", {"x"}, "fabs(x)"},
@@ -130,7 +130,7 @@ TEST(OperationEmission, DirectNativeCallsByTarget) {
            {"go", "log10", {"x"}, "math.Log10(x)"},
            {"swift", "ceiling", {"x"}, "ceil(x)"},
            {"kotlin", "exp", {"x"}, "Math.exp(x)"},
-           {"python", "sqrt", {"r_call(x)"}, "sqrt(r_call(x))"},
+           {"python", "sqrt", {"r_call(x)"}, "math.sqrt(r_call(x))"},
            {"go", "sqrt", {"x", "y"}, ""},
            // Runtime values in the arguments end the direct forms.
            {"python", "print", {"r_call(x)"}, ""},

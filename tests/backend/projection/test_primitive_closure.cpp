@@ -163,8 +163,7 @@ TEST(PrimitiveClosure, LoweredEmission) {
        "\nx = 21\ny = 3\nprint(((y + x) / 2))\nprint(y)\n", {"recipe.average2"}},
       {"MEAN of a frontend document, python", FrontendWithDerived("xs <- c(1, 2)\nprint(mean(xs))\n", "mean", "mean"),
        "python",
-       "\nxs = [1, 2]\nprint((lambda __zdo_left_1: (lambda __zdo_right_2: (__zdo_left_1 / __zdo_right_2))(len(xs)))"
-       "(sum(xs)))\n",
+       "\nxs = [1, 2]\nprint((sum(xs) / len(xs)))\n",
        {"recipe.mean"}},
       {"ALL: no target knows reduce_and",
        FrontendWithDerived("xs <- c(TRUE, FALSE)\nprint(all(xs))\n", "all", "all"), "python",
