@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/codegen/emission_helpers.h"
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/inline_calls.h"
@@ -84,6 +85,14 @@ std::optional<std::string> bound(const targetGen& g, const std::string& name) {
   return std::string();
 }
 
+// Whether a called name is the print function ("print", "println" in any
+// letter case, also as the member of a package).
+bool printName(std::string_view name) {
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  const std::string n = ToLower(name);
+  return n == "print" || n == "println";
+}
+
 // The call of a program function defined in the native form: java's
 // function values are called through `apply`.
 std::string nativeUserCall(const targetGen& g, const std::string& n, const std::vector<std::string>& args) {
@@ -117,6 +126,11 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
     return uastInlineCall(g, graph, callee, id, args);
   } else if (kind == "identifier") {
     if (g.nativeDirect) {
+      if (is(g, L::C) && printName(c->Name)) {
+        std::vector<int64_t> ids;
+        for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
+        if (std::optional<std::string> typed = cTypedPrint(graph, ids, args)) return *typed;
+      }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
         requireMathImport(g, direct);

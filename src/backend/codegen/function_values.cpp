@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
@@ -186,9 +187,21 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   // the names they and the body took must not be drawn again.
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
   g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
+  // Parameters and the result take their fixed-width integer or text type
+  // where the function's record gives one, else double.
+  auto typed = [](const SemanticType& type) {
+    std::string c = cDeclaredType(type);
+    return c.empty() ? std::string("double") : c;
+  };
+  const std::vector<universalChild>& declared = graph.many(id, "parameter");
   std::vector<std::string> params;
-  for (const std::string& p : names) params.push_back("double " + p);
-  g.requireHelper("helper.native.function." + n, "static double " + n + "(" + Join(params, ", ") + ") {\n" +
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+    params.push_back((p != nullptr ? typed(p->Type) : std::string("double")) + " " + names[i]);
+  }
+  const universalDecodedCommon* f = graph.decoded(id);
+  const std::string result = f != nullptr && f->Type.Result ? typed(*f->Type.Result) : std::string("double");
+  g.requireHelper("helper.native.function." + n, "static " + result + " " + n + "(" + Join(params, ", ") + ") {\n" +
                                                      nested.b + "}\n");
   return {};
 }

@@ -322,7 +322,8 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
   return number;
 }
 
-std::string nativeAssignment(targetGen& g, const std::string& name, std::string_view expression) {
+std::string nativeAssignment(targetGen& g, const std::string& name, std::string_view expression,
+                             std::string_view cType) {
   for (auto scope = g.declared.rbegin(); scope != g.declared.rend(); ++scope) {
     if (scope->contains(name)) return reassignSyntax(g.target, name, expression);
   }
@@ -333,7 +334,7 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
   switch (*id) {
     case L::Go: return cat({name, " := ", expression});
     case L::Rust: return cat({"let mut ", name, " = ", expression, ";"});
-    case L::C: return cat({"double ", name, " = ", expression, ";"});
+    case L::C: return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
     case L::Cpp: return cat({"auto ", name, " = ", expression, ";"});
     case L::Zig:
     case L::CSharp:

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/native_fast_paths.h"
@@ -272,7 +273,7 @@ Result<std::string> typedRuntimeForm(std::string_view target, const SemanticOper
                  op.Text, t.ArgumentsOpen, Join(operands, ", "), t.ArgumentsClose);
 }
 
-// The native form of r, c and cpp over emitted operands, when there is one.
+// The native form of r and cpp over emitted operands, when there is one.
 std::optional<std::string> typedNativeForm(bool r, const SemanticOperation& op,
                                            const std::vector<std::string>& operands) {
   const std::string_view infix = lookup(kTypedOperators, op.Name);
@@ -388,9 +389,15 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
     if (std::optional<std::string> native = typedNativeForm(true, op, operands)) return *native;
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: R typed operation %q arity", op.Name);
   }
+  if (exactIntegerNativeTarget(g.target)) {
+    QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
+    std::vector<int64_t> ids;
+    for (const universalChild& child : children) ids.push_back(child.ID);
+    return exactIntegerNativeForm(g, graph, op, ids, operands);
+  }
   // The form is chosen before the operands are written, so each operand is
   // written once.
-  if ((IsLanguage(g.target, L::C) || IsLanguage(g.target, L::Cpp)) && hasTypedNativeForm(op, children.size())) {
+  if (IsLanguage(g.target, L::Cpp) && hasTypedNativeForm(op, children.size())) {
     QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
     return *typedNativeForm(false, op, operands);
   }

@@ -2,7 +2,8 @@
 // only as the name of a semantic operation such as "add"), the direct native
 // calls of a fixed set of function names (combine, printing, math, length and
 // two internal helpers), and exact typed integer operations (native forms
-// for r, c and cpp, otherwise a call of the target's exact-arithmetic
+// for r and cpp, the exact forms of exact_integer_forms.h for python and c,
+// otherwise a call of the target's exact-arithmetic
 // runtime function).
 #pragma once
 

@@ -339,7 +339,19 @@ std::string nativeTargetPrefixForBody(std::string_view target, std::string_view 
       return std::string("package main\n\nimport (\n") + (fmt ? "    \"fmt\"\n" : "") + (math ? "    \"math\"\n" : "") +
              ")\n\n";
     }
-    case L::C: return "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n\n";
+    case L::C: {
+      std::string prefix = "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n";
+      // Fixed-width integers, their print formats and the helpers that stop
+      // the program.
+      const std::string scanned = std::string(body) + Join(helpers, "\n");
+      for (std::string_view mark : {"int8_t", "int16_t", "int32_t", "int64_t", "INT64_C"}) {
+        if (scanned.find(mark) != std::string::npos) {
+          prefix += "#include <stdint.h>\n#include <inttypes.h>\n#include <stdlib.h>\n";
+          break;
+        }
+      }
+      return prefix + "\n";
+    }
     case L::Cpp: return cppPrefix();
     case L::Zig: return "const std = @import(\"std\");\n\n";
     case L::Java: return "import java.util.Arrays;\n\n";

@@ -13,6 +13,7 @@
 
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/emission_helpers.h"
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/hybrid_statements.h"
@@ -101,7 +102,8 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
     QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
   }
   const std::string n = g.name(c.Name);
-  g.line(g.nativeDirect ? nativeAssignment(g, n, text) : g.assignment(n, text));
+  const std::string type = value && is(g, L::C) ? cValueType(graph, *value) : std::string();
+  g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
   return Error();
 }
 
@@ -451,7 +453,7 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       g.declared.back().insert(n);
       g.line(text);
     } else if (g.nativeDirect) {
-      g.line(nativeAssignment(g, n, e));
+      g.line(nativeAssignment(g, n, e, is(g, L::C) ? cValueType(graph, *value) : std::string()));
     } else {
       g.line(g.assignment(n, e));
     }
