@@ -333,7 +333,17 @@ std::string cDeclaredType(const SemanticType& type) {
   return cIntegerType(type);
 }
 
-std::string cValueType(const uastExecutionGraph& graph, int64_t id) {
+bool cTypedSignature(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* f = graph.decoded(id);
+  if (f != nullptr && f->Type.Result && !cDeclaredType(*f->Type.Result).empty()) return true;
+  for (const universalChild& p : graph.many(id, "parameter")) {
+    const universalDecodedCommon* c = graph.decoded(p.ID);
+    if (c != nullptr && !cDeclaredType(c->Type).empty()) return true;
+  }
+  return false;
+}
+
+std::string cValueType(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return "";
   if (c->Kind == "typed_operation" && c->Operation.Typed) {
@@ -343,7 +353,12 @@ std::string cValueType(const uastExecutionGraph& graph, int64_t id) {
     return cIntegerType(op.Type);
   }
   if (c->Kind == "literal") return c->Operation.LiteralKind == "string" ? "const char*" : "";
-  if (c->Kind == "identifier") return cDeclaredType(c->Type);
+  if (c->Kind == "identifier") {
+    std::string type = cDeclaredType(c->Type);
+    if (!type.empty()) return type;
+    auto declared = g.cTypes.find(g.name(c->Name));
+    return declared != g.cTypes.end() ? declared->second : std::string();
+  }
   if (c->Kind == "call") {
     auto arity = c->Attributes.find("result_arity");
     auto types = c->Attributes.find("result_types");
@@ -364,13 +379,13 @@ std::string cValueType(const uastExecutionGraph& graph, int64_t id) {
   return "";
 }
 
-std::optional<std::string> cTypedPrint(const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
+std::optional<std::string> cTypedPrint(const targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
   std::vector<std::string> types;
   bool integer = false;
   for (int64_t id : argumentIDs) {
-    types.push_back(cValueType(graph, id));
+    types.push_back(cValueType(g, graph, id));
     if (!types.back().empty() && types.back() != "const char*" && types.back() != "bool") integer = true;
   }
   if (!integer) return std::nullopt;

@@ -44,17 +44,22 @@ std::string cIntegerType(const SemanticType& type);
 // <stdint.h> type, "const char*" for a text; empty for any other type.
 std::string cDeclaredType(const SemanticType& type);
 
+// Whether function node `id` has a parameter or a result that C declares
+// with a type of `cDeclaredType`.
+bool cTypedSignature(const uastExecutionGraph& graph, int64_t id);
+
 // The C type the value of expression node `id` has: the integer type of a
 // typed integer operation (comparisons are "bool"), of an identifier or of
-// a call with one integer result, "const char*" for a text; empty when the
-// writer's default (double) stands.
-std::string cValueType(const uastExecutionGraph& graph, int64_t id);
+// a call with one integer result, "const char*" for a text, the type a name
+// was declared with in this generation; empty when the writer's default
+// (double) stands.
+std::string cValueType(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // The printf call that prints the argument texts of a print call separated
 // by spaces and ended by a line feed, each formatted by its C type (the
 // argument nodes `argumentIDs`, same order); no value when no argument has a
 // known integer type, so that the writer's plain form stands.
-std::optional<std::string> cTypedPrint(const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
+std::optional<std::string> cTypedPrint(const targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments);
 
 }  // namespace qm

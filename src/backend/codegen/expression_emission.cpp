@@ -129,7 +129,7 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
       if (is(g, L::C) && printName(c->Name)) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
-        if (std::optional<std::string> typed = cTypedPrint(graph, ids, args)) return *typed;
+        if (std::optional<std::string> typed = cTypedPrint(g, graph, ids, args)) return *typed;
       }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {

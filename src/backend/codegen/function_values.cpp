@@ -182,6 +182,12 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   nested.uastFunctions = g.uastFunctions;
   nested.uastInline = g.uastInline;
   nested.entryBinding = g.entryBinding;
+  const std::vector<universalChild>& declared = graph.many(id, "parameter");
+  for (std::size_t i = 0; i < names.size() && i < declared.size(); ++i) {
+    const universalDecodedCommon* p = graph.decoded(declared[i].ID);
+    std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+    if (!type.empty()) nested.cTypes[names[i]] = std::move(type);
+  }
   QM_TRY(uastStatementBody(nested, graph, *body));
   // Helpers the body registered live at file level beside the caller's, and
   // the names they and the body took must not be drawn again.
@@ -193,7 +199,6 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     std::string c = cDeclaredType(type);
     return c.empty() ? std::string("double") : c;
   };
-  const std::vector<universalChild>& declared = graph.many(id, "parameter");
   std::vector<std::string> params;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;

@@ -123,6 +123,7 @@ struct targetGen {
   nameSet usedNames;                                         // names a generated name must avoid
   nameSet cValues;                                           // names C holds as runtime values
   nameSet directVectors;                                     // native names bound to a c(...) vector
+  std::map<std::string, std::string> cTypes;                 // C names declared with a type other than double
   bool nativeDirect = false;
   bool hybridFallback = false;
   bool runtimeUsed = false;

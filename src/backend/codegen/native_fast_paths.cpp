@@ -334,7 +334,9 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
   switch (*id) {
     case L::Go: return cat({name, " := ", expression});
     case L::Rust: return cat({"let mut ", name, " = ", expression, ";"});
-    case L::C: return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
+    case L::C:
+      if (!cType.empty()) g.cTypes[name] = std::string(cType);
+      return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
     case L::Cpp: return cat({"auto ", name, " = ", expression, ";"});
     case L::Zig:
     case L::CSharp:

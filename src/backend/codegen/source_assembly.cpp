@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/generation_state.h"
 #include "backend/codegen/hybrid_statements.h"
@@ -137,7 +138,12 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     const auto& [id, name] = *found;
     g.funcs.insert(name);
     g.uastFunctions[name] = id;
-    if (buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) g.uastInline.insert(name);
+    // C writes a function with typed parameters or result as a function of
+    // its own: an expansion in place would hold every value as a double.
+    const bool typedC = IsLanguage(g.target, LanguageId::C) && cTypedSignature(graph, id);
+    if (!typedC && buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) {
+      g.uastInline.insert(name);
+    }
   }
   g.uastRecursive = recursiveFunctions(g, graph);
   for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);

@@ -102,7 +102,7 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
     QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
   }
   const std::string n = g.name(c.Name);
-  const std::string type = value && is(g, L::C) ? cValueType(graph, *value) : std::string();
+  const std::string type = value && is(g, L::C) ? cValueType(g, graph, *value) : std::string();
   g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
   return Error();
 }
@@ -453,7 +453,7 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       g.declared.back().insert(n);
       g.line(text);
     } else if (g.nativeDirect) {
-      g.line(nativeAssignment(g, n, e, is(g, L::C) ? cValueType(graph, *value) : std::string()));
+      g.line(nativeAssignment(g, n, e, is(g, L::C) ? cValueType(g, graph, *value) : std::string()));
     } else {
       g.line(g.assignment(n, e));
     }

@@ -1,13 +1,15 @@
 // Switch statements as a brace block: the selector is evaluated once into a
 // temporary, the clauses are tested in order by an if / else-if chain and
-// the default clause becomes the final else. Only cpp and csharp have this
-// form; the go variants (expressionless and type switches) come as node
-// attributes. In the runtime form a case is tested through the runtime's
-// equality and truth.
+// the default clause becomes the final else. cpp and csharp have this form,
+// python (an if / elif chain) and c in their native form only; the go
+// variants (expressionless and type switches) come as node attributes. In
+// the runtime form a case is tested through the runtime's equality and
+// truth.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/statement_emission.h"
@@ -41,11 +43,32 @@ Error writeClauseBody(targetGen& g, const Graph& graph, int64_t body) {
   return err;
 }
 
+// A clause body; a Python clause that wrote no line gets "pass", so that
+// its header is never left bare.
+Error writePythonClauseBody(targetGen& g, const Graph& graph, int64_t body, bool python) {
+  const std::size_t before = g.b.size();
+  QM_TRY(writeClauseBody(g, graph, body));
+  if (python && g.b.size() == before) g.line("pass");
+  return Error();
+}
+
+// Python spells the connectives of several tested patterns as words.
+std::string pythonConnectives(std::string tests) {
+  for (std::size_t at = tests.find(" || "); at != std::string::npos; at = tests.find(" || ", at + 4)) {
+    tests.replace(at, 4, " or ");
+  }
+  return tests;
+}
+
 }  // namespace
 
 Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   const bool cpp = IsLanguage(g.target, L::Cpp);
-  if (!cpp && !IsLanguage(g.target, L::CSharp)) {
+  // Python and C write the chain natively only: their runtime forms have no
+  // switch.
+  const bool python = IsLanguage(g.target, L::Python) && g.nativeDirect;
+  const bool c99 = IsLanguage(g.target, L::C) && g.nativeDirect;
+  if (!cpp && !IsLanguage(g.target, L::CSharp) && !python && !c99) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native switch-pattern template", g.target);
   }
   const universalDecodedCommon* c = graph.decoded(id);
@@ -78,9 +101,23 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   const std::string tmp = g.freshName("switch");
   const bool typeSwitch = attributeTrue(*c, "go_type_switch");
   const bool expressionless = attributeTrue(*c, "go_switch_expressionless");
-  g.line("{");
-  ++g.indent;
-  g.line((cpp ? "auto " : "var ") + tmp + " = " + sel + ";");
+  if (typeSwitch && (python || c99)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
+  }
+  // An expressionless switch tests each pattern itself: python and c bind
+  // no selector for it.
+  if (python) {
+    if (!expressionless) g.line(tmp + " = " + sel);
+  } else {
+    g.line("{");
+    ++g.indent;
+    if (c99) {
+      const std::string type = cValueType(g, graph, *selector);
+      if (!expressionless) g.line((type.empty() ? std::string("double") : type) + " " + tmp + " = " + sel + ";");
+    } else {
+      g.line((cpp ? "auto " : "var ") + tmp + " = " + sel + ";");
+    }
+  }
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const int64_t clause = cases[k];
     std::vector<universalChild> patterns = graph.many(clause, "pattern");
@@ -115,29 +152,35 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       tests += test;
     }
     if (tests.empty()) return Errorf("switch case node %d has no present pattern", clause);
-    g.line((k == 0 ? "if (" : "else if (") + tests + ") {");
+    if (python) {
+      g.line((k == 0 ? "if " : "elif ") + pythonConnectives(tests) + ":");
+    } else {
+      g.line((k == 0 ? "if (" : "else if (") + tests + ") {");
+    }
     ++g.indent;
     QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
     if (!body) return Errorf("switch case node %d lacks a structured body", clause);
-    QM_TRY(writeClauseBody(g, graph, *body));
+    QM_TRY(writePythonClauseBody(g, graph, *body, python));
     --g.indent;
-    g.line("}");
+    if (!python) g.line("}");
   }
   if (defaultClause) {
     QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, *defaultClause));
     if (!body) return Errorf("switch default node %d lacks a structured body", *defaultClause);
     if (!cases.empty()) {
-      g.line("else {");
+      g.line(python ? "else:" : "else {");
       ++g.indent;
     }
-    QM_TRY(writeClauseBody(g, graph, *body));
+    QM_TRY(writePythonClauseBody(g, graph, *body, python && !cases.empty()));
     if (!cases.empty()) {
       --g.indent;
-      g.line("}");
+      if (!python) g.line("}");
     }
   }
-  --g.indent;
-  g.line("}");
+  if (!python) {
+    --g.indent;
+    g.line("}");
+  }
   return Error();
 }
 
