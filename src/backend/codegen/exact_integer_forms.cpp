@@ -328,9 +328,87 @@ Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGrap
 
 std::string cIntegerType(const SemanticType& type) { return cTypeOf(shapeOf(type)); }
 
+int64_t cResultOrdinal(const universalDecodedCommon& index) {
+  auto product = index.Attributes.find("result_product");
+  auto ordinal = index.Attributes.find("result_ordinal");
+  if (product == index.Attributes.end() || ordinal == index.Attributes.end()) return 0;
+  if (!ordinal->second.is_number()) return 0;
+  std::optional<int64_t> k = ordinal->second.integer();
+  return k && *k >= 1 ? *k : 0;
+}
+
 std::string cDeclaredType(const SemanticType& type) {
   if (type.Kind == "string") return "const char*";
   return cIntegerType(type);
+}
+
+namespace {
+
+constexpr std::string_view kResultStruct = "struct go_results";
+
+// The C type of one member of a result structure: that of
+// `cDeclaredType`, double for a floating-point number.
+std::string cMemberType(const SemanticType& type) {
+  std::string c = cDeclaredType(type);
+  if (c.empty() && type.Kind == "float") c = "double";
+  return c;
+}
+
+// A type read from a record's JSON form: kind, name, bits and signedness.
+SemanticType typeFromJSON(const json::Value& t) {
+  SemanticType read;
+  if (!t.is_object()) return read;
+  if (const json::Value* kind = t.Find("kind"); kind != nullptr && kind->is_string()) read.Kind = kind->text();
+  if (const json::Value* n = t.Find("name"); n != nullptr && n->is_string()) read.Name = n->text();
+  if (const json::Value* bits = t.Find("bits"); bits != nullptr && bits->is_number()) {
+    read.Bits = static_cast<int64_t>(bits->number());
+  }
+  if (const json::Value* sign = t.Find("signed"); sign != nullptr && sign->is_bool()) read.Signed = sign->bool_value();
+  return read;
+}
+
+// The structure of the member types, registered with `g`; empty when a
+// member has no C type.
+std::string resultStruct(targetGen& g, const std::vector<SemanticType>& results) {
+  std::string name(kResultStruct);
+  std::string members;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const std::string type = cMemberType(results[i]);
+    if (type.empty()) return "";
+    name += "__" + std::string(type == "const char*" ? "text" : type);
+    members += " " + type + " r" + std::to_string(i + 1) + ";";
+  }
+  g.requireHelper("helper.c.results." + name, name + " {" + members + " };\n");
+  return name;
+}
+
+// The member types of a result structure's name, in order.
+std::vector<std::string> resultMembers(std::string_view type) {
+  std::vector<std::string> out;
+  if (!type.starts_with(kResultStruct)) return out;
+  type.remove_prefix(kResultStruct.size());
+  while (type.starts_with("__")) {
+    type.remove_prefix(2);
+    const std::size_t end = type.find("__");
+    std::string member(type.substr(0, end));
+    out.push_back(member == "text" ? "const char*" : member);
+    if (end == std::string_view::npos) break;
+    type.remove_prefix(end);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string cResultType(targetGen& g, const SemanticType& type) {
+  if (type.Kind != "tuple") return cDeclaredType(type);
+  if (type.Parameters.size() == 1) return cDeclaredType(type.Parameters[0]);
+  if (type.Parameters.size() < 2) return "";
+  return resultStruct(g, type.Parameters);
+}
+
+std::string cResultMember(const std::string& value, int64_t ordinal) {
+  return value + ".r" + std::to_string(ordinal);
 }
 
 bool cTypedSignature(const uastExecutionGraph& graph, int64_t id) {
@@ -343,7 +421,7 @@ bool cTypedSignature(const uastExecutionGraph& graph, int64_t id) {
   return false;
 }
 
-std::string cValueType(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return "";
   if (c->Kind == "typed_operation" && c->Operation.Typed) {
@@ -363,23 +441,26 @@ std::string cValueType(const targetGen& g, const uastExecutionGraph& graph, int6
     auto arity = c->Attributes.find("result_arity");
     auto types = c->Attributes.find("result_types");
     if (arity == c->Attributes.end() || types == c->Attributes.end()) return "";
-    if (!arity->second.is_number() || arity->second.number() != 1) return "";
-    if (!types->second.is_array() || types->second.items().size() != 1) return "";
-    const json::Value& t = types->second.items()[0];
-    if (!t.is_object()) return "";
-    SemanticType read;
-    if (const json::Value* kind = t.Find("kind"); kind != nullptr && kind->is_string()) read.Kind = kind->text();
-    if (const json::Value* n = t.Find("name"); n != nullptr && n->is_string()) read.Name = n->text();
-    if (const json::Value* bits = t.Find("bits"); bits != nullptr && bits->is_number()) {
-      read.Bits = static_cast<int64_t>(bits->number());
-    }
-    if (const json::Value* sign = t.Find("signed"); sign != nullptr && sign->is_bool()) read.Signed = sign->bool_value();
-    return cDeclaredType(read);
+    if (!arity->second.is_number() || !types->second.is_array()) return "";
+    const std::vector<json::Value>& items = types->second.items();
+    if (arity->second.number() != static_cast<double>(items.size())) return "";
+    if (items.size() == 1) return cDeclaredType(typeFromJSON(items[0]));
+    if (items.size() < 2) return "";
+    std::vector<SemanticType> results;
+    for (const json::Value& t : items) results.push_back(typeFromJSON(t));
+    return resultStruct(g, results);
+  }
+  if (c->Kind == "index") {
+    const int64_t ordinal = cResultOrdinal(*c);
+    Result<std::optional<int64_t>> value = graph.one(id, "value", false);
+    if (ordinal < 1 || !value.ok() || !value->has_value()) return "";
+    const std::vector<std::string> members = resultMembers(cValueType(g, graph, **value));
+    return ordinal <= static_cast<int64_t>(members.size()) ? members[static_cast<std::size_t>(ordinal - 1)] : "";
   }
   return "";
 }
 
-std::optional<std::string> cTypedPrint(const targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
+std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
   std::vector<std::string> types;

@@ -44,6 +44,21 @@ std::string cIntegerType(const SemanticType& type);
 // <stdint.h> type, "const char*" for a text; empty for any other type.
 std::string cDeclaredType(const SemanticType& type);
 
+// The C type a function's result of `type` is declared with: that of
+// `cDeclaredType`, or for several results a structure of one member per
+// result, r1, r2, ... ("struct go_results__int64_t__text"), whose definition
+// is registered with `g`; empty when C cannot declare it.
+std::string cResultType(targetGen& g, const SemanticType& type);
+
+// The ordinal (from 1) of the result an index node reads from a call's
+// results ("result_product" and "result_ordinal" attributes); 0 for any
+// other index.
+int64_t cResultOrdinal(const universalDecodedCommon& index);
+
+// The member that result `ordinal` (from 1) of a result structure `value`
+// is read by.
+std::string cResultMember(const std::string& value, int64_t ordinal);
+
 // Whether function node `id` has a parameter or a result that C declares
 // with a type of `cDeclaredType`.
 bool cTypedSignature(const uastExecutionGraph& graph, int64_t id);
@@ -51,15 +66,16 @@ bool cTypedSignature(const uastExecutionGraph& graph, int64_t id);
 // The C type the value of expression node `id` has: the integer type of a
 // typed integer operation (comparisons are "bool"), of an identifier or of
 // a call with one integer result, "const char*" for a text, the type a name
-// was declared with in this generation; empty when the writer's default
-// (double) stands.
-std::string cValueType(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
+// was declared with in this generation, the result structure of a call with
+// several results and the member type of a result read from one; empty when
+// the writer's default (double) stands.
+std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // The printf call that prints the argument texts of a print call separated
 // by spaces and ended by a line feed, each formatted by its C type (the
 // argument nodes `argumentIDs`, same order); no value when no argument has a
 // known integer type, so that the writer's plain form stands.
-std::optional<std::string> cTypedPrint(const targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
+std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments);
 
 }  // namespace qm

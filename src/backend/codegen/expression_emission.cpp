@@ -170,6 +170,12 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
                                                 const universalDecodedCommon& c) {
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
   QM_TRY_ASSIGN(std::string valueText, uastExpression(g, graph, *value));
+  // C reads one of a call's several results from the structure holding them.
+  if (g.nativeDirect && is(g, L::C) && cValueType(g, graph, *value).starts_with("struct ")) {
+    const int64_t ordinal = cResultOrdinal(c);
+    if (ordinal < 1) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index node %d reads a result structure", id);
+    return cResultMember(valueText, ordinal);
+  }
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
   std::vector<std::string> all{std::move(valueText)};
   all.insert(all.end(), args.begin(), args.end());

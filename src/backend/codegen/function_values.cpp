@@ -188,6 +188,10 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
     if (!type.empty()) nested.cTypes[names[i]] = std::move(type);
   }
+  {
+    const universalDecodedCommon* f = graph.decoded(id);
+    if (f != nullptr && f->Type.Result) nested.cResultType = cResultType(g, *f->Type.Result);
+  }
   QM_TRY(uastStatementBody(nested, graph, *body));
   // Helpers the body registered live at file level beside the caller's, and
   // the names they and the body took must not be drawn again.
@@ -205,7 +209,8 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     params.push_back((p != nullptr ? typed(p->Type) : std::string("double")) + " " + names[i]);
   }
   const universalDecodedCommon* f = graph.decoded(id);
-  const std::string result = f != nullptr && f->Type.Result ? typed(*f->Type.Result) : std::string("double");
+  std::string result = f != nullptr && f->Type.Result ? cResultType(g, *f->Type.Result) : std::string();
+  if (result.empty()) result = "double";
   g.requireHelper("helper.native.function." + n, "static " + result + " " + n + "(" + Join(params, ", ") + ") {\n" +
                                                      nested.b + "}\n");
   return {};

@@ -353,6 +353,18 @@ void continueStatement(targetGen& g) {
 
 [[gnu::noinline]] Error returnStatement(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "expression", false));
+  // C returns several results as one structure of them.
+  if (value && g.nativeDirect && is(g, L::C) && g.cResultType.starts_with("struct ") &&
+      kindOf(graph, *value) == "aggregate") {
+    std::vector<std::string> members;
+    for (const universalChild& child : graph.orderedChildren(*value)) {
+      if (child.Meta.Missing) return Errorf("result aggregate node %d has a missing member", *value);
+      QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+      members.push_back(std::move(text));
+    }
+    g.line("return (" + g.cResultType + "){" + Join(members, ", ") + "};");
+    return Error();
+  }
   if (value) {
     QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
     if (is(g, L::R)) {

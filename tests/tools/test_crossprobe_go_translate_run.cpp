@@ -1,0 +1,175 @@
+// Whole Go programs (tests/golden/go_translation/<case>/input.go, free of
+// imports but fmt) lowered natively and translated through the batch, in
+// default mode, into Python and C, then run: each translation must print
+// exactly, byte for byte, what the Go program prints (expected.txt beside
+// it, itself checked against a run of the Go source). Fixed-width integers
+// wrap as Go's do, so values are compared as texts, never as numbers within
+// a tolerance. A case holding a file "panics" stops with a run-time error
+// after its printed lines: its translation must stop too, with a non-zero
+// exit status. A missing toolchain skips its test visibly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/json.h"
+#include "../testing/crossprobe_run.h"
+#include "../testing/program_run.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GoCase {
+  std::string name;
+  std::string code;
+  std::string expected;
+  bool panics = false;
+};
+
+std::vector<GoCase> Cases() {
+  const fs::path root = fs::path(QM_SOURCE_DIR) / "tests/golden/go_translation";
+  std::vector<fs::path> dirs;
+  for (const auto& entry : fs::directory_iterator(root)) dirs.push_back(entry.path());
+  std::sort(dirs.begin(), dirs.end());
+  std::vector<GoCase> out;
+  for (const fs::path& dir : dirs) {
+    out.push_back({dir.filename().string(), testutil::ReadFile(dir / "input.go"),
+                   testutil::ReadFile(dir / "expected.txt"), fs::exists(dir / "panics")});
+  }
+  return out;
+}
+
+// What one built program did: its exit status ("0" when it ran to the end),
+// what it printed and what its build wrote.
+struct Ran {
+  std::string status;
+  std::string printed;
+  std::string buildLog;
+};
+
+// Writes each text into a directory of its own below `root` as the
+// toolchain's file, then builds and runs them all.
+std::vector<Ran> BuildAndRunAll(const fs::path& root, const testutil::Toolchain& chain,
+                                const std::vector<std::string>& texts) {
+  std::vector<std::string> dirs;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    dirs.push_back("p" + std::to_string(i));
+    fs::create_directories(root / dirs.back());
+    std::ofstream(root / dirs.back() / chain.file, std::ios::binary) << texts[i];
+  }
+  testutil::BuildAndRun(root, dirs, chain.command);
+  std::vector<Ran> out;
+  for (const std::string& dir : dirs) {
+    std::string status = testutil::ReadFile(root / dir / "status");
+    if (status.ends_with('\n')) status.pop_back();
+    out.push_back({status, testutil::ReadFile(root / dir / "out.txt"), testutil::ReadFile(root / dir / "build.log")});
+  }
+  return out;
+}
+
+// Empty when the run did what the case says, else what went wrong.
+std::string Verdict(const GoCase& c, const Ran& ran) {
+  if (!ran.buildLog.empty()) return "did not build:\n" + ran.buildLog.substr(0, 3000);
+  if (c.panics && ran.status == "0") return "ran to the end, but the Go program stops with a run-time error";
+  if (!c.panics && ran.status != "0") return "stopped with exit status " + ran.status;
+  if (ran.printed != c.expected) return "printed\n" + ran.printed.substr(0, 2000) + "\nwant\n" + c.expected;
+  return "";
+}
+
+class GoPrograms : public testutil::ScratchDirTest {};
+
+// The expected outputs are what Go itself prints.
+TEST_F(GoPrograms, ExpectedOutputsAreWhatGoPrints) {
+  const testutil::Toolchain& chain = testutil::Toolchains().at("go");
+  if (!testutil::OnPath(chain.tool)) GTEST_SKIP() << "toolchain go is not installed";
+  const std::vector<GoCase> cases = Cases();
+  ASSERT_GE(cases.size(), 9u);
+  std::vector<std::string> texts;
+  for (const GoCase& c : cases) texts.push_back(c.code);
+  const std::vector<Ran> ran = BuildAndRunAll(dir_, chain, texts);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (std::string verdict = Verdict(cases[i], ran[i]); !verdict.empty()) {
+      ADD_FAILURE() << cases[i].name << " (go): " << verdict;
+    }
+  }
+}
+
+class TranslatedGoPrograms : public testutil::ScratchDirTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TranslatedGoPrograms, PrintWhatTheGoProgramPrints) {
+  const std::string target = GetParam();
+  const testutil::Toolchain& chain = testutil::Toolchains().at(target);
+  const std::vector<GoCase> cases = Cases();
+  std::string batch = "[";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (i > 0) batch += ",";
+    batch += R"({"id":")" + cases[i].name + R"(","source":"go","target":")" + target + R"(","code":)" +
+             json::Quoted(cases[i].code) + "}";
+  }
+  // The syntax checkers stay off the search path: building and running each
+  // text is the stronger check.
+  testutil::CrossprobeResult r = Run(batch + "]", "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == cases.size()) << r.out.substr(0, 2000);
+
+  std::vector<std::string> texts;
+  std::vector<std::size_t> translated;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const json::Value* code = out->items()[i].Find("code");
+    const json::Value* error = out->items()[i].Find("error");
+    if (code == nullptr || code->text().empty()) {
+      ADD_FAILURE() << cases[i].name << " (" << target
+                    << ") did not translate: " << (error != nullptr ? error->text() : std::string("no code"));
+      continue;
+    }
+    texts.push_back(code->text());
+    translated.push_back(i);
+  }
+  if (!testutil::OnPath(chain.tool)) GTEST_SKIP() << "toolchain " << chain.tool << " is not installed; texts only";
+  const std::vector<Ran> ran = BuildAndRunAll(dir_, chain, texts);
+  for (std::size_t k = 0; k < translated.size(); ++k) {
+    const GoCase& c = cases[translated[k]];
+    if (std::string verdict = Verdict(c, ran[k]); !verdict.empty()) {
+      ADD_FAILURE() << c.name << " (" << target << "): " << verdict << "\n--- text ---\n" << texts[k].substr(0, 6000);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PythonAndC, TranslatedGoPrograms, ::testing::Values("python", "c"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A form neither target can write, in a program with functions: the
+// translation fails with an error and no text, never a text that prints
+// something else.
+TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
+  const std::string code =
+      "package main\n\nimport \"fmt\"\n\n"
+      "func describe(v interface{}) int {\n"
+      "\tswitch x := v.(type) {\n\tcase int:\n\t\treturn x + 1\n\tdefault:\n\t\treturn 0\n\t}\n}\n\n"
+      "func main() {\n\tfmt.Println(describe(41))\n}\n";
+  std::string batch = "[";
+  for (const char* target : {"python", "c"}) {
+    if (batch.size() > 1) batch += ",";
+    batch += std::string(R"({"id":")") + target + R"(","source":"go","target":")" + target + R"(","code":)" +
+             json::Quoted(code) + "}";
+  }
+  testutil::CrossprobeResult r = Run(batch + "]", "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 2u) << r.out.substr(0, 2000);
+  for (const json::Value& response : out->items()) {
+    const json::Value* code = response.Find("code");
+    const json::Value* error = response.Find("error");
+    EXPECT_TRUE(code == nullptr || code->text().empty()) << response.Find("id")->text() << ":\n" << code->text();
+    EXPECT_TRUE(error != nullptr && !error->text().empty()) << response.Find("id")->text();
+  }
+}
+
+}  // namespace
+}  // namespace qm
