@@ -3,6 +3,8 @@
 // operations in both forms with their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,9 +188,10 @@ TEST(OperationEmission, TypedOperations) {
   };
   for (const Row& r : std::vector<Row>{
            {"native addition on r", "r", true, "integer.add", 2, "(a + b)"},
-           {"native addition on c", "c", true, "integer.add", 2, "(a + b)"},
+           // C wraps through unsigned 64-bit arithmetic and the width's type.
+           {"native addition on c", "c", true, "integer.add", 2, "((int32_t)((uint64_t)(a) + (uint64_t)(b)))"},
            {"native comparison on cpp", "cpp", true, "integer.less_equal", 2, "(a <= b)"},
-           {"native negation on c", "c", true, "integer.negate", 1, "(-a)"},
+           {"native negation on c", "c", true, "integer.negate", 1, "((int32_t)(0 - (uint64_t)(a)))"},
            {"native conversion on r", "r", true, "integer.convert", 1, "a"},
            {"bitwise and on r", "r", true, "integer.and", 2,
             "ERROR: DIRECT_NATIVE_UNAVAILABLE: R typed operation \"integer.and\" arity"},
@@ -211,6 +214,53 @@ TEST(OperationEmission, TypedOperations) {
     for (int i = 0; i < r.operands; ++i) ops.push_back(e.Id(std::string(1, static_cast<char>('a' + i))));
     const int64_t id = TypedNode(e, Typed(r.operation, 32, true), ops);
     targetGen g = Gen(r.target, r.native);
+    Result<std::string> got = uastTypedOperation(g, e.graph(), id);
+    EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.name;
+  }
+}
+
+// Python and C write each operation so that it wraps at its width as a
+// two's-complement integer does; what they cannot write exactly is refused.
+TEST(OperationEmission, ExactNativeIntegerForms) {
+  struct Row {
+    std::string name, target, operation;
+    int64_t bits;
+    bool isSigned;
+    std::string text;
+    int operands;
+    std::string want;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"python masks an unsigned sum", "python", "integer.add", 32, false, "", 2, "((a + b) & 0xFFFFFFFF)"},
+           {"python wraps a signed product", "python", "integer.multiply", 8, true, "", 2,
+            "((((a * b) + 0x80) & 0xFF) - 0x80)"},
+           {"python divides truncating", "python", "integer.divide", 64, true, "", 2,
+            "((((_go_int_divide(a, b)) + 0x8000000000000000) & 0xFFFFFFFFFFFFFFFF) - 0x8000000000000000)"},
+           {"python bounds a shift count", "python", "integer.shift_left", 16, false, "", 2,
+            "((a << _go_shift_count(b, 16)) & 0xFFFF)"},
+           {"python writes a literal as it is", "python", "integer.literal", 8, true, "-128", 0, "(-128)"},
+           {"c literal of the most negative int64", "c", "integer.literal", 64, true, "-9223372036854775808", 0,
+            "(-INT64_C(9223372036854775807) - 1)"},
+           {"c unsigned 64-bit literal", "c", "integer.literal", 64, false, "18446744073709551615", 0,
+            "UINT64_C(18446744073709551615)"},
+           {"c remainder through its helper", "c", "integer.remainder", 16, false, "", 2,
+            "((uint16_t)(go_rem_uint64(a, b)))"},
+           {"c signed shift count is checked", "c", "integer.shift_right", 8, true, "", 2,
+            "((int8_t)(go_shr_int64(a, go_shift_count(b))))"},
+           {"c complement", "c", "integer.complement", 32, false, "", 1, "((uint32_t)(~(uint64_t)(a)))"},
+           {"literal beyond its type", "python", "integer.literal", 8, true, "128", 0,
+            "ERROR: invalid integer(8,true) literal \"128\""},
+           {"negative unsigned literal", "c", "integer.literal", 32, false, "-1", 0,
+            "ERROR: invalid integer(32,false) literal \"-1\""},
+           {"c number as text", "c", "integer.format", 32, true, "", 1,
+            "ERROR: DIRECT_NATIVE_UNAVAILABLE: target c cannot write typed operation integer.format exactly: "
+            "no native form"},
+       }) {
+    EmissionGraph e;
+    std::vector<int64_t> ops;
+    for (int i = 0; i < r.operands; ++i) ops.push_back(e.Id(std::string(1, static_cast<char>('a' + i))));
+    const int64_t id = TypedNode(e, Typed(r.operation, r.bits, r.isSigned, r.text), ops);
+    targetGen g = Gen(r.target, true);
     Result<std::string> got = uastTypedOperation(g, e.graph(), id);
     EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.name;
   }
@@ -264,15 +314,25 @@ TEST(OperationEmission, TypedOperationRefusals) {
 }
 
 TEST(OperationEmission, TypedOperandsAreWrittenOnce) {
-  // A chain of operations without a native C form: every operand is written
-  // once, so the temporaries grow linearly with the depth.
+  // A chain of operations: every operand is written once, so the text (and
+  // in the runtime-call form the temporaries) grow linearly with the depth.
   EmissionGraph e;
   int64_t node = e.Id("x");
   for (int i = 0; i < 30; ++i) node = TypedNode(e, Typed("integer.and", 32, true), {node, e.Id("y")});
-  targetGen g = Gen("c", true);
-  Result<std::string> got = uastTypedOperation(g, e.graph(), node);
-  ASSERT_TRUE(got.ok()) << got.error().Text();
-  EXPECT_EQ(g.temp, 30 * 3);  // two operand temporaries and one bound helper per level
+  auto count = [](const std::string& text, char name) {
+    return std::count(text.begin(), text.end(), name);
+  };
+  // The exact native form of C.
+  targetGen c = Gen("c", true);
+  Result<std::string> exact = uastTypedOperation(c, e.graph(), node);
+  ASSERT_TRUE(exact.ok()) << exact.error().Text();
+  EXPECT_EQ(count(*exact, 'x'), 1);
+  EXPECT_EQ(count(*exact, 'y'), 30);
+  // The runtime call of cpp, whose native form lacks the operation.
+  targetGen cpp = Gen("cpp", true);
+  Result<std::string> runtime = uastTypedOperation(cpp, e.graph(), node);
+  ASSERT_TRUE(runtime.ok()) << runtime.error().Text();
+  EXPECT_EQ(cpp.temp, 30 * 2);  // two operand temporaries per level
 }
 
 }  // namespace
