@@ -129,15 +129,11 @@ const std::map<std::string, std::string>& KnownFailures() {
            out.push_back("recursion/input.c:csharp");
            return out;
          }()},
-        {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
-         both("function_params", {"c"})},
         // Programs whose statements the canonicaliser keeps, failing in the
         // targets' code for the reasons given.
         {"frontend: the conditional value `c ? a : b` has no universal form yet (\"unsupported.binary.left\"), so "
          "the translation fails visibly",
          {"concat_ternary/input.java:*"}},
-        {"function values: \"target c has no runtime function-value form\" (RUNTIME_ROUTE_FAILED)",
-         {"function_params/input.c:c"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {
