@@ -90,6 +90,10 @@ const std::map<std::string, std::string>& NativeGoKnownFailures() {
         {"runtime text: exact integers: rust's print refuses one (\"exact integer requires explicit format\"), "
          "cpp's print writes nothing for one, kotlin's runtime has no rExact; nim: RUNTIME_ROUTE_FAILED",
          each("tuple_swap/input.go", {"rust", "cpp", "nim", "kotlin"})},
+        {"codegen: go writes the lowered range loop's wrapping integer arithmetic over float64 values (a "
+         "hexadecimal float mask) and reads its function and accumulator names before they are declared "
+         "(undefined: native_function_0, native_var_3)",
+         {"range_loops/input.go:go"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {
