@@ -139,10 +139,34 @@ static std::vector<RValue> r_iter(const RValue& x) {
 
 static RValue r_bind(const std::vector<RValue>& a, size_t i, RValue d) { return i < a.size() ? a[i] : d; }
 
+static uint64_t r_exact_mask(int bits) { return bits >= 64 ? ~uint64_t(0) : ((uint64_t(1) << bits) - 1); }
+
+static RValue r_exact_make(uint64_t raw, int bits, bool sign) {
+    RInteger x;
+    x.raw = raw & r_exact_mask(bits);
+    x.bits = bits;
+    x.sign = sign;
+    return RValue(x);
+}
+
+static int64_t r_exact_signed(const RInteger& x) {
+    if (x.sign && ((x.raw >> (x.bits - 1)) & 1)) return static_cast<int64_t>(x.raw | ~r_exact_mask(x.bits));
+    return static_cast<int64_t>(x.raw);
+}
+
+static std::string r_exact_text(const RInteger& x) {
+    if (x.sign) {
+        const int64_t value = r_exact_signed(x);
+        if (value < 0) return "-" + std::to_string(0 - static_cast<uint64_t>(value));
+    }
+    return std::to_string(x.raw);
+}
+
 static void r_write(std::ostream& out, const RValue& x) {
     if (auto d = std::get_if<double>(&x.v)) out << *d;
     else if (auto b = std::get_if<bool>(&x.v)) out << (*b ? "TRUE" : "FALSE");
     else if (auto s = std::get_if<std::string>(&x.v)) out << *s;
+    else if (auto n = std::get_if<RInteger>(&x.v)) out << r_exact_text(*n);
     else if (auto items = std::get_if<std::vector<RValue>>(&x.v)) {
         out << "[";
         for (size_t i = 0; i < items->size(); ++i) {
@@ -239,29 +263,6 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
         return RValue();
     }
     return first;
-}
-
-static uint64_t r_exact_mask(int bits) { return bits >= 64 ? ~uint64_t(0) : ((uint64_t(1) << bits) - 1); }
-
-static RValue r_exact_make(uint64_t raw, int bits, bool sign) {
-    RInteger x;
-    x.raw = raw & r_exact_mask(bits);
-    x.bits = bits;
-    x.sign = sign;
-    return RValue(x);
-}
-
-static int64_t r_exact_signed(const RInteger& x) {
-    if (x.sign && ((x.raw >> (x.bits - 1)) & 1)) return static_cast<int64_t>(x.raw | ~r_exact_mask(x.bits));
-    return static_cast<int64_t>(x.raw);
-}
-
-static std::string r_exact_text(const RInteger& x) {
-    if (x.sign) {
-        const int64_t value = r_exact_signed(x);
-        if (value < 0) return "-" + std::to_string(0 - static_cast<uint64_t>(value));
-    }
-    return std::to_string(x.raw);
 }
 
 static RValue r_exact(const std::string& name, int bits, bool sign, const std::string& text,

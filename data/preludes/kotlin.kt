@@ -104,3 +104,79 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
         else -> first
     }
 }
+
+class RExact(val raw: java.math.BigInteger, val bits: Int, val signed: Boolean) {
+    fun value(): java.math.BigInteger = if (signed && raw.testBit(bits - 1)) raw.subtract(rExactModulus(bits)) else raw
+
+    override fun toString(): String = value().toString()
+}
+
+private fun rExactModulus(bits: Int): java.math.BigInteger = java.math.BigInteger.ONE.shiftLeft(bits)
+
+private fun rExactMake(value: java.math.BigInteger, bits: Int, signed: Boolean): RExact =
+    RExact(value.mod(rExactModulus(bits)), bits, signed)
+
+private val rExactUnary = setOf("integer.value", "integer.convert", "integer.format", "integer.negate", "integer.complement")
+
+private val rExactBinary = setOf("integer.shift_left", "integer.shift_right", "integer.divide", "integer.remainder",
+    "integer.add", "integer.subtract", "integer.multiply", "integer.and", "integer.or", "integer.xor",
+    "integer.and_not", "integer.equal", "integer.not_equal", "integer.less", "integer.less_equal",
+    "integer.greater", "integer.greater_equal")
+
+fun rExact(name: String, bits: Int, signed: Boolean, text: String, args: Array<out Any?>): Any {
+    if (bits < 1 || bits > 64) throw IllegalArgumentException("integer type mismatch")
+    if (name == "integer.literal") {
+        if (!Regex("-?[0-9]+").matches(text)) throw IllegalArgumentException("expected exact integer")
+        return rExactMake(java.math.BigInteger(text), bits, signed)
+    }
+    val arity = if (name in rExactUnary) 1 else if (name in rExactBinary) 2
+        else throw IllegalArgumentException("unknown exact integer operation: " + name)
+    val operands = ArrayList<RExact>()
+    for (arg in args) {
+        if (arg !is RExact) throw IllegalArgumentException("expected exact integer")
+        if (name != "integer.convert" && (arg.bits != bits || arg.signed != signed)) {
+            throw IllegalArgumentException("integer type mismatch")
+        }
+        operands.add(arg)
+    }
+    if (operands.size < arity) throw IllegalArgumentException("expected exact integer")
+    val a = operands[0]
+    when (name) {
+        "integer.value" -> return a
+        "integer.convert" -> return rExactMake(a.value(), bits, signed)
+        "integer.format" -> return a.value().toString()
+        "integer.negate" -> return rExactMake(a.value().negate(), bits, signed)
+        "integer.complement" -> return rExactMake(a.value().not(), bits, signed)
+    }
+    val b = operands[1]
+    val x = a.value()
+    val y = b.value()
+    return when (name) {
+        "integer.shift_left", "integer.shift_right" -> {
+            val right = name == "integer.shift_right"
+            if (b.raw >= java.math.BigInteger.valueOf(bits.toLong())) {
+                rExactMake(if (right && x.signum() < 0) java.math.BigInteger.ONE.negate() else java.math.BigInteger.ZERO, bits, signed)
+            } else {
+                val count = b.raw.toInt()
+                rExactMake(if (right) x.shiftRight(count) else x.shiftLeft(count), bits, signed)
+            }
+        }
+        "integer.divide", "integer.remainder" -> {
+            if (y.signum() == 0) throw ArithmeticException(name + " by zero")
+            rExactMake(if (name == "integer.divide") x.divide(y) else x.remainder(y), bits, signed)
+        }
+        "integer.add" -> rExactMake(x.add(y), bits, signed)
+        "integer.subtract" -> rExactMake(x.subtract(y), bits, signed)
+        "integer.multiply" -> rExactMake(x.multiply(y), bits, signed)
+        "integer.and" -> rExactMake(x.and(y), bits, signed)
+        "integer.or" -> rExactMake(x.or(y), bits, signed)
+        "integer.xor" -> rExactMake(x.xor(y), bits, signed)
+        "integer.and_not" -> rExactMake(x.andNot(y), bits, signed)
+        "integer.equal" -> x == y
+        "integer.not_equal" -> x != y
+        "integer.less" -> x < y
+        "integer.less_equal" -> x <= y
+        "integer.greater" -> x > y
+        else -> x >= y
+    }
+}

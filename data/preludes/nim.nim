@@ -2,7 +2,7 @@ import math, strutils
 
 type
   RKind = enum
-    rkNull, rkNum, rkBool, rkStr, rkVec
+    rkNull, rkNum, rkBool, rkStr, rkVec, rkInt
   RValue = object
     case kind: RKind
     of rkNull: discard
@@ -10,12 +10,17 @@ type
     of rkBool: boolean: bool
     of rkStr: text: string
     of rkVec: values: seq[RValue]
+    of rkInt:
+      exactRaw: uint64
+      exactBits: int
+      exactSigned: bool
 
 # Columns: numeric projection, scalar truth projection, iteration projection.
 const rCapabilities: array[RKind, array[3, bool]] = [
   [false, true, true],
   [true, true, true],
   [true, true, true],
+  [false, false, true],
   [false, false, true],
   [false, false, true]]
 
@@ -55,8 +60,27 @@ proc rIter(v: RValue): seq[RValue] =
   of rkVec: result = v.values
   else: result = @[v]
 
+proc rExactMask(bits: int): uint64 =
+  if bits >= 64: not 0'u64 else: (1'u64 shl bits) - 1'u64
+
+proc rExactMake(raw: uint64, bits: int, signed: bool): RValue =
+  RValue(kind: rkInt, exactRaw: raw and rExactMask(bits), exactBits: bits, exactSigned: signed)
+
+proc rExactValue(x: RValue): int64 =
+  if x.exactSigned and ((x.exactRaw shr (x.exactBits - 1)) and 1'u64) == 1'u64:
+    cast[int64](x.exactRaw or not rExactMask(x.exactBits))
+  else:
+    cast[int64](x.exactRaw)
+
+proc rExactText(x: RValue): string =
+  if x.exactSigned:
+    let value = rExactValue(x)
+    if value < 0: return "-" & $(0'u64 - cast[uint64](value))
+  result = $x.exactRaw
+
 proc rFormat(v: RValue): string =
   case v.kind
+  of rkInt: result = rExactText(v)
   of rkNull: result = "NULL"
   of rkBool: result = (if v.boolean: "true" else: "false")
   of rkStr: result = v.text
@@ -163,3 +187,83 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
       return args[0].values[int(at) - 1]
   else: discard
   raise rUnsupported(name)
+
+proc rExact(name: string, bits: int, signed: bool, text: string, values: seq[RValue]): RValue =
+  if bits < 1 or bits > 64:
+    raise newException(ValueError, "integer type mismatch")
+  if name == "integer.literal":
+    var at = 0
+    let negative = text.len > 0 and text[0] == '-'
+    if negative: at = 1
+    if at >= text.len:
+      raise newException(ValueError, "expected exact integer")
+    var raw = 0'u64
+    while at < text.len:
+      if text[at] notin {'0' .. '9'}:
+        raise newException(ValueError, "expected exact integer")
+      raw = raw * 10'u64 + uint64(ord(text[at]) - ord('0'))
+      inc at
+    return rExactMake(if negative: 0'u64 - raw else: raw, bits, signed)
+  var arity = 0
+  case name
+  of "integer.value", "integer.convert", "integer.format", "integer.negate", "integer.complement": arity = 1
+  of "integer.shift_left", "integer.shift_right", "integer.divide", "integer.remainder", "integer.add",
+     "integer.subtract", "integer.multiply", "integer.and", "integer.or", "integer.xor", "integer.and_not",
+     "integer.equal", "integer.not_equal", "integer.less", "integer.less_equal", "integer.greater",
+     "integer.greater_equal": arity = 2
+  else: raise newException(ValueError, "unknown integer operation: " & name)
+  for value in values:
+    if value.kind != rkInt:
+      raise newException(ValueError, "expected exact integer")
+    if name != "integer.convert" and (value.exactBits != bits or value.exactSigned != signed):
+      raise newException(ValueError, "integer type mismatch")
+  if values.len < arity:
+    raise newException(ValueError, "expected exact integer")
+  let a = values[0]
+  case name
+  of "integer.value": return a
+  of "integer.convert":
+    return rExactMake(if a.exactSigned: cast[uint64](rExactValue(a)) else: a.exactRaw, bits, signed)
+  of "integer.format": return rStr(rExactText(a))
+  of "integer.negate": return rExactMake(0'u64 - a.exactRaw, bits, signed)
+  of "integer.complement": return rExactMake(not a.exactRaw, bits, signed)
+  else: discard
+  let b = values[1]
+  case name
+  of "integer.shift_left", "integer.shift_right":
+    let right = name == "integer.shift_right"
+    if b.exactRaw >= uint64(bits):
+      if right and signed and rExactValue(a) < 0: return rExactMake(not 0'u64, bits, signed)
+      return rExactMake(0'u64, bits, signed)
+    let count = int(b.exactRaw)
+    if not right: return rExactMake(a.exactRaw shl count, bits, signed)
+    if signed and rExactValue(a) < 0:
+      return rExactMake(not ((not cast[uint64](rExactValue(a))) shr count), bits, signed)
+    return rExactMake(a.exactRaw shr count, bits, signed)
+  of "integer.divide", "integer.remainder":
+    let divide = name == "integer.divide"
+    if b.exactRaw == 0'u64:
+      raise newException(ValueError, name & " by zero")
+    if signed:
+      let x = rExactValue(a)
+      let y = rExactValue(b)
+      if y == -1: return rExactMake(if divide: 0'u64 - cast[uint64](x) else: 0'u64, bits, signed)
+      return rExactMake(cast[uint64](if divide: x div y else: x mod y), bits, signed)
+    return rExactMake(if divide: a.exactRaw div b.exactRaw else: a.exactRaw mod b.exactRaw, bits, signed)
+  of "integer.add": return rExactMake(a.exactRaw + b.exactRaw, bits, signed)
+  of "integer.subtract": return rExactMake(a.exactRaw - b.exactRaw, bits, signed)
+  of "integer.multiply": return rExactMake(a.exactRaw * b.exactRaw, bits, signed)
+  of "integer.and": return rExactMake(a.exactRaw and b.exactRaw, bits, signed)
+  of "integer.or": return rExactMake(a.exactRaw or b.exactRaw, bits, signed)
+  of "integer.xor": return rExactMake(a.exactRaw xor b.exactRaw, bits, signed)
+  of "integer.and_not": return rExactMake(a.exactRaw and not b.exactRaw, bits, signed)
+  else: discard
+  let equal = a.exactRaw == b.exactRaw
+  let less = if signed: rExactValue(a) < rExactValue(b) else: a.exactRaw < b.exactRaw
+  case name
+  of "integer.equal": result = rBool(equal)
+  of "integer.not_equal": result = rBool(not equal)
+  of "integer.less": result = rBool(less)
+  of "integer.less_equal": result = rBool(less or equal)
+  of "integer.greater": result = rBool(not less and not equal)
+  else: result = rBool(not less)

@@ -110,6 +110,14 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
   const universalDecodedCommon* c = graph.decoded(callee);
   const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
+  if (kind == "identifier" && !g.nativeDirect && printName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
+    const std::vector<universalChild>& given = graph.many(id, "argument");
+    if (given.size() == args.size()) {
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        QM_TRY_ASSIGN(args[i], uastPrintedArgument(g, graph, given[i].ID, std::move(args[i])));
+      }
+    }
+  }
   if (kind == "member") {
     QM_TRY_ASSIGN(std::optional<int64_t> receiver, graph.firstChild(callee, {"base", "receiver", "object", "value"}));
     if (receiver) {

@@ -420,4 +420,15 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
   return g.letExpression(bindings, form);
 }
 
+Result<std::string> uastPrintedArgument(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                        std::string text) {
+  if (g.nativeDirect || !IsLanguage(g.target, L::Rust)) return text;
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || !c->Operation.Typed || resultType(*c->Operation.Typed).Kind != "integer") return text;
+  SemanticOperation format = *c->Operation.Typed;
+  format.Name = "integer.format";
+  format.Text.clear();
+  return typedRuntimeForm(g.target, format, {std::move(text)});
+}
+
 }  // namespace qm

@@ -35,4 +35,11 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
 // The text of a "typed_operation" node.
 Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
+// The text a runtime-form print call takes for the argument node `id`
+// written as `text`: rust's runtime print refuses an exact integer, so an
+// argument yielding one is formatted to its decimal text first; any other
+// argument, and any other target, keeps `text`.
+Result<std::string> uastPrintedArgument(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                        std::string text);
+
 }  // namespace qm

@@ -52,9 +52,10 @@ TEST_F(CppPrelude, Behaviour) {
       {"truth.zero", "0"}, {"truth.nan", "0"}, {"truth.number", "1"}, {"truth.null", "0"}, {"truth.false", "0"},
       {"truth.string", "1"}, {"truth.vector", "1"},
       {"num.bool", "1.000000"}, {"num.string.nan", "NaN"}, {"iter.scalar", "1"}, {"iter.vector", "3"},
-      // Printing: nothing for null and for an exact integer.
+      // Printing: nothing for null; an exact integer in decimal, alone or in a vector.
       {"print.fraction", "2.5"}, {"print.large", "1e+20"}, {"print.bool", "TRUE"}, {"print.null", ""},
-      {"print.exact", ""}, {"print.nested", "[1, [1, 2, 3]]"},
+      {"print.exact", "-1"}, {"print.exact.unsigned", "18446744073709551615"},
+      {"print.exact.nested", "[-300, 255]"}, {"print.nested", "[1, [1, 2, 3]]"},
       {"function.both", "3"}, {"function.default", "11"}, {"snapshot.sum", "9"}, {"snapshot.null", "0"},
       {"not", "TRUE"}, {"and", "FALSE"}, {"conditional", "no"},
       {"member.int64.number", "-3"}, {"member.int64.bool", "1"}, {"member.int64.exact", "255"},

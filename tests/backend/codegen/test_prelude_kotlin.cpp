@@ -1,7 +1,9 @@
 // The Kotlin prelude compiled with kotlinc with a test program and run (one
 // compilation: kotlinc takes many seconds): the operators it shares with the
 // Java runtime, known names, kernel fallback, truth, numeric projection,
-// iteration, printing, a runtime function value and the snapshot helper.
+// iteration, printing, a runtime function value, the snapshot helper, exact
+// integers (printed in decimal, refusals, and every case of the shared table
+// against the C++ exact integers).
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
@@ -11,15 +13,31 @@ namespace {
 
 using testutil::Expect;
 
-class KotlinPrelude : public testutil::ScratchDirTest {};
+// One compilation serves both tests: the program reads its exact-integer
+// cases when given "exact".
+class KotlinPrelude : public testutil::ScratchDirTest {
+ protected:
+  // The kotlin launcher, or "" (after a skip or a failure).
+  std::string Build() {
+    const std::string kotlinc = testutil::FindTool("kotlinc");
+    const std::string kotlin = testutil::FindTool("kotlin");
+    if (kotlinc.empty() || kotlin.empty()) return "";
+    testutil::WriteProgram(dir_ / "program.kt", "kotlin", testutil::ProgramText("kotlin.kt"));
+    const ProcessOutcome built = testutil::RunIn(dir_, kotlinc, {"program.kt", "-d", "program.jar"}, 600);
+    if (!built.success()) {
+      ADD_FAILURE() << "kotlinc refused the Kotlin prelude:\n" << built.output.substr(0, 8000);
+      return "";
+    }
+    return kotlin;
+  }
+};
 
 TEST_F(KotlinPrelude, Behaviour) {
-  const std::string kotlinc = testutil::FindTool("kotlinc");
-  const std::string kotlin = testutil::FindTool("kotlin");
-  if (kotlinc.empty() || kotlin.empty()) GTEST_SKIP() << "kotlinc or kotlin not installed; Kotlin prelude not compiled";
-  testutil::WriteProgram(dir_ / "program.kt", "kotlin", testutil::ProgramText("kotlin.kt"));
-  const ProcessOutcome built = testutil::RunIn(dir_, kotlinc, {"program.kt", "-d", "program.jar"}, 600);
-  ASSERT_TRUE(built.success()) << "kotlinc refused the Kotlin prelude:\n" << built.output.substr(0, 8000);
+  if (testutil::FindTool("kotlinc").empty() || testutil::FindTool("kotlin").empty()) {
+    GTEST_SKIP() << "kotlinc or kotlin not installed; Kotlin prelude not compiled";
+  }
+  const std::string kotlin = Build();
+  ASSERT_FALSE(kotlin.empty());
   const ProcessOutcome run = testutil::RunIn(dir_, kotlin, {"-cp", "program.jar", "ProgramKt"});
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
@@ -39,7 +57,26 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"function.default", "11"},
       {"function.early-return", "0"}, {"snapshot.sum", "9"}, {"snapshot.null", "[]"}, {"not", "true"},
       {"conditional", "no"},
+      // Exact integers print in decimal, alone and inside a vector.
+      {"print.exact", "-5"}, {"print.exact.unsigned", "18446744073709551615"},
+      {"print.exact.nested", "[-300, 2.5]"}, {"exact.wrap", "-128"}, {"exact.format", "18446744073709551615"},
+      {"exact.truth", "true"},
+      {"fail.exact.operand", "IllegalArgumentException: expected exact integer"},
+      {"fail.exact.mismatch", "IllegalArgumentException: integer type mismatch"},
+      {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
+      {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
+      {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
+      {"fail.exact.literal", "IllegalArgumentException: expected exact integer"},
   });
+}
+
+TEST_F(KotlinPrelude, ExactIntegersAgreeWithCpp) {
+  if (testutil::FindTool("kotlinc").empty() || testutil::FindTool("kotlin").empty()) {
+    GTEST_SKIP() << "kotlinc or kotlin not installed; Kotlin prelude not compiled";
+  }
+  const std::string kotlin = Build();
+  ASSERT_FALSE(kotlin.empty());
+  testutil::ExpectExactAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "exact"});
 }
 
 }  // namespace

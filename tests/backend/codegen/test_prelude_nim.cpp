@@ -1,8 +1,9 @@
 // The Nim prelude compiled with nim with a test program and run: operators
 // (exactly two arguments), known names, rEqual, the capability table behind
 // truth, numeric projection and iteration, rFormat, the snapshot helper,
-// discardable calls, and the value errors of refusals, among them the range
-// bound of 1,000,000.
+// discardable calls, the value errors of refusals, among them the range
+// bound of 1,000,000, and exact integers (printed in decimal, refusals, and
+// every case of the shared table against the C++ exact integers).
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
@@ -12,17 +13,28 @@ namespace {
 
 using testutil::Expect;
 
-class NimPrelude : public testutil::ScratchDirTest {};
+class NimPrelude : public testutil::ScratchDirTest {
+ protected:
+  // The built program (given "exact" it answers the exact-integer cases), or
+  // "" after a failure.
+  std::string Build() {
+    testutil::WriteProgram(dir_ / "program.nim", "nim", testutil::ProgramText("nim.nim"));
+    const ProcessOutcome built = testutil::RunIn(
+        dir_, testutil::FindTool("nim"),
+        {"c", "--hints:off", "--verbosity:0", "--nimcache:" + (dir_ / "cache").string(), "-o:program", "program.nim"});
+    if (!built.success()) {
+      ADD_FAILURE() << "nim refused the Nim prelude:\n" << built.output.substr(0, 8000);
+      return "";
+    }
+    return (dir_ / "program").string();
+  }
+};
 
 TEST_F(NimPrelude, Behaviour) {
-  const std::string nim = testutil::FindTool("nim");
-  if (nim.empty()) GTEST_SKIP() << "nim not installed; Nim prelude not compiled";
-  testutil::WriteProgram(dir_ / "program.nim", "nim", testutil::ProgramText("nim.nim"));
-  const ProcessOutcome built = testutil::RunIn(
-      dir_, nim,
-      {"c", "--hints:off", "--verbosity:0", "--nimcache:" + (dir_ / "cache").string(), "-o:program", "program.nim"});
-  ASSERT_TRUE(built.success()) << "nim refused the Nim prelude:\n" << built.output.substr(0, 8000);
-  const ProcessOutcome run = testutil::RunIn(dir_, (dir_ / "program").string(), {});
+  if (testutil::FindTool("nim").empty()) GTEST_SKIP() << "nim not installed; Nim prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  const ProcessOutcome run = testutil::RunIn(dir_, program, {});
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
       {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*", "2"}, {"op./", "3.5"}, {"op.^", "1024"},
@@ -54,8 +66,27 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.name", "ValueError: unsupported runtime operation: rev"},
       {"fail.reduction.two-args", "ValueError: unsupported runtime operation: sum"},
       {"fail.length.two-args", "ValueError: unsupported runtime operation: length"},
+      // Exact integers: decimal text alone and in a vector, wrapping, equality through the operator.
+      {"print.exact", "-5"}, {"print.exact.unsigned", "18446744073709551615"},
+      {"print.exact.vector", "-300 2.5"}, {"exact.wrap", "-128"}, {"exact.format", "18446744073709551615"},
+      {"exact.equal", "true"},
+      {"fail.exact.operand", "ValueError: expected exact integer"},
+      {"fail.exact.mismatch", "ValueError: integer type mismatch"},
+      {"fail.exact.divide", "ValueError: integer.divide by zero"},
+      {"fail.exact.remainder", "ValueError: integer.remainder by zero"},
+      {"fail.exact.unknown", "ValueError: unknown integer operation: integer.power"},
+      {"fail.exact.literal", "ValueError: expected exact integer"},
+      {"fail.exact.truth", "ValueError: value has no scalar truth projection"},
+      {"fail.exact.number", "ValueError: value has no scalar numeric projection"},
   });
   EXPECT_NE(testutil::Labelled(run.output)[""].find("discarded\n"), std::string::npos) << run.output;
+}
+
+TEST_F(NimPrelude, ExactIntegersAgreeWithCpp) {
+  if (testutil::FindTool("nim").empty()) GTEST_SKIP() << "nim not installed; Nim prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectExactAgreement(dir_, program, {"exact"});
 }
 
 }  // namespace

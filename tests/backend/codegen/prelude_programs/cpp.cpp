@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     show("print.bool", RValue(true));
     show("print.null", RValue::null());
     show("print.exact", lit(8, true, "-1"));
+    show("print.exact.unsigned", lit(64, false, "18446744073709551615"));
+    show("print.exact.nested", RValue(std::vector<RValue>{lit(16, true, "-300"), lit(8, false, "255")}));
     show("print.nested", r_call("combine", "list", {RValue((double)1), v}));
 
     std::function<RValue(std::vector<RValue>)> add = [&](std::vector<RValue> __args)->RValue {

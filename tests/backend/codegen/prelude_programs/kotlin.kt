@@ -5,7 +5,38 @@ fun show(label: String, v: Any?) {
     rCall("runtime", "print", arrayOf(v))
 }
 
+fun lit(bits: Int, signed: Boolean, text: String): Any = rExact("integer.literal", bits, signed, text, arrayOf())
+
+fun fails(label: String, f: () -> Any?) {
+    try {
+        f()
+        println(label + "\tno failure")
+    } catch (e: RuntimeException) {
+        println(label + "\t" + e.javaClass.simpleName + ": " + e.message)
+    }
+}
+
+fun exactCases() {
+    val out = StringBuilder()
+    for (line in java.io.File("cases.txt").readLines()) {
+        val f = line.trim().split(" ")
+        val count = f[4].toInt()
+        val values = Array<Any?>(count) { i -> lit(f[5 + 3 * i].toInt(), f[6 + 3 * i] == "1", f[7 + 3 * i]) }
+        val r = rExact(f[0], f[1].toInt(), f[2] == "1", if (f[3] == "_") "" else f[3], values)
+        when (r) {
+            is RExact -> out.append(if (r.signed) "i" else "u").append(r.bits).append(":").append(r).append("\n")
+            is Boolean -> out.append(r).append("\n")
+            else -> out.append("text:").append(r).append("\n")
+        }
+    }
+    print(out)
+}
+
 fun main(args: Array<String>) {
+    if (args.isNotEmpty() && args[0] == "exact") {
+        exactCases()
+        return
+    }
     val v = rCall("combine", "c", arrayOf(RValue.Num(1.0), RValue.Num(2.0), RValue.Num(3.0)))
     show("op.+", rCall("arithmetic", "__binary_+", arrayOf(RValue.Num(2.0), RValue.Num(3.0))))
     show("op.-.negation", rCall("arithmetic", "__binary_-", arrayOf(RValue.Num(0.0), RValue.Num(2.5))))
@@ -72,4 +103,17 @@ fun main(args: Array<String>) {
     show("snapshot.null", __zdo_snapshot_1(RValue.Null))
     show("not", (!(rTruth(false))))
     show("conditional", (if (rTruth(RValue.Null)) "yes" else "no"))
+
+    show("print.exact", lit(8, true, "-5"))
+    show("print.exact.unsigned", lit(64, false, "18446744073709551615"))
+    show("print.exact.nested", arrayOf(lit(16, true, "-300"), RValue.Num(2.5)))
+    show("exact.wrap", rExact("integer.add", 8, true, "", arrayOf(lit(8, true, "127"), lit(8, true, "1"))))
+    show("exact.format", rExact("integer.format", 64, false, "", arrayOf(lit(64, false, "18446744073709551615"))))
+    show("exact.truth", rTruth(rExact("integer.less", 32, true, "", arrayOf(lit(32, true, "-1"), lit(32, true, "0")))))
+    fails("fail.exact.operand", { rExact("integer.add", 8, true, "", arrayOf(lit(8, true, "1"), RValue.Num(1.0))) })
+    fails("fail.exact.mismatch", { rExact("integer.add", 8, true, "", arrayOf(lit(8, true, "1"), lit(16, true, "1"))) })
+    fails("fail.exact.divide", { rExact("integer.divide", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "0"))) })
+    fails("fail.exact.remainder", { rExact("integer.remainder", 8, false, "", arrayOf(lit(8, false, "1"), lit(8, false, "0"))) })
+    fails("fail.exact.unknown", { rExact("integer.power", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "1"))) })
+    fails("fail.exact.literal", { lit(8, true, "1e3") })
 }

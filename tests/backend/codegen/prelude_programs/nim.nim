@@ -1,3 +1,5 @@
+import os
+
 proc zdotsnapshot1(value: RValue): RValue =
     let source = rIter(value)
     var copied = newSeq[RValue](source.len)
@@ -14,6 +16,28 @@ proc fails(label: string, f: proc ()) =
     echo label & "\tno failure"
   except ValueError as e:
     echo label & "\tValueError: " & e.msg
+
+proc lit(bits: int, signed: bool, text: string): RValue = rExact("integer.literal", bits, signed, text, @[])
+
+proc exactCases() =
+  var output = ""
+  for line in readFile("cases.txt").splitLines():
+    if line.strip().len == 0: continue
+    let f = line.strip().split(' ')
+    let count = parseInt(f[4])
+    var values: seq[RValue] = @[]
+    for i in 0 ..< count:
+      values.add(lit(parseInt(f[5 + 3 * i]), f[6 + 3 * i] == "1", f[7 + 3 * i]))
+    let r = rExact(f[0], parseInt(f[1]), f[2] == "1", (if f[3] == "_": "" else: f[3]), values)
+    case r.kind
+    of rkInt: output.add((if r.exactSigned: "i" else: "u") & $r.exactBits & ":" & rFormat(r) & "\n")
+    of rkBool: output.add(rFormat(r) & "\n")
+    else: output.add("text:" & rFormat(r) & "\n")
+  stdout.write(output)
+
+if paramCount() > 0 and paramStr(1) == "exact":
+  exactCases()
+  quit(0)
 
 let v = rCall("combine", "c", @[rNum(float64(1)), rVec(@[rNum(float64(2)), rNum(float64(3))])])
 show("op.+", rCall("arithmetic", "__binary_+", @[rNum(float64(2)), rNum(float64(3))]))
@@ -89,3 +113,18 @@ fails("fail.operator.three-args", proc () = discard rCall("arithmetic", "__binar
 fails("fail.name", proc () = discard rCall("ordering", "rev", @[v]))
 fails("fail.reduction.two-args", proc () = discard rCall("reduction", "sum", @[v, v]))
 fails("fail.length.two-args", proc () = discard rCall("matrix", "length", @[v, v]))
+
+show("print.exact", lit(8, true, "-5"))
+show("print.exact.unsigned", lit(64, false, "18446744073709551615"))
+show("print.exact.vector", rVec(@[lit(16, true, "-300"), rNum(2.5)]))
+show("exact.wrap", rExact("integer.add", 8, true, "", @[lit(8, true, "127"), lit(8, true, "1")]))
+show("exact.format", rExact("integer.format", 64, false, "", @[lit(64, false, "18446744073709551615")]))
+show("exact.equal", rCall("relational", "__binary_==", @[lit(8, false, "255"), lit(8, false, "255")]))
+fails("fail.exact.operand", proc () = discard rExact("integer.add", 8, true, "", @[lit(8, true, "1"), rNum(1.0)]))
+fails("fail.exact.mismatch", proc () = discard rExact("integer.add", 8, true, "", @[lit(8, true, "1"), lit(16, true, "1")]))
+fails("fail.exact.divide", proc () = discard rExact("integer.divide", 8, true, "", @[lit(8, true, "1"), lit(8, true, "0")]))
+fails("fail.exact.remainder", proc () = discard rExact("integer.remainder", 8, false, "", @[lit(8, false, "1"), lit(8, false, "0")]))
+fails("fail.exact.unknown", proc () = discard rExact("integer.power", 8, true, "", @[lit(8, true, "1"), lit(8, true, "1")]))
+fails("fail.exact.literal", proc () = discard lit(8, true, "1e3"))
+fails("fail.exact.truth", proc () = discard rTruth(lit(8, true, "1")))
+fails("fail.exact.number", proc () = discard rNumber(lit(8, true, "1")))
