@@ -87,9 +87,6 @@ const std::map<std::string, std::string>& NativeGoKnownFailures() {
          "(a keyword); c writes the slice as a double; cpp aborts at run time (exit 134); kotlin's runtime has no "
          "rExact; nim: RUNTIME_ROUTE_FAILED",
          each("range_loops/input.go", {"r", "python", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"})},
-        {"runtime text: nim has no runtime function-value form, so the lowered Go program's functions cannot be "
-         "written (RUNTIME_ROUTE_FAILED)",
-         each("tuple_swap/input.go", {"nim"})},
         {"codegen: go writes the lowered range loop's wrapping integer arithmetic over float64 values (a "
          "hexadecimal float mask) and reads its function and accumulator names before they are declared "
          "(undefined: native_function_0, native_var_3)",

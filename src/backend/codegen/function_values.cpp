@@ -90,7 +90,7 @@ bool endsWithReturn(const uastExecutionGraph& graph, int64_t functionID) {
 Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
   std::optional<L> target = LanguageNamed(g.target);
   if (!target || *target == L::R) return {};
-  if (*target == L::C || *target == L::Nim || *target == L::Zig) {
+  if (*target == L::C || *target == L::Zig) {
     // Calls of the name would still be written; writing nothing here would
     // leave them calling an undefined value.
     return Errorf("target %s has no runtime function-value form", g.target);
@@ -124,6 +124,13 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
       binding = "val %s = if (__args.size > %d) __args[%d] else %s";
       break;
     case L::Python: header = "def " + n + "(*__args):"; binding = "%s = r_bind(__args, %d, %s)"; break;
+    case L::Nim:
+      // Nim names may not begin with an underscore; user names are mangled
+      // to "zdos...", so "zdoargs" meets none of them. The default lets the
+      // entry call pass nothing; the result may be dropped by a statement.
+      header = "proc " + n + "(zdoargs: seq[RValue] = @[]): RValue {.discardable.} =";
+      binding = "var %s = (if zdoargs.len > %d: zdoargs[%d] else: %s)";
+      break;
     default: return {};
   }
   const std::vector<universalChild>& params = graph.many(id, "parameter");
@@ -141,7 +148,8 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
       if (text.ok()) fallback = *text;
     }
     const long long position = static_cast<long long>(i) + (*target == L::Julia ? 1 : 0);
-    const bool twice = *target == L::Java || *target == L::Swift || *target == L::CSharp || *target == L::Kotlin;
+    const bool twice = *target == L::Java || *target == L::Swift || *target == L::CSharp || *target == L::Kotlin ||
+                       *target == L::Nim;
     g.line(twice ? Sprintf(binding, pn, position, position, fallback) : Sprintf(binding, pn, position, fallback));
   }
   QM_TRY(writeBody(g, graph, id, names, true));
@@ -155,6 +163,8 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
     case L::CSharp: g.line("return null;"); --g.indent; g.line("};"); break;
     case L::Kotlin: if (!endsWithReturn(graph, id)) g.line("return null"); --g.indent; g.line("}"); break;
     case L::Python: g.line("return None"); --g.indent; break;
+    // Nim refuses a statement after a return in the same block.
+    case L::Nim: if (!endsWithReturn(graph, id)) g.line("return rNull()"); --g.indent; break;
     default: break;
   }
   return {};

@@ -54,7 +54,7 @@ Result<std::string> csharpFunctionType(int64_t arity);
 // flow's (runtime form, unless about a path without explicit return),
 // "DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form",
 // "DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime",
-// "target %s has no runtime function-value form" (c, nim, zig), the C#
+// "target %s has no runtime function-value form" (c, zig), the C#
 // arity error and the body's.
 Error uastFunctionAssign(targetGen& g, const uastExecutionGraph& graph, const std::string& name, int64_t id);
 

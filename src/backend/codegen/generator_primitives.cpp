@@ -106,6 +106,7 @@ std::string callUser(std::string_view t, std::string_view n, const std::vector<s
       case L::Swift: return concat({n, "([", a, "])"});
       case L::CSharp: return concat({n, "(new object[]{", a, "})"});
       case L::Kotlin: return concat({n, "(arrayOf(", a, "))"});
+      case L::Nim: return concat({n, "(@[", a, "])"});
       default: break;
     }
   }

@@ -73,6 +73,10 @@ TEST(FunctionValue, RuntimeFormWithAReturn) {
       {"kotlin", "val f: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {",
        "    val x = if (__args.size > 0) __args[0] else RValue.Null", {"}"}},
       {"python", "def f(*__args):", "    x = r_bind(__args, 0, None)", {"    return None"}},
+      // Nim refuses a statement after the return; the default list lets the
+      // entry call pass nothing.
+      {"nim", "proc f(zdoargs: seq[RValue] = @[]): RValue {.discardable.} =",
+       "    var zdos78 = (if zdoargs.len > 0: zdoargs[0] else: rNull())", {"    return zdos78"}},
   };
   for (const Shape& s : shapes) {
     Graph g;
@@ -115,6 +119,7 @@ TEST(FunctionValue, RuntimeNullResultOnlyWithoutAReturnForJavaSwiftKotlin) {
       {"swift", "let f: ([Any]) -> Any = { __args in", "", {"    return NSNull()", "}"}},
       {"kotlin", "val f: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {", "", {"    return null", "}"}},
       {"go", "f := func(__args ...any) any {", "", {"    return nil", "}", "_ = f"}},
+      {"nim", "proc f(zdoargs: seq[RValue] = @[]): RValue {.discardable.} =", "", {"    return rNull()"}},
   };
   for (const Shape& s : shapes) {
     Graph g;
@@ -148,7 +153,7 @@ TEST(FunctionValue, RuntimeFormOfTargetsWithoutOne) {
   targetGen r = Gen("r", false);
   EXPECT_FALSE(uastFunctionAssign(r, g.graph(), "f", f));
   EXPECT_EQ(r.b, "");
-  for (const char* t : {"c", "nim", "zig"}) {
+  for (const char* t : {"c", "zig"}) {
     targetGen gen = Gen(t, false);
     EXPECT_EQ(uastFunctionAssign(gen, g.graph(), "f", f).Text(),
               std::string("target ") + t + " has no runtime function-value form");

@@ -131,7 +131,7 @@ TEST(Primitives, UserCalls) {
       {"cpp", "f({a, b})", "f({})"},
       {"zig", "f(a, b)", "f()"},
       {"julia", "f(a, b)", "f()"},
-      {"nim", "f(a, b)", "f()"},
+      {"nim", "f(@[a, b])", "f(@[])"},
       {"csharp", "f(new object[]{a, b})", "f(new object[]{})"},
       {"java", "f.apply(new Object[]{a, b})", "f.apply(new Object[]{})"},
       {"kotlin", "f(arrayOf(a, b))", "f(arrayOf())"},
