@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/expression_emission.h"
 #include "backend/codegen/operation_emission.h"
 #include "emission_graph.h"
 
@@ -262,6 +263,41 @@ TEST(OperationEmission, ExactNativeIntegerForms) {
     const int64_t id = TypedNode(e, Typed(r.operation, r.bits, r.isSigned, r.text), ops);
     targetGen g = Gen(r.target, true);
     Result<std::string> got = uastTypedOperation(g, e.graph(), id);
+    EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.name;
+  }
+}
+
+// Rust's runtime print refuses an exact integer: a printed argument that
+// yields one is formatted first; other arguments, other targets and the
+// native form print as they are.
+TEST(OperationEmission, PrintedExactIntegers) {
+  struct Row {
+    std::string name, target;
+    bool native;
+    std::string operation;  // empty: a plain identifier argument
+    std::string want;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"rust formats an exact value", "rust", false, "integer.value",
+            "r_call(\"runtime\", \"print\", vec![r_exact(\"integer.format\", 16, false, \"\", "
+            "vec![r_exact(\"integer.value\", 16, false, \"\", vec![a])])])"},
+           {"rust keeps a comparison", "rust", false, "integer.less",
+            "r_call(\"runtime\", \"print\", vec![r_exact(\"integer.less\", 16, false, \"\", vec![a, a])])"},
+           {"rust keeps a plain value", "rust", false, "", "r_call(\"runtime\", \"print\", vec![a])"},
+           {"cpp prints the exact value itself", "cpp", false, "integer.value",
+            "r_call(\"runtime\", \"print\", {r_exact(\"integer.value\", 16, false, \"\", {a})})"},
+       }) {
+    EmissionGraph e;
+    const int64_t a = e.Id("a");
+    int64_t argument = a;
+    if (!r.operation.empty()) {
+      std::vector<int64_t> operands{a};
+      if (r.operation == "integer.less") operands.push_back(e.Id("a"));
+      argument = TypedNode(e, Typed(r.operation, 16, false), operands);
+    }
+    const int64_t call = e.Call("print", {argument});
+    targetGen g = Gen(r.target, r.native);
+    Result<std::string> got = uastExpression(g, e.graph(), call);
     EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.name;
   }
 }
