@@ -280,10 +280,10 @@ TEST(OperationEmission, PrintedExactIntegers) {
   for (const Row& r : std::vector<Row>{
            {"rust formats an exact value", "rust", false, "integer.value",
             "r_call(\"runtime\", \"print\", vec![r_exact(\"integer.format\", 16, false, \"\", "
-            "vec![r_exact(\"integer.value\", 16, false, \"\", vec![a])])])"},
+            "vec![r_exact(\"integer.value\", 16, false, \"\", vec![a.clone()])])])"},
            {"rust keeps a comparison", "rust", false, "integer.less",
-            "r_call(\"runtime\", \"print\", vec![r_exact(\"integer.less\", 16, false, \"\", vec![a, a])])"},
-           {"rust keeps a plain value", "rust", false, "", "r_call(\"runtime\", \"print\", vec![a])"},
+            "r_call(\"runtime\", \"print\", vec![r_exact(\"integer.less\", 16, false, \"\", vec![a.clone(), a.clone()])])"},
+           {"rust keeps a plain value", "rust", false, "", "r_call(\"runtime\", \"print\", vec![a.clone()])"},
            {"cpp prints the exact value itself", "cpp", false, "integer.value",
             "r_call(\"runtime\", \"print\", {r_exact(\"integer.value\", 16, false, \"\", {a})})"},
        }) {
