@@ -11,6 +11,7 @@
 #include "backend/semantic/failure.h"
 #include "backend/uast/semantic_json.h"
 #include "lang/language.h"
+#include "manytomany/executed_statements.h"
 #include "manytomany/registry.h"
 #include "support/format.h"
 #include "support/hash.h"
@@ -144,7 +145,17 @@ std::string Pipeline::semanticHash(SemanticProgram* program) const {
   return json.ok() ? sha256Text(*json) : std::string();
 }
 
+namespace {
+
+int64_t executedStatements(const Program& program) {
+  if (!program.Semantic || !program.Semantic->UniversalAST) return 0;
+  return ExecutedStatementCount(*program.Semantic->UniversalAST);
+}
+
+}  // namespace
+
 Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view target, const Program& program) const {
+  const int64_t statements = executedStatements(program);
   for (const std::string& middle : IntermediateRouteCandidates(program.Source, target)) {
     if (middle == target || middle == program.Source) continue;
     // First leg: native when possible, else the legacy chain. The middle text
@@ -160,6 +171,11 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
     }
     auto reparsed = Parse(middle, *leg1);
     if (!reparsed.ok()) continue;
+    // A read-back that runs fewer statements than the source lost part of
+    // the program (a whole program, when the middle text's entry point reads
+    // back as a function nothing calls): the route fails, whatever the last
+    // leg makes of it.
+    if (executedStatements(*reparsed) < statements) continue;
     auto leg2 = EmitDirect(target, *reparsed);
     if (!leg2.ok() || leg2->empty()) continue;
     if (targetSyntaxError(target, *leg2)) continue;

@@ -38,6 +38,9 @@ struct Fake {
   Emitter legacy = [](auto& t, auto& s) { return Result<std::string>("legacy " + t + " of " + s); };
   Emitter lowered = [](auto&, auto&) { return Result<std::string>(Error::New("lowering failed")); };
   Emitter compat = [](auto& t, auto& s) { return Result<std::string>("compat " + t + " of " + s); };
+  // Gives the document of a parsed program its shape (empty by default).
+  std::function<void(const std::string& lang, const std::string& text, UniversalASTDocument&)> shape =
+      [](auto&, auto&, auto&) {};
   LoweringTrace lowering_trace;
   Error store_error, ensure_error, link_error;
 
@@ -52,7 +55,10 @@ struct Fake {
       p->Metadata["text"] = std::string(src);
       p->Origin.Modules = modules;
       p->CompatibilityR = compatibility_r;
-      if (give_uast) p->UniversalAST = std::make_shared<UniversalASTDocument>();
+      if (give_uast) {
+        p->UniversalAST = std::make_shared<UniversalASTDocument>();
+        shape(std::string(lang), std::string(src), *p->UniversalAST);
+      }
       return p;
     };
     s.RSource = [](SemanticProgram* p, bool enforce) -> Result<std::string> {
@@ -326,6 +332,75 @@ TEST(Ladder, IntermediateCandidatesInOrderWithTheMiddleTextUnchecked) {
   EXPECT_FALSE(route->Find("direct_success")->bool_value());
   std::error_code ec;
   fs::remove_all(templ, ec);
+}
+
+// A root block of `n` statements; with `hidden`, they sit in the body of an
+// unnamed function literal that nothing calls, the way an entry point read
+// back as a bare function leaves them.
+void Statements(UniversalASTDocument& doc, int n, bool hidden) {
+  auto node = [&](int64_t id, const char* kind) {
+    UniversalASTNode out;
+    out.ID = id;
+    out.Fields["kind"] = json::Value::String(kind);
+    doc.Nodes.push_back(std::move(out));
+  };
+  auto child = [&](int64_t from, const char* role, int64_t to) {
+    UniversalASTRelation r;
+    r.Kind = "syntax.child";
+    r.From = from;
+    r.To = UniversalASTReference{"node", std::to_string(to)};
+    r.Attributes["role"] = json::Value::String(role);
+    doc.Relations.push_back(std::move(r));
+  };
+  node(0, "block");
+  int64_t holder = 0;
+  if (hidden) {
+    node(1, "function");
+    node(2, "block");
+    child(0, "statement", 1);
+    child(1, "body", 2);
+    holder = 2;
+  }
+  for (int i = 0; i < n; ++i) {
+    node(10 + i, "call");
+    child(holder, "statement", 10 + i);
+  }
+}
+
+TEST(Ladder, AReadBackThatLostStatementsFailsItsRoute) {
+  Fake fake;
+  // The source runs 3 statements. Through go, the read-back hides them in a
+  // function nothing calls; through python it keeps 2 of them; through rust
+  // all 3 (and one more); every last leg is clean.
+  fake.shape = [](auto& lang, auto&, UniversalASTDocument& doc) {
+    if (lang == "r") Statements(doc, 3, false);
+    if (lang == "go") Statements(doc, 3, true);
+    if (lang == "python") Statements(doc, 2, false);
+    if (lang == "rust") Statements(doc, 4, false);
+  };
+  fake.direct = [](auto& t, auto& s) -> Result<std::string> {
+    if (t == "csharp" && s == "x <- 1") return Error::New("no direct csharp");
+    if (t == "csharp") return "csharp from " + s;
+    return t + " text";
+  };
+  Outcome run = Translate(fake, Request("r", "csharp"));
+  ASSERT_FALSE(run.err) << run.err.Text();
+  EXPECT_EQ(run.result.Code, "csharp from rust text");
+  EXPECT_EQ(run.result.Trace.IntermediateRoute, "r->rust->csharp(native)");
+  EXPECT_FALSE(fake.Logged("direct csharp: go text"));
+  EXPECT_FALSE(fake.Logged("direct csharp: python text"));
+
+  // When every read-back loses statements the ladder goes on to the
+  // compatibility route.
+  fake.shape = [](auto& lang, auto&, UniversalASTDocument& doc) {
+    Statements(doc, lang == "r" ? 3 : 1, lang == "go");
+  };
+  fake.log.clear();
+  run = Translate(fake, Request("r", "csharp"));
+  ASSERT_FALSE(run.err) << run.err.Text();
+  EXPECT_EQ(run.result.Code, "compat csharp of x <- 1");
+  EXPECT_EQ(run.result.Trace.IntermediateRoute, "");
+  EXPECT_FALSE(fake.Logged("direct csharp: go text"));
 }
 
 TEST(Ladder, CompatibilityIsTheLastRoute) {
