@@ -103,33 +103,7 @@ const std::map<std::string, std::string>& NativeGoKnownFailures() {
 
 const std::map<std::string, std::string>& KnownFailures() {
   static const std::map<std::string, std::string> table = [] {
-    auto each = [](const std::string& name, const std::vector<std::string>& targets) {
-      std::vector<std::string> out;
-      for (const std::string& t : targets) out.push_back(name + ":" + t);
-      return out;
-    };
-    // The R and the Python source of a case.
-    auto both = [&](const std::string& name, const std::vector<std::string>& targets) {
-      std::vector<std::string> out = each(name + "/input.r", targets);
-      for (std::string& pair : each(name + "/input.py", targets)) out.push_back(std::move(pair));
-      return out;
-    };
     const std::vector<KnownGroup> groups = {
-        {"function values: zig declares a recursive function as a struct's fn that calls the constant it "
-         "initializes, which zig refuses",
-         [&] {
-           std::vector<std::string> out = both("recursion", {"zig"});
-           out.push_back("recursion/input.c:zig");
-           return out;
-         }()},
-        {"runtime text: native csharp writes its operators through Zdr.Call (a runtime artifact), and the route "
-         "through Go loses the program: the Go text's func main reads back as an unnamed function, whose "
-         "statement writes nothing, so the text prints nothing",
-         [&] {
-           std::vector<std::string> out = both("recursion", {"csharp"});
-           out.push_back("recursion/input.c:csharp");
-           return out;
-         }()},
         // Programs whose statements the canonicaliser keeps, failing in the
         // targets' code for the reasons given.
         {"frontend: the conditional value `c ? a : b` has no universal form yet (\"unsupported.binary.left\"), so "

@@ -101,7 +101,12 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
     if (i > 0) joined += ", ";
     joined += args[i];
   }
-  return n + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
+  // Zig's recursive function calls itself through the name its body binds.
+  std::string callee = n;
+  if (is(g, L::Zig)) {
+    if (std::optional<std::string> self = bound(g, n)) callee = *self;
+  }
+  return callee + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
 }
 
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {

@@ -84,8 +84,10 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
       each("RValue ", " = ", "; ");
       return out + "return " + std::string(result) + "; }()";
     case L::CSharp:
-      out = "((Func<object>)(() => { ";
-      each("object ", " = ", "; ");
+      // Native values meet C#'s own operators, which an object does not
+      // take: there the bindings are dynamic.
+      out = nativeDirect ? "((Func<dynamic>)(() => { " : "((Func<object>)(() => { ";
+      each(nativeDirect ? "dynamic " : "object ", " = ", "; ");
       return out + "return " + std::string(result) + "; }))()";
     case L::Swift:
       out = "{ () -> Any in ";

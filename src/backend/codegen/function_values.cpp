@@ -304,7 +304,15 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     case L::Swift: header = "func " + n + "(" + list("_ %s: Double") + ") -> Double {"; break;
     case L::CSharp: {
       QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(names.size())));
-      header = type + " " + n + " = " + (names.empty() ? "()" : "(" + list("") + ")") + " => {";
+      const std::string lambda = (names.empty() ? "()" : "(" + list("") + ")") + " => {";
+      // A lambda cannot read the variable its own declaration assigns: a
+      // function that calls itself is declared first and assigned after.
+      if (recursive) {
+        g.line(type + " " + n + " = null;");
+        header = n + " = " + lambda;
+      } else {
+        header = type + " " + n + " = " + lambda;
+      }
       break;
     }
     case L::Kotlin: header = "fun " + n + "(" + list("%s: Double") + "): Double {"; break;
@@ -313,8 +321,14 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   }
   g.line(header);
   ++g.indent;
-  QM_TRY(writeBody(g, graph, id, names, false));
-  if (*target == L::CSharp) g.line("return Zdr.Null;");
+  // Zig's local constant is not in scope inside its own value: the struct's
+  // fn calls itself by its own name there.
+  const bool zigSelf = *target == L::Zig && recursive;
+  if (zigSelf) g.bindings.push_back({{n, "call"}});
+  Error body = writeBody(g, graph, id, names, false);
+  if (zigSelf) g.bindings.pop_back();
+  QM_TRY(body);
+  if (*target == L::CSharp) g.line("return null;");
   --g.indent;
   if (!end.empty()) g.line(end);
   if (*target == L::Java && recursive) {

@@ -208,9 +208,9 @@ std::string targetGen::assignment(const std::string& n, std::string_view e) {
 }
 
 std::string targetGen::condition(std::string_view e) const {
+  if (nativeDirect) return std::string(e);
   std::optional<L> id = LanguageNamed(target);
   if (id == L::CSharp) return concat({"Zdr.Truth(", e, ")"});
-  if (nativeDirect) return std::string(e);
   if (id) {
     switch (*id) {
       case L::Go:

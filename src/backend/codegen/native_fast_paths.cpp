@@ -53,7 +53,8 @@ FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
               cat({"kotlin.math.floor(", l, " / ", r, ")"})};
     case L::Swift:
       return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"(", l, " / ", r, ").rounded(.down)"})};
-    case L::CSharp: break;  // every C# binary operator takes the runtime call form
+    case L::CSharp:
+      return {modWith("Math.Floor"), cat({"Math.Pow(", l, ", ", r, ")"}), cat({"Math.Floor(", l, " / ", r, ")"})};
   }
   return {};
 }
@@ -87,16 +88,6 @@ bool equalFold(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::string csharpKernel(std::string_view op) {
-  for (std::string_view r : {">", "<", "==", "!=", "<=", ">="}) {
-    if (op == r) return "relational";
-  }
-  for (std::string_view l : {"&", "|", "&&", "||"}) {
-    if (op == l) return "logical";
-  }
-  return "arithmetic";
 }
 
 Error noContract(std::string_view name, std::string_view target, const std::vector<std::string>& args) {
@@ -452,9 +443,6 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
 
   if (name.size() >= kBinary.size() && name.starts_with(kBinary) && args.size() == 2) {
     const std::string op = name.substr(kBinary.size());
-    if (id == L::CSharp) {
-      return Sprintf("Zdr.Call(%q, %q, new object[]{%s, %s})", csharpKernel(op), name, args[0], args[1]);
-    }
     std::optional<std::string> form = nativeBinaryExpression(g.target, op, args[0], args[1]);
     if (form) {
       requireMathImport(g, *form);

@@ -186,7 +186,7 @@ TEST(FunctionValue, NativeFormHeaders) {
       {"rust", "let mut f = |x: f64, arg1: f64| {", "", {"};"}},
       {"julia", "function f(x, arg1)", "", {"end"}},
       {"swift", "func f(_ x: Double, _ arg1: Double) -> Double {", "", {"}"}},
-      {"csharp", "System.Func<dynamic, dynamic, dynamic> f = (x, arg1) => {", "", {"    return Zdr.Null;", "};"}},
+      {"csharp", "System.Func<dynamic, dynamic, dynamic> f = (x, arg1) => {", "", {"    return null;", "};"}},
       {"kotlin", "fun f(x: Double, arg1: Double): Double {", "", {"}"}},
   };
   for (const Shape& s : shapes) {
@@ -221,7 +221,7 @@ TEST(FunctionValue, CSharpArity) {
   const std::vector<std::string> lines = Lines(cs.b);
   EXPECT_EQ(lines.front(), "System.Func<dynamic> f = () => {");
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "    return Zdr.Null;");
+  EXPECT_EQ(lines[lines.size() - 2], "    return null;");
   EXPECT_EQ(lines.back(), "};");
 
   Graph many;

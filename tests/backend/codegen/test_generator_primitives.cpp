@@ -154,7 +154,7 @@ TEST(Primitives, ConditionsInBothForms) {
       {"python", "r_truth(e)", "e"},  {"rust", "r_truth(&e)", "e"},
       {"c", "r_truth(e)", "e"},       {"cpp", "r_truth(e)", "e"},
       {"zig", "rTruth(e)", "e"},      {"julia", "r_truth(e)", "e"},
-      {"nim", "rTruth(e)", "e"},      {"csharp", "Zdr.Truth(e)", "Zdr.Truth(e)"},
+      {"nim", "rTruth(e)", "e"},      {"csharp", "Zdr.Truth(e)", "e"},
       {"java", "Zdr.rTruth(e)", "e"}, {"kotlin", "rTruth(e)", "e"},
       {"swift", "rTruth(e)", "e"},    {"cs", "r_truth(e)", "e"},
   };

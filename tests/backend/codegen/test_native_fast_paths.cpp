@@ -78,7 +78,8 @@ TEST(NativeForms, IndexLengthAndROperators) {
        "std.math.floor(l / r)"},
       {"julia", "b[Int(i)]", "length(v)", "mod(l, r)", "(l ^ r)", "floor(l / r)"},
       {"nim", "b[int(i) - 1]", "float(len(v))", "floorMod(l, r)", "pow(l, r)", "floor(l / r)"},
-      {"csharp", "Zdr.Index(b, (int)i - 1)", "(double)v.Length", "<none>", "<none>", "<none>"},
+      {"csharp", "Zdr.Index(b, (int)i - 1)", "(double)v.Length", "(l - Math.Floor(l/r)*r)", "Math.Pow(l, r)",
+       "Math.Floor(l / r)"},
       {"java", "b[(int)(i - 1)]", "(double)v.length", "(l - Math.floor(l/r)*r)", "Math.pow(l, r)", "Math.floor(l / r)"},
       // Kotlin and Swift have no int(...): their own conversions.
       {"kotlin", "b[(i).toInt() - 1]", "v.size.toDouble()", "(l - Math.floor(l/r)*r)", "Math.pow(l, r)",
@@ -179,16 +180,19 @@ TEST(NativeDispatch, FastPathsAndRefusals) {
     std::string want;
   };
   const std::vector<Row> rows = {
-      // Binary operators: native forms, the general infix form, C#'s runtime call.
+      // Binary operators: native forms, the general infix form.
       {"go", "__binary_+", {"a", "b"}, "(a + b)"},
       {"go", "__binary_%%", {"a", "b"}, "(a - math.Floor(a/b)*b)"},
       {"r", "__binary_%/%", {"a", "b"}, "(a %/% b)"},
       {"r", "__binary_**", {"a", "b"}, "(a ^ b)"},
       {"other", "__binary_**", {"a", "b"}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: exponentiation requires a target math contract"},
-      {"csharp", "__binary_+", {"x", "y"}, "Zdr.Call(\"arithmetic\", \"__binary_+\", new object[]{x, y})"},
-      {"csharp", "__binary_==", {"x", "y"}, "Zdr.Call(\"relational\", \"__binary_==\", new object[]{x, y})"},
-      {"csharp", "__binary_&&", {"x", "y"}, "Zdr.Call(\"logical\", \"__binary_&&\", new object[]{x, y})"},
-      {"csharp", "__binary_%/%", {"x", "y"}, "Zdr.Call(\"arithmetic\", \"__binary_%/%\", new object[]{x, y})"},
+      {"csharp", "__binary_+", {"x", "y"}, "(x + y)"},
+      {"csharp", "__binary_==", {"x", "y"}, "(x == y)"},
+      {"csharp", "__binary_&&", {"x", "y"}, "(x && y)"},
+      {"csharp", "__binary_%/%", {"x", "y"}, "Math.Floor(x / y)"},
+      {"csharp", "__binary_%%", {"x", "y"}, "(x - Math.Floor(x/y)*y)"},
+      {"csharp", "__binary_**", {"x", "y"}, "Math.Pow(x, y)"},
+      {"csharp", "__binary_%", {"x", "y"}, "(x % y)"},
       // Length and sum.
       {"go", "length", {"v"}, "float64(len(v))"},
       {"swift", "sum", {"v"}, "v.reduce(0, +)"},

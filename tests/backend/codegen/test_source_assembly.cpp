@@ -187,6 +187,12 @@ TEST(SourceAssembly, RecursiveFunctionDeclarations) {
            {"go", "    var f func(float64) float64\n    f = func(n float64) float64 {\n        return f(n);\n"},
            {"cpp", "    std::function<double(double)> f = [&](double n) -> double {\n        return f(n);\n"},
            {"rust", "    fn f(n: f64) -> f64 {\n        return f(n);\n    }\n"},
+           // C#: declared first, assigned after.
+           {"csharp", "    System.Func<dynamic, dynamic> f = null;\n    f = (n) => {\n        return f(n);\n"},
+           // Zig: the local constant is not in scope inside its own value;
+           // the struct's fn calls itself, the program calls the constant.
+           {"zig", "    const f = struct { fn call(n: f64) f64 {\n        return call(n);\n    } }.call;\n"
+                   "    _ = f(1);\n"},
        }) {
     EmissionGraph e;
     const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));

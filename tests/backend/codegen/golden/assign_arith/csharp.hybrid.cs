@@ -1,10 +1,12 @@
-<<prelude>>
+using System;
+using System.Linq;
+
 
 class Program { static void Main() {
-    object x = new Zdr.Value((double)10);
-    object y = new Zdr.Value((double)4);
-    object z = Zdr.Call("arithmetic", "__binary_/", new object[]{Zdr.Call("arithmetic", "__binary_+", new object[]{x, y}), y});
-    Zdr.Call("runtime", "print", new object[]{z});
-    object w = Zdr.Call("arithmetic", "__binary_-", new object[]{Zdr.Call("arithmetic", "__binary_*", new object[]{x, y}), new Zdr.Value((double)3)});
-    Zdr.Call("runtime", "print", new object[]{w});
+    var x = 10.0;
+    var y = 4.0;
+    var z = ((x + y) / y);
+    Console.WriteLine(z);
+    var w = ((x * y) - 3.0);
+    Console.WriteLine(w);
 } }

@@ -1,16 +1,18 @@
-<<prelude>>
+using System;
+using System.Linq;
+
 
 class Program { static void Main() {
-    object x = new Zdr.Value((double)3);
-    if (Zdr.Truth(Zdr.Call("relational", "__binary_>", new object[]{x, new Zdr.Value((double)5)}))) {
-        Zdr.Call("runtime", "print", new object[]{"big"});
+    var x = 3.0;
+    if ((x > 5.0)) {
+        Console.WriteLine("big");
     }
     else {
-        if (Zdr.Truth(Zdr.Call("relational", "__binary_>", new object[]{x, new Zdr.Value((double)2)}))) {
-            Zdr.Call("runtime", "print", new object[]{"medium"});
+        if ((x > 2.0)) {
+            Console.WriteLine("medium");
         }
         else {
-            Zdr.Call("runtime", "print", new object[]{"small"});
+            Console.WriteLine("small");
         }
     }
 } }

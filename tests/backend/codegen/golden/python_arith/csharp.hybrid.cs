@@ -1,7 +1,9 @@
-<<prelude>>
+using System;
+using System.Linq;
+
 
 class Program { static void Main() {
-    object x = new Zdr.Value((double)2);
-    object y = Zdr.Call("arithmetic", "__binary_*", new object[]{x, new Zdr.Value((double)3)});
-    Zdr.Call("runtime", "print", new object[]{y});
+    var x = 2.0;
+    var y = (x * 3.0);
+    Console.WriteLine(y);
 } }

@@ -1,9 +1,11 @@
-<<prelude>>
+using System;
+using System.Linq;
+
 
 class Program { static void Main() {
-    object i = new Zdr.Value((double)0);
-    while (Zdr.Truth(Zdr.Call("relational", "__binary_<", new object[]{i, new Zdr.Value((double)3)}))) {
-        i = Zdr.Call("arithmetic", "__binary_+", new object[]{i, new Zdr.Value((double)1)});
+    var i = 0.0;
+    while ((i < 3.0)) {
+        i = (i + 1.0);
     }
-    Zdr.Call("runtime", "print", new object[]{i});
+    Console.WriteLine(i);
 } }
