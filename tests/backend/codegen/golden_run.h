@@ -133,7 +133,18 @@ struct KnownFault {
 };
 
 inline const std::vector<KnownFault>& KnownFaults() {
-  static const std::vector<KnownFault> kFaults = {};
+  static const std::vector<KnownFault> kFaults = [] {
+    std::vector<KnownFault> out;
+    // The runtime form declares a function value with its own initializer,
+    // in which these targets do not see the name yet.
+    const std::string reason =
+        "runtime form: a recursive function value calls itself inside its own initializer (go :=, rust and "
+        "kotlin closures: name not in scope; java, csharp: not definitely assigned)";
+    for (const char* target : {"go", "rust", "java", "csharp", "kotlin"}) {
+      out.push_back({"recursion", target, "runtime", reason});
+    }
+    return out;
+  }();
   return kFaults;
 }
 

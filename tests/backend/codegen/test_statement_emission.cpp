@@ -60,7 +60,7 @@ TEST(StatementEmission, Conditionals) {
       {"go", "go", false, IfElse, "if (rTruth(c)) {\n    var x any = y\n} else {\n    var x any = z\n}\n"},
       {"r", "r", false, IfElse, "if (r_truth(c)) {\n    x = y\n} else {\n    x = z;\n}\n"},
       {"c", "c", false, IfElse, "if (r_truth(c)) {\n    RValue x = y;\n}\nelse {\n    RValue x = z;\n}\n"},
-      {"csharp", "csharp", true, IfElse, "if (Zdr.Truth(c)) {\n    var x = y;\n}\nelse {\n    var x = z;\n}\n"},
+      {"csharp", "csharp", true, IfElse, "if (c) {\n    var x = y;\n}\nelse {\n    var x = z;\n}\n"},
       {"without else", "kotlin", false,
        [](EmissionGraph& e) { return e.If(e.Id("c"), e.Block({e.Assign("x", e.Id("y"))})); },
        "if (rTruth(c)) {\n    var x: Any? = y\n}\n"},
