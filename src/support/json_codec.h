@@ -379,8 +379,20 @@ struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
     const auto& spec = std::get<I>(kMembers);
     auto& field = out.*(spec.ptr);
     using F = std::remove_cv_t<std::remove_reference_t<decltype(field)>>;
+    // The path only names the member in an error, so a short one is built
+    // on the stack: most members are read without an allocation.
+    const std::string_view base = path.empty() ? kName : path;
+    const size_t size = base.size() + 1 + spec.key.size();
+    if (size <= kInlinePath) {
+      char buffer[kInlinePath];
+      base.copy(buffer, base.size());
+      buffer[base.size()] = '.';
+      spec.key.copy(buffer + base.size() + 1, spec.key.size());
+      return Codec<F>::Read(value, field, mode, std::string_view(buffer, size));
+    }
     return Codec<F>::Read(value, field, mode, detail::MemberPath(path, kName, spec.key));
   }
+  static constexpr size_t kInlinePath = 96;
 
   template <size_t... I>
   static Error ReadMember(size_t index, const Value& value, T& out, DecodeMode mode,
