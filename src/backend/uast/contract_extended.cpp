@@ -163,13 +163,14 @@ bool extendedFamilyHolds(ContractFamily family, const NodeFacts& n) {
 // written is kept as the error.
 class CandidateSink {
  public:
-  CandidateSink(std::vector<contractCandidate>& out, int64_t node) : out_(out), node_(node) {}
+  CandidateSink(ContractPayloadMemo& payloads, std::vector<contractCandidate>& out, int64_t node)
+      : payloads_(payloads), out_(out), node_(node) {}
 
   template <class T>
   void add(ContractFamily family, const T& record) {
     if (error_) return;
     const ContractFamilyInfo& info = contractFamilyInfo(family);
-    auto payload = contractPayload(info.Kind, record);
+    auto payload = payloads_.Payload(record);
     if (!payload.ok()) {
       error_ = payload.error();
       return;
@@ -179,6 +180,7 @@ class CandidateSink {
   Error error() const { return error_; }
 
  private:
+  ContractPayloadMemo& payloads_;
   std::vector<contractCandidate>& out_;
   int64_t node_;
   Error error_;
@@ -486,8 +488,8 @@ namespace contract_detail {
 
 Error appendExtendedCandidates(const UniversalASTDocument& document, const UniversalASTNode& node,
                                const universalDecodedCommon& common, const UniversalChildrenIndex& children,
-                               std::vector<contractCandidate>& out) {
-  CandidateSink sink(out, node.ID);
+                               ContractPayloadMemo& payloads, std::vector<contractCandidate>& out) {
+  CandidateSink sink(payloads, out, node.ID);
   deriveNode(document, node, NodeFacts(&node, common), children, sink);
   return sink.error();
 }
@@ -498,10 +500,11 @@ Result<std::vector<contractCandidate>> deriveExtendedUniversalContractCandidates
     const UniversalASTDocument* document, const ContractNodeIndex& nodes, const UniversalChildrenIndex& children) {
   std::vector<contractCandidate> out;
   if (document == nullptr) return out;
+  ContractPayloadMemo payloads;
   for (const UniversalASTNode& node : document->Nodes) {
     universalDecodedCommon common;
     if (!nodes.decode(node.ID, common)) continue;
-    QM_TRY(contract_detail::appendExtendedCandidates(*document, node, common, children, out));
+    QM_TRY(contract_detail::appendExtendedCandidates(*document, node, common, children, payloads, out));
   }
   return out;
 }

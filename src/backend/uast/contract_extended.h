@@ -54,7 +54,7 @@ namespace contract_detail {
 // Appends the extended candidates of one node, decoded into `common`.
 Error appendExtendedCandidates(const UniversalASTDocument& document, const UniversalASTNode& node,
                                const universalDecodedCommon& common, const UniversalChildrenIndex& children,
-                               std::vector<contractCandidate>& out);
+                               ContractPayloadMemo& payloads, std::vector<contractCandidate>& out);
 }  // namespace contract_detail
 
 // Compares the EFFECT, CONTROL, LIFETIME, NULLABLE, EXCEPTION and OWNERSHIP

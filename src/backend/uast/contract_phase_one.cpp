@@ -184,9 +184,10 @@ std::optional<SemanticSymbolContract> symbolPayload(const UniversalASTNode& node
 }
 
 template <class T>
-Error appendCandidate(std::vector<contractCandidate>& out, ContractFamily family, int64_t node, const T& record) {
+Error appendCandidate(std::vector<contractCandidate>& out, ContractPayloadMemo& payloads, ContractFamily family,
+                      int64_t node, const T& record) {
   const ContractFamilyInfo& info = contractFamilyInfo(family);
-  QM_TRY_ASSIGN(std::string payload, contractPayload(info.Kind, record));
+  QM_TRY_ASSIGN(std::string payload, payloads.Payload(record));
   out.push_back({std::string(info.Kind), std::move(payload), node, std::string(info.Role)});
   return {};
 }
@@ -258,30 +259,33 @@ Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const U
   // Most nodes derive a contract or two: room for one each up front.
   out.reserve(document.Nodes.size());
   extended.reserve(document.Nodes.size());
+  ContractPayloadMemo payloads;
   for (const UniversalASTNode& node : document.Nodes) {
     universalDecodedCommon c;
     if (!nodes.decode(node.ID, c)) continue;
     if (phaseOneFamilyHolds(ContractFamily::Function, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::Function, node.ID, functionPayload(node, c, nodes, children)));
+      QM_TRY(
+          appendCandidate(out, payloads, ContractFamily::Function, node.ID, functionPayload(node, c, nodes, children)));
     }
     if (phaseOneFamilyHolds(ContractFamily::Call, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::Call, node.ID, callPayload(document, node, c, children)));
+      QM_TRY(appendCandidate(out, payloads, ContractFamily::Call, node.ID, callPayload(document, node, c, children)));
     }
     if (phaseOneFamilyHolds(ContractFamily::Numeric, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::Numeric, node.ID, numericPayload(c)));
+      QM_TRY(appendCandidate(out, payloads, ContractFamily::Numeric, node.ID, numericPayload(c)));
     }
     if (phaseOneFamilyHolds(ContractFamily::Conversion, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::Conversion, node.ID, conversionPayload(node, c, nodes, children)));
+      QM_TRY(appendCandidate(out, payloads, ContractFamily::Conversion, node.ID,
+                             conversionPayload(node, c, nodes, children)));
     }
     if (phaseOneFamilyHolds(ContractFamily::ABI, node, c)) {
-      QM_TRY(appendCandidate(out, ContractFamily::ABI, node.ID, abiPayload(node)));
+      QM_TRY(appendCandidate(out, payloads, ContractFamily::ABI, node.ID, abiPayload(node)));
     }
     if (phaseOneFamilyHolds(ContractFamily::Symbol, node, c)) {
       if (std::optional<SemanticSymbolContract> symbol = symbolPayload(node, c)) {
-        QM_TRY(appendCandidate(out, ContractFamily::Symbol, node.ID, *symbol));
+        QM_TRY(appendCandidate(out, payloads, ContractFamily::Symbol, node.ID, *symbol));
       }
     }
-    QM_TRY(contract_detail::appendExtendedCandidates(document, node, c, children, extended));
+    QM_TRY(contract_detail::appendExtendedCandidates(document, node, c, children, payloads, extended));
   }
   out.insert(out.end(), std::make_move_iterator(extended.begin()), std::make_move_iterator(extended.end()));
   return out;

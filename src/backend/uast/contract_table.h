@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "backend/model/document.h"
@@ -35,6 +36,26 @@ Result<std::string> contractPayload(std::string_view kind, const T& value) {
   QM_TRY_ASSIGN(std::string text, json::Marshal(value));
   return json::CanonicalJSONBytes(text);
 }
+
+// Canonical payloads by their written text. The nodes of a document derive
+// few distinct payloads, so each distinct text is canonicalised once; the
+// bytes are those `contractPayload` gives, errors unchanged and not kept.
+class ContractPayloadMemo {
+ public:
+  template <class T>
+  Result<std::string> Payload(const T& value) {
+    QM_TRY_ASSIGN(std::string text, json::Marshal(value));
+    auto known = canonical_.find(text);
+    if (known == canonical_.end()) {
+      QM_TRY_ASSIGN(std::string canonical, json::CanonicalJSONBytes(text));
+      known = canonical_.emplace(std::move(text), std::move(canonical)).first;
+    }
+    return known->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> canonical_;
+};
 
 // The SHA-256 of the family name, one zero byte and the payload bytes, as 64
 // lower-case hexadecimal digits. Callers pass the canonical payload.

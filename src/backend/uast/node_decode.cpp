@@ -1,6 +1,8 @@
 #include "backend/uast/node_decode.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "backend/uast/json_value_check.h"
 #include "backend/uast/node_reference.h"
@@ -10,17 +12,49 @@ namespace qm {
 
 namespace {
 
-const json::Value* field(const UniversalASTNode& node, std::string_view name) {
-  auto it = node.Fields.find(std::string(name));
-  return it == node.Fields.end() ? nullptr : &it->second;
+// The fields the common record reads, found in one pass over the node's
+// field map (a decode runs many times per node and document).
+enum commonField {
+  FieldKind,
+  FieldId,
+  FieldScope,
+  FieldType,
+  FieldTypeOrigin,
+  FieldEffects,
+  FieldName,
+  FieldOperation,
+  FieldSymbol,
+  FieldBindings,
+  FieldAttributes,
+  FieldExtensions,
+  CommonFieldCount
+};
+
+constexpr std::array<std::string_view, CommonFieldCount> kCommonFieldNames = {
+    "kind", "id",        "scope_id", "type_ref",     "type_origin", "effects",
+    "name", "operation", "symbol",   "binding_refs", "attributes",  "extensions"};
+
+using commonFields = std::array<const json::Value*, CommonFieldCount>;
+
+commonFields findCommonFields(const UniversalASTNode& node) {
+  commonFields found{};
+  for (const auto& [name, value] : node.Fields) {
+    for (std::size_t i = 0; i < CommonFieldCount; ++i) {
+      if (name == kCommonFieldNames[i]) {
+        found[i] = &value;
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 template <class T>
-Error decodeField(const UniversalASTNode& node, std::string_view name, T& out) {
-  const json::Value* value = field(node, name);
+Error decodeField(const UniversalASTNode& node, const commonFields& fields, commonField which, T& out) {
+  const json::Value* value = fields[which];
   if (value == nullptr) return {};
   if (Error err = json::Decode(*value, out, json::DecodeMode::Lenient)) {
-    return Errorf("node %d field %s: %w", node.ID, name, err);
+    return Errorf("node %d field %s: %w", node.ID, kCommonFieldNames[which], err);
   }
   return {};
 }
@@ -28,22 +62,23 @@ Error decodeField(const UniversalASTNode& node, std::string_view name, T& out) {
 }  // namespace
 
 Error decodeUniversalCommon(const UniversalASTNode& node, universalDecodedCommon& out) {
-  if (const json::Value* kind = field(node, "kind")) {
+  const commonFields fields = findCommonFields(node);
+  if (const json::Value* kind = fields[FieldKind]) {
     if (Error err = json::Decode(*kind, out.Kind, json::DecodeMode::Lenient)) {
       return Errorf("node %d field kind: %w", node.ID, err);
     }
   }
   if (out.Kind.empty()) return Errorf("universal node %d lacks semantic kind crosswalk", node.ID);
-  QM_TRY(decodeField(node, "id", out.ID));
-  QM_TRY(decodeField(node, "scope_id", out.Scope));
-  QM_TRY(decodeField(node, "type_ref", out.Type));
-  QM_TRY(decodeField(node, "type_origin", out.TypeOrigin));
-  QM_TRY(decodeField(node, "effects", out.Effects));
-  QM_TRY(decodeField(node, "name", out.Name));
-  QM_TRY(decodeField(node, "operation", out.Operation));
-  if (out.Name.empty()) QM_TRY(decodeField(node, "symbol", out.Name));
+  QM_TRY(decodeField(node, fields, FieldId, out.ID));
+  QM_TRY(decodeField(node, fields, FieldScope, out.Scope));
+  QM_TRY(decodeField(node, fields, FieldType, out.Type));
+  QM_TRY(decodeField(node, fields, FieldTypeOrigin, out.TypeOrigin));
+  QM_TRY(decodeField(node, fields, FieldEffects, out.Effects));
+  QM_TRY(decodeField(node, fields, FieldName, out.Name));
+  QM_TRY(decodeField(node, fields, FieldOperation, out.Operation));
+  if (out.Name.empty()) QM_TRY(decodeField(node, fields, FieldSymbol, out.Name));
   out.Semantics = out.Operation.Semantics;
-  if (const json::Value* refs = field(node, "binding_refs")) {
+  if (const json::Value* refs = fields[FieldBindings]) {
     std::vector<int64_t> bindings;
     if (Error err = json::Decode(*refs, bindings, json::DecodeMode::Lenient)) {
       return Errorf("node %d field binding_refs: %w", node.ID, err);
@@ -51,10 +86,10 @@ Error decodeUniversalCommon(const UniversalASTNode& node, universalDecodedCommon
     if (bindings.size() > 1) return Errorf("node %d has multiple executable binding references", node.ID);
     if (bindings.size() == 1) out.Binding = bindings.front();
   }
-  if (const json::Value* attributes = field(node, "attributes")) {
+  if (const json::Value* attributes = fields[FieldAttributes]) {
     QM_TRY(json::Decode(*attributes, out.Attributes, json::DecodeMode::Lenient));
   }
-  if (const json::Value* extensions = field(node, "extensions")) {
+  if (const json::Value* extensions = fields[FieldExtensions]) {
     QM_TRY(json::Decode(*extensions, out.Extensions, json::DecodeMode::Lenient));
   }
   return {};
