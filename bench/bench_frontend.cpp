@@ -9,6 +9,7 @@
 #include "backend/model/program.h"
 #include "backend/uast/construct.h"
 #include "backend/uast/structural_closure.h"
+#include "support/allocator.h"
 #include "support/json.h"
 
 namespace qm {
@@ -118,4 +119,13 @@ BENCHMARK(BM_StructuralClosure)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 }  // namespace
 }  // namespace qm
 
-BENCHMARK_MAIN();
+// The allocator is set up as crossprobe sets it up, so that the figures are
+// the tool's.
+int main(int argc, char** argv) {
+  qm::KeepFreedMemoryForReuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
