@@ -677,6 +677,20 @@ TEST(JsonRecord, WrongTypesAreErrors) {
   EXPECT_FALSE(json::Unmarshal("18446744073709551616", u).ok());
 }
 
+// A member's path is built in a fixed buffer when it fits and on the heap
+// otherwise: the error names the whole path on both sides of the limit.
+TEST(JsonRecord, ErrorPathsOfEveryLengthAreWhole) {
+  const json::Value wrong = *json::Parse(R"({"depth":"x"})");
+  for (std::size_t length : {0u, 1u, 89u, 90u, 91u, 92u, 300u}) {
+    const std::string base(length, 'p');
+    Inner inner;
+    const std::string where = length == 0 ? "Inner" : base;
+    EXPECT_EQ(json::Decode(wrong, inner, DecodeMode::Lenient, base).Text(),
+              "json: cannot unmarshal string into " + where + ".depth of type int")
+        << length;
+  }
+}
+
 TEST(JsonRecord, FreeFormNumbersKeepTheirText) {
   const std::string text = R"({"payload":{"a":1.50,"b":[1e2,-0,0.10],"c":123456789012345678901234}})";
   Outer o;

@@ -69,6 +69,13 @@ TEST(DecodeUniversalCommon, EdgeCasesAndErrors) {
       {"operation not an object", {{"kind", Text("call")}, {"operation", J("[]")}}, "node 4 field operation: ",
        noCheck},
       {"symbol not text", {{"kind", Text("identifier")}, {"symbol", J("1")}}, "node 4 field symbol: ", noCheck},
+      {"type not an object", {{"kind", Text("literal")}, {"type_ref", J("[]")}}, "node 4 field type_ref: ", noCheck},
+      {"type origin not text", {{"kind", Text("literal")}, {"type_origin", J("2")}}, "node 4 field type_origin: ",
+       noCheck},
+      {"name not text", {{"kind", Text("identifier")}, {"name", J("{}")}}, "node 4 field name: ", noCheck},
+      // Several bad fields: the first in reading order is reported.
+      {"operation and id both bad", {{"kind", Text("call")}, {"operation", J("1")}, {"id", Text("7")}},
+       "node 4 field id: ", noCheck},
       {"name empty, symbol x", {{"kind", Text("identifier")}, {"name", Text("")}, {"symbol", Text("x")}}, "",
        [](const universalDecodedCommon& c) { EXPECT_EQ(c.Name, "x"); }},
       {"name kept over symbol", {{"kind", Text("identifier")}, {"name", Text("y")}, {"symbol", Text("x")}}, "",
