@@ -579,6 +579,10 @@ namespace {
 // Writes the byte at `p` of a string as the writer does (at most eight
 // bytes are stored, of which up to six count); returns the position after
 // what was used.
+// `kRawReplacement`: an invalid byte is written as U+FFFD itself (three
+// bytes), the way a text read back and written again holds it; otherwise as
+// the escape.
+template <bool kRawReplacement>
 inline const unsigned char* WriteOne(const unsigned char* p, const unsigned char* end, char*& w) {
   unsigned char c = *p;
   if (c < 0x80) {
@@ -588,8 +592,13 @@ inline const unsigned char* WriteOne(const unsigned char* p, const unsigned char
   }
   size_t len = ValidSequenceLength(p, static_cast<size_t>(end - p));
   if (len == 0) {
-    std::memcpy(w, "\\ufffd", 6);
-    w += 6;
+    if constexpr (kRawReplacement) {
+      std::memcpy(w, "\xEF\xBF\xBD", 3);
+      w += 3;
+    } else {
+      std::memcpy(w, "\\ufffd", 6);
+      w += 6;
+    }
     return p + 1;
   }
   if (len == 3 && p[0] == 0xE2 && p[1] == 0x80 && (p[2] == 0xA8 || p[2] == 0xA9)) {
@@ -620,7 +629,10 @@ inline void CopyShort(char*& w, const unsigned char* p, size_t n, const unsigned
 // Sixteen bytes are looked at (and stored) at a time where the vector unit
 // allows; the store runs ahead of the bytes kept, which the block has room
 // for.
-void AppendQuoted(std::string& out, std::string_view s) {
+namespace {
+
+template <bool kRawReplacement>
+void appendQuotedAs(std::string& out, std::string_view s) {
   constexpr size_t kBlock = 8192;
   // Room for one group of sixteen bytes written out: a 16-byte store and
   // sixteen escapes of up to eight stored bytes.
@@ -667,7 +679,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
     for (;;) {
       const unsigned char* at = base + __builtin_ctz(mask);
       CopyShort(w, p, static_cast<size_t>(at - p), end);
-      p = WriteOne(at, end, w);
+      p = WriteOne<kRawReplacement>(at, end, w);
       if (p >= stop) break;
       mask &= ~0u << static_cast<unsigned>(p - base);
       if (mask == 0) {
@@ -683,11 +695,36 @@ void AppendQuoted(std::string& out, std::string_view s) {
       out.append(block, static_cast<size_t>(w - block));
       w = block;
     }
-    p = WriteOne(p, end, w);
+    p = WriteOne<kRawReplacement>(p, end, w);
   }
   *w++ = '"';
   out.append(block, static_cast<size_t>(w - block));
 }
+
+// Appends `s` with each invalid UTF-8 byte as U+FFFD.
+void appendAsRead(std::string& out, std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const auto* plain = p;
+    while (plain < end && *plain < 0x80) ++plain;
+    out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(plain - p));
+    p = plain;
+    if (p == end) break;
+    size_t len = ValidSequenceLength(p, static_cast<size_t>(end - p));
+    if (len == 0) {
+      out.append("\xEF\xBF\xBD");
+      ++p;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), len);
+      p += len;
+    }
+  }
+}
+
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view s) { appendQuotedAs<false>(out, s); }
 
 std::string Quoted(std::string_view s) {
   std::string out;
@@ -697,6 +734,70 @@ std::string Quoted(std::string_view s) {
 }
 
 Writer::Writer(std::string indent) : indent_(std::move(indent)) {}
+
+Writer Writer::Canonical() {
+  Writer w;
+  w.canonical_ = true;
+  return w;
+}
+
+Writer Writer::Fingerprint() {
+  Writer w;
+  w.fingerprint_ = true;
+  return w;
+}
+
+// A tag, the length of `bytes` (one byte below 253, else 255 and eight
+// bytes) and `bytes` themselves.
+void Writer::fingerprintBytes(char tag, std::string_view bytes) {
+  const uint64_t size = bytes.size();
+  if (size < 253) {
+    char record[256];
+    record[0] = tag;
+    record[1] = static_cast<char>(size);
+    std::memcpy(record + 2, bytes.data(), size);
+    out_.append(record, size + 2);
+    return;
+  }
+  char head[2 + sizeof size];
+  head[0] = tag;
+  head[1] = static_cast<char>(255);
+  std::memcpy(head + 2, &size, sizeof size);
+  out_.append(head, sizeof head);
+  out_.append(bytes);
+}
+
+namespace {
+
+// A tag and the eight bytes of a number, or, for a whole number from -128
+// to 127 (not -0), the tag in upper case and one byte: documents hold many
+// of them.
+template <class Number>
+void appendNumberRecord(std::string& out, char tag, Number n, bool small) {
+  static_assert(sizeof n == 8);
+  if (small) {
+    const char record[2] = {static_cast<char>(tag - 'a' + 'A'), static_cast<char>(static_cast<int8_t>(n))};
+    out.append(record, 2);
+    return;
+  }
+  char record[1 + sizeof n];
+  record[0] = tag;
+  std::memcpy(record + 1, &n, sizeof n);
+  out.append(record, sizeof record);
+}
+
+void appendFixed(std::string& out, char tag, int64_t n) {
+  appendNumberRecord(out, tag, n, n >= -128 && n <= 127);
+}
+
+void appendFixed(std::string& out, char tag, uint64_t n) { appendNumberRecord(out, tag, n, n <= 127); }
+
+void appendFixed(std::string& out, char tag, double n) {
+  bool small = n >= -128 && n <= 127 && static_cast<double>(static_cast<int8_t>(n)) == n && !(n == 0 && std::signbit(n));
+  appendNumberRecord(out, tag, n, small);
+}
+
+}  // namespace
 
 void Writer::NewLine() {
   if (indent_.empty()) return;
@@ -720,7 +821,31 @@ void Writer::BeforeValue() {
 void Writer::BeginObject() {
   BeforeValue();
   out_.push_back('{');
-  stack_.push_back({true, true});
+  stack_.push_back({true, true, true, marks_.size(), keys_.size()});
+}
+
+// Puts the members of the object `level` closes in key order, the last of
+// equal keys alone. Members are the texts from one key to the comma before
+// the next (the last one to the end of the text); a nested object in a
+// member was put in order when it closed.
+void Writer::sortMembers(const Level& level) {
+  const size_t count = marks_.size() - level.marks;
+  const Mark* marks = marks_.data() + level.marks;
+  auto key = [&](size_t i) { return std::string_view(keys_).substr(marks[i].key, marks[i].key_size); };
+  order_.resize(count);
+  for (size_t i = 0; i < count; ++i) order_[i] = i;
+  std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  const size_t start = marks[0].at;
+  scratch_.clear();
+  for (size_t n = 0; n < count; ++n) {
+    size_t i = order_[n];
+    if (n + 1 < count && key(order_[n + 1]) == key(i)) continue;
+    size_t end = i + 1 < count ? marks[i + 1].at - 1 : out_.size();
+    if (!scratch_.empty()) scratch_.push_back(',');
+    scratch_.append(out_, marks[i].at, end - marks[i].at);
+  }
+  out_.resize(start);
+  out_.append(scratch_);
 }
 
 void Writer::EndObject() {
@@ -728,6 +853,12 @@ void Writer::EndObject() {
     Fault("json writer: unbalanced end of object");
   }
   bool empty = stack_.back().empty;
+  if (canonical_) {
+    const Level& level = stack_.back();
+    if (!level.ordered) sortMembers(level);
+    marks_.resize(level.marks);
+    keys_.resize(level.keys);
+  }
   stack_.pop_back();
   if (!empty) NewLine();
   out_.push_back('}');
@@ -736,7 +867,7 @@ void Writer::EndObject() {
 void Writer::BeginArray() {
   BeforeValue();
   out_.push_back('[');
-  stack_.push_back({false, true});
+  stack_.push_back({false, true, true, marks_.size(), keys_.size()});
 }
 
 void Writer::EndArray() {
@@ -753,9 +884,24 @@ void Writer::Key(std::string_view key) {
   }
   Level& top = stack_.back();
   if (!top.empty) out_.push_back(',');
-  top.empty = false;
   NewLine();
-  AppendQuoted(out_, key);
+  if (fingerprint_) {
+    fingerprintBytes('k', key);
+  } else if (canonical_) {
+    // The key as a reader would hold it (invalid UTF-8 as U+FFFD), since
+    // that is what the members are sorted by.
+    const size_t at = keys_.size();
+    appendAsRead(keys_, key);
+    if (!top.empty && top.ordered) {
+      const Mark& last = marks_.back();
+      top.ordered = std::string_view(keys_).substr(last.key, last.key_size) < std::string_view(keys_).substr(at);
+    }
+    marks_.push_back(Mark{out_.size(), at, keys_.size() - at});
+    appendQuotedAs<true>(out_, key);
+  } else {
+    AppendQuoted(out_, key);
+  }
+  top.empty = false;
   out_.push_back(':');
   if (!indent_.empty()) out_.push_back(' ');
   after_key_ = true;
@@ -763,7 +909,13 @@ void Writer::Key(std::string_view key) {
 
 void Writer::String(std::string_view s) {
   BeforeValue();
-  AppendQuoted(out_, s);
+  if (fingerprint_) {
+    fingerprintBytes('s', s);
+  } else if (canonical_) {
+    appendQuotedAs<true>(out_, s);
+  } else {
+    AppendQuoted(out_, s);
+  }
 }
 
 void Writer::Bool(bool b) {
@@ -778,6 +930,10 @@ void Writer::Null() {
 
 void Writer::Int(int64_t i) {
   BeforeValue();
+  if (fingerprint_) {
+    appendFixed(out_, 'i', i);
+    return;
+  }
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, i);
   out_.append(buf, r.ptr);
@@ -785,6 +941,10 @@ void Writer::Int(int64_t i) {
 
 void Writer::Uint(uint64_t u) {
   BeforeValue();
+  if (fingerprint_) {
+    appendFixed(out_, 'u', u);
+    return;
+  }
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, u);
   out_.append(buf, r.ptr);
@@ -797,18 +957,26 @@ void Writer::Double(double d) {
     out_.append("null");
     return;
   }
+  if (fingerprint_) {
+    appendFixed(out_, 'd', d);
+    return;
+  }
   AppendNumber(out_, d);
 }
 
 void Writer::NumberText(std::string_view text) {
   BeforeValue();
+  if (fingerprint_) {
+    fingerprintBytes('x', text);
+    return;
+  }
   out_.append(text);
 }
 
 void Writer::NumberTextRepeated(std::string_view text, size_t count) {
   if (count == 0) return;
   NumberText(text);
-  if (!indent_.empty()) {
+  if (!indent_.empty() || fingerprint_) {
     for (size_t i = 1; i < count; ++i) NumberText(text);
     return;
   }

@@ -127,6 +127,19 @@ class Writer {
   // `indent` empty: compact output. Otherwise each level is indented by one
   // more copy of `indent`, and members are written as "key": value.
   explicit Writer(std::string indent = "");
+  // A compact writer whose text is, byte for byte, `CanonicalJSONBytes` of
+  // what the plain compact writer writes for the same calls: each object's
+  // members come out sorted by key in byte order, of equal keys the last
+  // written one alone, and a string's invalid UTF-8 reads as U+FFFD itself.
+  // A value written this way is never parsed again, so no depth bound
+  // applies.
+  static Writer Canonical();
+  // A writer of a fingerprint, not of JSON: every call leaves a
+  // self-delimiting record (strings and keys raw with their length, numbers
+  // as their bits), so two fingerprints are equal only where the plain
+  // writer's texts are equal, and it costs less to make. For comparing
+  // values, never for reading back. A NaN or infinity fails as in JSON.
+  static Writer Fingerprint();
 
   void BeginObject();
   void EndObject();
@@ -170,10 +183,31 @@ class Writer {
   struct Level {
     bool is_object;
     bool empty;
+    // Canonical writer: the keys so far are strictly ascending; where this
+    // level's member marks and key bytes begin.
+    bool ordered = true;
+    size_t marks = 0;
+    size_t keys = 0;
   };
+  void sortMembers(const Level& level);
   std::vector<Level> stack_;
   bool after_key_ = false;
   Error error_;
+  // Canonical writer: per member of the open objects, where its key begins
+  // in the text and where its key's bytes are in `keys_` (a stack, like the
+  // levels).
+  struct Mark {
+    size_t at;
+    size_t key;
+    size_t key_size;
+  };
+  bool canonical_ = false;
+  bool fingerprint_ = false;
+  void fingerprintBytes(char tag, std::string_view bytes);
+  std::vector<Mark> marks_;
+  std::string keys_;
+  std::string scratch_;
+  std::vector<size_t> order_;
 };
 
 // Writes a generic value, members in stored order.
@@ -251,6 +285,23 @@ bool IsEmpty(const T& v) {
 template <class T>
 Result<std::string> Marshal(const T& v, std::string_view indent = "") {
   Writer w{std::string(indent)};
+  Encode(w, v);
+  return std::move(w).Finish();
+}
+
+// Writes a value as `CanonicalJSONBytes(*Marshal(v))` would give it, without
+// reading the text back.
+template <class T>
+Result<std::string> MarshalCanonical(const T& v) {
+  Writer w = Writer::Canonical();
+  Encode(w, v);
+  return std::move(w).Finish();
+}
+
+// The fingerprint of a value (see `Writer::Fingerprint`).
+template <class T>
+Result<std::string> MarshalFingerprint(const T& v) {
+  Writer w = Writer::Fingerprint();
   Encode(w, v);
   return std::move(w).Finish();
 }

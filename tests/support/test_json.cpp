@@ -550,6 +550,37 @@ TEST(JsonRecord, OmitRules) {
   EXPECT_FALSE(json::IsEmpty(Inner{}));  // records by value are always written
 }
 
+// Records written canonically come out as the canonical bytes of their
+// plain text: members in key order at every level (records, maps, free-form
+// values), omitted members left out, a failing write still failing.
+TEST(JsonRecord, CanonicalMarshalEqualsCanonicalBytes) {
+  Outer full;
+  full.id = "r<1>\xFF";
+  full.max_tokens = 5;
+  full.ratio = 0.25;
+  full.flag = true;
+  full.inner = {3, "in"};
+  full.targets = {"go", "rust"};
+  full.null_list = {2, 3};
+  full.counts = {{"b", 2}, {"a", 1}, {"B", 0}};
+  full.payload = MustParse(R"({"z":1.50,"a":[{"y":1,"x":2}],"z":false})");
+  full.children = {Inner{}, Inner{2, "x"}};
+  Outer empty;
+  for (const Outer* value : {&empty, &full}) {
+    auto plain = json::Marshal(*value);
+    ASSERT_TRUE(plain.ok());
+    auto direct = json::MarshalCanonical(*value);
+    ASSERT_TRUE(direct.ok());
+    EXPECT_EQ(*direct, *json::CanonicalJSONBytes(*plain));
+  }
+  EXPECT_EQ(*json::MarshalCanonical(full.payload), R"({"a":[{"x":2,"y":1}],"z":false})");
+  EXPECT_EQ(*json::MarshalCanonical(Empty{}), "{}");
+
+  Outer bad;
+  bad.ratio = std::nan("");
+  EXPECT_FALSE(json::MarshalCanonical(bad).ok());
+}
+
 TEST(JsonRecord, IndentedRecord) {
   Inner in{1, "a"};
   EXPECT_EQ(*json::Marshal(in, "  "), "{\n  \"depth\": 1,\n  \"label\": \"a\"\n}");

@@ -167,5 +167,64 @@ TEST(JsonRandom, MutatedTextsNeverCrash) {
   EXPECT_GT(accepted, 100);  // the mutations still leave many valid texts
 }
 
+// The canonical writer gives, for the same calls, what reading the plain
+// writer's text back and writing it canonically gives: generated values with
+// duplicate keys, keys and strings of invalid UTF-8, nested objects.
+TEST(JsonRandom, CanonicalWriterEqualsCanonicalBytesOfThePlainText) {
+  Gen gen(31337);
+  for (int i = 0; i < 3000; ++i) {
+    Value v = gen.Any(6, i % 2 == 0);
+    auto plain = Write(v);
+    ASSERT_TRUE(plain.ok());
+    auto expected = CanonicalJSONBytes(*plain);
+    ASSERT_TRUE(expected.ok()) << *plain;
+    Writer w = Writer::Canonical();
+    w.WriteValue(v);
+    auto direct = std::move(w).Finish();
+    ASSERT_TRUE(direct.ok());
+    ASSERT_EQ(*direct, *expected) << "plain text: " << *plain;
+  }
+}
+
+// Two fingerprints are equal only where the plain texts are (generated
+// values compared pairwise), equal values have equal fingerprints, and
+// values that differ only where a careless encoding would run two texts
+// together have different ones.
+TEST(JsonRandom, FingerprintsAreEqualOnlyWhereTextsAre) {
+  auto fingerprint = [](const Value& v) {
+    Writer w = Writer::Fingerprint();
+    w.WriteValue(v);
+    return *std::move(w).Finish();
+  };
+  Gen gen(4242);
+  std::vector<Value> values;
+  for (int i = 0; i < 300; ++i) values.push_back(gen.Any(3, i % 2 == 0));
+  for (size_t i = 0; i < 20; ++i) values.push_back(values[i * 7]);  // equal pairs
+  auto strings = [](std::vector<std::string> items) {
+    Value a = Value::Array();
+    for (auto& item : items) a.Push(Value::String(item));
+    return a;
+  };
+  values.push_back(strings({"ab", "c"}));
+  values.push_back(strings({"a", "bc"}));
+  values.push_back(strings({"a\"", "b"}));
+  values.push_back(strings({"a", "\"b"}));
+  values.push_back(Value::Object({{"a", Value::String("b")}, {"c", Value()}}));
+  values.push_back(Value::Object({{"a", Value::String("bc")}}));
+  for (size_t i = 0; i < values.size(); ++i) {
+    for (size_t j = 0; j < values.size(); ++j) {
+      if (fingerprint(values[i]) != fingerprint(values[j])) continue;
+      ASSERT_EQ(*Write(values[i]), *Write(values[j]));
+    }
+  }
+  for (size_t i = 0; i < 20; ++i) EXPECT_EQ(fingerprint(values[300 + i]), fingerprint(values[i * 7]));
+  EXPECT_NE(fingerprint(values[320]), fingerprint(values[321]));
+  EXPECT_NE(fingerprint(values[322]), fingerprint(values[323]));
+  EXPECT_NE(fingerprint(values[324]), fingerprint(values[325]));
+  Writer w = Writer::Fingerprint();
+  w.Double(std::nan(""));
+  EXPECT_FALSE(std::move(w).Finish().ok());
+}
+
 }  // namespace
 }  // namespace qm::json

@@ -11,9 +11,10 @@ namespace qm {
 
 namespace {
 
-// A document's JSON form as the memo keeps it: the text itself when it is
-// small enough to keep (two forms are then compared byte for byte, with no
-// digest to make), else the SHA-256 of the text.
+// A document's form as the memo keeps it: its JSON fingerprint (equal only
+// where the JSON texts are equal, cheaper to make) when it is small enough
+// to keep (two forms are then compared byte for byte, with no digest to
+// make), else the SHA-256 of the fingerprint.
 struct Form {
   std::string bytes;
   bool digest = false;
@@ -46,7 +47,7 @@ std::deque<Entry>& entries() {
 
 std::optional<Form> formOf(const UniversalASTDocument& document) {
   if (document.Nodes.size() > kLargestDocument) return std::nullopt;
-  auto text = json::Marshal(document);
+  auto text = json::MarshalFingerprint(document);
   if (!text.ok()) return std::nullopt;
   if (text->size() <= kLargestKeptText) return Form{std::move(text).value(), false};
   return Form{Sha256Hex(*text), true};

@@ -3,7 +3,8 @@
 // execution graph of a document. The translation ladder asks both of one
 // program for every rung and every intermediate language; the memo answers
 // from the first answer for as long as the document is, byte for byte in its
-// JSON form, what it was when that answer was given (a document changed in
+// JSON fingerprint (`json::Writer::Fingerprint`), what it was when that
+// answer was given (a document changed in
 // between is checked and indexed again). Only successes are kept, and only
 // for documents of at most 20,000 nodes. Each thread keeps its own sixteen
 // entries; a new one replaces the one least recently used. A form of up to

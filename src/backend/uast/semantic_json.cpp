@@ -1,6 +1,5 @@
 #include "backend/uast/semantic_json.h"
 
-#include <deque>
 #include <map>
 
 #include "backend/model/statement.h"
@@ -52,37 +51,6 @@ Error ReadOneStrict(std::string_view data, T& out, std::string_view prefix) {
   return Error();
 }
 
-// The canonical form of a document's JSON text, remembered for the last few
-// texts of this thread: a batch writes the same program's document once for
-// every target, and the canonical form (parsed and written again with sorted
-// keys) costs several times the plain text. Keyed by the whole text, so any
-// change of the document is a new entry.
-Result<std::string> canonicalOnce(std::string text) {
-  constexpr size_t kEntries = 4;
-  constexpr size_t kLargestText = 256 * 1024;
-  struct Entry {
-    std::string text;
-    std::string canonical;
-  };
-  thread_local std::deque<Entry> memo;
-  for (auto it = memo.begin(); it != memo.end(); ++it) {
-    if (it->text != text) continue;
-    std::string canonical = it->canonical;
-    if (it + 1 != memo.end()) {
-      Entry hit = std::move(*it);
-      memo.erase(it);
-      memo.push_back(std::move(hit));
-    }
-    return canonical;
-  }
-  QM_TRY_ASSIGN(std::string canonical, json::CanonicalJSONBytes(text));
-  if (text.size() <= kLargestText) {
-    if (memo.size() >= kEntries) memo.pop_front();
-    memo.push_back(Entry{std::move(text), canonical});
-  }
-  return canonical;
-}
-
 }  // namespace
 
 Result<std::string> MarshalSemanticJSON(SemanticProgram* program) {
@@ -94,8 +62,8 @@ Result<std::string> MarshalSemanticJSON(SemanticProgram* program) {
 Result<std::string> MarshalUniversalASTJSON(SemanticProgram* program) {
   if (program == nullptr || !program->UniversalAST) return Error::New("semantic program has no universal AST");
   QM_TRY(validateUniversalASTDocument(program->UniversalAST.get()));
-  QM_TRY_ASSIGN(std::string text, json::Marshal(*program->UniversalAST));
-  return canonicalOnce(std::move(text));
+  // Written in canonical form directly (members sorted as they are written).
+  return json::MarshalCanonical(*program->UniversalAST);
 }
 
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticJSON(std::string_view data) {
