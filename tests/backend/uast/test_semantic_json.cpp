@@ -2,7 +2,12 @@
 // document and the header checks of the document reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include "backend/exec/audit.h"
 #include "backend/frontend/lower_source.h"
@@ -180,6 +185,41 @@ TEST(MarshalUniversalASTJSON, CanonicalTextFollowsTheDocument) {
   auto back = MarshalUniversalASTJSON(p);
   ASSERT_TRUE(back.ok()) << back.error().Text();
   EXPECT_EQ(*back, *first);
+}
+
+// The UAST JSON is written canonically in one pass; on the document of every
+// golden program it is exactly the canonical bytes of the plain text.
+TEST(MarshalUniversalASTJSON, GoldenDocumentsEqualTheCanonicalBytesOfTheirPlainText) {
+  RunBackendStartup();
+  namespace fs = std::filesystem;
+  const std::map<std::string, std::string> languages = {
+      {".r", "r"},      {".R", "r"},       {".py", "python"}, {".c", "c"},       {".go", "go"},
+      {".java", "java"}, {".cpp", "cpp"},  {".cs", "csharp"}, {".rs", "rust"},   {".kt", "kotlin"},
+      {".swift", "swift"}, {".jl", "julia"}, {".nim", "nim"}, {".zig", "zig"}};
+  std::vector<fs::path> files;
+  for (const char* folder : {"tests/golden", "tests/matrixir/golden"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(QM_SOURCE_DIR) / folder)) {
+      if (entry.is_regular_file() && languages.count(entry.path().extension().string())) files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  size_t compared = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::stringstream code;
+    code << std::ifstream(file).rdbuf();
+    auto program = LowerSource(languages.at(file.extension().string()), "", code.str());
+    if (!program.ok() || !(*program)->UniversalAST) continue;
+    auto direct = MarshalUniversalASTJSON(program->get());
+    if (!direct.ok()) continue;
+    auto plain = json::Marshal(*(*program)->UniversalAST);
+    ASSERT_TRUE(plain.ok());
+    auto canonical = json::CanonicalJSONBytes(*plain);
+    ASSERT_TRUE(canonical.ok());
+    EXPECT_EQ(*direct, *canonical);
+    ++compared;
+  }
+  EXPECT_GE(compared, 50u);
 }
 
 TEST(CanonicalUASTConsumers, WrapOrPassOnTheCanonicalUASTError) {
