@@ -82,15 +82,9 @@ const std::map<std::string, std::string>& NativeGoKnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"codegen: a Go range loop's index (for i, v := range xs; for i := range xs) is written by the go and cpp "
-         "targets only, so r, python, rust and csharp read an index never assigned; java names the unused value _ "
-         "(a keyword); c writes the slice as a double; cpp aborts at run time (exit 134); kotlin's runtime has no "
-         "rExact; nim: RUNTIME_ROUTE_FAILED",
-         each("range_loops/input.go", {"r", "python", "rust", "c", "cpp", "nim", "csharp", "java", "kotlin"})},
-        {"codegen: go writes the lowered range loop's wrapping integer arithmetic over float64 values (a "
-         "hexadecimal float mask) and reads its function and accumulator names before they are declared "
-         "(undefined: native_function_0, native_var_3)",
-         {"range_loops/input.go:go"}},
+        {"runtime text: exact integers (rust's print refused one, cpp's printed nothing, kotlin's and nim's "
+         "runtimes had none): not yet run again since these runtimes print them",
+         each("range_loops/input.go", {"rust", "cpp", "nim", "kotlin"})},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

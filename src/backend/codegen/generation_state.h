@@ -124,6 +124,7 @@ struct targetGen {
   nameSet cValues;                                           // names C holds as runtime values
   nameSet directVectors;                                     // native names bound to a c(...) vector
   std::map<std::string, std::string> cTypes;                 // C names declared with a type other than double
+  std::map<std::string, std::string> cArrayElements;         // C arrays whose elements are not doubles -> type
   std::string cResultType;                                   // C: the result type of the function being written
   bool nativeDirect = false;
   bool hybridFallback = false;

@@ -216,7 +216,19 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
     QM_TRY_ASSIGN(std::string seq, uastExpression(sequence));
     QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
-    return "for (" + rSymbol(c.Name) + " in " + seq + ") {\n" + bodyText + "}\n";
+    auto index = c.Attributes.find("iteration.index_binding");
+    if (index == c.Attributes.end() || !index->second.is_string() || index->second.text().empty()) {
+      return "for (" + rSymbol(c.Name) + " in " + seq + ") {\n" + bodyText + "}\n";
+    }
+    // A loop that binds the zero-based index beside the value walks the
+    // positions of the sequence, held once, and binds both afresh in each
+    // iteration (an unused value, "_", is not bound).
+    const std::string held = freshSymbol("zdo_sequence_");
+    const std::string at = freshSymbol("zdo_index_");
+    std::string out = held + " <- " + seq + "\nfor (" + at + " in seq_along(" + held + ")) {\n" +
+                      rSymbol(index->second.text()) + " <- " + at + " - 1\n";
+    if (c.Name != "_") out += rSymbol(c.Name) + " <- " + held + "[[" + at + "]]\n";
+    return out + bodyText + "}\n";
   }
 
   Result<std::string> whileStatement(int64_t id, const universalDecodedCommon&) {
@@ -587,6 +599,16 @@ stop("integer operation has no R form: ", op))
       values.push_back(child.Meta.Name.empty() ? text : child.Meta.Name + " = " + text);
     }
     return Error();
+  }
+
+  // A name of the form <prefix>N that no symbol of the program uses.
+  std::string freshSymbol(const char* prefix) {
+    std::string name;
+    do {
+      name = prefix + std::to_string(++serial_);
+    } while (used_.contains(name));
+    used_.insert(name);
+    return name;
   }
 
   // A helper that forces the callee and every argument in order, then calls.

@@ -20,6 +20,7 @@
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/structure_projection.h"
+#include "backend/codegen/target_spec.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -212,18 +213,141 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
   return err;
 }
 
+// The index a range loop binds beside its value ("iteration.index_binding"),
+// counted from 0; `bits` is nonzero when the index is an exact integer of
+// that width ("iteration.index_type"), read through typed operations.
+struct loopIndex {
+  std::string name;
+  int64_t bits = 0;
+  bool isSigned = false;
+};
+
+std::optional<loopIndex> loopIndexOf(targetGen& g, const universalDecodedCommon& c) {
+  auto attr = c.Attributes.find("iteration.index_binding");
+  if (attr == c.Attributes.end() || !attr->second.is_string() || attr->second.text().empty()) return std::nullopt;
+  loopIndex out;
+  out.name = g.name(attr->second.text());
+  auto type = c.Attributes.find("iteration.index_type");
+  if (type != c.Attributes.end() && type->second.is_object()) {
+    const json::Value* kind = type->second.Find("kind");
+    const json::Value* bits = type->second.Find("bits");
+    const json::Value* sign = type->second.Find("signed");
+    if (kind != nullptr && kind->is_string() && kind->text() == "integer" && bits != nullptr && bits->integer()) {
+      out.bits = *bits->integer();
+      out.isSigned = sign != nullptr && sign->is_bool() && sign->bool_value();
+    }
+  }
+  return out;
+}
+
+// The runtime's exact integer of the index's type whose decimal text the
+// target expression `text` gives.
+std::string runtimeExactIndex(const targetGen& g, const loopIndex& index, const std::string& text) {
+  const TargetSpec* spec = targetSpec(g.target);
+  if (spec == nullptr) return "";
+  const TargetTypedOperationSpec& t = spec->TypedOperations;
+  if (t.Form == "c") return Sprintf("%s(\"integer.literal\", %d, %d, %s, NULL, 0)", t.Runtime, index.bits,
+                                    index.isSigned ? 1 : 0, text);
+  return Sprintf("%s(\"integer.literal\", %d, %s, %s, %s%s)", t.Runtime, index.bits,
+                 index.isSigned ? t.SignedTrue : t.SignedFalse, text, t.ArgumentsOpen, t.ArgumentsClose);
+}
+
+// The line binding a range loop's index from the target's zero-based counter
+// `counter`, at the start of the loop body: a fresh copy per iteration, so
+// that the body may change it without changing the count. In the runtime
+// form an exact index is the runtime's exact integer and any other index a
+// runtime number; in the native form a number of the target.
+Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::string& counter) {
+  const std::string& i = index.name;
+  const bool exact = index.bits > 0;
+  switch (*LanguageNamed(g.target)) {
+    case L::Python:
+      if (g.nativeDirect) return i + " = " + counter;
+      return i + " = " + (exact ? runtimeExactIndex(g, index, "str(" + counter + ")") : "float(" + counter + ")");
+    case L::C: {
+      if (g.nativeDirect) {
+        std::string type = "double";
+        if (exact) {
+          SemanticType t;
+          t.Kind = "integer";
+          t.Bits = index.bits;
+          t.Signed = index.isSigned;
+          type = cIntegerType(t);
+          g.cTypes[i] = type;
+        }
+        return type + " " + i + " = (" + type + ")" + counter + ";";
+      }
+      if (!exact) return "RValue " + i + " = r_num((double)" + counter + ");";
+      const std::string text = counter + "_text";
+      return "char " + text + "[24];\nsnprintf(" + text + ", sizeof " + text + ", \"%zu\", " + counter +
+             ");\nRValue " + i + " = " + runtimeExactIndex(g, index, text) + ";";
+    }
+    case L::Cpp:
+      if (g.nativeDirect) return "double " + i + " = static_cast<double>(" + counter + ");";
+      return "RValue " + i + " = " +
+             (exact ? runtimeExactIndex(g, index, "std::to_string(" + counter + ")")
+                    : "RValue(static_cast<double>(" + counter + "))") +
+             ";";
+    case L::Rust:
+      if (g.nativeDirect) return "let mut " + i + " = " + counter + " as f64;";
+      return "let mut " + i + " = " +
+             (exact ? runtimeExactIndex(g, index, "&" + counter + ".to_string()") : "RValue::Num(" + counter + " as f64)") +
+             ";";
+    case L::Java:
+      if (g.nativeDirect) return "double " + i + " = " + counter + ";";
+      return "Object " + i + " = " +
+             (exact ? runtimeExactIndex(g, index, "String.valueOf(" + counter + ")")
+                    : "new Zdr.RValue((double)" + counter + ")") +
+             ";";
+    case L::CSharp:
+      if (g.nativeDirect) return "double " + i + " = " + counter + ";";
+      return "object " + i + " = " +
+             (exact ? runtimeExactIndex(g, index, counter + ".ToString()") : "new Zdr.Value((double)" + counter + ")") +
+             ";";
+    case L::Kotlin:
+      if (g.nativeDirect) return "var " + i + " = " + counter + ".toDouble()";
+      return "var " + i + ": Any? = " +
+             (exact ? runtimeExactIndex(g, index, counter + ".toString()") : "RValue.Num(" + counter + ".toDouble())");
+    case L::Swift:
+      if (g.nativeDirect) return "var " + i + " = Double(" + counter + ")";
+      return "var " + i + ": Any = " +
+             (exact ? runtimeExactIndex(g, index, "String(" + counter + ")") : "RValue.num(Double(" + counter + "))");
+    case L::Julia:
+      if (g.nativeDirect) return i + " = Float64(" + counter + " - 1)";
+      return i + " = " +
+             (exact ? runtimeExactIndex(g, index, "string(" + counter + " - 1)") : "Float64(" + counter + " - 1)");
+    case L::Nim:
+      if (g.nativeDirect) return "var " + i + " = float64(" + counter + ")";
+      return "var " + i + " = " +
+             (exact ? runtimeExactIndex(g, index, "$" + counter) : "rNum(float64(" + counter + "))");
+    case L::Go:
+      if (g.nativeDirect) break;
+      return "var " + i + " any = " +
+             (exact ? runtimeExactIndex(g, index, "strconv.Itoa(" + counter + ")") : "float64(" + counter + ")");
+    case L::R:
+    case L::Zig: break;
+  }
+  return Errorf("target %s has no lowering for the index of an iterable loop; refusing to leave it unassigned",
+                g.target);
+}
+
 [[gnu::noinline]] Error forEachLoop(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   QM_TRY_ASSIGN(std::optional<int64_t> sequence, graph.one(id, "sequence", true));
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
   QM_TRY_ASSIGN(std::string s, uastExpression(g, graph, *sequence));
-  const std::string v = g.name(c.Name);
-  std::optional<std::string> index;
-  auto attr = c.Attributes.find("iteration.index_binding");
-  if (attr != c.Attributes.end() && attr->second.is_string()) index = g.name(attr->second.text());
+  std::string v = g.name(c.Name);
+  const std::optional<loopIndex> index = loopIndexOf(g, c);
   std::optional<L> lang = LanguageNamed(g.target);
   if (!lang || *lang == L::R) {
     return Errorf("target %s has no iterable-loop lowering; refusing to omit its body", g.target);
   }
+  if (index && *lang == L::Zig) {
+    return Errorf("target %s has no lowering for the index of an iterable loop; refusing to leave it unassigned",
+                  g.target);
+  }
+  // Java and Kotlin reserve the name _: an unused value gets a name of its
+  // own.
+  if (v == "_" && (*lang == L::Java || *lang == L::Kotlin)) v = g.freshName("unused");
   // In the runtime form the sequence is a runtime value: the loop walks the
   // runtime's iteration of it (C and C# have their own forms below).
   if (!g.nativeDirect) {
@@ -245,56 +369,108 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
   }
   const int level = g.indent;
   std::string closer = "}";
+  // The zero-based counter of an indexed loop, and the line binding the
+  // index from it at the start of the body.
+  std::string counter;
+  // Native Go binds the index in the loop's header.
+  const bool goHeader = *lang == L::Go && g.nativeDirect;
+  if (index && *lang != L::C && !goHeader) counter = g.freshName("index");
   switch (*lang) {
     case L::C: {
       ++g.temp;
       const std::string q = Sprintf("__sequence_%d", g.temp);
       const std::string x = Sprintf("__index_%d", g.temp);
       if (g.nativeDirect) {
-        g.line("double *" + q + " = " + s + ";");
-        g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(double);");
+        // An array of exact integers keeps its element type.
+        std::string element = "double";
+        if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
+        g.line(element + " *" + q + " = " + s + ";");
+        g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(" + element + ");");
         g.line("for (size_t " + x + " = 0; " + x + " < " + q + "_len; ++" + x + ") {");
         ++g.indent;
-        g.line("double " + v + " = " + q + "[" + x + "];");
+        g.line(element + " " + v + " = " + q + "[" + x + "];");
+        if (element != "double") g.cTypes[v] = element;
       } else {
         g.line("RValue " + q + " = " + s + ";");
         g.line("for (size_t " + x + " = 0; " + x + " < " + q + ".len; ++" + x + ") {");
         ++g.indent;
         g.line("RValue " + v + " = " + q + ".v[" + x + "];");
       }
-      --g.indent;
+      counter = x;
       break;
     }
-    case L::Go: g.line("for " + (index ? *index : std::string("_")) + ", " + v + " := range " + s + " {"); break;
+    case L::Go:
+      g.line("for " + (index ? (goHeader ? index->name : counter) : std::string("_")) + ", " + v + " := range " + s +
+             " {");
+      break;
     case L::Cpp:
       if (index) {
-        g.line("for (size_t " + *index + " = 0; " + *index + " < " + s + ".size(); ++" + *index + ") {");
+        // The sequence is held for the whole loop: an element read from a
+        // temporary would not outlive its statement.
+        const std::string q = g.freshName("sequence");
+        g.line(std::string(g.nativeDirect ? "const auto& " : "auto ") + q + " = " + s + ";");
+        g.line("for (size_t " + counter + " = 0; " + counter + " < " + q + ".size(); ++" + counter + ") {");
         ++g.indent;
-        g.line("const auto& " + v + " = " + s + "[" + *index + "];");
-        --g.indent;
+        g.line("auto " + v + " = " + q + "[" + counter + "];");
       } else {
         g.line("for (const auto& " + v + " : " + s + ") {");
       }
       break;
-    case L::Java: g.line((g.nativeDirect ? "for (double " : "for (Object ") + v + " : " + s + ") {"); break;
+    case L::Java:
+    case L::CSharp:
+      if (index) g.line("int " + counter + " = -1;");
+      if (*lang == L::Java) {
+        g.line((g.nativeDirect ? "for (double " : "for (Object ") + v + " : " + s + ") {");
+      } else {
+        g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
+      }
+      if (index) {
+        ++g.indent;
+        g.line(counter + "++;");
+      }
+      break;
     case L::Rust:
-    case L::Swift: g.line("for " + v + " in " + s + " {"); break;
+      if (index) {
+        g.line("for (" + counter + ", " + v + ") in " + s + ".into_iter().enumerate() {");
+      } else {
+        g.line("for " + v + " in " + s + " {");
+      }
+      break;
+    case L::Swift:
+      g.line(index ? "for (" + counter + ", " + v + ") in " + s + ".enumerated() {" : "for " + v + " in " + s + " {");
+      break;
     case L::Zig: g.line("for (" + s + ") |" + v + "| {"); break;
-    case L::Kotlin: g.line("for (" + v + " in " + s + ") {"); break;
-    case L::CSharp: g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {"); break;
+    case L::Kotlin:
+      g.line(index ? "for ((" + counter + ", " + v + ") in " + s + ".withIndex()) {"
+                   : "for (" + v + " in " + s + ") {");
+      break;
     case L::Julia:
-      g.line("for " + v + " in " + s);
+      g.line(index ? "for (" + counter + ", " + v + ") in enumerate(" + s + ")" : "for " + v + " in " + s);
       closer = "end";
       break;
     case L::Python:
+      g.line(index ? "for " + counter + ", " + v + " in enumerate(" + s + "):" : "for " + v + " in " + s + ":");
+      closer.clear();
+      break;
     case L::Nim:
-      g.line("for " + v + " in " + s + ":");
+      g.line(index ? "for " + counter + ", " + v + " in " + s + ":" : "for " + v + " in " + s + ":");
       closer.clear();
       break;
     case L::R: break;
   }
+  if (index && !goHeader) {
+    QM_TRY_ASSIGN(std::string bind, indexLine(g, *index, counter));
+    // The body's lines stand one level deeper than the loop's header.
+    g.indent = level + 1;
+    std::size_t from = 0;
+    for (std::size_t end = bind.find('\n'); ; end = bind.find('\n', from)) {
+      g.line(bind.substr(from, end == std::string::npos ? std::string::npos : end - from));
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+  }
+  g.indent = level;
   Error err = writeLoopBody(g, graph, *body);
-  if (err && *lang == L::Cpp && index) return err;
   g.indent = level;
   if (!closer.empty()) g.line(closer);
   return err;
@@ -401,8 +577,10 @@ void continueStatement(targetGen& g) {
   return text;
 }
 
-// The line that binds a vector made by a call of c in the native form.
-std::string directVectorLine(targetGen& g, const std::string& n, const std::string& e, bool wasDeclared) {
+// The line that binds a vector made by a call of c in the native form. A C
+// array of exact integers (`cElement`) keeps their type.
+std::string directVectorLine(targetGen& g, const std::string& n, const std::string& e, bool wasDeclared,
+                             const std::string& cElement = "") {
   if (!wasDeclared) {
     if (is(g, L::C)) {
       std::string b = e;
@@ -410,6 +588,10 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
         b = b.substr(11);
         if (b.ends_with('}')) b.pop_back();
         b = "{" + b + "}";
+      }
+      if (!cElement.empty()) {
+        g.cArrayElements[n] = cElement;
+        return cElement + " " + n + "[] = " + b + ";";
       }
       return "double " + n + "[] = " + b + ";";
     }
@@ -453,15 +635,23 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
     }
   }
   // C writes a list of numbers (Python's [10, 20]) as the same array as c(...).
+  std::string cElement;
   if (g.nativeDirect && named && valueKind == "aggregate" && is(g, L::C)) {
     const universalDecodedCommon* vc = graph.decoded(*value);
-    if (vc != nullptr && numberSlice(vc->Type)) g.directVectors.insert(n);
+    if (vc != nullptr && numberSlice(vc->Type)) {
+      g.directVectors.insert(n);
+      // 64-bit integers do not all fit a double; narrower ones do, and an
+      // element keeps the size of a double, which the array's length is
+      // counted by.
+      cElement = cIntegerType(*vc->Type.Element);
+      if (cElement != "int64_t" && cElement != "uint64_t") cElement.clear();
+    }
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
   if (named) {
     if (g.nativeDirect && g.directVectors.contains(n)) {
       const bool wasDeclared = declaredAnywhere(g, n);
-      const std::string text = directVectorLine(g, n, e, wasDeclared);
+      const std::string text = directVectorLine(g, n, e, wasDeclared, cElement);
       g.declared.back().insert(n);
       g.line(text);
     } else if (g.nativeDirect) {

@@ -7,6 +7,8 @@
 
 #include "backend/gofrontend/go_cleanup.h"
 #include "backend/gofrontend/go_lower_internal.h"
+#include "backend/gofrontend/go_shapes.h"
+#include "backend/gofrontend/go_types.h"
 
 namespace qm {
 
@@ -145,6 +147,14 @@ SemanticStatement lowerRange(goScalarLowerer& L, NodeId id) {
   const NodeId key = n.Child("Key");
   if (isKind(L, key, GoAst::Ident) && identName(L, key) != "_") {
     s.Attributes["iteration.index_binding"] = json::Value::String(name(L, key));
+    // The index is a Go int, read through typed integer operations: the
+    // writers bind it as an exact integer of this type.
+    const gofront::GoAnswer& answer = answerOf(L);
+    const gofront::ObjectId object = answer.ObjectOf(key);
+    SemanticType indexType;
+    if (object != kNoId && nativeFixedInteger(answer, answer.Object(object).type, indexType)) {
+      s.Attributes["iteration.index_type"] = goTypeValue(indexType);
+    }
   }
   s.Sequence = expr(L, n.Child("X"));
   ++L.loopDepth;

@@ -141,14 +141,123 @@ TEST(StatementEmission, Loops) {
          e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
          return id;
        },
-       "for k, v := range rIter(s) {\n}\n"},
+       "for __zdo_index_1, v := range rIter(s) {\n    var k any = float64(__zdo_index_1)\n}\n"},
       {"for cpp with index", "cpp", false,
        [](EmissionGraph& e) {
          int64_t id = e.For("v", e.Id("s"), e.Block({}));
          e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
          return id;
        },
-       "for (size_t k = 0; k < r_iter(s).size(); ++k) {\n    const auto& v = r_iter(s)[k];\n}\n"},
+       "auto __zdo_sequence_2 = r_iter(s);\n"
+       "for (size_t __zdo_index_1 = 0; __zdo_index_1 < __zdo_sequence_2.size(); ++__zdo_index_1) {\n"
+       "    auto v = __zdo_sequence_2[__zdo_index_1];\n    RValue k = RValue(static_cast<double>(__zdo_index_1));\n}\n"},
+  });
+}
+
+// for k, v in s { continue }: the index is bound at the start of every
+// iteration, before anything of the body can skip the rest of it, from a
+// counter of the loop's own; an exact index ("iteration.index_type") is the
+// runtime's exact integer of that type in the runtime form.
+int64_t IndexedLoop(EmissionGraph& e, const std::string& value, bool exact) {
+  int64_t id = e.For(value, e.Id("s"), e.Block({e.Node("continue")}));
+  e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
+  if (exact) {
+    json::Value type = json::Value::Object();
+    type.Set("kind", json::Value::String("integer"));
+    type.Set("bits", json::Value::Int(64));
+    type.Set("signed", json::Value::Bool(true));
+    e.Common(id).Attributes["iteration.index_type"] = std::move(type);
+  }
+  return id;
+}
+
+TEST(StatementEmission, IndexedLoopsBindTheirIndex) {
+  auto plain = [](EmissionGraph& e) { return IndexedLoop(e, "v", false); };
+  auto exact = [](EmissionGraph& e) { return IndexedLoop(e, "v", true); };
+  auto unused = [](EmissionGraph& e) { return IndexedLoop(e, "_", true); };
+  RunCases({
+      {"python native", "python", true, exact,
+       "for __zdo_index_1, v in enumerate(s):\n    k = __zdo_index_1\n    continue\n"},
+      {"python runtime exact", "python", false, exact,
+       "for __zdo_index_1, v in enumerate(r_iter(s)):\n"
+       "    k = r_exact(\"integer.literal\", 64, True, str(__zdo_index_1), [])\n    continue\n"},
+      {"python runtime", "python", false, plain,
+       "for __zdo_index_1, v in enumerate(r_iter(s)):\n    k = float(__zdo_index_1)\n"
+       "    continue\n"},
+      {"c native exact", "c", true, exact,
+       "double *__sequence_1 = s;\nsize_t __sequence_1_len = sizeof(s) / sizeof(double);\n"
+       "for (size_t __index_1 = 0; __index_1 < __sequence_1_len; ++__index_1) {\n"
+       "    double v = __sequence_1[__index_1];\n    int64_t k = (int64_t)__index_1;\n"
+       "    continue;\n}\n"},
+      {"c native", "c", true, plain,
+       "double *__sequence_1 = s;\nsize_t __sequence_1_len = sizeof(s) / sizeof(double);\n"
+       "for (size_t __index_1 = 0; __index_1 < __sequence_1_len; ++__index_1) {\n"
+       "    double v = __sequence_1[__index_1];\n    double k = (double)__index_1;\n"
+       "    continue;\n}\n"},
+      {"c runtime exact", "c", false, exact,
+       "RValue __sequence_1 = s;\n"
+       "for (size_t __index_1 = 0; __index_1 < __sequence_1.len; ++__index_1) {\n"
+       "    RValue v = __sequence_1.v[__index_1];\n    char __index_1_text[24];\n"
+       "    snprintf(__index_1_text, sizeof __index_1_text, \"%zu\", __index_1);\n"
+       "    RValue k = r_exact(\"integer.literal\", 64, 1, __index_1_text, NULL, 0);\n"
+       "    continue;\n}\n"},
+      {"cpp runtime exact", "cpp", false, exact,
+       "auto __zdo_sequence_2 = r_iter(s);\n"
+       "for (size_t __zdo_index_1 = 0; __zdo_index_1 < __zdo_sequence_2.size(); ++__zdo_index_1) {\n"
+       "    auto v = __zdo_sequence_2[__zdo_index_1];\n"
+       "    RValue k = r_exact(\"integer.literal\", 64, true, std::to_string(__zdo_index_1), {});\n"
+       "    continue;\n}\n"},
+      {"cpp native", "cpp", true, plain,
+       "const auto& __zdo_sequence_2 = s;\n"
+       "for (size_t __zdo_index_1 = 0; __zdo_index_1 < __zdo_sequence_2.size(); ++__zdo_index_1) {\n"
+       "    auto v = __zdo_sequence_2[__zdo_index_1];\n"
+       "    double k = static_cast<double>(__zdo_index_1);\n    continue;\n}\n"},
+      {"rust runtime exact", "rust", false, exact,
+       "for (__zdo_index_1, v) in r_iter(s.clone()).into_iter().enumerate() {\n"
+       "    let mut k = r_exact(\"integer.literal\", 64, true, &__zdo_index_1.to_string(), vec![]);\n"
+       "    continue;\n}\n"},
+      {"rust native", "rust", true, plain,
+       "for (__zdo_index_1, v) in s.clone().into_iter().enumerate() {\n"
+       "    let mut k = __zdo_index_1 as f64;\n    continue;\n}\n"},
+      {"java runtime exact", "java", false, exact,
+       "int __zdo_index_1 = -1;\nfor (Object v : Zdr.rIter(s)) {\n    __zdo_index_1++;\n"
+       "    Object k = RExact.apply(\"integer.literal\", 64, true, String.valueOf(__zdo_index_1), new Object[]{});\n"
+       "    continue;\n}\n"},
+      {"java unused value", "java", false, unused,
+       "int __zdo_index_2 = -1;\nfor (Object __zdo_unused_1 : Zdr.rIter(s)) {\n"
+       "    __zdo_index_2++;\n"
+       "    Object k = RExact.apply(\"integer.literal\", 64, true, String.valueOf(__zdo_index_2), new Object[]{});\n"
+       "    continue;\n}\n"},
+      {"java native", "java", true, plain,
+       "int __zdo_index_1 = -1;\nfor (double v : s) {\n    __zdo_index_1++;\n"
+       "    double k = __zdo_index_1;\n    continue;\n}\n"},
+      {"csharp runtime exact", "csharp", false, exact,
+       "int __zdo_index_1 = -1;\nforeach (var v in Zdr.Iter(s)) {\n    __zdo_index_1++;\n"
+       "    object k = RExact.Apply(\"integer.literal\", 64, true, __zdo_index_1.ToString(), new object[]{});\n"
+       "    continue;\n}\n"},
+      {"kotlin runtime exact", "kotlin", false, exact,
+       "for ((__zdo_index_1, v) in rIter(s).withIndex()) {\n"
+       "    var k: Any? = rExact(\"integer.literal\", 64, true, __zdo_index_1.toString(), arrayOf())\n"
+       "    continue;\n}\n"},
+      {"kotlin unused value", "kotlin", true, [](EmissionGraph& e) { return IndexedLoop(e, "_", false); },
+       "for ((__zdo_index_2, __zdo_unused_1) in s.withIndex()) {\n"
+       "    var k = __zdo_index_2.toDouble()\n    continue;\n}\n"},
+      {"nim runtime exact", "nim", false, exact,
+       "for zdotindex1, zdos76 in rIter(zdos73):\n"
+       "    var zdos6b = rExact(\"integer.literal\", 64, true, $zdotindex1, @[])\n    continue\n"},
+      {"julia runtime", "julia", false, plain,
+       "for (__zdo_index_1, v) in enumerate(r_iter(s))\n    k = Float64(__zdo_index_1 - 1)\n"
+       "    continue\nend\n"},
+      {"swift runtime exact", "swift", false, exact,
+       "for (__zdo_index_1, v) in rIter(s).enumerated() {\n"
+       "    var k: Any = rExact(\"integer.literal\", 64, true, String(__zdo_index_1), [])\n"
+       "    continue;\n}\n"},
+      {"go runtime exact", "go", false, exact,
+       "for __zdo_index_1, v := range rIter(s) {\n"
+       "    var k any = rExact(\"integer.literal\", 64, true, strconv.Itoa(__zdo_index_1), []any{})\n"
+       "    continue;\n}\n"},
+      {"zig refuses", "zig", false, plain,
+       "ERROR: target zig has no lowering for the index of an iterable loop; refusing to leave it unassigned"},
   });
 }
 
