@@ -628,5 +628,34 @@ TEST(RSource, EagerCallRunsUnderRscript) {
   EXPECT_EQ(*out, "[1] 42\n") << *text;
 }
 
+// for k, v in c(10, 20, 30) { k <- k * 100; print(k + v) } and
+// for k in the same (its value unused) { print(k) }: the index counts from 0,
+// is bound afresh in every iteration whatever the body does to it, and the
+// sequence is read once.
+TEST(RSource, IndexedLoopsRunUnderRscript) {
+  Graph g;
+  auto indexed = [&](const std::string& value, std::vector<int64_t> body) {
+    int64_t loop = g.Node("for", value, {}, "ForEachStmt");
+    g.common(loop).Attributes["iteration.index_binding"] = json::Value::String("k");
+    g.Child(loop, "sequence", g.Id("xs"));
+    g.Child(loop, "body", g.Block(std::move(body)));
+    return loop;
+  };
+  int64_t first = indexed("v", {g.Assign("k", g.Bin("*", g.Id("k"), g.Num("100"))),
+                                g.Call(g.Id("print"), {g.Bin("+", g.Id("k"), g.Id("v"))})});
+  int64_t second = indexed("_", {g.Call(g.Id("print"), {g.Id("k")})});
+  g.Block({g.Assign("xs", g.Call(g.Id("c"), {g.Num("10"), g.Num("20"), g.Num("30")})), first, second});
+  auto text = g.Write();
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  EXPECT_NE(text->find("for (zdo_index_2 in seq_along(zdo_sequence_1)) {\nk <- zdo_index_2 - 1\n"
+                       "v <- zdo_sequence_1[[zdo_index_2]]\n"),
+            std::string::npos)
+      << *text;
+  EXPECT_EQ(text->find("_ <-"), std::string::npos) << "an unused value is not bound\n" << *text;
+  auto out = RunR(*text);
+  if (!out) GTEST_SKIP() << "Rscript is not installed";
+  EXPECT_EQ(*out, "[1] 10\n[1] 120\n[1] 230\n[1] 0\n[1] 1\n[1] 2\n") << *text;
+}
+
 }  // namespace
 }  // namespace qm

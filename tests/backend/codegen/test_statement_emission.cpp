@@ -158,8 +158,8 @@ TEST(StatementEmission, Loops) {
 // iteration, before anything of the body can skip the rest of it, from a
 // counter of the loop's own; an exact index ("iteration.index_type") is the
 // runtime's exact integer of that type in the runtime form.
-int64_t IndexedLoop(EmissionGraph& e, const std::string& value, bool exact) {
-  int64_t id = e.For(value, e.Id("s"), e.Block({e.Node("continue")}));
+int64_t IndexedLoop(EmissionGraph& e, const std::string& value, bool exact, const std::string& sequence = "s") {
+  int64_t id = e.For(value, e.Id(sequence), e.Block({e.Node("continue")}));
   e.Common(id).Attributes["iteration.index_binding"] = json::Value::String("k");
   if (exact) {
     json::Value type = json::Value::Object();

@@ -211,6 +211,12 @@ TEST(GoLowering, AttributesOfLoweredStatements) {
   EXPECT_EQ(brk.Attributes.at("target_label").text(), "outer");
   EXPECT_EQ(body.Statements[1].Name, "_");
   EXPECT_EQ(body.Statements[1].Attributes.at("iteration.index_binding").text(), "native_var_1");
+  // The index is a Go int, which the writers bind as an exact integer.
+  const json::Value& indexType = body.Statements[1].Attributes.at("iteration.index_type");
+  ASSERT_TRUE(indexType.is_object());
+  EXPECT_EQ(indexType.Find("kind")->text(), "integer");
+  EXPECT_EQ(indexType.Find("bits")->integer(), 64);
+  EXPECT_TRUE(indexType.Find("signed")->bool_value());
   const SemanticStatement& typeDecl = body.Statements[2];
   EXPECT_TRUE(goAttributeTrue(typeDecl.Attributes, "go_type_declaration"));
   EXPECT_EQ(typeDecl.Attributes.at("count").integer(), 1);
