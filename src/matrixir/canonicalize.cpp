@@ -37,6 +37,13 @@ struct blockFrame {
   std::vector<Lexeme> postTokens;
   int closes = 0;
   int node = -1;
+  // A block of one statement, written without braces (if (c) x = 1;):
+  // 0 for a block of its own, 1 while its statement is awaited, 2 once it
+  // is complete. A complete one stays open until the next statement, so
+  // that an else there can still join the if it belongs to.
+  int single = 0;
+  // The segment whose header opened the block.
+  int born = 0;
 };
 
 // The first identifier token's text ("" when there is none).
@@ -376,7 +383,20 @@ class canonicalRun {
     tuplePrefix_ = "__matrix_tuple_";
     while (Contains(code, tuplePrefix_)) tuplePrefix_ = "_" + tuplePrefix_;
     if (language_ == LanguageId::Go) goSlices_ = GoSliceNames(lines);
-    for (const sourceLine& line : lines) QM_TRY(Statement(line));
+    for (const sourceLine& line : lines) {
+      ++segment_;
+      if (!line.continues) inlineIndent_ = -1;
+      if (inlineIndent_ >= 0 && indentLanguage()) {
+        // Python's "if c: a = 1; b = 2": what follows the ";" belongs to
+        // the body begun on the header's line.
+        sourceLine inside = line;
+        inside.indent = inlineIndent_;
+        QM_TRY(Statement(inside));
+      } else {
+        QM_TRY(Statement(line));
+      }
+      settleSingles();
+    }
     while (!stack_.empty()) {
       blockFrame frame = stack_.back();
       stack_.pop_back();
@@ -441,6 +461,7 @@ class canonicalRun {
     }
     nodes.push_back(std::move(node));
     nodeTokens.push_back(std::move(tokens));
+    separated_.push_back(semicolon_);
     return static_cast<int>(nodes.size()) - 1;
   }
 
@@ -456,7 +477,55 @@ class canonicalRun {
     events.push_back(CanonicalEvent{std::move(text), 0});
   }
 
+  // R and Julia return a function's last value, as Rust does its last
+  // expression without ";": that expression (in each branch of an if
+  // ending the body) is the function's return. Blocks are walked with a
+  // list, not by recursion.
+  void tailReturns(int function) {
+    const bool rust = language_ == LanguageId::Rust;
+    if (!(language_ == LanguageId::R || language_ == LanguageId::Julia || rust)) return;
+    std::vector<int> blocks{function};
+    while (!blocks.empty()) {
+      const int block = blocks.back();
+      blocks.pop_back();
+      int last = -1;
+      for (int i = static_cast<int>(nodes.size()) - 1; i > block && last < 0; --i) {
+        const CanonicalNode& n = nodes[static_cast<std::size_t>(i)];
+        if (n.Parent == block && n.Branch.empty()) last = i;
+      }
+      if (last < 0) continue;
+      CanonicalNode& tail = nodes[static_cast<std::size_t>(last)];
+      const std::string action = canonicalActionName(tail.Action);
+      if (action == "if") {
+        blocks.push_back(last);
+        for (int i = last + 1; i < static_cast<int>(nodes.size()); ++i) {
+          if (nodes[static_cast<std::size_t>(i)].Parent == last && !nodes[static_cast<std::size_t>(i)].Branch.empty()) {
+            // An else-if is an if of its own: its else hangs from it.
+            blocks.push_back(i);
+            if (nodes[static_cast<std::size_t>(i)].Branch == "else-if") last = i;
+          }
+        }
+        continue;
+      }
+      if (action != "expression" || tail.Text == "break" || tail.Text == "next" || tail.Text.empty()) continue;
+      if (rust && separated_[static_cast<std::size_t>(last)]) continue;
+      std::vector<Lexeme>& tokens = nodeTokens[static_cast<std::size_t>(last)];
+      const int at = tokens.empty() ? 0 : tokens.front().Start;
+      const bool call = language_ == LanguageId::R;
+      std::vector<Lexeme> made{madeLexeme(TokenIdentifier, "return", at)};
+      if (call) made.push_back(madeLexeme(TokenDelimiter, "(", at));
+      for (const Lexeme& x : tokens) {
+        if (!IsDelimiter(x, ";")) made.push_back(x);
+      }
+      if (call) made.push_back(madeLexeme(TokenDelimiter, ")", at));
+      tokens = std::move(made);
+      tail.Action = Basis(ActionDimensions, ActionReturn);
+      setNodeText(last, "return(" + tail.Text + ")");
+    }
+  }
+
   void closeFrame(const blockFrame& frame) {
+    if (frame.function && frame.semantic && !frame.entry) tailReturns(frame.node);
     const int n = frame.closes == 0 ? 1 : frame.closes;
     if (frame.node >= 0 && frame.node < static_cast<int>(nodes.size())) {
       nodes[static_cast<std::size_t>(frame.node)].Close += n;
@@ -485,7 +554,32 @@ class canonicalRun {
 
   void push(const sourceLine& line, blockFrame frame) {
     frame.indent = line.indent;
+    frame.born = segment_;
     stack_.push_back(std::move(frame));
+    ++pushes_;
+  }
+
+  // After a segment: a one-statement block whose statement is now complete
+  // (a statement of its own, or a block or a one-statement block it holds
+  // that is complete) is marked so, outwards.
+  void settleSingles() {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      if (it->single == 2) continue;
+      if (it->single != 1 || it->born == segment_) return;
+      it->single = 2;
+    }
+  }
+
+  // Closes the complete one-statement blocks on top of the stack.
+  void popCompleteSingles() {
+    while (!stack_.empty() && stack_.back().single == 2) popFrame();
+  }
+
+  // Whether `node` is an if or an else-if, which an else may follow.
+  bool branchOwner(int node) const {
+    if (node < 0 || node >= static_cast<int>(nodes.size())) return false;
+    const CanonicalNode& n = nodes[static_cast<std::size_t>(node)];
+    return canonicalActionName(n.Action) == "if" || n.Branch == "else-if";
   }
 
   blockFrame semanticFrame(int node, bool loop = false) {
@@ -655,10 +749,20 @@ class canonicalRun {
   // A "} else" statement whose closing brace line was just written by the
   // branch owner's block: the brace and the branch share one R line, since
   // R reads an else on a line of its own as the start of a new statement.
-  void branch(const sourceLine& line, std::string_view S, int closers, bool elseIf, const std::string& condition) {
+  Error branch(const sourceLine& line, std::string_view S, int closers, bool elseIf, const std::string& condition) {
     closeIndent(line.indent + 1);
     int owner = lastClosedIf_;
-    if (closers == 0 && !stack_.empty()) {
+    if (closers == 0 && !stack_.empty() && stack_.back().single == 2) {
+      // After one-statement blocks: the else belongs to the innermost
+      // complete if (the blocks inside it close first).
+      owner = -1;
+      while (owner < 0 && !stack_.empty() && stack_.back().single == 2) {
+        const int node = stack_.back().node;
+        popFrame();
+        if (branchOwner(node)) owner = node;
+      }
+      if (owner < 0) return untranslated(line, Error::New("the else follows no if"));
+    } else if (closers == 0 && !stack_.empty()) {
       blockFrame frame = stack_.back();
       stack_.pop_back();
       owner = frame.node;
@@ -667,7 +771,7 @@ class canonicalRun {
     }
     if (!elseIf && owner >= 0 && loopFirstNode_.count(owner) > 0) {
       loopElse(line, owner);
-      return;
+      return Error();
     }
     std::string text = elseIf ? "else if (" + E(condition) + ") {" : "else {";
     if (owner >= 0 && lastBraceNode_ == owner && lastBraceLine_ == static_cast<int>(output.size()) - 1 &&
@@ -684,6 +788,7 @@ class canonicalRun {
     }
     push(line, semanticFrame(node));
     lastClosedIf_ = -1;
+    return Error();
   }
 
   // The else block of a loop (Python's for/while ... else, Zig's while ...
@@ -738,6 +843,35 @@ class canonicalRun {
     const std::string operand = single ? std::string(rhs) : "(" + std::string(rhs) + ")";
     update = tokens[0].Text + " <- " + E(tokens[0].Text + " " + op + " " + operand);
     return true;
+  }
+
+  // Zig's "while (c) : (i += 1)": the update runs after every round (and
+  // before each continue), as a counting loop's advance does. `header`
+  // loses it; `advance` gets its tokens and `r` its R text.
+  Error zigContinueExpression(const sourceLine& line, std::vector<Lexeme>& header, std::vector<Lexeme>& advance,
+                              std::string& r) const {
+    const std::size_t close = closingParen(header, 1);
+    if (close + 2 >= header.size() || header[close + 1].Text != ":" || !IsDelimiter(header[close + 2], "(")) {
+      return Error();
+    }
+    const std::size_t end = closingParen(header, close + 2);
+    if (end >= header.size()) return Error();
+    advance.assign(header.begin() + static_cast<std::ptrdiff_t>(close + 3),
+                   header.begin() + static_cast<std::ptrdiff_t>(end));
+    header.erase(header.begin() + static_cast<std::ptrdiff_t>(close + 1),
+                 header.begin() + static_cast<std::ptrdiff_t>(end + 1));
+    const std::string text = joinTokenText(advance, 0, advance.size());
+    if (CompoundUpdate c = compoundLoopUpdate(source_, text);
+        c.ok && advance.size() >= 2 && advance[0].Class == TokenIdentifier && advance[0].Text == c.name) {
+      r = c.name + " <- " + c.name + " " + c.op.substr(0, c.op.size() - 1) + " " +
+          compoundUpdateOperand(source_, c.rhs, profile_);
+      return Error();
+    }
+    if (Assignment a = assignmentExpression(advance, text); a.ok && !a.subscript) {
+      r = a.target + " <- " + E(a.value);
+      return Error();
+    }
+    return untranslated(line, Errorf("the loop's update %q has no counterpart in the canonical text", text));
   }
 
   // The loop frame a break leaves, or nullptr.
@@ -1194,6 +1328,7 @@ class canonicalRun {
   Error Statement(const sourceLine& line) {
     const std::size_t before = nodes.size();
     if (liftDepth_ == 0) lifts_ = 0;
+    semicolon_ = line.semicolon;
     pending_ = Error();
     QM_TRY(statementBody(line));
     if (pending_) return untranslated(line, pending_);
@@ -1223,7 +1358,298 @@ class canonicalRun {
     return Error();
   }
 
+  // Where a compound statement's header ends and the statement written on
+  // its line begins: "if (c) x = 1", "while (c) i++", "for (...) s += i",
+  // "else y = 2", Python's and Nim's "if c: print(x)" and "def f(x): return
+  // x", Julia's "for i in 1:3 println(i) end". `body` is the position of
+  // the first token after the header ([body, end) the statement); `elseAt`
+  // the position of an else on the same line that belongs to this header
+  // (R's, Kotlin's and Zig's "if (c) a else b"); `closes` that a Julia
+  // line ends with the block's "end". Go, Rust and Swift write every body
+  // in braces.
+  struct InlineSplit {
+    bool header = false;
+    std::size_t body = 0;
+    std::size_t end = 0;
+    std::size_t elseAt = std::string::npos;
+    bool closes = false;
+  };
+
+  InlineSplit inlineSplit(const sourceLine& line) const {
+    InlineSplit out;
+    const std::vector<Lexeme>& t = line.tokens;
+    const std::size_t n = t.size();
+    std::size_t p = 0;
+    while (p < n && IsDelimiter(t[p], "}")) ++p;
+    if (p >= n || t[p].Class != TokenIdentifier) return out;
+    const std::string kw = LowerText(t[p].Text);
+    const bool colon = language_ == LanguageId::Python || language_ == LanguageId::Nim;
+    const bool julia = language_ == LanguageId::Julia;
+    const bool parens = language_ == LanguageId::C || language_ == LanguageId::Cpp ||
+                        language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
+                        language_ == LanguageId::Kotlin || language_ == LanguageId::Zig || language_ == LanguageId::R;
+    const bool loopOrIf = kw == "if" || kw == "while" || kw == "for";
+    if (colon) {
+      if (!(loopOrIf || kw == "else" || kw == "elif" || (kw == "def" && language_ == LanguageId::Python))) return out;
+      int depth = 0;
+      for (std::size_t i = p + 1; i < n; ++i) {
+        if (OpensBracket(t[i])) ++depth;
+        if (ClosesBracket(t[i]) && depth > 0) --depth;
+        if (depth == 0 && t[i].Class != TokenString && t[i].Text == ":") {
+          out.header = true;
+          out.body = i + 1;
+          out.end = n;
+          return out;
+        }
+      }
+      return out;
+    }
+    if (julia) {
+      if (!(loopOrIf || kw == "elseif" || kw == "else")) return out;
+      std::size_t h = kw == "else" ? p + 1 : juliaHeaderEnd(t, p + 1);
+      if (h >= n) return out;
+      out.header = true;
+      out.body = h;
+      out.end = n;
+      int open = 0;
+      for (std::size_t i = h; i < n; ++i) {
+        if (t[i].Class != TokenIdentifier) continue;
+        const std::string w = LowerText(t[i].Text);
+        if (w == "if" || w == "for" || w == "while" || w == "function" || w == "begin" || w == "let" || w == "do") {
+          ++open;
+        } else if (w == "end") {
+          if (open == 0) {
+            out.end = i;
+            out.closes = true;
+            break;
+          }
+          --open;
+        } else if ((w == "else" || w == "elseif") && open == 0) {
+          out.end = out.elseAt = i;
+          break;
+        }
+      }
+      return out;
+    }
+    if (!parens) return out;
+    if (language_ == LanguageId::R) {
+      // f <- function(x) x + 1, f <- \(x) x + 1: the body follows the
+      // parameters' ")".
+      std::size_t f = n;
+      auto functionWord = [&](std::size_t i) { return i < n && (t[i].Text == "function" || t[i].Text == "\\"); };
+      if (functionWord(p)) {
+        f = p;
+      } else if (p + 2 < n && (t[p + 1].Text == "<-" || t[p + 1].Text == "=" || t[p + 1].Text == "<<-") &&
+                 functionWord(p + 2)) {
+        f = p + 2;
+      }
+      if (f < n) {
+        std::size_t h = closingParen(t, f + 1);
+        if (h + 1 >= n || IsDelimiter(t[h + 1], "{")) return out;
+        out.header = true;
+        out.body = h + 1;
+        out.end = n;
+        return out;
+      }
+    }
+    std::size_t q = p + 1;
+    if (kw == "else") {
+      if (q < n && t[q].Class == TokenIdentifier && t[q].Text == "if") {
+        ++q;
+      } else {
+        if (q < n && IsDelimiter(t[q], "{")) return out;
+        out.header = true;
+        out.body = out.end = q;
+      }
+    } else if (!(loopOrIf || (kw == "foreach" && language_ == LanguageId::CSharp))) {
+      return out;
+    }
+    if (!out.header) {
+      std::size_t h = closingParen(t, q);
+      if (h >= n) return out;
+      ++h;
+      if (language_ == LanguageId::Zig) {
+        // A continue expression (": (i += 1)") and a capture ("|x|").
+        if (h + 1 < n && t[h].Text == ":" && IsDelimiter(t[h + 1], "(")) {
+          const std::size_t c = closingParen(t, h + 1);
+          if (c >= n) return out;
+          h = c + 1;
+        }
+        if (h < n && t[h].Text == "|") {
+          std::size_t c = h + 1;
+          while (c < n && t[c].Text != "|") ++c;
+          if (c >= n) return out;
+          h = c + 1;
+        }
+      }
+      if (h < n && IsDelimiter(t[h], "{")) return out;
+      out.header = true;
+      out.body = h;
+    }
+    out.end = n;
+    // An else at this level belongs to the innermost if before it that has
+    // none yet.
+    int depth = 0, ifs = 0;
+    for (std::size_t i = out.body; i < n; ++i) {
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && depth > 0) --depth;
+      if (depth != 0 || t[i].Class != TokenIdentifier) continue;
+      if (t[i].Text == "if") ++ifs;
+      if (t[i].Text != "else") continue;
+      if (ifs > 0) {
+        --ifs;
+        continue;
+      }
+      out.end = out.elseAt = i;
+      break;
+    }
+    return out;
+  }
+
+  // The position of the ")" closing the "(" at `open` (t.size() when
+  // there is none or `open` is no "(").
+  static std::size_t closingParen(const std::vector<Lexeme>& t, std::size_t open) {
+    if (open >= t.size() || !IsDelimiter(t[open], "(")) return t.size();
+    int depth = 0;
+    for (std::size_t i = open; i < t.size(); ++i) {
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && --depth == 0) return i;
+    }
+    return t.size();
+  }
+
+  // Julia writes a header's condition or range without brackets: it ends
+  // where two operands meet ("if x > 0 println(x)", "for i in 1:3
+  // println(i)"). t.size() when no operand follows another.
+  static std::size_t juliaHeaderEnd(const std::vector<Lexeme>& t, std::size_t from) {
+    auto word = [](const Lexeme& x) {
+      return x.Class == TokenIdentifier && (x.Text == "in" || x.Text == "isa" || x.Text == "where");
+    };
+    auto operand = [&](const Lexeme& x) {
+      return (x.Class == TokenIdentifier && !word(x)) || x.Class == TokenNumber || x.Class == TokenString;
+    };
+    int depth = 0;
+    for (std::size_t i = from; i < t.size(); ++i) {
+      if (i > from && depth == 0 && operand(t[i]) &&
+          (operand(t[i - 1]) || IsDelimiter(t[i - 1], ")") || IsDelimiter(t[i - 1], "]"))) {
+        return i;
+      }
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && depth > 0) --depth;
+    }
+    return t.size();
+  }
+
+  // Julia's one-line function "twice(v) = v * 2" (also with a result type,
+  // "twice(v)::Int = v * 2"): the header "function twice(v)" and the
+  // statement "return v * 2"; empty lines when `line` is no such function.
+  std::pair<sourceLine, sourceLine> juliaShortFunction(const sourceLine& line) const {
+    const std::vector<Lexeme>& t = line.tokens;
+    const std::size_t n = t.size();
+    if (n < 5 || t[0].Class != TokenIdentifier || !IsDelimiter(t[1], "(")) return {};
+    const std::size_t close = closingParen(t, 1);
+    std::size_t eq = close + 1;
+    if (eq < n && t[eq].Text == "::") {
+      eq += 2;
+      while (eq + 1 < n && t[eq].Text == ".") eq += 2;
+    }
+    if (eq + 1 >= n || t[eq].Class != TokenOperator || t[eq].Text != "=") return {};
+    auto made = [&](const std::string& text) {
+      sourceLine out;
+      out.text = out.trim = text;
+      out.tokens = significant(Tokenize(source_, text));
+      out.indent = line.indent;
+      out.start = line.start;
+      return out;
+    };
+    sourceLine head = made("function " + joinTokenText(t, 0, close + 1));
+    sourceLine body = made("return " + joinTokenText(t, eq + 1, n));
+    body.indent = line.indent + 1;
+    return {head, body};
+  }
+
+  // The tokens [from, to) of `line` as a statement of their own, one level
+  // inside it.
+  sourceLine partLine(const sourceLine& line, std::size_t from, std::size_t to) const {
+    sourceLine out;
+    out.tokens.assign(line.tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                      line.tokens.begin() + static_cast<std::ptrdiff_t>(to));
+    out.text = out.trim = joinTokenText(out.tokens, 0, out.tokens.size());
+    out.indent = line.indent + 1;
+    out.start = line.start;
+    return out;
+  }
+
+  // A compound statement's header and the statement written on its line
+  // (see inlineSplit): the header opens its block, the statement runs in
+  // it, and the block closes after it (by indentation in Python and Nim,
+  // by the line's "end" in Julia, at the next statement but an else
+  // elsewhere). A header alone on its line, with no "{", takes the next
+  // statement as its body; one that ends at ";" has an empty body.
   Error statementBody(const sourceLine& line) {
+    if (language_ == LanguageId::Julia) {
+      if (auto [head, body] = juliaShortFunction(line); !head.tokens.empty()) {
+        const int pushed = pushes_;
+        const std::size_t depth = stack_.size();
+        QM_TRY(plainStatement(head));
+        if (pending_) return Error();
+        if (pushes_ == pushed || stack_.size() != depth + 1) {
+          return untranslated(line, Error::New("the function's body has no block to run in"));
+        }
+        QM_TRY(Statement(body));
+        while (stack_.size() > depth) popFrame();
+        return Error();
+      }
+    }
+    const InlineSplit split = inlineSplit(line);
+    if (!split.header) return plainStatement(line);
+    const bool braced = !indentLanguage() && language_ != LanguageId::Julia;
+    const int pushed = pushes_;
+    sourceLine head = line;
+    if (split.body < line.tokens.size()) head = partLine(line, 0, split.body);
+    head.indent = line.indent;
+    QM_TRY(plainStatement(head));
+    if (pending_) return Error();
+    if (pushes_ == pushed || stack_.empty()) {
+      if (split.body == split.end && split.elseAt == std::string::npos) return Error();
+      return untranslated(line, Error::New("the statement after the header has no block to run in"));
+    }
+    const std::size_t at = stack_.size() - 1;
+    if (split.body == split.end && split.elseAt == std::string::npos && !split.closes) {
+      if (braced) {
+        stack_[at].single = line.semicolon ? 2 : 1;
+        stack_[at].born = segment_;
+      }
+      return Error();
+    }
+    if (inlineDepth_ >= kMaxInlineDepth) {
+      return untranslated(line, Errorf("statements on the line of their header are nested deeper than %d levels",
+                                       static_cast<int64_t>(kMaxInlineDepth)));
+    }
+    ++inlineDepth_;
+    Error failed;
+    if (split.body < split.end) failed = Statement(partLine(line, split.body, split.end));
+    if (!failed) {
+      if (indentLanguage()) inlineIndent_ = line.indent + 1;
+      if (split.closes) {
+        while (stack_.size() > at) popFrame();
+      } else if (braced) {
+        bool complete = true;
+        for (std::size_t i = at + 1; i < stack_.size(); ++i) complete = complete && stack_[i].single == 2;
+        stack_[at].single = complete ? 2 : 1;
+        stack_[at].born = segment_;
+      }
+      if (split.elseAt != std::string::npos) {
+        sourceLine rest = partLine(line, split.elseAt, line.tokens.size());
+        rest.indent = line.indent;
+        failed = Statement(rest);
+      }
+    }
+    --inlineDepth_;
+    return failed;
+  }
+
+  Error plainStatement(const sourceLine& line) {
     lastClosedIf_ = -1;
     std::string S(Trim(line.trim));
     if (S.empty()) return Error();
@@ -1245,6 +1671,7 @@ class canonicalRun {
       ++closers;
       S.clear();
     }
+    if (!(branchContinuation && closers == 0)) popCompleteSingles();
     for (int i = 0; i < closers && !stack_.empty(); ++i) popFrame();
     if (entryReturn_) {
       bool inEntry = false;
@@ -1265,6 +1692,11 @@ class canonicalRun {
     const std::string L = LowerText(S);
     const int start = line.start;
 
+    if (firstLower == "do" && (language_ == LanguageId::C || language_ == LanguageId::Cpp ||
+                               language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
+                               language_ == LanguageId::Kotlin)) {
+      return untranslated(line, Error::New("a do-while loop has no counterpart in the canonical text"));
+    }
     // a: module scaffolding
     if (isModuleScaffold(tokens, S)) {
       appendAction(ActionModule, "", start, AnalysedTokens(tokens));
@@ -1280,8 +1712,7 @@ class canonicalRun {
     std::string condition;
     if (branchContinuation) {
       bool elseIf = elseIfCondition(tokens, S, condition);
-      branch(line, S, closers, elseIf, condition);
-      return Error();
+      return branch(line, S, closers, elseIf, condition);
     }
     // e: function headers
     if (!(language_ == LanguageId::Python && Contains(S, "lambda")) && firstLower != "foreach" &&
@@ -1316,10 +1747,18 @@ class canonicalRun {
     }
     // g: while, repeat (an empty condition loops for ever)
     if (firstLower == "while" || firstLower == "repeat") {
-      int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, first))) + ") {", start,
-                              AnalysedTokens(tokens));
+      std::vector<Lexeme> header = AnalysedTokens(tokens);
+      std::vector<Lexeme> advance;
+      std::string advanceR;
+      if (language_ == LanguageId::Zig) QM_TRY(zigContinueExpression(line, header, advance, advanceR));
+      const std::string headerText = advance.empty() ? S : joinTokenText(header, 0, header.size());
+      int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(headerText, first))) + ") {",
+                              start, header);
       loopFirstNode_[node] = node;
-      push(line, semanticFrame(node, true));
+      blockFrame frame = semanticFrame(node, true);
+      frame.post = advanceR;
+      frame.postTokens = advance;
+      push(line, frame);
       return Error();
     }
     // h: for, foreach
@@ -1458,6 +1897,17 @@ class canonicalRun {
   static constexpr int kMaxLifts = 64;
   int lifts_ = 0;
   int liftDepth_ = 0;
+  // Segments read so far, blocks pushed so far, and the indentation of the
+  // body a Python or Nim header began on its own line (-1 for none).
+  int segment_ = 0;
+  int pushes_ = 0;
+  // Whether the statement being read, and that of each node, ended at ";".
+  bool semicolon_ = false;
+  std::vector<bool> separated_;
+  int inlineIndent_ = -1;
+  // Statements written on their header's line inside another such.
+  static constexpr int kMaxInlineDepth = 16;
+  int inlineDepth_ = 0;
 };
 
 Matrix TokenRoleMatrix(const std::vector<Lexeme>& lexemes) {

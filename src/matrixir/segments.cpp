@@ -1,5 +1,6 @@
 #include "matrixir/segments.h"
 
+#include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/text.h"
 #include "support/unicode.h"
@@ -45,6 +46,8 @@ class Segmenter {
     }
     block_open_.assign(n, 0);
     block_close_.assign(n, 0);
+    const auto language = LanguageNamed(source);
+    braces_ = !(language == LanguageId::Python || language == LanguageId::Nim || language == LanguageId::Julia);
   }
 
   std::vector<sourceLine> Run() {
@@ -53,6 +56,7 @@ class Segmenter {
       if (t.Class == TokenComment) continue;
       if (t.Class == TokenNewline) {
         if (depth_ == 0) {
+          newline_ = true;
           if (ConditionalContinuation(i) || FunctionHeaderContinuation(i)) {
             b_.push_back(' ');
           } else {
@@ -63,11 +67,14 @@ class Segmenter {
         }
         continue;
       }
-      if (depth_ == 0 && IsDelim(t, ";") && !startsKeyword(current_, "for")) {
-        Flush();
+      if (depth_ == 0 && IsDelim(t, ";") && !BracketlessFor()) {
+        Flush(true);
         continue;
       }
-      if (depth_ == 0 && IsDelim(t, "{")) MarkBlock(i);
+      if (depth_ == 0 && IsDelim(t, "{")) {
+        if (current_.empty()) ReopenHeader(i);
+        MarkBlock(i);
+      }
       if (block_close_[i]) {
         Flush();
         AppendToken(t);
@@ -91,14 +98,39 @@ class Segmenter {
   }
 
  private:
-  void MarkBlock(std::size_t i) {
-    std::string header = std::string(Trim(b_)) + " {";
-    std::vector<Lexeme> header_tokens = current_;
+  // A for header whose clauses are not in brackets (Go's "for i := 0; i <
+  // n; i++ {"): its ";" separate clauses, not statements.
+  bool BracketlessFor() const {
+    return startsKeyword(current_, "for") && !(current_.size() > 1 && IsDelim(current_[1], "("));
+  }
+
+  // Whether `header` followed by the "{" at `i` opens a block.
+  bool OpensBlock(const std::vector<Lexeme>& header, std::string_view text, std::size_t i) const {
+    const std::string line = std::string(Trim(text)) + " {";
+    std::vector<Lexeme> header_tokens = header;
     header_tokens.push_back(tokens_[i]);
-    bool opens = isFunctionHeader(header_tokens, header) || isObjectWrapper(header_tokens, header) ||
-                 isClassHeader(header_tokens, header);
-    for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(current_, k);
-    if (!opens) return;
+    bool opens = isFunctionHeader(header_tokens, line) || isObjectWrapper(header_tokens, line) ||
+                 isClassHeader(header_tokens, line);
+    for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(header, k);
+    return opens;
+  }
+
+  // A "{" opening a line of its own after a block header that ended at the
+  // line end (if (c) / {): the header is taken back and ends with it.
+  void ReopenHeader(std::size_t i) {
+    if (!braces_ || out_.empty() || last_semicolon_ || last_tokens_.empty()) return;
+    if (!OpensBlock(last_tokens_, out_.back().text, i)) return;
+    b_ = out_.back().text;
+    start_ = out_.back().start;
+    indent_ = out_.back().indent;
+    continues_ = out_.back().continues;
+    current_ = last_tokens_;
+    previous_end_ = current_.back().End;
+    out_.pop_back();
+  }
+
+  void MarkBlock(std::size_t i) {
+    if (!OpensBlock(current_, b_, i)) return;
     block_open_[i] = 1;
     for (const auto& [col, value] : structure_.Pairs.RowCells(static_cast<int64_t>(i))) {
       if (col > static_cast<int64_t>(i) && value != 0 && col < static_cast<int64_t>(block_close_.size())) {
@@ -124,6 +156,8 @@ class Segmenter {
 
   void AppendToken(const Lexeme& t) {
     if (b_.empty()) {
+      continues_ = !newline_ && !out_.empty();
+      newline_ = false;
       start_ = t.Start;
       std::size_t at = Seek(t.Start);
       std::size_t line = static_cast<std::size_t>(last_lf_ + 1);
@@ -136,7 +170,7 @@ class Segmenter {
     current_.push_back(t);
   }
 
-  void Flush() {
+  void Flush(bool semicolon = false) {
     std::string_view text = Trim(b_);
     if (!text.empty()) {
       sourceLine line;
@@ -145,7 +179,11 @@ class Segmenter {
       line.indent = indent_;
       line.start = start_;
       line.tokens = significant(Tokenize(source_, line.text));
+      line.semicolon = semicolon;
+      line.continues = continues_;
       out_.push_back(std::move(line));
+      last_tokens_ = current_;
+      last_semicolon_ = semicolon;
     }
     b_.clear();
     current_.clear();
@@ -204,6 +242,14 @@ class Segmenter {
   int previous_end_ = 0;
   int depth_ = 0;
   std::vector<sourceLine> out_;
+  // Blocks open with "{" (not by indentation or a closing "end").
+  bool braces_ = true;
+  // A line end was passed since the current segment's first token.
+  bool newline_ = false;
+  bool continues_ = false;
+  // The tokens of the last segment written, and whether it ended at ";".
+  std::vector<Lexeme> last_tokens_;
+  bool last_semicolon_ = false;
 
   std::size_t byte_ = 0;
   int rune_ = 0;

@@ -25,6 +25,10 @@ struct sourceLine {
   int start = 0;
   // The segment text tokenized again, without newlines and comments.
   std::vector<Lexeme> tokens;
+  // The segment ended at a statement separator ";" (not at a line end).
+  bool semicolon = false;
+  // The segment starts on the source line the previous one ended on.
+  bool continues = false;
 };
 
 // `tokens` and `structure` are the lexemes of `code` (as BuildLexicalGraph

@@ -2701,5 +2701,640 @@ call(callee:print argument:"open"))~"},
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+// A statement written on the line of its if, else, while or for header
+// (or of a Python def) runs in that block and nowhere else: the header's
+// block holds it, an else on the same line or the next belongs to the if
+// before it, and the statements after it run after the block.
+TEST(CanonFidelity, StatementsOnTheHeaderLineStayInTheirBlock) {
+  const Kept kept[] = {
+      {"r",
+       R"~(c <- TRUE
+if (c) print("a") else print("b")
+print("after")
+)~",
+       R"~(c <- TRUE
+if (c) {
+print("a")
+} else {
+print("b")
+}
+print("after")
+)~",
+       R"~(assign(target:c value:TRUE)
+if(condition:c)
+  call(callee:print argument:"a")
+  else
+    call(callee:print argument:"b")
+call(callee:print argument:"after"))~"},
+      {"c",
+       R"~(#include <stdio.h>
+int main(void) {
+    int c = 1, y = 0, s = 0;
+    if (c) y = 1; else y = 2;
+    for (int i = 0; i < 4; i++) s += i;
+    while (s > 3) s--;
+    printf("%d %d\n", y, s);
+    return 0;
+}
+)~",
+       R"~(c <- 1
+y <- 0
+s <- 0
+if (c) {
+y <- 1
+} else {
+y <- 2
+}
+i <- 0
+while (i < 4) {
+s <- s + i
+i <- i + 1
+}
+while (s > 3) {
+s <- s - 1
+}
+print(paste0(y, " ", s))
+)~",
+       R"~(module()
+unknown()
+assign(target:c value:1)
+assign(target:y value:0)
+assign(target:s value:0)
+if(condition:c)
+  assign(target:y value:1)
+  else
+    assign(target:y value:2)
+assign(target:i value:0)
+while(condition:(< i 4))
+  assign[update_operator=+=](target:s value:(+ s i))
+while(condition:(> s 3))
+  assign[update_operator=--](target:s value:(- s 1))
+call(callee:print argument:call(callee:paste0 argument:y argument:" " argument:s))
+  assign(target:i value:(+ i 1)))~"},
+      {"cpp",
+       R"~(#include <iostream>
+int main() {
+    int n = 5, odd = 0;
+    for (int i = 0; i < n; i++) if (i % 2 == 1) odd++;
+    std::cout << odd << std::endl;
+    return 0;
+}
+)~",
+       R"~(n <- 5
+odd <- 0
+i <- 0
+while (i < n) {
+if ((i - trunc(i / 2) * 2) == 1) {
+odd <- odd + 1
+}
+i <- i + 1
+}
+print(odd)
+)~",
+       R"~(module()
+unknown()
+assign(target:n value:5)
+assign(target:odd value:0)
+assign(target:i value:0)
+while(condition:(< i n))
+  if(condition:(== (%{numeric.rem.trunc} i 2) 1))
+    assign[update_operator=++](target:odd value:(+ odd 1))
+call(callee:print argument:odd)
+  assign(target:i value:(+ i 1)))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int t = 3;
+        if (t > 2) System.out.println("big"); else if (t > 1) System.out.println("mid"); else System.out.println("small");
+        System.out.println(t);
+    }
+}
+)~",
+       R"~(t <- 3
+if (t > 2) {
+print("big")
+} else if (t > 1) {
+print("mid")
+} else {
+print("small")
+}
+print(t)
+)~",
+       R"~(unknown()
+unknown()
+assign(target:t value:3)
+if(condition:(> t 2))
+  call(callee:print argument:"big")
+  if(condition:(> t 1))
+    call(callee:print argument:"mid")
+    else
+      call(callee:print argument:"small")
+call(callee:print argument:t))~"},
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        int[] xs = {1, 2, 3};
+        int s = 0;
+        foreach (var x in xs) s += x;
+        if (s > 5) Console.WriteLine("big"); else Console.WriteLine("small");
+    }
+}
+)~",
+       R"~(xs <- c(1, 2, 3)
+s <- 0
+for (x in xs) {
+s <- s + x
+}
+if (s > 5) {
+print("big")
+} else {
+print("small")
+}
+)~",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate(element:1 element:2 element:3))
+assign(target:s value:0)
+iteration(binding:x iterable:xs)
+  assign[update_operator=+=](target:s value:(+ s x))
+if(condition:(> s 5))
+  call(callee:print argument:"big")
+  else
+    call(callee:print argument:"small"))~"},
+      {"kotlin",
+       R"~(fun main() {
+    var y = 0
+    for (i in 0..3) y += i
+    if (y > 5) println("big") else println("small")
+    while (y > 5) y--
+    println(y)
+}
+)~",
+       R"~(y <- 0
+`__matrix_range_31_next` <- 0
+`__matrix_range_31_end` <- 3
+while (`__matrix_range_31_next` <= `__matrix_range_31_end`) {
+i <- `__matrix_range_31_next`
+y <- y + i
+`__matrix_range_31_next` <- `__matrix_range_31_next` + 1
+}
+if (y > 5) {
+print("big")
+} else {
+print("small")
+}
+while (y > 5) {
+y <- y - 1
+}
+print(y)
+)~",
+       R"~(unknown()
+assign(target:y value:0)
+assign(target:__matrix_range_31_next value:0)
+assign(target:__matrix_range_31_end value:3)
+while(condition:(<= __matrix_range_31_next __matrix_range_31_end))
+  assign(target:i value:__matrix_range_31_next)
+  assign[update_operator=+=](target:y value:(+ y i))
+if(condition:(> y 5))
+  call(callee:print argument:"big")
+  else
+    call(callee:print argument:"small")
+while(condition:(> y 5))
+  assign[update_operator=--](target:y value:(- y 1))
+call(callee:print argument:y)
+  assign(target:__matrix_range_31_next value:(+ __matrix_range_31_next 1)))~"},
+      {"zig",
+       R"~(const std = @import("std");
+pub fn main() void {
+    var y: i32 = 0;
+    if (y > 2) y = 1 else y = 2;
+    std.debug.print("{}\n", .{y});
+}
+)~",
+       R"~(y <- 0
+if (y > 2) {
+y <- 1
+} else {
+y <- 2
+}
+print(y)
+)~",
+       R"~(module()
+unknown()
+assign(target:y value:0)
+if(condition:(> y 2))
+  assign(target:y value:1)
+  else
+    assign(target:y value:2)
+call(callee:print argument:y))~"},
+      {"python",
+       R"~(c = True
+if c: print("x")
+else: print("y")
+for i in range(2): print(i)
+while c: c = False
+print("after")
+)~",
+       R"~(c <- TRUE
+if (c) {
+print("x")
+} else {
+print("y")
+}
+`__matrix_range_43_next` <- 0
+`__matrix_range_43_end` <- 1
+while (`__matrix_range_43_next` <= `__matrix_range_43_end`) {
+i <- `__matrix_range_43_next`
+print(i)
+`__matrix_range_43_next` <- `__matrix_range_43_next` + 1
+}
+while (c) {
+c <- FALSE
+}
+print("after")
+)~",
+       R"~(assign(target:c value:TRUE)
+if(condition:c)
+  call(callee:print argument:"x")
+  else
+    call(callee:print argument:"y")
+assign(target:__matrix_range_43_next value:0)
+assign(target:__matrix_range_43_end value:1)
+while(condition:(<= __matrix_range_43_next __matrix_range_43_end))
+  assign(target:i value:__matrix_range_43_next)
+  call(callee:print argument:i)
+while(condition:c)
+  assign(target:c value:FALSE)
+call(callee:print argument:"after")
+  assign(target:__matrix_range_43_next value:(+ __matrix_range_43_next 1)))~"},
+      {"python",
+       R"~(def twice(v): return v * 2
+c = True
+if c: a = 1; b = 2
+print(twice(b))
+)~",
+       R"~(twice <- function(v) {
+return(v * 2)
+}
+c <- TRUE
+if (c) {
+a <- 1
+b <- 2
+}
+print(twice(b))
+)~",
+       R"~(closure[name=twice](parameter:v)
+  return(value:(* v 2))
+assign(target:c value:TRUE)
+if(condition:c)
+  assign(target:a value:1)
+  assign(target:b value:2)
+call(callee:print argument:call(callee:twice argument:b)))~"},
+      {"nim",
+       R"~(var c = true
+if c: echo "x"
+for i in 0..1: echo i
+echo "after"
+)~",
+       R"~(c <- TRUE
+if (c) {
+print("x")
+}
+`__matrix_range_28_next` <- 0
+`__matrix_range_28_end` <- 1
+while (`__matrix_range_28_next` <= `__matrix_range_28_end`) {
+i <- `__matrix_range_28_next`
+print(i)
+`__matrix_range_28_next` <- `__matrix_range_28_next` + 1
+}
+print("after")
+)~",
+       R"~(assign(target:c value:TRUE)
+if(condition:c)
+  call(callee:print argument:"x")
+assign(target:__matrix_range_28_next value:0)
+assign(target:__matrix_range_28_end value:1)
+while(condition:(<= __matrix_range_28_next __matrix_range_28_end))
+  assign(target:i value:__matrix_range_28_next)
+  call(callee:print argument:i)
+call(callee:print argument:"after")
+  assign(target:__matrix_range_28_next value:(+ __matrix_range_28_next 1)))~"},
+      {"julia",
+       R"~(c = true
+for i in 1:2 println(i) end
+if c println("y") else println("n") end
+println("after")
+)~",
+       R"~(c <- TRUE
+`__matrix_range_9_next` <- 1
+`__matrix_range_9_end` <- 2
+while (`__matrix_range_9_next` <= `__matrix_range_9_end`) {
+i <- `__matrix_range_9_next`
+print(i)
+`__matrix_range_9_next` <- `__matrix_range_9_next` + 1
+}
+if (c) {
+print("y")
+} else {
+print("n")
+}
+print("after")
+)~",
+       R"~(assign(target:c value:TRUE)
+assign(target:__matrix_range_9_next value:1)
+assign(target:__matrix_range_9_end value:2)
+while(condition:(<= __matrix_range_9_next __matrix_range_9_end))
+  assign(target:i value:__matrix_range_9_next)
+  call(callee:print argument:i)
+if(condition:c)
+  call(callee:print argument:"y")
+  else
+    call(callee:print argument:"n")
+call(callee:print argument:"after")
+  assign(target:__matrix_range_9_next value:(+ __matrix_range_9_next 1)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+// A header without "{" whose statement is on the next line takes exactly
+// that statement (itself an if with an else, a loop, a block in braces)
+// as its body; one that ends at ";" has an empty body; a "{" on the line
+// after its header opens the header's block.
+TEST(CanonFidelity, OneStatementBodiesOnTheNextLine) {
+  const Kept kept[] = {
+      {"c",
+       R"~(#include <stdio.h>
+int main(void)
+{
+    int a = 1, b = 7, y = 0, i;
+    if (a > 0)
+        if (b > 5) y = 1;
+        else y = 2;
+    else
+        y = 3;
+    for (i = 0; i < 3; i++);
+    while (y < 10)
+    {
+        y += i;
+    }
+    printf("%d\n", y);
+    return 0;
+}
+)~",
+       R"~(a <- 1
+b <- 7
+y <- 0
+if (a > 0) {
+if (b > 5) {
+y <- 1
+} else {
+y <- 2
+}
+} else {
+y <- 3
+}
+i <- 0
+while (i < 3) {
+i <- i + 1
+}
+while (y < 10) {
+y <- y + i
+}
+print(y)
+)~",
+       R"~(module()
+unknown()
+assign(target:a value:1)
+assign(target:b value:7)
+assign(target:y value:0)
+if(condition:(> a 0))
+  if(condition:(> b 5))
+    assign(target:y value:1)
+    else
+      assign(target:y value:2)
+  else
+    assign(target:y value:3)
+assign(target:i value:0)
+while(condition:(< i 3))
+while(condition:(< y 10))
+  assign[update_operator=+=](target:y value:(+ y i))
+call(callee:print argument:y)
+  assign(target:i value:(+ i 1)))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int s = 0;
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 2; j++)
+                s += j;
+        if (s > 2)
+            System.out.println(s);
+        System.out.println("end");
+    }
+}
+)~",
+       R"~(s <- 0
+i <- 0
+while (i < 3) {
+j <- 0
+while (j < 2) {
+s <- s + j
+j <- j + 1
+}
+i <- i + 1
+}
+if (s > 2) {
+print(s)
+}
+print("end")
+)~",
+       R"~(unknown()
+unknown()
+assign(target:s value:0)
+assign(target:i value:0)
+while(condition:(< i 3))
+  assign(target:j value:0)
+  while(condition:(< j 2))
+    assign[update_operator=+=](target:s value:(+ s j))
+if(condition:(> s 2))
+  call(callee:print argument:s)
+call(callee:print argument:"end")
+  assign(target:i value:(+ i 1))
+    assign(target:j value:(+ j 1)))~"},
+      {"r",
+       R"~(f <- function(x)
+{
+  if (x > 1)
+    x <- x - 1
+  x
+}
+)~",
+       R"~(f <- function(x) {
+if (x > 1) {
+x <- x - 1
+}
+return(x)
+}
+)~",
+       R"~(assign(target:f value:closure[name=f](parameter:x))
+  if(condition:(> x 1))
+    assign(target:x value:(- x 1))
+  return(value:x))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  std::string deep = "int main() {\n    int x = 1;\n    ";
+  for (int i = 0; i < 16; ++i) deep += "if (x) ";
+  auto sixteen = Canonicalize("c", deep + "x = 2;\n    return 0;\n}\n");
+  ASSERT_TRUE(sixteen.ok()) << sixteen.error().Text();
+  EXPECT_NE(sixteen.value().R.find("if (x) {\nx <- 2\n}"), std::string::npos);
+  const std::string seventeen = deep + "if (x) x = 2;\n    return 0;\n}\n";
+  const Refused refused[] = {
+      {"c", seventeen.c_str(),
+       "statement at line 3 left untranslated: \"if (x) x = 2\": statements on the line of their header are nested "
+       "deeper than 16 levels"},
+      {"r", "x <- 1\nwhile (x < 3) x <- x + 1 else x <- 0\n",
+       "statement at line 2 left untranslated: \"else\": the else follows no if"},
+      {"c", "int main(void) {\n    int i = 0;\n    do {\n        i++;\n    } while (i < 3);\n    return 0;\n}\n",
+       "statement at line 3 left untranslated: \"do {  i++;  } while (i < 3)\": a do-while loop has no counterpart "
+       "in the canonical text"},
+      {"kotlin", "fun main() {\n    var i = 0\n    do {\n        i++\n    } while (i < 3)\n    println(i)\n}\n",
+       "statement at line 3 left untranslated: \"do {  i++  } while (i < 3)\": a do-while loop has no counterpart "
+       "in the canonical text"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// R and Julia return a function's last value, Rust its last expression
+// without ";": the value is the function's return, in every branch of an
+// if that ends the body; a body written on the header's line (R's
+// "function(x) x + 1", Julia's "twice(v) = v * 2") is the function's.
+// Zig's "while (c) : (i += 1)" runs its update after every round and
+// before each continue.
+TEST(CanonFidelity, FunctionValuesAndLoopUpdatesAreKept) {
+  const Kept kept[] = {
+      {"r",
+       R"~(f <- function(x) x + 1
+g <- function(x) {
+  if (x > 0) "pos" else if (x < 0) "neg" else "zero"
+}
+print(f(2))
+print(g(-1))
+)~",
+       R"~(f <- function(x) {
+return(x + 1)
+}
+g <- function(x) {
+if (x > 0) {
+return("pos")
+} else if (x < 0) {
+return("neg")
+} else {
+return("zero")
+}
+}
+print(f(2))
+print(g(-1))
+)~",
+       R"~(assign(target:f value:closure[name=f](parameter:x))
+  return(value:(+ x 1))
+assign(target:g value:closure[name=g](parameter:x))
+  if(condition:(> x 0))
+    return(value:"pos")
+    if(condition:(< x 0))
+      return(value:"neg")
+      else
+        return(value:"zero")
+call(callee:print argument:call(callee:f argument:2))
+call(callee:print argument:call(callee:g argument:unary[operator=-](operand:1))))~"},
+      {"julia",
+       R"~(twice(v) = v * 2
+sq(x::Int)::Int = x * x
+function h(x)
+    x + 1
+end
+println(twice(sq(3)))
+)~",
+       R"~(twice <- function(v) {
+return(v * 2)
+}
+sq <- function(x) {
+return(x * x)
+}
+h <- function(x) {
+return(x + 1)
+}
+print(twice(sq(3)))
+)~",
+       R"~(closure[name=twice](parameter:v)
+  return(value:(* v 2))
+closure[name=sq](parameter:x)
+  return(value:(* x x))
+closure[name=h](parameter:x)
+  return(value:(+ x 1))
+call(callee:print argument:call(callee:twice argument:call(callee:sq argument:3))))~"},
+      {"rust",
+       R"~(fn add(a: i32, b: i32) -> i32 {
+    let s = a + b;
+    s
+}
+fn main() {
+    println!("{}", add(1, 2));
+}
+)~",
+       R"~(add <- function(a, b) {
+s <- a + b
+return(s)
+}
+print(add(1, 2))
+)~",
+       R"~(closure[name=add](parameter:a parameter:b)
+  assign(target:s value:(+ a b))
+  return(value:s)
+unknown()
+call(callee:print argument:call(callee:add argument:1 argument:2)))~"},
+      {"zig",
+       R"~(const std = @import("std");
+pub fn main() void {
+    var s: i32 = 0;
+    var i: i32 = 0;
+    while (i < 5) : (i += 1) {
+        if (i == 2) continue;
+        s += i;
+    }
+    std.debug.print("{}\n", .{s});
+}
+)~",
+       R"~(s <- 0
+i <- 0
+while (i < 5) {
+if (i == 2) {
+i <- i + 1
+next
+}
+s <- s + i
+i <- i + 1
+}
+print(s)
+)~",
+       R"~(module()
+unknown()
+assign(target:s value:0)
+assign(target:i value:0)
+while(condition:(< i 5))
+  if(condition:(== i 2))
+    assign[update_operator=+=](target:i value:(+ i 1))
+    continue()
+  assign[update_operator=+=](target:s value:(+ s i))
+call(callee:print argument:s)
+  assign[update_operator=+=](target:i value:(+ i 1)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  ExpectRefused({"zig",
+                 "const std = @import(\"std\");\npub fn main() void {\n    var i: i32 = 0;\n    while (i < 5) : "
+                 "(step(i)) {\n        i += 2;\n    }\n}\n",
+                 "statement at line 4 left untranslated: \"while (i < 5) : (step(i)) {\": the loop's update "
+                 "\"step(i)\" has no counterpart in the canonical text"});
+}
+
 }  // namespace
 }  // namespace qm::matrixir

@@ -52,6 +52,17 @@ TEST(StatementSegments, Cases) {
       {"c", ";;", {}},
       {"c", "if (x) {\n}\nelsewhere = 1", {"if (x) {", "", "} elsewhere = 1"}},
       {"r", "", {}},
+      // A C-style for header ends at its ")": the ";" after its statement
+      // ends that statement.
+      {"c", "for (i = 0; i < 3; i++) s += i; t = s;", {"for (i = 0; i < 3; i++) s += i", "t = s"}},
+      {"kotlin", "for (i in 0..3) s += i; t = s", {"for (i in 0..3) s += i", "t = s"}},
+      // A "{" opening the line after a block header belongs to the header.
+      {"c", "int main(void)\n{\n  if (x)\n  {\n    y = 1;\n  }\n  else\n  {\n    y = 2;\n  }\n}",
+       {"int main(void) {", "if (x) {", "y = 1", "", "} else {", "y = 2", "}", "}"}},
+      {"r", "f <- function(x)\n{\n  x\n}", {"f <- function(x) {", "x", "}"}},
+      // ... but not after a statement, nor after a header that ended at ";".
+      {"c", "x = 1;\n{ y = 2; }", {"x = 1", "{ y = 2; }"}},
+      {"c", "while (x--);\n{ y = 2; }", {"while (x--)", "{ y = 2; }"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Trims(Segments(c.source, c.code)), c.trims) << c.code;
@@ -84,6 +95,19 @@ TEST(StatementSegments, IndentStartAndTokens) {
   EXPECT_EQ(lines[3].start, 22);
   ASSERT_EQ(lines[3].tokens.size(), 3u);
   EXPECT_EQ(lines[3].tokens[1].Start, 2);
+}
+
+// Whether a segment ended at ";" and whether it begins on the line the one
+// before it ended on.
+TEST(StatementSegments, SeparatorAndSameLineMarks) {
+  auto lines = Segments("python", "if c: a = 1; b = 2\nd = 3;\n");
+  ASSERT_EQ(Texts(lines), (std::vector<std::string>{"if c: a = 1", "b = 2", "d = 3"}));
+  EXPECT_TRUE(lines[0].semicolon);
+  EXPECT_FALSE(lines[0].continues);
+  EXPECT_FALSE(lines[1].semicolon);
+  EXPECT_TRUE(lines[1].continues);
+  EXPECT_TRUE(lines[2].semicolon);
+  EXPECT_FALSE(lines[2].continues);
 }
 
 TEST(StatementSegments, IndentAfterLineFeedInsideAComment) {
