@@ -1445,7 +1445,7 @@ class canonicalRun {
       }
       if (f < n) {
         std::size_t h = closingParen(t, f + 1);
-        if (h + 1 >= n || IsDelimiter(t[h + 1], "{")) return out;
+        if (h >= n || (h + 1 < n && IsDelimiter(t[h + 1], "{"))) return out;
         out.header = true;
         out.body = h + 1;
         out.end = n;
@@ -1540,20 +1540,57 @@ class canonicalRun {
     return t.size();
   }
 
-  // Julia's one-line function "twice(v) = v * 2" (also with a result type,
-  // "twice(v)::Int = v * 2"): the header "function twice(v)" and the
-  // statement "return v * 2"; empty lines when `line` is no such function.
-  std::pair<sourceLine, sourceLine> juliaShortFunction(const sourceLine& line) const {
+  // A function whose body is one expression: Julia's "twice(v) = v * 2"
+  // (also "twice(v)::Int = v * 2"), Kotlin's "fun twice(v: Int) = v * 2",
+  // C#'s "static int Twice(int v) => v * 2;". The function's header (for
+  // Julia "function twice(v)") and the statement returning the value;
+  // empty lines when `line` is no such function.
+  std::pair<sourceLine, sourceLine> expressionFunction(const sourceLine& line) const {
     const std::vector<Lexeme>& t = line.tokens;
     const std::size_t n = t.size();
-    if (n < 5 || t[0].Class != TokenIdentifier || !IsDelimiter(t[1], "(")) return {};
-    const std::size_t close = closingParen(t, 1);
-    std::size_t eq = close + 1;
-    if (eq < n && t[eq].Text == "::") {
-      eq += 2;
-      while (eq + 1 < n && t[eq].Text == ".") eq += 2;
+    std::size_t headEnd = 0, valueAt = 0;
+    std::string headText;
+    if (language_ == LanguageId::Julia) {
+      if (n < 5 || t[0].Class != TokenIdentifier || !IsDelimiter(t[1], "(")) return {};
+      const std::size_t close = closingParen(t, 1);
+      std::size_t eq = close + 1;
+      if (eq < n && t[eq].Text == "::") {
+        eq += 2;
+        while (eq + 1 < n && t[eq].Text == ".") eq += 2;
+      }
+      if (eq + 1 >= n || t[eq].Class != TokenOperator || t[eq].Text != "=") return {};
+      headText = "function " + joinTokenText(t, 0, close + 1);
+      valueAt = eq + 1;
+    } else {
+      std::size_t fun = 0;
+      if (language_ == LanguageId::Kotlin) {
+        while (fun < n && fun < 6 && !(t[fun].Class == TokenIdentifier && t[fun].Text == "fun")) ++fun;
+        if (fun + 2 >= n || !IsDelimiter(t[fun + 2], "(")) return {};
+        fun += 2;
+      } else {
+        while (fun < n && !IsDelimiter(t[fun], "(")) ++fun;
+        if (fun == 0 || t[fun - 1].Class != TokenIdentifier) return {};
+      }
+      const std::size_t close = closingParen(t, fun);
+      if (close >= n) return {};
+      const char* arrow = language_ == LanguageId::Kotlin ? "=" : "=>";
+      std::size_t at = close + 1;
+      for (int depth = 0; at < n; ++at) {
+        if (OpensBracket(t[at])) ++depth;
+        if (ClosesBracket(t[at]) && depth > 0) --depth;
+        if (depth == 0 && (t[at].Text == arrow || IsDelimiter(t[at], "{"))) break;
+      }
+      if (at + 1 >= n || t[at].Text != arrow) return {};
+      headEnd = language_ == LanguageId::Kotlin ? at : close + 1;
+      headText = joinTokenText(t, 0, headEnd);
+      std::vector<Lexeme> head(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(headEnd));
+      head.push_back(madeLexeme(TokenDelimiter, "{", t[headEnd - 1].End + 1));
+      if (!isFunctionHeader(head, headText + " {")) return {};
+      valueAt = at + 1;
     }
-    if (eq + 1 >= n || t[eq].Class != TokenOperator || t[eq].Text != "=") return {};
+    std::size_t valueEnd = n;
+    while (valueEnd > valueAt && IsDelimiter(t[valueEnd - 1], ";")) --valueEnd;
+    if (valueEnd <= valueAt) return {};
     auto made = [&](const std::string& text) {
       sourceLine out;
       out.text = out.trim = text;
@@ -1562,8 +1599,8 @@ class canonicalRun {
       out.start = line.start;
       return out;
     };
-    sourceLine head = made("function " + joinTokenText(t, 0, close + 1));
-    sourceLine body = made("return " + joinTokenText(t, eq + 1, n));
+    sourceLine head = made(language_ == LanguageId::Julia ? headText : headText + " {");
+    sourceLine body = made("return " + joinTokenText(t, valueAt, valueEnd));
     body.indent = line.indent + 1;
     return {head, body};
   }
@@ -1587,8 +1624,8 @@ class canonicalRun {
   // elsewhere). A header alone on its line, with no "{", takes the next
   // statement as its body; one that ends at ";" has an empty body.
   Error statementBody(const sourceLine& line) {
-    if (language_ == LanguageId::Julia) {
-      if (auto [head, body] = juliaShortFunction(line); !head.tokens.empty()) {
+    if (language_ == LanguageId::Julia || language_ == LanguageId::Kotlin || language_ == LanguageId::CSharp) {
+      if (auto [head, body] = expressionFunction(line); !head.tokens.empty()) {
         const int pushed = pushes_;
         const std::size_t depth = stack_.size();
         QM_TRY(plainStatement(head));
@@ -1717,6 +1754,16 @@ class canonicalRun {
     // e: function headers
     if (!(language_ == LanguageId::Python && Contains(S, "lambda")) && firstLower != "foreach" &&
         isFunctionHeader(tokens, S)) {
+      const bool blockless = language_ == LanguageId::C || language_ == LanguageId::Cpp ||
+                             language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
+                             language_ == LanguageId::Kotlin || language_ == LanguageId::Swift ||
+                             language_ == LanguageId::Rust || language_ == LanguageId::Zig || language_ == LanguageId::Go;
+      if (blockless && (tokens.empty() || !IsDelimiter(tokens.back(), "{"))) {
+        // A function is read with its body in braces; without them (an
+        // abstract method, a lambda) its body would be lost.
+        return untranslated(line, Error::New("a function without a body in braces has no counterpart in the "
+                                             "canonical text"));
+      }
       FunctionSignature sig = functionSignature(source_, tokens, S, profile_);
       std::string params;
       for (std::size_t i = 0; i < sig.parameters.size(); ++i) {

@@ -886,8 +886,6 @@ s = if t > 2 t else 0 end
       {"python", R"~(t = 7
 f = lambda x: 1 if x else 2
 )~", R"~(statement at line 2 left untranslated: "f = lambda x: 1 if x else 2": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
-      {"kotlin", R"~(fun sign(v: Int) = if (v > 0) 1 else -1
-)~", R"~(statement at line 1 left untranslated: "fun sign(v: Int) = if (v > 0) 1 else -1": a function whose body is a conditional value has no counterpart in the canonical text)~"},
       {"csharp", R"~(class P {
     static void Main() {
         Func<int, int> f = x => x > 0 ? 1 : 0;
@@ -3206,8 +3204,10 @@ return(x)
 
 // R and Julia return a function's last value, Rust its last expression
 // without ";": the value is the function's return, in every branch of an
-// if that ends the body; a body written on the header's line (R's
-// "function(x) x + 1", Julia's "twice(v) = v * 2") is the function's.
+// if that ends the body; a body written on the header's line or the next
+// (R's "function(x) x + 1", Julia's "twice(v) = v * 2", Kotlin's "fun
+// twice(v: Int) = v * 2", C#'s "int Twice(int v) => v * 2;") is the
+// function's.
 // Zig's "while (c) : (i += 1)" runs its update after every round and
 // before each continue.
 TEST(CanonFidelity, FunctionValuesAndLoopUpdatesAreKept) {
@@ -3327,6 +3327,65 @@ while(condition:(< i 5))
   assign[update_operator=+=](target:s value:(+ s i))
 call(callee:print argument:s)
   assign[update_operator=+=](target:i value:(+ i 1)))~"},
+      {"kotlin",
+       R"~(fun sign(v: Int) = if (v > 0) 1 else -1
+fun twice(v: Int): Int = v * 2
+fun main() {
+    println(twice(sign(3)))
+}
+)~",
+       R"~(sign <- function(v) {
+if (v > 0) {
+return(1)
+} else {
+return(-1)
+}
+}
+twice <- function(v) {
+return(v * 2)
+}
+print(twice(sign(3)))
+)~",
+       R"~(closure[name=sign](parameter:v)
+  if(condition:(> v 0))
+    return(value:1)
+    else
+      return(value:unary[operator=-](operand:1))
+closure[name=twice](parameter:v)
+  return(value:(* v 2))
+unknown()
+call(callee:print argument:call(callee:twice argument:call(callee:sign argument:3))))~"},
+      {"csharp",
+       R"~(class P {
+    static int Twice(int v) => v * 2;
+    static void Main() {
+        Console.WriteLine(Twice(3));
+    }
+}
+)~",
+       R"~(Twice <- function(v) {
+return(v * 2)
+}
+print(Twice(3))
+)~",
+       R"~(unknown()
+closure[name=Twice](parameter:v)
+  return(value:(* v 2))
+unknown()
+call(callee:print argument:call(callee:Twice argument:3)))~"},
+      {"r",
+       R"~(f <- function(x)
+  x * 3
+print(f(2))
+)~",
+       R"~(f <- function(x) {
+return(x * 3)
+}
+print(f(2))
+)~",
+       R"~(assign(target:f value:closure[name=f](parameter:x))
+  return(value:(* x 3))
+call(callee:print argument:call(callee:f argument:2)))~"},
   };
   for (const Kept& c : kept) ExpectNested(c);
   ExpectRefused({"zig",
@@ -3334,6 +3393,11 @@ call(callee:print argument:s)
                  "(step(i)) {\n        i += 2;\n    }\n}\n",
                  "statement at line 4 left untranslated: \"while (i < 5) : (step(i)) {\": the loop's update "
                  "\"step(i)\" has no counterpart in the canonical text"});
+  // A function whose body would be lost is refused.
+  ExpectRefused({"csharp",
+                 "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
+                 "statement at line 3 left untranslated: \"Func<int, int> f = (x) => x * 2\": a function without a "
+                 "body in braces has no counterpart in the canonical text"});
 }
 
 }  // namespace
