@@ -1729,9 +1729,10 @@ class canonicalRun {
     const std::string L = LowerText(S);
     const int start = line.start;
 
-    if (firstLower == "do" && (language_ == LanguageId::C || language_ == LanguageId::Cpp ||
-                               language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
-                               language_ == LanguageId::Kotlin)) {
+    if ((firstLower == "do" && (language_ == LanguageId::C || language_ == LanguageId::Cpp ||
+                                language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
+                                language_ == LanguageId::Kotlin)) ||
+        (firstLower == "repeat" && language_ == LanguageId::Swift)) {
       return untranslated(line, Error::New("a do-while loop has no counterpart in the canonical text"));
     }
     // a: module scaffolding

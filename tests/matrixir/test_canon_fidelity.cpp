@@ -3198,6 +3198,9 @@ return(x)
       {"kotlin", "fun main() {\n    var i = 0\n    do {\n        i++\n    } while (i < 3)\n    println(i)\n}\n",
        "statement at line 3 left untranslated: \"do {  i++  } while (i < 3)\": a do-while loop has no counterpart "
        "in the canonical text"},
+      {"swift", "var x = 0\nrepeat {\n    x += 1\n} while x < 3\nprint(x)\n",
+       "statement at line 2 left untranslated: \"repeat {\": a do-while loop has no counterpart in the canonical "
+       "text"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }
