@@ -1759,6 +1759,24 @@ class canonicalRun {
                              language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
                              language_ == LanguageId::Kotlin || language_ == LanguageId::Swift ||
                              language_ == LanguageId::Rust || language_ == LanguageId::Zig || language_ == LanguageId::Go;
+      if (language_ == LanguageId::R) {
+        // R's function header is "name <- function(...)" or "function(...)";
+        // a function anywhere else (an argument of sapply) is a value
+        // inside an expression.
+        std::size_t p = 0;
+        while (p < tokens.size() && IsDelimiter(tokens[p], "}")) ++p;
+        auto word = [&](std::size_t i) {
+          return i < tokens.size() && (tokens[i].Text == "function" || tokens[i].Text == "\\");
+        };
+        const bool header = word(p) || (p + 2 < tokens.size() &&
+                                        (tokens[p + 1].Text == "<-" || tokens[p + 1].Text == "=" ||
+                                         tokens[p + 1].Text == "<<-") &&
+                                        word(p + 2));
+        if (!header) {
+          return untranslated(line, Error::New("a function inside an expression has no counterpart in the "
+                                               "canonical text"));
+        }
+      }
       if (blockless && (tokens.empty() || !IsDelimiter(tokens.back(), "{"))) {
         // A function is read with its body in braces; without them (an
         // abstract method, a lambda) its body would be lost.

@@ -3397,6 +3397,9 @@ call(callee:print argument:call(callee:f argument:2)))~"},
                  "statement at line 4 left untranslated: \"while (i < 5) : (step(i)) {\": the loop's update "
                  "\"step(i)\" has no counterpart in the canonical text"});
   // A function whose body would be lost is refused.
+  ExpectRefused({"r", "xs <- c(1, 2)\nys <- sapply(xs, function(x) x * 2)\nprint(ys)\n",
+                 "statement at line 2 left untranslated: \"ys <- sapply(xs, function(x) x * 2)\": a function inside "
+                 "an expression has no counterpart in the canonical text"});
   ExpectRefused({"csharp",
                  "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
                  "statement at line 3 left untranslated: \"Func<int, int> f = (x) => x * 2\": a function without a "

@@ -97,7 +97,25 @@ const std::map<std::string, std::string>& NativeGoKnownFailures() {
 
 const std::map<std::string, std::string>& KnownFailures() {
   static const std::map<std::string, std::string> table = [] {
+    auto each = [](const std::string& name, const std::vector<std::string>& targets) {
+      std::vector<std::string> out;
+      for (const std::string& t : targets) out.push_back(name + ":" + t);
+      return out;
+    };
+    // The R and the Python source of a case.
+    auto both = [&](const std::string& name, const std::vector<std::string>& targets) {
+      std::vector<std::string> out = each(name + "/input.r", targets);
+      for (std::string& pair : each(name + "/input.py", targets)) out.push_back(std::move(pair));
+      return out;
+    };
     const std::vector<KnownGroup> groups = {
+        {"codegen: java writes the call twice(s) as an anonymous class reading the local s, which the program "
+         "assigns again (not effectively final), so javac refuses it",
+         [&] {
+           std::vector<std::string> out = both("same_line", {"java"});
+           out.push_back("same_line/input.c:java");
+           return out;
+         }()},
         // Programs whose statements the canonicaliser keeps, failing in the
         // targets' code for the reasons given.
         {"frontend: the conditional value `c ? a : b` has no universal form yet (\"unsupported.binary.left\"), so "
