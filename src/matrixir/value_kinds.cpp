@@ -28,11 +28,13 @@ bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOpera
 bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
 bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
 
+// Languages whose "+" joins texts. In C++ only a std::string joins: a
+// string literal there is an array of characters (see TextLiteral).
 bool Concatenates(std::string_view source) {
   return IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::CSharp) ||
          IsLanguage(source, LanguageId::Kotlin) || IsLanguage(source, LanguageId::Swift) ||
          IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go) ||
-         IsLanguage(source, LanguageId::Rust);
+         IsLanguage(source, LanguageId::Rust) || IsLanguage(source, LanguageId::Cpp);
 }
 // Languages whose "/" between integers truncates (the grammar profile says so).
 bool Truncates(std::string_view source) {
@@ -45,8 +47,11 @@ bool Dynamic(std::string_view source) {
 }
 
 // A literal of text: single quotes write a character (a number in
-// arithmetic) everywhere but in Python, Julia's strings aside.
+// arithmetic) everywhere but in Python, Julia's strings aside. A C++ string
+// literal is an array of characters, which "+" does not join ("ab" + 1 is
+// "b"): a text there is a std::string.
 bool TextLiteral(std::string_view source, std::string_view text) {
+  if (IsLanguage(source, LanguageId::Cpp)) return false;
   if (!HasPrefix(text, "'")) return true;
   return IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::R) ||
          IsLanguage(source, LanguageId::Nim);
@@ -75,6 +80,8 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
     if (t.Class != TokenIdentifier) continue;
     const std::string w = LowerText(t.Text);
     if (w == "const" || w == "mut" || w == "static" || w == "final" || w == "var" || w == "let" || w == "val") continue;
+    // C++'s std:: qualifier: the type is the word after it.
+    if (w == "std") continue;
     for (auto k : kIntegers) {
       if (w == k) return ValueKind::Integer;
     }

@@ -1739,6 +1739,33 @@ unknown()
 assign(target:c value:'a')
 assign(target:n value:(+ 'a' 1))
 call(callee:print argument:(+{text.concat} "c=" c)))~"},
+      // C++: a std::string joins, numbers beside it still add.
+      {"cpp",
+       R"~(#include <iostream>
+#include <string>
+int main() {
+    std::string name = "ab";
+    int n = 3;
+    std::string label = name + "cd" + name;
+    int k = n + 1;
+    std::cout << label << std::endl;
+    return 0;
+}
+)~",
+       R"~(name <- "ab"
+n <- 3
+label <- paste0(name, "cd", name)
+k <- n + 1
+print(label)
+)~",
+       R"~(module()
+module()
+unknown()
+assign(target:name value:"ab")
+assign(target:n value:3)
+assign(target:label value:(+{text.concat} (+{text.concat} name "cd") name))
+assign(target:k value:(+ n 1))
+call(callee:print argument:label))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {

@@ -116,11 +116,9 @@ const std::map<std::string, std::string>& KnownFailures() {
            out.push_back("same_line/input.c:java");
            return out;
          }()},
-        // Programs whose statements the canonicaliser keeps, failing in the
-        // targets' code for the reasons given.
-        {"frontend: the conditional value `c ? a : b` has no universal form yet (\"unsupported.binary.left\"), so "
-         "the translation fails visibly",
-         {"concat_ternary/input.java:*"}},
+        {"zig writes no joined text: it has no native paste0 and its runtime has none, so a text joined with + "
+         "or a printf's format fails visibly",
+         {"concat_ternary/input.java:zig", "declarators_printf/input.c:zig"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

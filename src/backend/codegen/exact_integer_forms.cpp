@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "backend/codegen/native_text.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -431,6 +432,8 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     return cIntegerType(op.Type);
   }
   if (c->Kind == "literal") return c->Operation.LiteralKind == "string" ? "const char*" : "";
+  // A joined text: a `+` of texts, or paste0.
+  if (c->Kind == "binary" && textConcatenation(*c)) return "const char*";
   if (c->Kind == "identifier") {
     std::string type = cDeclaredType(c->Type);
     if (!type.empty()) return type;
@@ -438,6 +441,11 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     return declared != g.cTypes.end() ? declared->second : std::string();
   }
   if (c->Kind == "call") {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+    if (callee.ok() && callee->has_value()) {
+      const universalDecodedCommon* named = graph.decoded(**callee);
+      if (named != nullptr && named->Kind == "identifier" && named->Name == "paste0") return "const char*";
+    }
     auto arity = c->Attributes.find("result_arity");
     auto types = c->Attributes.find("result_types");
     if (arity == c->Attributes.end() || types == c->Attributes.end()) return "";
@@ -464,12 +472,16 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
                                        const std::vector<std::string>& arguments) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
   std::vector<std::string> types;
-  bool integer = false;
+  bool typed = false;
   for (int64_t id : argumentIDs) {
     types.push_back(cValueType(g, graph, id));
-    if (!types.back().empty() && types.back() != "const char*" && types.back() != "bool") integer = true;
+    if (!types.back().empty() && types.back() != "const char*" && types.back() != "bool") typed = true;
+    // A text held in a name or made by an expression: the untyped form
+    // tells only string constants and paste calls by their text.
+    const universalDecodedCommon* c = graph.decoded(id);
+    if (types.back() == "const char*" && c != nullptr && c->Kind != "literal") typed = true;
   }
-  if (!integer) return std::nullopt;
+  if (!typed) return std::nullopt;
   std::string format;
   std::string values;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -21,6 +21,7 @@
 #include "backend/codegen/inline_calls.h"
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_text.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/structure_projection.h"
@@ -221,9 +222,54 @@ std::string connective(const targetGen& g, std::string_view op) {
   return std::string(op);
 }
 
+// The operands of a binary node in source order, checked against its
+// data.operand relations.
+Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
+  if (operands.size() != 2) return Errorf("binary node %d lacks two proved data.operand relations", id);
+  QM_TRY_ASSIGN(std::optional<int64_t> left, graph.one(id, "left", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> right, graph.one(id, "right", true));
+  const bool straight = operands[0] == *left && operands[1] == *right;
+  const bool crossed = operands[0] == *right && operands[1] == *left;
+  if (!straight && !crossed) return Errorf("binary node %d operand relation endpoints disagree with syntax fields", id);
+  return std::pair<int64_t, int64_t>{*left, *right};
+}
+
+// A `+` of texts: paste0 of its operands, a chain `a + b + c` (nested on its
+// left) as one paste0 of all of them, each number written as R writes it in
+// a text. The chain is walked without recursion.
+[[gnu::noinline]] Result<std::string> emitConcatenation(targetGen& g, const Graph& graph, int64_t id) {
+  std::vector<int64_t> rights;
+  int64_t at = id;
+  int64_t first = -1;
+  while (true) {
+    QM_TRY_ASSIGN(auto operands, binaryOperands(graph, at));
+    rights.push_back(operands.second);
+    const universalDecodedCommon* left = graph.decoded(operands.first);
+    if (left != nullptr && left->Kind == "binary" && textConcatenation(*left)) {
+      at = operands.first;
+      continue;
+    }
+    first = operands.first;
+    break;
+  }
+  std::vector<int64_t> parts{first};
+  parts.insert(parts.end(), rights.rbegin(), rights.rend());
+  std::vector<std::string> texts;
+  std::vector<bool> textual;
+  for (int64_t part : parts) {
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, part));
+    texts.push_back(std::move(text));
+    textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");
+  }
+  if (g.nativeDirect) return nativePaste0(g, texts, textual);
+  return nativeDispatch(g, "paste0", texts);
+}
+
 [[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
                                                  const universalDecodedCommon& c) {
   std::string op = c.Operation.Operator;
+  if (textConcatenation(c)) return emitConcatenation(g, graph, id);
   const std::string& semantic = c.Operation.SemanticID;
   if (semantic == "numeric.div.floor") op = "%/%";
   if (semantic == "numeric.mod.floor") op = "%%";

@@ -439,7 +439,14 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
   if (id == L::CSharp && name == "__member_set" && args.size() == 3) {
     return "Zdr.SetMember(" + args[0] + ", " + args[1] + ", " + args[2] + ")";
   }
-  if (!g.nativeDirect) return emitDispatch(g.target, name, args);
+  if (!g.nativeDirect) {
+    // A runtime without paste0 would hand back its first argument: a joined
+    // text that silently loses its other parts. Refused instead.
+    if (name == "paste0" && !runtimeJoinsTexts(g.target)) {
+      return Errorf("target %s runtime has no text concatenation (paste0)", g.target);
+    }
+    return emitDispatch(g.target, name, args);
+  }
 
   if (name.size() >= kBinary.size() && name.starts_with(kBinary) && args.size() == 2) {
     const std::string op = name.substr(kBinary.size());

@@ -20,7 +20,8 @@
 namespace qm {
 
 // A call of the named operation in the current form of `g`: `nativeDispatch`
-// in the native form, `emitDispatch` in the runtime form (never an error).
+// in the native form, `emitDispatch` in the runtime form (an error only for
+// paste0 on a runtime that cannot join texts).
 Result<std::string> dispatch(targetGen& g, std::string_view name, const std::vector<std::string>& args);
 
 // A call of the named operation in the native form (also called directly,

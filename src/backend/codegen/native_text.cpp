@@ -50,39 +50,95 @@ constexpr std::string_view kGo =
     "}\n";
 
 // C has no values that know their type: the call passes one letter per
-// value ('s' a text, 'g' a number). The joined text lives in one of sixteen
-// buffers of 1024 bytes used in turn (longer texts are cut), so sixteen
-// texts can be alive at once, nested calls included.
+// value ('s' a text, 'o' a text an inner uast_paste made and nobody else
+// holds, 'g' a number). Each joined text gets its own heap block sized to
+// it, kept on a list freed at exit: a text may be held in a variable for the
+// rest of the run, so only an inner text, copied into its outer one, is
+// freed at once. The live texts are bounded by 256 MiB; past it the program
+// stops with a message and status 1 rather than grow without end.
 constexpr std::string_view kC =
     "#include <stdarg.h>\n"
+    "#include <stddef.h>\n"
+    "#include <stdlib.h>\n"
     "#include <string.h>\n"
+    "#define UAST_TEXT_LIMIT ((size_t)1 << 28)\n"
+    "struct uast_text_block {\n"
+    "    struct uast_text_block* prev;\n"
+    "    struct uast_text_block* next;\n"
+    "    size_t size;\n"
+    "    char text[];\n"
+    "};\n"
+    "static struct uast_text_block* uast_texts = NULL;\n"
+    "static size_t uast_text_bytes = 0;\n"
+    "static void uast_texts_free(void) {\n"
+    "    while (uast_texts != NULL) {\n"
+    "        struct uast_text_block* b = uast_texts;\n"
+    "        uast_texts = b->next;\n"
+    "        free(b);\n"
+    "    }\n"
+    "    uast_text_bytes = 0;\n"
+    "}\n"
+    "static void uast_text_release(const char* text) {\n"
+    "    struct uast_text_block* b = (struct uast_text_block*)(text - offsetof(struct uast_text_block, text));\n"
+    "    if (b->prev != NULL) b->prev->next = b->next; else uast_texts = b->next;\n"
+    "    if (b->next != NULL) b->next->prev = b->prev;\n"
+    "    uast_text_bytes -= b->size;\n"
+    "    free(b);\n"
+    "}\n"
+    "static const char* uast_number_text(double v, char out[32]) {\n"
+    "    if (v != v) return \"NaN\";\n"
+    "    if (v > 1.7976931348623157e308) return \"Inf\";\n"
+    "    if (v < -1.7976931348623157e308) return \"-Inf\";\n"
+    "    snprintf(out, 32, \"%.15g\", v);\n"
+    "    return out;\n"
+    "}\n"
     "static const char* uast_paste(const char* sep, const char* kinds, ...) {\n"
-    "    static char ring[16][1024];\n"
-    "    static int next = 0;\n"
-    "    char* out = ring[next];\n"
-    "    next = (next + 1) % 16;\n"
-    "    size_t used = 0;\n"
-    "    out[0] = '\\0';\n"
+    "    static int registered = 0;\n"
+    "    const size_t sep_size = strlen(sep);\n"
+    "    size_t total = 0;\n"
     "    va_list ap;\n"
     "    va_start(ap, kinds);\n"
+    "    va_list again;\n"
+    "    va_copy(again, ap);\n"
     "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
-    "        char number[64];\n"
-    "        const char* parts[2] = {i > 0 ? sep : \"\", number};\n"
-    "        if (kinds[i] == 's') {\n"
-    "            parts[1] = va_arg(ap, const char*);\n"
-    "        } else {\n"
-    "            snprintf(number, sizeof number, \"%.15g\", va_arg(ap, double));\n"
-    "        }\n"
-    "        for (int k = 0; k < 2; ++k) {\n"
-    "            size_t n = strlen(parts[k]);\n"
-    "            if (n > sizeof ring[0] - 1 - used) n = sizeof ring[0] - 1 - used;\n"
-    "            memcpy(out + used, parts[k], n);\n"
-    "            used += n;\n"
-    "            out[used] = '\\0';\n"
-    "        }\n"
+    "        char number[32];\n"
+    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(ap, double), number) : va_arg(ap, const char*);\n"
+    "        total += (i > 0 ? sep_size : 0) + strlen(part);\n"
     "    }\n"
     "    va_end(ap);\n"
-    "    return out;\n"
+    "    struct uast_text_block* b = NULL;\n"
+    "    if (total < UAST_TEXT_LIMIT - uast_text_bytes) b = malloc(sizeof *b + total + 1);\n"
+    "    if (b == NULL) {\n"
+    "        fprintf(stderr, \"text storage exhausted: %zu bytes live, %zu more asked, limit %zu\\n\", uast_text_bytes, total,\n"
+    "                (size_t)UAST_TEXT_LIMIT);\n"
+    "        exit(1);\n"
+    "    }\n"
+    "    if (!registered) {\n"
+    "        registered = 1;\n"
+    "        atexit(uast_texts_free);\n"
+    "    }\n"
+    "    size_t used = 0;\n"
+    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
+    "        char number[32];\n"
+    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(again, double), number) : va_arg(again, const char*);\n"
+    "        if (i > 0) {\n"
+    "            memcpy(b->text + used, sep, sep_size);\n"
+    "            used += sep_size;\n"
+    "        }\n"
+    "        const size_t n = strlen(part);\n"
+    "        memcpy(b->text + used, part, n);\n"
+    "        used += n;\n"
+    "        if (kinds[i] == 'o') uast_text_release(part);\n"
+    "    }\n"
+    "    va_end(again);\n"
+    "    b->text[used] = '\\0';\n"
+    "    b->size = total + 1;\n"
+    "    b->prev = NULL;\n"
+    "    b->next = uast_texts;\n"
+    "    if (uast_texts != NULL) uast_texts->prev = b;\n"
+    "    uast_texts = b;\n"
+    "    uast_text_bytes += b->size;\n"
+    "    return b->text;\n"
     "}\n";
 
 constexpr std::string_view kCpp =
@@ -179,9 +235,30 @@ constexpr std::string_view kJulia =
 
 bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"'; }
 
+// Whether `arg` is one whole call of uast_paste (not a larger expression
+// that starts with one): its first parenthesis closes at its last byte.
+bool wholePasteCall(std::string_view arg) {
+  constexpr std::string_view kHead = "uast_paste(";
+  if (!arg.starts_with(kHead)) return false;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = kHead.size() - 1; i < arg.size(); ++i) {
+    const char ch = arg[i];
+    if (quote != 0) {
+      if (ch == '\\') ++i;
+      else if (ch == quote) quote = 0;
+      continue;
+    }
+    if (ch == '"' || ch == '\'') quote = ch;
+    else if (ch == '(') ++depth;
+    else if (ch == ')' && --depth == 0) return i + 1 == arg.size();
+  }
+  return false;
+}
+
 }  // namespace
 
-Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args) {
+Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args, const std::vector<bool>& texts) {
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return Errorf("unknown target %q", g.target);
   const std::string joined = Join(args, ", ");
@@ -194,9 +271,13 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
     case L::C: {
       std::string kinds;
       std::string values;
-      for (const std::string& arg : args) {
-        const bool text = quotedText(arg) || arg.starts_with("uast_paste(");
-        kinds += text ? 's' : 'g';
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto declared = g.cTypes.find(arg);
+        const bool owned = wholePasteCall(arg);
+        const bool text = owned || (i < texts.size() && texts[i]) || quotedText(arg) ||
+                          (declared != g.cTypes.end() && declared->second == "const char*");
+        kinds += owned ? 'o' : text ? 's' : 'g';
         values += ", " + (text ? arg : "(double)(" + arg + ")");
       }
       helper(kC);
@@ -228,6 +309,15 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", "paste0",
                 g.target, joined);
+}
+
+bool textConcatenation(const universalDecodedCommon& c) {
+  return c.Operation.SemanticID == "text.concat" || c.Semantics.Operation == "concat";
+}
+
+bool runtimeJoinsTexts(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  return id == L::R || id == L::Python || id == L::Go || id == L::CSharp;
 }
 
 }  // namespace qm
