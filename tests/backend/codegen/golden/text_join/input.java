@@ -1,0 +1,8 @@
+public class Main {
+    public static void main(String[] args) {
+        int n = 7;
+        String s = "n=" + n + " half=" + n / 2.0;
+        System.out.println(s);
+        System.out.println(s + "!" + s);
+    }
+}

@@ -1,0 +1,16 @@
+fun uastText(v: Any?): String = when (v) {
+    is Double -> if (v.isNaN()) "NaN" else if (v.isInfinite()) (if (v > 0) "Inf" else "-Inf")
+        else if (v == 0.0) "0"
+        else java.math.BigDecimal(v).round(java.math.MathContext(15)).stripTrailingZeros().toPlainString()
+    is Boolean -> if (v) "TRUE" else "FALSE"
+    else -> v.toString()
+}
+
+fun uastPaste(sep: String, vararg values: Any?): String = values.joinToString(sep) { uastText(it) }
+
+fun main() {
+    var n = 7.0
+    var s = uastPaste("", "n=", n, " half=", (n / 2.0))
+    println(s)
+    println(uastPaste("", s, "!", s))
+}

@@ -1,0 +1,16 @@
+def uast_text(v):
+    if isinstance(v, bool):
+        return "TRUE" if v else "FALSE"
+    if isinstance(v, float):
+        if v == v and abs(v) < 1e15 and v == int(v):
+            return str(int(v))
+        return "%.15g" % v
+    return str(v)
+
+def uast_paste(sep, *values):
+    return sep.join(uast_text(v) for v in values)
+
+n = 7
+s = uast_paste("", "n=", n, " half=", (n / 2.0))
+print(s)
+print(uast_paste("", s, "!", s))
