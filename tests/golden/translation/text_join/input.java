@@ -5,7 +5,7 @@ public class Main {
         String word = "abcdefghij";
         System.out.println("n=" + n + " rate=" + rate);
         System.out.println(1 + n + "x" + n + 1);
-        String digits = "";
+        String digits = ":";
         for (int i = 0; i < 400; i++) {
             digits = digits + i;
         }
