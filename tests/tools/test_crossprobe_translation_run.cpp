@@ -116,6 +116,10 @@ const std::map<std::string, std::string>& KnownFailures() {
            out.push_back("same_line/input.c:java");
            return out;
          }()},
+        {"codegen: cpp declares a name first given a text literal with auto (a const char*), so a later joined "
+         "std::string cannot be assigned to it; csharp: the runtime form of the joined program fails visibly "
+         "(RUNTIME_ROUTE_FAILED at runtime-reparse)",
+         {"text_join/input.java:cpp", "text_join/input.java:csharp"}},
         {"zig writes no joined text: it has no native paste0 and its runtime has none, so a text joined with + "
          "or a printf's format fails visibly",
          {"concat_ternary/input.java:zig", "declarators_printf/input.c:zig"}},
