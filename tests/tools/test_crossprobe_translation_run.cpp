@@ -120,9 +120,12 @@ const std::map<std::string, std::string>& KnownFailures() {
          "std::string cannot be assigned to it; csharp: the runtime form of the joined program fails visibly "
          "(RUNTIME_ROUTE_FAILED at runtime-reparse)",
          {"text_join/input.java:cpp", "text_join/input.java:csharp"}},
+        {"zig refuses a loop that binds an index (a range loop's position) visibly: no zig toolchain here to "
+         "check a form",
+         {"range_loops/input.go:zig"}},
         {"zig writes no joined text: it has no native paste0 and its runtime has none, so a text joined with + "
          "or a printf's format fails visibly",
-         {"concat_ternary/input.java:zig", "declarators_printf/input.c:zig"}},
+         {"concat_ternary/input.java:zig", "declarators_printf/input.c:zig", "text_join/input.java:zig"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

@@ -1,8 +1,19 @@
-<<prelude>>
+using System;
+using System.Linq;
+
 
 class Program { static void Main() {
-    object n = new Zdr.Value((double)7);
-    object s = Zdr.Call("character", "paste0", new object[]{"n=", n, " half=", Zdr.Call("arithmetic", "__binary_/", new object[]{n, new Zdr.Value((double)2.0)})});
-    Zdr.Call("runtime", "print", new object[]{s});
-    Zdr.Call("runtime", "print", new object[]{Zdr.Call("character", "paste0", new object[]{s, "!", s})});
-} }
+    var n = 7.0;
+    var s = UastPaste("", "n=", n, " half=", (n / 2.0));
+    Console.WriteLine(s);
+    Console.WriteLine(UastPaste("", s, "!", s));
+}
+static string UastText(object v) {
+    if (v is double) return ((double)v).ToString("G15", System.Globalization.CultureInfo.InvariantCulture);
+    if (v is bool) return (bool)v ? "TRUE" : "FALSE";
+    return System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);
+}
+static string UastPaste(string sep, params object[] values) {
+    return string.Join(sep, values.Select(UastText));
+}
+}
