@@ -1,17 +1,20 @@
 // Whole Go programs (tests/golden/go_translation/<case>/input.go, free of
 // imports but fmt) lowered natively and translated through the batch, in
-// default mode, into Python and C, then run: each translation must print
-// exactly, byte for byte, what the Go program prints (expected.txt beside
-// it, itself checked against a run of the Go source). Fixed-width integers
-// wrap as Go's do, so values are compared as texts, never as numbers within
-// a tolerance. A case holding a file "panics" stops with a run-time error
-// after its printed lines: its translation must stop too, with a non-zero
-// exit status. A missing toolchain skips its test visibly.
+// default mode, into every target whose toolchain is installed here, then
+// run: each translation must print exactly, byte for byte, what the Go
+// program prints (expected.txt beside it, itself checked against a run of
+// the Go source). Fixed-width integers wrap as Go's do, so values are
+// compared as texts, never as numbers within a tolerance. A case holding a
+// file "panics" stops with a run-time error after its printed lines: its
+// translation must stop too, with Go's exit status 2. A missing toolchain
+// skips its test visibly; pairs known to fail are listed with their reasons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,10 +75,18 @@ std::vector<Ran> BuildAndRunAll(const fs::path& root, const testutil::Toolchain&
   return out;
 }
 
-// Empty when the run did what the case says, else what went wrong.
+// Empty when the run did what the case says, else what went wrong. A build
+// may write warnings (the JVM behind kotlinc does); its log is shown when the
+// program did not run as it should.
 std::string Verdict(const GoCase& c, const Ran& ran) {
-  if (!ran.buildLog.empty()) return "did not build:\n" + ran.buildLog.substr(0, 3000);
+  const bool stopped = ran.status != "0" && !(c.panics && ran.status == "2");
+  if (stopped && ran.printed.empty() && !ran.buildLog.empty()) {
+    return "did not build (exit status " + ran.status + "):\n" + ran.buildLog.substr(0, 3000);
+  }
   if (c.panics && ran.status == "0") return "ran to the end, but the Go program stops with a run-time error";
+  if (c.panics && ran.status != "2") {
+    return "stopped with exit status " + ran.status + ", where Go's run-time error exits with status 2";
+  }
   if (!c.panics && ran.status != "0") return "stopped with exit status " + ran.status;
   if (ran.printed != c.expected) return "printed\n" + ran.printed.substr(0, 2000) + "\nwant\n" + c.expected;
   return "";
@@ -99,12 +110,85 @@ TEST_F(GoPrograms, ExpectedOutputsAreWhatGoPrints) {
   }
 }
 
+// Pairs "<case>:<target>" that fail for a reason of the target's code, each
+// with that reason. They are skipped, and each is listed with its reason.
+const std::map<std::string, std::string>& KnownFailures() {
+  static const std::map<std::string, std::string> table = [] {
+    struct Group {
+      const char* reason;
+      std::vector<std::string> pairs;
+    };
+    auto each = [](const std::string& target, const std::vector<std::string>& names) {
+      std::vector<std::string> out;
+      for (const std::string& name : names) out.push_back(name + ":" + target);
+      return out;
+    };
+    const std::vector<Group> groups = {
+        {"cpp: the runtime print writes only its first value (a Println of several values loses the others) "
+         "and truth values as TRUE/FALSE; native C++ computes typed integers as doubles (7 / 2 prints 3.5, "
+         "10! prints 3.6288e+06, 7 / 0 runs on); the runtime's exact shift refuses a count of another width "
+         "(integer type mismatch, exit 134)",
+         each("cpp", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
+                      "integer_edges", "multiple_results", "recursion"})},
+        {"rust: the runtime print writes only its first value; println! of several values gets one placeholder "
+         "(does not build); a method's typed result is written as a double (42.0); recursive runtime function "
+         "values are called before they are bound; a run-time error exits 101, not 2; the exact shift refuses a "
+         "count of another width; the switch with init fails (RUNTIME_ROUTE_FAILED)",
+         each("rust", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
+                       "integer_edges", "methods", "multiple_results", "recursion", "switch_init"})},
+        {"go: the runtime print writes only its first value; a function without results ends without return "
+         "(missing return); an unused __defer_result_1; functions named before they are declared (undefined: "
+         "native_function_0); float64 values masked with a hexadecimal literal; the exact shift refuses a count "
+         "of another width",
+         each("go", {"booleans_and_procedures", "defer_arguments", "fixed_width_wrap", "integer_edges",
+                     "multiple_results", "recursion", "switch_init"})},
+        {"java: the runtime print writes only its first value; println(Double, Double) does not build; lambdas "
+         "with a bad return type; recursive function values read before they are initialised; a method's typed "
+         "result printed as a double (42.0); a run-time error exits 1, not 2; the exact shift refuses a count of "
+         "another width; the switch with init fails (RUNTIME_ROUTE_FAILED)",
+         each("java", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
+                       "integer_edges", "methods", "multiple_results", "recursion", "switch_init"})},
+        {"csharp: the runtime print writes only its first value; recursive function values are unassigned when "
+         "called (CS0165); a bool converted to double (CS0030); a run-time error exits 1, not 2; the exact shift "
+         "refuses a count of another width",
+         each("csharp", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
+                         "integer_edges", "multiple_results", "recursion", "switch_init"})},
+        {"nim: the runtime print writes only its first value; native procs return rNull() where float64 is "
+         "declared, or use rNull without the runtime (do not build); a run-time error exits 1, not 2; the exact "
+         "shift refuses a count of another width",
+         each("nim", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
+                      "integer_edges", "methods", "multiple_results", "switch_init"})},
+        {"kotlin: the runtime print writes only its first value; a method's typed result printed as a double "
+         "(42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width; other "
+         "programs stop at run time (exit 1) or fail (switch with init: RUNTIME_ROUTE_FAILED)",
+         each("kotlin", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
+                         "integer_edges", "methods", "multiple_results", "recursion", "switch_init"})},
+    };
+    std::map<std::string, std::string> out;
+    for (const Group& group : groups) {
+      for (const std::string& pair : group.pairs) out.emplace(pair, group.reason);
+    }
+    return out;
+  }();
+  return table;
+}
+
 class TranslatedGoPrograms : public testutil::ScratchDirTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(TranslatedGoPrograms, PrintWhatTheGoProgramPrints) {
   const std::string target = GetParam();
   const testutil::Toolchain& chain = testutil::Toolchains().at(target);
-  const std::vector<GoCase> cases = Cases();
+  std::vector<GoCase> cases;
+  std::vector<std::string> known;
+  for (GoCase& c : Cases()) {
+    auto reason = KnownFailures().find(c.name + ":" + target);
+    if (reason != KnownFailures().end()) {
+      known.push_back(c.name + ":" + target + ": " + reason->second);
+    } else {
+      cases.push_back(std::move(c));
+    }
+  }
+  for (const std::string& k : known) std::cout << "[ KNOWN    ] " << k << "\n";
   std::string batch = "[";
   for (std::size_t i = 0; i < cases.size(); ++i) {
     if (i > 0) batch += ",";
@@ -141,7 +225,8 @@ TEST_P(TranslatedGoPrograms, PrintWhatTheGoProgramPrints) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PythonAndC, TranslatedGoPrograms, ::testing::Values("python", "c"),
+INSTANTIATE_TEST_SUITE_P(Targets, TranslatedGoPrograms,
+                         ::testing::Values("python", "c", "cpp", "rust", "go", "java", "kotlin", "csharp", "nim"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A form neither target can write, in a program with functions: the

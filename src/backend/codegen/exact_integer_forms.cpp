@@ -136,24 +136,34 @@ std::string pythonWrap(IntegerShape s, const std::string& x) {
   return "((((" + x + ") + " + half + ") & " + mask + ") - " + half + ")";
 }
 
+// A run-time error stops the program as Go's does: its message on the
+// standard error stream and exit status 2 (deferred calls written as
+// finally blocks still run, as Go runs them while panicking).
+constexpr std::string_view kPythonPanic =
+    "def _go_panic(message):\n"
+    "    import sys\n"
+    "    sys.stdout.flush()\n"
+    "    sys.stderr.write(\"panic: runtime error: \" + message + \"\\n\")\n"
+    "    sys.exit(2)\n";
+
 constexpr std::string_view kPythonDivide =
     "def _go_int_divide(a, b):\n"
     "    if b == 0:\n"
-    "        raise ZeroDivisionError(\"integer divide by zero\")\n"
+    "        _go_panic(\"integer divide by zero\")\n"
     "    q = abs(a) // abs(b)\n"
     "    return q if (a < 0) == (b < 0) else -q\n";
 
 constexpr std::string_view kPythonRemainder =
     "def _go_int_remainder(a, b):\n"
     "    if b == 0:\n"
-    "        raise ZeroDivisionError(\"integer divide by zero\")\n"
+    "        _go_panic(\"integer divide by zero\")\n"
     "    r = abs(a) % abs(b)\n"
     "    return r if a >= 0 else -r\n";
 
 constexpr std::string_view kPythonShiftCount =
     "def _go_shift_count(n, width):\n"
     "    if n < 0:\n"
-    "        raise ValueError(\"negative shift amount\")\n"
+    "        _go_panic(\"negative shift amount\")\n"
     "    return min(n, width)\n";
 
 Result<std::string> pythonForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
@@ -177,10 +187,12 @@ Result<std::string> pythonForm(targetGen& g, const uastExecutionGraph& graph, co
   }
   if (name == "integer.and_not") return pythonWrap(s, x[0] + " & ~" + x[1]);
   if (name == "integer.divide") {
+    g.requireHelper("helper.go.panic.python", std::string(kPythonPanic));
     g.requireHelper("helper.go.int.divide", std::string(kPythonDivide));
     return pythonWrap(s, "_go_int_divide(" + x[0] + ", " + x[1] + ")");
   }
   if (name == "integer.remainder") {
+    g.requireHelper("helper.go.panic.python", std::string(kPythonPanic));
     g.requireHelper("helper.go.int.remainder", std::string(kPythonRemainder));
     return pythonWrap(s, "_go_int_remainder(" + x[0] + ", " + x[1] + ")");
   }
@@ -189,7 +201,8 @@ Result<std::string> pythonForm(targetGen& g, const uastExecutionGraph& graph, co
     // from building a huge number first.
     std::string count = "min(" + x[1] + ", " + std::to_string(s.bits) + ")";
     if (signedOperand(graph, ids[1])) {
-      g.requireHelper("helper.go.shift.count", std::string(kPythonShiftCount));
+      g.requireHelper("helper.go.panic.python", std::string(kPythonPanic));
+    g.requireHelper("helper.go.shift.count", std::string(kPythonShiftCount));
       count = "_go_shift_count(" + x[1] + ", " + std::to_string(s.bits) + ")";
     }
     return pythonWrap(s, x[0] + (name == "integer.shift_left" ? " << " : " >> ") + count);
@@ -340,6 +353,7 @@ int64_t cResultOrdinal(const universalDecodedCommon& index) {
 
 std::string cDeclaredType(const SemanticType& type) {
   if (type.Kind == "string") return "const char*";
+  if (type.Kind == "boolean") return "bool";
   return cIntegerType(type);
 }
 
@@ -412,8 +426,14 @@ std::string cResultMember(const std::string& value, int64_t ordinal) {
   return value + ".r" + std::to_string(ordinal);
 }
 
+bool cWithoutResults(const universalDecodedCommon& function) {
+  const std::shared_ptr<SemanticType>& result = function.Type.Result;
+  return result && result->Kind == "tuple" && result->Parameters.empty() && result->Name == "()";
+}
+
 bool cTypedSignature(const uastExecutionGraph& graph, int64_t id) {
   const universalDecodedCommon* f = graph.decoded(id);
+  if (f != nullptr && cWithoutResults(*f)) return true;
   if (f != nullptr && f->Type.Result && !cDeclaredType(*f->Type.Result).empty()) return true;
   for (const universalChild& p : graph.many(id, "parameter")) {
     const universalDecodedCommon* c = graph.decoded(p.ID);
@@ -431,9 +451,14 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     if (op.Name == "integer.format") return "";
     return cIntegerType(op.Type);
   }
-  if (c->Kind == "literal") return c->Operation.LiteralKind == "string" ? "const char*" : "";
+  if (c->Kind == "literal") {
+    if (c->Operation.LiteralKind == "string") return "const char*";
+    return c->Operation.LiteralKind == "boolean" && c->Type.Kind == "boolean" ? "bool" : "";
+  }
   // A joined text: a `+` of texts, or paste0.
   if (c->Kind == "binary" && textConcatenation(*c)) return "const char*";
+  // A logical operation the source's checker typed as a truth value.
+  if ((c->Kind == "binary" || c->Kind == "unary") && c->Type.Kind == "boolean") return "bool";
   if (c->Kind == "identifier") {
     std::string type = cDeclaredType(c->Type);
     if (!type.empty()) return type;
@@ -475,7 +500,7 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   bool typed = false;
   for (int64_t id : argumentIDs) {
     types.push_back(cValueType(g, graph, id));
-    if (!types.back().empty() && types.back() != "const char*" && types.back() != "bool") typed = true;
+    if (!types.back().empty() && types.back() != "const char*") typed = true;
     // A text held in a name or made by an expression: the untyped form
     // tells only string constants and paste calls by their text.
     const universalDecodedCommon* c = graph.decoded(id);

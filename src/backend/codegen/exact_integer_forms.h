@@ -41,7 +41,8 @@ Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGrap
 std::string cIntegerType(const SemanticType& type);
 
 // The C type a name, parameter or result of `type` is declared with: its
-// <stdint.h> type, "const char*" for a text; empty for any other type.
+// <stdint.h> type, "const char*" for a text, "bool" for a truth value;
+// empty for any other type.
 std::string cDeclaredType(const SemanticType& type);
 
 // The C type a function's result of `type` is declared with: that of
@@ -59,8 +60,12 @@ int64_t cResultOrdinal(const universalDecodedCommon& index);
 // is read by.
 std::string cResultMember(const std::string& value, int64_t ordinal);
 
+// Whether a function's checked signature has no results ("()"): C declares
+// it void.
+bool cWithoutResults(const universalDecodedCommon& function);
+
 // Whether function node `id` has a parameter or a result that C declares
-// with a type of `cDeclaredType`.
+// with a type of `cDeclaredType`, or a checked signature without results.
 bool cTypedSignature(const uastExecutionGraph& graph, int64_t id);
 
 // The C type the value of expression node `id` has: the integer type of a

@@ -201,6 +201,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   {
     const universalDecodedCommon* f = graph.decoded(id);
     if (f != nullptr && f->Type.Result) nested.cResultType = cResultType(g, *f->Type.Result);
+    if (f != nullptr && cWithoutResults(*f)) nested.cResultType = "void";
   }
   QM_TRY(uastStatementBody(nested, graph, *body));
   // Helpers the body registered live at file level beside the caller's, and
@@ -218,8 +219,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
     params.push_back((p != nullptr ? typed(p->Type) : std::string("double")) + " " + names[i]);
   }
-  const universalDecodedCommon* f = graph.decoded(id);
-  std::string result = f != nullptr && f->Type.Result ? cResultType(g, *f->Type.Result) : std::string();
+  std::string result = nested.cResultType;
   if (result.empty()) result = "double";
   g.requireHelper("helper.native.function." + n, "static " + result + " " + n + "(" + Join(params, ", ") + ") {\n" +
                                                      nested.b + "}\n");

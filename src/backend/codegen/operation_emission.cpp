@@ -3,6 +3,7 @@
 #include "backend/codegen/operation_emission.h"
 
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "backend/codegen/exact_integer_forms.h"
@@ -420,12 +421,32 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
   return g.letExpression(bindings, form);
 }
 
-Result<std::string> uastPrintedArgument(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         std::string text) {
   if (g.nativeDirect || !IsLanguage(g.target, L::Rust)) return text;
   const universalDecodedCommon* c = graph.decoded(id);
-  if (c == nullptr || !c->Operation.Typed || resultType(*c->Operation.Typed).Kind != "integer") return text;
-  SemanticOperation format = *c->Operation.Typed;
+  if (c == nullptr) return text;
+  SemanticOperation format;
+  if (c->Operation.Typed) {
+    if (resultType(*c->Operation.Typed).Kind != "integer") return text;
+    format = *c->Operation.Typed;
+  } else {
+    // A Go name or call result of an integer type holds an exact integer
+    // too; its width and signedness are those of its <stdint.h> type.
+    if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return text;
+    if (c->Kind != "identifier" && c->Kind != "call") return text;
+    const std::string type = cValueType(g, graph, id);
+    const bool isUnsigned = type.starts_with("uint");
+    const std::string_view digits = std::string_view(type).substr(isUnsigned ? 4 : 3);
+    if (!(type.starts_with("int") || isUnsigned) || !type.ends_with("_t")) return text;
+    long long bits = 0;
+    const std::string_view width = digits.substr(0, digits.size() - 2);
+    if (std::from_chars(width.data(), width.data() + width.size(), bits).ec != std::errc() || bits < 1) return text;
+    format.Type.Kind = "integer";
+    format.Type.Bits = bits;
+    format.Type.Signed = !isUnsigned;
+    format.Type.TypeOrigin = "inferred";
+  }
   format.Name = "integer.format";
   format.Text.clear();
   return typedRuntimeForm(g.target, format, {std::move(text)});

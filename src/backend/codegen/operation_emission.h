@@ -37,9 +37,10 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
 
 // The text a runtime-form print call takes for the argument node `id`
 // written as `text`: rust's runtime print refuses an exact integer, so an
-// argument yielding one is formatted to its decimal text first; any other
+// argument yielding one (a typed integer operation, or a Go name or call
+// result of an integer type) is formatted to its decimal text first; any other
 // argument, and any other target, keeps `text`.
-Result<std::string> uastPrintedArgument(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         std::string text);
 
 }  // namespace qm

@@ -552,6 +552,11 @@ void continueStatement(targetGen& g) {
     return Error();
   }
   if (g.entryWrapper) return Error();
+  // A function without results may leave early.
+  if (g.nativeDirect && is(g, L::C) && g.cResultType == "void") {
+    g.line("return;");
+    return Error();
+  }
   if (g.nativeDirect && (is(g, L::C) || is(g, L::Cpp))) return Error();
   g.line(is(g, L::R) ? std::string("return(NULL)") : returnNull(g.target));
   return Error();

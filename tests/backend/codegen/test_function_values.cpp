@@ -320,6 +320,41 @@ TEST(FunctionValue, CHelpers) {
   EXPECT_TRUE(c2.helperRequirements.empty());
 }
 
+// Checked signatures in C: a truth value is a bool, a signature without
+// results ("()") is void and its bare return leaves at once; an unchecked
+// function keeps double.
+TEST(FunctionValue, CCheckedSignatures) {
+  QM_REQUIRE_WRITERS();
+  struct Row {
+    std::string name;
+    std::string parameterKind;
+    std::string result;  // kind of the result type; "()" a tuple without members
+    bool earlyReturn;
+    std::string head;
+    std::string body;  // a line the body holds
+  };
+  for (const Row& r : std::vector<Row>{
+           {"truth parameter and result", "boolean", "boolean", false, "static bool f(bool x) {\n", "return x;"},
+           {"no results", "boolean", "()", true, "static void f(bool x) {\n", "return;"},
+           {"unchecked", "", "double", false, "static double f(double x) {\n", "return x;"},
+       }) {
+    Graph g;
+    const int64_t x = g.Param("x");
+    if (!r.parameterKind.empty()) g.decoded(x).Type.Kind = r.parameterKind;
+    const int64_t body = g.Block({r.earlyReturn ? g.Return() : g.Return(g.Id("x"))});
+    const int64_t f = g.Function({x}, body, r.result == "()" ? "tuple" : r.result);
+    if (r.result == "()") g.decoded(f).Type.Result->Name = "()";
+    if (r.result == "boolean") g.decoded(f).Type.Result->Name = "bool";
+    targetGen c = Gen("c", true);
+    c.usedNames = {"f", "x"};
+    ASSERT_FALSE(uastFunctionAssign(c, g.graph(), "f", f)) << r.name;
+    ASSERT_EQ(c.helperRequirements, std::vector<std::string>{"helper.native.function.f"}) << r.name;
+    const std::string& helper = c.helperSources.at("helper.native.function.f");
+    EXPECT_TRUE(helper.starts_with(r.head)) << r.name << ":\n" << helper;
+    EXPECT_NE(helper.find(r.body), std::string::npos) << r.name << ":\n" << helper;
+  }
+}
+
 TEST(LambdaValue, CppAndCSharp) {
   QM_REQUIRE_WRITERS();
   struct Case {
