@@ -75,23 +75,7 @@ struct KnownGroup {
 // fixed-width integers: pairs that fail in the targets' code, with the
 // reasons.
 const std::map<std::string, std::string>& NativeGoKnownFailures() {
-  static const std::map<std::string, std::string> table = [] {
-    auto each = [](const std::string& name, const std::vector<std::string>& targets) {
-      std::vector<std::string> out;
-      for (const std::string& t : targets) out.push_back(name + ":" + t);
-      return out;
-    };
-    const std::vector<KnownGroup> groups = {
-        {"runtime text: exact integers (rust's print refused one, cpp's printed nothing, kotlin's and nim's "
-         "runtimes had none): not yet run again since these runtimes print them",
-         each("range_loops/input.go", {"rust", "cpp", "nim", "kotlin"})},
-    };
-    std::map<std::string, std::string> out;
-    for (const KnownGroup& group : groups) {
-      for (const std::string& pair : group.pairs) out.emplace(pair, group.reason);
-    }
-    return out;
-  }();
+  static const std::map<std::string, std::string> table;
   return table;
 }
 
