@@ -22,9 +22,23 @@ namespace qm {
 
 namespace {
 
+// The checks of a program that carries a universal AST, as
+// `ValidateSemanticProgram` makes them (completion, full validation, the
+// behaviour extensions), not kept in the memo.
+Error universalProgramChecks(SemanticProgram* program) {
+  QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
+  QM_TRY(validateUniversalASTDocument(document));
+  return validateSemanticBehaviorExtensions(document);
+}
+
+// A semantic-document projection is checked up to its execution graph.
+bool checkedToGraph(const UniversalASTDocument& document) { return document.Projection == "semantic_document.v1"; }
+
 // The two checks every entry point begins with, then the canonical UAST.
 // The ladder prepares one program for every rung and target: a universal AST
 // that passed and has not changed since is the canonical UAST as it stands.
+// The program checks run here as `ValidateSemanticProgram` runs them, in the
+// same order, under the one memo entry of the whole preparation.
 Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
   if (program == nullptr || !program->UniversalAST) {
     QM_TRY(ValidateSemanticProgram(program));
@@ -32,7 +46,12 @@ Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
     return canonicalUniversalAST(program);
   }
   QM_TRY(validateOnce(program->UniversalAST.get(), "emission", [program]() -> Error {
-    QM_TRY(ValidateSemanticProgram(program));
+    QM_TRY(universalProgramChecks(program));
+    UniversalASTDocument* checked = program->UniversalAST.get();
+    if (checkedToGraph(*checked)) {
+      auto graph = sharedExecutionGraph(checked);
+      if (!graph.ok()) return graph.error();
+    }
     QM_TRY(validateExecutableDialects(*program));
     auto document = canonicalUniversalAST(program);
     return document.ok() ? Error() : document.error();
@@ -98,13 +117,8 @@ Error ValidateSemanticProgram(SemanticProgram* program) {
     // Completion, validation and the graph build leave a document they
     // accepted as it is, so an unchanged document passes again unchecked.
     return validateOnceThenGraph(
-        program->UniversalAST.get(), "program",
-        [program]() -> Error {
-          QM_TRY_ASSIGN(UniversalASTDocument * document, canonicalUniversalAST(program));
-          QM_TRY(validateUniversalASTDocument(document));
-          return validateSemanticBehaviorExtensions(document);
-        },
-        [](const UniversalASTDocument& document) { return document.Projection == "semantic_document.v1"; });
+        program->UniversalAST.get(), "program", [program]() { return universalProgramChecks(program); },
+        checkedToGraph);
   }
   QM_TRY_ASSIGN(SemanticDocument document, Document(program));
   auto rebuilt = ParseSemanticDocument(document);

@@ -1,5 +1,7 @@
 #include "backend/uast/contract_table.h"
 
+#include <unordered_map>
+
 #include "backend/uast/json_value_check.h"
 #include "support/format.h"
 #include "support/hash.h"
@@ -16,13 +18,30 @@ Error decoderPanic(std::string_view what) { return Errorf("contract payload deco
 
 }  // namespace contract_detail
 
+namespace {
+
+// Every validation of a document hashes each of its contracts again, and the
+// programs of a batch share most of their contracts: each thread keeps the
+// digests of the short inputs it hashed (the whole hashed text is the key),
+// and starts afresh once it holds kMaxKeptHashes of them.
+constexpr std::size_t kMaxKeptHashes = 4096;
+constexpr std::size_t kLongestKeptInput = 1024;
+
+}  // namespace
+
 std::string semanticContractHash(std::string_view kind, std::string_view payload) {
   std::string data;
   data.reserve(kind.size() + 1 + payload.size());
   data.append(kind);
   data.push_back('\0');
   data.append(payload);
-  return Sha256Hex(data);
+  if (data.size() > kLongestKeptInput) return Sha256Hex(data);
+  thread_local std::unordered_map<std::string, std::string> kept;
+  if (auto it = kept.find(data); it != kept.end()) return it->second;
+  if (kept.size() >= kMaxKeptHashes) kept.clear();
+  std::string digest = Sha256Hex(data);
+  kept.emplace(std::move(data), digest);
+  return digest;
 }
 
 Result<std::string> canonicalContractPayload(const json::Value& payload) {

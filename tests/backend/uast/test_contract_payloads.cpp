@@ -12,6 +12,7 @@
 
 #include "backend/uast/contract_payloads.h"
 #include "backend/uast/contract_table.h"
+#include "support/hash.h"
 #include "support/json.h"
 #include "uast_builders.h"
 
@@ -222,6 +223,36 @@ TEST(ContractPayloads, HashOfKindZeroByteAndCanonicalPayload) {
   ASSERT_TRUE(d.ok());
   EXPECT_EQ(*d, R"({"a":2})");
   EXPECT_FALSE(canonicalContractPayload(json::Value()).ok());
+}
+
+TEST(ContractPayloads, RepeatedHashesAnswerForTheirOwnInput) {
+  // Asked again, in another order and after thousands of other inputs, each
+  // input still gets the digest of its own bytes: the same payload under two
+  // families, payloads that differ only past a long common prefix, and
+  // payloads longer than what is kept.
+  const std::string long_prefix(1500, 'x');
+  const std::vector<std::pair<std::string, std::string>> inputs = {
+      {"ABI", "{}"},
+      {"CALL", "{}"},
+      {"ABI", R"({"calling_convention":"unknown"})"},
+      {"", "ABI"},
+      {"ABI", ""},
+      {"ABI", std::string(1000, 'y') + "1"},
+      {"ABI", std::string(1000, 'y') + "2"},
+      {"ABI", long_prefix + "1"},
+      {"ABI", long_prefix + "2"},
+  };
+  auto direct = [](const std::string& kind, const std::string& payload) {
+    return Sha256Hex(kind + std::string(1, '\0') + payload);
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      const auto& [kind, payload] = inputs[round == 0 ? k : inputs.size() - 1 - k];
+      EXPECT_EQ(semanticContractHash(kind, payload), direct(kind, payload)) << kind << " " << payload.size();
+    }
+    for (int i = 0; i < 5000; ++i) semanticContractHash("FILL", std::to_string(i));
+  }
+  EXPECT_EQ(semanticContractHash("FILL", "17"), direct("FILL", "17"));
 }
 
 TEST(ContractPayloads, StrictReadingOfPayloadText) {
