@@ -118,8 +118,30 @@ function(qm_test name)
   # starting a process, so running each case in a process of its own would
   # double the time of the suite. A failing case is named in the program's
   # output ("[  FAILED  ] Suite.Case").
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+  #
+  # A long program named in QM_TEST_SHARDS_<name> is split into that many
+  # entries by GoogleTest's own sharding (each entry runs every Nth case), so
+  # that ctest spreads it over the cores; QM_TEST_COST_<name> starts the long
+  # entries first.
+  set(_shards 1)
+  if(DEFINED QM_TEST_SHARDS_${name})
+    set(_shards ${QM_TEST_SHARDS_${name}})
+  endif()
+  set(_cost 0)
+  if(DEFINED QM_TEST_COST_${name})
+    set(_cost ${QM_TEST_COST_${name}})
+  endif()
+  if(_shards GREATER 1)
+    math(EXPR _last "${_shards} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${name}_shard${_i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}_shard${_i} PROPERTIES TIMEOUT 1800 COST ${_cost}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 COST ${_cost})
+  endif()
 endfunction()
 
 # qm_bench(<name> <sources...>): one Google Benchmark program.
