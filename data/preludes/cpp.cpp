@@ -2,6 +2,7 @@
 #include <any>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <iomanip>
@@ -26,6 +27,18 @@ struct RInteger {
 };
 
 class RValue;
+
+// A number as R writes it: up to fifteen significant digits, so a whole
+// number below 1e15 in full (3628800, not 3.6288e+06); NaN and the
+// infinities in R's spelling.
+static std::string r_number_text(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Inf" : "-Inf";
+    if (d == 0) return "0";
+    char out[32];
+    std::snprintf(out, sizeof out, "%.15g", d);
+    return out;
+}
 
 template <class T>
 struct r_is_plain_class
@@ -66,11 +79,7 @@ public:
     }
     operator std::string() const {
         if (auto s = std::get_if<std::string>(&v)) return *s;
-        if (auto d = std::get_if<double>(&v)) {
-            std::ostringstream out;
-            out << *d;
-            return out.str();
-        }
+        if (auto d = std::get_if<double>(&v)) return r_number_text(*d);
         if (auto b = std::get_if<bool>(&v)) return *b ? "true" : "false";
         return "";
     }
@@ -163,7 +172,7 @@ static std::string r_exact_text(const RInteger& x) {
 }
 
 static void r_write(std::ostream& out, const RValue& x) {
-    if (auto d = std::get_if<double>(&x.v)) out << *d;
+    if (auto d = std::get_if<double>(&x.v)) out << r_number_text(*d);
     else if (auto b = std::get_if<bool>(&x.v)) out << (*b ? "TRUE" : "FALSE");
     else if (auto s = std::get_if<std::string>(&x.v)) out << *s;
     else if (auto n = std::get_if<RInteger>(&x.v)) out << r_exact_text(*n);

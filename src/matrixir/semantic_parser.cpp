@@ -386,6 +386,32 @@ std::vector<Lexeme> RustMacroCalls(std::vector<Lexeme> t) {
   return out;
 }
 
+// C++'s std::to_string(x) (or to_string(x) after a using directive) is the
+// text of a number: the call paste0(x), which writes it as R writes a number
+// in a text. A qualified name would otherwise read as a member access.
+std::vector<Lexeme> CppTextConversions(std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const bool qualified = i + 3 < t.size() && t[i].Class == TokenIdentifier && t[i].Text == "std" &&
+                           IsOp(t[i + 1], "::") && t[i + 2].Class == TokenIdentifier &&
+                           t[i + 2].Text == "to_string" && IsDelim(t[i + 3], "(");
+    const bool bare = i + 1 < t.size() && t[i].Class == TokenIdentifier && t[i].Text == "to_string" &&
+                      IsDelim(t[i + 1], "(") && (i == 0 || (!IsOp(t[i - 1], "::") && !IsOp(t[i - 1], ".") &&
+                                                            !IsOp(t[i - 1], "->")));
+    if (!qualified && !bare) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    Lexeme name = std::move(t[qualified ? i + 2 : i]);
+    if (qualified) name.Start = t[i].Start;
+    name.Text = "paste0";
+    out.push_back(std::move(name));
+    if (qualified) i += 2;
+  }
+  return out;
+}
+
 // 1 for the language's word for true, 0 for its word for false, else -1:
 // TRUE and FALSE in R, True and False in Python, true and false elsewhere.
 int BooleanWord(std::string_view language, std::string_view text) {
@@ -397,6 +423,7 @@ int BooleanWord(std::string_view language, std::string_view text) {
 Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
   if (IsLanguage(language, LanguageId::Rust)) t = RustMacroCalls(std::move(t));
+  if (IsLanguage(language, LanguageId::Cpp)) t = CppTextConversions(std::move(t));
   for (auto& tok : t) {
     // Python's word operators: "not" keeps its own level (below the
     // comparisons: not a == b negates the comparison).

@@ -107,7 +107,8 @@ ValueKind CallKind(std::string_view callee) {
     return ValueKind::Integer;
   }
   if (c == "str" || c == "string" || c == "string.valueof" || c == "integer.tostring" || c == "strconv.itoa" ||
-      HasPrefix(c, "fmt.sprint") || HasSuffix(c, ".tostring") || HasSuffix(c, ".to_string") || c == "string.format") {
+      HasPrefix(c, "fmt.sprint") || HasSuffix(c, ".tostring") || HasSuffix(c, ".to_string") || c == "string.format" || c == "paste0" ||
+      c == "to_string" || c == "std::to_string") {
     return ValueKind::Text;
   }
   if (c == "float" || c == "double") return ValueKind::Float;

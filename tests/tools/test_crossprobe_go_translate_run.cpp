@@ -125,11 +125,9 @@ const std::map<std::string, std::string>& KnownFailures() {
     };
     const std::vector<Group> groups = {
         {"cpp: the runtime print writes only its first value (a Println of several values loses the others) "
-         "and truth values as TRUE/FALSE; native C++ computes typed integers as doubles (7 / 2 prints 3.5, "
-         "10! prints 3.6288e+06, 7 / 0 runs on); the runtime's exact shift refuses a count of another width "
+         "and truth values as TRUE/FALSE; the runtime's exact shift refuses a count of another width "
          "(integer type mismatch, exit 134)",
-         each("cpp", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                      "integer_edges", "multiple_results", "recursion"})},
+         each("cpp", {"defer_arguments", "multiple_results"})},
         {"rust: the runtime print writes only its first value; println! of several values gets one placeholder "
          "(does not build); a method's typed result is written as a double (42.0); recursive runtime function "
          "values are called before they are bound; a run-time error exits 101, not 2; the exact shift refuses a "

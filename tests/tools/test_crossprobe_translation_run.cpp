@@ -40,7 +40,7 @@ using testutil::Toolchains;
 
 struct Source {
   std::string name;      // "<case>/<file>"
-  std::string language;  // r, python, c, go, java
+  std::string language;  // r, python, c, go, java, cpp
   std::string code;
   std::string expected;
 };
@@ -52,7 +52,8 @@ std::vector<Source> Sources() {
   for (const auto& entry : fs::directory_iterator(root)) cases.push_back(entry.path());
   std::sort(cases.begin(), cases.end());
   const std::pair<const char*, const char*> kInputs[] = {
-      {"input.r", "r"}, {"input.py", "python"}, {"input.c", "c"}, {"input.go", "go"}, {"input.java", "java"}};
+      {"input.r", "r"},       {"input.py", "python"},   {"input.c", "c"},
+      {"input.go", "go"},     {"input.java", "java"},   {"input.cpp", "cpp"}};
   for (const fs::path& dir : cases) {
     std::string expected = testutil::ReadFile(dir / "expected.txt");
     for (const auto& [file, language] : kInputs) {
@@ -100,10 +101,9 @@ const std::map<std::string, std::string>& KnownFailures() {
            out.push_back("same_line/input.c:java");
            return out;
          }()},
-        {"codegen: cpp declares a name first given a text literal with auto (a const char*), so a later joined "
-         "std::string cannot be assigned to it; csharp: the runtime form of the joined program fails visibly "
-         "(RUNTIME_ROUTE_FAILED at runtime-reparse)",
-         {"text_join/input.java:cpp", "text_join/input.java:csharp"}},
+        {"zig has no joined text (no native paste0, none in its runtime): a C++ number made text with "
+         "std::to_string fails visibly",
+         {"number_text/input.cpp:zig"}},
         {"zig refuses a loop that binds an index (a range loop's position) visibly: no zig toolchain here to "
          "check a form",
          {"range_loops/input.go:zig"}},

@@ -254,7 +254,8 @@ constexpr std::string_view kCShift =
     "static uint64_t go_shr_uint64(uint64_t x, uint64_t n) { return n >= 64 ? 0 : x >> n; }\n";
 
 void requireCHelper(targetGen& g, const std::string& id, std::string_view text) {
-  g.requireHelper("helper.go.panic", std::string(kCPanic));
+  const bool cpp = IsLanguage(g.target, L::Cpp);
+  g.requireHelper("helper.go.panic", (cpp ? "#include <cstdio>\n#include <cstdlib>\n" : "") + std::string(kCPanic));
   g.requireHelper(id, std::string(text));
 }
 
@@ -266,9 +267,13 @@ std::string cLiteral(IntegerShape s, const std::string& text, const std::string&
   return "((" + type + ")" + text + ")";
 }
 
+// C++ takes the C form: the <stdint.h> types, the same helpers, and a number
+// as text through std::to_string (which writes a one-byte integer as a
+// number, never as a character).
 Result<std::string> cForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op, IntegerShape s,
                           const std::vector<int64_t>& ids, const std::vector<std::string>& x) {
   const std::string& name = op.Name;
+  if (IsLanguage(g.target, L::Cpp) && name == "integer.format") return "std::to_string(" + x[0] + ")";
   const std::string type = cTypeOf(s);
   auto cast = [&](const std::string& value) { return "((" + type + ")(" + value + "))"; };
   auto wide = [](const std::string& value) { return "(uint64_t)(" + value + ")"; };
@@ -318,7 +323,7 @@ std::string cFormat(const std::string& type) {
 }  // namespace
 
 bool exactIntegerNativeTarget(std::string_view target) {
-  return IsLanguage(target, L::Python) || IsLanguage(target, L::C);
+  return IsLanguage(target, L::Python) || IsLanguage(target, L::C) || IsLanguage(target, L::Cpp);
 }
 
 Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
@@ -336,7 +341,7 @@ Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGrap
                                : 1;
   if (operands.size() != need) return unavailable(g.target, op, "operand count");
   if (IsLanguage(g.target, L::Python)) return pythonForm(g, graph, op, s, operandIDs, operands);
-  if (IsLanguage(g.target, L::C)) return cForm(g, graph, op, s, operandIDs, operands);
+  if (IsLanguage(g.target, L::C) || IsLanguage(g.target, L::Cpp)) return cForm(g, graph, op, s, operandIDs, operands);
   return unavailable(g.target, op, "no exact native form for this target");
 }
 
@@ -355,6 +360,18 @@ std::string cDeclaredType(const SemanticType& type) {
   if (type.Kind == "string") return "const char*";
   if (type.Kind == "boolean") return "bool";
   return cIntegerType(type);
+}
+
+std::string cppDeclaredType(const SemanticType& type) {
+  std::string c = cDeclaredType(type);
+  return c == "const char*" ? "std::string" : c;
+}
+
+std::string cppResultType(const SemanticType& type) {
+  if (type.Kind != "tuple") return cppDeclaredType(type);
+  if (type.Parameters.size() == 1) return cppDeclaredType(type.Parameters[0]);
+  if (type.Parameters.empty() && type.Name == "()") return "void";
+  return "";
 }
 
 namespace {

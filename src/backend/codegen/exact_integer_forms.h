@@ -22,7 +22,7 @@
 namespace qm {
 
 // True for the targets that write typed integer operations in the exact
-// native form of this module (python, c).
+// native form of this module (python, c, and cpp in C's form).
 bool exactIntegerNativeTarget(std::string_view target);
 
 // The native text of the typed integer operation `op` over the operand
@@ -44,6 +44,16 @@ std::string cIntegerType(const SemanticType& type);
 // <stdint.h> type, "const char*" for a text, "bool" for a truth value;
 // empty for any other type.
 std::string cDeclaredType(const SemanticType& type);
+
+// The C++ type a name, parameter or result of `type` is declared with: that
+// of `cDeclaredType`, but std::string for a text (which a joined text can be
+// assigned to); empty for any other type.
+std::string cppDeclaredType(const SemanticType& type);
+
+// The C++ type a function's one result of `type` is declared with (that of
+// `cppDeclaredType`), "void" for no results; empty for several results or
+// an undeclared type.
+std::string cppResultType(const SemanticType& type);
 
 // The C type a function's result of `type` is declared with: that of
 // `cDeclaredType`, or for several results a structure of one member per

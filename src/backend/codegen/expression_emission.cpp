@@ -145,13 +145,15 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
         if (std::optional<std::string> typed = cTypedPrint(g, graph, ids, args)) return *typed;
       }
-      // Go prints a truth value as true or false, Python as True or False.
-      if (is(g, L::Python) && printName(c->Name) && graph.document != nullptr &&
+      // Go prints a truth value as true or false, Python as True or False
+      // and C++'s stream as 1 or 0.
+      if ((is(g, L::Python) || is(g, L::Cpp)) && printName(c->Name) && graph.document != nullptr &&
           graph.document->Origin.SourceLanguage == "go") {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
-            args[i] = "(\"true\" if " + args[i] + " else \"false\")";
+            args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
+                                       : "((" + args[i] + ") ? \"true\" : \"false\")";
           }
         }
       }

@@ -240,6 +240,9 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   const bool recursive = g.uastRecursive.contains(n);
   std::string header;
   std::string end = close;
+  // C++: the declared result of the function being written ("void" lets a
+  // bare return leave it).
+  std::string cppResult;
   switch (*target) {
     case L::R: header = n + " <- function(" + list("") + ") {"; break;
     // float64 like the other native forms, so arithmetic in the body compiles.
@@ -253,15 +256,33 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
         header = n + " := func(" + list("%s float64") + ") float64 {";
       }
       break;
-    case L::Cpp:
+    case L::Cpp: {
+      // Parameters and the result take their fixed-width integer, text or
+      // truth type where the function's record gives one, else double.
+      const std::vector<universalChild>& declared = graph.many(id, "parameter");
+      std::vector<std::string> types;
+      std::vector<std::string> params;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+        std::string type = p != nullptr ? cppDeclaredType(p->Type) : std::string();
+        if (type.empty()) type = "double";
+        params.push_back(type + " " + names[i]);
+        types.push_back(std::move(type));
+      }
+      const universalDecodedCommon* f = graph.decoded(id);
+      std::string result = f != nullptr && f->Type.Result ? cppResultType(*f->Type.Result) : std::string();
+      cppResult = result;
+      if (result.empty()) result = "double";
       // `auto` cannot name the lambda inside itself; a std::function can.
       if (recursive) {
-        header = "std::function<double(" + Join(std::vector<std::string>(names.size(), "double"), ", ") + ")> " + n +
-                 " = [&](" + list("double %s") + ") -> double {";
+        header = "std::function<" + result + "(" + Join(types, ", ") + ")> " + n + " = [&](" + Join(params, ", ") +
+                 ") -> " + result + " {";
       } else {
-        header = "auto " + n + " = [&](" + list("double %s") + ") {";
+        header = "auto " + n + " = [&](" + Join(params, ", ") + ")" +
+                 (cppResult.empty() ? std::string() : " -> " + result) + " {";
       }
       break;
+    }
     case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
     case L::Zig: header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {"; end = "} }.call;"; break;
     case L::Java: {
@@ -325,7 +346,10 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // fn calls itself by its own name there.
   const bool zigSelf = *target == L::Zig && recursive;
   if (zigSelf) g.bindings.push_back({{n, "call"}});
+  std::string outerResult = g.cResultType;
+  if (*target == L::Cpp) g.cResultType = cppResult;
   Error body = writeBody(g, graph, id, names, false);
+  g.cResultType = std::move(outerResult);
   if (zigSelf) g.bindings.pop_back();
   QM_TRY(body);
   if (*target == L::CSharp) g.line("return null;");

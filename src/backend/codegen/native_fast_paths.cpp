@@ -328,7 +328,13 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
     case L::C:
       if (!cType.empty()) g.cTypes[name] = std::string(cType);
       return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
-    case L::Cpp: return cat({"auto ", name, " = ", expression, ";"});
+    // A text literal alone would make `auto` a const char*, to which a
+    // joined std::string cannot be assigned later.
+    case L::Cpp:
+      if (cType == "const char*" || cType == "std::string" || expression.starts_with('"')) {
+        return cat({"std::string ", name, " = ", expression, ";"});
+      }
+      return cat({"auto ", name, " = ", expression, ";"});
     case L::Zig:
     case L::CSharp:
     case L::Java: return cat({"var ", name, " = ", expression, ";"});

@@ -32,12 +32,27 @@ namespace {
 using L = LanguageId;
 using Graph = uastExecutionGraph;
 
-// The three printing templates of native C++ output: one value, a vector of
+// The printing templates of native C++ output: one value, a number as R
+// writes it (fifteen significant digits, a whole number below 1e15 in full),
+// a one-byte integer as a number rather than a character, a vector of
 // values, and the variadic print that separates its arguments with one blank
 // and ends the line.
 constexpr std::string_view kCppPrintTemplates =
     "template <typename T>\n"
     "void uast_print_one(const T& value) { std::cout << value; }\n"
+    "\n"
+    "inline void uast_print_one(double value) {\n"
+    "    if (value != value) { std::cout << \"NaN\"; return; }\n"
+    "    if (value > 1.7976931348623157e308 || value < -1.7976931348623157e308) {\n"
+    "        std::cout << (value > 0 ? \"Inf\" : \"-Inf\");\n"
+    "        return;\n"
+    "    }\n"
+    "    char text[32];\n"
+    "    std::snprintf(text, sizeof text, \"%.15g\", value == 0 ? 0.0 : value);\n"
+    "    std::cout << text;\n"
+    "}\n"
+    "inline void uast_print_one(signed char value) { std::cout << static_cast<int>(value); }\n"
+    "inline void uast_print_one(unsigned char value) { std::cout << static_cast<unsigned>(value); }\n"
     "\n"
     "template <typename T>\n"
     "void uast_print_one(const std::vector<T>& values) {\n"
@@ -60,7 +75,7 @@ constexpr std::string_view kCppPrintTemplates =
 std::string cppPrefix() {
   std::string out;
   for (const char* header : {"iostream", "functional", "vector", "any", "sstream", "string", "iomanip", "cctype",
-                             "typeinfo", "cmath", "stdexcept"}) {
+                             "typeinfo", "cmath", "stdexcept", "cstdint", "cstdio"}) {
     out += "#include <";
     out += header;
     out += ">\n";
@@ -138,9 +153,11 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     const auto& [id, name] = *found;
     g.funcs.insert(name);
     g.uastFunctions[name] = id;
-    // C writes a function with typed parameters or result as a function of
-    // its own: an expansion in place would hold every value as a double.
-    const bool typedC = IsLanguage(g.target, LanguageId::C) && cTypedSignature(graph, id);
+    // C and C++ write a function with typed parameters or result as a
+    // function of its own: an expansion in place would hold every value as a
+    // double.
+    const bool typedC =
+        (IsLanguage(g.target, LanguageId::C) || IsLanguage(g.target, LanguageId::Cpp)) && cTypedSignature(graph, id);
     if (!typedC && buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) {
       g.uastInline.insert(name);
     }

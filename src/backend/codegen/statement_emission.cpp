@@ -553,7 +553,7 @@ void continueStatement(targetGen& g) {
   }
   if (g.entryWrapper) return Error();
   // A function without results may leave early.
-  if (g.nativeDirect && is(g, L::C) && g.cResultType == "void") {
+  if (g.nativeDirect && (is(g, L::C) || is(g, L::Cpp)) && g.cResultType == "void") {
     g.line("return;");
     return Error();
   }

@@ -143,10 +143,6 @@ inline const std::vector<KnownFault>& KnownFaults() {
     for (const char* target : {"go", "rust", "java", "csharp", "kotlin"}) {
       out.push_back({"recursion", target, "runtime", reason});
     }
-    // 10! is 3628800: the cpp runtime prints a double with six significant
-    // digits (3.6288e+06), where R and the other runtimes print all seven.
-    out.push_back({"recursion", "cpp", "runtime",
-                   "runtime form: cpp prints a double with six significant digits (3.6288e+06 for 3628800)"});
     return out;
   }();
   return kFaults;

@@ -39,7 +39,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"op.==.strings", "TRUE"}, {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"},
       {"op.>=", "FALSE"}, {"op.||.unknown", "first"},
       {"name.c", "[1, 2, 3]"}, {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.sum", "6"},
-      {"name.prod", "6"}, {"name.mean", "2"}, {"name.min", "1"}, {"name.max", "3"}, {"name.sum.empty", "nan"},
+      {"name.prod", "6"}, {"name.mean", "2"}, {"name.min", "1"}, {"name.max", "3"}, {"name.sum.empty", "NaN"},
       {"name.sqrt", "4"}, {"name.abs", "2"}, {"name.exp", "1"}, {"name.log", "0"}, {"name.sin", "0"},
       {"name.cos", "1"},
       // The kernel classes come before "[": the "runtime" class gives the first argument.
@@ -54,6 +54,11 @@ TEST_F(CppPrelude, Behaviour) {
       {"num.bool", "1.000000"}, {"num.string.nan", "NaN"}, {"iter.scalar", "1"}, {"iter.vector", "3"},
       // Printing: nothing for null; an exact integer in decimal, alone or in a vector.
       {"print.fraction", "2.5"}, {"print.large", "1e+20"}, {"print.bool", "TRUE"}, {"print.null", ""},
+      // Numbers as R writes them: fifteen significant digits, whole numbers
+      // below 1e15 in full.
+      {"print.whole", "3628800"}, {"print.whole.fifteen", "123456789012345"},
+      {"print.digits", "0.333333333333333"}, {"print.small", "1.2345e-05"}, {"print.negative.zero", "0"},
+      {"print.inf", "-Inf"}, {"print.whole.vector", "[3628800, 0.1]"}, {"text.number", "3628800"},
       {"print.exact", "-1"}, {"print.exact.unsigned", "18446744073709551615"},
       {"print.exact.nested", "[-300, 255]"}, {"print.nested", "[1, [1, 2, 3]]"},
       {"function.both", "3"}, {"function.default", "11"}, {"snapshot.sum", "9"}, {"snapshot.null", "0"},

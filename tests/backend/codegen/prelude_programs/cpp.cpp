@@ -115,6 +115,14 @@ int main(int argc, char** argv) {
 
     show("print.fraction", RValue(2.5));
     show("print.large", RValue(1e20));
+    show("print.whole", RValue(3628800.0));
+    show("print.whole.fifteen", RValue(123456789012345.0));
+    show("print.digits", RValue(1.0 / 3.0));
+    show("print.small", RValue(0.000012345));
+    show("print.negative.zero", RValue(-0.0));
+    show("print.inf", RValue(-std::numeric_limits<double>::infinity()));
+    show("print.whole.vector", RValue(std::vector<RValue>{RValue(3628800.0), RValue(0.1)}));
+    line("text.number", static_cast<std::string>(RValue(3628800.0)));
     show("print.bool", RValue(true));
     show("print.null", RValue::null());
     show("print.exact", lit(8, true, "-1"));
