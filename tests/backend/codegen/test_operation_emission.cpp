@@ -196,9 +196,10 @@ TEST(OperationEmission, TypedOperations) {
            {"native conversion on r", "r", true, "integer.convert", 1, "a"},
            {"bitwise and on r", "r", true, "integer.and", 2,
             "ERROR: DIRECT_NATIVE_UNAVAILABLE: R typed operation \"integer.and\" arity"},
-           {"bitwise and on cpp", "cpp", true, "integer.and", 2,
-            "[&]() -> RValue { RValue __zdo_integer_1 = a; RValue __zdo_integer_2 = b; return "
-            "r_exact(\"integer.and\", 32, true, \"\", {__zdo_integer_1, __zdo_integer_2}); }()"},
+           // C++ takes C's exact form: never a double.
+           {"bitwise and on cpp", "cpp", true, "integer.and", 2, "((int32_t)((uint64_t)(a) & (uint64_t)(b)))"},
+           {"division on cpp", "cpp", true, "integer.divide", 2, "((int32_t)(go_div_int64(a, b)))"},
+           {"format on cpp", "cpp", true, "integer.format", 1, "std::to_string(a)"},
            {"bitwise and on nim", "nim", true, "integer.and", 2,
             "ERROR: DIRECT_NATIVE_UNAVAILABLE: target.nim: 1 operations lack an implementation"},
            {"runtime negation on c", "c", false, "integer.negate", 1,
@@ -345,7 +346,7 @@ TEST(OperationEmission, TypedOperationRefusals) {
     EXPECT_EQ(*uastTypedOperation(java, e.graph(), id),
               "RExact.apply(\"integer.literal\", 16, false, \"42\", new Object[]{})");
     targetGen cpp = Gen("cpp", true);
-    EXPECT_EQ(*uastTypedOperation(cpp, e.graph(), id), "42");
+    EXPECT_EQ(*uastTypedOperation(cpp, e.graph(), id), "((uint16_t)42)");
   }
 }
 
@@ -364,11 +365,17 @@ TEST(OperationEmission, TypedOperandsAreWrittenOnce) {
   ASSERT_TRUE(exact.ok()) << exact.error().Text();
   EXPECT_EQ(count(*exact, 'x'), 1);
   EXPECT_EQ(count(*exact, 'y'), 30);
-  // The runtime call of cpp, whose native form lacks the operation.
+  // C++ takes the same form.
   targetGen cpp = Gen("cpp", true);
-  Result<std::string> runtime = uastTypedOperation(cpp, e.graph(), node);
+  Result<std::string> cppExact = uastTypedOperation(cpp, e.graph(), node);
+  ASSERT_TRUE(cppExact.ok()) << cppExact.error().Text();
+  EXPECT_EQ(count(*cppExact, 'x'), 1);
+  EXPECT_EQ(count(*cppExact, 'y'), 30);
+  // The runtime call of go, whose native form lacks the operation.
+  targetGen go = Gen("go", true);
+  Result<std::string> runtime = uastTypedOperation(go, e.graph(), node);
   ASSERT_TRUE(runtime.ok()) << runtime.error().Text();
-  EXPECT_EQ(cpp.temp, 30 * 2);  // two operand temporaries per level
+  EXPECT_EQ(go.temp, 30 * 2);  // two operand temporaries per level
 }
 
 }  // namespace

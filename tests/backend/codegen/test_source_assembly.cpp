@@ -60,7 +60,8 @@ TEST(SourceAssembly, CppPrefixHasNoRuntimeMarker) {
   EXPECT_TRUE(
       text.starts_with("#include <iostream>\n#include <functional>\n#include <vector>\n#include <any>\n"
                        "#include <sstream>\n#include <string>\n#include <iomanip>\n#include <cctype>\n"
-                       "#include <typeinfo>\n#include <cmath>\n#include <stdexcept>\n\ntemplate"))
+                       "#include <typeinfo>\n#include <cmath>\n#include <stdexcept>\n#include <cstdint>\n"
+                       "#include <cstdio>\n\ntemplate"))
       << text;
   EXPECT_TRUE(text.ends_with("\n\n\nint main() {\n    return 0;\n}\n")) << text;
   EXPECT_EQ(nativeRuntimeMarker(text, {}), "");
