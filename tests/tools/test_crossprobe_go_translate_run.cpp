@@ -129,38 +129,34 @@ const std::map<std::string, std::string>& KnownFailures() {
          "(integer type mismatch, exit 134)",
          each("cpp", {"defer_arguments", "multiple_results"})},
         {"rust: the runtime print writes only its first value; println! of several values gets one placeholder "
-         "(does not build); a method's typed result is written as a double (42.0); recursive runtime function "
-         "values are called before they are bound; a run-time error exits 101, not 2; the exact shift refuses a "
-         "count of another width; the switch with init fails (RUNTIME_ROUTE_FAILED)",
+         "(does not build); a method's typed result is written as a double (42.0); a run-time error exits 101, "
+         "not 2; the exact shift refuses a count of another width; the switch with init fails "
+         "(RUNTIME_ROUTE_FAILED)",
          each("rust", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                       "integer_edges", "methods", "multiple_results", "recursion", "switch_init"})},
-        {"go: the runtime print writes only its first value; a function without results ends without return "
-         "(missing return); an unused __defer_result_1; functions named before they are declared (undefined: "
-         "native_function_0); float64 values masked with a hexadecimal literal; the exact shift refuses a count "
-         "of another width",
+                       "integer_edges", "methods", "multiple_results", "switch_init"})},
+        {"go: the runtime print writes only its first value; float64 values masked with a hexadecimal literal; "
+         "the exact shift refuses a count of another width",
          each("go", {"booleans_and_procedures", "defer_arguments", "fixed_width_wrap", "integer_edges",
-                     "multiple_results", "recursion", "switch_init"})},
-        {"java: the runtime print writes only its first value; println(Double, Double) does not build; lambdas "
-         "with a bad return type; recursive function values read before they are initialised; a method's typed "
-         "result printed as a double (42.0); a run-time error exits 1, not 2; the exact shift refuses a count of "
-         "another width; the switch with init fails (RUNTIME_ROUTE_FAILED)",
+                     "multiple_results", "switch_init"})},
+        {"java: the runtime print writes only its first value; println(Double, Double) does not build; inner "
+         "classes read locals the program assigns again (not effectively final); a method's typed result printed "
+         "as a double (42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width; "
+         "the switch with init fails (RUNTIME_ROUTE_FAILED)",
          each("java", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                       "integer_edges", "methods", "multiple_results", "recursion", "switch_init"})},
-        {"csharp: the runtime print writes only its first value; recursive function values are unassigned when "
-         "called (CS0165); a bool converted to double (CS0030); a run-time error exits 1, not 2; the exact shift "
-         "refuses a count of another width",
+                       "integer_edges", "methods", "multiple_results", "switch_init"})},
+        {"csharp: the runtime print writes only its first value; a bool converted to double (CS0030); a run-time "
+         "error exits 1, not 2; the exact shift refuses a count of another width",
          each("csharp", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                         "integer_edges", "multiple_results", "recursion", "switch_init"})},
-        {"nim: the runtime print writes only its first value; native procs return rNull() where float64 is "
-         "declared, or use rNull without the runtime (do not build); a run-time error exits 1, not 2; the exact "
-         "shift refuses a count of another width",
+                         "integer_edges", "multiple_results", "switch_init"})},
+        {"nim: the runtime print writes only its first value; a method's typed result printed as a double "
+         "(42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width",
          each("nim", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
                       "integer_edges", "methods", "multiple_results", "switch_init"})},
         {"kotlin: the runtime print writes only its first value; a method's typed result printed as a double "
          "(42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width; other "
          "programs stop at run time (exit 1) or fail (switch with init: RUNTIME_ROUTE_FAILED)",
          each("kotlin", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                         "integer_edges", "methods", "multiple_results", "recursion", "switch_init"})},
+                         "integer_edges", "methods", "multiple_results", "switch_init"})},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {

@@ -182,7 +182,7 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
       // A program function written in the native form takes plain values:
       // the runtime calling convention of `callUser` would not fit it.
       if (g.nativeDirect) return nativeUserCall(g, n, args);
-      return callUser(g.target, n, args);
+      return callUser(g.target, uastFunctionValueName(g, n), args);
     }
     return nativeDispatch(g, c->Name, args);
   }
@@ -414,11 +414,13 @@ std::string withClone(const targetGen& g, std::string name) {
     if (!declared.empty()) {
       const std::string d = g.name(declared);
       if (std::optional<std::string> hit = bound(g, d)) return *hit;
+      if (std::string held = uastFunctionValueName(g, d); held != d) return held;
       return withClone(g, d);
     }
   }
   const std::string& name = c.Name;
   if (std::optional<std::string> hit = bound(g, g.name(name))) return *hit;
+  if (std::string held = uastFunctionValueName(g, g.name(name)); held != g.name(name)) return held;
   if (!name.empty() && name[0] == '\0') return Errorf("unbound internal state slot %q", name);
   if (name == "T" || name == "TRUE") {
     return g.nativeDirect ? nativeLiteral(g.target, "boolean", "true") : targetBool(g.target, true);

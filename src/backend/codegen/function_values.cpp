@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/generator_primitives.h"
@@ -22,11 +23,12 @@ using L = LanguageId;
 
 constexpr std::string_view kDeferredSlot = "__defer_result_";
 
-// Every distinct deferred-result slot name of the graph, in node-list order.
-std::vector<std::string> deferredSlots(const uastExecutionGraph& graph) {
+// Every distinct deferred-result slot name below the function, in
+// depth-first order.
+std::vector<std::string> deferredSlots(const uastExecutionGraph& graph, int64_t functionID) {
   std::vector<std::string> out;
   std::set<std::string> seen;
-  for (int64_t id : graph.order) {
+  for (int64_t id : uastSubtreePreorder(graph, functionID, false)) {
     const universalDecodedCommon* d = graph.decoded(id);
     if (d == nullptr || !d->Name.starts_with(kDeferredSlot)) continue;
     if (seen.insert(d->Name).second) out.push_back(d->Name);
@@ -63,7 +65,7 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
   functionScope scope(g, parameters, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
   const std::string null = nullLiteral(g.target);
-  for (const std::string& slot : deferredSlots(graph)) {
+  for (const std::string& slot : deferredSlots(graph, functionID)) {
     const std::string n = g.name(slot);
     if (runtime) {
       g.line(g.assignment(n, null));
@@ -71,8 +73,15 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
     } else {
       g.line(nativeAssignment(g, n, null));
     }
+    // Go refuses a local that is never read; a body that only stores the
+    // slot (a return inside a nested function) would not build.
+    if (IsLanguage(g.target, L::Go)) g.line("_ = " + n);
   }
-  return uastStatementBody(g, graph, *body);
+  // Returns in the body leave the function, not the program's entry.
+  const bool entry = std::exchange(g.entryWrapper, false);
+  Error written = uastStatementBody(g, graph, *body);
+  g.entryWrapper = entry;
+  return written;
 }
 
 // Whether the last statement of the function's body is a return, so that
@@ -86,6 +95,152 @@ bool endsWithReturn(const uastExecutionGraph& graph, int64_t functionID) {
   return kind == "return" || kind == "ReturnStmt";
 }
 
+// Whether root function `n` reaches itself through a callee other than
+// itself (a cycle of several functions).
+bool reachesItselfThroughOthers(const targetGen& g, const std::string& n) {
+  auto first = g.uastCallees.find(n);
+  if (first == g.uastCallees.end()) return false;
+  std::set<std::string> seen;
+  std::vector<std::string> stack;
+  for (const std::string& c : first->second) {
+    if (c != n) stack.push_back(c);
+  }
+  while (!stack.empty()) {
+    const std::string name = std::move(stack.back());
+    stack.pop_back();
+    if (name == n) return true;
+    if (!seen.insert(name).second) continue;
+    auto next = g.uastCallees.find(name);
+    if (next != g.uastCallees.end()) stack.insert(stack.end(), next->second.begin(), next->second.end());
+  }
+  return false;
+}
+
+// The root functions Rust and Zig write as functions of their own rather
+// than as values bound to a local name: those that are called before their
+// binding would be in scope (by themselves or by a function written
+// earlier), and whatever such a function calls, since it cannot read the
+// locals of the enclosing function. Zig keeps a function that only calls
+// itself in its struct form.
+std::set<std::string> hoistedFunctions(const targetGen& g, L target) {
+  std::vector<std::string> stack;
+  for (const std::string& n : g.uastRecursive) {
+    if (target != L::Zig || g.uastAhead.contains(n) || reachesItselfThroughOthers(g, n)) stack.push_back(n);
+  }
+  stack.insert(stack.end(), g.uastAhead.begin(), g.uastAhead.end());
+  std::set<std::string> out;
+  while (!stack.empty()) {
+    const std::string name = std::move(stack.back());
+    stack.pop_back();
+    if (!out.insert(name).second) continue;
+    auto next = g.uastCallees.find(name);
+    if (next != g.uastCallees.end()) stack.insert(stack.end(), next->second.begin(), next->second.end());
+  }
+  return out;
+}
+
+// Whether the target declares root function `n` first and assigns its
+// value after: the value calls `n` (directly or through others) where the
+// target does not yet bind the name inside its own initializer, or a
+// function written earlier calls it. C++ binds a std::function inside its
+// own initializer, and Kotlin's and Java's native forms name themselves.
+bool declaredFirst(const targetGen& g, const std::string& n, L target, bool runtime) {
+  const bool ahead = g.uastAhead.contains(n);
+  const bool recursive = g.uastRecursive.contains(n);
+  switch (target) {
+    case L::Go:
+    case L::CSharp: return ahead || recursive;
+    case L::Kotlin:
+    case L::Java: return ahead || (runtime && recursive);
+    case L::Cpp:
+    case L::Nim: return ahead;
+    default: return false;
+  }
+}
+
+// Java's runtime form holds a function declared first in a one-element
+// array: a lambda reads only locals that are never assigned again.
+bool javaHeld(const targetGen& g, const std::string& n) {
+  return !g.nativeDirect && IsLanguage(g.target, L::Java) &&
+         (g.uastAhead.contains(n) || g.uastRecursive.contains(n));
+}
+
+// The declaration of root function `n` without its value, in the current
+// form; empty where the target writes none.
+std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, const std::string& n, L target,
+                             bool runtime) {
+  auto found = g.uastFunctions.find(n);
+  const std::size_t arity = found == g.uastFunctions.end() ? 0 : graph.many(found->second, "parameter").size();
+  auto repeated = [&](const std::string& type) {
+    return Join(std::vector<std::string>(arity, type), ", ");
+  };
+  switch (target) {
+    case L::Go:
+      return runtime ? "var " + n + " func(...any) any" : "var " + n + " func(" + repeated("float64") + ") float64";
+    case L::CSharp: {
+      if (runtime) return "System.Func<object[], object> " + n + " = null;";
+      Result<std::string> type = csharpFunctionType(static_cast<int64_t>(arity));
+      return type.ok() ? *type + " " + n + " = null;" : std::string();
+    }
+    case L::Kotlin:
+      return runtime ? "lateinit var " + n + ": (Array<Any?>) -> Any?"
+                     : "lateinit var " + n + ": (" + repeated("Double") + ") -> Double";
+    case L::Java:
+      if (!runtime) return "";
+      return "@SuppressWarnings(\"unchecked\") java.util.function.Function<Object[], Object>[] " + n +
+             " = new java.util.function.Function[1];";
+    case L::Cpp: {
+      if (runtime) return "std::function<RValue(std::vector<RValue>)> " + n + ";";
+      if (found == g.uastFunctions.end()) return "std::function<double(" + repeated("double") + ")> " + n + ";";
+      // The same types as the value's own header below.
+      std::vector<std::string> types;
+      for (const universalChild& p : graph.many(found->second, "parameter")) {
+        const universalDecodedCommon* d = graph.decoded(p.ID);
+        std::string type = d != nullptr ? cppDeclaredType(d->Type) : std::string();
+        types.push_back(type.empty() ? "double" : type);
+      }
+      const universalDecodedCommon* f = graph.decoded(found->second);
+      std::string result = f != nullptr && f->Type.Result ? cppResultType(*f->Type.Result) : std::string();
+      if (result.empty()) result = "double";
+      return "std::function<" + result + "(" + Join(types, ", ") + ")> " + n + ";";
+    }
+    // A forward declaration: the same header without a body.
+    case L::Nim: {
+      if (runtime) return "proc " + n + "(zdoargs: seq[RValue] = @[]): RValue {.discardable.}";
+      if (found == g.uastFunctions.end()) return "";
+      std::vector<std::string> params;
+      for (const std::string& p : uastParameterNames(g, graph, found->second)) {
+        params.push_back(p + ": float64");
+      }
+      return "proc " + n + "(" + Join(params, ", ") + "): float64";
+    }
+    default: return "";
+  }
+}
+
+// Writes, before the value of root function `n`, the declarations it needs:
+// its own where the target declares it first, and those of the functions
+// it calls that are declared first and not yet declared. True when `n`
+// itself is declared, so that its value is assigned.
+bool writeDeclarationsFirst(targetGen& g, const uastExecutionGraph& graph, const std::string& n, L target,
+                            bool runtime) {
+  if (!g.uastFunctions.contains(n)) return false;
+  std::vector<std::string> names{n};
+  if (auto callees = g.uastCallees.find(n); callees != g.uastCallees.end()) {
+    for (const std::string& c : callees->second) {
+      if (c != n && g.uastAhead.contains(c)) names.push_back(c);
+    }
+  }
+  for (const std::string& name : names) {
+    if (!declaredFirst(g, name, target, runtime) || g.uastDeclaredAhead.contains(name)) continue;
+    const std::string line = declarationFirst(g, graph, name, target, runtime);
+    if (line.empty()) continue;
+    g.line(line);
+    g.uastDeclaredAhead.insert(name);
+  }
+  return g.uastDeclaredAhead.contains(n);
+}
+
 // The runtime form: a closure over one list of runtime values.
 Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
   std::optional<L> target = LanguageNamed(g.target);
@@ -96,31 +251,49 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
     return Errorf("target %s has no runtime function-value form", g.target);
   }
   const bool hasReturn = uastFunctionHasExplicitReturn(graph, id);
+  // A function value that calls itself, or that a function written earlier
+  // calls, is declared first where the target would not yet see its name.
+  const bool assigned = writeDeclarationsFirst(g, graph, n, *target, true);
+  // Rust: a closure cannot call itself, and a later closure is not in scope
+  // yet; a nested fn is visible in the whole block.
+  const bool hoisted = *target == L::Rust && hoistedFunctions(g, *target).contains(n);
+  if (hoisted && uastFunctionHasExternalCapture(graph, id, uastParameterNames(g, graph, id))) {
+    return Errorf("target %s has no runtime form for function %s: it is called before its binding and reads names "
+                  "of the enclosing function",
+                  g.target, n);
+  }
   std::string header, binding;
   switch (*target) {
-    case L::Go: header = n + " := func(__args ...any) any {"; binding = "%s := rBind(__args, %d, %s)"; break;
+    case L::Go:
+      header = n + (assigned ? " = " : " := ") + "func(__args ...any) any {";
+      binding = "%s := rBind(__args, %d, %s)";
+      break;
     case L::Cpp:
-      header = "std::function<RValue(std::vector<RValue>)> " + n + " = [&](std::vector<RValue> __args)->RValue {";
+      header = (assigned ? n : "std::function<RValue(std::vector<RValue>)> " + n) +
+               " = [&](std::vector<RValue> __args)->RValue {";
       binding = "RValue %s = r_bind(__args, %d, %s);";
       break;
     case L::Java:
-      header = "java.util.function.Function<Object[], Object> " + n + " = (__args) -> {";
+      header = (assigned ? n + "[0]" : "java.util.function.Function<Object[], Object> " + n) + " = (__args) -> {";
       binding = "Object %s = __args.length > %d ? __args[%d] : %s;";
       break;
-    case L::Rust: header = "let mut " + n + " = |__args: Vec<RValue>| -> RValue {"; binding = "let mut %s = r_bind(&__args, %d, %s);"; break;
+    case L::Rust:
+      header = hoisted ? "fn " + n + "(__args: Vec<RValue>) -> RValue {" : "let mut " + n + " = |__args: Vec<RValue>| -> RValue {";
+      binding = "let mut %s = r_bind(&__args, %d, %s);";
+      break;
     case L::Julia: header = "function " + n + "(__args...)"; binding = "%s = r_bind(__args, %d, %s)"; break;
     case L::Swift:
       header = "let " + n + ": ([Any]) -> Any = { __args in";
       binding = "let %s: Any = __args.count > %d ? __args[%d] : %s";
       break;
     case L::CSharp:
-      header = "System.Func<object[], object> " + n + " = (__args) => {";
+      header = (assigned ? n : "System.Func<object[], object> " + n) + " = (__args) => {";
       binding = "dynamic %s = __args.Length > %d ? __args[%d] : %s;";
       break;
     case L::Kotlin:
       // An anonymous function rather than a lambda: a return in its body
       // then leaves the function, as the source's return does.
-      header = "val " + n + ": (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {";
+      header = (assigned ? n : "val " + n + ": (Array<Any?>) -> Any?") + " = fun(__args: Array<Any?>): Any? {";
       binding = "val %s = if (__args.size > %d) __args[%d] else %s";
       break;
     case L::Python: header = "def " + n + "(*__args):"; binding = "%s = r_bind(__args, %d, %s)"; break;
@@ -157,7 +330,7 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
     case L::Go: g.line("return nil"); --g.indent; g.line("}"); g.line("_ = " + n); break;
     case L::Cpp: g.line("return RValue::null();"); --g.indent; g.line("};"); break;
     case L::Java: if (!hasReturn) g.line("return null;"); --g.indent; g.line("};"); break;
-    case L::Rust: g.line("RValue::Null"); --g.indent; g.line("};"); break;
+    case L::Rust: g.line("RValue::Null"); --g.indent; g.line(hoisted ? "}" : "};"); break;
     case L::Julia: g.line("return nothing"); --g.indent; g.line("end"); break;
     case L::Swift: if (!hasReturn) g.line("return NSNull()"); --g.indent; g.line("}"); break;
     case L::CSharp: g.line("return null;"); --g.indent; g.line("};"); break;
@@ -170,14 +343,48 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
   return {};
 }
 
+// The C result type of a function: the type its record gives (void
+// without results), else double.
+std::string cFunctionResult(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  std::string result;
+  const universalDecodedCommon* f = graph.decoded(id);
+  if (f != nullptr && f->Type.Result) result = cResultType(g, *f->Type.Result);
+  if (f != nullptr && cWithoutResults(*f)) result = "void";
+  return result.empty() ? "double" : result;
+}
+
+// "static <result> n(<parameters>)": parameters take their fixed-width
+// integer or text type where the function's record gives one, else double.
+std::string cFunctionSignature(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
+                               const std::vector<std::string>& names) {
+  const std::vector<universalChild>& declared = graph.many(id, "parameter");
+  std::vector<std::string> params;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+    std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+    params.push_back((type.empty() ? std::string("double") : type) + " " + names[i]);
+  }
+  return "static " + cFunctionResult(g, graph, id) + " " + n + "(" + Join(params, ", ") + ")";
+}
+
 // C has no nested functions: a file-level helper written by a generation
-// state of its own.
+// state of its own. A function it calls that is written after it is
+// declared first by a prototype.
 Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
                 const std::vector<std::string>& names) {
   if (uastFunctionHasExternalCapture(graph, id, names)) {
     return Error::New("DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+  if (auto callees = g.uastCallees.find(n); callees != g.uastCallees.end()) {
+    for (const std::string& callee : callees->second) {
+      auto found = g.uastFunctions.find(callee);
+      if (callee == n || !g.uastAhead.contains(callee) || found == g.uastFunctions.end()) continue;
+      g.requireHelper("helper.native.prototype." + callee,
+                      cFunctionSignature(g, graph, callee, found->second, uastParameterNames(g, graph, found->second)) +
+                          ";\n");
+    }
+  }
   targetGen nested;
   nested.evaluation = g.evaluation;
   nested.target = "c";
@@ -208,21 +415,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   // the names they and the body took must not be drawn again.
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
   g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
-  // Parameters and the result take their fixed-width integer or text type
-  // where the function's record gives one, else double.
-  auto typed = [](const SemanticType& type) {
-    std::string c = cDeclaredType(type);
-    return c.empty() ? std::string("double") : c;
-  };
-  std::vector<std::string> params;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
-    params.push_back((p != nullptr ? typed(p->Type) : std::string("double")) + " " + names[i]);
-  }
-  std::string result = nested.cResultType;
-  if (result.empty()) result = "double";
-  g.requireHelper("helper.native.function." + n, "static " + result + " " + n + "(" + Join(params, ", ") + ") {\n" +
-                                                     nested.b + "}\n");
+  g.requireHelper("helper.native.function." + n, cFunctionSignature(g, graph, n, id, names) + " {\n" + nested.b + "}\n");
   return {};
 }
 
@@ -238,6 +431,29 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   };
   const std::string close = "}" + statementTerminator(g.target);
   const bool recursive = g.uastRecursive.contains(n);
+  // Rust and Zig write a function called before its binding would be in
+  // scope as a function of its own, which reads nothing of the enclosing
+  // function.
+  const bool hoisted = (*target == L::Rust || *target == L::Zig) && hoistedFunctions(g, *target).contains(n);
+  if (hoisted && uastFunctionHasExternalCapture(graph, id, names)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s function %s is called before its binding and reads names of "
+                  "the enclosing function",
+                  g.target, n);
+  }
+  // Java's native function values are read by name through `apply`: one
+  // written after the function calling it is not in scope there.
+  if (*target == L::Java) {
+    if (auto callees = g.uastCallees.find(n); callees != g.uastCallees.end()) {
+      for (const std::string& callee : callees->second) {
+        if (g.uastAhead.contains(callee) && !g.uastDeclaredAhead.contains(callee)) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target java function %s calls %s before its declaration", n, callee);
+        }
+      }
+    }
+  }
+  // Go, C#, C++ and Kotlin declare such a function first and assign it
+  // after: `:=`, `var` and `val` do not bind the name inside their own value.
+  const bool assigned = writeDeclarationsFirst(g, graph, n, *target, false);
   std::string header;
   std::string end = close;
   // C++: the declared result of the function being written ("void" lets a
@@ -246,16 +462,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   switch (*target) {
     case L::R: header = n + " <- function(" + list("") + ") {"; break;
     // float64 like the other native forms, so arithmetic in the body compiles.
-    case L::Go:
-      // A function that calls itself is declared first: `:=` does not bind
-      // the name inside its own value.
-      if (recursive) {
-        g.line("var " + n + " func(" + Join(std::vector<std::string>(names.size(), "float64"), ", ") + ") float64");
-        header = n + " = func(" + list("%s float64") + ") float64 {";
-      } else {
-        header = n + " := func(" + list("%s float64") + ") float64 {";
-      }
-      break;
+    case L::Go: header = n + (assigned ? " = " : " := ") + "func(" + list("%s float64") + ") float64 {"; break;
     case L::Cpp: {
       // Parameters and the result take their fixed-width integer, text or
       // truth type where the function's record gives one, else double.
@@ -274,7 +481,9 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       cppResult = result;
       if (result.empty()) result = "double";
       // `auto` cannot name the lambda inside itself; a std::function can.
-      if (recursive) {
+      if (assigned) {
+        header = n + " = [&](" + Join(params, ", ") + ") -> " + result + " {";
+      } else if (recursive) {
         header = "std::function<" + result + "(" + Join(types, ", ") + ")> " + n + " = [&](" + Join(params, ", ") +
                  ") -> " + result + " {";
       } else {
@@ -284,7 +493,15 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       break;
     }
     case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
-    case L::Zig: header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {"; end = "} }.call;"; break;
+    case L::Zig:
+      if (hoisted) {
+        header = "fn " + n + "(" + list("%s: f64") + ") f64 {";
+        end = "}";
+      } else {
+        header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {";
+        end = "} }.call;";
+      }
+      break;
     case L::Java: {
       // Called through `apply` whatever the arity: Function for one
       // parameter, BiFunction for two, a local interface of its own
@@ -314,7 +531,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     case L::Rust:
       // A closure cannot call itself; a nested fn can, when it reads nothing
       // of the enclosing function.
-      if (recursive && !uastFunctionHasExternalCapture(graph, id, names)) {
+      if (hoisted) {
         header = "fn " + n + "(" + list("%s: f64") + ") -> f64 {";
         end = "}";
       } else {
@@ -328,29 +545,36 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       const std::string lambda = (names.empty() ? "()" : "(" + list("") + ")") + " => {";
       // A lambda cannot read the variable its own declaration assigns: a
       // function that calls itself is declared first and assigned after.
-      if (recursive) {
-        g.line(type + " " + n + " = null;");
-        header = n + " = " + lambda;
-      } else {
-        header = type + " " + n + " = " + lambda;
-      }
+      header = (assigned ? n : type + " " + n) + " = " + lambda;
       break;
     }
-    case L::Kotlin: header = "fun " + n + "(" + list("%s: Double") + "): Double {"; break;
+    case L::Kotlin:
+      header = assigned ? n + " = fun(" + list("%s: Double") + "): Double {"
+                        : "fun " + n + "(" + list("%s: Double") + "): Double {";
+      break;
     case L::Python: header = "def " + n + "(" + list("") + "):"; end.clear(); break;
     case L::C: break;
   }
+  // Zig's hoisted function is written at file level, among the helpers.
+  const bool zigFileLevel = *target == L::Zig && hoisted;
+  const std::size_t start = g.b.size();
+  const int enclosing = g.indent;
+  if (zigFileLevel) g.indent = 0;
   g.line(header);
   ++g.indent;
   // Zig's local constant is not in scope inside its own value: the struct's
   // fn calls itself by its own name there.
-  const bool zigSelf = *target == L::Zig && recursive;
+  const bool zigSelf = *target == L::Zig && recursive && !hoisted;
   if (zigSelf) g.bindings.push_back({{n, "call"}});
   std::string outerResult = g.cResultType;
   if (*target == L::Cpp) g.cResultType = cppResult;
   Error body = writeBody(g, graph, id, names, false);
   g.cResultType = std::move(outerResult);
   if (zigSelf) g.bindings.pop_back();
+  if (zigFileLevel && body) {
+    g.b.resize(start);
+    g.indent = enclosing;
+  }
   QM_TRY(body);
   if (*target == L::CSharp) g.line("return null;");
   --g.indent;
@@ -360,6 +584,11 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     g.line("};");
   }
   if (*target == L::Go) g.line("_ = " + n);
+  if (zigFileLevel) {
+    g.requireHelper("helper.native.function." + n, g.b.substr(start));
+    g.b.resize(start);
+    g.indent = enclosing;
+  }
   return {};
 }
 
@@ -429,6 +658,10 @@ bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t fun
   return false;
 }
 
+std::string uastFunctionValueName(const targetGen& g, const std::string& n) {
+  return javaHeld(g, n) ? n + "[0]" : n;
+}
+
 Result<std::string> csharpFunctionType(int64_t arity) {
   if (arity > kCSharpMaxFunctionArity) {
     return Errorf("C# function-value arity %d is outside the CLR Func contract", arity);
@@ -482,7 +715,9 @@ Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionG
   for (const std::string& p : names) bound[p] = p;
   g.bindings.push_back(std::move(bound));
   g.declared.emplace_back(names.begin(), names.end());
+  const bool entry = std::exchange(g.entryWrapper, false);
   Error err = uastStatementBody(g, graph, *body);
+  g.entryWrapper = entry;
   std::string text;
   text.swap(g.b);
   g.b.swap(saved_b);

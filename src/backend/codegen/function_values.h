@@ -58,6 +58,11 @@ Result<std::string> csharpFunctionType(int64_t arity);
 // arity error and the body's.
 Error uastFunctionAssign(targetGen& g, const uastExecutionGraph& graph, const std::string& name, int64_t id);
 
+// How the current form names root function `n` (a target name) as a
+// value: Java's runtime form holds a function that is declared before its
+// value in a one-element array ("n[0]"); otherwise `n` itself.
+std::string uastFunctionValueName(const targetGen& g, const std::string& n);
+
 // A lambda expression of the function (cpp and csharp); writes nothing. The
 // body's lines are indented from level 1. Other targets: "DIRECT_NATIVE_UNAVAILABLE:
 // target %s has no closure value syntax" (after the body).

@@ -34,6 +34,7 @@ targetGenCheckpoint targetGen::checkpoint() const {
   cp.cValues = cValues.mark();
   cp.directVectors = directVectors.mark();
   cp.uastActiveInline = uastActiveInline;
+  cp.uastDeclaredAhead = uastDeclaredAhead;
   cp.breakContexts = breakContexts;
   cp.runtimeUsed = runtimeUsed;
   return cp;
@@ -56,6 +57,7 @@ void targetGen::restore(const targetGenCheckpoint& saved) {
   cValues.rollback(saved.cValues);
   directVectors.rollback(saved.directVectors);
   uastActiveInline = saved.uastActiveInline;
+  uastDeclaredAhead = saved.uastDeclaredAhead;
   breakContexts = saved.breakContexts;
   runtimeUsed = saved.runtimeUsed;
 }

@@ -99,6 +99,7 @@ struct targetGenCheckpoint {
   std::size_t cValues = 0;
   std::size_t directVectors = 0;
   std::set<int64_t> uastActiveInline;
+  std::set<std::string> uastDeclaredAhead;
   std::vector<bool> breakContexts;
   bool runtimeUsed = false;
 };
@@ -139,6 +140,13 @@ struct targetGen {
   std::map<std::string, int64_t> uastFunctions;  // root function target name -> node id
   std::set<std::string> uastInline;              // root functions that may be expanded inline
   std::set<std::string> uastRecursive;           // root functions that reach themselves through calls
+  // Root function -> the root functions its body calls by name, reached
+  // through the calls of functions expanded in place.
+  std::map<std::string, std::set<std::string>> uastCallees;
+  // Root functions a function written before them calls: where a target
+  // binds a name only from its declaration on, they are declared first.
+  std::set<std::string> uastAhead;
+  std::set<std::string> uastDeclaredAhead;       // root functions whose declaration is written
   std::set<int64_t> uastActiveInline;            // function nodes being expanded inline
   std::vector<bool> breakContexts;               // true: a break here is implicit
   // Whole-graph facts of the graph being written, gathered on first use

@@ -96,12 +96,10 @@ std::string entryBindingOf(const Graph& graph) {
   return entry->text();
 }
 
-// The registered functions that reach themselves through calls of
-// registered functions (directly or through others). Expanding such a call
-// in place would never end, so they stay functions of the target. Edges are
-// the calls in a function's subtree whose callee is an identifier naming a
-// registered function; the search keeps its own stack.
-std::set<std::string> recursiveFunctions(const targetGen& g, const Graph& graph) {
+// The registered functions each registered function's subtree calls by
+// name: the calls whose callee is an identifier naming a registered
+// function.
+std::map<std::string, std::set<std::string>> directCalls(const targetGen& g, const Graph& graph) {
   std::map<std::string, std::set<std::string>> calls;
   for (const auto& [name, id] : g.uastFunctions) {
     std::set<std::string>& out = calls[name];
@@ -115,10 +113,18 @@ std::set<std::string> recursiveFunctions(const targetGen& g, const Graph& graph)
       if (g.uastFunctions.contains(target)) out.insert(std::move(target));
     }
   }
+  return calls;
+}
+
+// The registered functions that reach themselves through calls of
+// registered functions (directly or through others). Expanding such a call
+// in place would never end, so they stay functions of the target. The
+// search keeps its own stack.
+std::set<std::string> recursiveFunctions(const std::map<std::string, std::set<std::string>>& calls) {
   std::set<std::string> recursive;
-  for (const auto& [start, ignored] : calls) {
+  for (const auto& [start, first] : calls) {
     std::set<std::string> seen;
-    std::vector<std::string> stack(calls[start].begin(), calls[start].end());
+    std::vector<std::string> stack(first.begin(), first.end());
     while (!stack.empty()) {
       std::string name = std::move(stack.back());
       stack.pop_back();
@@ -127,15 +133,44 @@ std::set<std::string> recursiveFunctions(const targetGen& g, const Graph& graph)
         break;
       }
       if (!seen.insert(name).second) continue;
-      for (const std::string& next : calls[name]) stack.push_back(next);
+      auto next = calls.find(name);
+      if (next != calls.end()) stack.insert(stack.end(), next->second.begin(), next->second.end());
     }
   }
   return recursive;
 }
 
+// The functions each function's text calls by name: its direct callees,
+// and for a callee expanded in place the callees of that one, and so on.
+std::map<std::string, std::set<std::string>> calleesByName(const targetGen& g,
+                                                           const std::map<std::string, std::set<std::string>>& calls) {
+  std::map<std::string, std::set<std::string>> out;
+  for (const auto& [start, first] : calls) {
+    std::set<std::string>& named = out[start];
+    std::set<std::string> seen;
+    std::vector<std::string> stack(first.begin(), first.end());
+    while (!stack.empty()) {
+      std::string name = std::move(stack.back());
+      stack.pop_back();
+      if (!seen.insert(name).second) continue;
+      if (!g.uastInline.contains(name)) {
+        named.insert(name);
+        continue;
+      }
+      auto next = calls.find(name);
+      if (next != calls.end()) stack.insert(stack.end(), next->second.begin(), next->second.end());
+    }
+  }
+  return out;
+}
+
 // Registers the program's root functions (named function statements and
 // assignments of a function value).
 Error registerRootFunctions(targetGen& g, const Graph& graph) {
+  // The place of each function among the root functions (the last
+  // definition of a name counts).
+  std::map<std::string, std::size_t> position;
+  std::size_t defined = 0;
   for (const universalChild& child : graph.many(graph.root, "statement")) {
     const universalDecodedCommon* c = graph.decoded(child.ID);
     if (c == nullptr) continue;
@@ -151,6 +186,7 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     }
     if (!found || found->first < 0 || found->second.empty()) continue;
     const auto& [id, name] = *found;
+    position[name] = defined++;
     g.funcs.insert(name);
     g.uastFunctions[name] = id;
     // C and C++ write a function with typed parameters or result as a
@@ -162,8 +198,15 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
       g.uastInline.insert(name);
     }
   }
-  g.uastRecursive = recursiveFunctions(g, graph);
+  const std::map<std::string, std::set<std::string>> calls = directCalls(g, graph);
+  g.uastRecursive = recursiveFunctions(calls);
   for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);
+  g.uastCallees = calleesByName(g, calls);
+  for (const auto& [caller, callees] : g.uastCallees) {
+    for (const std::string& callee : callees) {
+      if (position[callee] > position[caller]) g.uastAhead.insert(callee);
+    }
+  }
   return Error();
 }
 
@@ -266,8 +309,15 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     }
     QM_TRY(rootStatements(g, graph));
     if (const std::string entry = uastEntryToCall(graph); !entry.empty()) {
-      // R prints the value of a call made at top level.
-      g.line(*id == L::R ? "invisible(" + g.name(entry) + "())" : g.name(entry) + "()");
+      // R prints the value of a call made at top level; Nim refuses a value
+      // left unused.
+      if (*id == L::R) {
+        g.line("invisible(" + g.name(entry) + "())");
+      } else if (*id == L::Nim) {
+        g.line("discard " + g.name(entry) + "()");
+      } else {
+        g.line(g.name(entry) + "()");
+      }
     }
     if (wrapped) {
       --g.indent;

@@ -557,7 +557,22 @@ void continueStatement(targetGen& g) {
     g.line("return;");
     return Error();
   }
-  if (g.nativeDirect && (is(g, L::C) || is(g, L::Cpp))) return Error();
+  if (g.nativeDirect && is(g, L::C)) return Error();
+  // Native function values return a number: a return without a value (a
+  // function without results leaving) gives zero, which no caller reads.
+  if (g.nativeDirect) {
+    const std::optional<L> id = LanguageNamed(g.target);
+    switch (id.value_or(L::R)) {
+      case L::Go: g.line("return 0"); return Error();
+      case L::Cpp:
+      case L::Rust: g.line("return 0.0;"); return Error();
+      case L::Zig: g.line("return 0;"); return Error();
+      case L::Kotlin:
+      case L::Swift:
+      case L::Nim: g.line("return 0.0"); return Error();
+      default: break;
+    }
+  }
   g.line(is(g, L::R) ? std::string("return(NULL)") : returnNull(g.target));
   return Error();
 }
@@ -792,6 +807,20 @@ std::vector<int64_t> outsideFunctions(const Graph& graph, int64_t id) {
   return out;
 }
 
+// Whether the statement always returns: a return, or a block whose last
+// statement always returns (followed down through the last statements).
+bool alwaysReturns(const Graph& graph, int64_t id) {
+  for (std::size_t step = 0; step <= graph.order.size(); ++step) {
+    const std::string_view kind = kindOf(graph, id);
+    if (kind == "return" || kind == "ReturnStmt") return true;
+    if (kind != "block") return false;
+    const std::vector<universalChild>& statements = graph.many(id, "statement");
+    if (statements.empty() || statements.back().Meta.Missing) return false;
+    id = statements.back().ID;
+  }
+  return false;
+}
+
 bool numberType(const universalDecodedCommon& c) {
   const std::string kind = ToLower(c.Type.Kind);
   return kind == "float" || kind == "integer" || kind == "int" || kind == "number" || kind == "double";
@@ -838,6 +867,9 @@ Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph, const
       }
     }
     QM_TRY(uastStatement(g, graph, statements[k].ID));
+    // What follows a return in the same block never runs; Java and Nim
+    // refuse it outright.
+    if (alwaysReturns(graph, statements[k].ID)) break;
   }
   return Error();
 }

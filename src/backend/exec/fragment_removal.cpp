@@ -168,6 +168,8 @@ void removeDuplicateFunctionRootFragments(UniversalASTDocument* document) {
 
   std::unordered_set<std::string> bodySpans;
   std::unordered_set<std::string> bodyFragments;
+  // The functions below which each span was met.
+  std::unordered_map<std::string, std::vector<int64_t>> spanFunctions;
   for (const UniversalASTNode& function : document->Nodes) {
     if (!holdsFunctionKind(function) && unicode::ToLower(function.StructuralKind) != "closureexpr") continue;
     std::unordered_set<int64_t> visited{function.ID};
@@ -181,7 +183,11 @@ void removeDuplicateFunctionRootFragments(UniversalASTDocument* document) {
         if (!target) continue;
         if (const UniversalASTNode* node = index.Node(*target)) {
           std::string span = spanKey(*node);
-          if (!span.empty()) bodySpans.insert(std::move(span));
+          if (!span.empty()) {
+            std::vector<int64_t>& owners = spanFunctions[span];
+            if (owners.empty() || owners.back() != function.ID) owners.push_back(function.ID);
+            bodySpans.insert(std::move(span));
+          }
           if (auto print = index.Fingerprint(*target); print.ok()) {
             bodyFragments.insert(index.FragmentKey(*node, *print));
           }
@@ -209,14 +215,24 @@ void removeDuplicateFunctionRootFragments(UniversalASTDocument* document) {
     if (!target) continue;
     const UniversalASTNode* candidate = index.Node(*target);
     if (candidate == nullptr) continue;
-    bool declaration = false;
+    std::vector<int64_t> held;
     for (std::size_t e : index.Edges(*target)) {
       auto child = parseNodeReferenceID(index.Relation(e).To.ID);
       const UniversalASTNode* node = child ? index.Node(*child) : nullptr;
-      if (node != nullptr && holdsFunctionKind(*node)) declaration = true;
+      if (node != nullptr && holdsFunctionKind(*node)) held.push_back(*child);
     }
-    if (declaration) continue;
     const std::string span = spanKey(*candidate);
+    if (!held.empty()) {
+      // A declaration stays, unless its own source text is a statement of
+      // another function's body (a nested function repeated at top level).
+      auto owners = span.empty() ? spanFunctions.end() : spanFunctions.find(span);
+      if (owners == spanFunctions.end()) continue;
+      const bool elsewhere = std::any_of(owners->second.begin(), owners->second.end(), [&](int64_t f) {
+        return std::find(held.begin(), held.end(), f) == held.end();
+      });
+      if (elsewhere) markRemoved(*target);
+      continue;
+    }
     if (!span.empty() && bodySpans.count(span)) {
       markRemoved(*target);
       continue;

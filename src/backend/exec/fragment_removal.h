@@ -15,7 +15,9 @@ namespace qm {
 // Removes, in place, the top-level statements (syntax children of node 0)
 // that repeat a node below a function ("kind" "function" or structural kind
 // ClosureExpr): same source span, or, without a span, the same fingerprint.
-// A statement holding a function (a declaration) stays. Removed subtrees
+// A statement holding a function (a declaration) stays, unless its span is
+// that of a node below a function it does not hold (a nested function
+// definition repeated at top level). Removed subtrees
 // take their relations and contract references with them; ids are not
 // renumbered. Documents of a UAST graph merge are left alone. Never fails;
 // an absent document is left alone. Every walk keeps its own stack.

@@ -586,6 +586,7 @@ ExprRef nativeGoZeroExpression(const GoAnswer& answer, TypeId type, const std::s
     if (u.IsBasic(gofront::kGoIsInteger | gofront::kGoIsFloat | gofront::kGoIsComplex)) {
       return literal("number", "0", fresh);
     }
+    if (u.cls == gofront::GoTypeClass::Signature) return literal("null", "NULL", fresh);
   }
   return literal("string", "\"\"", fresh);
 }

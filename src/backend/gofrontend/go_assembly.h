@@ -50,7 +50,8 @@ std::set<gofront::NodeId> nativeGoStructLiteralFieldKeys(const gofront::GoAnswer
 
 // The zero literal of a global without a value: "FALSE" for a boolean
 // type, "0" for an integer, floating-point or complex type (typed or not),
-// `""` for anything else and for an absent type; it carries `span`.
+// the null literal for a function type, `""` for anything else and for an
+// absent type; it carries `span`.
 ExprRef nativeGoZeroExpression(const gofront::GoAnswer& answer, gofront::TypeId type,
                                const std::shared_ptr<SemanticSourceSpan>& span);
 

@@ -17,8 +17,8 @@ namespace {
 
 // The zero value of a declared variable: the typed integer 0 for a
 // fixed-width integer, FALSE for booleans, the number 0 for other numbers,
-// the empty string otherwise. Without a checked object the written type
-// decides.
+// the null literal for a function, the empty string otherwise. Without a
+// checked object the written type decides.
 ExprRef zeroValue(goScalarLowerer& L, ObjectId object, NodeId spec, NodeId writtenType) {
   const GoAnswer& a = answerOf(L);
   const SpanRef where = span(L, spec);
@@ -27,6 +27,11 @@ ExprRef zeroValue(goScalarLowerer& L, ObjectId object, NodeId spec, NodeId writt
     SemanticType fixed;
     if (nativeFixedInteger(a, type, fixed)) return integerOperation(L, spec, "integer.literal", {}, fixed, "0");
     const TypeId u = goUnderlying(a, type);
+    if (u != kNoId && a.Type(u).cls == gofront::GoTypeClass::Signature) {
+      ExprRef none = goLiteral("null", "null", where);
+      none->Type = goTypeOf(L, type);
+      return none;
+    }
     if (u != kNoId && a.Type(u).cls == gofront::GoTypeClass::Basic) {
       const gofront::GoType& basic = a.Type(u);
       if (basic.IsBasic(gofront::kGoIsBoolean)) return goLiteral("boolean", "FALSE", where);

@@ -135,14 +135,10 @@ struct KnownFault {
 inline const std::vector<KnownFault>& KnownFaults() {
   static const std::vector<KnownFault> kFaults = [] {
     std::vector<KnownFault> out;
-    // The runtime form declares a function value with its own initializer,
-    // in which these targets do not see the name yet.
-    const std::string reason =
-        "runtime form: a recursive function value calls itself inside its own initializer (go :=, rust and "
-        "kotlin closures: name not in scope; java, csharp: not definitely assigned)";
-    for (const char* target : {"go", "rust", "java", "csharp", "kotlin"}) {
-      out.push_back({"recursion", target, "runtime", reason});
-    }
+    // Go's runtime print writes a double in its shortest form, with an
+    // exponent from six digits on.
+    out.push_back({"recursion", "go", "runtime",
+                   "runtime form: go prints a double in its shortest form (3.6288e+06 for 3628800)"});
     return out;
   }();
   return kFaults;

@@ -203,6 +203,97 @@ TEST(SourceAssembly, RecursiveFunctionDeclarations) {
   }
 }
 
+// The runtime form binds a recursive function value where its own body
+// can call it: declared first and assigned after, held in an array (Java,
+// whose lambdas read only locals never assigned again), or a nested fn
+// (Rust, whose closures cannot call themselves).
+TEST(SourceAssembly, RecursiveRuntimeFunctionDeclarations) {
+  struct Row {
+    std::string target;
+    std::vector<std::string> want;  // in this order
+  };
+  for (const Row& row : std::vector<Row>{
+           {"go", {"    var f func(...any) any\n    f = func(__args ...any) any {\n", "return f(n);"}},
+           {"csharp",
+            {"    System.Func<object[], object> f = null;\n    f = (__args) => {\n", "return f(new object[]{n});"}},
+           {"kotlin",
+            {"    lateinit var f: (Array<Any?>) -> Any?\n    f = fun(__args: Array<Any?>): Any? {\n",
+             "return f(arrayOf(n))"}},
+           {"java",
+            {"java.util.function.Function<Object[], Object>[] f = new java.util.function.Function[1];\n"
+             "    f[0] = (__args) -> {\n",
+             "return f[0].apply(new Object[]{n});", "f[0].apply(new Object[]{"}},
+           {"rust", {"    fn f(__args: Vec<RValue>) -> RValue {\n", "return f(vec![n.clone()]);", "    }\n"}},
+           {"cpp", {"    std::function<RValue(std::vector<RValue>)> f = [&](std::vector<RValue> __args)->RValue {\n"}},
+       }) {
+    EmissionGraph e;
+    const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));
+    e.Program({e.Assign("f", f), e.Expr(e.Call("f", {e.Num("1")}))});
+    const std::string text = Generate(e, row.target, false);
+    std::size_t at = 0;
+    for (const std::string& piece : row.want) {
+      at = text.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << row.target << ": " << piece << "\n" << text;
+    }
+  }
+}
+
+// Two functions that call each other: the one written first calls one
+// written after it. Where a name is bound only from its declaration on, the
+// later one is declared before the first function's value; Rust and Zig
+// write both as functions of their own, visible in the whole scope.
+TEST(SourceAssembly, MutuallyRecursiveFunctions) {
+  struct Row {
+    std::string target;
+    bool native;
+    std::vector<std::string> want;  // in this order
+  };
+  for (const Row& row : std::vector<Row>{
+           {"go", true,
+            {"    var even func(float64) float64\n    var odd func(float64) float64\n"
+             "    even = func(n float64) float64 {\n",
+             "    odd = func(n float64) float64 {\n"}},
+           {"go", false,
+            {"    var even func(...any) any\n    var odd func(...any) any\n    even = func(__args ...any) any {\n",
+             "    odd = func(__args ...any) any {\n"}},
+           {"csharp", true,
+            {"    System.Func<dynamic, dynamic> even = null;\n    System.Func<dynamic, dynamic> odd = null;\n"
+             "    even = (n) => {\n",
+             "    odd = (n) => {\n"}},
+           {"csharp", false, {"    System.Func<object[], object> odd = null;\n", "    odd = (__args) => {\n"}},
+           {"cpp", true,
+            {"    std::function<double(double)> odd;\n", "    odd = [&](double n) -> double {\n"}},
+           {"cpp", false,
+            {"    std::function<RValue(std::vector<RValue>)> odd;\n",
+             "    odd = [&](std::vector<RValue> __args)->RValue {\n"}},
+           {"kotlin", true,
+            {"    lateinit var odd: (Double) -> Double\n", "    odd = fun(n: Double): Double {\n"}},
+           {"kotlin", false,
+            {"    lateinit var odd: (Array<Any?>) -> Any?\n", "    odd = fun(__args: Array<Any?>): Any? {\n"}},
+           {"java", false,
+            {"java.util.function.Function<Object[], Object>[] odd = new java.util.function.Function[1];\n",
+             "return odd[0].apply(new Object[]{n});", "    odd[0] = (__args) -> {\n"}},
+           {"rust", true, {"    fn even(n: f64) -> f64 {\n", "    fn odd(n: f64) -> f64 {\n"}},
+           {"rust", false,
+            {"    fn even(__args: Vec<RValue>) -> RValue {\n", "    fn odd(__args: Vec<RValue>) -> RValue {\n"}},
+           // Zig: both at file level, before the entry.
+           {"zig", true,
+            {"fn even(n: f64) f64 {\n    return odd(n);\n}\n", "fn odd(n: f64) f64 {\n", "pub fn main() !void {\n"}},
+       }) {
+    EmissionGraph e;
+    const int64_t even = e.Function("", {"n"}, e.Block({e.Return(e.Call("odd", {e.Id("n")}))}));
+    const int64_t odd = e.Function("", {"n"}, e.Block({e.Return(e.Call("even", {e.Id("n")}))}));
+    e.Program({e.Assign("even", even), e.Assign("odd", odd), e.Expr(e.Call("even", {e.Num("1")}))});
+    const std::string text = Generate(e, row.target, row.native);
+    std::size_t at = 0;
+    for (const std::string& piece : row.want) {
+      at = text.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << row.target << (row.native ? " native: " : " runtime: ") << piece << "\n"
+                                       << text;
+    }
+  }
+}
+
 TEST(SourceAssembly, CppPrefixCompilesAndPrints) {
   const std::string gxx = testutil::FindTool("g++");
   if (gxx.empty()) GTEST_SKIP() << "g++ is not installed";

@@ -135,6 +135,15 @@ TEST(FragmentRemoval, BySpanAndByFingerprint) {
   };
   UniversalASTDocument declaration = Program(7, 7);
   declaration.Relations.push_back(Child(5, 1, "value"));
+  // The declaration repeats a statement of function 1's body and holds a
+  // function 7 of its own: a nested definition copied to the top level.
+  UniversalASTDocument nestedCopy = Program(7, 7);
+  nestedCopy.Nodes.push_back(N(7, "ClosureExpr", "function"));
+  nestedCopy.Relations.push_back(Child(5, 7, "value"));
+  // The same without spans: a declaration is never matched by its shape.
+  UniversalASTDocument nestedCopyWithoutSpans = Program(-1, -1, R"({"name":"x"})");
+  nestedCopyWithoutSpans.Nodes.push_back(N(7, "ClosureExpr", "function"));
+  nestedCopyWithoutSpans.Relations.push_back(Child(5, 7, "value"));
   UniversalASTDocument noFunction = Program(7, 7);
   noFunction.Nodes[1].Fields["kind"] = json::Value::String("call");
   noFunction.Nodes[1].StructuralKind = "CallExpr";
@@ -146,6 +155,8 @@ TEST(FragmentRemoval, BySpanAndByFingerprint) {
       {"same span: removed with its subtree", Program(7, 7), {0, 1, 2, 3, 4}},
       {"another span: stays", Program(7, 8), {0, 1, 2, 3, 4, 5, 6}},
       {"a statement holding a function is a declaration", declaration, {0, 1, 2, 3, 4, 5, 6}},
+      {"a declaration repeating another function's statement: removed", nestedCopy, {0, 1, 2, 3, 4}},
+      {"a declaration without a span: stays", nestedCopyWithoutSpans, {0, 1, 2, 3, 4, 5, 6, 7}},
       {"no function: nothing removed", noFunction, {0, 1, 2, 3, 4, 5, 6}},
       {"a graph merge: nothing removed", merged, {0, 1, 2, 3, 4, 5, 6}},
       {"no spans, equal but for id and scope: removed", Program(-1, -1, R"({"name":"x","scope_id":9})"),

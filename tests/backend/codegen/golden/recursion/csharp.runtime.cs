@@ -1,7 +1,8 @@
 <<prelude>>
 
 class Program { static void Main() {
-    System.Func<object[], object> fact = (__args) => {
+    System.Func<object[], object> fact = null;
+    fact = (__args) => {
         dynamic n = __args.Length > 0 ? __args[0] : Zdr.Null;
         if (Zdr.Truth(Zdr.Call("relational", "__binary_<=", new object[]{n, new Zdr.Value((double)1)}))) {
             return new Zdr.Value((double)1);

@@ -1,7 +1,8 @@
 <<prelude>>
 
 func main() {
-    fact := func(__args ...any) any {
+    var fact func(...any) any
+    fact = func(__args ...any) any {
         n := rBind(__args, 0, nil)
         if (rTruth(rCall("relational", "__binary_<=", []any{n, float64(1)}))) {
             return float64(1);

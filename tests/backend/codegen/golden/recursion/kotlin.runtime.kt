@@ -1,7 +1,8 @@
 <<prelude>>
 
 fun main() {
-    val fact: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {
+    lateinit var fact: (Array<Any?>) -> Any?
+    fact = fun(__args: Array<Any?>): Any? {
         val n = if (__args.size > 0) __args[0] else RValue.Null
         if (rTruth(rCall("relational", "__binary_<=", arrayOf(n, RValue.Num(1.0))))) {
             return RValue.Num(1.0)

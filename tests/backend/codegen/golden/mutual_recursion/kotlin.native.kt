@@ -1,0 +1,18 @@
+
+fun main() {
+    lateinit var pong: (Double) -> Double
+    fun ping(n: Double): Double {
+        if ((n <= 0.0)) {
+            return 0.0
+        }
+        return (1.0 + pong((n - 1.0)))
+    }
+    pong = fun(n: Double): Double {
+        if ((n <= 0.0)) {
+            return 0.0
+        }
+        return (2.0 + ping((n - 1.0)))
+    }
+    println(ping(5.0))
+    println(pong(4.0))
+}
