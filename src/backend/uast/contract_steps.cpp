@@ -204,7 +204,13 @@ Error normalizeUniversalContracts(UniversalASTDocument& d) {
   return {};
 }
 
-Error validateUniversalContractTable(const UniversalASTDocument& d) {
+namespace {
+
+// The table check; `interned` says the table is as `normalizeUniversalContracts`
+// has just left it: every payload is the value read from the canonical bytes
+// its hash was made from, and canonical bytes read and written again are the
+// same bytes, so the entries' payload digests are not made a second time.
+Error validateContractTable(const UniversalASTDocument& d, bool interned) {
   if (d.ContractTable.empty() && d.ContractRefs.empty()) return {};
   if (d.ContractSchema != kSemanticContractSchema) {
     return Errorf("unsupported semantic contract schema %q", d.ContractSchema);
@@ -212,7 +218,7 @@ Error validateUniversalContractTable(const UniversalASTDocument& d) {
   for (std::size_t i = 0; i < d.ContractTable.size(); ++i) {
     const SemanticContract& entry = d.ContractTable[i];
     if (entry.ID != static_cast<int64_t>(i)) return Error::New("semantic contract IDs must be contiguous and unique");
-    QM_TRY(validateSemanticContractPayload(entry));
+    QM_TRY(interned ? contract_detail::validateCanonicalEntry(entry) : validateSemanticContractPayload(entry));
   }
   const ContractNodeIndex nodes(d);
   const std::size_t size = d.ContractTable.size();
@@ -257,6 +263,15 @@ Error validateUniversalContractTable(const UniversalASTDocument& d) {
     }
   }
   return validateExtendedContractConsumers(&d);
+}
+
+}  // namespace
+
+Error validateUniversalContractTable(const UniversalASTDocument& d) { return validateContractTable(d, false); }
+
+Error normalizeAndValidateUniversalContracts(UniversalASTDocument& d) {
+  QM_TRY(normalizeUniversalContracts(d));
+  return validateContractTable(d, true);
 }
 
 }  // namespace qm

@@ -31,4 +31,8 @@ Error normalizeUniversalContracts(UniversalASTDocument& document);
 // FUNCTION contract" and its five siblings), then the extended consumer check.
 Error validateUniversalContractTable(const UniversalASTDocument& document);
 
+// Both steps, in this order, with the errors of each: the table check of a
+// table just normalised does not make the entries' digests again.
+Error normalizeAndValidateUniversalContracts(UniversalASTDocument& document);
+
 }  // namespace qm

@@ -119,8 +119,7 @@ Error validateUniversalASTDocument(UniversalASTDocument* document) {
     }
   }
 
-  QM_TRY(normalizeUniversalContracts(d));
-  return validateUniversalContractTable(d);
+  return normalizeAndValidateUniversalContracts(d);
 }
 
 }  // namespace qm

@@ -225,6 +225,28 @@ TEST(ContractPayloads, HashOfKindZeroByteAndCanonicalPayload) {
   EXPECT_FALSE(canonicalContractPayload(json::Value()).ok());
 }
 
+TEST(ContractPayloads, CanonicalBytesReadBackAreTheSameBytes) {
+  // A normalised table holds the value read from each payload's canonical
+  // bytes; its entries are checked again without making their digests a
+  // second time, which holds only while those bytes read and written again
+  // are the same bytes.
+  const char* payloads[] = {
+      R"({"a":[1.0,1,-0,0.1,1e5,1E+2,-1.5e-7,12345678901234567890123]})",
+      R"({ "z" : {"b":true,"a":null}, "a" : [] , "m":{} })",
+      R"({"a":1,"a":{"c":2,"b":[3,{"y":1,"x":2}]}})",
+      R"({"s":"line\nbreak\ttab \"quoted\" back\\slash \u00e9 \u2028 \ud83d\ude00 \u0001"})",
+      R"({"\u00e9":1,"e":2,"E":3,"":4})",
+  };
+  for (const char* text : payloads) {
+    SCOPED_TRACE(text);
+    auto canonical = canonicalContractPayload(J(text));
+    ASSERT_TRUE(canonical.ok()) << canonical.error().Text();
+    auto again = canonicalContractPayload(J(*canonical));
+    ASSERT_TRUE(again.ok()) << again.error().Text();
+    EXPECT_EQ(*again, *canonical);
+  }
+}
+
 TEST(ContractPayloads, RepeatedHashesAnswerForTheirOwnInput) {
   // Asked again, in another order and after thousands of other inputs, each
   // input still gets the digest of its own bytes: the same payload under two
