@@ -1,8 +1,9 @@
 // The translation path end to end (parse, the ladder of routes, emission):
 // 100 small R programs into each of the 13 targets, with the syntax checkers
 // off the search path. Reports the first translation of the process (the
-// catalogues build then), the warm time of one translation, the batch of
-// 100 x 13 and, per target, how many translations ended on each route.
+// catalogues build then), the warm time of one translation, the warm time of
+// one program emitted into every target from one parse (fanout), the batch
+// of 100 x 13 and, per target, how many translations ended on each route.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -83,6 +84,23 @@ void BM_TranslateWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TranslateWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One small program parsed once and emitted into all 13 targets, as the
+// batch's fanout mode does (checks and execution graph shared by the
+// targets), warm, cycling over the programs; the time is per program.
+void BM_FanoutWarm(benchmark::State& state) {
+  Prepare();
+  const std::vector<std::string> targets = Targets();
+  int i = 0;
+  for (auto _ : state) {
+    auto program = qm::Parse("r", SmallProgram(i % 100));
+    if (program.ok()) {
+      for (const std::string& target : targets) benchmark::DoNotOptimize(qm::Emit(target, *program));
+    }
+    ++i;
+  }
+}
+BENCHMARK(BM_FanoutWarm)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The whole batch: 100 programs x 13 targets; counters give, per target and
 // route ("native-first", "lowered-native", "matrix-route",
