@@ -245,7 +245,11 @@ Error materializeUniversalEvidenceFields(UniversalASTDocument& document, const S
       std::vector<json::Value> refs;
       auto [c, end] = bindings.row(r);
       for (; c != end; ++c) {
-        if (*c >= 0 && static_cast<std::size_t>(*c) < evidence.Bindings.size()) refs.push_back(json::Value::Int(*c));
+        // The column is a position in the binding list; the field holds
+        // the binding's number, as the binding relations do.
+        if (*c >= 0 && static_cast<std::size_t>(*c) < evidence.Bindings.size()) {
+          refs.push_back(json::Value::Int(evidence.Bindings[static_cast<std::size_t>(*c)].ID));
+        }
       }
       if (!refs.empty()) node.Fields["binding_refs"] = json::Value::Array(std::move(refs));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "backend/uast/field_put.h"
 #include "backend/uast/node_decode.h"
 #include "backend/uast/node_reference.h"
+#include "support/format.h"
 
 namespace qm {
 
@@ -138,8 +140,11 @@ class StructuralClosure {
     IndexRelations();
     DeriveStructure();
     QM_TRY(CollectDefinitions());
+    QM_TRY(NumberDefinitions());
     ResolveReferences();
-    for (const frontendBindingDefinition& d : definitions_) AddBindingRelation("binding.declares", d.node, d.node);
+    for (const frontendBindingDefinition& d : definitions_) {
+      AddBindingRelation("binding.declares", d.node, BindingOf(d.node));
+    }
     SortRelations();
     return {};
   }
@@ -210,6 +215,7 @@ class StructuralClosure {
       QM_TRY(decodeUniversalCommon(doc_.Nodes[i], decoded));
       common_[i] = {std::move(decoded.Kind), decoded.Scope, std::move(decoded.Name),
                     std::move(decoded.Operation.DefaultEvaluation)};
+      if (decoded.Binding) NoteBinding(*decoded.Binding);
       position_[doc_.Nodes[i].ID] = i;  // a later node with the same id wins
     }
     ids_.reserve(position_.size());
@@ -387,6 +393,10 @@ class StructuralClosure {
       seen_.Insert(k);
       if (r.To.Domain == "binding") {
         if (auto kind = bindingKindOf(r.Kind)) bindingPresent_[static_cast<std::size_t>(*kind)].insert(r.From);
+        if (std::optional<int64_t> number = parseNodeReferenceID(r.To.ID)) {
+          NoteBinding(*number);
+          if (r.Kind == "binding.declares") declared_.emplace(r.From, *number);
+        }
       }
       if (r.Kind == "evaluation.before") hasEvaluationOrder_ = true;
     }
@@ -520,6 +530,49 @@ class StructuralClosure {
     return {};
   }
 
+  // A binding number the document already uses (a "binding_refs" field, or
+  // the target of a relation in the binding domain).
+  void NoteBinding(int64_t number) {
+    maxBinding_ = anyBinding_ ? std::max(maxBinding_, number) : number;
+    anyBinding_ = true;
+  }
+
+  // Gives every definition its binding number. A definition that already
+  // declares a binding keeps that number, so references resolved here agree
+  // with the ones the evidence wrote. In a document without binding numbers
+  // a definition is numbered by its node id; otherwise the others get fresh
+  // numbers above every number in use, in definition order: a node id may
+  // equal a binding number the evidence gave to another name, and a
+  // reference numbered by it would read as that name.
+  Error NumberDefinitions() {
+    // The first fresh number; none left when the largest number in use is
+    // the largest there is.
+    std::optional<int64_t> next;
+    if (maxBinding_ < std::numeric_limits<int64_t>::max()) next = std::max<int64_t>(maxBinding_, -1) + 1;
+    for (const frontendBindingDefinition& d : definitions_) {
+      if (numbers_.count(d.node)) continue;
+      if (auto declared = declared_.find(d.node); declared != declared_.end()) {
+        numbers_.emplace(d.node, declared->second);
+        continue;
+      }
+      if (!anyBinding_) {
+        numbers_.emplace(d.node, d.node);
+        continue;
+      }
+      if (!next) {
+        return Errorf("binding number %d leaves no room to number the binding of node %d", maxBinding_, d.node);
+      }
+      numbers_.emplace(d.node, *next);
+      next = *next < std::numeric_limits<int64_t>::max() ? std::optional<int64_t>(*next + 1) : std::nullopt;
+    }
+    return {};
+  }
+
+  int64_t BindingOf(int64_t definition) const {
+    auto it = numbers_.find(definition);
+    return it == numbers_.end() ? definition : it->second;
+  }
+
   // The definition a reference resolves to: of the definitions of its name
   // whose scope lies on the reference's scope chain, the deepest scope wins,
   // then the greater node id. Depths never grow up the chain, so the walk
@@ -552,8 +605,8 @@ class StructuralClosure {
       if (c.kind != "identifier" || c.name.empty() || declarations_.count(id)) continue;
       std::optional<int64_t> definition = Resolve(c.name, ScopeOf(id));
       if (!definition) continue;
-      AddBindingRelation("binding.refers", id, *definition);
-      AddBindingRelation("name.resolves", id, *definition);
+      AddBindingRelation("binding.refers", id, BindingOf(*definition));
+      AddBindingRelation("name.resolves", id, BindingOf(*definition));
       AddNodeRelation("data.def_use", id, *definition);
     }
   }
@@ -576,6 +629,10 @@ class StructuralClosure {
   std::vector<std::optional<UniversalNodeLabels>> labels_;  // by node position
   std::vector<frontendBindingDefinition> definitions_;
   std::unordered_set<int64_t> declarations_;
+  std::unordered_map<int64_t, int64_t> declared_;  // node id -> binding number it declares (first)
+  std::unordered_map<int64_t, int64_t> numbers_;   // defining node id -> its binding number
+  bool anyBinding_ = false;
+  int64_t maxBinding_ = 0;
   // name -> scope -> greatest defining node id
   std::unordered_map<std::string, std::unordered_map<int64_t, int64_t>> byName_;
   std::unordered_map<int64_t, uint64_t> passed_;  // scope -> walk that last passed it

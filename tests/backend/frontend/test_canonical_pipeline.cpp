@@ -333,6 +333,9 @@ TEST(CanonicalPipeline, EvidenceFieldsFollowTheEvidenceNumbering) {
   ev.Effects.Grow(5, 2);
   ev.Binding.Grow(5, 3);
   ev.Bindings.resize(3);
+  // Binding numbers that differ from the positions in the list: the field
+  // holds the number, as the binding relations do.
+  for (int64_t k = 0; k < 3; ++k) ev.Bindings[static_cast<std::size_t>(k)].ID = 40 + k;
   // Row r: type axis per row, effects and bindings on some rows.
   ev.Types.Set(0, 3, 1);  // node 14: string
   ev.Types.Set(1, 4, 1);  // node 12: boolean
@@ -355,7 +358,7 @@ TEST(CanonicalPipeline, EvidenceFieldsFollowTheEvidenceNumbering) {
   EXPECT_EQ(FieldText(doc, 14, "type_origin"), R"("inferred")");
   EXPECT_EQ(FieldText(doc, 14, "effects"), R"(["io","control"])");
   EXPECT_EQ(FieldText(doc, 12, "effects"), "-");
-  EXPECT_EQ(FieldText(doc, 13, "binding_refs"), "[2]");
+  EXPECT_EQ(FieldText(doc, 13, "binding_refs"), "[42]");
   EXPECT_EQ(FieldText(doc, 14, "binding_refs"), "-");
   EXPECT_EQ(FieldText(doc, 10, "operation"), R"({"semantics":{"confidence":"exact"}})");
 }

@@ -191,9 +191,71 @@ TEST(StructuralClosure, ExistingRelationsWin) {
   const std::vector<std::string> got = Derived(doc);
   EXPECT_FALSE(Has(got, "evaluation.before 1>node:4"));
   EXPECT_TRUE(Has(got, "binding.refers 4>binding:99"));
-  EXPECT_FALSE(Has(got, "binding.refers 4>binding:1"));
-  EXPECT_TRUE(Has(got, "name.resolves 4>binding:1"));
-  EXPECT_TRUE(Has(got, "binding.refers 5>binding:1"));
+  // The document numbers a binding 99 already: the assignment's binding is
+  // numbered above it, not by its node id.
+  EXPECT_FALSE(Has(got, "binding.refers 4>binding:100"));
+  EXPECT_TRUE(Has(got, "name.resolves 4>binding:100"));
+  EXPECT_TRUE(Has(got, "binding.refers 5>binding:100"));
+  EXPECT_TRUE(Has(got, "binding.declares 1>binding:100"));
+}
+
+// Binding numbers the document already holds (as the evidence writes them,
+// numbered from 0 in binding order) and those the closure adds never name
+// two definitions: a function's node id equal to a local's evidence number
+// made references to the local read as the function.
+TEST(StructuralClosure, NumbersNeverNameTwoDefinitions) {
+  // 0 block { 1: f = function(2: v) 3 { 4: a = 5; 6: t = 7 v + 8 a; return 9 t } ; 10 f }
+  auto build = [](std::vector<UniversalASTRelation> evidence) {
+    std::vector<UniversalASTRelation> relations = {
+        Child(0, 1, "statement", 0), Child(0, 10, "statement", 1), Child(1, 2, "parameter", 0),
+        Child(1, 3, "body", 0),      Child(3, 4, "statement", 0),  Child(3, 6, "statement", 1),
+        Child(3, 11, "statement", 2), Child(4, 12, "target", 0),   Child(4, 5, "value", 0),
+        Child(6, 13, "target", 0),   Child(6, 14, "value", 0),     Child(14, 7, "left", 0),
+        Child(14, 8, "right", 0),    Child(11, 9, "expression", 0)};
+    for (UniversalASTRelation& r : evidence) relations.push_back(std::move(r));
+    return Doc({Block(0), M(1, "FunctionDecl", "function", R"({"name":"f"})"), Param(2, "v"), Block(3, 1),
+                Assign(4), Lit(5), Assign(6), Ident(7, "v"), Ident(8, "a"), Ident(9, "t"), Ident(10, "f"),
+                M(11, "ReturnStmt", "return"), Ident(12, "a"), Ident(13, "t"), M(14, "OperationExpr", "binary")},
+               std::move(relations));
+  };
+  struct Case {
+    const char* name;
+    std::vector<UniversalASTRelation> evidence;
+    std::map<int64_t, std::string> want;  // reference node -> name of the definition its number declares
+  };
+  const std::vector<Case> cases = {
+      {"no numbers yet: node ids", {}, {{7, "v"}, {8, "a"}, {9, "t"}, {10, "f"}}},
+      {"evidence numbers 1 and 2 equal the function's and the parameter's node ids",
+       {Rel("binding.declares", 4, "binding", "1"), Rel("binding.declares", 6, "binding", "2"),
+        Rel("binding.refers", 8, "binding", "1"), Rel("binding.refers", 9, "binding", "2")},
+       {{7, "v"}, {8, "a"}, {9, "t"}, {10, "f"}}},
+      {"evidence declares, the closure resolves the reference",
+       {Rel("binding.declares", 4, "binding", "2"), Rel("binding.declares", 6, "binding", "1")},
+       {{7, "v"}, {8, "a"}, {9, "t"}, {10, "f"}}},
+  };
+  for (const Case& c : cases) {
+    UniversalASTDocument doc = build(c.evidence);
+    Error err = appendFrontendStructuralClosure(&doc);
+    ASSERT_FALSE(err) << c.name << ": " << err.Text();
+    std::map<std::string, std::vector<int64_t>> declarers;  // binding number -> declaring nodes
+    std::map<int64_t, std::string> refers;                 // reference node -> binding number
+    for (const UniversalASTRelation& r : doc.Relations) {
+      if (r.To.Domain != "binding") continue;
+      if (r.Kind == "binding.declares") declarers[r.To.ID].push_back(r.From);
+      if (r.Kind == "binding.refers") refers[r.From] = r.To.ID;
+    }
+    for (const auto& [number, nodes] : declarers) {
+      EXPECT_EQ(nodes.size(), 1u) << c.name << ": binding " << number << " declared by several nodes";
+    }
+    const std::map<int64_t, std::string> names = {{1, "f"}, {2, "v"}, {4, "a"}, {6, "t"}};
+    for (const auto& [ref, name] : c.want) {
+      ASSERT_TRUE(refers.count(ref)) << c.name << ": node " << ref << " refers to no binding";
+      auto declared = declarers.find(refers[ref]);
+      ASSERT_TRUE(declared != declarers.end()) << c.name << ": binding " << refers[ref] << " is declared nowhere";
+      EXPECT_EQ(names.at(declared->second.front()), name) << c.name << ": node " << ref;
+    }
+    ASSERT_FALSE(appendFrontendStructuralClosure(&doc)) << c.name;
+  }
 }
 
 TEST(StructuralClosure, SortsTargetIdsAsText) {
