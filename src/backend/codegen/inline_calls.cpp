@@ -614,11 +614,27 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
     const int64_t id = flow.ids[static_cast<std::size_t>(f.node)];
     const std::string kind(graph.kindOf(id));
     if (kind == "assign" || kind == "expression") {
-      QM_TRY_ASSIGN(std::optional<int64_t> child, graph.one(id, "expression", true));
+      // An assignment holds its value as "expression" or, as the
+      // canonicaliser writes it, "value".
+      QM_TRY_ASSIGN(std::optional<int64_t> child, graph.one(id, "expression", kind == "expression"));
+      if (!child) {
+        QM_TRY_ASSIGN(child, graph.one(id, "value", true));
+      }
       QM_TRY_ASSIGN(f.value, uastExpression(g, graph, *child));
       f.name = g.freshName(kind == "assign" ? "local" : "effect");
       g.cValues.insert(f.name);
       if (kind == "assign") g.bindings.back()[g.name(decodedOf(graph, id).Name)] = rustClone(g, f.name);
+      QM_TRY_ASSIGN(int64_t next, flowSuccessor(flow.A, f.node));
+      f.phase = Phase::AfterLet;
+      descend(next);
+      continue;
+    }
+    if (kind == "call") {
+      // A call standing as a statement (Python's print(x) in a body) runs
+      // for its effect, as an expression statement does.
+      QM_TRY_ASSIGN(f.value, uastExpression(g, graph, id));
+      f.name = g.freshName("effect");
+      g.cValues.insert(f.name);
       QM_TRY_ASSIGN(int64_t next, flowSuccessor(flow.A, f.node));
       f.phase = Phase::AfterLet;
       descend(next);
