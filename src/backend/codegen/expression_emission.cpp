@@ -571,9 +571,23 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
   return texts;
 }
 
+Error uastListForm(const uastExecutionGraph& graph, int64_t id) {
+  const std::string_view kind = graph.kindOf(id);
+  if (kind != "aggregate" && kind != "tuple") {
+    return Errorf("universal node %d of kind %q has no list form", id, kind);
+  }
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    if (child.Meta.Role != "argument" && child.Meta.Role != "element") {
+      return Errorf("universal node %d of kind %q has a member in role %q: no list form", id, kind, child.Meta.Role);
+    }
+  }
+  return {};
+}
+
 Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   EmissionDepthGuard guard(g, id);
   if (guard.error()) return guard.error();
+  QM_TRY(uastListForm(graph, id));
   std::vector<std::string> elements;
   for (const universalChild& child : graph.orderedChildren(id)) {
     if (child.Meta.Missing) {

@@ -69,9 +69,16 @@ Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph
 // null literal for a missing one.
 Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
-// An aggregate (list, tuple, comprehension) node: its children of every role
-// in child order as the elements of a "list" dispatch.
+// An aggregate or tuple node: its members in child order as the elements of
+// a "list" dispatch. Fails as uastListForm does.
 Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// Nothing when node `id` is a list: an aggregate or a tuple whose members
+// are all positional ("argument" or "element"). A map's keys, an object's fields or a
+// comprehension's parts would become elements of a list, so they fail:
+// "universal node %d of kind %q has no list form" for another kind,
+// "universal node %d of kind %q has a member in role %q: no list form".
+Error uastListForm(const uastExecutionGraph& graph, int64_t id);
 
 // The declared name of a binding number: the first node (document order)
 // whose "binding.declares" relation names the binding, else the first

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "backend/codegen/expression_emission.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/semantic/exact_integer.h"
@@ -347,6 +348,7 @@ class semanticWriter {
       atomic = element == "float" || element == "integer" || element == "int" || element == "string" ||
                element == "boolean" || element == "bool";
     }
+    QM_TRY(uastListForm(g_, id));
     std::vector<std::string> items;
     for (const universalChild& child : g_.orderedChildren(id)) {
       if (child.Meta.Missing) {

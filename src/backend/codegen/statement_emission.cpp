@@ -532,6 +532,7 @@ void continueStatement(targetGen& g) {
   // C returns several results as one structure of them.
   if (value && g.nativeDirect && is(g, L::C) && g.cResultType.starts_with("struct ") &&
       kindOf(graph, *value) == "aggregate") {
+    QM_TRY(uastListForm(graph, *value));
     std::vector<std::string> members;
     for (const universalChild& child : graph.orderedChildren(*value)) {
       if (child.Meta.Missing) return Errorf("result aggregate node %d has a missing member", *value);

@@ -356,6 +356,23 @@ TEST(RSource, Expressions) {
          return t;
        },
        "list(1, 2)"},
+      // A map's keys or a comprehension's parts are no list elements: a dict
+      // {"a": 1} was written as list(1, "a").
+      {"aggregate with keys (a dict)",
+       [](Graph& g) {
+         int64_t t = g.Node("aggregate", "", {}, "AggregateExpr");
+         g.Child(t, "key", g.Str("a"), 0);
+         g.Child(t, "argument", g.Num("1"), 0);
+         return t;
+       },
+       "ERROR: universal node 1 of kind \"aggregate\" has a member in role \"key\": no list form"},
+      {"comprehension",
+       [](Graph& g) {
+         int64_t t = g.Node("comprehension", "", {}, "ComprehensionExpr");
+         g.Child(t, "element", g.Id("x"), 0);
+         return t;
+       },
+       "ERROR: universal node 1 of kind \"comprehension\" has no list form"},
       {"operation expression in any case",
        [](Graph& g) {
          int64_t e = g.Node("OperationExpr");
@@ -371,7 +388,8 @@ TEST(RSource, Expressions) {
     int64_t s = g.Node("expression");
     g.Child(s, "value", e);
     g.Block({s});
-    EXPECT_EQ(Text(g.Write()), c.text + "\n") << c.name;
+    const bool refused = c.text.rfind("ERROR: ", 0) == 0;
+    EXPECT_EQ(Text(g.Write()), refused ? c.text : c.text + "\n") << c.name;
   }
 }
 
