@@ -15,6 +15,7 @@
 #include "backend/uast/field_put.h"
 #include "backend/uast/node_decode.h"
 #include "backend/uast/node_reference.h"
+#include "lang/language.h"
 #include "matrixir/parse_producer.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -288,6 +289,7 @@ class FactsMaker {
         break;
       }
     }
+    std::size_t unpacking = 0;  // names a loop element is taken apart into
     if ((equalFold(e.StructureKind, "iteration") || equalFold(e.StructureKind, "for")) &&
         fieldOf(*fields, "name").empty()) {
       for (const CanonicalRoleFact& r : e.Roles) {
@@ -305,11 +307,23 @@ class FactsMaker {
               if (!n.empty()) names.push_back(std::move(n));
             }
             if (!names.empty()) (*fields)["name"] = names.back();
-            if (names.size() >= 2) (*fields)["index_binding"] = names.front();
+            if (names.size() >= 2) {
+              if (loopNamesIndexAndValue()) {
+                (*fields)["index_binding"] = names.front();
+              } else {
+                // Elsewhere the names take the parts of each element apart
+                // (`for a, b in pairs`), which no loop form here writes.
+                unpacking = names.size();
+              }
+            }
           }
         }
         break;
       }
+    }
+    if (unpacking > 0) {
+      return Errorf("unsupported loop binding at node %d: %d names unpack each element of the sequence", nodeID,
+                    static_cast<int64_t>(unpacking));
     }
     if (!e.StructureKind.empty()) {
       const std::string missing = incompleteUniversalShape(e.StructureKind, e.Roles, *fields);
@@ -319,6 +333,13 @@ class FactsMaker {
     QM_TRY(Emit(nodeID, mapped.structural, mapped.kind, &e));
     kindByEvent_[event.ID] = mapped.kind;
     return {};
+  }
+
+  // A loop over one sequence with two names binds the position and the
+  // element in Go (`for i, v := range xs`) and Nim (`for i, v in xs`).
+  bool loopNamesIndexAndValue() const {
+    const std::optional<LanguageId> id = LanguageNamed(language_);
+    return id == LanguageId::Go || id == LanguageId::Nim;
   }
 
   const CanonicalSemanticEvent* Event(int64_t id) const {

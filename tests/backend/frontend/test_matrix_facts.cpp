@@ -178,6 +178,8 @@ TEST(MatrixFacts, ClassWrapperIsAPlaceholder) {
   EXPECT_EQ(Field(b.facts, 1, "operation").find("unsupported."), std::string::npos);
 }
 
+// A loop with two names: Nim's `for i, v in xs` binds the position and the
+// element.
 TEST(MatrixFacts, LoopAndAssignmentNames) {
   std::vector<CanonicalSemanticEvent> events = {
       Ev(0, "identifier", {{"name", "i"}}),
@@ -189,7 +191,7 @@ TEST(MatrixFacts, LoopAndAssignmentNames) {
       Ev(6, "assign", {}, {R("target", 5), R("value", 3)}),
   };
   FrontendFactsBuilder builder;
-  ASSERT_FALSE(materializeStructuredMatrixFacts("python", events, builder));
+  ASSERT_FALSE(materializeStructuredMatrixFacts("nim", events, builder));
   const FrontendSemanticFacts& f = builder.Facts;
   EXPECT_EQ(Field(f, 5, "name"), "\"v\"");
   const UniversalASTNode* loop = NodeOf(f, 5);
@@ -199,6 +201,45 @@ TEST(MatrixFacts, LoopAndAssignmentNames) {
   // Events without a construct family keep the names written here.
   EXPECT_EQ(events[4].Fields.at("name"), "v");
   EXPECT_EQ(events[6].Fields.at("name"), "total");
+}
+
+// Elsewhere two loop names take each element apart (Python's
+// `for a, b in pairs`): read as position and element, the first name was
+// lost or became the position, so the source is refused. One name stays a
+// plain loop.
+TEST(MatrixFacts, LoopNamesByLanguage) {
+  struct Case {
+    const char* language;
+    int names;
+    const char* error;  // "" for none
+    const char* index;  // "iteration.index_binding" ("" for none)
+  };
+  const char* refused = "unsupported loop binding at node 5: 2 names unpack each element of the sequence";
+  const Case cases[] = {
+      {"python", 2, refused, ""}, {"julia", 2, refused, ""}, {"rust", 2, refused, ""},
+      {"go", 2, "", "\"a\""},     {"nim", 2, "", "\"a\""},  {"python", 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<CanonicalSemanticEvent> events = {
+        Ev(0, "identifier", {{"name", "a"}}),
+        Ev(1, "identifier", {{"name", "b"}}),
+        Ev(2, "binding", {}, {R("binding", 0, 0), R("binding", 1, 1)}),
+        Ev(3, "identifier", {{"name", "pairs"}}),
+        Ev(4, "for", {}, {R("iterable", 3), R("binding", c.names == 2 ? 2 : 1)}),
+    };
+    Built b = Make(events, c.language);
+    if (*c.error) {
+      ASSERT_TRUE(b.err) << c.language;
+      EXPECT_EQ(b.err.Text(), c.error) << c.language;
+      continue;
+    }
+    ASSERT_FALSE(b.err) << c.language << ": " << b.err.Text();
+    const UniversalASTNode* loop = NodeOf(b.facts, 5);
+    ASSERT_NE(loop, nullptr) << c.language;
+    EXPECT_EQ(Field(b.facts, 5, "operation").find("unsupported."), std::string::npos) << c.language;
+    auto index = loop->Attributes.find("iteration.index_binding");
+    EXPECT_EQ(index == loop->Attributes.end() ? "" : *json::Write(index->second), c.index) << c.language;
+  }
 }
 
 TEST(MatrixFacts, Failures) {
