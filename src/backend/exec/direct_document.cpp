@@ -199,21 +199,14 @@ Error mergeCanonicalizeOnlySyntaxRoots(UniversalASTDocument& document) {
   std::sort(roots.begin(), roots.end());
   int64_t primary = roots.front();
   if (zero_is_scope && std::find(roots.begin(), roots.end(), 0) != roots.end()) primary = 0;
-  int64_t ordinal = 0;
-  for (const UniversalASTRelation& relation : document.Relations) {
-    if (relation.Kind == "syntax.child" && relation.From == primary) ++ordinal;
-  }
+  // A node outside the tree has no place the document gives it: run as a
+  // statement after the program's own it would do what the source never
+  // did there (print, assign, call), so the document is refused.
   for (int64_t root : roots) {
     if (root == primary) continue;
-    UniversalASTRelation relation;
-    relation.Kind = "syntax.child";
-    relation.From = primary;
-    relation.To = nodeReference(root);
-    relation.Attributes.emplace("role", json::Value::String("statement"));
-    relation.Attributes.emplace("ordinal", json::Value::Int(ordinal++));
-    document.Relations.push_back(std::move(relation));
+    return Errorf("canonicalize-only document has %d syntax roots: node %d is outside the tree of root %d",
+                  static_cast<int64_t>(roots.size()), root, primary);
   }
-  document.Metadata["syntax.roots.merged"] = std::to_string(roots.size());
   return {};
 }
 

@@ -29,8 +29,11 @@ Error validateDirectCrosswalkFields(UniversalASTDocument& document);
 // differs from matrix/evidence projection: relation=%s actual=%d expected=%d".
 Error validateDirectProjectedRelations(UniversalASTDocument& document, const ExecutionGraphServices& services);
 
-// Joins the roots of a canonicalize-only document under its primary root.
-// Never fails; other documents are left alone.
+// Checks that a canonicalize-only document is one tree: a node outside the
+// tree of the primary root (node 0 when it is a scope, else the smallest
+// root) fails with "canonicalize-only document has %d syntax roots: node %d
+// is outside the tree of root %d", naming the smallest such node. Other
+// documents are left alone.
 Error mergeCanonicalizeOnlySyntaxRoots(UniversalASTDocument& document);
 
 }  // namespace qm

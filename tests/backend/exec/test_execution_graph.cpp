@@ -233,17 +233,22 @@ TEST(DirectDocument, RelationDrift) {
   }
 }
 
-TEST(DirectDocument, RootMerge) {
+// A canonicalize-only document whose nodes are not all below one root is
+// refused: a parentless node joined to the root as a statement would run
+// where the source never placed it.
+TEST(DirectDocument, RootCheck) {
   struct Case {
     const char* name;
     bool zero_is_scope;
     std::vector<int64_t> roots;  // besides what node 0 holds
-    std::vector<std::string> want;  // added relations: "from->to@ordinal"
-    std::string merged;
+    std::string want;
   };
   const std::vector<Case> cases = {
-      {"scope 0 takes the others", true, {4, 9}, {"0->4@2", "0->9@3"}, "3"},
-      {"smallest root otherwise, after its own children", false, {4, 9}, {"3->4@1", "3->9@2"}, "3"},
+      {"scope 0 is the root: the smallest other root is named", true, {9, 4},
+       "canonicalize-only document has 3 syntax roots: node 4 is outside the tree of root 0"},
+      {"smallest root otherwise", false, {4, 9},
+       "canonicalize-only document has 3 syntax roots: node 4 is outside the tree of root 3"},
+      {"one stray node", true, {7}, "canonicalize-only document has 2 syntax roots: node 7 is outside the tree of root 0"},
   };
   for (const Case& c : cases) {
     DocBuilder b;
@@ -261,34 +266,31 @@ TEST(DirectDocument, RootMerge) {
     for (int64_t r : c.roots) b.Add(r, "literal");
     UniversalASTDocument doc = b.doc();
     const std::size_t before = doc.Relations.size();
-    EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(doc));
-    std::vector<std::string> added;
-    for (std::size_t i = before; i < doc.Relations.size(); ++i) {
-      const UniversalASTRelation& r = doc.Relations[i];
-      added.push_back(std::to_string(r.From) + "->" + r.To.ID + "@" + r.Attributes.at("ordinal").text());
-      EXPECT_EQ(r.Attributes.at("role").text(), "statement");
-    }
-    EXPECT_EQ(added, c.want) << c.name;
-    EXPECT_EQ(doc.Metadata["syntax.roots.merged"], c.merged) << c.name;
-    const std::size_t merged = doc.Relations.size();
-    EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(doc));
-    EXPECT_EQ(doc.Relations.size(), merged) << c.name;
+    Error err = mergeCanonicalizeOnlySyntaxRoots(doc);
+    ASSERT_TRUE(err) << c.name;
+    EXPECT_EQ(err.Text(), c.want) << c.name;
+    EXPECT_EQ(doc.Relations.size(), before) << c.name;
+    EXPECT_EQ(doc.Metadata.count("syntax.roots.merged"), 0u) << c.name;
+    // Other documents are left alone.
+    doc.Metadata.erase("frontend_route");
+    EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(doc)) << c.name;
   }
   UniversalASTDocument single = Program().doc();
   single.Metadata["frontend_route"] = "CANONICALIZE_ONLY";
+  const std::size_t before = single.Relations.size();
   EXPECT_FALSE(mergeCanonicalizeOnlySyntaxRoots(single));
+  EXPECT_EQ(single.Relations.size(), before);
   EXPECT_EQ(single.Metadata.count("syntax.roots.merged"), 0u);
 }
 
-TEST(ExecutionGraph, CanonicalizeOnlyRootsAreMergedBeforeTheTreeCheck) {
+TEST(ExecutionGraph, CanonicalizeOnlyStrayNodeIsRefused) {
   DocBuilder b = Program();
   b.Metadata("frontend_route", "CANONICALIZE_ONLY");
   b.Add(9, "literal");
   UniversalASTDocument doc = b.Finish();
   auto g = Build(doc);
-  ASSERT_TRUE(g.ok()) << g.error().Text();
-  EXPECT_EQ((*g)->root, 0);
-  EXPECT_EQ(doc.Metadata.at("syntax.roots.merged"), "2");
+  ASSERT_FALSE(g.ok());
+  EXPECT_NE(g.error().Text().find("node 9 is outside the tree of root 0"), std::string::npos) << g.error().Text();
 }
 
 // ---------------------------------------------------------------- accessors
