@@ -1,0 +1,117 @@
+// Python sources through the batch whose constructs other languages read
+// differently: each is translated with its meaning or refused visibly (an
+// error and no text), never written as something else.
+//  - a dict literal has no list form: written as a list its keys became
+//    elements ({"a": 1} as [1, "a"]);
+//  - `for a, b in pairs` takes each pair apart: read as a loop over
+//    positions, the first name became the position or was lost;
+//  - a function's locals and parameters keep their own names beside the
+//    function's (their binding numbers once met the function's node id, so a
+//    local was written as the function's name).
+// crossprobe runs with the syntax checkers off its search path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../testing/crossprobe_run.h"
+#include "support/json.h"
+
+namespace qm {
+namespace {
+
+const std::vector<std::string> kTargets = {"python", "r", "c", "go", "java", "rust"};
+
+class CrossprobePythonSources : public testutil::ScratchDirTest {
+ protected:
+  // One response per target for `code`, in target order.
+  std::vector<json::Value> Translate(const std::string& code) {
+    std::string batch = "[";
+    for (const std::string& target : kTargets) {
+      if (batch.size() > 1) batch += ",";
+      batch += R"({"id":")" + target + R"(","source":"python","target":")" + target + R"(","code":)" +
+               json::Quoted(code) + "}";
+    }
+    testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch + "]", "PATH=/nonexistent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto out = json::Parse(r.out);
+    if (!out.ok() || !out->is_array() || out->items().size() != kTargets.size()) {
+      ADD_FAILURE() << r.out.substr(0, 2000);
+      return {};
+    }
+    return out->items();
+  }
+};
+
+TEST_F(CrossprobePythonSources, ConstructsWithoutAFormAreRefusedVisibly) {
+  struct Case {
+    const char* name;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"dict literal", "d = {\"a\": 1, \"b\": 2}\nprint(d[\"a\"])\n"},
+      {"dict literal as an argument", "print(len({\"a\": 1}))\n"},
+      {"dict with number keys", "d = {1: 10}\nprint(d[1])\n"},
+      {"list comprehension", "xs = [i * 2 for i in [1, 2, 3]]\nprint(xs[0])\n"},
+      {"loop taking pairs apart", "pairs = [(1, 2), (3, 4)]\nfor a, b in pairs:\n    print(a + b)\n"},
+      {"loop taking pairs apart in a function",
+       "def total(pairs):\n    s = 0\n    for k, v in pairs:\n        s = s + k * v\n    return s\n\n"
+       "print(total([(1, 2), (3, 4)]))\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<json::Value> responses = Translate(c.code);
+    for (size_t i = 0; i < responses.size(); ++i) {
+      const json::Value* code = responses[i].Find("code");
+      const json::Value* error = responses[i].Find("error");
+      EXPECT_TRUE(code == nullptr || code->text().empty())
+          << c.name << " -> " << kTargets[i] << " was written:\n"
+          << (code != nullptr ? code->text().substr(0, 1500) : "");
+      EXPECT_TRUE(error != nullptr && !error->text().empty()) << c.name << " -> " << kTargets[i];
+    }
+  }
+}
+
+// The names a translation writes for a function's locals: each assignment
+// and each return names the local itself, never the function.
+TEST_F(CrossprobePythonSources, LocalsKeepTheirNames) {
+  struct Case {
+    const char* name;
+    const char* code;
+    std::vector<std::string> want;     // texts every python and r translation holds
+    std::vector<std::string> refused;  // texts none may hold
+  };
+  const Case cases[] = {
+      {"one local",
+       "def f(v):\n    total = v + 1\n    return total\n\nprint(f(2))\n",
+       {"total"},
+       {"(f + ", "print(f)", "return f\n", "return(f)"}},
+      {"locals numbered like the function and its parameter",
+       "def f(v):\n    a = 1\n    b = 2\n    total = v + a\n    return total\n\nprint(f(2))\n",
+       {"(v + a)"},
+       {"(b + a)", "(f + a)", "return f\n", "return(f)", "return b\n", "return(b)"}},
+      {"a parameter named like a global function",
+       "def f(v):\n    return v\n\ndef twice(f):\n    f = f * 2\n    return f\n\nprint(twice(4))\n",
+       {"(f * 2)"},
+       {"(v * 2)", "return v\n\nprint"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<json::Value> responses = Translate(c.code);
+    for (size_t i = 0; i < responses.size(); ++i) {
+      if (kTargets[i] != "python" && kTargets[i] != "r") continue;
+      const json::Value* code = responses[i].Find("code");
+      const json::Value* error = responses[i].Find("error");
+      ASSERT_TRUE(code != nullptr && !code->text().empty())
+          << c.name << " -> " << kTargets[i] << ": " << (error != nullptr ? error->text() : "");
+      const std::string& text = code->text();
+      for (const std::string& w : c.want) {
+        EXPECT_NE(text.find(w), std::string::npos) << c.name << " -> " << kTargets[i] << " lacks " << w << "\n" << text;
+      }
+      for (const std::string& r : c.refused) {
+        EXPECT_EQ(text.find(r), std::string::npos) << c.name << " -> " << kTargets[i] << " holds " << r << "\n" << text;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm
