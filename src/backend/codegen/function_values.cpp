@@ -23,12 +23,11 @@ using L = LanguageId;
 
 constexpr std::string_view kDeferredSlot = "__defer_result_";
 
-// Every distinct deferred-result slot name below the function, in
-// depth-first order.
-std::vector<std::string> deferredSlots(const uastExecutionGraph& graph, int64_t functionID) {
+// Every distinct deferred-result slot name of the graph, in node-list order.
+std::vector<std::string> deferredSlots(const uastExecutionGraph& graph) {
   std::vector<std::string> out;
   std::set<std::string> seen;
-  for (int64_t id : uastSubtreePreorder(graph, functionID, false)) {
+  for (int64_t id : graph.order) {
     const universalDecodedCommon* d = graph.decoded(id);
     if (d == nullptr || !d->Name.starts_with(kDeferredSlot)) continue;
     if (seen.insert(d->Name).second) out.push_back(d->Name);
@@ -65,7 +64,7 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
   functionScope scope(g, parameters, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
   const std::string null = nullLiteral(g.target);
-  for (const std::string& slot : deferredSlots(graph, functionID)) {
+  for (const std::string& slot : deferredSlots(graph)) {
     const std::string n = g.name(slot);
     if (runtime) {
       g.line(g.assignment(n, null));
@@ -73,8 +72,8 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
     } else {
       g.line(nativeAssignment(g, n, null));
     }
-    // Go refuses a local that is never read; a body that only stores the
-    // slot (a return inside a nested function) would not build.
+    // Go refuses a local that is never read: a body without deferred calls
+    // declares the slot too.
     if (IsLanguage(g.target, L::Go)) g.line("_ = " + n);
   }
   // Returns in the body leave the function, not the program's entry.
