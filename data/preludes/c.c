@@ -161,7 +161,15 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     if (!strcmp(n, "c") || !strcmp(n, "list")) return r_vec(a, z);
     if (!strcmp(n, "print")) {
         RValue x = z ? a[0] : r_null();
-        r_print(x);
+        if (z < 2) {
+            r_print(x);
+            return x;
+        }
+        for (size_t i = 0; i < z; ++i) {
+            if (i) fputc(' ', stdout);
+            r_write(stdout, a[i]);
+        }
+        fputc('\n', stdout);
         return x;
     }
     if (!strcmp(n, "length")) {

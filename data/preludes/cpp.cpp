@@ -229,7 +229,15 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
     }
     if (n == "c" || n == "list") return RValue(a);
     if (n == "print") {
-        r_print(first);
+        if (a.size() < 2) {
+            r_print(first);
+            return first;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (i) std::cout << " ";
+            r_write(std::cout, a[i]);
+        }
+        std::cout << "\n";
         return first;
     }
     if (n == "length") return RValue(static_cast<double>(a.empty() ? 0 : r_iter(first).size()));

@@ -316,8 +316,12 @@ static class Zdr
             case "list":
                 return (object[])a.Clone();
             case "print":
-                Console.WriteLine(Text(first));
-                return first;
+                {
+                    List<string> parts = new List<string> { Text(first) };
+                    for (int i = 1; i < a.Length; i++) parts.Add(Text(a[i]));
+                    Console.WriteLine(string.Join(" ", parts));
+                    return first;
+                }
             case "length":
                 return new Value(first is string ? 1 : Length(first));
             case "paste0":

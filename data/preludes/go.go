@@ -294,7 +294,7 @@ func rKnown(n string, a []any) (any, bool) {
 		return append([]any{}, a...), true
 	case "print", "show":
 		if len(a) > 0 {
-			fmt.Println(first)
+			fmt.Println(a...)
 		}
 		return first, true
 	case "length":

@@ -118,9 +118,12 @@ final class Zdr {
         }
         switch (n) {
             case "c": case "list": return a.clone();
-            case "print":
-                System.out.println(text(first));
+            case "print": {
+                StringBuilder line = new StringBuilder(text(first));
+                for (int i = 1; i < a.length; i++) line.append(' ').append(text(a[i]));
+                System.out.println(line);
                 return first;
+            }
             case "length":
                 if (a.length == 0) return new RValue(0);
                 return new RValue(first instanceof Object[] ? ((Object[]) first).length : 1);

@@ -35,7 +35,7 @@ function r_call(kernel, n, a)
     end
     (n == "c" || n == "list") && return Any[a...]
     if n == "print"
-        println(first)
+        length(a) < 2 ? println(first) : println(join(map(string, a), " "))
         return first
     end
     n == "length" && return length(r_iter(first))

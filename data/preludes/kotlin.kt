@@ -90,7 +90,7 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
     when (n) {
         "c", "list" -> return a.copyOf()
         "print" -> {
-            println(rText(first))
+            println(if (a.size < 2) rText(first) else a.joinToString(" ") { rText(it) })
             return first
         }
         "length" -> return RValue.Num(if (a.isEmpty()) 0.0 else rIter(first).size.toDouble())

@@ -173,7 +173,11 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     return rVec(args)
   of "print":
     let value = (if args.len > 0: args[0] else: rNull())
-    echo rFormat(value)
+    var line = rFormat(value)
+    for i in 1 ..< args.len:
+      line.add(' ')
+      line.add(rFormat(args[i]))
+    echo line
     return value
   of "length":
     if args.len == 1: return rNum(float64(rIter(args[0]).len))

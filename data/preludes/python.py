@@ -254,7 +254,8 @@ def _r_dir_create(a):
 
 def _r_print(a):
     v = a[0] if a else None
-    sys.stdout.write(r_format(v) + "\n")
+    sys.stdout.write(" ".join(r_format(x) for x in a) if len(a) > 1 else r_format(v))
+    sys.stdout.write("\n")
     return v
 
 

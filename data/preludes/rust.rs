@@ -118,7 +118,15 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
     let first = if a.len() > 0 { a[0].clone() } else { RValue::Null };
     match n {
         "c" | "list" => return RValue::Vec(a),
-        "print" => { r_print(&first); return first; }
+        "print" => {
+            if a.len() < 2 {
+                r_print(&first);
+            } else {
+                let parts: Vec<String> = a.iter().map(|item| r_text(item)).collect();
+                println!("{}", parts.join(" "));
+            }
+            return first;
+        }
         "length" => return RValue::Num(if a.len() == 0 { 0.0 } else { r_iter(first).len() as f64 }),
         "sum" | "prod" | "mean" | "min" | "max" => return r_reduce(n, first),
         "[" | "[[" if a.len() >= 2 => {

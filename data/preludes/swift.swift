@@ -90,7 +90,7 @@ func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any {
     switch n {
     case "c", "list": return a
     case "print":
-        print(rText(first))
+        print(a.count < 2 ? rText(first) : a.map { rText($0) }.joined(separator: " "))
         return first
     case "length": return RValue.num(Double(a.isEmpty ? 0 : rIter(first).count))
     case "sum", "prod", "mean", "min", "max": return rReduce(n, first)

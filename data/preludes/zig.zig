@@ -102,7 +102,17 @@ fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
     }
     if (std.mem.eql(u8, n, "print")) {
         const value: RValue = if (a.len > 0) a[0] else RValue.null;
-        rPrint(value);
+        if (a.len < 2) {
+            rPrint(value);
+            return value;
+        }
+        var leading = true;
+        for (a) |item| {
+            if (!leading) std.debug.print(" ", .{});
+            leading = false;
+            rWrite(item);
+        }
+        std.debug.print("\n", .{});
         return value;
     }
     if (std.mem.eql(u8, n, "length") and a.len == 1) {

@@ -123,6 +123,12 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
         QM_TRY_ASSIGN(args[i], uastPrintedArgument(g, graph, given[i].ID, std::move(args[i])));
       }
     }
+    // The runtime's print writes every value it is given. R's print writes
+    // only its first argument (the others are settings such as the number of
+    // digits), so an R program's print passes that one value.
+    if (args.size() > 1 && graph.document != nullptr && graph.document->Origin.SourceLanguage == "r") {
+      args.resize(1);
+    }
   }
   if (kind == "member") {
     QM_TRY_ASSIGN(std::optional<int64_t> receiver, graph.firstChild(callee, {"base", "receiver", "object", "value"}));

@@ -198,17 +198,46 @@ std::string printCall(L id, const std::vector<std::string>& args) {
     case L::R: return "print(" + a + ")";
     case L::Go: return "fmt.Println(" + a + ")";
     case L::Cpp: return "uast_print(" + a + ")";
-    case L::Nim: return "echo " + a;
-    case L::Zig: return "std.debug.print(\"{any}\\n\", .{" + a + "})";
-    case L::Java: return "System.out.println(" + a + ")";
-    case L::Rust: return "println!(\"{:?}\", " + a + ");";
-    case L::Julia: return "println(" + a + ")";
     case L::Swift:
     case L::Python: return "print(" + a + ")";
-    case L::CSharp: return "Console.WriteLine(" + a + ")";
-    case L::Kotlin: return "println(" + a + ")";
+    default: break;
   }
-  return "";
+  if (args.size() < 2) {
+    switch (id) {
+      case L::Nim: return "echo " + a;
+      case L::Zig: return "std.debug.print(\"{any}\\n\", .{" + a + "})";
+      case L::Java: return "System.out.println(" + a + ")";
+      case L::Rust: return "println!(\"{:?}\", " + a + ");";
+      case L::Julia: return "println(" + a + ")";
+      case L::CSharp: return "Console.WriteLine(" + a + ")";
+      case L::Kotlin: return "println(" + a + ")";
+      default: return "";
+    }
+  }
+  // Several values print on one line, one blank between each two, as a
+  // print of several values does in the languages that have one; the
+  // single-value forms above would take the first value as a format or
+  // refuse the others.
+  std::string spaced;
+  std::string placeholders;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) {
+      spaced += id == L::Java ? " + \" \" + " : ", \" \", ";
+      placeholders += ' ';
+    }
+    spaced += id == L::Java ? "(" + args[i] + ")" : args[i];
+    placeholders += id == L::Rust ? "{:?}" : "{any}";
+  }
+  switch (id) {
+    case L::Nim: return "echo " + spaced;
+    case L::Julia: return "println(" + spaced + ")";
+    case L::Java: return "System.out.println(" + spaced + ")";
+    case L::Zig: return "std.debug.print(\"" + placeholders + "\\n\", .{" + a + "})";
+    case L::Rust: return "println!(\"" + placeholders + "\", " + a + ");";
+    case L::CSharp: return "Console.WriteLine(string.Join(\" \", new object[]{" + a + "}))";
+    case L::Kotlin: return "println(listOf(" + a + ").joinToString(\" \"))";
+    default: return "";
+  }
 }
 
 std::string indexStore(L id, const std::vector<std::string>& args) {

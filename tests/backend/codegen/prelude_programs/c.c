@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
     show("name.abs", r_call("runtime", "abs", (RValue[]){r_num(-2)}, 1));
     printf("name.print\t");
     show("name.print.result", r_call("runtime", "print", (RValue[]){r_str("hi")}, 1));
+    printf("name.print.several\t");
+    r_call("runtime", "print", (RValue[]){r_str("x"), r_num(2.5), r_bool(1), lit(8, 1, "-3")}, 4);
     printf("name.print.none\t");
     r_call("runtime", "print", NULL, 0);
 

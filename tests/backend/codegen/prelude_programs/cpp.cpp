@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     show("name.[[.out-of-range", r_call("runtime", "[[", {v, RValue((double)0)}));
     std::cout << "name.print\t";
     show("name.print.result", r_call("runtime", "print", {RValue("hi")}));
+    std::cout << "name.print.several\t";
+    r_call("runtime", "print", {RValue("x"), RValue(2.5), RValue(true), lit(8, true, "-3")});
 
     show("kernel.combine", r_call("combine", "cbind", {RValue((double)1), RValue("b")}));
     show("kernel.attribute", r_call("attribute", "attr", {RValue("first"), RValue("second")}));

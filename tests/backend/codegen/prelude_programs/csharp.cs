@@ -96,6 +96,8 @@ static class Program
         Show("print.vector", new object[]{new Zdr.Value(1), "a", Zdr.Null, new object[]{true}});
         Console.Write("name.print\t");
         Show("name.print.result", Zdr.Call("runtime", "print", new object[]{"hi"}));
+        Console.Write("name.print.several\t");
+        Zdr.Call("runtime", "print", new object[]{"x", new Zdr.Value(2.5), true, Lit(8, true, "-3")});
         object[] pairs = new object[]{new object[]{"x", new Zdr.Value((double)1)}, new object[]{"y", "why"}};
         Show("name.__member_get", Zdr.Call("runtime", "__member_get", new object[]{pairs, "y"}));
         Show("name.__member_set", Zdr.Call("runtime", "__member_set", new object[]{pairs, "x", "ex"}));

@@ -93,6 +93,8 @@ func main() {
 	rCall("runtime", "show", []any{"shown"})
 	fmt.Print("name.print.none\t")
 	show("name.print.none.result", rCall("runtime", "print", []any{}))
+	fmt.Print("name.print.several\t")
+	rCall("runtime", "print", []any{"x", 2.5, true, rExact("integer.literal", 8, true, "-3", []any{})})
 	show("name.length", rCall("matrix", "length", []any{v}))
 	show("name.length.scalar", rCall("matrix", "length", []any{"abc"}))
 	show("name.sum", rCall("reduction", "sum", []any{v}))

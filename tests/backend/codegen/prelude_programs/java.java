@@ -80,6 +80,8 @@ public class Main {
         show("name.abs", Zdr.rCall("runtime", "abs", new Object[]{new Zdr.RValue((double)-2.5)}));
         System.out.print("name.print\t");
         show("name.print.result", Zdr.rCall("runtime", "print", new Object[]{"hi"}));
+        System.out.print("name.print.several\t");
+        Zdr.rCall("runtime", "print", new Object[]{"x", new Zdr.RValue(2.5), true, lit(8, true, "-3")});
 
         show("kernel.predicate", Zdr.rCall("predicate", "is.function", new Object[]{v}));
         show("kernel.numeric-predicate", Zdr.rCall("numeric-predicate", "is.finite", new Object[]{v}));

@@ -67,6 +67,8 @@ fun main(args: Array<String>) {
     show("name.[.unknown", rCall("subset", "[", arrayOf(v, RValue.Num(2.0))))
     print("name.print\t")
     show("name.print.result", rCall("runtime", "print", arrayOf("hi")))
+    print("name.print.several\t")
+    rCall("runtime", "print", arrayOf("x", RValue.Num(2.5), true, lit(8, true, "-3")))
     show("kernel.predicate", rCall("predicate", "is.function", arrayOf(v)))
     show("kernel.numeric-predicate", rCall("numeric-predicate", "is.finite", arrayOf(v)))
     show("kernel.missingness", rCall("missingness", "is.na", arrayOf(v)))

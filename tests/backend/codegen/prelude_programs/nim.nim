@@ -78,6 +78,8 @@ show("name.[", rCall("subset", "[", @[v, rNum(float64(2))]))
 show("name.[[", rCall("subset", "[[", @[v, rNum(float64(3))]))
 stdout.write("name.print\t")
 show("name.print.result", rCall("runtime", "print", @[rStr("hi")]))
+stdout.write("name.print.several\t")
+rCall("runtime", "print", @[rStr("x"), rNum(2.5), rBool(true), lit(8, true, "-3")])
 stdout.write("name.print.none\t")
 rCall("runtime", "print", @[])
 

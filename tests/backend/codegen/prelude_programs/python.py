@@ -77,6 +77,8 @@ def main():
     r_call("runtime", "show", ["shown"])
     sys.stdout.write("name.print.none\t")
     r_call("runtime", "print", [])
+    sys.stdout.write("name.print.several\t")
+    r_call("runtime", "print", ["x", 2.5, True, r_exact("integer.literal", 8, 1, "-3", [])])
     show("name.length", r_call("matrix", "length", [v]))
     show("name.length.scalar", r_call("matrix", "length", ["abc"]))
     show("name.reductions", [r_call("reduction", n, [v]) for n in ("sum", "prod", "mean", "min", "max")])

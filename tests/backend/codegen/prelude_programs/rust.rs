@@ -82,6 +82,8 @@ fn main() {
     show("name.[.not-vector", r_call("subset", "[", vec![RValue::Num(9.0), RValue::Num(1.0)]));
     print!("name.print\t");
     show("name.print.result", r_call("runtime", "print", vec![RValue::Str("hi".to_string())]));
+    print!("name.print.several\t");
+    r_call("runtime", "print", vec![RValue::Str("x".to_string()), RValue::Num(2.5), RValue::Bool(true)]);
     let reduce = |n: &str, x: &RValue| r_call("reduction", n, vec![x.clone()]);
     show("name.reductions", RValue::Vec(["sum", "prod", "mean", "min", "max"].iter().map(|n| reduce(n, &v)).collect()));
     show("name.reductions.empty", RValue::Vec(["sum", "prod", "max"].iter().map(|n| reduce(n, &RValue::Vec(Vec::new()))).collect()));
