@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
@@ -262,6 +264,87 @@ Wrapper entryWrapper(L id) {
   }
 }
 
+// A Go program stops at a run-time error: after what it printed, the error
+// follows "panic: runtime error: " on the standard error stream and the exit
+// status is 2 (deferred calls written as finally blocks run first). Each
+// target and runtime names a division by zero in words of its own; it is
+// written as Go names it. `head` opens the entry's body, `tail` closes it.
+struct PanicGuard {
+  std::vector<std::string_view> head;
+  std::vector<std::string_view> tail;
+};
+
+PanicGuard goPanicGuard(L id) {
+  switch (id) {
+    case L::Cpp:
+      return {{"try {"},
+              {"} catch (const std::exception& zdo_panic) {",
+               "    std::cout.flush();",
+               "    std::string zdo_message = zdo_panic.what();",
+               "    if (zdo_message.find(\"by zero\") != std::string::npos) zdo_message = \"integer divide by zero\";",
+               "    std::cerr << \"panic: runtime error: \" << zdo_message << std::endl;",
+               "    return 2;",
+               "}"}};
+    case L::Java:
+      return {{"try {"},
+              {"} catch (RuntimeException zdoPanic) {",
+               "    System.out.flush();",
+               "    String zdoMessage = String.valueOf(zdoPanic.getMessage());",
+               "    if (zdoMessage.contains(\"by zero\")) zdoMessage = \"integer divide by zero\";",
+               "    System.err.println(\"panic: runtime error: \" + zdoMessage);",
+               "    System.exit(2);",
+               "}"}};
+    case L::CSharp:
+      return {{"try {"},
+              {"} catch (System.Exception zdoPanic) {",
+               "    System.Console.Out.Flush();",
+               "    string zdoMessage = zdoPanic.Message;",
+               "    if (zdoMessage.Contains(\"by zero\")) zdoMessage = \"integer divide by zero\";",
+               "    System.Console.Error.WriteLine(\"panic: runtime error: \" + zdoMessage);",
+               "    System.Environment.Exit(2);",
+               "}"}};
+    case L::Kotlin:
+      return {{"try {"},
+              {"} catch (zdoPanic: Exception) {",
+               "    System.out.flush()",
+               "    var zdoMessage = zdoPanic.message ?: \"\"",
+               "    if (zdoMessage.contains(\"by zero\")) zdoMessage = \"integer divide by zero\"",
+               "    System.err.println(\"panic: runtime error: \" + zdoMessage)",
+               "    kotlin.system.exitProcess(2)",
+               "}"}};
+    case L::Rust:
+      return {{"std::panic::set_hook(Box::new(|zdo_panic| {",
+               "    let zdo_text = if let Some(s) = zdo_panic.payload().downcast_ref::<&str>() {",
+               "        s.to_string()",
+               "    } else if let Some(s) = zdo_panic.payload().downcast_ref::<String>() {",
+               "        s.clone()",
+               "    } else {",
+               "        String::new()",
+               "    };",
+               "    let zdo_by_zero = zdo_text.contains(\"by zero\") || zdo_text.contains(\"divisor of zero\");",
+               "    eprintln!(\"panic: runtime error: {}\", if zdo_by_zero { \"integer divide by zero\" } else { zdo_text.as_str() });",
+               "    std::process::exit(2);",
+               "}));"},
+              {}};
+    default: return {};
+  }
+}
+
+// Nim runs its statements at the top level: an exception nothing handles
+// reaches the hook, which stops the program as Go does.
+constexpr std::string_view kNimGoPanic =
+    "proc zdoPanic(message: string) {.nimcall, gcsafe.} =\n"
+    "  stdout.flushFile()\n"
+    "  var text = getCurrentExceptionMsg()\n"
+    "  if text.len >= 7 and text[text.len - 7 .. ^1] == \"by zero\": text = \"integer divide by zero\"\n"
+    "  stderr.write(\"panic: runtime error: \" & text & \"\\n\")\n"
+    "  quit(2)\n"
+    "onUnhandledException = zdoPanic\n";
+
+bool fromGo(const Graph& graph) {
+  return graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
+}
+
 }  // namespace
 
 namespace {
@@ -307,6 +390,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
       g.line("def main():");
       ++g.indent;
     }
+    if (*id == L::Nim && fromGo(graph)) g.requireHelper("helper.go.panic.nim", std::string(kNimGoPanic));
     QM_TRY(rootStatements(g, graph));
     if (const std::string entry = uastEntryToCall(graph); !entry.empty()) {
       // R prints the value of a call made at top level; Nim refuses a value
@@ -325,12 +409,17 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     }
   } else {
     const Wrapper w = entryWrapper(*id);
+    const PanicGuard guard = fromGo(graph) ? goPanicGuard(*id) : PanicGuard{};
     g.line(w.opener);
     ++g.indent;
+    for (std::string_view text : guard.head) g.line(text);
+    if (!guard.tail.empty()) ++g.indent;
     g.entryWrapper = true;
     QM_TRY(rootStatements(g, graph));
     g.entryWrapper = false;
     if (*id == L::C || *id == L::Cpp) g.line("return 0;");
+    if (!guard.tail.empty()) --g.indent;
+    for (std::string_view text : guard.tail) g.line(text);
     --g.indent;
     g.line(w.closer);
   }
