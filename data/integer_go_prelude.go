@@ -164,7 +164,9 @@ func exactIntegerOperation(name string, bits int, signed bool, text string, valu
 			}
 			operand = exactInteger{raw: exactIntegerLow64(scalar), bits: bits, signed: signed}.normalized()
 		}
-		if name != "integer.convert" && (operand.bits != bits || operand.signed != signed) {
+		// A shift count may be of any integer type: its bits are read without sign.
+		shiftCount := (name == "integer.shift_left" || name == "integer.shift_right") && i == 1
+		if !shiftCount && name != "integer.convert" && (operand.bits != bits || operand.signed != signed) {
 			return nil, fmt.Errorf("%s operand type mismatch", name)
 		}
 		operands = append(operands, operand)

@@ -232,6 +232,8 @@ static RValue r_exact(const char* name, int bits, int sign, const char* text, RV
     }
     for (i = 0; i < count; i++) {
         if (values[i].t != R_INT) r_exact_refuse();
+        /* A shift count may be of any integer type: its bits are read without sign. */
+        if (i == 1 && (!strcmp(name, "integer.shift_left") || !strcmp(name, "integer.shift_right"))) continue;
         if (strcmp(name, "integer.convert") && (values[i].bits != bits || values[i].sign != sign)) r_exact_refuse();
     }
     if (count < 1) r_exact_refuse();

@@ -297,11 +297,13 @@ static RValue r_exact(const std::string& name, int bits, bool sign, const std::s
         }
         return r_exact_make(negative ? 0 - raw : raw, bits, sign);
     }
+    // A shift count may be of any integer type: its bits are read without sign.
+    const bool shift = name == "integer.shift_left" || name == "integer.shift_right";
     std::vector<RInteger> values;
     for (const RValue& arg : args) {
         auto x = std::get_if<RInteger>(&arg.v);
         if (!x) throw std::runtime_error("expected exact integer");
-        if (name != "integer.convert" && (x->bits != bits || x->sign != sign)) {
+        if (!(shift && values.size() == 1) && name != "integer.convert" && (x->bits != bits || x->sign != sign)) {
             throw std::runtime_error("integer type mismatch");
         }
         values.push_back(*x);

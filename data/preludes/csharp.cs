@@ -427,12 +427,14 @@ sealed class RExact
         }
         int arity;
         if (!Arity.TryGetValue(name, out arity)) throw new ArgumentException("unknown exact integer operation: " + name);
+        // A shift count may be of any integer type: its bits are read without sign.
+        bool shift = name == "integer.shift_left" || name == "integer.shift_right";
         List<RExact> operands = new List<RExact>();
         foreach (object arg in args ?? new object[0])
         {
             RExact x = arg as RExact;
             if (x == null) throw new ArgumentException("expected exact integer");
-            if (name != "integer.convert" && (x.bits != bits || x.signed != signed))
+            if (!(shift && operands.Count == 1) && name != "integer.convert" && (x.bits != bits || x.signed != signed))
             {
                 throw new ArgumentException("integer type mismatch");
             }

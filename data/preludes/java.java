@@ -193,11 +193,13 @@ final class RExact {
         }
         Integer arity = ARITY.get(name);
         if (arity == null) throw new IllegalArgumentException("unknown exact integer operation: " + name);
+        // A shift count may be of any integer type: its bits are read without sign.
+        boolean shift = name.equals("integer.shift_left") || name.equals("integer.shift_right");
         List<RExact> operands = new ArrayList<>();
         for (Object arg : args == null ? new Object[0] : args) {
             if (!(arg instanceof RExact)) throw new IllegalArgumentException("expected exact integer");
             RExact x = (RExact) arg;
-            if (!name.equals("integer.convert") && (x.bits != bits || x.signed != signed)) {
+            if (!(shift && operands.size() == 1) && !name.equals("integer.convert") && (x.bits != bits || x.signed != signed)) {
                 throw new IllegalArgumentException("integer type mismatch");
             }
             operands.add(x);

@@ -131,10 +131,12 @@ fun rExact(name: String, bits: Int, signed: Boolean, text: String, args: Array<o
     }
     val arity = if (name in rExactUnary) 1 else if (name in rExactBinary) 2
         else throw IllegalArgumentException("unknown exact integer operation: " + name)
+    // A shift count may be of any integer type: its bits are read without sign.
+    val shift = name == "integer.shift_left" || name == "integer.shift_right"
     val operands = ArrayList<RExact>()
     for (arg in args) {
         if (arg !is RExact) throw IllegalArgumentException("expected exact integer")
-        if (name != "integer.convert" && (arg.bits != bits || arg.signed != signed)) {
+        if (!(shift && operands.size == 1) && name != "integer.convert" && (arg.bits != bits || arg.signed != signed)) {
             throw IllegalArgumentException("integer type mismatch")
         }
         operands.add(arg)

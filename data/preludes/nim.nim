@@ -216,10 +216,12 @@ proc rExact(name: string, bits: int, signed: bool, text: string, values: seq[RVa
      "integer.equal", "integer.not_equal", "integer.less", "integer.less_equal", "integer.greater",
      "integer.greater_equal": arity = 2
   else: raise newException(ValueError, "unknown integer operation: " & name)
-  for value in values:
+  # A shift count may be of any integer type: its bits are read without sign.
+  let shift = name == "integer.shift_left" or name == "integer.shift_right"
+  for at, value in values:
     if value.kind != rkInt:
       raise newException(ValueError, "expected exact integer")
-    if name != "integer.convert" and (value.exactBits != bits or value.exactSigned != signed):
+    if not (shift and at == 1) and name != "integer.convert" and (value.exactBits != bits or value.exactSigned != signed):
       raise newException(ValueError, "integer type mismatch")
   if values.len < arity:
     raise newException(ValueError, "expected exact integer")

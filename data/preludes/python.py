@@ -474,17 +474,18 @@ def r_exact(name, bits, signed, text, values):
         return make(int(text))
     if name not in _R_EXACT_ARITY:
         raise ValueError("unsupported integer operation: " + name)
+    # A shift count may be of any integer type: its bits are read without sign.
+    shift = name in ("integer.shift_left", "integer.shift_right")
     operands = []
     for v in values:
         if not isinstance(v, _RExact):
             raise TypeError("expected exact integer")
-        if name != "integer.convert" and (v.bits != bits or v.signed != signed):
+        if not (shift and len(operands) == 1) and name != "integer.convert" and (v.bits != bits or v.signed != signed):
             raise TypeError("integer operand type mismatch")
         operands.append(v)
     if len(operands) < _R_EXACT_ARITY[name]:
         raise TypeError("expected exact integer")
     a = operands[0]
-    mask = (1 << bits) - 1
     if name == "integer.value":
         return a
     if name == "integer.convert":
@@ -497,7 +498,7 @@ def r_exact(name, bits, signed, text, values):
         return make(~a.value)
     b = operands[1]
     if name in ("integer.shift_left", "integer.shift_right"):
-        count = b.value & mask
+        count = b.value & ((1 << b.bits) - 1)
         if name == "integer.shift_left":
             return make(a.value << count) if count < bits else make(0)
         if count >= bits:

@@ -190,11 +190,13 @@ fn r_exact(name: &str, bits: u32, signed: bool, text: &str, values: Vec<RValue>)
         | "integer.greater" | "integer.greater_equal" => 2,
         _ => panic!("unsupported integer operation"),
     };
+    // A shift count may be of any integer type: its bits are read without sign.
+    let shift = name == "integer.shift_left" || name == "integer.shift_right";
     let mut operands: Vec<(u64, u32, bool)> = Vec::new();
     for value in values.iter() {
         match *value {
             RValue::Int(raw, b, s) => {
-                if name != "integer.convert" && (b != bits || s != signed) {
+                if !(shift && operands.len() == 1) && name != "integer.convert" && (b != bits || s != signed) {
                     panic!("integer operand type mismatch");
                 }
                 operands.push((raw, b, s));

@@ -44,7 +44,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"name.cos", "1"},
       // The kernel classes come before "[": the "runtime" class gives the first argument.
       {"name.[", "[1, 2, 3]"}, {"name.[[.out-of-range", "[1, 2, 3]"}, {"kernel.subset.before-names", "2"},
-      {"name.print", "hi"}, {"name.print.result", "hi"}, {"name.print.several", "x 2.5 TRUE -3"},
+      {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE -3"},
       {"kernel.combine", "[1, b]"}, {"kernel.attribute", "first"}, {"kernel.predicate", "FALSE"},
       {"kernel.logical-reduction", "TRUE"}, {"kernel.logical-reduction.none", "FALSE"},
       {"kernel.datetime", "0"}, {"kernel.random", "0.5"}, {"kernel.replacement", "9"}, {"kernel.none", ""},

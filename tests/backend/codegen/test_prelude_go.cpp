@@ -68,7 +68,7 @@ TEST_F(GoPrelude, Behaviour) {
       {"unary.other", "same"}, {"op.int-input", "3"},
       {"name.c", "[1 2 3]"}, {"name.list", "[a true]"}, {"name.expression", "[e]"}, {"name.show", "shown"},
       // "print" without arguments writes nothing.
-      {"name.print.none", "name.print.none.result\t<nil>"}, {"name.print.several", "x 2.5 true -3"},
+      {"name.print.none", "name.print.none.result\t<nil>"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},
       {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.sum", "6"}, {"name.prod", "6"},
       {"name.mean", "2"}, {"name.min", "1"}, {"name.max", "3"}, {"name.empty", "[0 1 NaN NaN NaN]"},
       {"name.sqrt", "[1 1.4142135623730951 1.7320508075688772]"}, {"name.abs", "2"}, {"name.exp.log", "2"},

@@ -168,5 +168,8 @@ int main(int argc, char** argv) {
     }
     show("exact.8.divide", r_exact("integer.divide", 8, 1, "", (RValue[]){lit(8, 1, "-128"), lit(8, 1, "-1")}, 2));
     show("exact.format", r_exact("integer.format", 64, 0, "", (RValue[]){lit(64, 0, "18446744073709551615")}, 1));
+    show("exact.shift.count", r_exact("integer.shift_left", 8, 0, "", (RValue[]){lit(8, 0, "1"), lit(64, 1, "7")}, 2));
+    show("exact.shift.count.signed", r_exact("integer.shift_right", 8, 1, "", (RValue[]){lit(8, 1, "-128"), lit(32, 0, "9")}, 2));
+    show("exact.shift.count.negative", r_exact("integer.shift_left", 8, 0, "", (RValue[]){lit(8, 0, "1"), lit(32, 1, "-1")}, 2));
     return 0;
 }

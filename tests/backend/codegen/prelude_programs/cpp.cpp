@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
     show("print.exact", lit(8, true, "-1"));
     show("print.exact.unsigned", lit(64, false, "18446744073709551615"));
     show("print.exact.nested", RValue(std::vector<RValue>{lit(16, true, "-300"), lit(8, false, "255")}));
+    show("exact.shift.count", r_exact("integer.shift_left", 8, false, "", {lit(8, false, "1"), lit(64, true, "7")}));
+    show("exact.shift.count.signed", r_exact("integer.shift_right", 8, true, "", {lit(8, true, "-128"), lit(32, false, "9")}));
+    show("exact.shift.count.negative", r_exact("integer.shift_left", 8, false, "", {lit(8, false, "1"), lit(32, true, "-1")}));
     show("print.nested", r_call("combine", "list", {RValue((double)1), v}));
 
     std::function<RValue(std::vector<RValue>)> add = [&](std::vector<RValue> __args)->RValue {

@@ -182,6 +182,9 @@ static class Program
         Show("not", (!(Zdr.Truth(false))));
         Show("conditional", (Zdr.Truth(Zdr.Null) ? "yes" : "no"));
         Show("exact.format", RExact.Apply("integer.format", 64, false, "", new object[]{Lit(64, false, "18446744073709551615")}));
+        Show("exact.shift.count", RExact.Apply("integer.shift_left", 8, false, "", new object[]{Lit(8, false, "1"), Lit(64, true, "7")}));
+        Show("exact.shift.count.signed", RExact.Apply("integer.shift_right", 8, true, "", new object[]{Lit(8, true, "-128"), Lit(32, false, "9")}));
+        Show("exact.shift.count.negative", RExact.Apply("integer.shift_left", 8, false, "", new object[]{Lit(8, false, "1"), Lit(32, true, "-1")}));
 
         Fails("fail.slice.step", () => Zdr.Slice(ten, null, null, false, false, new Zdr.Value(0)));
         Fails("fail.slice.bounds", () => Zdr.Slice(ten, new Zdr.Value(5), new Zdr.Value(11), true, true, null));

@@ -218,6 +218,9 @@ func main() {
 	show("or", ((rTruth(false)) || (rTruth(float64(2)))))
 	show("conditional", func() any { if rTruth(false) { return "yes" }; return "no" }())
 	show("exact.format", rExact("integer.format", 64, false, "", []any{rExact("integer.literal", 64, false, "18446744073709551615", nil)}))
+	show("exact.shift.count", rExact("integer.shift_left", 8, false, "", []any{rExact("integer.literal", 8, false, "1", nil), rExact("integer.literal", 64, true, "7", nil)}))
+	show("exact.shift.count.signed", rExact("integer.shift_right", 8, true, "", []any{rExact("integer.literal", 8, true, "-128", nil), rExact("integer.literal", 32, false, "9", nil)}))
+	show("exact.shift.count.negative", rExact("integer.shift_left", 8, false, "", []any{rExact("integer.literal", 8, false, "1", nil), rExact("integer.literal", 32, true, "-1", nil)}))
 
 	fails("fail.op", func() { rCall("arithmetic", "__binary_%in%", []any{float64(1), float64(2)}) })
 	fails("fail.stop", func() { rCall("runtime", "stop", []any{"halted here"}) })

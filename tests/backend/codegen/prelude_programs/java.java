@@ -128,6 +128,9 @@ public class Main {
         show("not", (!(Zdr.rTruth(false))));
         show("conditional", (Zdr.rTruth(Zdr.RValue.NULL) ? "yes" : "no"));
         show("exact.format", RExact.apply("integer.format", 64, false, "", new Object[]{lit(64, false, "18446744073709551615")}));
+        show("exact.shift.count", RExact.apply("integer.shift_left", 8, false, "", new Object[]{lit(8, false, "1"), lit(64, true, "7")}));
+        show("exact.shift.count.signed", RExact.apply("integer.shift_right", 8, true, "", new Object[]{lit(8, true, "-128"), lit(32, false, "9")}));
+        show("exact.shift.count.negative", RExact.apply("integer.shift_left", 8, false, "", new Object[]{lit(8, false, "1"), lit(32, true, "-1")}));
 
         fails("fail.exact.operand", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), new Zdr.RValue(1)}));
         fails("fail.exact.mismatch", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), lit(16, true, "1")}));

@@ -191,6 +191,9 @@ def main():
     show("or", ((r_truth(False)) or (r_truth(2))))
     show("conditional", ("yes" if r_truth(False) else "no"))
     show("exact.format", r_exact("integer.format", 64, False, "", [r_exact("integer.literal", 64, False, "18446744073709551615", [])]))
+    show("exact.shift.count", r_exact("integer.shift_left", 8, False, "", [r_exact("integer.literal", 8, False, "1", []), r_exact("integer.literal", 64, True, "7", [])]))
+    show("exact.shift.count.signed", r_exact("integer.shift_right", 8, True, "", [r_exact("integer.literal", 8, True, "-128", []), r_exact("integer.literal", 32, False, "9", [])]))
+    show("exact.shift.count.negative", r_exact("integer.shift_left", 8, False, "", [r_exact("integer.literal", 8, False, "1", []), r_exact("integer.literal", 32, True, "-1", [])]))
 
     one = r_exact("integer.literal", 8, True, "1", [])
     zero = r_exact("integer.literal", 8, True, "0", [])

@@ -132,6 +132,9 @@ fn main() {
     show("and", RValue::Bool((r_truth(&RValue::Bool(true))) && (r_truth(&RValue::Num(0.0)))));
     show("conditional", (if r_truth(&RValue::Bool(false)) { RValue::Str("yes".to_string()) } else { RValue::Str("no".to_string()) }));
     show("exact.format", r_exact("integer.format", 64, false, "", vec![lit(64, false, "18446744073709551615")]));
+    show("exact.shift.count", r_exact("integer.format", 8, false, "", vec![r_exact("integer.shift_left", 8, false, "", vec![lit(8, false, "1"), lit(64, true, "7")])]));
+    show("exact.shift.count.signed", r_exact("integer.format", 8, true, "", vec![r_exact("integer.shift_right", 8, true, "", vec![lit(8, true, "-128"), lit(32, false, "9")])]));
+    show("exact.shift.count.negative", r_exact("integer.format", 8, false, "", vec![r_exact("integer.shift_left", 8, false, "", vec![lit(8, false, "1"), lit(32, true, "-1")])]));
 
     fails("fail.operator", || r_call("logical", "__binary_&&", vec![RValue::Bool(true), RValue::Bool(true)]));
     fails("fail.print.exact", || { r_print(&lit(8, true, "1")); RValue::Null });
