@@ -124,39 +124,20 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<Group> groups = {
-        {"cpp: the runtime print writes only its first value (a Println of several values loses the others) "
-         "and truth values as TRUE/FALSE; the runtime's exact shift refuses a count of another width "
-         "(integer type mismatch, exit 134)",
-         each("cpp", {"defer_arguments", "multiple_results"})},
-        {"rust: the runtime print writes only its first value; println! of several values gets one placeholder "
-         "(does not build); a method's typed result is written as a double (42.0); a run-time error exits 101, "
-         "not 2; the exact shift refuses a count of another width; the switch with init fails "
-         "(RUNTIME_ROUTE_FAILED)",
-         each("rust", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                       "integer_edges", "methods", "multiple_results", "switch_init"})},
-        {"go: the runtime print writes only its first value; float64 values masked with a hexadecimal literal; "
-         "the exact shift refuses a count of another width",
-         each("go", {"booleans_and_procedures", "defer_arguments", "fixed_width_wrap", "integer_edges",
-                     "multiple_results", "switch_init"})},
-        {"java: the runtime print writes only its first value; println(Double, Double) does not build; inner "
-         "classes read locals the program assigns again (not effectively final); a method's typed result printed "
-         "as a double (42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width; "
-         "the switch with init fails (RUNTIME_ROUTE_FAILED)",
-         each("java", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                       "integer_edges", "methods", "multiple_results", "switch_init"})},
-        {"csharp: the runtime print writes only its first value; a bool converted to double (CS0030); a run-time "
-         "error exits 1, not 2; the exact shift refuses a count of another width",
-         each("csharp", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                         "integer_edges", "multiple_results", "switch_init"})},
-        {"nim: the runtime print writes only its first value; a method's typed result printed as a double "
-         "(42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width",
-         each("nim", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                      "integer_edges", "methods", "multiple_results", "switch_init"})},
-        {"kotlin: the runtime print writes only its first value; a method's typed result printed as a double "
-         "(42.0); a run-time error exits 1, not 2; the exact shift refuses a count of another width; other "
-         "programs stop at run time (exit 1) or fail (switch with init: RUNTIME_ROUTE_FAILED)",
-         each("kotlin", {"booleans_and_procedures", "defer_arguments", "divide_by_zero", "fixed_width_wrap",
-                         "integer_edges", "methods", "multiple_results", "switch_init"})},
+        {"rust: a method's typed result is written as a double (42.0)", each("rust", {"methods"})},
+        {"go: float64 values masked with a hexadecimal literal",
+         each("go", {"booleans_and_procedures", "defer_arguments"})},
+        {"java: lambdas with a bad return type; inner classes read locals the program assigns again (not "
+         "effectively final); a method's typed result printed as a double (42.0)",
+         each("java", {"booleans_and_procedures", "defer_arguments", "methods"})},
+        {"csharp: a bool converted to double (CS0030)", each("csharp", {"switch_init"})},
+        {"nim: a method's typed result printed as a double (42.0); native procs return rNull() where float64 is "
+         "declared",
+         each("nim", {"booleans_and_procedures", "methods"})},
+        {"kotlin: a method's typed result printed as a double (42.0); functions without results end without "
+         "return; a parameter is assigned again (val cannot be reassigned); the runtime has no \"[\", so a result "
+         "of several values read by position is the whole list (expected exact integer, exit 2)",
+         each("kotlin", {"booleans_and_procedures", "defer_arguments", "methods", "multiple_results"})},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {

@@ -2,6 +2,7 @@
 // operations.
 #include "backend/codegen/operation_emission.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -316,6 +317,13 @@ std::optional<std::string> typedNativeForm(bool r, const SemanticOperation& op,
   return std::nullopt;
 }
 
+// Whether `text` is a decimal integer without sign that fits 64 bits
+// unsigned (at most 19 digits, so no comparison of texts is needed).
+bool decimalDigits(std::string_view text) {
+  if (text.empty() || text.size() > 19) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Whether `typedNativeForm` answers for this operation and operand count.
 bool hasTypedNativeForm(const SemanticOperation& op, std::size_t count) {
   if (!lookup(kTypedOperators, op.Name).empty() && count == 2) return true;
@@ -411,6 +419,22 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
   };
   if (!g.nativeDirect) {
     QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
+    // A shift count written as a constant (Go leaves it untyped) is a plain
+    // number; the runtime takes the count as an exact integer, of any type,
+    // so the constant becomes an unsigned 64-bit one.
+    if ((op.Name == "integer.shift_left" || op.Name == "integer.shift_right") && children.size() == 2) {
+      const universalDecodedCommon* count = graph.decoded(children[1].ID);
+      if (count != nullptr && count->Kind == "literal" && count->Operation.LiteralKind != "string" &&
+          decimalDigits(count->Operation.Text)) {
+        SemanticOperation literal;
+        literal.Name = "integer.literal";
+        literal.Type.Kind = "integer";
+        literal.Type.Bits = 64;
+        literal.Type.Signed = false;
+        literal.Text = count->Operation.Text;
+        QM_TRY_ASSIGN(operands[1], typedRuntimeForm(g.target, literal, {}));
+      }
+    }
     return typedRuntimeForm(g.target, op, operands);
   }
   const bool r = IsLanguage(g.target, L::R);
@@ -450,9 +474,12 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
   return g.letExpression(bindings, form);
 }
 
-Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
-                                        std::string text) {
-  if (g.nativeDirect || !IsLanguage(g.target, L::Rust)) return text;
+namespace {
+
+// rust's runtime print refuses an exact integer: an argument yielding one is
+// formatted to its decimal text first.
+Result<std::string> rustPrintedExact(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string text) {
+  if (!IsLanguage(g.target, L::Rust)) return text;
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return text;
   SemanticOperation format;
@@ -466,8 +493,8 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
     if (c->Kind != "identifier" && c->Kind != "call") return text;
     const std::string type = cValueType(g, graph, id);
     const bool isUnsigned = type.starts_with("uint");
-    const std::string_view digits = std::string_view(type).substr(isUnsigned ? 4 : 3);
     if (!(type.starts_with("int") || isUnsigned) || !type.ends_with("_t")) return text;
+    const std::string_view digits = std::string_view(type).substr(isUnsigned ? 4 : 3);
     long long bits = 0;
     const std::string_view width = digits.substr(0, digits.size() - 2);
     if (std::from_chars(width.data(), width.data() + width.size(), bits).ec != std::errc() || bits < 1) return text;
@@ -480,5 +507,45 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   format.Text.clear();
   return typedRuntimeForm(g.target, format, {std::move(text)});
 }
+
+// Runtime helpers giving a printed truth value of a Go program as Go
+// writes it.
+constexpr std::string_view kGoPrintedCpp =
+    "static RValue go_printed(const RValue& v) {\n"
+    "    if (auto b = std::get_if<bool>(&v.v)) return RValue(std::string(*b ? \"true\" : \"false\"));\n"
+    "    return v;\n"
+    "}\n";
+constexpr std::string_view kGoPrintedRust =
+    "fn go_printed(v: RValue) -> RValue {\n"
+    "    match v {\n"
+    "        RValue::Bool(b) => RValue::Str((if b { \"true\" } else { \"false\" }).to_string()),\n"
+    "        other => other,\n"
+    "    }\n"
+    "}\n";
+constexpr std::string_view kGoPrintedCsharp =
+    "static object GoPrinted(object v) { return v is bool ? ((bool)v ? \"true\" : \"false\") : v; }\n";
+
+}  // namespace
+
+Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                        std::string text) {
+  if (g.nativeDirect) return text;
+  const bool fromGo = graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
+  if (fromGo && IsLanguage(g.target, L::Rust)) {
+    QM_TRY_ASSIGN(text, rustPrintedExact(g, graph, id, std::move(text)));
+    g.requireHelper("helper.go.printed.rust", std::string(kGoPrintedRust));
+    return "go_printed(" + text + ")";
+  }
+  if (fromGo && IsLanguage(g.target, L::Cpp)) {
+    g.requireHelper("helper.go.printed.cpp", std::string(kGoPrintedCpp));
+    return "go_printed(" + text + ")";
+  }
+  if (fromGo && IsLanguage(g.target, L::CSharp)) {
+    g.requireHelper("helper.go.printed.csharp", std::string(kGoPrintedCsharp));
+    return "GoPrinted(" + text + ")";
+  }
+  return rustPrintedExact(g, graph, id, std::move(text));
+}
+
 
 }  // namespace qm

@@ -38,8 +38,11 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
 // The text a runtime-form print call takes for the argument node `id`
 // written as `text`: rust's runtime print refuses an exact integer, so an
 // argument yielding one (a typed integer operation, or a Go name or call
-// result of an integer type) is formatted to its decimal text first; any other
-// argument, and any other target, keeps `text`.
+// result of an integer type) is formatted to its decimal text first. A Go
+// program prints a truth value as true or false: on cpp, rust and csharp,
+// whose runtimes print TRUE or True, each argument of a Go program passes
+// through a helper that gives a truth value as that text. Any other argument,
+// and any other target, keeps `text`.
 Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         std::string text);
 

@@ -11,6 +11,7 @@
 
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/operation_emission.h"
+#include "support/format.h"
 #include "emission_graph.h"
 
 namespace qm {
@@ -300,6 +301,68 @@ TEST(OperationEmission, PrintedExactIntegers) {
     targetGen g = Gen(r.target, r.native);
     Result<std::string> got = uastExpression(g, e.graph(), call);
     EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.name;
+  }
+}
+
+// A runtime-form print of several values passes them all; R's print takes
+// only its first argument as the value to print, so an R program's print
+// passes that one. A Go program's printed values pass through a helper that
+// writes a truth value as Go does, where the runtime would write TRUE or
+// True.
+TEST(OperationEmission, RuntimePrintOfSeveralValues) {
+  struct Row {
+    std::string source, target;
+    std::string want;
+    std::string helper;  // a text the required helpers hold, or empty
+  };
+  for (const Row& r : std::vector<Row>{
+           {"python", "cpp", "r_call(\"runtime\", \"print\", {a, b})", ""},
+           {"r", "cpp", "r_call(\"runtime\", \"print\", {a})", ""},
+           {"r", "java", "Zdr.rCall(\"runtime\", \"print\", new Object[]{a})", ""},
+           {"go", "cpp", "r_call(\"runtime\", \"print\", {go_printed(a), go_printed(b)})", "go_printed"},
+           {"go", "rust", "r_call(\"runtime\", \"print\", vec![go_printed(a.clone()), go_printed(b.clone())])",
+            "fn go_printed"},
+           {"go", "csharp", "Zdr.Call(\"runtime\", \"print\", new object[]{GoPrinted(a), GoPrinted(b)})",
+            "GoPrinted"},
+           {"go", "java", "Zdr.rCall(\"runtime\", \"print\", new Object[]{a, b})", ""},
+       }) {
+    EmissionGraph e;
+    e.doc().Origin.SourceLanguage = r.source;
+    const int64_t call = e.Call("print", {e.Id("a"), e.Id("b")});
+    targetGen g = Gen(r.target, false);
+    Result<std::string> got = uastExpression(g, e.graph(), call);
+    EXPECT_EQ(got.ok() ? *got : "ERROR: " + got.error().Text(), r.want) << r.source << " -> " << r.target;
+    const std::string helpers = Join(g.helperTexts(), "\n");
+    if (r.helper.empty()) {
+      EXPECT_EQ(helpers, "") << r.source << " -> " << r.target;
+    } else {
+      EXPECT_NE(helpers.find(r.helper), std::string::npos) << r.source << " -> " << r.target << ":\n" << helpers;
+    }
+  }
+}
+
+// The native print of several values writes them on one line, one blank
+// between two, in every target's own form.
+TEST(OperationEmission, NativePrintOfSeveralValues) {
+  struct Row {
+    std::string target, want;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"java", "System.out.println((a) + \" \" + (b) + \" \" + (c))"},
+           {"kotlin", "println(listOf(a, b, c).joinToString(\" \"))"},
+           {"csharp", "Console.WriteLine(string.Join(\" \", new object[]{a, b, c}))"},
+           {"nim", "echo a, \" \", b, \" \", c"},
+           {"julia", "println(a, \" \", b, \" \", c)"},
+           {"rust", "println!(\"{:?} {:?} {:?}\", a, b, c);"},
+           {"zig", "std.debug.print(\"{any} {any} {any}\\n\", .{a, b, c})"},
+           {"go", "fmt.Println(a, b, c)"},
+           {"python", "print(a, b, c)"},
+           {"cpp", "uast_print(a, b, c)"},
+           {"java", "System.out.println(a)"},
+       }) {
+    const std::vector<std::string> args =
+        r.want == "System.out.println(a)" ? std::vector<std::string>{"a"} : std::vector<std::string>{"a", "b", "c"};
+    EXPECT_EQ(directNativeCall(r.target, "println", args), r.want) << r.target;
   }
 }
 
