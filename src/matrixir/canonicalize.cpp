@@ -9,6 +9,7 @@
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
 #include "matrixir/conditional_values.h"
+#include "matrixir/function_forms.h"
 #include "matrixir/lexer.h"
 #include "matrixir/loop_plan.h"
 #include "matrixir/normalize.h"
@@ -1163,7 +1164,7 @@ class canonicalRun {
       if (ClosesBracket(t[i]) && depth > 0) --depth;
       if (depth == 0 && i > 0 && isAssigningOperator(t[i])) out.spans.emplace_back(i + 1, nextComma(i + 1));
     }
-    if (!out.spans.empty() || !printExpression(S).ok) return out;
+    if (!out.spans.empty() || !printExpression(S, source_).ok) return out;
     if (language_ != LanguageId::R) {
       auto plan = planPrint(source_, AnalysedTokens(line.tokens));
       if (!plan.ok() || plan.value().notPrint) return out;
@@ -1323,9 +1324,91 @@ class canonicalRun {
     return failed;
   }
 
+  // A function value (a closure, a lambda) that is the whole value of a
+  // name's assignment or declaration is written as the function it is:
+  // "f <- function(y) { return(y * 2) }", its events those of a function
+  // value returning its body. A function value anywhere else (an argument,
+  // a trailing closure) cannot be kept. `written` says the statement was
+  // handled here.
+  Error functionValueStatement(const sourceLine& line, bool& written) {
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    const int at = functionValueAt(source_, t);
+    if (at < 0) return Error();
+    written = true;
+    const Error inside =
+        Error::New("a function inside an expression has no counterpart in the canonical text");
+    std::size_t eq = t.size();
+    for (std::size_t i = 0, depth = 0; i < t.size() && eq == t.size(); ++i) {
+      if (OpensBracket(t[i])) ++depth;
+      if (ClosesBracket(t[i]) && depth > 0) --depth;
+      if (depth == 0 && t[i].Class == TokenOperator && t[i].Text == "=") eq = i;
+    }
+    if (eq == t.size() || eq == 0 || static_cast<std::size_t>(at) <= eq) return untranslated(line, inside);
+    int name = annotatedName(t, eq);
+    if (name < 0 && t[eq - 1].Class == TokenIdentifier) name = static_cast<int>(eq) - 1;
+    // A member (this.f, obj.f) is no name of the canonical text.
+    if (name < 0 || Contains(t[static_cast<std::size_t>(name)].Text, ".") ||
+        (name > 0 && t[static_cast<std::size_t>(name) - 1].Text == ".")) {
+      return untranslated(line, inside);
+    }
+    auto value = wholeFunctionValue(source_, std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(eq + 1), t.end()));
+    if (!value.ok()) return untranslated(line, value.error());
+    if (!value.value()) return untranslated(line, inside);
+    const FunctionValue& f = *value.value();
+    const Lexeme& target = t[static_cast<std::size_t>(name)];
+    const int where = t[eq].Start;
+    std::vector<Lexeme> made{target, madeLexeme(TokenOperator, "=", where), madeLexeme(TokenIdentifier, "lambda", where)};
+    std::string parameters;
+    for (std::size_t i = 0; i < f.parameters.size(); ++i) {
+      if (i > 0) {
+        parameters += ", ";
+        made.push_back(madeLexeme(TokenDelimiter, ",", where));
+      }
+      parameters += f.parameters[i];
+      made.push_back(madeLexeme(TokenIdentifier, f.parameters[i], where));
+    }
+    made.push_back(madeLexeme(TokenDelimiter, ":", where));
+    made.insert(made.end(), f.body.begin(), f.body.end());
+    const std::string body = E(joinTokenText(f.body, 0, f.body.size()));
+    appendAction(ActionAssign, target.Text + " <- function(" + parameters + ") { return(" + body + ") }", line.start,
+                 std::move(made));
+    if (language_ == LanguageId::Java) javaFunctionValues_.insert(target.Text);
+    return Error();
+  }
+
+  // Java calls a function value through its interface's method
+  // (f.apply(x), f.applyAsInt(x), p.test(x)): for the names given a
+  // function value, the call of the value itself.
+  sourceLine valueCalls(const sourceLine& line) const {
+    if (language_ != LanguageId::Java || javaFunctionValues_.empty()) return line;
+    static const std::set<std::string> kMethods = {"apply", "applyAsInt", "applyAsLong", "applyAsDouble", "test"};
+    const std::vector<Lexeme>& t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      out.push_back(t[i]);
+      // The lexer reads "f.apply" as one name.
+      const std::size_t dot = t[i].Text.rfind('.');
+      if (t[i].Class != TokenIdentifier || dot == std::string::npos || i + 1 >= t.size() ||
+          !IsDelimiter(t[i + 1], "(") || javaFunctionValues_.count(t[i].Text.substr(0, dot)) == 0 ||
+          kMethods.count(t[i].Text.substr(dot + 1)) == 0) {
+        continue;
+      }
+      out.back().Text = t[i].Text.substr(0, dot);
+      changed = true;
+    }
+    if (!changed) return line;
+    sourceLine rewritten = line;
+    rewritten.tokens = std::move(out);
+    rewritten.text = rewritten.trim = joinTokenText(rewritten.tokens, 0, rewritten.tokens.size());
+    return rewritten;
+  }
+
   // One statement; a "?" operator left in its R text (an optional-chaining
   // or try operator, a conditional without its ":") has no R meaning.
-  Error Statement(const sourceLine& line) {
+  Error Statement(const sourceLine& written) {
+    const sourceLine line = valueCalls(written);
     const std::size_t before = nodes.size();
     if (liftDepth_ == 0) lifts_ = 0;
     semicolon_ = line.semicolon;
@@ -1735,6 +1818,11 @@ class canonicalRun {
         (firstLower == "repeat" && language_ == LanguageId::Swift)) {
       return untranslated(line, Error::New("a do-while loop has no counterpart in the canonical text"));
     }
+    {
+      bool written = false;
+      QM_TRY(functionValueStatement(line, written));
+      if (written) return Error();
+    }
     // a: module scaffolding
     if (isModuleScaffold(tokens, S)) {
       appendAction(ActionModule, "", start, AnalysedTokens(tokens));
@@ -1751,6 +1839,23 @@ class canonicalRun {
     if (branchContinuation) {
       bool elseIf = elseIfCondition(tokens, S, condition);
       return branch(line, S, closers, elseIf, condition);
+    }
+    // C and C++ declarations "type name(...)": a function declared without
+    // its body adds nothing (its definition follows); a scalar declared
+    // from one value is assigned it.
+    if (const ParenDeclaration d = parenDeclaration(source_, significant(AnalysedTokens(tokens)));
+        d.kind != ParenDeclaration::Kind::None) {
+      if (d.kind == ParenDeclaration::Kind::Prototype) return Error();
+      if (d.kind == ParenDeclaration::Kind::Constructed) {
+        return untranslated(line, Error::New("a declaration that builds its value from arguments has no "
+                                             "counterpart in the canonical text"));
+      }
+      std::vector<Lexeme> made{madeLexeme(TokenIdentifier, d.name, d.value.front().Start),
+                               madeLexeme(TokenOperator, "=", d.value.front().Start)};
+      made.insert(made.end(), d.value.begin(), d.value.end());
+      appendAction(ActionAssign, d.name + " <- " + E(joinTokenText(d.value, 0, d.value.size())), start,
+                   std::move(made));
+      return Error();
     }
     // e: function headers
     if (!(language_ == LanguageId::Python && Contains(S, "lambda")) && firstLower != "foreach" &&
@@ -1861,7 +1966,7 @@ class canonicalRun {
       return Error();
     }
     // k: print
-    if (PrintCall p = printExpression(S); p.ok) {
+    if (PrintCall p = printExpression(S, source_); p.ok) {
       bool keep = true;
       if (language_ != LanguageId::R) {
         auto plan = planPrint(source_, AnalysedTokens(tokens));
@@ -1956,6 +2061,8 @@ class canonicalRun {
   std::string rangePrefix_;
   std::string tuplePrefix_;
   std::set<std::string> goSlices_;
+  // Java names given a function value, called through f.apply(x).
+  std::set<std::string> javaFunctionValues_;
   std::string_view code_;
   // Conditional values lifted out of the current source statement, and
   // the nesting of the lift under way.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lang/language.h"
 #include "matrixir/analyze.h"
 #include "matrixir/normalize.h"
 #include "matrixir/statement_events.h"
@@ -354,13 +355,13 @@ RangeHeader goRangeFallbackHeader(const std::vector<Lexeme>& tokens) {
   return header;
 }
 
-PrintCall printExpression(std::string_view text) {
+PrintCall printExpression(std::string_view text, std::string_view source) {
   PrintCall call;
   std::string_view t = text;
   if (HasSuffix(t, ";")) t.remove_suffix(1);
   t = Trim(t);
   const std::string l = LowerText(t);
-  if (Contains(l, "cout") && Contains(t, "<<")) {
+  if ((Contains(l, "cout") || Contains(l, "cerr") || Contains(l, "clog")) && Contains(t, "<<")) {
     std::vector<std::string_view> parts;
     std::size_t from = 0;
     for (std::size_t at = t.find("<<"); at != std::string_view::npos; at = t.find("<<", from)) {
@@ -388,7 +389,11 @@ PrintCall printExpression(std::string_view text) {
   for (char c : head) {
     if (c != '!') bare.push_back(c);
   }
-  if (!Contains(bare, "print") && !HasSuffix(bare, "writeline") && bare != "console.write") return call;
+  // Outside R also the prints that name their stream (stdout.write,
+  // System.Console.Write, stderr.write) and C's puts.
+  const bool streams = !source.empty() && !IsLanguage(source, LanguageId::R) &&
+                       (HasSuffix(bare, ".write") || HasSuffix(bare, "out.format") || bare == "puts" || bare == "std::puts");
+  if (!Contains(bare, "print") && !HasSuffix(bare, "writeline") && bare != "console.write" && !streams) return call;
   // The result of the call is assigned (s = sprintf(...), s += sprintf(...)):
   // an assignment, not a print statement.
   for (const Lexeme& tok : Tokenize("r", raw_head)) {

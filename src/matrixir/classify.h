@@ -50,7 +50,9 @@ struct PrintCall {
 // A print statement and its argument. A statement that assigns the result of
 // a call (s = sprintf(...), s := fmt.Sprintf(...), s += sprintf(...)) is not
 // a print statement.
-PrintCall printExpression(std::string_view text);
+// Given the source language (other than R), also the prints that name
+// their stream (stdout.write, System.Console.Write) and C's puts.
+PrintCall printExpression(std::string_view text, std::string_view source = {});
 
 struct Assignment {
   // The assigned name; for a subscript assignment (x[i] = v, names(x)[2] <- v)

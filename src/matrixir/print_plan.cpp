@@ -421,11 +421,87 @@ Shape ShapeOf(std::string_view source, const std::string& bare, bool bang) {
     values("", bare == "println", false);
   if (IsLanguage(source, LanguageId::Kotlin) && (bare == "println" || bare == "print"))
     values("", bare == "println", true);
-  if (IsLanguage(source, LanguageId::Java) && (bare == "system.out.println" || bare == "system.out.print")) {
+  if ((IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::Kotlin)) &&
+      (bare == "system.out.println" || bare == "system.out.print")) {
     values("", bare == "system.out.println", true);
   }
+  if ((IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp)) && bare == "puts")
+    values("", true, true);
   if (IsLanguage(source, LanguageId::Nim) && bare == "echo") values("", true, false);
+  if (IsLanguage(source, LanguageId::Nim) && (bare == "stdout.write" || bare == "stdout.writeline"))
+    values("", bare == "stdout.writeline", false);
+  if (IsLanguage(source, LanguageId::Python) && bare == "sys.stdout.write") values("", false, true);
   return s;
+}
+
+// The name a print to standard output is known by when the program names
+// the stream or the namespace itself (C#'s System.Console.WriteLine and
+// Console.Out.WriteLine, Java's System.out.format, C's fprintf(stdout, ...),
+// Go's fmt.Fprintln(os.Stdout, ...), Julia's println(stdout, ...)); the
+// stream argument is dropped from `args`. A print to standard error sets
+// `error` instead: the canonical text writes standard output only.
+std::string StreamlessName(std::string_view source, std::string bare, bool bang, std::vector<Tokens>& args,
+                           bool& error) {
+  auto firstIs = [&](std::initializer_list<std::string_view> names) {
+    if (args.empty()) return false;
+    const std::string text = joinTokenText(args[0], 0, args[0].size());
+    for (std::string_view n : names) {
+      if (text == n) return true;
+    }
+    return false;
+  };
+  auto dropFirst = [&] { args.erase(args.begin()); };
+  if (IsLanguage(source, LanguageId::CSharp)) {
+    if (HasPrefix(bare, "system.")) bare = bare.substr(7);
+    if (HasPrefix(bare, "console.out.")) bare = "console." + bare.substr(12);
+    error = HasPrefix(bare, "console.error.");
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::Kotlin)) {
+    error = HasPrefix(bare, "system.err.");
+    if (IsLanguage(source, LanguageId::Java) && bare == "system.out.format") return "system.out.printf";
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::Rust)) {
+    error = bang && (bare == "eprintln" || bare == "eprint");
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp)) {
+    if (bare == "fprintf" || bare == "std::fprintf") {
+      error = firstIs({"stderr"});
+      if (firstIs({"stdout"})) {
+        dropFirst();
+        return "printf";
+      }
+    }
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::Go)) {
+    // The built-in print and println write to standard error.
+    error = bare == "print" || bare == "println";
+    if (HasPrefix(bare, "fmt.fprint")) {
+      error = firstIs({"os.Stderr"});
+      if (firstIs({"os.Stdout"})) {
+        dropFirst();
+        return "fmt." + bare.substr(5);
+      }
+    }
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::Julia) && (bare == "println" || bare == "print")) {
+    error = firstIs({"stderr", "Base.stderr"});
+    if (firstIs({"stdout", "Base.stdout"})) dropFirst();
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::Nim)) {
+    error = HasPrefix(bare, "stderr.");
+    return bare;
+  }
+  if (IsLanguage(source, LanguageId::Python)) {
+    error = HasPrefix(bare, "sys.stderr.");
+    return bare;
+  }
+  return bare;
 }
 
 }  // namespace
@@ -461,6 +537,11 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
       shift = static_cast<int>(i);
       break;
     }
+  }
+  if (shift > 0 && (t[static_cast<std::size_t>(shift) - 1].Text == "cerr" ||
+                    HasSuffix(t[static_cast<std::size_t>(shift) - 1].Text, "::cerr") ||
+                    t[static_cast<std::size_t>(shift) - 1].Text == "clog")) {
+    return Error::New("a print to standard error has no counterpart in the canonical text");
   }
   if (shift > 0 && (t[static_cast<std::size_t>(shift) - 1].Text == "cout" ||
                     HasSuffix(t[static_cast<std::size_t>(shift) - 1].Text, "::cout"))) {
@@ -504,6 +585,9 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
     }
     args = SplitArguments(Tokens(t.begin() + open + 1, t.end() - 1));
   }
+  bool errorStream = false;
+  bare = StreamlessName(source, std::move(bare), bang, args, errorStream);
+  if (errorStream) return Error::New("a print to standard error has no counterpart in the canonical text");
   const Shape shape = ShapeOf(source, bare, bang);
   if (shape.form == Form::None) {
     plan.notPrint = true;

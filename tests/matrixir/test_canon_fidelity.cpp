@@ -3427,10 +3427,516 @@ call(callee:print argument:call(callee:f argument:2)))~"},
   ExpectRefused({"r", "xs <- c(1, 2)\nys <- sapply(xs, function(x) x * 2)\nprint(ys)\n",
                  "statement at line 2 left untranslated: \"ys <- sapply(xs, function(x) x * 2)\": a function inside "
                  "an expression has no counterpart in the canonical text"});
-  ExpectRefused({"csharp",
-                 "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
-                 "statement at line 3 left untranslated: \"Func<int, int> f = (x) => x * 2\": a function without a "
-                 "body in braces has no counterpart in the canonical text"});
+  // A C# function value given to a name is that function.
+  ExpectKept({"csharp", "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
+              "f <- function(x) { return(x * 2) }\n",
+              "unknown()\nunknown()\nassign(target:f value:closure[name=f](parameter:x return:(* x 2)))"});
+}
+
+
+// A C or C++ function declared before its definition ("int twice(int v);")
+// adds nothing: the definition is the function. A scalar declared from one
+// value in parentheses ("int n(5);") is assigned it; an object built from
+// several arguments cannot be kept.
+TEST(CanonFidelity, DeclarationsWithoutBodyAddNothing) {
+  const Kept kept[] = {
+      {"c",
+       R"~(#include <stdio.h>
+
+int twice(int v);
+static double half(double, int);
+void report(void);
+
+int main(void) {
+    int n(5);
+    printf("%d\n", twice(n));
+    report();
+    return 0;
+}
+
+int twice(int v) { return v * 2; }
+void report(void) { puts("done"); }
+)~",
+       R"~(n <- 5
+print(twice(n))
+report()
+twice <- function(v) {
+return(v * 2)
+}
+report <- function() {
+print("done")
+}
+)~",
+       R"~(module()
+unknown()
+assign(target:n value:5)
+call(callee:print argument:call(callee:twice argument:n))
+call(callee:report)
+closure[name=twice](parameter:v)
+  return(value:(* v 2))
+closure[name=report]()
+  call(callee:print argument:"done"))~"},
+      {"cpp",
+       R"~(#include <iostream>
+
+int twice(int v);
+long area(const int& w, int h = 2);
+
+int main() {
+    int n(3);
+    std::cout << twice(n) << std::endl;
+    return 0;
+}
+
+int twice(int v) {
+    return v * 2;
+}
+)~",
+       R"~(n <- 3
+print(twice(n))
+twice <- function(v) {
+return(v * 2)
+}
+)~",
+       R"~(module()
+unknown()
+assign(target:n value:3)
+call(callee:print argument:call(callee:twice argument:n))
+closure[name=twice](parameter:v)
+  return(value:(* v 2)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"cpp", R"~(#include <string>
+int main() {
+    std::string s(3, 'a');
+    return 0;
+}
+)~", R"~(statement at line 3 left untranslated: "std::string s(3, 'a')": a declaration that builds its value from arguments has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// A function value that is the whole value of a name's assignment (Kotlin's
+// and Swift's closures, Java's and C#'s lambdas, Julia's "x -> e", Rust's
+// "|x| e", C++'s "[](int x) { return e; }", Nim's "proc(x: int): int = e")
+// is the function it names, in the R text and the events alike; Java calls
+// it through f.apply(x). A function value anywhere else, one whose body is
+// more than one expression, Swift's $0 and a C++ capture by value fail.
+TEST(CanonFidelity, FunctionValuesAreFunctionsOrRefused) {
+  const Kept kept[] = {
+      {"kotlin",
+       R"~(fun main() {
+    val twice = { y: Int -> y * 2 }
+    val add = { a: Int, b: Int -> a + b }
+    val inc: (Int) -> Int = { it + 1 }
+    println(add(twice(3), inc(1)))
+}
+)~",
+       R"~(twice <- function(y) { return(y * 2) }
+add <- function(a, b) { return(a + b) }
+inc <- function(it) { return(it + 1) }
+print(add(twice(3), inc(1)))
+)~",
+       R"~(unknown()
+assign(target:twice value:closure[name=twice](parameter:y return:(* y 2)))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+assign(target:inc value:closure[name=inc](parameter:it return:(+ it 1)))
+call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
+      {"swift",
+       R"~(let twice = { (y: Int) -> Int in y * 2 }
+let add = { (a: Int, b: Int) -> Int in return a + b }
+let inc: (Int) -> Int = { v in v + 1 }
+print(add(twice(3), inc(1)))
+)~",
+       R"~(twice <- function(y) { return(y * 2) }
+add <- function(a, b) { return(a + b) }
+inc <- function(v) { return(v + 1) }
+print(add(twice(3), inc(1)))
+)~",
+       R"~(assign(target:twice value:closure[name=twice](parameter:y return:(* y 2)))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+assign(target:inc value:closure[name=inc](parameter:v return:(+ v 1)))
+call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
+      {"java",
+       R"~(import java.util.function.*;
+
+public class Main {
+    public static void main(String[] args) {
+        IntUnaryOperator twice = x -> x * 2;
+        BinaryOperator<Integer> add = (a, b) -> a + b;
+        Function<Integer, Integer> inc = (Integer v) -> v + 1;
+        System.out.println(add.apply(twice.applyAsInt(3), inc.apply(1)));
+    }
+}
+)~",
+       R"~(twice <- function(x) { return(x * 2) }
+add <- function(a, b) { return(a + b) }
+inc <- function(v) { return(v + 1) }
+print(add(twice(3), inc(1)))
+)~",
+       R"~(module()
+unknown()
+unknown()
+assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+assign(target:inc value:closure[name=inc](parameter:v return:(+ v 1)))
+call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
+      {"csharp",
+       R"~(using System;
+
+class Program {
+    static void Main() {
+        Func<int, int> twice = x => x * 2;
+        Func<int, int, int> add = (a, b) => a + b;
+        var inc = (int v) => v + 1;
+        System.Console.WriteLine(add(twice(3), inc(1)));
+    }
+}
+)~",
+       R"~(twice <- function(x) { return(x * 2) }
+add <- function(a, b) { return(a + b) }
+inc <- function(v) { return(v + 1) }
+print(add(twice(3), inc(1)))
+)~",
+       R"~(module()
+unknown()
+unknown()
+assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+assign(target:inc value:closure[name=inc](parameter:v return:(+ v 1)))
+call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
+      {"julia",
+       R"~(twice = x -> x * 2
+add = (a, b) -> a + b
+println(add(twice(3), 1))
+)~",
+       R"~(twice <- function(x) { return(x * 2) }
+add <- function(a, b) { return(a + b) }
+print(add(twice(3), 1))
+)~",
+       R"~(assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:1)))~"},
+      {"rust",
+       R"~(fn main() {
+    let twice = |x: i32| x * 2;
+    let add = move |a, b| { a + b };
+    println!("{}", add(twice(3), 1));
+}
+)~",
+       R"~(twice <- function(x) { return(x * 2) }
+add <- function(a, b) { return(a + b) }
+print(add(twice(3), 1))
+)~",
+       R"~(unknown()
+assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:1)))~"},
+      {"cpp",
+       R"~(#include <iostream>
+int main() {
+    int k = 1;
+    auto twice = [](int x) { return x * 2; };
+    auto inc = [&](int x) -> int { return x + k; };
+    std::cout << twice(inc(2)) << std::endl;
+    return 0;
+}
+)~",
+       R"~(k <- 1
+twice <- function(x) { return(x * 2) }
+inc <- function(x) { return(x + k) }
+print(twice(inc(2)))
+)~",
+       R"~(module()
+unknown()
+assign(target:k value:1)
+assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+assign(target:inc value:closure[name=inc](parameter:x return:(+ x k)))
+call(callee:print argument:call(callee:twice argument:call(callee:inc argument:2))))~"},
+      {"nim",
+       R"~(let twice = proc(x: int): int = x * 2
+echo twice(3)
+)~",
+       R"~(twice <- function(x) { return(x * 2) }
+print(twice(3))
+)~",
+       R"~(assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+call(callee:print argument:call(callee:twice argument:3)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"kotlin", R"~(fun main() {
+    val xs = listOf(1, 2, 3)
+    val ys = xs.map { it * 2 }
+}
+)~", R"~(statement at line 3 left untranslated: "val ys = xs.map { it * 2 }": a function inside an expression has no counterpart in the canonical text)~"},
+      {"kotlin", R"~(fun main() {
+    val f = { x: Int ->
+        val y = x * 2
+        y + 1
+    }
+}
+)~", R"~(statement at line 2 left untranslated: "val f = { x: Int ->  val y = x * 2  y + 1  }": a function value whose body is more than one expression has no counterpart in the canonical text)~"},
+      {"swift", R"~(let xs = [1, 2, 3]
+xs.forEach { x in
+    print(x)
+}
+)~", R"~(statement at line 2 left untranslated: "xs.forEach { x in  print(x)  }": a function inside an expression has no counterpart in the canonical text)~"},
+      {"swift", R"~(let twice: (Int) -> Int = { $0 * 2 }
+)~", R"~(statement at line 1 left untranslated: "let twice: (Int) -> Int = { $0 * 2 }": a closure reading its arguments as $0 has no counterpart in the canonical text)~"},
+      {"java", R"~(import java.util.*;
+
+public class Main {
+    public static void main(String[] args) {
+        List<Integer> xs = Arrays.asList(1, 2, 3);
+        xs.forEach(x -> System.out.println(x));
+    }
+}
+)~", R"~(statement at line 6 left untranslated: "xs.forEach(x -> System.out.println(x))": a function inside an expression has no counterpart in the canonical text)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        Runnable r = () -> {
+            System.out.println(1);
+        };
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Runnable r = () -> {  System.out.println(1);  }": a function value whose body is a block of statements has no counterpart in the canonical text)~"},
+      {"csharp", R"~(using System.Linq;
+
+class Program {
+    static void Main() {
+        var xs = new int[] { 1, 2, 3 };
+        var ys = xs.Select(x => x * 2).ToArray();
+    }
+}
+)~", R"~(statement at line 6 left untranslated: "var ys = xs.Select(x => x * 2).ToArray()": a function inside an expression has no counterpart in the canonical text)~"},
+      {"julia", R"~(println(map(x -> x + 1, [1, 2]))
+)~", R"~(statement at line 1 left untranslated: "println(map(x -> x + 1, [1, 2]))": a function inside an expression has no counterpart in the canonical text)~"},
+      {"cpp", R"~(int main() {
+    int k = 1;
+    auto f = [=](int x) { return x + k; };
+    return 0;
+}
+)~", R"~(statement at line 3 left untranslated: "auto f = [=](int x) { return x + k; }": the captures "[=]" of the function value copy what they capture, which the canonical text does not)~"},
+      {"rust", R"~(fn main() {
+    let xs = vec![1, 2, 3];
+    let ys: Vec<i32> = xs.iter().map(|x| x * 2).collect();
+}
+)~", R"~(statement at line 3 left untranslated: "let ys: Vec<i32> = xs.iter().map(|x| x * 2).collect()": a function inside an expression has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Prints that name their stream or namespace (System.Console.WriteLine,
+// Console.Out.WriteLine, System.out.format, puts, fprintf(stdout, ...),
+// fmt.Fprintln(os.Stdout, ...), println(stdout, ...), stdout.write) print
+// as the plain print does; a print to standard error cannot be kept, since
+// the canonical text writes standard output only.
+TEST(CanonFidelity, PrintsNamingTheirStream) {
+  const Kept kept[] = {
+      {"csharp",
+       R"~(using System;
+
+class Program {
+    static void Main() {
+        int a = 2;
+        System.Console.WriteLine(a);
+        System.Console.Write("n=");
+        Console.Out.WriteLine("{0} and {1}", a, a + 1);
+    }
+}
+)~",
+       R"~(a <- 2
+print(a)
+cat("n=")
+print(paste0(a, " and ", a + 1))
+)~",
+       R"~(module()
+unknown()
+unknown()
+assign(target:a value:2)
+call(callee:print argument:a)
+call(callee:cat argument:"n=")
+call(callee:print argument:call(callee:paste0 argument:a argument:" and " argument:(+ a 1))))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int a = 2;
+        System.out.format("%d items%n", a);
+        System.out.print(a);
+        System.out.println();
+    }
+}
+)~",
+       R"~(a <- 2
+print(paste0(a, " items"))
+cat(a)
+print("")
+)~",
+       R"~(unknown()
+unknown()
+assign(target:a value:2)
+call(callee:print argument:call(callee:paste0 argument:a argument:" items"))
+call(callee:cat argument:a)
+call(callee:print argument:""))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val a = 2
+    System.out.println(a)
+    System.out.print(a)
+}
+)~",
+       R"~(a <- 2
+print(a)
+cat(a)
+)~",
+       R"~(unknown()
+assign(target:a value:2)
+call(callee:print argument:a)
+call(callee:cat argument:a))~"},
+      {"c",
+       R"~(#include <stdio.h>
+
+int main(void) {
+    int a = 2;
+    puts("start");
+    fprintf(stdout, "%d\n", a);
+    return 0;
+}
+)~",
+       R"~(a <- 2
+print("start")
+print(a)
+)~",
+       R"~(module()
+unknown()
+assign(target:a value:2)
+call(callee:print argument:"start")
+call(callee:print argument:a))~"},
+      {"go",
+       R"~(package main
+
+import (
+    "fmt"
+    "os"
+)
+
+func main() {
+    a := 2
+    fmt.Fprintln(os.Stdout, a, a + 1)
+    fmt.Fprintf(os.Stdout, "%d\n", a)
+}
+)~",
+       R"~(a <- 2
+print(paste0(a, " ", a + 1))
+print(a)
+)~",
+       R"~(module()
+module()
+unknown()
+assign(target:a value:2)
+call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1)))
+call(callee:print argument:a))~"},
+      {"julia",
+       R"~(a = 2
+println(stdout, a)
+print(stdout, a, "\n")
+)~",
+       R"~(a <- 2
+print(a)
+cat(paste0(a, "\n"))
+)~",
+       R"~(assign(target:a value:2)
+call(callee:print argument:a)
+call(callee:cat argument:call(callee:paste0 argument:a argument:"\n")))~"},
+      {"nim",
+       R"~(let a = 2
+stdout.write(a, " ")
+stdout.writeLine(a + 1)
+)~",
+       R"~(a <- 2
+cat(paste0(a, " "))
+print(a + 1)
+)~",
+       R"~(assign(target:a value:2)
+call(callee:cat argument:call(callee:paste0 argument:a argument:" "))
+call(callee:print argument:(+ a 1)))~"},
+      {"python",
+       R"~(import sys
+a = 2
+sys.stdout.write("x")
+print(a)
+)~",
+       R"~(a <- 2
+cat("x")
+print(a)
+)~",
+       R"~(module()
+assign(target:a value:2)
+call(callee:cat argument:"x")
+call(callee:print argument:a))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        System.err.println("x");
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "System.err.println(\"x\")": a print to standard error has no counterpart in the canonical text)~"},
+      {"kotlin", R"~(fun main() {
+    System.err.println(1)
+}
+)~", R"~(statement at line 2 left untranslated: "System.err.println(1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        System.Console.Error.WriteLine(1);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "System.Console.Error.WriteLine(1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"c", R"~(#include <stdio.h>
+int main(void) {
+    fprintf(stderr, "%d\n", 1);
+    return 0;
+}
+)~", R"~(statement at line 3 left untranslated: "fprintf(stderr, \"%d\\n\", 1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"cpp", R"~(#include <iostream>
+int main() {
+    std::cerr << 1 << std::endl;
+    return 0;
+}
+)~", R"~(statement at line 3 left untranslated: "std::cerr << 1 << std::endl": a print to standard error has no counterpart in the canonical text)~"},
+      {"rust", R"~(fn main() {
+    eprintln!("{}", 1);
+}
+)~", R"~(statement at line 2 left untranslated: "eprintln!(\"{}\", 1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"go", R"~(package main
+
+func main() {
+    println(1)
+}
+)~", R"~(statement at line 4 left untranslated: "println(1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"go", R"~(package main
+
+import (
+    "fmt"
+    "os"
+)
+
+func main() {
+    fmt.Fprintln(os.Stderr, 1)
+}
+)~", R"~(statement at line 9 left untranslated: "fmt.Fprintln(os.Stderr, 1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"julia", R"~(println(stderr, 1)
+)~", R"~(statement at line 1 left untranslated: "println(stderr, 1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"nim", R"~(stderr.writeLine(1)
+)~", R"~(statement at line 1 left untranslated: "stderr.writeLine(1)": a print to standard error has no counterpart in the canonical text)~"},
+      {"python", R"~(import sys
+sys.stderr.write("x")
+)~", R"~(statement at line 2 left untranslated: "sys.stderr.write(\"x\")": a print to standard error has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
 }
 
 }  // namespace
