@@ -6,11 +6,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backend/model/uast_kinds.h"
+
 namespace qm {
 namespace {
 
-std::string textField(const JSONMap& fields, const char* key) {
-  auto it = fields.find(key);
+// The relation, fields and role read here, by their labels in the UAST
+// basis lists; the semantic kinds of the nodes (the direct path's kinds,
+// which no generated list holds) are named once.
+constexpr std::string_view kSyntaxChild = Label(UastRelation::SyntaxChild);
+constexpr std::string_view kKindField = Label(UastField::Kind);
+constexpr std::string_view kNameField = Label(UastField::Name);
+constexpr std::string_view kFunctionKind = "function";
+constexpr std::string_view kIdentifierKind = "identifier";
+constexpr std::string_view kAssignKind = "assign";
+constexpr std::string_view kStatementRole = "statement";
+
+std::string textField(const JSONMap& fields, std::string_view key) {
+  auto it = fields.find(std::string(key));
   return it != fields.end() && it->second.is_string() ? it->second.text() : std::string();
 }
 
@@ -28,20 +41,20 @@ int64_t ExecutedStatementCount(const UniversalASTDocument& document) {
   std::unordered_map<int64_t, Parent> parents;
   std::vector<int64_t> statements;
   for (const UniversalASTRelation& relation : document.Relations) {
-    if (relation.Kind != "syntax.child" || relation.To.Domain != "node") continue;
+    if (relation.Kind != kSyntaxChild || relation.To.Domain != "node") continue;
     int64_t child = 0;
     const std::string& id = relation.To.ID;
     auto [end, failure] = std::from_chars(id.data(), id.data() + id.size(), child);
     if (failure != std::errc() || end != id.data() + id.size()) continue;
     const std::string role = textField(relation.Attributes, "role");
     if (!parents.emplace(child, Parent{relation.From, role}).second) continue;
-    if (role == "statement") statements.push_back(child);
+    if (role == kStatementRole) statements.push_back(child);
   }
 
   // The names something reads, and the entry point's binding.
   std::set<std::string, std::less<>> read;
   for (const UniversalASTNode& node : document.Nodes) {
-    if (textField(node.Fields, "kind") == "identifier") read.insert(textField(node.Fields, "name"));
+    if (textField(node.Fields, kKindField) == kIdentifierKind) read.insert(textField(node.Fields, kNameField));
   }
   if (!document.Origin.EntryPoint.empty()) {
     auto bindings = document.Extensions.find("function_entry_bindings");
@@ -53,16 +66,16 @@ int64_t ExecutedStatementCount(const UniversalASTDocument& document) {
 
   auto uncallable = [&](int64_t id) {
     auto node = nodes.find(id);
-    if (node == nodes.end() || textField(node->second->Fields, "kind") != "function") return false;
-    std::string name = textField(node->second->Fields, "name");
+    if (node == nodes.end() || textField(node->second->Fields, kKindField) != kFunctionKind) return false;
+    std::string name = textField(node->second->Fields, kNameField);
     auto parent = parents.find(id);
     if (name.empty() && parent != parents.end()) {
       auto holder = nodes.find(parent->second.id);
-      if (holder != nodes.end() && textField(holder->second->Fields, "kind") == "assign") {
-        name = textField(holder->second->Fields, "name");
+      if (holder != nodes.end() && textField(holder->second->Fields, kKindField) == kAssignKind) {
+        name = textField(holder->second->Fields, kNameField);
       }
     }
-    if (name.empty()) return parent != parents.end() && parent->second.role == "statement";
+    if (name.empty()) return parent != parents.end() && parent->second.role == kStatementRole;
     return !read.contains(name);
   };
 

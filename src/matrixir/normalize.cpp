@@ -1,5 +1,7 @@
 #include "matrixir/normalize.h"
 
+#include <cctype>
+
 #include "lang/language.h"
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
@@ -257,6 +259,46 @@ std::string normalizePythonLambda(std::string_view expression) {
   return "function(" + params + ") { return(" + body + ") }";
 }
 
+// Every lambda of a Python expression, also one inside a call or a list
+// (map(lambda x: x * 2, xs)): the lambda's body ends at the first "," or
+// closing bracket outside its own brackets. Lambdas are rewritten from the
+// last one back, so that one inside another's body is rewritten first.
+static std::string normalizePythonLambdas(std::string text) {
+  auto identifierChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.';
+  };
+  std::size_t from = text.size();
+  while (from > 0) {
+    const std::size_t at = text.rfind("lambda", from - 1);
+    if (at == std::string::npos) break;
+    from = at;
+    const std::size_t after = at + 6;
+    if ((at > 0 && identifierChar(text[at - 1])) || after >= text.size() || (text[after] != ' ' && text[after] != ':')) {
+      continue;
+    }
+    // The parameters end at the first ":"; the body begins after it.
+    const std::size_t colon = text.find(':', after);
+    if (colon == std::string::npos) continue;
+    int depth = 0;
+    std::size_t end = colon + 1;
+    for (; end < text.size(); ++end) {
+      const char c = text[end];
+      if (c == '(' || c == '[' || c == '{') ++depth;
+      if (c == ')' || c == ']' || c == '}') {
+        if (depth == 0) break;
+        --depth;
+      }
+      if (c == ',' && depth == 0) break;
+    }
+    const std::string span = text.substr(at, end - at);
+    const std::string rewritten = normalizePythonLambda(span);
+    if (rewritten == span) continue;
+    const std::size_t trailing = span.size() - std::string_view(span).find_last_not_of(' ') - 1;
+    text = text.substr(0, at) + rewritten + std::string(trailing, ' ') + text.substr(end);
+  }
+  return text;
+}
+
 std::string normalizeExpression(std::string_view source, std::string_view expression, const Vector& profile) {
   std::string text = TrimmedWithoutSemicolon(expression);
   ProtectedText shielded = protectLiterals(source, text);
@@ -323,7 +365,7 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
 
   text = normalizeCollection(text);
   text = normalizeIndexes(source, text, profile);
-  if (IsLanguage(source, LanguageId::Python)) text = normalizePythonLambda(text);
+  if (IsLanguage(source, LanguageId::Python)) text = normalizePythonLambdas(std::move(text));
   return shielded.restore(Trim(text));
 }
 

@@ -3521,7 +3521,8 @@ int main() {
 // and Swift's closures, Java's and C#'s lambdas, Julia's "x -> e", Rust's
 // "|x| e", C++'s "[](int x) { return e; }", Nim's "proc(x: int): int = e")
 // is the function it names, in the R text and the events alike; Java calls
-// it through f.apply(x). A function value anywhere else, one whose body is
+// it through f.apply(x). Python's lambda is a function value wherever it
+// stands. A function value anywhere else, one whose body is
 // more than one expression, Swift's $0 and a C++ capture by value fail.
 TEST(CanonFidelity, FunctionValuesAreFunctionsOrRefused) {
   const Kept kept[] = {
@@ -3663,6 +3664,27 @@ print(twice(3))
 )~",
        R"~(assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
 call(callee:print argument:call(callee:twice argument:3)))~"},
+      {"python",
+       R"~(xs = [1, 2, 3]
+print(list(map(lambda x: x * 2, xs)))
+ys = sorted(xs, key=lambda x: -x)
+add = lambda a, b: a + b
+f = lambda x: lambda y: x + y
+print(add(1, 2), f(1)(2))
+)~",
+       R"~(xs <- c(1, 2, 3)
+print(list(map(function(x) { return(x * 2) }, xs)))
+ys <- sorted(xs, key=function(x) { return(-x) })
+add <- function(a, b) { return(a + b) }
+f <- function(x) { return(function(y) { return(x + y) }) }
+print(paste0(add(1, 2), " ", f(1)(2)))
+)~",
+       R"~(assign(target:xs value:aggregate(element:1 element:2 element:3))
+call(callee:print argument:call(callee:list argument:call(callee:map argument:closure(parameter:x return:(* x 2)) argument:xs)))
+assign(target:ys value:call(callee:sorted argument:xs argument:closure[argument_name=key name=ys](parameter:x return:unary[operator=-](operand:x))))
+assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+assign(target:f value:closure[name=f](parameter:x return:closure(parameter:y return:(+ x y))))
+call(callee:print argument:call(callee:paste0 argument:call(callee:add argument:1 argument:2) argument:" " argument:call(callee:call(callee:f argument:1) argument:2))))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
