@@ -45,6 +45,10 @@ struct blockFrame {
   int single = 0;
   // The segment whose header opened the block.
   int born = 0;
+  // A Nim proc that declares its result type; whether its body names the
+  // implicit variable "result".
+  bool valued = false;
+  bool usesResult = false;
 };
 
 // The first identifier token's text ("" when there is none).
@@ -372,6 +376,18 @@ CountingClauses SplitCountingHeader(const std::vector<Lexeme>& tokens) {
   return out;
 }
 
+// The zero value a Nim variable of a scalar type starts with, as R
+// writes it; "" for other types.
+std::string NimZero(std::string_view type) {
+  static const std::set<std::string, std::less<>> kNumbers = {
+      "int",   "int8",   "int16",  "int32",   "int64",   "uint",    "uint8", "uint16",
+      "uint32", "uint64", "float", "float32", "float64", "Natural", "Positive"};
+  if (kNumbers.count(type) > 0) return "0";
+  if (type == "string") return "\"\"";
+  if (type == "bool") return "FALSE";
+  return "";
+}
+
 class canonicalRun {
  public:
   canonicalRun(std::string_view source, Vector profile, const ValueKinds& kinds)
@@ -379,6 +395,7 @@ class canonicalRun {
 
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
     code_ = code;
+    lines_ = &lines;
     rangePrefix_ = "__matrix_range_";
     while (Contains(code, rangePrefix_)) rangePrefix_ = "_" + rangePrefix_;
     tuplePrefix_ = "__matrix_tuple_";
@@ -482,9 +499,12 @@ class canonicalRun {
   // expression without ";": that expression (in each branch of an if
   // ending the body) is the function's return. Blocks are walked with a
   // list, not by recursion.
-  void tailReturns(int function) {
+  void tailReturns(int function, bool valued) {
     const bool rust = language_ == LanguageId::Rust;
-    if (!(language_ == LanguageId::R || language_ == LanguageId::Julia || rust)) return;
+    if (!(language_ == LanguageId::R || language_ == LanguageId::Julia || rust ||
+          (language_ == LanguageId::Nim && valued))) {
+      return;
+    }
     std::vector<int> blocks{function};
     while (!blocks.empty()) {
       const int block = blocks.back();
@@ -526,7 +546,23 @@ class canonicalRun {
   }
 
   void closeFrame(const blockFrame& frame) {
-    if (frame.function && frame.semantic && !frame.entry) tailReturns(frame.node);
+    if (frame.usesResult) {
+      // A Nim proc returns its variable "result" at its end.
+      bool returns = false;
+      for (int i = static_cast<int>(nodes.size()) - 1; i > frame.node && !returns; --i) {
+        if (nodes[static_cast<std::size_t>(i)].Parent != frame.node) continue;
+        returns = canonicalActionName(nodes[static_cast<std::size_t>(i)].Action) == "return";
+        break;
+      }
+      if (!returns) {
+        const int at = nodes[static_cast<std::size_t>(frame.node)].Source;
+        const int node = appendAction(ActionReturn, "return(result)", at,
+                                      {madeLexeme(TokenIdentifier, "return", 0), madeLexeme(TokenIdentifier, "result", 0)});
+        nodes[static_cast<std::size_t>(node)].Parent = frame.node;
+      }
+    } else if (frame.function && frame.semantic && !frame.entry) {
+      tailReturns(frame.node, frame.valued);
+    }
     const int n = frame.closes == 0 ? 1 : frame.closes;
     if (frame.node >= 0 && frame.node < static_cast<int>(nodes.size())) {
       nodes[static_cast<std::size_t>(frame.node)].Close += n;
@@ -816,6 +852,37 @@ class canonicalRun {
     lastClosedIf_ = -1;
   }
 
+  // The result type a Nim proc header declares ("proc f(x: int): int ="
+  // gives "int"; "" for none).
+  Error nimResultType(const sourceLine& line, std::string& type) const {
+    const std::vector<Lexeme> t = significant(line.tokens);
+    std::size_t open = 0;
+    while (open < t.size() && !IsDelimiter(t[open], "(")) ++open;
+    const std::size_t close = closingParen(t, open);
+    if (close + 1 >= t.size() || t[close + 1].Text != ":") return Error();
+    std::size_t end = close + 2;
+    while (end < t.size() && !(t[end].Class == TokenOperator && t[end].Text == "=") && !IsDelimiter(t[end], "{")) {
+      ++end;
+    }
+    type = joinTokenText(t, close + 2, end);
+    return Error();
+  }
+
+  // Whether the body of the Nim proc whose header is `line` (the segments
+  // after it indented deeper) names "result".
+  bool nimBodyNamesResult(const sourceLine& line) const {
+    if (lines_ == nullptr) return false;
+    for (std::size_t k = static_cast<std::size_t>(segment_); k < lines_->size(); ++k) {
+      const sourceLine& inside = (*lines_)[k];
+      if (inside.indent <= line.indent && !inside.continues) break;
+      for (const Lexeme& x : inside.tokens) {
+        // The lexer reads "result.add" as one name.
+        if (x.Class == TokenIdentifier && (x.Text == "result" || HasPrefix(x.Text, "result."))) return true;
+      }
+    }
+    return false;
+  }
+
   // Rewrites the R line of an emitted node.
   void setNodeText(int node, std::string text) {
     const int at = lineOfNode_[static_cast<std::size_t>(node)];
@@ -903,6 +970,11 @@ class canonicalRun {
         if (t.Class == TokenIdentifier && t.Text == "range") return goRange(line);
       }
     }
+    if (language_ == LanguageId::Kotlin || language_ == LanguageId::Swift) {
+      bool handled = false;
+      QM_TRY(spelledRange(line, handled));
+      if (handled) return Error();
+    }
     if (!forHasRange(tokens, S) && !zigCapture) {
       std::string keyword = firstTokenText(tokens);
       int node = appendAction(ActionWhile, "while (" + loopCondition(E(headerExpression(S, keyword))) + ") {", start,
@@ -987,6 +1059,70 @@ class canonicalRun {
                       isDecimalText(plan.End, last) && first > last;
     boundedRange(line, plan.Name, plan.Begin, plan.End, sourceTokens(raw.SourceBegin), std::move(endTokens), down);
     return Error();
+  }
+
+  // Ranges spelled with words: Kotlin's "a downTo b" counts down to b;
+  // Swift's stride(from: a, to: b, by: k) runs as Python's range(a, b, k).
+  // A Kotlin step and Swift's stride(..., through: b, ...) have no
+  // counterpart. `handled` says the header was read here.
+  Error spelledRange(const sourceLine& line, bool& handled) {
+    const std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    std::size_t in = 0;
+    while (in < t.size() && !(t[in].Class == TokenIdentifier && t[in].Text == "in")) ++in;
+    if (in < 2 || in + 1 >= t.size() || t[in - 1].Class != TokenIdentifier) return Error();
+    const std::string name = t[in - 1].Text;
+    if (language_ == LanguageId::Kotlin) {
+      // The header's own ")" closes what "for (" opened.
+      std::size_t end = t.size();
+      while (end > in + 1 && IsDelimiter(t[end - 1], "{")) --end;
+      if (end > in + 1 && IsDelimiter(t[end - 1], ")")) --end;
+      std::size_t down = 0;
+      for (std::size_t i = in + 1; i < end; ++i) {
+        if (t[i].Class != TokenIdentifier) continue;
+        if (t[i].Text == "step") {
+          handled = true;
+          return untranslated(line, Error::New("a range with a step has no counterpart in the canonical text"));
+        }
+        if (t[i].Text == "downTo") down = i;
+      }
+      if (down == 0) return Error();
+      handled = true;
+      const std::vector<Lexeme> from(t.begin() + static_cast<std::ptrdiff_t>(in + 1),
+                                     t.begin() + static_cast<std::ptrdiff_t>(down));
+      const std::vector<Lexeme> to(t.begin() + static_cast<std::ptrdiff_t>(down + 1),
+                                   t.begin() + static_cast<std::ptrdiff_t>(end));
+      if (from.empty() || to.empty()) return untranslated(line, Error::New("a bound of the range is empty"));
+      boundedRange(line, name, E(joinTokenText(from, 0, from.size())), E(joinTokenText(to, 0, to.size())), from, to,
+                   true);
+      return Error();
+    }
+    if (!(t[in + 1].Class == TokenIdentifier && t[in + 1].Text == "stride")) return Error();
+    handled = true;
+    const std::size_t open = in + 2;
+    const std::size_t close = closingParen(t, open);
+    if (close >= t.size()) return untranslated(line, Error::New("the stride has no closing parenthesis"));
+    std::vector<std::vector<Lexeme>> args(3);
+    const char* const labels[] = {"from", "to", "by"};
+    std::size_t k = 0;
+    for (std::size_t from = open + 1; from < close && k < 4; ++k) {
+      std::size_t to = from;
+      for (int d = 0; to < close; ++to) {
+        if (OpensBracket(t[to])) ++d;
+        if (ClosesBracket(t[to]) && d > 0) --d;
+        if (d == 0 && IsDelimiter(t[to], ",")) break;
+      }
+      if (k >= 3 || to - from < 3 || t[from].Text != labels[k] || t[from + 1].Text != ":") {
+        return untranslated(line, Error::New("a stride other than stride(from: a, to: b, by: k) has no counterpart "
+                                             "in the canonical text"));
+      }
+      args[k].assign(t.begin() + static_cast<std::ptrdiff_t>(from + 2), t.begin() + static_cast<std::ptrdiff_t>(to));
+      from = to + 1;
+    }
+    if (k != 3) {
+      return untranslated(line, Error::New("a stride other than stride(from: a, to: b, by: k) has no counterpart "
+                                           "in the canonical text"));
+    }
+    return steppedRange(line, name, args);
   }
 
   // Python's range(a, b, k) with a step other than 1: a helper holds the
@@ -1633,7 +1769,23 @@ class canonicalRun {
     const std::size_t n = t.size();
     std::size_t headEnd = 0, valueAt = 0;
     std::string headText;
-    if (language_ == LanguageId::Julia) {
+    if (language_ == LanguageId::Nim) {
+      // proc twice(x: int): int = x * 2
+      if (n < 6 || !(t[0].Text == "proc" || t[0].Text == "func")) return {};
+      std::size_t open = 1;
+      while (open < n && open < 4 && !IsDelimiter(t[open], "(")) ++open;
+      const std::size_t close = closingParen(t, open);
+      if (close >= n) return {};
+      std::size_t eq = close + 1;
+      for (int depth = 0; eq < n; ++eq) {
+        if (OpensBracket(t[eq])) ++depth;
+        if (ClosesBracket(t[eq]) && depth > 0) --depth;
+        if (depth == 0 && t[eq].Class == TokenOperator && t[eq].Text == "=") break;
+      }
+      if (eq + 1 >= n) return {};
+      headText = joinTokenText(t, 0, eq + 1);
+      valueAt = eq + 1;
+    } else if (language_ == LanguageId::Julia) {
       if (n < 5 || t[0].Class != TokenIdentifier || !IsDelimiter(t[1], "(")) return {};
       const std::size_t close = closingParen(t, 1);
       std::size_t eq = close + 1;
@@ -1682,7 +1834,7 @@ class canonicalRun {
       out.start = line.start;
       return out;
     };
-    sourceLine head = made(language_ == LanguageId::Julia ? headText : headText + " {");
+    sourceLine head = made(language_ == LanguageId::Julia || language_ == LanguageId::Nim ? headText : headText + " {");
     sourceLine body = made("return " + joinTokenText(t, valueAt, valueEnd));
     body.indent = line.indent + 1;
     return {head, body};
@@ -1707,8 +1859,11 @@ class canonicalRun {
   // elsewhere). A header alone on its line, with no "{", takes the next
   // statement as its body; one that ends at ";" has an empty body.
   Error statementBody(const sourceLine& line) {
-    if (language_ == LanguageId::Julia || language_ == LanguageId::Kotlin || language_ == LanguageId::CSharp) {
+    if (language_ == LanguageId::Julia || language_ == LanguageId::Kotlin || language_ == LanguageId::CSharp ||
+        language_ == LanguageId::Nim) {
       if (auto [head, body] = expressionFunction(line); !head.tokens.empty()) {
+        // Blocks this line closes by its indentation close first.
+        if (indentLanguage()) closeIndent(line.indent);
         const int pushed = pushes_;
         const std::size_t depth = stack_.size();
         QM_TRY(plainStatement(head));
@@ -1804,6 +1959,24 @@ class canonicalRun {
       }
     }
     if (S.empty() || (S == "pass" && language_ == LanguageId::Python)) return Error();
+    if (language_ == LanguageId::Julia && (first == "global" || first == "local")) {
+      // Outside a function every name of the canonical text is global; a
+      // function assigning a global name cannot be kept.
+      if (first == "global" && innermostFunction() != nullptr) {
+        return untranslated(line, Error::New("a function assigning a global name has no counterpart in the "
+                                             "canonical text"));
+      }
+      sourceLine rest = line;
+      std::size_t words = 0;
+      while (words < rest.tokens.size() && (rest.tokens[words].Text == "global" || rest.tokens[words].Text == "local")) {
+        ++words;
+      }
+      rest.tokens.erase(rest.tokens.begin(), rest.tokens.begin() + static_cast<std::ptrdiff_t>(words));
+      // A declaration alone ("global total") assigns nothing.
+      if (rest.tokens.size() <= 1) return Error();
+      rest.text = rest.trim = joinTokenText(rest.tokens, 0, rest.tokens.size());
+      return plainStatement(rest);
+    }
     {
       bool written = false;
       QM_TRY(conditionalStatement(line, S, written));
@@ -1904,10 +2077,26 @@ class canonicalRun {
       }
       std::string text = sig.name.empty() ? "function(" + params + ") {"
                                           : Sprintf("%s <- function(%s) {", sig.name, params);
+      std::string resultType;
+      if (language_ == LanguageId::Nim) QM_TRY(nimResultType(line, resultType));
       int node = appendAction(ActionFunction, text, start, AnalysedTokens(tokens));
       blockFrame frame = semanticFrame(node);
       frame.function = true;
+      frame.valued = !resultType.empty();
+      frame.usesResult = frame.valued && nimBodyNamesResult(line);
       push(line, frame);
+      if (frame.usesResult) {
+        // "result" starts as its type's zero value.
+        const std::string zero = NimZero(resultType);
+        if (zero.empty()) {
+          return untranslated(line, Errorf("the variable result of a proc returning %q has no counterpart in the "
+                                           "canonical text", resultType));
+        }
+        appendAction(ActionAssign, "result <- " + zero, start,
+                     {madeLexeme(TokenIdentifier, "result", 0), madeLexeme(TokenOperator, "=", 0),
+                      madeLexeme(zero == "\"\"" ? TokenString : zero == "FALSE" ? TokenIdentifier : TokenNumber,
+                                 zero == "FALSE" ? "false" : zero, 0)});
+      }
       return Error();
     }
     // f: if
@@ -1917,7 +2106,7 @@ class canonicalRun {
       return Error();
     }
     // g: while, repeat (an empty condition loops for ever)
-    if (firstLower == "while" || firstLower == "repeat") {
+    if (firstLower == "while" || firstLower == "repeat" || (firstLower == "loop" && language_ == LanguageId::Rust)) {
       std::vector<Lexeme> header = AnalysedTokens(tokens);
       std::vector<Lexeme> advance;
       std::string advanceR;
@@ -1960,6 +2149,11 @@ class canonicalRun {
         // returns is not kept); a return that other statements follow
         // cannot be kept.
         entryReturn_ = line;
+        return Error();
+      }
+      if (const blockFrame* fn = innermostFunction(); v.empty() && fn != nullptr && fn->usesResult) {
+        appendAction(ActionReturn, "return(result)", start,
+                     {madeLexeme(TokenIdentifier, "return", 0), madeLexeme(TokenIdentifier, "result", 0)});
         return Error();
       }
       appendAction(ActionReturn, "return(" + E(v) + ")", start, AnalysedTokens(tokens));
@@ -2061,6 +2255,8 @@ class canonicalRun {
   std::string rangePrefix_;
   std::string tuplePrefix_;
   std::set<std::string> goSlices_;
+  // The program's segments (for looking ahead into a Nim proc's body).
+  const std::vector<sourceLine>* lines_ = nullptr;
   // Java names given a function value, called through f.apply(x).
   std::set<std::string> javaFunctionValues_;
   std::string_view code_;

@@ -48,6 +48,7 @@ class Segmenter {
     block_close_.assign(n, 0);
     const auto language = LanguageNamed(source);
     braces_ = !(language == LanguageId::Python || language == LanguageId::Nim || language == LanguageId::Julia);
+    rust_ = language == LanguageId::Rust;
   }
 
   std::vector<sourceLine> Run() {
@@ -112,6 +113,8 @@ class Segmenter {
     bool opens = isFunctionHeader(header_tokens, line) || isObjectWrapper(header_tokens, line) ||
                  isClassHeader(header_tokens, line);
     for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(header, k);
+    // Rust's endless loop.
+    opens = opens || (rust_ && header.size() == 1 && startsKeyword(header, "loop"));
     return opens;
   }
 
@@ -244,6 +247,7 @@ class Segmenter {
   std::vector<sourceLine> out_;
   // Blocks open with "{" (not by indentation or a closing "end").
   bool braces_ = true;
+  bool rust_ = false;
   // A line end was passed since the current segment's first token.
   bool newline_ = false;
   bool continues_ = false;
