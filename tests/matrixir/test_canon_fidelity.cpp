@@ -3961,5 +3961,176 @@ sys.stderr.write("x")
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+
+// Loops and results written with words: Rust's loop runs until a break,
+// Kotlin's "a downTo b" counts down, Swift's stride(from:to:by:) steps as
+// a stepped range does, Julia's "global" is read over outside a function,
+// and a Nim proc returns its last expression or its variable "result"
+// (which starts as its type's zero). A Kotlin step, Swift's stride
+// through a bound, a Julia function assigning a global name and the result
+// of a proc returning no scalar fail.
+TEST(CanonFidelity, WordLoopsAndImplicitResults) {
+  const Kept kept[] = {
+      {"rust",
+       R"~(fn main() {
+    let mut n = 3;
+    loop {
+        n -= 1;
+        if n == 0 {
+            break;
+        }
+    }
+    println!("{}", n);
+}
+)~",
+       R"~(n <- 3
+while (TRUE) {
+n <- n - 1
+if (n == 0) {
+break
+}
+}
+print(n)
+)~",
+       R"~(unknown()
+assign(target:n value:3)
+while()
+  assign[update_operator=-=](target:n value:(- n 1))
+  if(condition:(== n 0))
+    break()
+call(callee:print argument:n))~"},
+      {"kotlin",
+       R"~(fun main() {
+    for (i in 3 downTo 1) print(i)
+}
+)~",
+       R"~(`__matrix_range_17_next` <- 3
+`__matrix_range_17_end` <- 1
+while (`__matrix_range_17_next` >= `__matrix_range_17_end`) {
+i <- `__matrix_range_17_next`
+cat(i)
+`__matrix_range_17_next` <- `__matrix_range_17_next` - 1
+}
+)~",
+       R"~(unknown()
+assign(target:__matrix_range_17_next value:3)
+assign(target:__matrix_range_17_end value:1)
+while(condition:(>= __matrix_range_17_next __matrix_range_17_end))
+  assign(target:i value:__matrix_range_17_next)
+  call(callee:cat argument:i)
+  assign(target:__matrix_range_17_next value:(- __matrix_range_17_next 1)))~"},
+      {"swift",
+       R"~(for i in stride(from: 0, to: 10, by: 4) {
+    print(i)
+}
+)~",
+       R"~(`__matrix_range_0_next` <- 0
+`__matrix_range_0_end` <- 10
+while (`__matrix_range_0_next` < `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
+print(i)
+`__matrix_range_0_next` <- `__matrix_range_0_next` + 4
+}
+)~",
+       R"~(assign(target:__matrix_range_0_next value:0)
+assign(target:__matrix_range_0_end value:10)
+while(condition:(< __matrix_range_0_next __matrix_range_0_end))
+  assign(target:i value:__matrix_range_0_next)
+  call(callee:print argument:i)
+  assign(target:__matrix_range_0_next value:(+ __matrix_range_0_next 4)))~"},
+      {"julia",
+       R"~(total = 0
+for i in 1:3
+    global total += i
+end
+println(total)
+)~",
+       R"~(total <- 0
+`__matrix_range_10_next` <- 1
+`__matrix_range_10_end` <- 3
+while (`__matrix_range_10_next` <= `__matrix_range_10_end`) {
+i <- `__matrix_range_10_next`
+total <- total + i
+`__matrix_range_10_next` <- `__matrix_range_10_next` + 1
+}
+print(total)
+)~",
+       R"~(assign(target:total value:0)
+assign(target:__matrix_range_10_next value:1)
+assign(target:__matrix_range_10_end value:3)
+while(condition:(<= __matrix_range_10_next __matrix_range_10_end))
+  assign(target:i value:__matrix_range_10_next)
+  assign[update_operator=+=](target:total value:(+ total i))
+call(callee:print argument:total)
+  assign(target:__matrix_range_10_next value:(+ __matrix_range_10_next 1)))~"},
+      {"nim",
+       R"~(proc square(x: int): int =
+  x * x
+
+proc total(n: int): int =
+  for i in 1..n:
+    result += i
+
+proc twice(x: int): int = x * 2
+
+echo square(3), " ", total(4), " ", twice(5)
+)~",
+       R"~(square <- function(x) {
+return(x * x)
+}
+total <- function(n) {
+result <- 0
+`__matrix_range_64_next` <- 1
+`__matrix_range_64_end` <- n
+while (`__matrix_range_64_next` <= `__matrix_range_64_end`) {
+i <- `__matrix_range_64_next`
+result <- result + i
+`__matrix_range_64_next` <- `__matrix_range_64_next` + 1
+}
+return(result)
+}
+twice <- function(x) {
+return(x * 2)
+}
+print(paste0(square(3), " ", total(4), " ", twice(5)))
+)~",
+       R"~(closure[name=square](parameter:x)
+  return(value:(* x x))
+closure[name=total](parameter:n)
+  assign(target:result value:0)
+  assign(target:__matrix_range_64_next value:1)
+  assign(target:__matrix_range_64_end value:n)
+  while(condition:(<= __matrix_range_64_next __matrix_range_64_end))
+    assign(target:i value:__matrix_range_64_next)
+    assign[update_operator=+=](target:result value:(+ result i))
+  return(value:result)
+closure[name=twice](parameter:x)
+  return(value:(* x 2))
+call(callee:print argument:call(callee:paste0 argument:call(callee:square argument:3) argument:" " argument:call(callee:total argument:4) argument:" " argument:call(callee:twice argument:5)))
+    assign(target:__matrix_range_64_next value:(+ __matrix_range_64_next 1)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"kotlin", R"~(fun main() {
+    for (i in 0..10 step 5) print(i)
+}
+)~", R"~(statement at line 2 left untranslated: "for (i in 0..10 step 5)": a range with a step has no counterpart in the canonical text)~"},
+      {"swift", R"~(for i in stride(from: 10, through: 0, by: -5) {
+    print(i)
+}
+)~", R"~(statement at line 1 left untranslated: "for i in stride(from: 10, through: 0, by: -5) {": a stride other than stride(from: a, to: b, by: k) has no counterpart in the canonical text)~"},
+      {"julia", R"~(total = 0
+function add(v)
+    global total = total + v
+end
+)~", R"~(statement at line 3 left untranslated: "global total = total + v": a function assigning a global name has no counterpart in the canonical text)~"},
+      {"nim", R"~(proc collect(n: int): seq[int] =
+  for i in 1..n:
+    result.add(i)
+)~", R"~(statement at line 1 left untranslated: "proc collect(n: int): seq[int] =": the variable result of a proc returning "seq[int]" has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir
