@@ -1460,6 +1460,56 @@ class canonicalRun {
     return failed;
   }
 
+  // Forms the canonical text has no counterpart for, found by their
+  // words: a choice among cases (switch, Kotlin's when, Rust's match,
+  // Nim's case, Python's match) and Julia's calls that change their
+  // argument in place (push!(xs, 4)). "" when the statement holds none.
+  std::string unkeptForm(const sourceLine& line) const {
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    if (t.empty()) return "";
+    auto word = [&](std::size_t i, std::string_view w) { return t[i].Class == TokenIdentifier && t[i].Text == w; };
+    const bool braces = !indentLanguage() && language_ != LanguageId::Julia;
+    const char* choice = nullptr;
+    switch (language_.value_or(LanguageId::R)) {
+      case LanguageId::C:
+      case LanguageId::Cpp:
+      case LanguageId::Java:
+      case LanguageId::CSharp:
+      case LanguageId::Swift:
+      case LanguageId::Zig:
+      case LanguageId::Go: choice = "switch"; break;
+      case LanguageId::Kotlin: choice = "when"; break;
+      case LanguageId::Rust: choice = "match"; break;
+      case LanguageId::Nim: choice = "case"; break;
+      case LanguageId::Python: choice = "match"; break;
+      default: break;
+    }
+    if (choice != nullptr) {
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!word(i, choice) || i + 1 >= t.size()) continue;
+        // The word starts the statement or a value, and a block or a
+        // list of cases follows.
+        if (i > 0 && !(t[i - 1].Text == "=" || t[i - 1].Text == "return" || IsDelimiter(t[i - 1], "(") ||
+                       IsDelimiter(t[i - 1], ","))) {
+          continue;
+        }
+        bool cases = !braces && (language_ == LanguageId::Nim || IsDelimiter(t.back(), ":") || t.back().Text == ":");
+        for (std::size_t k = i + 1; k < t.size() && !cases; ++k) cases = braces && IsDelimiter(t[k], "{");
+        if (cases) return "a choice among cases (" + std::string(choice) + ") has no counterpart in the canonical text";
+      }
+    }
+    if (language_ == LanguageId::Julia) {
+      for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+        if (t[i].Class == TokenIdentifier && t[i + 1].Text == "!" && t[i].End == t[i + 1].Start &&
+            IsDelimiter(t[i + 2], "(")) {
+          return Sprintf("the call %s, which changes its argument in place, has no counterpart in the canonical text",
+                         Sprintf("%q", t[i].Text + "!"));
+        }
+      }
+    }
+    return "";
+  }
+
   // A function value (a closure, a lambda) that is the whole value of a
   // name's assignment or declaration is written as the function it is:
   // "f <- function(y) { return(y * 2) }", its events those of a function
@@ -1517,6 +1567,7 @@ class canonicalRun {
   // (f.apply(x), f.applyAsInt(x), p.test(x)): for the names given a
   // function value, the call of the value itself.
   sourceLine valueCalls(const sourceLine& line) const {
+    if (language_ == LanguageId::Nim) return listLiterals(line);
     if (language_ != LanguageId::Java || javaFunctionValues_.empty()) return line;
     static const std::set<std::string> kMethods = {"apply", "applyAsInt", "applyAsLong", "applyAsDouble", "test"};
     const std::vector<Lexeme>& t = line.tokens;
@@ -1533,6 +1584,27 @@ class canonicalRun {
       }
       out.back().Text = t[i].Text.substr(0, dot);
       changed = true;
+    }
+    if (!changed) return line;
+    sourceLine rewritten = line;
+    rewritten.tokens = std::move(out);
+    rewritten.text = rewritten.trim = joinTokenText(rewritten.tokens, 0, rewritten.tokens.size());
+    return rewritten;
+  }
+
+  // Nim's sequence literal "@[1, 2]" is the list "[1, 2]" of the
+  // canonical text.
+  sourceLine listLiterals(const sourceLine& line) const {
+    const std::vector<Lexeme>& t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i].Text == "@" && i + 1 < t.size() && IsDelimiter(t[i + 1], "[") &&
+          t[i].End == t[i + 1].Start) {
+        changed = true;
+        continue;
+      }
+      out.push_back(t[i]);
     }
     if (!changed) return line;
     sourceLine rewritten = line;
@@ -1991,6 +2063,7 @@ class canonicalRun {
         (firstLower == "repeat" && language_ == LanguageId::Swift)) {
       return untranslated(line, Error::New("a do-while loop has no counterpart in the canonical text"));
     }
+    if (const std::string why = unkeptForm(line); !why.empty()) return untranslated(line, Error::New(why));
     {
       bool written = false;
       QM_TRY(functionValueStatement(line, written));

@@ -4132,5 +4132,102 @@ end
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+
+// A choice among cases (C's, Java's, C#'s and Swift's switch, Kotlin's
+// when, Rust's match, Python's match, Nim's case) and Julia's calls that
+// change their argument in place fail, naming the statement: before, a
+// switch became a function named "switch" that nothing called. Nim's
+// sequence literal is a list.
+TEST(CanonFidelity, ChoicesAmongCasesAreRefused) {
+  const Kept kept[] = {
+      {"nim",
+       R"~(var xs = @[1, 2, 3]
+for x in xs:
+  echo x
+)~",
+       R"~(xs <- c(1, 2, 3)
+for (x in xs) {
+print(x)
+}
+)~",
+       R"~(assign(target:xs value:aggregate(element:1 element:2 element:3))
+iteration(binding:x iterable:xs)
+  call(callee:print argument:x))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"c", R"~(#include <stdio.h>
+int main(void) {
+    int n = 6;
+    switch (n) {
+        case 6: printf("six\n"); break;
+        default: printf("other\n");
+    }
+    return 0;
+}
+)~", R"~(statement at line 4 left untranslated: "switch (n) {": a choice among cases (switch) has no counterpart in the canonical text)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        int day = 2;
+        switch (day) {
+            case 1:
+                System.out.println("one");
+                break;
+            default:
+                System.out.println("many");
+        }
+    }
+}
+)~", R"~(statement at line 4 left untranslated: "switch (day) {": a choice among cases (switch) has no counterpart in the canonical text)~"},
+      {"kotlin", R"~(fun main() {
+    val x = 3
+    when (x) {
+        1 -> println("one")
+        else -> println("many")
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "when (x) {": a choice among cases (when) has no counterpart in the canonical text)~"},
+      {"kotlin", R"~(fun main() {
+    val x = 3
+    val name = when (x) {
+        1 -> "one"
+        else -> "many"
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "val name = when (x) {  1 -> \"one\"  else -> \"many\"  }": a choice among cases (when) has no counterpart in the canonical text)~"},
+      {"swift", R"~(let x = 3
+switch x {
+case 1:
+    print("one")
+default:
+    print("many")
+}
+)~", R"~(statement at line 2 left untranslated: "switch x {  case 1:  print(\"one\")  default:  print(\"many\")  }": a choice among cases (switch) has no counterpart in the canonical text)~"},
+      {"rust", R"~(fn main() {
+    let x = 3;
+    match x {
+        1 => println!("one"),
+        _ => println!("many"),
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "match x {  1 => println!(\"one\"),  _ => println!(\"many\"),  }": a choice among cases (match) has no counterpart in the canonical text)~"},
+      {"python", R"~(x = 3
+match x:
+    case 1:
+        print("one")
+)~", R"~(statement at line 2 left untranslated: "match x:": a choice among cases (match) has no counterpart in the canonical text)~"},
+      {"nim", R"~(let x = 3
+case x
+of 1: echo "one"
+else: echo "many"
+)~", R"~(statement at line 2 left untranslated: "case x": a choice among cases (case) has no counterpart in the canonical text)~"},
+      {"julia", R"~(xs = [1, 2, 3]
+push!(xs, 4)
+println(length(xs))
+)~", R"~(statement at line 2 left untranslated: "push!(xs, 4)": the call "push!", which changes its argument in place, has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir
