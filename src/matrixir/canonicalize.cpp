@@ -1,5 +1,6 @@
 #include "matrixir/canonicalize.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -2352,6 +2353,57 @@ class canonicalRun {
   int inlineDepth_ = 0;
 };
 
+// The functions of C, C++, Java, C#, Kotlin, Rust and Zig are visible in
+// the whole program, and its entry function (main) runs once every
+// definition is made; the canonical text defines a function when its
+// definition runs. The entry function's segments move after the
+// definitions that follow it in its scope (a class's methods, a file's
+// functions), so that every function is defined before the entry's
+// statements call it.
+void EntryLast(std::string_view source, const Vector& profile, std::vector<sourceLine>& lines) {
+  const std::optional<LanguageId> id = LanguageNamed(source);
+  if (!id || !(*id == LanguageId::C || *id == LanguageId::Cpp || *id == LanguageId::Java ||
+               *id == LanguageId::CSharp || *id == LanguageId::Kotlin || *id == LanguageId::Rust ||
+               *id == LanguageId::Zig)) {
+    return;
+  }
+  // A lone "}" joined onto the else after it keeps its tokens but no text.
+  auto braces = [](const sourceLine& l) {
+    if (Trim(l.trim).empty()) return 0;
+    int d = 0;
+    for (const Lexeme& t : l.tokens) d += IsDelimiter(t, "{") ? 1 : IsDelimiter(t, "}") ? -1 : 0;
+    return d;
+  };
+  const std::size_t n = lines.size();
+  std::size_t h = 0;
+  for (; h < n; ++h) {
+    const sourceLine& l = lines[h];
+    if (!l.tokens.empty() && IsDelimiter(l.tokens.back(), "{") && isFunctionHeader(l.tokens, l.trim) &&
+        EqualFold(functionSignature(source, l.tokens, l.trim, profile).name, "main")) {
+      break;
+    }
+  }
+  if (h >= n) return;
+  std::size_t e = h;
+  for (int depth = 0; e < n; ++e) {
+    depth += braces(lines[e]);
+    if (depth <= 0) break;
+  }
+  if (e >= n) return;
+  std::size_t end = e + 1;
+  bool definitions = false;
+  for (int depth = 0; end < n; ++end) {
+    const int b = braces(lines[end]);
+    if (depth + b < 0) break;
+    depth += b;
+    if (Trim(lines[end].trim).empty()) continue;
+    for (const Lexeme& t : lines[end].tokens) definitions = definitions || !IsDelimiter(t, "}");
+  }
+  if (!definitions) return;
+  std::rotate(lines.begin() + static_cast<std::ptrdiff_t>(h), lines.begin() + static_cast<std::ptrdiff_t>(e + 1),
+              lines.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
 Matrix TokenRoleMatrix(const std::vector<Lexeme>& lexemes) {
   Matrix roles = NewMatrix(static_cast<int64_t>(lexemes.size()), 3);
   for (std::size_t i = 0; i < lexemes.size(); ++i) {
@@ -2395,6 +2447,7 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   QM_TRY_ASSIGN(LexicalGraph lexical, BuildLexicalGraph(source, code));
   QM_TRY_ASSIGN(TokenStructure structure, AnalyzeTokenStructure(lexical.lexemes));
   std::vector<sourceLine> lines = statementSegments(source, code, lexical.lexemes, structure);
+  EntryLast(source, profile, lines);
 
   const ValueKinds kinds = collectValueKinds(source, lines);
   canonicalRun run(source, profile, kinds);

@@ -3435,7 +3435,8 @@ call(callee:print argument:call(callee:f argument:2)))~"},
 
 
 // A C or C++ function declared before its definition ("int twice(int v);")
-// adds nothing: the definition is the function. A scalar declared from one
+// adds nothing: the definition is the function, and the definitions after
+// main come before main's statements, which may call them. A scalar declared from one
 // value in parentheses ("int n(5);") is assigned it; an object built from
 // several arguments cannot be kept.
 TEST(CanonFidelity, DeclarationsWithoutBodyAddNothing) {
@@ -3457,25 +3458,25 @@ int main(void) {
 int twice(int v) { return v * 2; }
 void report(void) { puts("done"); }
 )~",
-       R"~(n <- 5
-print(twice(n))
-report()
-twice <- function(v) {
+       R"~(twice <- function(v) {
 return(v * 2)
 }
 report <- function() {
 print("done")
 }
+n <- 5
+print(twice(n))
+report()
 )~",
        R"~(module()
-unknown()
-assign(target:n value:5)
-call(callee:print argument:call(callee:twice argument:n))
-call(callee:report)
 closure[name=twice](parameter:v)
   return(value:(* v 2))
 closure[name=report]()
-  call(callee:print argument:"done"))~"},
+  call(callee:print argument:"done")
+unknown()
+assign(target:n value:5)
+call(callee:print argument:call(callee:twice argument:n))
+call(callee:report))~"},
       {"cpp",
        R"~(#include <iostream>
 
@@ -3492,18 +3493,54 @@ int twice(int v) {
     return v * 2;
 }
 )~",
-       R"~(n <- 3
-print(twice(n))
-twice <- function(v) {
+       R"~(twice <- function(v) {
 return(v * 2)
 }
+n <- 3
+print(twice(n))
 )~",
        R"~(module()
+closure[name=twice](parameter:v)
+  return(value:(* v 2))
 unknown()
 assign(target:n value:3)
-call(callee:print argument:call(callee:twice argument:n))
-closure[name=twice](parameter:v)
-  return(value:(* v 2)))~"},
+call(callee:print argument:call(callee:twice argument:n)))~"},
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        int s = 0;
+        for (int i = 1; i <= 3; i++) {
+            s += square(i);
+        }
+        System.out.println(s);
+    }
+
+    static int square(int x) {
+        return x * x;
+    }
+}
+)~",
+       R"~(square <- function(x) {
+return(x * x)
+}
+s <- 0
+i <- 1
+while (i <= 3) {
+s <- s + (square(i))
+i <- i + 1
+}
+print(s)
+)~",
+       R"~(unknown()
+closure[name=square](parameter:x)
+  return(value:(* x x))
+unknown()
+assign(target:s value:0)
+assign(target:i value:1)
+while(condition:(<= i 3))
+  assign[update_operator=+=](target:s value:(+ s call(callee:square argument:i)))
+call(callee:print argument:s)
+  assign(target:i value:(+ i 1)))~"},
   };
   for (const Kept& c : kept) ExpectNested(c);
   const Refused refused[] = {
