@@ -1545,21 +1545,31 @@ class canonicalRun {
     const FunctionValue& f = *value.value();
     const Lexeme& target = t[static_cast<std::size_t>(name)];
     const int where = t[eq].Start;
-    std::vector<Lexeme> made{target, madeLexeme(TokenOperator, "=", where), madeLexeme(TokenIdentifier, "lambda", where)};
+    // Written as the function it is: a header, the return of the body and
+    // the block's end, as R's "f <- function(y) y * 2" is.
+    std::vector<Lexeme> head{target, madeLexeme(TokenOperator, "=", where),
+                             madeLexeme(TokenIdentifier, "function", where), madeLexeme(TokenDelimiter, "(", where)};
     std::string parameters;
     for (std::size_t i = 0; i < f.parameters.size(); ++i) {
       if (i > 0) {
         parameters += ", ";
-        made.push_back(madeLexeme(TokenDelimiter, ",", where));
+        head.push_back(madeLexeme(TokenDelimiter, ",", where));
       }
       parameters += f.parameters[i];
-      made.push_back(madeLexeme(TokenIdentifier, f.parameters[i], where));
+      head.push_back(madeLexeme(TokenIdentifier, f.parameters[i], where));
     }
-    made.push_back(madeLexeme(TokenDelimiter, ":", where));
-    made.insert(made.end(), f.body.begin(), f.body.end());
-    const std::string body = E(joinTokenText(f.body, 0, f.body.size()));
-    appendAction(ActionAssign, target.Text + " <- function(" + parameters + ") { return(" + body + ") }", line.start,
-                 std::move(made));
+    head.push_back(madeLexeme(TokenDelimiter, ")", where));
+    const int node = appendAction(ActionFunction, target.Text + " <- function(" + parameters + ") {", line.start,
+                                  std::move(head));
+    blockFrame frame = semanticFrame(node);
+    frame.function = true;
+    push(line, frame);
+    std::vector<Lexeme> returned{madeLexeme(TokenIdentifier, "return", f.body.front().Start)};
+    returned.insert(returned.end(), f.body.begin(), f.body.end());
+    appendAction(ActionReturn, "return(" + E(joinTokenText(f.body, 0, f.body.size())) + ")", line.start,
+                 std::move(returned));
+    popFrame();
+    lastClosedIf_ = -1;
     if (language_ == LanguageId::Java) javaFunctionValues_.insert(target.Text);
     return Error();
   }

@@ -147,6 +147,11 @@ Result<Tokens> BlockBody(const Tokens& body, bool bare) {
 // first, no function value of its own.
 Error CheckBody(std::string_view source, const Tokens& body) {
   if (body.empty()) return Error::New("the function value has an empty body");
+  for (const Lexeme& t : body) {
+    if (IsLanguage(source, L::Python) && IsWord(t, "lambda")) {
+      return Error::New("a function value inside a function value has no counterpart in the canonical text");
+    }
+  }
   int depth = 0;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const Lexeme& t = body[i];
@@ -171,6 +176,18 @@ Error CheckBody(std::string_view source, const Tokens& body) {
 Result<std::optional<FunctionValue>> Made(std::string_view source, std::vector<std::string> parameters, Tokens body) {
   if (Error e = CheckBody(source, body)) return e;
   return std::optional<FunctionValue>(FunctionValue{std::move(parameters), std::move(body)});
+}
+
+// Python's lambda a, b: a + b.
+Result<std::optional<FunctionValue>> PythonValue(std::string_view source, const Tokens& v) {
+  if (v.size() < 3 || !IsWord(v.front(), "lambda")) return std::optional<FunctionValue>();
+  const std::size_t colon = TopLevel(v, ":");
+  if (colon == std::string::npos) return std::optional<FunctionValue>();
+  std::vector<std::string> parameters;
+  if (colon > 1) {
+    QM_TRY_ASSIGN(parameters, ParameterNames(Slice(v, 1, colon), true));
+  }
+  return Made(source, std::move(parameters), Slice(v, colon + 1, v.size()));
 }
 
 // Kotlin's { a: Int, b: Int -> a + b } and { it * 2 }.
@@ -367,6 +384,7 @@ Result<std::optional<FunctionValue>> wholeFunctionValue(std::string_view source,
     case L::Rust: return RustValue(source, v);
     case L::Cpp: return CppValue(source, v);
     case L::Nim: return NimValue(source, v);
+    case L::Python: return PythonValue(source, v);
     default: return std::optional<FunctionValue>();
   }
 }
@@ -412,6 +430,18 @@ int functionValueAt(std::string_view source, const Tokens& t) {
     case L::Nim:
       for (std::size_t i = first + 1; i < t.size(); ++i) {
         if (IsWordIn(t[i], {"proc", "func"}) || Is(t[i], "=>")) return static_cast<int>(i);
+      }
+      return -1;
+    case L::Python:
+      // A lambda given to a name; one inside an expression is read where
+      // it stands.
+      for (std::size_t i = first, depth = 0; i < t.size(); ++i) {
+        if (depth == 0 && i >= first + 2 && IsWord(t[i], "lambda") && Is(t[i - 1], "=") &&
+            t[i - 2].Class == TokenIdentifier) {
+          return static_cast<int>(i);
+        }
+        if (Opens(t[i])) ++depth;
+        if (Closes(t[i]) && depth > 0) --depth;
       }
       return -1;
     case L::Go:

@@ -3428,9 +3428,9 @@ call(callee:print argument:call(callee:f argument:2)))~"},
                  "statement at line 2 left untranslated: \"ys <- sapply(xs, function(x) x * 2)\": a function inside "
                  "an expression has no counterpart in the canonical text"});
   // A C# function value given to a name is that function.
-  ExpectKept({"csharp", "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
-              "f <- function(x) { return(x * 2) }\n",
-              "unknown()\nunknown()\nassign(target:f value:closure[name=f](parameter:x return:(* x 2)))"});
+  ExpectNested({"csharp", "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
+                "f <- function(x) {\nreturn(x * 2)\n}\n",
+                "unknown()\nunknown()\nassign(target:f value:closure[name=f](parameter:x))\n  return(value:(* x 2))"});
 }
 
 
@@ -3558,8 +3558,8 @@ int main() {
 // and Swift's closures, Java's and C#'s lambdas, Julia's "x -> e", Rust's
 // "|x| e", C++'s "[](int x) { return e; }", Nim's "proc(x: int): int = e")
 // is the function it names, in the R text and the events alike; Java calls
-// it through f.apply(x). Python's lambda is a function value wherever it
-// stands. A function value anywhere else, one whose body is
+// it through f.apply(x). Python's lambda inside a call is a function value
+// where it stands. A function value anywhere else, one whose body is
 // more than one expression, Swift's $0 and a C++ capture by value fail.
 TEST(CanonFidelity, FunctionValuesAreFunctionsOrRefused) {
   const Kept kept[] = {
@@ -3571,15 +3571,24 @@ TEST(CanonFidelity, FunctionValuesAreFunctionsOrRefused) {
     println(add(twice(3), inc(1)))
 }
 )~",
-       R"~(twice <- function(y) { return(y * 2) }
-add <- function(a, b) { return(a + b) }
-inc <- function(it) { return(it + 1) }
+       R"~(twice <- function(y) {
+return(y * 2)
+}
+add <- function(a, b) {
+return(a + b)
+}
+inc <- function(it) {
+return(it + 1)
+}
 print(add(twice(3), inc(1)))
 )~",
        R"~(unknown()
-assign(target:twice value:closure[name=twice](parameter:y return:(* y 2)))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
-assign(target:inc value:closure[name=inc](parameter:it return:(+ it 1)))
+assign(target:twice value:closure[name=twice](parameter:y))
+  return(value:(* y 2))
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
+assign(target:inc value:closure[name=inc](parameter:it))
+  return(value:(+ it 1))
 call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
       {"swift",
        R"~(let twice = { (y: Int) -> Int in y * 2 }
@@ -3587,14 +3596,23 @@ let add = { (a: Int, b: Int) -> Int in return a + b }
 let inc: (Int) -> Int = { v in v + 1 }
 print(add(twice(3), inc(1)))
 )~",
-       R"~(twice <- function(y) { return(y * 2) }
-add <- function(a, b) { return(a + b) }
-inc <- function(v) { return(v + 1) }
+       R"~(twice <- function(y) {
+return(y * 2)
+}
+add <- function(a, b) {
+return(a + b)
+}
+inc <- function(v) {
+return(v + 1)
+}
 print(add(twice(3), inc(1)))
 )~",
-       R"~(assign(target:twice value:closure[name=twice](parameter:y return:(* y 2)))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
-assign(target:inc value:closure[name=inc](parameter:v return:(+ v 1)))
+       R"~(assign(target:twice value:closure[name=twice](parameter:y))
+  return(value:(* y 2))
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
+assign(target:inc value:closure[name=inc](parameter:v))
+  return(value:(+ v 1))
 call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
       {"java",
        R"~(import java.util.function.*;
@@ -3608,17 +3626,26 @@ public class Main {
     }
 }
 )~",
-       R"~(twice <- function(x) { return(x * 2) }
-add <- function(a, b) { return(a + b) }
-inc <- function(v) { return(v + 1) }
+       R"~(twice <- function(x) {
+return(x * 2)
+}
+add <- function(a, b) {
+return(a + b)
+}
+inc <- function(v) {
+return(v + 1)
+}
 print(add(twice(3), inc(1)))
 )~",
        R"~(module()
 unknown()
 unknown()
-assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
-assign(target:inc value:closure[name=inc](parameter:v return:(+ v 1)))
+assign(target:twice value:closure[name=twice](parameter:x))
+  return(value:(* x 2))
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
+assign(target:inc value:closure[name=inc](parameter:v))
+  return(value:(+ v 1))
 call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
       {"csharp",
        R"~(using System;
@@ -3632,29 +3659,44 @@ class Program {
     }
 }
 )~",
-       R"~(twice <- function(x) { return(x * 2) }
-add <- function(a, b) { return(a + b) }
-inc <- function(v) { return(v + 1) }
+       R"~(twice <- function(x) {
+return(x * 2)
+}
+add <- function(a, b) {
+return(a + b)
+}
+inc <- function(v) {
+return(v + 1)
+}
 print(add(twice(3), inc(1)))
 )~",
        R"~(module()
 unknown()
 unknown()
-assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
-assign(target:inc value:closure[name=inc](parameter:v return:(+ v 1)))
+assign(target:twice value:closure[name=twice](parameter:x))
+  return(value:(* x 2))
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
+assign(target:inc value:closure[name=inc](parameter:v))
+  return(value:(+ v 1))
 call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:call(callee:inc argument:1))))~"},
       {"julia",
        R"~(twice = x -> x * 2
 add = (a, b) -> a + b
 println(add(twice(3), 1))
 )~",
-       R"~(twice <- function(x) { return(x * 2) }
-add <- function(a, b) { return(a + b) }
+       R"~(twice <- function(x) {
+return(x * 2)
+}
+add <- function(a, b) {
+return(a + b)
+}
 print(add(twice(3), 1))
 )~",
-       R"~(assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+       R"~(assign(target:twice value:closure[name=twice](parameter:x))
+  return(value:(* x 2))
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
 call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:1)))~"},
       {"rust",
        R"~(fn main() {
@@ -3663,13 +3705,19 @@ call(callee:print argument:call(callee:add argument:call(callee:twice argument:3
     println!("{}", add(twice(3), 1));
 }
 )~",
-       R"~(twice <- function(x) { return(x * 2) }
-add <- function(a, b) { return(a + b) }
+       R"~(twice <- function(x) {
+return(x * 2)
+}
+add <- function(a, b) {
+return(a + b)
+}
 print(add(twice(3), 1))
 )~",
        R"~(unknown()
-assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
+assign(target:twice value:closure[name=twice](parameter:x))
+  return(value:(* x 2))
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
 call(callee:print argument:call(callee:add argument:call(callee:twice argument:3) argument:1)))~"},
       {"cpp",
        R"~(#include <iostream>
@@ -3682,49 +3730,60 @@ int main() {
 }
 )~",
        R"~(k <- 1
-twice <- function(x) { return(x * 2) }
-inc <- function(x) { return(x + k) }
+twice <- function(x) {
+return(x * 2)
+}
+inc <- function(x) {
+return(x + k)
+}
 print(twice(inc(2)))
 )~",
        R"~(module()
 unknown()
 assign(target:k value:1)
-assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
-assign(target:inc value:closure[name=inc](parameter:x return:(+ x k)))
+assign(target:twice value:closure[name=twice](parameter:x))
+  return(value:(* x 2))
+assign(target:inc value:closure[name=inc](parameter:x))
+  return(value:(+ x k))
 call(callee:print argument:call(callee:twice argument:call(callee:inc argument:2))))~"},
       {"nim",
        R"~(let twice = proc(x: int): int = x * 2
 echo twice(3)
 )~",
-       R"~(twice <- function(x) { return(x * 2) }
+       R"~(twice <- function(x) {
+return(x * 2)
+}
 print(twice(3))
 )~",
-       R"~(assign(target:twice value:closure[name=twice](parameter:x return:(* x 2)))
+       R"~(assign(target:twice value:closure[name=twice](parameter:x))
+  return(value:(* x 2))
 call(callee:print argument:call(callee:twice argument:3)))~"},
       {"python",
        R"~(xs = [1, 2, 3]
 print(list(map(lambda x: x * 2, xs)))
 ys = sorted(xs, key=lambda x: -x)
 add = lambda a, b: a + b
-f = lambda x: lambda y: x + y
-print(add(1, 2), f(1)(2))
+print(add(1, 2))
 )~",
        R"~(xs <- c(1, 2, 3)
 print(list(map(function(x) { return(x * 2) }, xs)))
 ys <- sorted(xs, key=function(x) { return(-x) })
-add <- function(a, b) { return(a + b) }
-f <- function(x) { return(function(y) { return(x + y) }) }
-print(paste0(add(1, 2), " ", f(1)(2)))
+add <- function(a, b) {
+return(a + b)
+}
+print(add(1, 2))
 )~",
        R"~(assign(target:xs value:aggregate(element:1 element:2 element:3))
 call(callee:print argument:call(callee:list argument:call(callee:map argument:closure(parameter:x return:(* x 2)) argument:xs)))
 assign(target:ys value:call(callee:sorted argument:xs argument:closure[argument_name=key name=ys](parameter:x return:unary[operator=-](operand:x))))
-assign(target:add value:closure[name=add](parameter:a parameter:b return:(+ a b)))
-assign(target:f value:closure[name=f](parameter:x return:closure(parameter:y return:(+ x y))))
-call(callee:print argument:call(callee:paste0 argument:call(callee:add argument:1 argument:2) argument:" " argument:call(callee:call(callee:f argument:1) argument:2))))~"},
+assign(target:add value:closure[name=add](parameter:a parameter:b))
+  return(value:(+ a b))
+call(callee:print argument:call(callee:add argument:1 argument:2)))~"},
   };
-  for (const Kept& c : kept) ExpectKept(c);
+  for (const Kept& c : kept) ExpectNested(c);
   const Refused refused[] = {
+      {"python", R"~(f = lambda x: lambda y: x + y
+)~", R"~(statement at line 1 left untranslated: "f = lambda x: lambda y: x + y": a function value inside a function value has no counterpart in the canonical text)~"},
       {"kotlin", R"~(fun main() {
     val xs = listOf(1, 2, 3)
     val ys = xs.map { it * 2 }

@@ -88,19 +88,12 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     // The R and the Python source of a case.
-    auto both = [&](const std::string& name, const std::vector<std::string>& targets) {
+    [[maybe_unused]] auto both = [&](const std::string& name, const std::vector<std::string>& targets) {
       std::vector<std::string> out = each(name + "/input.r", targets);
       for (std::string& pair : each(name + "/input.py", targets)) out.push_back(std::move(pair));
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"codegen: java writes the call twice(s) as an anonymous class reading the local s, which the program "
-         "assigns again (not effectively final), so javac refuses it",
-         [&] {
-           std::vector<std::string> out = both("same_line", {"java"});
-           out.push_back("same_line/input.c:java");
-           return out;
-         }()},
         {"zig has no joined text (no native paste0, none in its runtime): a C++ number made text with "
          "std::to_string fails visibly",
          {"number_text/input.cpp:zig"}},

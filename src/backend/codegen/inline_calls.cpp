@@ -109,9 +109,34 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
     g.requireHelper("helper.binding.capture." + helper, std::move(source));
     return helper + "(" + joinEach(names, "", "") + ")";
   }
-  // java: an anonymous object's method, taking the values it reads that
-  // are neither bound here nor generated (those are effectively final) as
-  // parameters, like the generation's own form.
+  // java: an anonymous object's method. Numeric lets whose values read no
+  // name bound before them are its parameters, their values its arguments:
+  // the object then reads no local of the method around it, which java
+  // refuses when the method assigns that local again. Otherwise it takes
+  // the values it reads that are neither bound here nor generated (those
+  // are effectively final) as parameters, like the generation's own form.
+  bool independent = numeric;
+  std::set<std::string> earlier;
+  for (const valueBinding& v : lets) {
+    for (const matrixir::Lexeme& lexeme : matrixir::Tokenize("java", v.Value)) {
+      independent = independent && !(lexeme.Class == matrixir::TokenIdentifier && earlier.contains(lexeme.Text));
+    }
+    earlier.insert(v.Name);
+  }
+  if (independent) {
+    std::vector<std::string> parameters, arguments;
+    for (const valueBinding& v : lets) {
+      parameters.push_back(v.Name);
+      arguments.push_back(v.Value);
+    }
+    for (const std::string& name : capturedNames(g, {}, result)) {
+      if (earlier.contains(name)) continue;
+      parameters.push_back(name);
+      arguments.push_back(name);
+    }
+    return "(new Object(){ double eval(" + joinEach(parameters, "double ", "") + "){ return " + std::string(result) +
+           "; } }).eval(" + joinEach(arguments, "", "") + ")";
+  }
   out = "(new Object(){ double eval(" + joinEach(names, "double ", "") + "){ ";
   for (const valueBinding& v : lets) out += (numeric ? "double " : "var ") + v.Name + " = " + v.Value + "; ";
   return out + "return " + std::string(result) + "; } }).eval(" + joinEach(names, "", "") + ")";
