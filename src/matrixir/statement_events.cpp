@@ -454,26 +454,62 @@ Result<int64_t> emitPythonBindingTokens(std::vector<CanonicalSemanticEvent>& eve
   return PythonBindingAt(events, tokens, 0);
 }
 
-Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_view,
+Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_view language,
                                                                   const std::vector<Lexeme>& tokens) {
   int open = -1;
   int close = -1;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (open < 0 && tokens[i].Text == "(") open = static_cast<int>(i);
-    if (close < 0 && tokens[i].Text == ")") close = static_cast<int>(i);
+  for (std::size_t i = 0, depth = 0; i < tokens.size() && close < 0; ++i) {
+    if (tokens[i].Text == "(") {
+      if (open < 0) open = static_cast<int>(i);
+      ++depth;
+    } else if (tokens[i].Text == ")" && depth > 0 && --depth == 0) {
+      close = static_cast<int>(i);
+    }
   }
   if (open < 0 || close < 0 || close < open) {
     return Error::New("MISSING_STRUCTURED_PARSER_DATA: closure parameters");
   }
   Events events;
   std::vector<CanonicalRoleFact> roles;
-  // Type names and binding modifiers of typed parameter lists (int a,
-  // a: i32, mut b) and Swift's "_" labels are not parameters.
-  for (int i = open + 1; i < close; ++i) {
+  // One parameter per top-level piece of the list (brackets and a type's
+  // <...> hold no separator). Its name stands before an annotation's ":"
+  // or "::" (x: Int, _ xs: [Int], mut b: i32, x::Int), first in Go (xs
+  // []int) and last after a type elsewhere (int a, List<Integer> xs,
+  // const char *s); a default value (x=1) follows it. A lone type word
+  // (void) and Swift's "_" label are no parameters.
+  const bool nameFirst = IsLanguage(language, LanguageId::Go);
+  std::vector<std::vector<Lexeme>> pieces(1);
+  for (int i = open + 1, depth = 0; i < close; ++i) {
     const Lexeme& t = tokens[static_cast<std::size_t>(i)];
-    if (t.Class != TokenIdentifier || t.Text == "_" || isTypeWord(t.Text) || isBindingModifier(t.Text)) continue;
+    if (t.Class == TokenNewline || t.Class == TokenComment) continue;
+    if (t.Text == "(" || t.Text == "[" || t.Text == "{" || t.Text == "<") ++depth;
+    if ((t.Text == ")" || t.Text == "]" || t.Text == "}" || t.Text == ">") && depth > 0) --depth;
+    if (depth == 0 && (t.Text == "," || t.Text == ";")) {
+      pieces.emplace_back();
+      continue;
+    }
+    pieces.back().push_back(t);
+  }
+  for (const std::vector<Lexeme>& piece : pieces) {
+    std::size_t end = piece.size();
+    for (std::size_t k = 0; k < piece.size(); ++k) {
+      if (piece[k].Text == ":" || piece[k].Text == "::" || piece[k].Text == "=") {
+        end = k;
+        break;
+      }
+    }
+    const bool annotated = end < piece.size() && piece[end].Text != "=";
+    const Lexeme* name = nullptr;
+    for (std::size_t k = 0; k < end; ++k) {
+      const Lexeme& t = piece[k];
+      if (t.Class != TokenIdentifier || t.Text == "_" || isBindingModifier(t.Text)) continue;
+      if (!annotated && end == 1 && isTypeWord(t.Text)) continue;
+      name = &t;
+      if (nameFirst) break;
+    }
+    if (name == nullptr) continue;
     int64_t id = static_cast<int64_t>(events.size());
-    events.push_back(IdentifierEvent(id, t));
+    events.push_back(IdentifierEvent(id, *name));
     roles.push_back(Role("parameter", -1, id, id));
   }
   CanonicalSemanticEvent closure;

@@ -4325,5 +4325,85 @@ println(length(xs))
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+
+// A parameter whose type is a generic or a list (List<Int>, seq[int],
+// &Vec<i32>, []int) is one parameter: the names inside its type are not
+// parameters of their own.
+TEST(CanonFidelity, TypedParametersAreOneNameEach) {
+  const Kept kept[] = {
+      {"kotlin",
+       R"~(fun total(xs: List<Int>, label: String): Int {
+    return xs.size
+}
+)~",
+       R"~(total <- function(xs, label) {
+return(xs.size)
+}
+)~",
+       R"~(closure[name=total](parameter:xs parameter:label)
+  return(value:xs.size))~"},
+      {"nim",
+       R"~(proc total(xs: seq[int], label: string): int =
+  return xs.len
+)~",
+       R"~(total <- function(xs, label) {
+return(xs.len)
+}
+)~",
+       R"~(closure[name=total](parameter:xs parameter:label)
+  return(value:xs.len))~"},
+      {"swift",
+       R"~(func total(_ xs: [Int], label: String) -> Int {
+    return xs.count
+}
+)~",
+       R"~(total <- function(xs, label) {
+return(xs.count)
+}
+)~",
+       R"~(closure[name=total](parameter:xs parameter:label)
+  return(value:xs.count))~"},
+      {"rust",
+       R"~(fn total(xs: &Vec<i32>, label: &str) -> usize {
+    xs.len()
+}
+)~",
+       R"~(total <- function(xs, label) {
+return(xs.len())
+}
+)~",
+       R"~(closure[name=total](parameter:xs parameter:label)
+  return(value:call(callee:xs.len)))~"},
+      {"java",
+       R"~(public class Main {
+    static int total(List<Integer> xs, String label) {
+        return xs.size();
+    }
+}
+)~",
+       R"~(total <- function(List, label) {
+return(xs.size())
+}
+)~",
+       R"~(unknown()
+closure[name=total](parameter:xs parameter:label)
+  return(value:call(callee:xs.size)))~"},
+      {"go",
+       R"~(package main
+func total(xs []int, label string) int {
+    return len(xs)
+}
+)~",
+       R"~(total <- function(xs, label) {
+return(length(xs))
+}
+)~",
+       R"~(module()
+closure[name=total](parameter:xs parameter:label)
+  return(value:call(callee:length argument:xs)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
 }  // namespace
 }  // namespace qm::matrixir
