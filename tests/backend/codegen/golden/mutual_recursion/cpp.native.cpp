@@ -9,9 +9,24 @@
 #include <typeinfo>
 #include <cmath>
 #include <stdexcept>
+#include <cstdint>
+#include <cstdio>
 
 template <typename T>
 void uast_print_one(const T& value) { std::cout << value; }
+
+inline void uast_print_one(double value) {
+    if (value != value) { std::cout << "NaN"; return; }
+    if (value > 1.7976931348623157e308 || value < -1.7976931348623157e308) {
+        std::cout << (value > 0 ? "Inf" : "-Inf");
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value == 0 ? 0.0 : value);
+    std::cout << text;
+}
+inline void uast_print_one(signed char value) { std::cout << static_cast<int>(value); }
+inline void uast_print_one(unsigned char value) { std::cout << static_cast<unsigned>(value); }
 
 template <typename T>
 void uast_print_one(const std::vector<T>& values) {
