@@ -125,8 +125,7 @@ const std::map<std::string, std::string>& KnownFailures() {
     };
     const std::vector<Group> groups = {
         {"rust: a method's typed result is written as a double (42.0)", each("rust", {"methods"})},
-        {"the switch with init fails (RUNTIME_ROUTE_FAILED) in the batch this test sends and translates in a batch of "
-         "all ten programs: the answer depends on the batch's other programs (an open fault)",
+        {"the switch with init does not translate on these targets (RUNTIME_ROUTE_FAILED at the runtime stage)",
          [&] {
            std::vector<std::string> out;
            for (const char* t : {"rust", "go", "java", "kotlin", "nim"}) out.push_back(std::string("switch_init:") + t);
