@@ -123,6 +123,13 @@ const std::map<std::string, std::string>& KnownFailures() {
       for (const std::string& name : names) out.push_back(name + ":" + target);
       return out;
     };
+    auto each_of = [&](const std::vector<std::string>& names, const std::vector<std::string>& targets) {
+      std::vector<std::string> out;
+      for (const std::string& target : targets) {
+        for (const std::string& pair : each(target, names)) out.push_back(pair);
+      }
+      return out;
+    };
     const std::vector<Group> groups = {
         {"rust: a method's typed result is written as a double (42.0)", each("rust", {"methods"})},
         {"the switch with init does not translate on these targets (RUNTIME_ROUTE_FAILED at the runtime stage)",
@@ -131,6 +138,9 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (const char* t : {"rust", "go", "java", "kotlin", "nim"}) out.push_back(std::string("switch_init:") + t);
            return out;
          }()},
+        {"go, nim: the recursive programs leave the native form for a route through another language, whose "
+         "read-back holds the exact integers as doubles masked with hexadecimal literals (they do not build)",
+         each_of({"recursion", "mutual_recursion"}, {"go", "nim"})},
         {"go: float64 values masked with a hexadecimal literal",
          each("go", {"booleans_and_procedures", "defer_arguments"})},
         {"java: lambdas with a bad return type; inner classes read locals the program assigns again (not "

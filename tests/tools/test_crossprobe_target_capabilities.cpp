@@ -169,6 +169,30 @@ void AddForeignCall(Value& document, bool calls, bool symbol) {
   node.Set("semantic_facets", Value::Array({Value::String("UASF_0078")}));
   node.Set("fields", std::move(fields));
   nodes.push_back(std::move(node));
+  // The call is the root's last statement: a node outside the tree would be
+  // refused before any capability is checked.
+  int64_t ordinal = 0;
+  for (const Value& r : document.Find("relations")->items()) {
+    const Value* kind = r.Find("kind");
+    const Value* from = r.Find("from");
+    const Value* attributes = r.Find("attributes");
+    if (kind == nullptr || kind->text() != "syntax.child" || from == nullptr || from->integer().value_or(-1) != 0) continue;
+    if (const Value* o = attributes != nullptr ? attributes->Find("ordinal") : nullptr) {
+      ordinal = std::max(ordinal, o->integer().value_or(0) + 1);
+    }
+  }
+  Value attributes = Value::Object();
+  attributes.Set("ordinal", Value::Int(ordinal));
+  attributes.Set("role", Value::String("statement"));
+  Value child_to = Value::Object();
+  child_to.Set("domain", Value::String("node"));
+  child_to.Set("id", Value::String(std::to_string(id)));
+  Value child = Value::Object();
+  child.Set("attributes", std::move(attributes));
+  child.Set("from", Value::Int(0));
+  child.Set("kind", Value::String("syntax.child"));
+  child.Set("to", std::move(child_to));
+  document.Find("relations")->Push(std::move(child));
   if (!calls) return;
   Value to = Value::Object();
   to.Set("domain", Value::String("symbol"));
