@@ -164,6 +164,28 @@ bool javaHeld(const targetGen& g, const std::string& n) {
          (g.uastAhead.contains(n) || g.uastRecursive.contains(n));
 }
 
+// The C++ types of a native function's first `arity` parameters and of its
+// result: the fixed-width integer, text or truth type the function's record
+// gives, double for a parameter it gives none; the result is empty when the
+// record gives none.
+struct cppSignature {
+  std::vector<std::string> parameters;
+  std::string result;
+};
+
+cppSignature cppFunctionSignature(const uastExecutionGraph& graph, int64_t id, std::size_t arity) {
+  cppSignature sig;
+  const std::vector<universalChild>& declared = graph.many(id, "parameter");
+  for (std::size_t i = 0; i < arity; ++i) {
+    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+    std::string type = p != nullptr ? cppDeclaredType(p->Type) : std::string();
+    sig.parameters.push_back(type.empty() ? "double" : std::move(type));
+  }
+  const universalDecodedCommon* f = graph.decoded(id);
+  if (f != nullptr && f->Type.Result) sig.result = cppResultType(*f->Type.Result);
+  return sig;
+}
+
 // The declaration of root function `n` without its value, in the current
 // form; empty where the target writes none.
 std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, const std::string& n, L target,
@@ -191,17 +213,10 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
     case L::Cpp: {
       if (runtime) return "std::function<RValue(std::vector<RValue>)> " + n + ";";
       if (found == g.uastFunctions.end()) return "std::function<double(" + repeated("double") + ")> " + n + ";";
-      // The same types as the value's own header below.
-      std::vector<std::string> types;
-      for (const universalChild& p : graph.many(found->second, "parameter")) {
-        const universalDecodedCommon* d = graph.decoded(p.ID);
-        std::string type = d != nullptr ? cppDeclaredType(d->Type) : std::string();
-        types.push_back(type.empty() ? "double" : type);
-      }
-      const universalDecodedCommon* f = graph.decoded(found->second);
-      std::string result = f != nullptr && f->Type.Result ? cppResultType(*f->Type.Result) : std::string();
-      if (result.empty()) result = "double";
-      return "std::function<" + result + "(" + Join(types, ", ") + ")> " + n + ";";
+      // The same types as the value's own header.
+      const cppSignature sig = cppFunctionSignature(graph, found->second, arity);
+      return "std::function<" + (sig.result.empty() ? std::string("double") : sig.result) + "(" +
+             Join(sig.parameters, ", ") + ")> " + n + ";";
     }
     // A forward declaration: the same header without a body.
     case L::Nim: {
@@ -463,22 +478,12 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     // float64 like the other native forms, so arithmetic in the body compiles.
     case L::Go: header = n + (assigned ? " = " : " := ") + "func(" + list("%s float64") + ") float64 {"; break;
     case L::Cpp: {
-      // Parameters and the result take their fixed-width integer, text or
-      // truth type where the function's record gives one, else double.
-      const std::vector<universalChild>& declared = graph.many(id, "parameter");
-      std::vector<std::string> types;
+      const cppSignature sig = cppFunctionSignature(graph, id, names.size());
+      const std::vector<std::string>& types = sig.parameters;
       std::vector<std::string> params;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
-        std::string type = p != nullptr ? cppDeclaredType(p->Type) : std::string();
-        if (type.empty()) type = "double";
-        params.push_back(type + " " + names[i]);
-        types.push_back(std::move(type));
-      }
-      const universalDecodedCommon* f = graph.decoded(id);
-      std::string result = f != nullptr && f->Type.Result ? cppResultType(*f->Type.Result) : std::string();
-      cppResult = result;
-      if (result.empty()) result = "double";
+      for (std::size_t i = 0; i < names.size(); ++i) params.push_back(types[i] + " " + names[i]);
+      cppResult = sig.result;
+      const std::string result = sig.result.empty() ? "double" : sig.result;
       // `auto` cannot name the lambda inside itself; a std::function can.
       if (assigned) {
         header = n + " = [&](" + Join(params, ", ") + ") -> " + result + " {";
