@@ -131,7 +131,6 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<Group> groups = {
-        {"rust: a method's typed result is written as a double (42.0)", each("rust", {"methods"})},
         {"the switch with init does not translate on these targets (RUNTIME_ROUTE_FAILED at the runtime stage)",
          [&] {
            std::vector<std::string> out;
@@ -144,16 +143,13 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"go: float64 values masked with a hexadecimal literal",
          each("go", {"booleans_and_procedures", "defer_arguments"})},
         {"java: lambdas with a bad return type; inner classes read locals the program assigns again (not "
-         "effectively final); a method's typed result printed as a double (42.0)",
-         each("java", {"booleans_and_procedures", "defer_arguments", "methods"})},
+         "effectively final)",
+         each("java", {"booleans_and_procedures", "defer_arguments"})},
         {"csharp: a bool converted to double (CS0030)", each("csharp", {"switch_init"})},
-        {"nim: a method's typed result printed as a double (42.0); native procs return rNull() where float64 is "
-         "declared",
-         each("nim", {"booleans_and_procedures", "methods"})},
-        {"kotlin: a method's typed result printed as a double (42.0); functions without results end without "
-         "return; a parameter is assigned again (val cannot be reassigned); the runtime has no \"[\", so a result "
+        {"nim: native procs return rNull() where float64 is declared", each("nim", {"booleans_and_procedures"})},
+        {"kotlin: functions without results end without return; a parameter is assigned again (val cannot be reassigned); the runtime has no \"[\", so a result "
          "of several values read by position is the whole list (expected exact integer, exit 2)",
-         each("kotlin", {"booleans_and_procedures", "defer_arguments", "methods", "multiple_results"})},
+         each("kotlin", {"booleans_and_procedures", "defer_arguments", "multiple_results"})},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {

@@ -1,6 +1,7 @@
 #include "backend/codegen/exact_integer_forms.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "backend/codegen/native_text.h"
@@ -386,8 +387,10 @@ std::string cMemberType(const SemanticType& type) {
   return c;
 }
 
-// A type read from a record's JSON form: kind, name, bits and signedness.
-SemanticType typeFromJSON(const json::Value& t) {
+// A type read from a record's JSON form: kind, name, bits and signedness,
+// and of a named type the type it is defined over (`type Meters int`
+// holds the integers of int), followed as far as `shapeOf` follows it.
+SemanticType typeFromJSON(const json::Value& t, int depth = 0) {
   SemanticType read;
   if (!t.is_object()) return read;
   if (const json::Value* kind = t.Find("kind"); kind != nullptr && kind->is_string()) read.Kind = kind->text();
@@ -396,6 +399,10 @@ SemanticType typeFromJSON(const json::Value& t) {
     read.Bits = static_cast<int64_t>(bits->number());
   }
   if (const json::Value* sign = t.Find("signed"); sign != nullptr && sign->is_bool()) read.Signed = sign->bool_value();
+  if (const json::Value* element = t.Find("element");
+      read.Kind == "named" && element != nullptr && depth < kNamedTypeSteps) {
+    read.Element = std::make_shared<SemanticType>(typeFromJSON(*element, depth + 1));
+  }
   return read;
 }
 

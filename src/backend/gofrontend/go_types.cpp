@@ -415,6 +415,8 @@ SemanticType nativeGoASTSemanticType(const GoAnswer& answer, NodeId typeExpr) {
 bool nativeFixedInteger(const GoAnswer& answer, TypeId type, SemanticType& out) {
   out = SemanticType{};
   if (type == kNoId) return false;
+  type = goUnderlying(answer, type);
+  if (type == kNoId) return false;
   const GoType& t = answer.Type(type);
   if (t.cls != GoTypeClass::Basic) return false;
   return nativeFixedIntegerBasic(basicName(t.basic), out);

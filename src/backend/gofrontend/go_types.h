@@ -36,10 +36,11 @@ SemanticType nativeGoType(const gofront::GoAnswer& answer, gofront::TypeId type,
 // Maps a type expression of the syntax tree (kNoId: absent).
 SemanticType nativeGoASTSemanticType(const gofront::GoAnswer& answer, gofront::NodeId typeExpr);
 
-// True when the checker type is itself one of the basic fixed-width integer
-// types; `out` then holds kind "integer", origin "explicit", width and sign.
-// Another basic type gives width 0 and signed true, any other type an empty
-// record; both answer false.
+// True when the checker type is one of the basic fixed-width integer types
+// or a defined type over one (`type Meters int` holds int's values and wraps
+// as int does); `out` then holds kind "integer", origin "explicit", width and
+// sign. Another basic type gives width 0 and signed true, any other type an
+// empty record; both answer false.
 bool nativeFixedInteger(const gofront::GoAnswer& answer, gofront::TypeId type, SemanticType& out);
 
 // The underlying type of a checker type (named types followed); kNoId stays.

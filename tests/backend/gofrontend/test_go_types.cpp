@@ -152,20 +152,51 @@ TEST(GoTypes, DeepTypeChainsStopAtTheDepthBound) {
   EXPECT_EQ(budget.error().Text(), "Go type mapping nested deeper than 200 levels");
 }
 
-TEST(GoTypes, FixedWidthIntegersAreOnlyBasicTypes) {
+// A defined type holds the values of the type it is defined over: `type
+// Meters int` is a 64-bit signed integer and wraps as one, `type Small
+// uint8` an 8-bit one; a defined type over anything else is not an integer.
+TEST(GoTypes, FixedWidthIntegersAreBasicTypesAndTypesDefinedOverThem) {
   AnswerBuilder b;
   const auto uptr = b.Basic(GoBasicKind::Uintptr);
   const auto f64 = b.Basic(GoBasicKind::Float64);
-  const auto celsius = b.Named("Celsius", b.Basic(GoBasicKind::Int));
+  const auto meters = b.Named("Meters", b.Basic(GoBasicKind::Int));
+  const auto small = b.Named("Small", b.Basic(GoBasicKind::Uint8));
+  const auto celsius = b.Named("Celsius", f64);
+  const auto point = b.Named("Point", b.Struct({{"X", b.Basic(GoBasicKind::Int)}}));
+  const auto cycle = b.Named("Loop");
+  b.SetUnderlying(cycle, cycle);
+  // Kinds that are not integers answer false with width 0; a type that is
+  // not basic underneath leaves the record empty.
+  struct Row {
+    const char* name;
+    gofront::TypeId type;
+    bool fixed;
+    int64_t bits;
+    bool isSigned;
+    bool empty;
+  };
+  const Row rows[] = {
+      {"uintptr", uptr, true, 64, false, false},
+      {"Meters", meters, true, 64, true, false},
+      {"Small", small, true, 8, false, false},
+      {"float64", f64, false, 0, false, false},
+      {"Celsius", celsius, false, 0, false, false},
+      {"Point", point, false, 0, false, true},
+      {"a named type defined over itself", cycle, false, 0, false, true},
+      {"no type", gofront::kNoId, false, 0, false, true},
+  };
   const auto& a = b.Answer();
-  SemanticType t;
-  EXPECT_TRUE(nativeFixedInteger(a, uptr, t));
-  EXPECT_EQ(t.Bits, 64);
-  EXPECT_EQ(t.Signed, std::optional<bool>(false));
-  EXPECT_FALSE(nativeFixedInteger(a, f64, t));
-  EXPECT_EQ(t.Bits, 0);
-  EXPECT_FALSE(nativeFixedInteger(a, celsius, t));
-  EXPECT_TRUE(t.Kind.empty());
+  for (const Row& row : rows) {
+    SemanticType t;
+    t.Kind = "stale";
+    EXPECT_EQ(nativeFixedInteger(a, row.type, t), row.fixed) << row.name;
+    EXPECT_EQ(t.Bits, row.bits) << row.name;
+    if (row.fixed) {
+      EXPECT_EQ(t.Kind, "integer") << row.name;
+      EXPECT_EQ(t.Signed, std::optional<bool>(row.isSigned)) << row.name;
+    }
+    if (row.empty) EXPECT_TRUE(t.Kind.empty()) << row.name;
+  }
 }
 
 TEST(GoTypes, TypesFromSyntax) {
