@@ -77,7 +77,7 @@ final class Zdr {
             case "%/%": return new RValue(Math.floor(x / y));
             case ":": return range(x, y);
             case "==": case "!=": {
-                boolean equal = (a instanceof String && b instanceof String) ? a.equals(b) : x == y;
+                boolean equal = (a instanceof String && b instanceof String) || (a instanceof Boolean && b instanceof Boolean) ? a.equals(b) : x == y;
                 return op.equals("==") == equal;
             }
             case "<": return x < y;

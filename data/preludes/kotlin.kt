@@ -59,7 +59,7 @@ private fun rBinary(op: String, a: Any?, b: Any?): Any? {
         "%/%" -> RValue.Num(Math.floor(x / y))
         ":" -> rRange(x, y)
         "==", "!=" -> {
-            val equal = if (a is String && b is String) a == b else x == y
+            val equal = if ((a is String && b is String) || (a is Boolean && b is Boolean)) a == b else x == y
             if (op == "==") equal else !equal
         }
         "<" -> x < y

@@ -131,12 +131,6 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<Group> groups = {
-        {"the switch with init does not translate on these targets (RUNTIME_ROUTE_FAILED at the runtime stage)",
-         [&] {
-           std::vector<std::string> out;
-           for (const char* t : {"rust", "go", "java", "kotlin", "nim"}) out.push_back(std::string("switch_init:") + t);
-           return out;
-         }()},
         {"go, nim: the recursive programs leave the native form for a route through another language, whose "
          "read-back holds the exact integers as doubles masked with hexadecimal literals (they do not build)",
          each_of({"recursion", "mutual_recursion"}, {"go", "nim"})},
@@ -145,7 +139,6 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"java: lambdas with a bad return type; inner classes read locals the program assigns again (not "
          "effectively final)",
          each("java", {"booleans_and_procedures", "defer_arguments"})},
-        {"csharp: a bool converted to double (CS0030)", each("csharp", {"switch_init"})},
         {"nim: native procs return rNull() where float64 is declared", each("nim", {"booleans_and_procedures"})},
         {"kotlin: functions without results end without return; a parameter is assigned again (val cannot be reassigned); the runtime has no \"[\", so a result "
          "of several values read by position is the whole list (expected exact integer, exit 2)",

@@ -476,36 +476,44 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
 
 namespace {
 
+// The exact integer operation whose type the node `id` yields: its own
+// typed operation, or, for a Go name or call result of an integer type, one
+// of that type's width and signedness (those of its <stdint.h> type).
+std::optional<SemanticOperation> exactIntegerOf(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return std::nullopt;
+  if (c->Operation.Typed) {
+    if (resultType(*c->Operation.Typed).Kind != "integer") return std::nullopt;
+    return *c->Operation.Typed;
+  }
+  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return std::nullopt;
+  if (c->Kind != "identifier" && c->Kind != "call") return std::nullopt;
+  const std::string type = cValueType(g, graph, id);
+  const bool isUnsigned = type.starts_with("uint");
+  if (!(type.starts_with("int") || isUnsigned) || !type.ends_with("_t")) return std::nullopt;
+  const std::string_view digits = std::string_view(type).substr(isUnsigned ? 4 : 3);
+  long long bits = 0;
+  const std::string_view width = digits.substr(0, digits.size() - 2);
+  if (std::from_chars(width.data(), width.data() + width.size(), bits).ec != std::errc() || bits < 1) {
+    return std::nullopt;
+  }
+  SemanticOperation op;
+  op.Type.Kind = "integer";
+  op.Type.Bits = bits;
+  op.Type.Signed = !isUnsigned;
+  op.Type.TypeOrigin = "inferred";
+  return op;
+}
+
 // rust's runtime print refuses an exact integer: an argument yielding one is
 // formatted to its decimal text first.
 Result<std::string> rustPrintedExact(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string text) {
   if (!IsLanguage(g.target, L::Rust)) return text;
-  const universalDecodedCommon* c = graph.decoded(id);
-  if (c == nullptr) return text;
-  SemanticOperation format;
-  if (c->Operation.Typed) {
-    if (resultType(*c->Operation.Typed).Kind != "integer") return text;
-    format = *c->Operation.Typed;
-  } else {
-    // A Go name or call result of an integer type holds an exact integer
-    // too; its width and signedness are those of its <stdint.h> type.
-    if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return text;
-    if (c->Kind != "identifier" && c->Kind != "call") return text;
-    const std::string type = cValueType(g, graph, id);
-    const bool isUnsigned = type.starts_with("uint");
-    if (!(type.starts_with("int") || isUnsigned) || !type.ends_with("_t")) return text;
-    const std::string_view digits = std::string_view(type).substr(isUnsigned ? 4 : 3);
-    long long bits = 0;
-    const std::string_view width = digits.substr(0, digits.size() - 2);
-    if (std::from_chars(width.data(), width.data() + width.size(), bits).ec != std::errc() || bits < 1) return text;
-    format.Type.Kind = "integer";
-    format.Type.Bits = bits;
-    format.Type.Signed = !isUnsigned;
-    format.Type.TypeOrigin = "inferred";
-  }
-  format.Name = "integer.format";
-  format.Text.clear();
-  return typedRuntimeForm(g.target, format, {std::move(text)});
+  std::optional<SemanticOperation> format = exactIntegerOf(g, graph, id);
+  if (!format) return text;
+  format->Name = "integer.format";
+  format->Text.clear();
+  return typedRuntimeForm(g.target, *format, {std::move(text)});
 }
 
 // Runtime helpers giving a printed truth value of a Go program as Go
@@ -526,6 +534,16 @@ constexpr std::string_view kGoPrintedCsharp =
     "static object GoPrinted(object v) { return v is bool ? ((bool)v ? \"true\" : \"false\") : v; }\n";
 
 }  // namespace
+
+Result<std::optional<std::string>> uastExactEquality(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                                    const std::string& left, const std::string& right) {
+  std::optional<SemanticOperation> equal = exactIntegerOf(g, graph, id);
+  if (!equal) return std::optional<std::string>();
+  equal->Name = "integer.equal";
+  equal->Text.clear();
+  QM_TRY_ASSIGN(std::string form, typedRuntimeForm(g.target, *equal, {left, right}));
+  return std::optional<std::string>(std::move(form));
+}
 
 Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         std::string text) {

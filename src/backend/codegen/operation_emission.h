@@ -35,6 +35,13 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
 // The text of a "typed_operation" node.
 Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
+// The runtime-form test that `left` and `right` are equal exact integers of
+// the type the node `id` yields (a typed integer operation, or a Go name or
+// call result of an integer type); no value when `id` yields no exact
+// integer. A runtime's plain equality reads an exact integer as no number.
+Result<std::optional<std::string>> uastExactEquality(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                                    const std::string& left, const std::string& right);
+
 // The text a runtime-form print call takes for the argument node `id`
 // written as `text`: rust's runtime print refuses an exact integer, so an
 // argument yielding one (a typed integer operation, or a Go name or call

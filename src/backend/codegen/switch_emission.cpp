@@ -1,10 +1,12 @@
 // Switch statements as a brace block: the selector is evaluated once into a
 // temporary, the clauses are tested in order by an if / else-if chain and
-// the default clause becomes the final else. cpp and csharp have this form,
-// python (an if / elif chain) and c in their native form only; the go
-// variants (expressionless and type switches) come as node attributes. In
-// the runtime form a case is tested through the runtime's equality and
-// truth.
+// the default clause becomes the final else. cpp, csharp, go, rust and java
+// have this form; kotlin and nim write the same chain without the block (a
+// bare brace block is a lambda in kotlin, and a nim `block:` would catch a
+// loop's break), the temporary's fresh name keeping it apart; python (an if /
+// elif chain) and c have it in their native form only. The go variants
+// (expressionless and type switches) come as node attributes. In the runtime
+// form a case is tested through the runtime's equality and truth.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/operation_emission.h"
 #include "backend/codegen/statement_emission.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -43,12 +46,25 @@ Error writeClauseBody(targetGen& g, const Graph& graph, int64_t body) {
   return err;
 }
 
-// A clause body; a Python clause that wrote no line gets "pass", so that
-// its header is never left bare.
-Error writePythonClauseBody(targetGen& g, const Graph& graph, int64_t body, bool python) {
+// Writes `next` on the line that closes the branch before it: Go's else
+// stands there.
+void closeBranchWith(targetGen& g, std::string_view next) {
+  if (g.b.ends_with("}\n")) {
+    g.b.pop_back();
+    g.b += " ";
+    g.b += next;
+    g.b += "\n";
+    return;
+  }
+  g.line(next);
+}
+
+// A clause body; a Python or Nim clause that wrote no line gets "pass" or
+// "discard", so that its header is never left bare.
+Error writeClauseBodyIn(targetGen& g, const Graph& graph, int64_t body, bool python, bool nim) {
   const std::size_t before = g.b.size();
   QM_TRY(writeClauseBody(g, graph, body));
-  if (python && g.b.size() == before) g.line("pass");
+  if (g.b.size() == before && (python || nim)) g.line(python ? "pass" : "discard");
   return Error();
 }
 
@@ -64,13 +80,22 @@ std::string pythonConnectives(std::string tests) {
 
 Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   const bool cpp = IsLanguage(g.target, L::Cpp);
+  const bool csharp = IsLanguage(g.target, L::CSharp);
   // Python and C write the chain natively only: their runtime forms have no
   // switch.
   const bool python = IsLanguage(g.target, L::Python) && g.nativeDirect;
   const bool c99 = IsLanguage(g.target, L::C) && g.nativeDirect;
-  if (!cpp && !IsLanguage(g.target, L::CSharp) && !python && !c99) {
+  const bool go = IsLanguage(g.target, L::Go);
+  const bool nim = IsLanguage(g.target, L::Nim);
+  // Targets whose chain is written without a block around it.
+  const bool unblocked = nim || IsLanguage(g.target, L::Kotlin);
+  // Targets whose temporary is declared as any other name of theirs.
+  const bool declared = go || nim || unblocked || IsLanguage(g.target, L::Rust) || IsLanguage(g.target, L::Java);
+  if (!cpp && !csharp && !python && !c99 && !declared) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native switch-pattern template", g.target);
   }
+  // Python and Nim spell the chain with keywords and indentation.
+  const bool keywords = python || nim;
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
   if (c->Attributes.contains("go_select")) {
@@ -101,19 +126,27 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   const std::string tmp = g.freshName("switch");
   const bool typeSwitch = attributeTrue(*c, "go_type_switch");
   const bool expressionless = attributeTrue(*c, "go_switch_expressionless");
-  if (typeSwitch && (python || c99)) {
+  if (typeSwitch && (python || c99 || declared)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
   }
-  // An expressionless switch tests each pattern itself: python and c bind
-  // no selector for it.
+  // An expressionless switch tests each pattern itself: python, c and the
+  // targets declaring their temporary bind no selector for it.
   if (python) {
     if (!expressionless) g.line(tmp + " = " + sel);
+  } else if (unblocked) {
+    if (!expressionless) g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "") : g.assignment(tmp, sel));
   } else {
     g.line("{");
     ++g.indent;
     if (c99) {
       const std::string type = cValueType(g, graph, *selector);
       if (!expressionless) g.line((type.empty() ? std::string("double") : type) + " " + tmp + " = " + sel + ";");
+    } else if (declared) {
+      if (!expressionless) {
+        g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "") : g.assignment(tmp, sel));
+        // Go refuses a name declared and never read.
+        if (go && cases.empty()) g.line("_ = " + tmp);
+      }
     } else {
       g.line((cpp ? "auto " : "var ") + tmp + " = " + sel + ";");
     }
@@ -142,42 +175,66 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       } else if (expressionless) {
         test = "(" + g.condition(p) + ")";
       } else {
-        // Runtime values are equal by the runtime's "==": C#'s == on two
+        // Runtime values are equal by the runtime's "==" (C#'s == on two
         // objects compares references, and C++ would compare RValue through
-        // its integer conversion.
-        QM_TRY_ASSIGN(std::string equal, nativeDispatch(g, "__binary_==", {tmp, p}));
+        // its integer conversion), exact integers by the exact equality of
+        // their type. rust's runtime values move into a call: the temporary
+        // is read by every test.
+        const std::string read = IsLanguage(g.target, L::Rust) ? tmp + ".clone()" : tmp;
+        QM_TRY_ASSIGN(std::optional<std::string> exact, uastExactEquality(g, graph, *selector, read, p));
+        std::string equal;
+        if (exact) {
+          equal = std::move(*exact);
+        } else {
+          QM_TRY_ASSIGN(equal, nativeDispatch(g, "__binary_==", {read, p}));
+        }
         test = "(" + g.condition(equal) + ")";
       }
       if (!tests.empty()) tests += " || ";
       tests += test;
     }
     if (tests.empty()) return Errorf("switch case node %d has no present pattern", clause);
-    if (python) {
+    if (keywords) {
       g.line((k == 0 ? "if " : "elif ") + pythonConnectives(tests) + ":");
+    } else if (go && k > 0) {
+      // Go's else stands on the line closing the branch before it.
+      closeBranchWith(g, "else if (" + tests + ") {");
     } else {
       g.line((k == 0 ? "if (" : "else if (") + tests + ") {");
     }
     ++g.indent;
     QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
     if (!body) return Errorf("switch case node %d lacks a structured body", clause);
-    QM_TRY(writePythonClauseBody(g, graph, *body, python));
+    QM_TRY(writeClauseBodyIn(g, graph, *body, python, nim));
     --g.indent;
-    if (!python) g.line("}");
+    if (!keywords) g.line("}");
   }
   if (defaultClause) {
     QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, *defaultClause));
     if (!body) return Errorf("switch default node %d lacks a structured body", *defaultClause);
     if (!cases.empty()) {
-      g.line(python ? "else:" : "else {");
+      if (keywords) {
+        g.line("else:");
+      } else if (go) {
+        closeBranchWith(g, "else {");
+      } else {
+        g.line("else {");
+      }
       ++g.indent;
     }
-    QM_TRY(writePythonClauseBody(g, graph, *body, python && !cases.empty()));
+    QM_TRY(writeClauseBodyIn(g, graph, *body, python && !cases.empty(), nim && !cases.empty()));
     if (!cases.empty()) {
       --g.indent;
-      if (!python) g.line("}");
+      if (!keywords) g.line("}");
     }
   }
-  if (!python) {
+  // A kotlin chain standing last in a lambda is its value, which an if
+  // without else cannot give.
+  if (!defaultClause && !cases.empty() && IsLanguage(g.target, L::Kotlin)) {
+    g.line("else {");
+    g.line("}");
+  }
+  if (!python && !unblocked) {
     --g.indent;
     g.line("}");
   }

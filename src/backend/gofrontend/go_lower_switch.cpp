@@ -47,7 +47,7 @@ SemanticStatement lowerGoSwitch(goScalarLowerer& L, NodeId id) {
   const NodeId tag = n.Child("Tag");
   s.Attributes["go_switch"] = json::Value::Bool(true);
   s.Attributes["go_switch_expressionless"] = json::Value::Bool(tag == kNoId);
-  s.Condition = tag != kNoId ? expr(L, tag) : goLiteral("bool", "true", nullptr);
+  s.Condition = tag != kNoId ? expr(L, tag) : goLiteral("boolean", "TRUE", span(L, id));
   ++L.switchDepth;
   const NodeId body = n.Child("Body");
   for (NodeId clause : body == kNoId ? std::vector<NodeId>{} : node(L, body).List("List")) {

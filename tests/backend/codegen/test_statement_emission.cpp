@@ -553,8 +553,14 @@ TEST(StatementEmission, Switches) {
          return id;
        },
        "ERROR: DIRECT_NATIVE_UNAVAILABLE: type switch has no native cpp type-test form"},
-      {"go target", "go", false, [](EmissionGraph& e) { return Switch(e); },
-       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target go has no native switch-pattern template"},
+      {"swift target", "swift", false, [](EmissionGraph& e) { return Switch(e); },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target swift has no native switch-pattern template"},
+      {"go: else on the closing line", "go", true, [](EmissionGraph& e) { return Switch(e); }, "{\n    __zdo_switch_1 := s\n    if ((__zdo_switch_1 == p)) {\n        a := v\n    } else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        b := v\n    } else {\n        c := v\n    }\n}\n"},
+      {"rust runtime form: the temporary is read by every test", "rust", false,
+       [](EmissionGraph& e) { return Switch(e, true, false); }, "{\n    let mut __zdo_switch_1 = s.clone();\n    if ((r_truth(&r_call(\"relational\", \"__binary_==\", vec![__zdo_switch_1.clone(), p.clone()])))) {\n        let mut a = v.clone();\n    }\n    else if ((r_truth(&r_call(\"relational\", \"__binary_==\", vec![__zdo_switch_1.clone(), q.clone()]))) || (r_truth(&r_call(\"relational\", \"__binary_==\", vec![__zdo_switch_1.clone(), r.clone()])))) {\n        let mut b = v.clone();\n    }\n}\n"},
+      {"nim: keywords, no block", "nim", true, [](EmissionGraph& e) { return Switch(e); }, "var zdotswitch1 = zdos73\nif (zdotswitch1 == zdos70):\n    var zdos61 = zdos76\nelif (zdotswitch1 == zdos71) or (zdotswitch1 == zdos72):\n    var zdos62 = zdos76\nelse:\n    var zdos63 = zdos76\n"},
+      {"kotlin without default: the chain ends in else", "kotlin", true,
+       [](EmissionGraph& e) { return Switch(e, true, false); }, "var __zdo_switch_1 = s\nif ((__zdo_switch_1 == p)) {\n    var a = v\n}\nelse if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n    var b = v\n}\nelse {\n}\n"},
       {"select", "cpp", false,
        [](EmissionGraph& e) {
          int64_t id = Switch(e);

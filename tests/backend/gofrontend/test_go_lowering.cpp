@@ -52,7 +52,7 @@ TEST(GoLowering, FixedWidthIntegerExpressions) {
       {"shift in own width", "", "var x int32\nvar s uint\n_ = x << s", R"(block[native_var_0 <- integer.literal<int32>:0; native_var_1 <- integer.literal<uint64>:0; _ <- integer.shift_left<int32>(integer.value<int32>(native_var_0), integer.value<uint64>(native_var_1))])"},
       {"comparisons", "", "var a, b int32\n_ = a < b\nvar f, g float64\n_ = f < g", R"(block[tblock[native_var_0 <- integer.literal<int32>:0; native_var_1 <- integer.literal<int32>:0]; _ <- integer.less<int32>(integer.value<int32>(native_var_0), integer.value<int32>(native_var_1)); tblock[native_var_2 <- number:0; native_var_3 <- number:0]; _ <- (native_var_2 < native_var_3)])"},
       {"call in parentheses", "func g() int { return 1 }", "_ = (g())", R"(block[_ <- integer.value<int64>(native_function_0())])"},
-      {"defined type is not fixed-width", "type ID int", "var v ID = 3\n_ = v + 1", R"(block[native_var_0 <- number:3; _ <- (native_var_0 + number:1)])"},
+      {"defined type over int is int's width", "type ID int", "var v ID = 3\n_ = v + 1", R"(block[native_var_0 <- integer.literal<int64>:3; _ <- integer.add<int64>(integer.value<int64>(native_var_0), integer.literal<int64>:1)])"},
   });
 }
 
@@ -107,14 +107,14 @@ TEST(GoLowering, AssignmentsAndDeclarations) {
       {"zero value of a function is nil", "", "var f func(int) int\nvar g func()\n_, _ = f, g", R"(block[native_var_0 <- null:null; native_var_1 <- null:null; tblock[native_parallel_0_0 <- native_var_0; native_parallel_0_1 <- native_var_1; _ <- native_parallel_0_0; _ <- native_parallel_0_1]])"},
       {"several names", "func f() (int, int) { return 1, 2 }", "var a, b string\nvar c, d = f()\nvar e, g int = 1, 2\n_, _, _, _, _, _ = a, b, c, d, e, g", R"(block[tblock[native_var_0 <- string:""; native_var_1 <- string:""]; tblock[native_result_product_0 <- native_function_0(); native_var_2 <- native_result_product_0[number:1]; native_var_3 <- native_result_product_0[number:2]]; tblock[native_var_4 <- integer.literal<int64>:1; native_var_5 <- integer.literal<int64>:2]; tblock[native_parallel_1_0 <- native_var_0; native_parallel_1_1 <- native_var_1; native_parallel_1_2 <- integer.value<int64>(native_var_2); native_parallel_1_3 <- integer.value<int64>(native_var_3); native_parallel_1_4 <- integer.value<int64>(native_var_4); native_parallel_1_5 <- integer.value<int64>(native_var_5); _ <- native_parallel_1_0; _ <- native_parallel_1_1; _ <- native_parallel_1_2; _ <- native_parallel_1_3; _ <- native_parallel_1_4; _ <- native_parallel_1_5]])"},
       {"groups", "", "var (\nx = 1\ny = x + 1\n)\nconst (\nA = iota\nB\n)\n_, _, _, _ = x, y, A, B", R"(block[tblock[native_var_0 <- integer.literal<int64>:1; native_var_1 <- integer.add<int64>(integer.value<int64>(native_var_0), integer.literal<int64>:1)]; tblock[native_symbol_A <- number:0; native_symbol_B <- number:1]; tblock[native_parallel_0_0 <- integer.value<int64>(native_var_0); native_parallel_0_1 <- integer.value<int64>(native_var_1); native_parallel_0_2 <- integer.literal<int64>:0; native_parallel_0_3 <- integer.literal<int64>:1; _ <- native_parallel_0_0; _ <- native_parallel_0_1; _ <- native_parallel_0_2; _ <- native_parallel_0_3]])"},
-      {"local type declaration", "", "type T int\nvar t T\n_ = t", R"(block[block[]; native_var_0 <- number:0; _ <- native_var_0])"},
+      {"local type declaration", "", "type T int\nvar t T\n_ = t", R"(block[block[]; native_var_0 <- integer.literal<int64>:0; _ <- integer.value<int64>(native_var_0)])"},
   });
 }
 
 TEST(GoLowering, SwitchesSelectAndConcurrency) {
   QM_REQUIRE_GO_HELPER();
   RunCases({
-      {"expressionless", "", "a := 1\nswitch {\ncase a > 0:\nfmt.Println(a)\n}", R"(block[native_var_0 <- integer.literal<int64>:1; switch bool:true [switch_case(integer.greater<int64>(integer.value<int64>(native_var_0), integer.literal<int64>:0)) block[print(integer.value<int64>(native_var_0))]]])"},
+      {"expressionless", "", "a := 1\nswitch {\ncase a > 0:\nfmt.Println(a)\n}", R"(block[native_var_0 <- integer.literal<int64>:1; switch boolean:TRUE [switch_case(integer.greater<int64>(integer.value<int64>(native_var_0), integer.literal<int64>:0)) block[print(integer.value<int64>(native_var_0))]]])"},
       {"tag with several patterns", "", "x := 1\nswitch x {\ncase 1, 2:\ndefault:\n}", R"(block[native_var_0 <- integer.literal<int64>:1; switch integer.value<int64>(native_var_0) [switch_case(integer.literal<int64>:1, integer.literal<int64>:2) block[]; switch_default block[]]])"},
       {"switch with init", "func f() int { return 2 }", "switch k := f(); k {\ncase 2:\nfmt.Println(k)\n}", R"(block[block[native_var_0 <- native_function_0(); switch integer.value<int64>(native_var_0) [switch_case(integer.literal<int64>:2) block[print(integer.value<int64>(native_var_0))]]]])"},
       {"type switch without a variable", "", "var x interface{} = 1\nswitch x.(type) {\ncase string:\ncase nil:\n}", R"(block[native_var_0 <- integer.literal<int64>:1; switch native_var_0 [switch_case(native_symbol_string) block[]; switch_case(null:null) block[]]])"},
@@ -125,7 +125,7 @@ TEST(GoLowering, SwitchesSelectAndConcurrency) {
        "switch v := get().(type) {\ncase int:\n_ = v\n}", R"(block[block[native_type_switch_0 <- native_function_0(); switch native_type_switch_0 [switch_case(native_symbol_int) block[native_var_0 <- __type_assert(native_type_switch_0); _ <- integer.value<int64>(native_var_0)]]]])"},
       {"select", "", "ch := make(chan string, 1)\nselect {\ncase ch <- \"a\":\ncase v := <-ch:\n_ = v\ndefault:\n}", R"(block[native_var_0 <- __make(type:chan(native_symbol_string), integer.literal<int64>:1); switch <none> [select_case( | __channel_send(native_var_0, string:"a")) block[]; select_case( | native_var_1 <- <-native_var_0) block[_ <- native_var_1]; select_default block[]]])"},
       {"go and send", "", "ch := make(chan int, 1)\ngo func() {\nch <- 1\n}()\nch <- 2", R"(block[native_var_0 <- __make(type:chan(native_symbol_int), integer.literal<int64>:1); func() block[__channel_send(native_var_0, integer.literal<int64>:1)](); __channel_send(native_var_0, integer.literal<int64>:2)])"},
-      {"break inside a switch", "", "switch {\ncase true:\nbreak\n}", R"(block[switch bool:true [switch_case(boolean:TRUE) block[break]]])"},
+      {"break inside a switch", "", "switch {\ncase true:\nbreak\n}", R"(block[switch boolean:TRUE [switch_case(boolean:TRUE) block[break]]])"},
   });
 }
 
