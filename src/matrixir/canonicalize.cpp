@@ -377,6 +377,55 @@ CountingClauses SplitCountingHeader(const std::vector<Lexeme>& tokens) {
   return out;
 }
 
+// Zig's array literal "[_]i32{ 1, 2, 3 }" (or "[3]i32{...}") is the list
+// "[1, 2, 3]" of the canonical text: the code with "[_]i32{" blanked to
+// "[" and its "}" written "]", every other position kept. An array literal
+// whose elements are no scalars of one named type ("[_][]const u8{...}",
+// "[2][2]i32{...}") cannot be kept.
+Result<std::string> ZigArrayLiterals(std::string_view code) {
+  const std::vector<Lexeme> t = significant(Tokenize("zig", code));
+  std::string out(code);
+  const RuneText runes(code);
+  auto blank = [&](const Lexeme& x) {
+    for (std::size_t b = runes.Offset(x.Start); b < runes.Offset(x.End); ++b) out[b] = ' ';
+  };
+  auto lineOf = [&](const Lexeme& x) {
+    int64_t line = 1;
+    for (std::size_t b = 0; b < runes.Offset(x.Start); ++b) line += code[b] == '\n' ? 1 : 0;
+    return line;
+  };
+  for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+    const bool index = i > 0 && (t[i - 1].Class == TokenIdentifier || ClosesBracket(t[i - 1]));
+    if (index || !IsDelimiter(t[i], "[") || !IsDelimiter(t[i + 2], "]") ||
+        !(t[i + 1].Text == "_" || t[i + 1].Class == TokenNumber)) {
+      continue;
+    }
+    // The element type runs to the "{" of the literal, if one follows
+    // before the declaration or the parameter ends.
+    std::size_t open = i + 3;
+    while (open < t.size() && (t[open].Class == TokenIdentifier || t[open].Class == TokenNumber ||
+                               IsDelimiter(t[open], "[") || IsDelimiter(t[open], "]") || t[open].Text == "*")) {
+      ++open;
+    }
+    if (open >= t.size() || !IsDelimiter(t[open], "{")) continue;
+    if (open != i + 4 || t[i + 3].Class != TokenIdentifier) {
+      return Errorf("statement at line %d left untranslated: %q: an array literal of elements of type %q has no "
+                    "counterpart in the canonical text",
+                    lineOf(t[i]), joinTokenText(t, i, open + 1), joinTokenText(t, i + 3, open));
+    }
+    std::size_t close = open + 1;
+    for (int depth = 0; close < t.size(); ++close) {
+      if (OpensBracket(t[close])) ++depth;
+      if (ClosesBracket(t[close]) && depth-- == 0) break;
+    }
+    if (close >= t.size() || !IsDelimiter(t[close], "}")) continue;
+    for (std::size_t k = i + 1; k <= open; ++k) blank(t[k]);
+    out[runes.Offset(t[close].Start)] = ']';
+    i = open;
+  }
+  return out;
+}
+
 // The zero value a Nim variable of a scalar type starts with, as R
 // writes it; "" for other types.
 std::string NimZero(std::string_view type) {
@@ -971,7 +1020,8 @@ class canonicalRun {
         if (t.Class == TokenIdentifier && t.Text == "range") return goRange(line);
       }
     }
-    if (language_ == LanguageId::Kotlin || language_ == LanguageId::Swift) {
+    if (language_ == LanguageId::Kotlin || language_ == LanguageId::Swift || language_ == LanguageId::Rust ||
+        language_ == LanguageId::Julia || language_ == LanguageId::Nim) {
       bool handled = false;
       QM_TRY(spelledRange(line, handled));
       if (handled) return Error();
@@ -1062,77 +1112,168 @@ class canonicalRun {
     return Error();
   }
 
-  // Ranges spelled with words: Kotlin's "a downTo b" counts down to b;
-  // Swift's stride(from: a, to: b, by: k) runs as Python's range(a, b, k).
-  // A Kotlin step and Swift's stride(..., through: b, ...) have no
-  // counterpart. `handled` says the header was read here.
+  // Ranges spelled with words or methods, each a stepped range with its
+  // bounds read once: Kotlin's "a downTo b", "a..b step k", "a until b
+  // step k" and "a downTo b step k" (k a positive integer literal); Swift's
+  // stride(from: a, to: b, by: k) and stride(from: a, through: b, by: k);
+  // Rust's (a..b).rev(), (a..b).step_by(k) and (a..b).rev().step_by(k), "..="
+  // too; Julia's a:k:b; Nim's countup(a, b, k) and countdown(a, b, k). A
+  // step that is no integer literal, or any other method of a range, fails
+  // the run. `handled` says the header was read here.
   Error spelledRange(const sourceLine& line, bool& handled) {
     const std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
     std::size_t in = 0;
     while (in < t.size() && !(t[in].Class == TokenIdentifier && t[in].Text == "in")) ++in;
     if (in < 2 || in + 1 >= t.size() || t[in - 1].Class != TokenIdentifier) return Error();
     const std::string name = t[in - 1].Text;
-    if (language_ == LanguageId::Kotlin) {
-      // The header's own ")" closes what "for (" opened.
-      std::size_t end = t.size();
-      while (end > in + 1 && IsDelimiter(t[end - 1], "{")) --end;
-      if (end > in + 1 && IsDelimiter(t[end - 1], ")")) --end;
-      std::size_t down = 0;
-      for (std::size_t i = in + 1; i < end; ++i) {
-        if (t[i].Class != TokenIdentifier) continue;
-        if (t[i].Text == "step") {
-          handled = true;
-          return untranslated(line, Error::New("a range with a step has no counterpart in the canonical text"));
-        }
-        if (t[i].Text == "downTo") down = i;
-      }
-      if (down == 0) return Error();
+    // The range as written: up to the body's "{" (Kotlin: the header's own
+    // ")" closes what "for (" opened; Nim: up to the ":").
+    std::size_t end = t.size();
+    while (end > in + 1 && IsDelimiter(t[end - 1], "{")) --end;
+    if (language_ == LanguageId::Nim && end > in + 1 && t[end - 1].Text == ":") --end;
+    if (language_ == LanguageId::Kotlin && end > in + 1 && IsDelimiter(t[end - 1], ")")) --end;
+    const std::vector<Lexeme> range(t.begin() + static_cast<std::ptrdiff_t>(in + 1),
+                                    t.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::string text = joinTokenText(range, 0, range.size());
+    auto refuse = [&](const std::string& why) {
       handled = true;
-      const std::vector<Lexeme> from(t.begin() + static_cast<std::ptrdiff_t>(in + 1),
-                                     t.begin() + static_cast<std::ptrdiff_t>(down));
-      const std::vector<Lexeme> to(t.begin() + static_cast<std::ptrdiff_t>(down + 1),
-                                   t.begin() + static_cast<std::ptrdiff_t>(end));
-      if (from.empty() || to.empty()) return untranslated(line, Error::New("a bound of the range is empty"));
-      boundedRange(line, name, E(joinTokenText(from, 0, from.size())), E(joinTokenText(to, 0, to.size())), from, to,
-                   true);
-      return Error();
-    }
-    if (!(t[in + 1].Class == TokenIdentifier && t[in + 1].Text == "stride")) return Error();
-    handled = true;
-    const std::size_t open = in + 2;
-    const std::size_t close = closingParen(t, open);
-    if (close >= t.size()) return untranslated(line, Error::New("the stride has no closing parenthesis"));
-    std::vector<std::vector<Lexeme>> args(3);
-    const char* const labels[] = {"from", "to", "by"};
-    std::size_t k = 0;
-    for (std::size_t from = open + 1; from < close && k < 4; ++k) {
-      std::size_t to = from;
-      for (int d = 0; to < close; ++to) {
-        if (OpensBracket(t[to])) ++d;
-        if (ClosesBracket(t[to]) && d > 0) --d;
-        if (d == 0 && IsDelimiter(t[to], ",")) break;
+      return untranslated(line, Error::New(why));
+    };
+    auto tokens = [&](const std::string& x) { return significant(Tokenize(source_, x)); };
+    // A stepped range from `from` to `to` by the integer literal `step`.
+    auto stepped = [&](const std::string& from, const std::string& to, const std::string& step, bool inclusive) {
+      handled = true;
+      if (Trim(from).empty() || Trim(to).empty()) return untranslated(line, Error::New("a bound of the range is empty"));
+      return steppedRange(line, name, {tokens(from), tokens(to), tokens(step)}, inclusive);
+    };
+    // A positive integer literal, as some steps must be.
+    auto positive = [&](const std::string& step) {
+      int64_t k = 0;
+      return IntegerLiteral(tokens(step), k) && k > 0;
+    };
+    switch (language_.value_or(LanguageId::R)) {
+      case LanguageId::Kotlin: {
+        std::size_t step = range.size(), down = range.size(), until = range.size();
+        for (std::size_t i = 0; i < range.size(); ++i) {
+          if (range[i].Class != TokenIdentifier) continue;
+          if (range[i].Text == "step") step = i;
+          if (range[i].Text == "downTo") down = i;
+          if (range[i].Text == "until") until = i;
+        }
+        if (step == range.size()) {
+          if (down == range.size()) return Error();
+          handled = true;
+          const std::vector<Lexeme> from(range.begin(), range.begin() + static_cast<std::ptrdiff_t>(down));
+          const std::vector<Lexeme> to(range.begin() + static_cast<std::ptrdiff_t>(down + 1), range.end());
+          if (from.empty() || to.empty()) return untranslated(line, Error::New("a bound of the range is empty"));
+          boundedRange(line, name, E(joinTokenText(from, 0, from.size())), E(joinTokenText(to, 0, to.size())), from,
+                       to, true);
+          return Error();
+        }
+        const std::string k = joinTokenText(range, step + 1, range.size());
+        if (!positive(k)) return refuse(Sprintf("the step %q of the range is no positive integer literal", k));
+        if (down < step || until < step) {
+          const std::size_t at = std::min(down, until);
+          const std::string from = joinTokenText(range, 0, at), to = joinTokenText(range, at + 1, step);
+          return down < until ? stepped(from, to, "-" + k, true) : stepped(from, to, k, false);
+        }
+        const std::string bounds = joinTokenText(range, 0, step);
+        const bool open = Contains(bounds, "..<");
+        const std::size_t at = bounds.find("..");
+        if (at == std::string::npos) return refuse("a step of no range has no counterpart in the canonical text");
+        return stepped(bounds.substr(0, at), bounds.substr(at + (open ? 3 : 2)), k, !open);
       }
-      if (k >= 3 || to - from < 3 || t[from].Text != labels[k] || t[from + 1].Text != ":") {
-        return untranslated(line, Error::New("a stride other than stride(from: a, to: b, by: k) has no counterpart "
-                                             "in the canonical text"));
+      case LanguageId::Swift: {
+        if (!(range.size() > 1 && range[0].Class == TokenIdentifier && range[0].Text == "stride")) return Error();
+        handled = true;
+        const std::size_t close = closingParen(range, 1);
+        const char* const other = "a stride other than stride(from: a, to: b, by: k) or stride(from: a, through: b, "
+                                  "by: k) has no counterpart in the canonical text";
+        if (close + 1 != range.size()) return untranslated(line, Error::New(other));
+        std::vector<std::string> args;
+        std::vector<std::string> labels;
+        for (const auto& a : splitTopLevel(joinTokenText(range, 2, close), U',')) {
+          const std::size_t colon = a.find(':');
+          if (colon == std::string::npos) return untranslated(line, Error::New(other));
+          labels.emplace_back(Trim(std::string_view(a).substr(0, colon)));
+          args.emplace_back(Trim(std::string_view(a).substr(colon + 1)));
+        }
+        if (args.size() != 3 || labels[0] != "from" || (labels[1] != "to" && labels[1] != "through") ||
+            labels[2] != "by") {
+          return untranslated(line, Error::New(other));
+        }
+        return stepped(args[0], args[1], args[2], labels[1] == "through");
       }
-      args[k].assign(t.begin() + static_cast<std::ptrdiff_t>(from + 2), t.begin() + static_cast<std::ptrdiff_t>(to));
-      from = to + 1;
+      case LanguageId::Rust: {
+        if (!Contains(text, ".rev()") && !Contains(text, ".step_by(")) return Error();
+        handled = true;
+        const char* const other = "a range read backwards or stepped other than (a..b).rev(), (a..b).step_by(k) or "
+                                  "(a..b).rev().step_by(k) has no counterpart in the canonical text";
+        if (range.empty() || !IsDelimiter(range[0], "(")) return untranslated(line, Error::New(other));
+        const std::size_t close = closingParen(range, 0);
+        if (close >= range.size()) return untranslated(line, Error::New(other));
+        const std::string bounds = joinTokenText(range, 1, close);
+        std::string rest = joinTokenText(range, close + 1, range.size());
+        const bool reversed = HasPrefix(rest, ".rev()");
+        if (reversed) rest = rest.substr(6);
+        std::string k = "1";
+        if (!rest.empty()) {
+          if (!HasPrefix(rest, ".step_by(") || !HasSuffix(rest, ")")) return untranslated(line, Error::New(other));
+          k = std::string(Trim(std::string_view(rest).substr(9, rest.size() - 10)));
+          if (k.find_first_of("()") != std::string::npos) return untranslated(line, Error::New(other));
+          if (!positive(k)) {
+            return untranslated(line, Errorf("the step %q of the range is no positive integer literal", k));
+          }
+        }
+        const bool closed = Contains(bounds, "..=");
+        const std::size_t at = bounds.find("..");
+        if (at == std::string::npos) return untranslated(line, Error::New(other));
+        const std::string from = bounds.substr(0, at), to = bounds.substr(at + (closed ? 3 : 2));
+        if (!reversed) return stepped(from, to, k, closed);
+        // Backwards from the last value the range holds down to its first.
+        int64_t last = 0;
+        const std::string top = closed ? to : IntegerLiteral(tokens(to), last) ? std::to_string(last - 1)
+                                                                               : "(" + to + ") - 1";
+        return stepped(top, from, "-" + k, true);
+      }
+      case LanguageId::Julia: {
+        const std::vector<std::string> parts = splitTopLevel(text, U':');
+        if (parts.size() != 3) return Error();
+        if (int64_t k = 0; !IntegerLiteral(tokens(parts[1]), k) || k == 0) {
+          return refuse(Sprintf("the step %q of the range is no integer literal other than 0",
+                                std::string(Trim(parts[1]))));
+        }
+        return stepped(parts[0], parts[2], parts[1], true);
+      }
+      case LanguageId::Nim: {
+        if (range.size() < 2 || range[0].Class != TokenIdentifier ||
+            (range[0].Text != "countup" && range[0].Text != "countdown") || !IsDelimiter(range[1], "(")) {
+          return Error();
+        }
+        handled = true;
+        const std::size_t close = closingParen(range, 1);
+        const std::vector<std::string> args = splitTopLevel(joinTokenText(range, 2, close), U',');
+        if (close + 1 != range.size() || args.size() < 2 || args.size() > 3) {
+          return untranslated(line, Errorf("%s with other than two or three arguments has no counterpart in the "
+                                           "canonical text", range[0].Text));
+        }
+        const std::string k = args.size() == 3 ? std::string(Trim(args[2])) : "1";
+        if (!positive(k)) return untranslated(line, Errorf("the step %q of the range is no positive integer literal", k));
+        return stepped(args[0], args[1], range[0].Text == "countdown" ? "-" + k : k, true);
+      }
+      default: return Error();
     }
-    if (k != 3) {
-      return untranslated(line, Error::New("a stride other than stride(from: a, to: b, by: k) has no counterpart "
-                                           "in the canonical text"));
-    }
-    return steppedRange(line, name, args);
   }
 
-  // Python's range(a, b, k) with a step other than 1: a helper holds the
-  // next value and one the bound, both read once; the loop runs while the
-  // next value is before the bound (after it for a negative step), binds
-  // the loop's name to it first and advances it last (and before each
-  // continue). A step that is no integer literal, or 0, cannot say which
-  // way the range runs.
-  Error steppedRange(const sourceLine& line, const std::string& name, const std::vector<std::vector<Lexeme>>& args) {
+  // A range from a to b by a step other than 1 (Python's range(a, b, k),
+  // the stepped ranges above): a helper holds the next value and one the
+  // bound, both read once; the loop runs while the next value is before
+  // the bound (after it for a negative step; at it too when the bound is
+  // `inclusive`), binds the loop's name to it first and advances it last
+  // (and before each continue). A step that is no integer literal, or 0,
+  // cannot say which way the range runs.
+  Error steppedRange(const sourceLine& line, const std::string& name, const std::vector<std::vector<Lexeme>>& args,
+                     bool inclusive = false) {
     for (const auto& a : args) {
       if (a.empty()) return untranslated(line, Error::New("an argument of range is empty"));
     }
@@ -1155,7 +1296,7 @@ class canonicalRun {
     endTokens.insert(endTokens.end(), args[1].begin(), args[1].end());
     const int first = appendAction(ActionAssign, next + " <- " + valueR(args[0]), start, std::move(nextTokens));
     appendAction(ActionAssign, end + " <- " + valueR(args[1]), start, std::move(endTokens));
-    const char* before = k > 0 ? "<" : ">";
+    const char* before = k > 0 ? (inclusive ? "<=" : "<") : (inclusive ? ">=" : ">");
     const int node = appendAction(ActionWhile, "while (" + next + " " + before + " " + end + ") {", start,
                                   {madeName("while"), madeName(nName), op(before), madeName(eName), madeLexeme(TokenDelimiter, ":", 0)});
     loopFirstNode_[node] = first;
@@ -1463,8 +1604,9 @@ class canonicalRun {
 
   // Forms the canonical text has no counterpart for, found by their
   // words: a choice among cases (switch, Kotlin's when, Rust's match,
-  // Nim's case, Python's match) and Julia's calls that change their
-  // argument in place (push!(xs, 4)). "" when the statement holds none.
+  // Nim's case, Python's match), Julia's calls that change their
+  // argument in place (push!(xs, 4)), Python's calls that change a list in
+  // place (xs.append(4)) and Go's maps. "" when the statement holds none.
   std::string unkeptForm(const sourceLine& line) const {
     std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
     if (t.empty()) return "";
@@ -1497,6 +1639,29 @@ class canonicalRun {
         bool cases = !braces && (language_ == LanguageId::Nim || IsDelimiter(t.back(), ":") || t.back().Text == ":");
         for (std::size_t k = i + 1; k < t.size() && !cases; ++k) cases = braces && IsDelimiter(t[k], "{");
         if (cases) return "a choice among cases (" + std::string(choice) + ") has no counterpart in the canonical text";
+      }
+    }
+    if (language_ == LanguageId::Python) {
+      // xs.append(4): the canonical text has no call that changes a list
+      // in place, and a list joined to a value with c() would be a list
+      // holding a list in the targets.
+      static constexpr std::string_view kInPlace[] = {"append", "extend", "insert", "pop",
+                                                      "remove", "sort",   "reverse", "clear"};
+      for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const std::size_t dot = t[i].Text.rfind('.');
+        if (t[i].Class != TokenIdentifier || dot == std::string::npos || !IsDelimiter(t[i + 1], "(")) continue;
+        for (std::string_view m : kInPlace) {
+          if (std::string_view(t[i].Text).substr(dot + 1) == m) {
+            return Sprintf("the call %q, which changes its list in place, has no counterpart in the canonical text",
+                           t[i].Text);
+          }
+        }
+      }
+    }
+    if (language_ == LanguageId::Go) {
+      // A map's entries would be read as a list of pairs, by position.
+      for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (word(i, "map") && IsDelimiter(t[i + 1], "[")) return "a map has no counterpart in the canonical text";
       }
     }
     if (language_ == LanguageId::Julia) {
@@ -1574,6 +1739,132 @@ class canonicalRun {
     return Error();
   }
 
+  // The length of a text or a sequence written as a member (Java's
+  // s.length() and xs.size(), Kotlin's s.length and xs.size, Swift's
+  // xs.count, C#'s s.Length and xs.Count, Rust's xs.len(), C++'s
+  // xs.size(), Nim's and Zig's xs.len) of a sequence is R's length(xs).
+  // Where the member does not say which, the name does: one the program
+  // gives a sequence is a sequence, one holding text a text. The length of
+  // a text, or of a name of neither kind, fails the run.
+  Result<sourceLine> lengthMembers(const sourceLine& line) const {
+    enum Of { ByKind, Text, Sequence };
+    struct Member {
+      LanguageId language;
+      const char* name;
+      bool call;
+      Of of;
+    };
+    static constexpr Member kMembers[] = {
+        {LanguageId::Java, "length", true, Text},        {LanguageId::Java, "size", true, Sequence},
+        {LanguageId::Java, "length", false, Sequence},   {LanguageId::Kotlin, "length", false, Text},
+        {LanguageId::Kotlin, "size", false, Sequence},   {LanguageId::Swift, "count", false, ByKind},
+        {LanguageId::CSharp, "Length", false, ByKind},   {LanguageId::CSharp, "Count", false, Sequence},
+        {LanguageId::Rust, "len", true, ByKind},         {LanguageId::Nim, "len", false, ByKind},
+        {LanguageId::Nim, "len", true, ByKind},          {LanguageId::Zig, "len", false, ByKind},
+        {LanguageId::Cpp, "size", true, ByKind},         {LanguageId::Cpp, "length", true, ByKind},
+    };
+    if (!language_) return line;
+    const std::vector<Lexeme>& t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const std::size_t dot = t[i].Text.rfind('.');
+      // The lexer reads "xs.count" as one name.
+      if (t[i].Class != TokenIdentifier || dot == std::string::npos || dot == 0 || dot + 1 >= t[i].Text.size() ||
+          (i > 0 && t[i - 1].Class == TokenOperator && t[i - 1].Text == ".")) {
+        out.push_back(t[i]);
+        continue;
+      }
+      const std::string base = t[i].Text.substr(0, dot);
+      const std::string member = t[i].Text.substr(dot + 1);
+      const bool call = i + 2 < t.size() && IsDelimiter(t[i + 1], "(") && IsDelimiter(t[i + 2], ")");
+      const bool called = i + 1 < t.size() && IsDelimiter(t[i + 1], "(");
+      const Member* found = nullptr;
+      for (const Member& m : kMembers) {
+        if (m.language == *language_ && member == m.name && m.call == call && (call || !called)) found = &m;
+      }
+      if (found == nullptr) {
+        out.push_back(t[i]);
+        continue;
+      }
+      const std::string written = t[i].Text + (call ? "()" : "");
+      const bool text = found->of == Text || (found->of == ByKind && !kinds_.Sequence(base) &&
+                                              kinds_.Of(base) == ValueKind::Text);
+      if (found->of == ByKind && !text && !kinds_.Sequence(base)) {
+        return Errorf("the length %q of a value that is neither a text nor a sequence the program makes has no "
+                      "counterpart in the canonical text", written);
+      }
+      // R's nchar is the length of a text, but the targets' runtimes do not
+      // carry it: a text's length fails the run rather than print the text.
+      if (text) return Errorf("the length %q of a text is not translated: no target writes nchar", written);
+      const int at = t[i].Start;
+      out.push_back(madeLexeme(TokenIdentifier, "length", at));
+      out.push_back(madeLexeme(TokenDelimiter, "(", at));
+      out.push_back(madeLexeme(TokenIdentifier, base, at));
+      out.push_back(madeLexeme(TokenDelimiter, ")", at));
+      out.back().End = call ? t[i + 2].End : t[i].End;
+      if (call) i += 2;
+      changed = true;
+    }
+    if (!changed) return line;
+    sourceLine rewritten = line;
+    rewritten.tokens = std::move(out);
+    rewritten.text = rewritten.trim = joinTokenText(rewritten.tokens, 0, rewritten.tokens.size());
+    return rewritten;
+  }
+
+  // Calls that write what a print writes only for some values: C's putchar
+  // of a character literal writes that character (as printf of it does);
+  // Swift's debugPrint and Julia's show write a number as print does, but a
+  // text quoted and other values described, which the canonical text does
+  // not. Any other use of them fails the run. `written` says the statement
+  // was handled here.
+  Error printLikeCall(const sourceLine& line, bool& written) {
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    if (t.size() < 3 || t[0].Class != TokenIdentifier || !IsDelimiter(t[1], "(") || closingParen(t, 1) + 1 != t.size()) {
+      return Error();
+    }
+    const std::string& f = t[0].Text;
+    const bool putchar = (language_ == LanguageId::C || language_ == LanguageId::Cpp) && f == "putchar";
+    const bool debug = language_ == LanguageId::Swift && f == "debugPrint";
+    const bool show = language_ == LanguageId::Julia && f == "show";
+    if (!putchar && !debug && !show) return Error();
+    written = true;
+    const std::vector<std::string> args = splitTopLevel(joinTokenText(t, 2, t.size() - 1), U',');
+    auto rewritten = [&](std::vector<Lexeme> tokens) {
+      sourceLine made = line;
+      made.tokens = std::move(tokens);
+      made.text = made.trim = joinTokenText(made.tokens, 0, made.tokens.size());
+      return plainStatement(made);
+    };
+    if (putchar) {
+      const std::string& c = t[2].Text;
+      if (t.size() != 4 || t[2].Class != TokenString || c.size() < 3 || c.front() != '\'' || c.back() != '\'') {
+        return untranslated(line, Error::New("putchar of a value other than a character literal has no "
+                                             "counterpart in the canonical text"));
+      }
+      std::string inside = c.substr(1, c.size() - 2);
+      if (inside == "\"") inside = "\\\"";
+      if (inside == "%") inside = "%%";
+      if (inside == "\\'") inside = "'";
+      return rewritten({madeLexeme(TokenIdentifier, "printf", t[0].Start), madeLexeme(TokenDelimiter, "(", t[1].Start),
+                        madeLexeme(TokenString, "\"" + inside + "\"", t[2].Start),
+                        madeLexeme(TokenDelimiter, ")", t[3].Start)});
+    }
+    bool numbers = !args.empty() && (debug || args.size() == 1);
+    for (const std::string& a : args) {
+      const ValueKind k = expressionKind(source_, significant(Tokenize(source_, a)), kinds_);
+      numbers = numbers && (k == ValueKind::Integer || k == ValueKind::Float);
+    }
+    if (!numbers) {
+      return untranslated(line, Errorf("%s of a value that is no number writes it quoted or described, which has no "
+                                       "counterpart in the canonical text", f));
+    }
+    t[0].Text = "print";
+    return rewritten(std::move(t));
+  }
+
   // Java calls a function value through its interface's method
   // (f.apply(x), f.applyAsInt(x), p.test(x)): for the names given a
   // function value, the call of the value itself.
@@ -1627,7 +1918,9 @@ class canonicalRun {
   // One statement; a "?" operator left in its R text (an optional-chaining
   // or try operator, a conditional without its ":") has no R meaning.
   Error Statement(const sourceLine& written) {
-    const sourceLine line = valueCalls(written);
+    auto measured = lengthMembers(valueCalls(written));
+    if (!measured.ok()) return untranslated(written, measured.error());
+    const sourceLine line = std::move(measured.value());
     const std::size_t before = nodes.size();
     if (liftDepth_ == 0) lifts_ = 0;
     semicolon_ = line.semicolon;
@@ -2244,6 +2537,11 @@ class canonicalRun {
       return Error();
     }
     // k: print
+    {
+      bool written = false;
+      QM_TRY(printLikeCall(line, written));
+      if (written) return Error();
+    }
     if (PrintCall p = printExpression(S, source_); p.ok) {
       bool keep = true;
       if (language_ != LanguageId::R) {
@@ -2452,8 +2750,13 @@ std::string canonicalActionName(const Vector& action) {
   return "skip";
 }
 
-Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view code) {
+Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view written) {
   QM_TRY_ASSIGN(Vector profile, GrammarProfile(source));
+  std::string zig;
+  if (IsLanguage(source, LanguageId::Zig) && Contains(written, "]")) {
+    QM_TRY_ASSIGN(zig, ZigArrayLiterals(written));
+  }
+  const std::string_view code = IsLanguage(source, LanguageId::Zig) && Contains(written, "]") ? zig : written;
   QM_TRY_ASSIGN(LexicalGraph lexical, BuildLexicalGraph(source, code));
   QM_TRY_ASSIGN(TokenStructure structure, AnalyzeTokenStructure(lexical.lexemes));
   std::vector<sourceLine> lines = statementSegments(source, code, lexical.lexemes, structure);

@@ -98,11 +98,12 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
   return ValueKind::Unknown;
 }
 
-// The kind of a call's result by the callee's name: lengths are integers,
+// The kind of a call's result by the callee's name: lengths (a member
+// already written as R's length or nchar call too) are integers,
 // conversions to text are text.
 ValueKind CallKind(std::string_view callee) {
   const std::string c = LowerText(callee);
-  if (c == kTrunc || c == "len" || c == "int" || HasSuffix(c, ".size") || HasSuffix(c, ".len") ||
+  if (c == kTrunc || c == "len" || c == "length" || c == "nchar" || c == "int" || HasSuffix(c, ".size") || HasSuffix(c, ".len") ||
       HasSuffix(c, ".length") || HasSuffix(c, ".count")) {
     return ValueKind::Integer;
   }
@@ -421,10 +422,53 @@ Target ReadTarget(std::string_view source, const Tokens& t) {
   return out;
 }
 
+// A type of sequences: brackets or type arguments ([Int], int[], []int,
+// seq[int], Vec<i32>, List<Int>).
+bool SequenceType(const Tokens& type) {
+  for (const Lexeme& t : type) {
+    if (IsDelim(t, "[") || IsOp(t, "<")) return true;
+  }
+  return false;
+}
+
+// The name a declaration of a sequence type gives (int[] xs, xs: [Int],
+// List<Integer> ys, Go's xs []int); "" when the type names no sequence.
+std::string SequenceTarget(std::string_view source, const Tokens& t) {
+  if (!SequenceType(t)) return "";
+  std::size_t colon = t.size();
+  for (std::size_t i = 0; i < t.size() && colon == t.size(); ++i) {
+    if (t[i].Text == ":") colon = i;
+  }
+  std::string name;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (t[i].Class != TokenIdentifier || isBindingModifier(t[i].Text)) continue;
+    if (IsLanguage(source, LanguageId::Go) && colon == t.size()) return t[i].Text;
+    name = t[i].Text;
+  }
+  return name == "_" ? "" : name;
+}
+
+// A value that makes a sequence: a list literal ([1, 2], Nim's @[1, 2],
+// Rust's vec![1, 2], Zig's [_]i32{1, 2}, an initialiser list {1, 2}) or
+// Kotlin's listOf, arrayOf and their mutable forms.
+bool SequenceValue(const Tokens& value) {
+  if (value.empty()) return false;
+  const Lexeme& f = value.front();
+  if (IsDelim(f, "[") || IsDelim(f, "{") || (f.Text == "@" && value.size() > 1 && IsDelim(value[1], "["))) return true;
+  static constexpr std::string_view kMakers[] = {"vec", "listOf", "mutableListOf", "arrayOf", "intArrayOf",
+                                                 "doubleArrayOf", "arrayListOf"};
+  for (std::string_view m : kMakers) {
+    if (f.Class == TokenIdentifier && f.Text == m) return true;
+  }
+  return false;
+}
+
 void NoteAssignment(std::string_view source, const Tokens& target, const Tokens& value, bool declares,
                     ValueKinds& kinds) {
+  if (const std::string name = SequenceTarget(source, target); !name.empty()) kinds.NoteSequence(name);
   Target d = ReadTarget(source, target);
   if (d.name.empty() || d.name == "_") return;
+  if (SequenceValue(value)) kinds.NoteSequence(d.name);
   if (!d.type.empty()) {
     kinds.Note(d.name, TypeKind(source, d.type));
     return;
@@ -468,6 +512,7 @@ void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds)
       }
     }
     if (p.empty()) continue;
+    if (const std::string name = SequenceTarget(source, p); !name.empty()) kinds.NoteSequence(name);
     Target d = ReadTarget(source, p);
     if (IsLanguage(source, LanguageId::Go) && d.type.empty()) d.type = pendingType;
     if (IsLanguage(source, LanguageId::Go)) pendingType = d.type;

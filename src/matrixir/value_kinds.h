@@ -33,9 +33,14 @@ class ValueKinds {
   ValueKind Of(std::string_view name) const;
   // Some name holds text.
   bool AnyText() const { return texts_ > 0; }
+  // Records that `name` holds a sequence (a list, an array): its type or
+  // its value says so. The kind of a sequence is that of its elements.
+  void NoteSequence(const std::string& name) { sequences_.insert(name); }
+  bool Sequence(std::string_view name) const { return sequences_.find(name) != sequences_.end(); }
 
  private:
   std::map<std::string, ValueKind, std::less<>> kinds_;
+  std::set<std::string, std::less<>> sequences_;
   int texts_ = 0;
 };
 

@@ -2563,7 +2563,8 @@ assign(target:__matrix_range_147_next value:(+ __matrix_range_147_next 1)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
-      {"go", "package main\n\nfunc main() {\n\tm := map[string]int{}\n\tfor k := range m {\n\t\tprintln(k)\n\t}\n}\n", R"~(statement at line 5 left untranslated: "for k := range m {": the range over "m" runs over no integer, slice or array the program declares)~"},
+      {"go", "package main\n\nfunc main() {\n\tm := map[string]int{}\n\tfor k := range m {\n\t\tprintln(k)\n\t}\n}\n", R"~(statement at line 4 left untranslated: "m := map[string]int{}": a map has no counterpart in the canonical text)~"},
+      {"go", "package main\n\nfunc show(m Table) {\n\tfor k := range m {\n\t\tprintln(k)\n\t}\n}\n", R"~(statement at line 4 left untranslated: "for k := range m {": the range over "m" runs over no integer, slice or array the program declares)~"},
       {"go", "package main\n\nfunc main() {\n\tfor i, c := range \"ab\" {\n\t\tprintln(i, c)\n\t}\n}\n", R"~(statement at line 4 left untranslated: "for i, c := range \"ab\" {": the range over "\"ab\"" runs over no integer, slice or array the program declares)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
@@ -4062,9 +4063,8 @@ sys.stderr.write("x")
 // Kotlin's "a downTo b" counts down, Swift's stride(from:to:by:) steps as
 // a stepped range does, Julia's "global" is read over outside a function,
 // and a Nim proc returns its last expression or its variable "result"
-// (which starts as its type's zero). A Kotlin step, Swift's stride
-// through a bound, a Julia function assigning a global name and the result
-// of a proc returning no scalar fail.
+// (which starts as its type's zero). A Julia function assigning a global
+// name and the result of a proc returning no scalar fail.
 TEST(CanonFidelity, WordLoopsAndImplicitResults) {
   const Kept kept[] = {
       {"rust",
@@ -4207,14 +4207,6 @@ call(callee:print argument:call(callee:paste0 argument:call(callee:square argume
   };
   for (const Kept& c : kept) ExpectNested(c);
   const Refused refused[] = {
-      {"kotlin", R"~(fun main() {
-    for (i in 0..10 step 5) print(i)
-}
-)~", R"~(statement at line 2 left untranslated: "for (i in 0..10 step 5)": a range with a step has no counterpart in the canonical text)~"},
-      {"swift", R"~(for i in stride(from: 10, through: 0, by: -5) {
-    print(i)
-}
-)~", R"~(statement at line 1 left untranslated: "for i in stride(from: 10, through: 0, by: -5) {": a stride other than stride(from: a, to: b, by: k) has no counterpart in the canonical text)~"},
       {"julia", R"~(total = 0
 function add(v)
     global total = total + v
@@ -4337,43 +4329,43 @@ TEST(CanonFidelity, TypedParametersAreOneNameEach) {
 }
 )~",
        R"~(total <- function(xs, label) {
-return(xs.size)
+return(length(xs))
 }
 )~",
        R"~(closure[name=total](parameter:xs parameter:label)
-  return(value:xs.size))~"},
+  return(value:call(callee:length argument:xs)))~"},
       {"nim",
        R"~(proc total(xs: seq[int], label: string): int =
   return xs.len
 )~",
        R"~(total <- function(xs, label) {
-return(xs.len)
+return(length(xs))
 }
 )~",
        R"~(closure[name=total](parameter:xs parameter:label)
-  return(value:xs.len))~"},
+  return(value:call(callee:length argument:xs)))~"},
       {"swift",
        R"~(func total(_ xs: [Int], label: String) -> Int {
     return xs.count
 }
 )~",
        R"~(total <- function(xs, label) {
-return(xs.count)
+return(length(xs))
 }
 )~",
        R"~(closure[name=total](parameter:xs parameter:label)
-  return(value:xs.count))~"},
+  return(value:call(callee:length argument:xs)))~"},
       {"rust",
        R"~(fn total(xs: &Vec<i32>, label: &str) -> usize {
     xs.len()
 }
 )~",
        R"~(total <- function(xs, label) {
-return(xs.len())
+return(length(xs))
 }
 )~",
        R"~(closure[name=total](parameter:xs parameter:label)
-  return(value:call(callee:xs.len)))~"},
+  return(value:call(callee:length argument:xs)))~"},
       {"java",
        R"~(public class Main {
     static int total(List<Integer> xs, String label) {
@@ -4382,12 +4374,12 @@ return(xs.len())
 }
 )~",
        R"~(total <- function(List, label) {
-return(xs.size())
+return(length(xs))
 }
 )~",
        R"~(unknown()
 closure[name=total](parameter:xs parameter:label)
-  return(value:call(callee:xs.size)))~"},
+  return(value:call(callee:length argument:xs)))~"},
       {"go",
        R"~(package main
 func total(xs []int, label string) int {
@@ -4403,6 +4395,392 @@ closure[name=total](parameter:xs parameter:label)
   return(value:call(callee:length argument:xs)))~"},
   };
   for (const Kept& c : kept) ExpectNested(c);
+}
+
+
+// Ranges stepped or read backwards, spelled with words or methods, run as
+// a stepped range does (helpers read once, the bound included where the
+// range includes it): Kotlin's step over "..", "downTo" and "until",
+// Swift's stride through a bound, Rust's rev() and step_by(k), Julia's
+// a:k:b, Nim's countdown and countup. A step that is no integer literal
+// (or not positive where the language requires it) and any other method
+// of a range fail the run.
+TEST(CanonFidelity, SpelledSteppedRangesKeepTheirSteps) {
+  const Kept kept[] = {
+      {"kotlin",
+       R"~(fun main() {
+    for (i in 0..10 step 5) print(i)
+    for (i in 10 downTo 0 step 4) println(i)
+    for (i in 1 until 9 step 3) println(i)
+}
+)~",
+       R"~(`__matrix_range_17_next` <- 0
+`__matrix_range_17_end` <- 10
+while (`__matrix_range_17_next` <= `__matrix_range_17_end`) {
+i <- `__matrix_range_17_next`
+cat(i)
+`__matrix_range_17_next` <- `__matrix_range_17_next` + 5
+}
+`__matrix_range_54_next` <- 10
+`__matrix_range_54_end` <- 0
+while (`__matrix_range_54_next` >= `__matrix_range_54_end`) {
+i <- `__matrix_range_54_next`
+print(i)
+`__matrix_range_54_next` <- `__matrix_range_54_next` - 4
+}
+`__matrix_range_99_next` <- 1
+`__matrix_range_99_end` <- 9
+while (`__matrix_range_99_next` < `__matrix_range_99_end`) {
+i <- `__matrix_range_99_next`
+print(i)
+`__matrix_range_99_next` <- `__matrix_range_99_next` + 3
+}
+)~",
+       R"~(unknown()
+assign(target:__matrix_range_17_next value:0)
+assign(target:__matrix_range_17_end value:10)
+while(condition:(<= __matrix_range_17_next __matrix_range_17_end))
+  assign(target:i value:__matrix_range_17_next)
+  call(callee:cat argument:i)
+assign(target:__matrix_range_54_next value:10)
+assign(target:__matrix_range_54_end value:0)
+while(condition:(>= __matrix_range_54_next __matrix_range_54_end))
+  assign(target:i value:__matrix_range_54_next)
+  call(callee:print argument:i)
+assign(target:__matrix_range_99_next value:1)
+assign(target:__matrix_range_99_end value:9)
+while(condition:(< __matrix_range_99_next __matrix_range_99_end))
+  assign(target:i value:__matrix_range_99_next)
+  call(callee:print argument:i)
+  assign(target:__matrix_range_17_next value:(+ __matrix_range_17_next 5))
+  assign(target:__matrix_range_54_next value:(- __matrix_range_54_next 4))
+  assign(target:__matrix_range_99_next value:(+ __matrix_range_99_next 3)))~"},
+      {"swift",
+       R"~(for i in stride(from: 10, through: 0, by: -5) {
+    print(i)
+}
+)~",
+       R"~(`__matrix_range_0_next` <- 10
+`__matrix_range_0_end` <- 0
+while (`__matrix_range_0_next` >= `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
+print(i)
+`__matrix_range_0_next` <- `__matrix_range_0_next` - 5
+}
+)~",
+       R"~(assign(target:__matrix_range_0_next value:10)
+assign(target:__matrix_range_0_end value:0)
+while(condition:(>= __matrix_range_0_next __matrix_range_0_end))
+  assign(target:i value:__matrix_range_0_next)
+  call(callee:print argument:i)
+  assign(target:__matrix_range_0_next value:(- __matrix_range_0_next 5)))~"},
+      {"rust",
+       R"~(fn main() {
+    for i in (0..n).rev() {
+        println!("{}", i);
+    }
+    for i in (1..=9).step_by(4) {
+        println!("{}", i);
+    }
+    for i in (0..10).rev().step_by(3) {
+        println!("{}", i);
+    }
+}
+)~",
+       R"~(`__matrix_range_16_next` <- (n) - 1
+`__matrix_range_16_end` <- 0
+while (`__matrix_range_16_next` >= `__matrix_range_16_end`) {
+i <- `__matrix_range_16_next`
+print(i)
+`__matrix_range_16_next` <- `__matrix_range_16_next` - 1
+}
+`__matrix_range_77_next` <- 1
+`__matrix_range_77_end` <- 9
+while (`__matrix_range_77_next` <= `__matrix_range_77_end`) {
+i <- `__matrix_range_77_next`
+print(i)
+`__matrix_range_77_next` <- `__matrix_range_77_next` + 4
+}
+`__matrix_range_144_next` <- 9
+`__matrix_range_144_end` <- 0
+while (`__matrix_range_144_next` >= `__matrix_range_144_end`) {
+i <- `__matrix_range_144_next`
+print(i)
+`__matrix_range_144_next` <- `__matrix_range_144_next` - 3
+}
+)~",
+       R"~(unknown()
+assign(target:__matrix_range_16_next value:(- n 1))
+assign(target:__matrix_range_16_end value:0)
+while(condition:(>= __matrix_range_16_next __matrix_range_16_end))
+  assign(target:i value:__matrix_range_16_next)
+  call(callee:print argument:i)
+assign(target:__matrix_range_77_next value:1)
+assign(target:__matrix_range_77_end value:9)
+while(condition:(<= __matrix_range_77_next __matrix_range_77_end))
+  assign(target:i value:__matrix_range_77_next)
+  call(callee:print argument:i)
+assign(target:__matrix_range_144_next value:9)
+assign(target:__matrix_range_144_end value:0)
+while(condition:(>= __matrix_range_144_next __matrix_range_144_end))
+  assign(target:i value:__matrix_range_144_next)
+  call(callee:print argument:i)
+  assign(target:__matrix_range_16_next value:(- __matrix_range_16_next 1))
+  assign(target:__matrix_range_77_next value:(+ __matrix_range_77_next 4))
+  assign(target:__matrix_range_144_next value:(- __matrix_range_144_next 3)))~"},
+      {"julia",
+       R"~(for i in 10:-3:1
+    println(i)
+end
+)~",
+       R"~(`__matrix_range_0_next` <- 10
+`__matrix_range_0_end` <- 1
+while (`__matrix_range_0_next` >= `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
+print(i)
+`__matrix_range_0_next` <- `__matrix_range_0_next` - 3
+}
+)~",
+       R"~(assign(target:__matrix_range_0_next value:10)
+assign(target:__matrix_range_0_end value:1)
+while(condition:(>= __matrix_range_0_next __matrix_range_0_end))
+  assign(target:i value:__matrix_range_0_next)
+  call(callee:print argument:i)
+  assign(target:__matrix_range_0_next value:(- __matrix_range_0_next 3)))~"},
+      {"nim",
+       R"~(for i in countdown(10, 1, 4):
+  echo i
+for i in countup(1, 7):
+  echo i
+)~",
+       R"~(`__matrix_range_0_next` <- 10
+`__matrix_range_0_end` <- 1
+while (`__matrix_range_0_next` >= `__matrix_range_0_end`) {
+i <- `__matrix_range_0_next`
+print(i)
+`__matrix_range_0_next` <- `__matrix_range_0_next` - 4
+}
+`__matrix_range_39_next` <- 1
+`__matrix_range_39_end` <- 7
+while (`__matrix_range_39_next` <= `__matrix_range_39_end`) {
+i <- `__matrix_range_39_next`
+print(i)
+`__matrix_range_39_next` <- `__matrix_range_39_next` + 1
+}
+)~",
+       R"~(assign(target:__matrix_range_0_next value:10)
+assign(target:__matrix_range_0_end value:1)
+while(condition:(>= __matrix_range_0_next __matrix_range_0_end))
+  assign(target:i value:__matrix_range_0_next)
+  call(callee:print argument:i)
+assign(target:__matrix_range_39_next value:1)
+assign(target:__matrix_range_39_end value:7)
+while(condition:(<= __matrix_range_39_next __matrix_range_39_end))
+  assign(target:i value:__matrix_range_39_next)
+  call(callee:print argument:i)
+  assign(target:__matrix_range_0_next value:(- __matrix_range_0_next 4))
+  assign(target:__matrix_range_39_next value:(+ __matrix_range_39_next 1)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"kotlin", "fun main() {\n    val k = 2\n    for (i in 0..10 step k) print(i)\n}\n",
+       R"~(statement at line 3 left untranslated: "for (i in 0..10 step k)": the step "k" of the range is no positive integer literal)~"},
+      {"rust", "fn main() {\n    for i in (0..10).step_by(0) {\n        println!(\"{}\", i);\n    }\n}\n",
+       R"~(statement at line 2 left untranslated: "for i in (0..10).step_by(0) {": the step "0" of the range is no positive integer literal)~"},
+      {"rust", "fn main() {\n    for i in (0..10).step_by(2).rev() {\n        println!(\"{}\", i);\n    }\n}\n",
+       R"~(statement at line 2 left untranslated: "for i in (0..10).step_by(2).rev() {": a range read backwards or stepped other than (a..b).rev(), (a..b).step_by(k) or (a..b).rev().step_by(k) has no counterpart in the canonical text)~"},
+      {"julia", "s = 2\nfor i in 1:s:9\n    println(i)\nend\n",
+       R"~(statement at line 2 left untranslated: "for i in 1:s:9": the step "s" of the range is no integer literal other than 0)~"},
+      {"nim", "for i in countdown(10, 1, -2):\n  echo i\n",
+       R"~(statement at line 1 left untranslated: "for i in countdown(10, 1, -2):": the step "-2" of the range is no positive integer literal)~"},
+      {"swift", "for i in stride(from: 0, to: 9, by: k) {\n    print(i)\n}\n",
+       R"~(statement at line 1 left untranslated: "for i in stride(from: 0, to: 9, by: k) {": the step "k" of range is no integer literal other than 0)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// The length of a sequence written as a member (Java's xs.length, Kotlin's
+// xs.size, Swift's xs.count, C#'s xs.Length, Rust's xs.len()) is R's
+// length(xs), an integer for "/" as the member was. The length of a text,
+// or of a name the program gives neither a sequence nor a text, fails the
+// run: no target writes R's nchar, and R's length of a text is 1.
+TEST(CanonFidelity, LengthMembersAreLengthCalls) {
+  const Kept kept[] = {
+      {"java",
+       R"~(public class Main {
+    static int half(int[] xs) {
+        return xs.length / 2;
+    }
+}
+)~",
+       R"~(half <- function(xs) {
+return(trunc((length(xs)) / 2))
+}
+)~",
+       R"~(unknown()
+closure[name=half](parameter:xs)
+  return(value:(/{numeric.div.trunc} call(callee:length argument:xs) 2)))~"},
+      {"kotlin",
+       R"~(fun half(xs: List<Int>): Int {
+    return xs.size / 2
+}
+)~",
+       R"~(half <- function(xs) {
+return(trunc((length(xs)) / 2))
+}
+)~",
+       R"~(closure[name=half](parameter:xs)
+  return(value:(/{numeric.div.trunc} call(callee:length argument:xs) 2)))~"},
+      {"swift",
+       R"~(let xs = [1, 2, 3]
+print(xs.count / 2)
+)~",
+       R"~(xs <- c(1, 2, 3)
+print(trunc((length(xs)) / 2))
+)~",
+       R"~(assign(target:xs value:aggregate(element:1 element:2 element:3))
+call(callee:print argument:(/{numeric.div.trunc} call(callee:length argument:xs) 2)))~"},
+      {"csharp",
+       R"~(int[] xs = {1, 2, 3};
+Console.WriteLine(xs.Length);
+)~",
+       R"~(xs <- c(1, 2, 3)
+print(length(xs))
+)~",
+       R"~(assign(target:xs value:aggregate(element:1 element:2 element:3))
+call(callee:print argument:call(callee:length argument:xs)))~"},
+      {"rust",
+       R"~(fn main() {
+    let v = vec![1, 2, 3];
+    println!("{}", v.len());
+}
+)~",
+       R"~(v <- c(1, 2, 3)
+print(length(v))
+)~",
+       R"~(unknown()
+assign(target:v value:aggregate(element:1 element:2 element:3))
+call(callee:print argument:call(callee:length argument:v)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        String s = \"abc\";\n        System.out.println(s.length());\n    }\n}\n",
+       R"~(statement at line 4 left untranslated: "System.out.println(s.length())": the length "s.length()" of a text is not translated: no target writes nchar)~"},
+      {"swift", "let word = \"abc\"\nprint(word.count)\n",
+       R"~(statement at line 2 left untranslated: "print(word.count)": the length "word.count" of a text is not translated: no target writes nchar)~"},
+      {"swift", "func size(of v: Thing) -> Int {\n    return v.count\n}\n",
+       R"~(statement at line 2 left untranslated: "return v.count": the length "v.count" of a value that is neither a text nor a sequence the program makes has no counterpart in the canonical text)~"},
+      {"rust", "fn main() {\n    let s = String::from(\"ab\");\n    println!(\"{}\", s.len());\n}\n",
+       R"~(statement at line 3 left untranslated: "println!(\"{}\", s.len())": the length "s.len()" of a value that is neither a text nor a sequence the program makes has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Zig's array literal ([_]i32{...}, [2]f64{...}) is a list of its
+// elements; one whose elements are not scalars of one named type fails.
+TEST(CanonFidelity, ZigArrayLiteralsAreLists) {
+  ExpectNested(
+{"zig",
+       R"~(const std = @import("std");
+pub fn main() void {
+    const xs = [_]i32{ 1, 2, 3 };
+    const ys = [2]f64{ 0.5, 1.5 };
+    std.debug.print("{} {d}\n", .{ xs.len, ys[1] });
+}
+)~",
+       R"~(xs <- c( 1, 2, 3 )
+ys <- c( 0.5, 1.5 )
+print(paste0(length(xs), " ", ys[2]))
+)~",
+       R"~(module()
+unknown()
+assign(target:xs value:aggregate(element:1 element:2 element:3))
+assign(target:ys value:aggregate(element:0.5 element:1.5))
+call(callee:print argument:call(callee:paste0 argument:call(callee:length argument:xs) argument:" " argument:index(base:ys index:2))))~"});
+  const Refused refused[] = {
+      {"zig", "pub fn main() void {\n    const names = [_][]const u8{ \"a\", \"b\" };\n    _ = names;\n}\n",
+       R"~(statement at line 2 left untranslated: "[_][]const u8{": an array literal of elements of type "[]const u8" has no counterpart in the canonical text)~"},
+      {"zig", "pub fn main() void {\n    const grid = [2][2]i32{ .{ 1, 2 }, .{ 3, 4 } };\n    _ = grid;\n}\n",
+       R"~(statement at line 2 left untranslated: "[2][2]i32{": an array literal of elements of type "[2]i32" has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Calls that print as print does only for some values: C's putchar of a
+// character literal writes the character, Swift's debugPrint and Julia's
+// show of numbers write them as print does. A text (which they write
+// quoted), a computed character or a value of unknown kind fails.
+TEST(CanonFidelity, PrintLikeCallsPrintOrFail) {
+  const Kept kept[] = {
+      {"c",
+       R"~(#include <stdio.h>
+int main(void) {
+    putchar('a');
+    putchar('\n');
+    return 0;
+}
+)~",
+       R"~(cat("a")
+print("")
+)~",
+       R"~(module()
+unknown()
+call(callee:cat argument:"a")
+call(callee:print argument:""))~"},
+      {"swift",
+       R"~(let n = 3
+debugPrint(n, 2.5)
+)~",
+       R"~(n <- 3
+print(paste0(n, " ", 2.5))
+)~",
+       R"~(assign(target:n value:3)
+call(callee:print argument:call(callee:paste0 argument:n argument:" " argument:2.5)))~"},
+      {"julia",
+       R"~(x = 4
+show(x)
+)~",
+       R"~(x <- 4
+cat(x)
+)~",
+       R"~(assign(target:x value:4)
+call(callee:cat argument:x))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"c", "#include <stdio.h>\nint main(void) {\n    int c = 65;\n    putchar(c);\n    return 0;\n}\n",
+       R"~(statement at line 4 left untranslated: "putchar(c)": putchar of a value other than a character literal has no counterpart in the canonical text)~"},
+      {"swift", "debugPrint(\"a\")\n",
+       R"~(statement at line 1 left untranslated: "debugPrint(\"a\")": debugPrint of a value that is no number writes it quoted or described, which has no counterpart in the canonical text)~"},
+      {"julia", "show(\"a\")\n",
+       R"~(statement at line 1 left untranslated: "show(\"a\")": show of a value that is no number writes it quoted or described, which has no counterpart in the canonical text)~"},
+      {"julia", "xs = [1, 2]\nshow(xs)\n",
+       R"~(statement at line 2 left untranslated: "show(xs)": show of a value that is no number writes it quoted or described, which has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Python's calls that change a list in place (append, pop, sort, ...) fail
+// the run: the canonical text has no such call, and a list joined to a
+// value with c() is a list holding a list in the targets.
+TEST(CanonFidelity, PythonInPlaceListCallsAreRefused) {
+  const Refused refused[] = {
+      {"python", "xs = [1, 2]\nxs.append(3)\nprint(len(xs))\n",
+       R"~(statement at line 2 left untranslated: "xs.append(3)": the call "xs.append", which changes its list in place, has no counterpart in the canonical text)~"},
+      {"python", "xs = [3, 1]\nlast = xs.pop()\n",
+       R"~(statement at line 2 left untranslated: "last = xs.pop()": the call "xs.pop", which changes its list in place, has no counterpart in the canonical text)~"},
+      {"python", "def f(xs):\n    xs.sort()\n    return xs\n",
+       R"~(statement at line 2 left untranslated: "xs.sort()": the call "xs.sort", which changes its list in place, has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// A Go map (a literal, make, a type) fails the run: read as a list of
+// pairs its entries would be found by position.
+TEST(CanonFidelity, GoMapsAreRefused) {
+  ExpectRefused({"go", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tm := map[string]int{\"a\": 1}\n\tfmt.Println(m[\"a\"])\n}\n",
+                 R"~(statement at line 6 left untranslated: "m := map[string]int{\"a\": 1}": a map has no counterpart in the canonical text)~"});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "matrixir/canonicalize.h"
@@ -125,6 +127,73 @@ TEST_P(Golden, RTextParsesInR) {
   EXPECT_EQ(std::system(command.c_str()), 0) << "R rejects the canonical text of " << c.file << ":\n"
                                                << program.value().R;
   std::remove(path.c_str());
+}
+
+// Everything a canonicalisation answers beyond the dump: the lexemes with
+// their vectors, every event's facts, the line events and the matrices.
+std::string FullDump(const CanonicalProgram& p) {
+  auto numbers = [](const std::vector<double>& v) {
+    std::string out = "[";
+    for (double x : v) out += Sprintf("%g ", x);
+    return out + "]";
+  };
+  std::string out = Dump(p) + "== lexemes\n";
+  for (const Lexeme& l : p.Lexemes) {
+    out += Sprintf("%d %d-%d depth=%d %q ", static_cast<int64_t>(l.Class), l.Start, l.End, l.Depth, l.Text) +
+           numbers(l.Axes.values()) + numbers(l.Semantic.values()) + "\n";
+  }
+  out += "== facts\n";
+  for (const auto& e : p.SemanticEvents) {
+    out += Sprintf("%d ", e.ID) + numbers(e.Semantic.values());
+    for (int64_t c : e.ChildIDs) out += Sprintf(" child=%d", c);
+    for (const auto& o : e.Operands) {
+      out += Sprintf(" operand=%d/%d/%d/%d/%d/%s", o.ID, o.OwnerNodeID, o.ReferencedNodeID, o.ReferencedSymbolID,
+                     o.ReferencedTypeID, o.Role);
+    }
+    for (const auto& s : e.Symbols) out += Sprintf(" symbol=%d/%d/%s/%s/%d", s.ID, s.NodeID, s.Name, s.Kind, s.ScopeID);
+    for (const auto& b : e.Bindings) {
+      out += Sprintf(" binding=%d/%d/%d/%d/%d/%s", b.ID, b.DeclarationNodeID, b.ReferenceNodeID, b.SymbolID, b.ScopeID,
+                     b.Kind);
+    }
+    for (const auto& r : e.Relations) out += Sprintf(" relation=%s/%d/%d/%s", r.Kind, r.FromNodeID, r.ToNodeID, r.Role);
+    for (const auto& x : e.Evidence) out += " evidence=" + x;
+    for (const auto& [k, v] : e.LanguageFacts) out += Sprintf(" %s=%q", k, v);
+    out += "\n";
+  }
+  out += "== lines\n";
+  for (const auto& e : p.Events) out += Sprintf("@%d %q\n", e.Source, e.Text);
+  out += "== matrices\n" + numbers(p.Actions.Data.values()) + numbers(p.Roles.Data.values()) +
+         numbers(p.Grammar.values()) + "\n";
+  return out;
+}
+
+// What the canonicaliser answers for a program does not depend on what the
+// process canonicalised before (the lexer keeps vectors per process and per
+// thread): every golden program canonicalised again after all the others,
+// in reverse order, and on a thread that canonicalised nothing before
+// answers as it did the first time.
+TEST(GoldenOrder, AnswersDoNotDependOnEarlierRequests) {
+  std::vector<std::string> codes, first;
+  for (const GoldenCase& c : kCases) {
+    codes.push_back(ReadFile(GoldenDir() + c.file));
+    auto program = Canonicalize(c.language, codes.back());
+    ASSERT_TRUE(program.ok()) << c.file << ": " << program.error().Text();
+    first.push_back(FullDump(program.value()));
+  }
+  const std::size_t n = std::size(kCases);
+  for (std::size_t k = n; k-- > 0;) {
+    auto program = Canonicalize(kCases[k].language, codes[k]);
+    ASSERT_TRUE(program.ok()) << kCases[k].file << ": " << program.error().Text();
+    EXPECT_EQ(FullDump(program.value()), first[k]) << kCases[k].file << " after the others";
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::string fresh;
+    std::thread([&] {
+      auto program = Canonicalize(kCases[k].language, codes[k]);
+      fresh = program.ok() ? FullDump(program.value()) : program.error().Text();
+    }).join();
+    EXPECT_EQ(fresh, first[k]) << kCases[k].file << " on a thread of its own";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, Golden, ::testing::ValuesIn(kCases),
