@@ -277,6 +277,18 @@ bool nativeGoNilableTypeSyntax(const GoAnswer& a, NodeId typeExpr) {
   }
 }
 
+namespace {
+
+// Whether the checker gave the node a map type.
+bool isMapType(goScalarLowerer& L, NodeId id) {
+  const GoAnswer& a = answerOf(L);
+  if (!a.typechecked) return false;
+  const TypeId t = goUnderlying(a, a.TypeOf(id));
+  return t != kNoId && a.Type(t).cls == gofront::GoTypeClass::Map;
+}
+
+}  // namespace
+
 bool indexIsPositional(goScalarLowerer& L, NodeId base) {
   const GoAnswer& a = answerOf(L);
   if (!a.typechecked) return false;
@@ -545,6 +557,12 @@ ExprRef expr(goScalarLowerer& L, NodeId id) {
       e->Right = expr(L, n.Child("Y"));
       return e;
     case GoAst::CompositeLit:
+      // The model has no map: a map's entries as a list of pairs would be
+      // read by position, not by key.
+      if (isKind(L, n.Child("Type"), GoAst::MapType) || isMapType(L, id)) {
+        failAt(L, id, "a map literal has no counterpart in the universal AST");
+        return e;
+      }
       e->Kind = "aggregate";
       if (e->Type.Kind.empty()) {
         e->Type = nativeGoASTSemanticType(a, n.Child("Type"));
