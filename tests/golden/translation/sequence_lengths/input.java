@@ -3,6 +3,6 @@ public class Main {
         int[] xs = {3, 1, 4, 1, 5};
         int n = xs.length;
         System.out.println(n);
-        System.out.println(xs.length / 2);
+        System.out.println(xs.length + 1);
     }
 }
