@@ -5,48 +5,14 @@
 
 #include "lang/language.h"
 #include "matrixir/classify.h"
+#include "matrixir/token_helpers.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
 namespace {
 
-using Tokens = std::vector<Lexeme>;
+using namespace tokens;
 using L = LanguageId;
-
-// Operators and punctuation compared by text: the lexers of the languages
-// class ":", "->" and "|" differently, never as strings or numbers.
-bool Is(const Lexeme& t, std::string_view text) {
-  return t.Class != TokenString && t.Class != TokenNumber && t.Text == text;
-}
-bool IsWord(const Lexeme& t, std::string_view text) { return t.Class == TokenIdentifier && t.Text == text; }
-bool IsWordIn(const Lexeme& t, std::initializer_list<std::string_view> words) {
-  if (t.Class != TokenIdentifier) return false;
-  return std::find(words.begin(), words.end(), t.Text) != words.end();
-}
-bool Opens(const Lexeme& t) { return t.Class == TokenDelimiter && (t.Text == "(" || t.Text == "[" || t.Text == "{"); }
-bool Closes(const Lexeme& t) { return t.Class == TokenDelimiter && (t.Text == ")" || t.Text == "]" || t.Text == "}"); }
-
-// The position of the bracket closing the one at `open` (t.size() when it
-// is not closed).
-std::size_t Matching(const Tokens& t, std::size_t open) {
-  int depth = 0;
-  for (std::size_t i = open; i < t.size(); ++i) {
-    if (Opens(t[i])) ++depth;
-    if (Closes(t[i]) && --depth == 0) return i;
-  }
-  return t.size();
-}
-
-// The first position at bracket depth 0 whose token has `text`, or npos.
-std::size_t TopLevel(const Tokens& t, std::string_view text, bool word = false) {
-  int depth = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (depth == 0 && (word ? IsWord(t[i], text) : Is(t[i], text))) return i;
-    if (Opens(t[i])) ++depth;
-    if (Closes(t[i]) && depth > 0) --depth;
-  }
-  return std::string::npos;
-}
 
 std::vector<Tokens> SplitTop(const Tokens& t, std::initializer_list<std::string_view> separators) {
   std::vector<Tokens> out;

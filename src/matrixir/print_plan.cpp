@@ -6,18 +6,19 @@
 #include "lang/language.h"
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
 namespace {
 
-using Tokens = std::vector<Lexeme>;
+using tokens::Closes;
+using tokens::IsDelim;
+using tokens::IsOp;
+using tokens::Opens;
+using tokens::Tokens;
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
-bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
-bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
-bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
 
 // The pieces of `t` between top-level separators.
 template <class Separator>

@@ -6,17 +6,18 @@
 #include "matrixir/classify.h"
 #include "matrixir/statement_events.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
 namespace {
 
-using Tokens = std::vector<Lexeme>;
+using tokens::Closes;
+using tokens::IsDelim;
+using tokens::Opens;
+using tokens::Tokens;
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
-bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
-bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
 
 // The statement's significant tokens without trailing semicolons.
 Tokens StatementTokens(const Tokens& tokens) {

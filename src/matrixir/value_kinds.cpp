@@ -8,13 +8,18 @@
 #include "matrixir/statement_events.h"
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
 namespace {
 
-using Tokens = std::vector<Lexeme>;
+using tokens::Closes;
+using tokens::IsDelim;
+using tokens::IsOp;
+using tokens::Opens;
+using tokens::Tokens;
 
 // Placeholders while rewriting: a division already written as truncating,
 // and its trunc call (both become R text at the end).
@@ -23,10 +28,6 @@ constexpr std::string_view kTrunc = "__qm_trunc__";
 // Expressions nested deeper are refused rather than followed.
 constexpr int kMaxDepth = 200;
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
-bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
-bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
-bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
 
 // Languages whose "+" joins texts. In C++ only a std::string joins: a
 // string literal there is an array of characters (see TextLiteral).
@@ -118,12 +119,8 @@ ValueKind CallKind(std::string_view callee) {
 
 // Index of the bracket that closes the one at `open`, or -1.
 int Matching(const Tokens& t, int open) {
-  int depth = 0;
-  for (int i = open; i < static_cast<int>(t.size()); ++i) {
-    if (Opens(t[static_cast<std::size_t>(i)])) ++depth;
-    if (Closes(t[static_cast<std::size_t>(i)]) && --depth == 0) return i;
-  }
-  return -1;
+  const std::size_t close = tokens::Matching(t, static_cast<std::size_t>(open));
+  return close < t.size() ? static_cast<int>(close) : -1;
 }
 
 ValueKind Combine(ValueKind a, ValueKind b) {
