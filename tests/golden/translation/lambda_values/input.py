@@ -1,4 +1,4 @@
-double = lambda x: x * 2
+twice = lambda x: x * 2
 add = lambda a, b: a + b
-print(double(21))
+print(twice(21))
 print(add(2, 3))
