@@ -94,20 +94,14 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"zig has no joined text (no native paste0, none in its runtime): a C++ number made text with "
-         "std::to_string fails visibly",
-         {"number_text/input.cpp:zig"}},
         {"codegen: names a Python or R function shares with a global or another function (a parameter a beside a "
          "global a, a parameter f reassigned beside the function f) are declared twice in one scope (cpp, java, "
          "csharp, go, nim) or assigned as immutable parameters (rust, kotlin); a call statement inside an inlined "
          "function is bound to a void or two-valued local (cpp, java, go)",
          [&] { return both("function_locals", {"cpp", "go", "rust", "nim", "csharp", "java", "kotlin"}); }()},
-        {"zig refuses a loop that binds an index (a range loop's position) visibly: no zig toolchain here to "
-         "check a form",
+        {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
+         "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
-        {"zig writes no joined text: it has no native paste0 and its runtime has none, so a text joined with + "
-         "or a printf's format fails visibly",
-         {"concat_ternary/input.java:zig", "declarators_printf/input.c:zig", "text_join/input.java:zig"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

@@ -533,6 +533,7 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   if (!typed) return std::nullopt;
   std::string format;
   std::string values;
+  std::size_t shown = 0;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) format += ' ';
     format += cFormat(types[i]);
@@ -541,11 +542,14 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       values += "(" + arguments[i] + ") ? \"true\" : \"false\"";
     } else if (types[i].empty()) {
       values += "(double)(" + arguments[i] + ")";
+    } else if (types[i] == "const char*") {
+      values += cShownText(arguments[i], cOwnedText(g, graph, argumentIDs[i], arguments[i]), shown);
     } else {
       values += arguments[i];
     }
   }
-  return "printf(\"" + format + "\\n\"" + values + ")";
+  if (shown > 0) requireCTextHelper(g);
+  return cReleasingPrint("printf(\"" + format + "\\n\"" + values + ")", shown);
 }
 
 }  // namespace qm

@@ -146,10 +146,14 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
     return uastInlineCall(g, graph, callee, id, args);
   } else if (kind == "identifier") {
     if (g.nativeDirect) {
-      if (is(g, L::C) && printName(c->Name)) {
+      if ((is(g, L::C) || is(g, L::Zig)) && printName(c->Name)) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
-        if (std::optional<std::string> typed = cTypedPrint(g, graph, ids, args)) return *typed;
+        // An R program's print passes its first value only (above).
+        if (is(g, L::Zig) && ids.size() > args.size()) ids.resize(args.size());
+        std::optional<std::string> typed =
+            is(g, L::C) ? cTypedPrint(g, graph, ids, args) : zigTextPrint(g, graph, ids, args);
+        if (typed) return *typed;
       }
       // Go prints a truth value as true or false, Python as True or False
       // and C++'s stream as 1 or 0.
@@ -275,12 +279,14 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
   parts.insert(parts.end(), rights.rbegin(), rights.rend());
   std::vector<std::string> texts;
   std::vector<bool> textual;
+  std::vector<bool> owned;
   for (int64_t part : parts) {
     QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, part));
-    texts.push_back(std::move(text));
     textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");
+    owned.push_back(textual.back() && g.nativeDirect && cOwnedText(g, graph, part, text));
+    texts.push_back(std::move(text));
   }
-  if (g.nativeDirect) return nativePaste0(g, texts, textual);
+  if (g.nativeDirect) return nativePaste0(g, texts, textual, owned);
   return nativeDispatch(g, "paste0", texts);
 }
 

@@ -417,6 +417,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   for (std::size_t i = 0; i < names.size() && i < declared.size(); ++i) {
     const universalDecodedCommon* p = graph.decoded(declared[i].ID);
     std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+    if (type == "const char*") nested.cTextParameters.insert(names[i]);
     if (!type.empty()) nested.cTypes[names[i]] = std::move(type);
   }
   {
@@ -425,6 +426,13 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     if (f != nullptr && cWithoutResults(*f)) nested.cResultType = "void";
   }
   QM_TRY(uastStatementBody(nested, graph, *body));
+  // A text parameter the body assigns holds its text from the start, and
+  // releases the text it holds last as the function leaves.
+  std::string guards;
+  for (const std::string& p : nested.cHeldParameters) {
+    guards += "UAST_HELD_AT const char** " + nested.freshName("held") + " = uast_text_hold_at(&" + p + ");\n";
+  }
+  nested.b = guards + nested.b;
   // Helpers the body registered live at file level beside the caller's, and
   // the names they and the body took must not be drawn again.
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);

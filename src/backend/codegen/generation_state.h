@@ -124,9 +124,14 @@ struct targetGen {
   nameSet usedNames;                                         // names a generated name must avoid
   nameSet cValues;                                           // names C holds as runtime values
   nameSet directVectors;                                     // native names bound to a c(...) vector
-  std::map<std::string, std::string> cTypes;                 // C names declared with a type other than double
+  std::map<std::string, std::string> cTypes;                 // C names declared with a type other than double,
+                                                             // Zig names of texts ("const char*")
   std::map<std::string, std::string> cArrayElements;         // C arrays whose elements are not doubles -> type
   std::string cResultType;                                   // C: the result type of the function being written
+  nameSet cTextParameters;                                   // C: the text parameters of the function being written
+  // C: the text parameters the function assigns, which hold their text from
+  // the function's start, in first-assigned order.
+  std::vector<std::string> cHeldParameters;
   bool nativeDirect = false;
   bool hybridFallback = false;
   bool runtimeUsed = false;

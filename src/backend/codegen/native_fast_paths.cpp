@@ -315,8 +315,15 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
 
 std::string nativeAssignment(targetGen& g, const std::string& name, std::string_view expression,
                              std::string_view cType) {
-  for (auto scope = g.declared.rbegin(); scope != g.declared.rend(); ++scope) {
-    if (scope->contains(name)) return reassignSyntax(g.target, name, expression);
+  // A C text comes adopted (see cAdoptedText): a held name takes it and
+  // releases the text it held.
+  const bool cText = cType == "const char*" && IsLanguage(g.target, L::C);
+  for (std::size_t scope = g.declared.size(); scope-- > 0;) {
+    if (!g.declared[scope].contains(name)) continue;
+    if (cText) {
+      if (std::optional<std::string> held = cTextReassignment(g, scope, name, expression)) return *held;
+    }
+    return reassignSyntax(g.target, name, expression);
   }
   if (g.declared.empty()) g.declared.emplace_back();
   g.declared.back().insert(name);
@@ -327,6 +334,7 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
     case L::Rust: return cat({"let mut ", name, " = ", expression, ";"});
     case L::C:
       if (!cType.empty()) g.cTypes[name] = std::string(cType);
+      if (cText) return cTextDeclaration(g, name, expression);
       return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
     // A text literal alone would make `auto` a const char*, to which a
     // joined std::string cannot be assigned later.
@@ -335,7 +343,14 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
         return cat({"std::string ", name, " = ", expression, ";"});
       }
       return cat({"auto ", name, " = ", expression, ";"});
+    // A Zig text is a slice, so that a joined text can replace a constant
+    // one of another length.
     case L::Zig:
+      if (cType == "const char*") {
+        g.cTypes[name] = std::string(cType);
+        return cat({"var ", name, ": []const u8 = ", expression, ";"});
+      }
+      return cat({"var ", name, " = ", expression, ";"});
     case L::CSharp:
     case L::Java: return cat({"var ", name, " = ", expression, ";"});
     case L::Nim:

@@ -31,7 +31,9 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name, const st
 // The native assignment: re-assignment when some scope declares `n`, else
 // the target's native declaration form (declaring `n` in the innermost
 // scope). C declares the name with `cType` (a fixed-width integer or text
-// type), double when it is empty.
+// type), double when it is empty; a C text `e` comes adopted (cAdoptedText)
+// and the name holds it. A Zig name of a text (`cType` "const char*") is
+// declared a slice of bytes.
 std::string nativeAssignment(targetGen& g, const std::string& n, std::string_view e, std::string_view cType = "");
 
 // An expression used as a statement in the native form; `producesValue` is

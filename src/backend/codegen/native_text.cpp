@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "backend/codegen/exact_integer_forms.h"
+
 #include "lang/language.h"
 #include "support/format.h"
 
@@ -49,42 +51,165 @@ constexpr std::string_view kGo =
     "\treturn out\n"
     "}\n";
 
-// C has no values that know their type: the call passes one letter per
-// value ('s' a text, 'o' a text an inner uast_paste made and nobody else
-// holds, 'g' a number). Each joined text gets its own heap block sized to
-// it, kept on a list freed at exit: a text may be held in a variable for the
-// rest of the run, so only an inner text, copied into its outer one, is
-// freed at once. The live texts are bounded by 256 MiB; past it the program
-// stops with a message and status 1 rather than grow without end.
-constexpr std::string_view kC =
-    "#include <stdarg.h>\n"
-    "#include <stddef.h>\n"
+// C texts joined at run time live in heap blocks that count their holders.
+// A variable holds the text it names (UAST_HELD releases it when the
+// variable goes out of scope); a joined text just made, or a text a
+// function returns, comes with one hold its taker adopts. A block is freed
+// when its last hold goes, so a loop that rebuilds a text keeps one block
+// alive, not one per turn. The blocks are found by the address of their
+// text in an open-addressed table: a text that is not found (a string
+// constant) is held and released as nothing. What is left at exit (texts
+// made and dropped unread) is freed then. A print releases the joined
+// texts it was given once it has written them: uast_text_shown keeps each
+// on a stack until the print's uast_text_unshow takes its own off again
+// (a print inside a function a value calls takes off only what it put on). Past 256 MiB of live texts the
+// program stops with a message and status 1 rather than grow without end.
+constexpr std::string_view kCText =
+    "#include <stdint.h>\n"
     "#include <stdlib.h>\n"
     "#include <string.h>\n"
     "#define UAST_TEXT_LIMIT ((size_t)1 << 28)\n"
     "struct uast_text_block {\n"
-    "    struct uast_text_block* prev;\n"
-    "    struct uast_text_block* next;\n"
+    "    size_t holds;\n"
     "    size_t size;\n"
     "    char text[];\n"
     "};\n"
-    "static struct uast_text_block* uast_texts = NULL;\n"
+    "static struct uast_text_block** uast_text_slots = NULL;\n"
+    "static size_t uast_text_capacity = 0;\n"
+    "static size_t uast_text_count = 0;\n"
     "static size_t uast_text_bytes = 0;\n"
-    "static void uast_texts_free(void) {\n"
-    "    while (uast_texts != NULL) {\n"
-    "        struct uast_text_block* b = uast_texts;\n"
-    "        uast_texts = b->next;\n"
-    "        free(b);\n"
+    "static size_t uast_text_home(const char* text) {\n"
+    "    size_t h = (size_t)((uintptr_t)text >> 4);\n"
+    "    h ^= h >> 16;\n"
+    "    h *= 0x45D9F3Bu;\n"
+    "    h ^= h >> 16;\n"
+    "    return h & (uast_text_capacity - 1);\n"
+    "}\n"
+    "static struct uast_text_block* uast_text_find(const char* text) {\n"
+    "    if (uast_text_count == 0 || text == NULL) return NULL;\n"
+    "    for (size_t i = uast_text_home(text);; i = (i + 1) & (uast_text_capacity - 1)) {\n"
+    "        if (uast_text_slots[i] == NULL) return NULL;\n"
+    "        if (uast_text_slots[i]->text == text) return uast_text_slots[i];\n"
     "    }\n"
-    "    uast_text_bytes = 0;\n"
+    "}\n"
+    "static void uast_text_place(struct uast_text_block* b) {\n"
+    "    size_t i = uast_text_home(b->text);\n"
+    "    while (uast_text_slots[i] != NULL) i = (i + 1) & (uast_text_capacity - 1);\n"
+    "    uast_text_slots[i] = b;\n"
+    "}\n"
+    "static const char** uast_text_shown_stack = NULL;\n"
+    "static size_t uast_text_shown_count = 0;\n"
+    "static size_t uast_text_shown_capacity = 0;\n"
+    "static void uast_texts_free(void) {\n"
+    "    for (size_t i = 0; i < uast_text_capacity; ++i) free(uast_text_slots[i]);\n"
+    "    free(uast_text_slots);\n"
+    "    uast_text_slots = NULL;\n"
+    "    uast_text_capacity = uast_text_count = uast_text_bytes = 0;\n"
+    "    free(uast_text_shown_stack);\n"
+    "    uast_text_shown_stack = NULL;\n"
+    "    uast_text_shown_count = uast_text_shown_capacity = 0;\n"
+    "}\n"
+    "static struct uast_text_block* uast_text_new(size_t size) {\n"
+    "    static int registered = 0;\n"
+    "    struct uast_text_block* b = NULL;\n"
+    "    if (size < UAST_TEXT_LIMIT - uast_text_bytes) b = malloc(sizeof *b + size);\n"
+    "    if (b != NULL && 2 * (uast_text_count + 1) > uast_text_capacity) {\n"
+    "        const size_t old = uast_text_capacity;\n"
+    "        const size_t grown = old == 0 ? 64 : 2 * old;\n"
+    "        struct uast_text_block** slots = calloc(grown, sizeof *slots);\n"
+    "        if (slots == NULL) {\n"
+    "            free(b);\n"
+    "            b = NULL;\n"
+    "        } else {\n"
+    "            struct uast_text_block** before = uast_text_slots;\n"
+    "            uast_text_slots = slots;\n"
+    "            uast_text_capacity = grown;\n"
+    "            for (size_t i = 0; i < old; ++i) {\n"
+    "                if (before[i] != NULL) uast_text_place(before[i]);\n"
+    "            }\n"
+    "            free(before);\n"
+    "        }\n"
+    "    }\n"
+    "    if (b == NULL) {\n"
+    "        fprintf(stderr, \"text storage exhausted: %zu bytes live, %zu more asked, limit %zu\\n\", uast_text_bytes, size,\n"
+    "                (size_t)UAST_TEXT_LIMIT);\n"
+    "        exit(1);\n"
+    "    }\n"
+    "    if (!registered) {\n"
+    "        registered = 1;\n"
+    "        atexit(uast_texts_free);\n"
+    "    }\n"
+    "    b->holds = 1;\n"
+    "    b->size = size;\n"
+    "    uast_text_place(b);\n"
+    "    ++uast_text_count;\n"
+    "    uast_text_bytes += size;\n"
+    "    return b;\n"
+    "}\n"
+    "static const char* uast_text_hold(const char* text) {\n"
+    "    struct uast_text_block* b = uast_text_find(text);\n"
+    "    if (b != NULL) ++b->holds;\n"
+    "    return text;\n"
     "}\n"
     "static void uast_text_release(const char* text) {\n"
-    "    struct uast_text_block* b = (struct uast_text_block*)(text - offsetof(struct uast_text_block, text));\n"
-    "    if (b->prev != NULL) b->prev->next = b->next; else uast_texts = b->next;\n"
-    "    if (b->next != NULL) b->next->prev = b->prev;\n"
+    "    struct uast_text_block* b = uast_text_find(text);\n"
+    "    if (b == NULL) return;\n"
+    "    if (b->holds > 1) {\n"
+    "        --b->holds;\n"
+    "        return;\n"
+    "    }\n"
+    "    const size_t mask = uast_text_capacity - 1;\n"
+    "    size_t i = uast_text_home(text);\n"
+    "    while (uast_text_slots[i] != b) i = (i + 1) & mask;\n"
+    "    for (size_t j = (i + 1) & mask; uast_text_slots[j] != NULL; j = (j + 1) & mask) {\n"
+    "        const size_t home = uast_text_home(uast_text_slots[j]->text);\n"
+    "        if (((j - home) & mask) >= ((j - i) & mask)) {\n"
+    "            uast_text_slots[i] = uast_text_slots[j];\n"
+    "            i = j;\n"
+    "        }\n"
+    "    }\n"
+    "    uast_text_slots[i] = NULL;\n"
+    "    --uast_text_count;\n"
     "    uast_text_bytes -= b->size;\n"
     "    free(b);\n"
     "}\n"
+    "static void uast_text_set(const char** slot, const char* text) {\n"
+    "    const char* before = *slot;\n"
+    "    *slot = text;\n"
+    "    uast_text_release(before);\n"
+    "}\n"
+    "static const char* uast_text_shown(const char* text) {\n"
+    "    if (uast_text_shown_count == uast_text_shown_capacity) {\n"
+    "        const size_t grown = uast_text_shown_capacity == 0 ? 16 : 2 * uast_text_shown_capacity;\n"
+    "        const char** stack = realloc(uast_text_shown_stack, grown * sizeof *stack);\n"
+    "        if (stack == NULL) {\n"
+    "            fprintf(stderr, \"text storage exhausted: no room to print\\n\");\n"
+    "            exit(1);\n"
+    "        }\n"
+    "        uast_text_shown_stack = stack;\n"
+    "        uast_text_shown_capacity = grown;\n"
+    "    }\n"
+    "    uast_text_shown_stack[uast_text_shown_count++] = text;\n"
+    "    return text;\n"
+    "}\n"
+    "static int uast_text_unshow(size_t n) {\n"
+    "    for (; n > 0 && uast_text_shown_count > 0; --n) uast_text_release(uast_text_shown_stack[--uast_text_shown_count]);\n"
+    "    return 0;\n"
+    "}\n"
+    "static void uast_text_drop(const char** slot) { uast_text_release(*slot); }\n"
+    "static const char** uast_text_hold_at(const char** slot) {\n"
+    "    uast_text_hold(*slot);\n"
+    "    return slot;\n"
+    "}\n"
+    "static void uast_text_drop_at(const char*** slot) { uast_text_release(**slot); }\n"
+    "#define UAST_HELD __attribute__((cleanup(uast_text_drop)))\n"
+    "#define UAST_HELD_AT __attribute__((cleanup(uast_text_drop_at)))\n";
+
+// C has no values that know their type: the call passes one letter per
+// value ('s' a text, 'o' a text that comes with a hold the join takes over,
+// 'g' a number). The joined text comes with one hold.
+constexpr std::string_view kC =
+    "#include <stdarg.h>\n"
     "static const char* uast_number_text(double v, char out[32]) {\n"
     "    if (v != v) return \"NaN\";\n"
     "    if (v > 1.7976931348623157e308) return \"Inf\";\n"
@@ -93,7 +218,6 @@ constexpr std::string_view kC =
     "    return out;\n"
     "}\n"
     "static const char* uast_paste(const char* sep, const char* kinds, ...) {\n"
-    "    static int registered = 0;\n"
     "    const size_t sep_size = strlen(sep);\n"
     "    size_t total = 0;\n"
     "    va_list ap;\n"
@@ -106,17 +230,7 @@ constexpr std::string_view kC =
     "        total += (i > 0 ? sep_size : 0) + strlen(part);\n"
     "    }\n"
     "    va_end(ap);\n"
-    "    struct uast_text_block* b = NULL;\n"
-    "    if (total < UAST_TEXT_LIMIT - uast_text_bytes) b = malloc(sizeof *b + total + 1);\n"
-    "    if (b == NULL) {\n"
-    "        fprintf(stderr, \"text storage exhausted: %zu bytes live, %zu more asked, limit %zu\\n\", uast_text_bytes, total,\n"
-    "                (size_t)UAST_TEXT_LIMIT);\n"
-    "        exit(1);\n"
-    "    }\n"
-    "    if (!registered) {\n"
-    "        registered = 1;\n"
-    "        atexit(uast_texts_free);\n"
-    "    }\n"
+    "    struct uast_text_block* b = uast_text_new(total + 1);\n"
     "    size_t used = 0;\n"
     "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
     "        char number[32];\n"
@@ -132,12 +246,6 @@ constexpr std::string_view kC =
     "    }\n"
     "    va_end(again);\n"
     "    b->text[used] = '\\0';\n"
-    "    b->size = total + 1;\n"
-    "    b->prev = NULL;\n"
-    "    b->next = uast_texts;\n"
-    "    if (uast_texts != NULL) uast_texts->prev = b;\n"
-    "    uast_texts = b;\n"
-    "    uast_text_bytes += b->size;\n"
     "    return b->text;\n"
     "}\n";
 
@@ -233,16 +341,49 @@ constexpr std::string_view kJulia =
     "uast_text(v) = string(v)\n"
     "uast_paste(sep, values...) = join(map(uast_text, values), sep)\n";
 
+// Zig (the forms of Zig 0.11, as every Zig form we write) joins into a
+// buffer of an arena that lives for the whole run: its texts are never
+// freed. A number is written into a buffer on the stack first.
+constexpr std::string_view kZig =
+    "var uast_text_arena = std.heap.ArenaAllocator.init(std.heap.page_allocator);\n"
+    "\n"
+    "fn uastNumberText(buf: []u8, x: f64) []const u8 {\n"
+    "    if (std.math.isNan(x)) return \"NaN\";\n"
+    "    if (std.math.isInf(x)) return if (x > 0) \"Inf\" else \"-Inf\";\n"
+    "    if (x > -1e15 and x < 1e15 and x == @trunc(x)) {\n"
+    "        return std.fmt.bufPrint(buf, \"{d}\", .{@as(i64, @intFromFloat(x))}) catch unreachable;\n"
+    "    }\n"
+    "    const rounded = std.fmt.parseFloat(f64, std.fmt.bufPrint(buf, \"{e:.14}\", .{x}) catch unreachable) catch x;\n"
+    "    return std.fmt.bufPrint(buf, \"{d}\", .{rounded}) catch (std.fmt.bufPrint(buf, \"{e}\", .{rounded}) catch unreachable);\n"
+    "}\n"
+    "\n"
+    "fn uastText(buf: []u8, v: anytype) []const u8 {\n"
+    "    switch (@typeInfo(@TypeOf(v))) {\n"
+    "        .Bool => return if (v) \"TRUE\" else \"FALSE\",\n"
+    "        .Int, .ComptimeInt => return std.fmt.bufPrint(buf, \"{d}\", .{v}) catch unreachable,\n"
+    "        .Float, .ComptimeFloat => return uastNumberText(buf, @as(f64, v)),\n"
+    "        else => return v,\n"
+    "    }\n"
+    "}\n"
+    "\n"
+    "fn uastPaste(values: anytype) []const u8 {\n"
+    "    var out = std.ArrayList(u8).init(uast_text_arena.allocator());\n"
+    "    inline for (values) |v| {\n"
+    "        var buf: [512]u8 = undefined;\n"
+    "        out.appendSlice(uastText(&buf, v)) catch @panic(\"out of memory\");\n"
+    "    }\n"
+    "    return out.toOwnedSlice() catch @panic(\"out of memory\");\n"
+    "}\n";
+
 bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"'; }
 
-// Whether `arg` is one whole call of uast_paste (not a larger expression
+// Whether `arg` is one whole call of `function` (not a larger expression
 // that starts with one): its first parenthesis closes at its last byte.
-bool wholePasteCall(std::string_view arg) {
-  constexpr std::string_view kHead = "uast_paste(";
-  if (!arg.starts_with(kHead)) return false;
+bool wholeCall(std::string_view arg, std::string_view function) {
+  if (function.empty() || !arg.starts_with(function) || arg.substr(function.size(), 1) != "(") return false;
   int depth = 0;
   char quote = 0;
-  for (std::size_t i = kHead.size() - 1; i < arg.size(); ++i) {
+  for (std::size_t i = function.size(); i < arg.size(); ++i) {
     const char ch = arg[i];
     if (quote != 0) {
       if (ch == '\\') ++i;
@@ -256,9 +397,18 @@ bool wholePasteCall(std::string_view arg) {
   return false;
 }
 
+bool wholePasteCall(std::string_view arg) { return wholeCall(arg, "uast_paste"); }
+
+// The name a scope holds beside a C name declared as a held text: no target
+// name starts with a control character.
+std::string heldMarker(std::string_view name) { return "\x01held " + std::string(name); }
+
 }  // namespace
 
-Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args, const std::vector<bool>& texts) {
+void requireCTextHelper(targetGen& g) { g.requireHelper("helper.native.text", std::string(kCText)); }
+
+Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args, const std::vector<bool>& texts,
+                                 const std::vector<bool>& owned) {
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return Errorf("unknown target %q", g.target);
   const std::string joined = Join(args, ", ");
@@ -274,12 +424,13 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
       for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto declared = g.cTypes.find(arg);
-        const bool owned = wholePasteCall(arg);
-        const bool text = owned || (i < texts.size() && texts[i]) || quotedText(arg) ||
+        const bool adopted = wholePasteCall(arg) || (i < owned.size() && owned[i]);
+        const bool text = adopted || (i < texts.size() && texts[i]) || quotedText(arg) ||
                           (declared != g.cTypes.end() && declared->second == "const char*");
-        kinds += owned ? 'o' : text ? 's' : 'g';
+        kinds += adopted ? 'o' : text ? 's' : 'g';
         values += ", " + (text ? arg : "(double)(" + arg + ")");
       }
+      requireCTextHelper(g);
       helper(kC);
       return "uast_paste(\"\", \"" + kinds + "\"" + values + ")";
     }
@@ -305,10 +456,73 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
       }
       return out + ")";
     }
-    case L::Zig: break;
+    case L::Zig: helper(kZig); return "uastPaste(.{" + joined + "})";
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", "paste0",
                 g.target, joined);
+}
+
+bool cOwnedText(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string_view text) {
+  if (wholePasteCall(text)) return true;
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || c->Kind != "call") return false;
+  Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+  if (!callee.ok() || !callee->has_value()) return false;
+  const universalDecodedCommon* named = graph.decoded(**callee);
+  if (named == nullptr || named->Kind != "identifier") return false;
+  const std::string function = g.name(named->Name);
+  return g.funcs.contains(function) && wholeCall(text, function) && cValueType(g, graph, id) == "const char*";
+}
+
+std::string cAdoptedText(targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& text) {
+  if (quotedText(text) || cOwnedText(g, graph, id, text)) return text;
+  requireCTextHelper(g);
+  return "uast_text_hold(" + text + ")";
+}
+
+std::string cTextDeclaration(targetGen& g, const std::string& name, std::string_view adopted) {
+  requireCTextHelper(g);
+  g.declared.back().insert(heldMarker(name));
+  return "UAST_HELD const char* " + name + " = " + std::string(adopted) + ";";
+}
+
+std::optional<std::string> cTextReassignment(targetGen& g, std::size_t scope, const std::string& name,
+                                             std::string_view adopted) {
+  nameSet& names = g.declared[scope];
+  if (!names.contains(heldMarker(name))) {
+    if (scope != 0 || !g.cTextParameters.contains(name)) return std::nullopt;
+    names.insert(heldMarker(name));
+    g.cHeldParameters.push_back(name);
+  }
+  requireCTextHelper(g);
+  return "uast_text_set(&" + name + ", " + std::string(adopted) + ");";
+}
+
+std::string cShownText(const std::string& text, bool owned, std::size_t& shown) {
+  if (!owned && !wholePasteCall(text)) return text;
+  ++shown;
+  return "uast_text_shown(" + text + ")";
+}
+
+std::string cReleasingPrint(const std::string& print, std::size_t shown) {
+  if (shown == 0) return print;
+  return "(" + print + ", uast_text_unshow(" + std::to_string(shown) + "))";
+}
+
+std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& graph,
+                                        const std::vector<int64_t>& argumentIDs,
+                                        const std::vector<std::string>& arguments) {
+  if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
+  std::string format;
+  bool text = false;
+  for (std::size_t i = 0; i < argumentIDs.size(); ++i) {
+    const bool isText = cValueType(g, graph, argumentIDs[i]) == "const char*";
+    text = text || isText;
+    if (i > 0) format += ' ';
+    format += isText ? "{s}" : "{any}";
+  }
+  if (!text) return std::nullopt;
+  return "std.debug.print(\"" + format + "\\n\", .{" + Join(arguments, ", ") + "})";
 }
 
 bool textConcatenation(const universalDecodedCommon& c) {

@@ -4,11 +4,15 @@
 // TRUE and FALSE), through a small helper the target's text defines once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backend/codegen/generation_state.h"
+#include "backend/exec/execution_graph.h"
 #include "backend/uast/node_decode.h"
 #include "support/result.h"
 
@@ -18,10 +22,49 @@ namespace qm {
 // helper it calls in `g`. `texts` marks the arguments known to be texts (C
 // needs it for the ones it cannot tell by their text: a string literal, a
 // name declared as text and an inner paste it tells itself; the others are
-// numbers). A target without a native form (zig) is refused with a
-// "DIRECT_NATIVE_UNAVAILABLE: " error.
+// numbers); `owned` marks the C arguments that come with a hold the join
+// takes over (see cOwnedText). A target without a native form is refused
+// with a "DIRECT_NATIVE_UNAVAILABLE: " error.
 Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args,
-                                 const std::vector<bool>& texts = {});
+                                 const std::vector<bool>& texts = {}, const std::vector<bool>& owned = {});
+
+// C texts joined at run time count their holders (the helper's comment
+// says how). Registers the helper that defines the holds.
+void requireCTextHelper(targetGen& g);
+
+// Whether the C text `text` of node `id` comes with a hold its taker adopts:
+// a joined text, or a whole call of a program function with a text result
+// (whose returns give their text with a hold). Anything else is borrowed.
+bool cOwnedText(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string_view text);
+
+// The C text of node `id` as a value a variable or a return adopts: an owned
+// text or a string constant as it is, any other text held once more.
+std::string cAdoptedText(targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& text);
+
+// The declaration of the C name `name` as a held text, in the innermost
+// scope, from the adopted text `adopted`; it releases its text when it goes
+// out of scope.
+std::string cTextDeclaration(targetGen& g, const std::string& name, std::string_view adopted);
+
+// The assignment of the adopted text `adopted` to `name`, declared in scope
+// number `scope`, releasing the text it held: for a held text, or a text
+// parameter of a C function (which then holds its text from the function's
+// start, see cHeldParameters). Empty for any other name.
+std::optional<std::string> cTextReassignment(targetGen& g, std::size_t scope, const std::string& name,
+                                             std::string_view adopted);
+
+// C: the value `text` a print writes; a text that comes with a hold (`owned`,
+// or a whole join) is shown, counted in `shown`, and released by the print
+// cReleasingPrint writes once it has written it.
+std::string cShownText(const std::string& text, bool owned, std::size_t& shown);
+std::string cReleasingPrint(const std::string& print, std::size_t shown);
+
+// Zig's print of values some of which are texts (as cValueType tells them):
+// a text prints with {s}, as its characters, any other value as the print
+// of numbers does. Empty when no value is a text.
+std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& graph,
+                                        const std::vector<int64_t>& argumentIDs,
+                                        const std::vector<std::string>& arguments);
 
 // Whether the runtime prelude of `target` joins texts with paste0 (R is its
 // own runtime); the other runtimes have no such call.

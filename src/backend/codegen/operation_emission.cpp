@@ -11,6 +11,7 @@
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_text.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/semantic/implementation_matrix.h"
@@ -181,6 +182,7 @@ std::string printCall(L id, const std::vector<std::string>& args) {
       // A string constant prints with %s; every other value as a double.
       std::string format;
       std::string values;
+      std::size_t shown = 0;
       for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) {
           format += ' ';
@@ -188,13 +190,13 @@ std::string printCall(L id, const std::vector<std::string>& args) {
         }
         if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(")) {
           format += "%s";
-          values += args[i];
+          values += cShownText(args[i], false, shown);
         } else {
           format += "%g";
           values += "(double)(" + args[i] + ")";
         }
       }
-      return "printf(\"" + format + "\\n\", " + values + ")";
+      return cReleasingPrint("printf(\"" + format + "\\n\", " + values + ")", shown);
     }
     case L::R: return "print(" + a + ")";
     case L::Go: return "fmt.Println(" + a + ")";

@@ -19,6 +19,7 @@
 #include "backend/codegen/hybrid_statements.h"
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_text.h"
 #include "backend/codegen/structure_projection.h"
 #include "backend/codegen/target_spec.h"
 #include "lang/language.h"
@@ -103,7 +104,8 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
     QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
   }
   const std::string n = g.name(c.Name);
-  const std::string type = value && is(g, L::C) ? cValueType(g, graph, *value) : std::string();
+  const std::string type = value && (is(g, L::C) || is(g, L::Zig)) ? cValueType(g, graph, *value) : std::string();
+  if (g.nativeDirect && is(g, L::C) && type == "const char*") text = cAdoptedText(g, graph, *value, text);
   g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
   return Error();
 }
@@ -324,8 +326,13 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
       if (g.nativeDirect) break;
       return "var " + i + " any = " +
              (exact ? runtimeExactIndex(g, index, "strconv.Itoa(" + counter + ")") : "float64(" + counter + ")");
-    case L::R:
-    case L::Zig: break;
+    case L::Zig: {
+      if (!g.nativeDirect) break;
+      if (!exact) return "var " + i + ": f64 = @floatFromInt(" + counter + ");";
+      return "var " + i + ": " + (index.isSigned ? "i" : "u") + std::to_string(index.bits) + " = @intCast(" +
+             counter + ");";
+    }
+    case L::R: break;
   }
   return Errorf("target %s has no lowering for the index of an iterable loop; refusing to leave it unassigned",
                 g.target);
@@ -341,7 +348,7 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
   if (!lang || *lang == L::R) {
     return Errorf("target %s has no iterable-loop lowering; refusing to omit its body", g.target);
   }
-  if (index && *lang == L::Zig) {
+  if (index && *lang == L::Zig && !g.nativeDirect) {
     return Errorf("target %s has no lowering for the index of an iterable loop; refusing to leave it unassigned",
                   g.target);
   }
@@ -439,7 +446,11 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
     case L::Swift:
       g.line(index ? "for (" + counter + ", " + v + ") in " + s + ".enumerated() {" : "for " + v + " in " + s + " {");
       break;
-    case L::Zig: g.line("for (" + s + ") |" + v + "| {"); break;
+    // Zig counts the position beside the element (a range `0..` walked
+    // with the sequence, as Zig 0.11 writes it), a usize.
+    case L::Zig:
+      g.line(index ? "for (" + s + ", 0..) |" + v + ", " + counter + "| {" : "for (" + s + ") |" + v + "| {");
+      break;
     case L::Kotlin:
       g.line(index ? "for ((" + counter + ", " + v + ") in " + s + ".withIndex()) {"
                    : "for (" + v + " in " + s + ") {");
@@ -544,6 +555,9 @@ void continueStatement(targetGen& g) {
   }
   if (value) {
     QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+    // A C text returns with a hold the caller adopts: the names that held
+    // it release theirs as the function leaves.
+    if (g.nativeDirect && is(g, L::C) && g.cResultType == "const char*") e = cAdoptedText(g, graph, *value, e);
     if (is(g, L::R)) {
       g.line("return(" + e + ")");
     } else {
@@ -676,7 +690,9 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       g.declared.back().insert(n);
       g.line(text);
     } else if (g.nativeDirect) {
-      g.line(nativeAssignment(g, n, e, is(g, L::C) ? cValueType(g, graph, *value) : std::string()));
+      const std::string type = is(g, L::C) || is(g, L::Zig) ? cValueType(g, graph, *value) : std::string();
+      if (is(g, L::C) && type == "const char*") e = cAdoptedText(g, graph, *value, e);
+      g.line(nativeAssignment(g, n, e, type));
     } else {
       g.line(g.assignment(n, e));
     }

@@ -256,6 +256,14 @@ TEST(StatementEmission, IndexedLoopsBindTheirIndex) {
        "for __zdo_index_1, v := range rIter(s) {\n"
        "    var k any = rExact(\"integer.literal\", 64, true, strconv.Itoa(__zdo_index_1), []any{})\n"
        "    continue;\n}\n"},
+      // Zig's position counter beside the element is a usize, converted to
+      // the index's type.
+      {"zig native", "zig", true, plain,
+       "for (s, 0..) |v, __zdo_index_1| {\n    var k: f64 = @floatFromInt(__zdo_index_1);\n    continue;\n}\n"},
+      {"zig native exact", "zig", true, exact,
+       "for (s, 0..) |v, __zdo_index_1| {\n    var k: i64 = @intCast(__zdo_index_1);\n    continue;\n}\n"},
+      {"zig native unused value", "zig", true, unused,
+       "for (s, 0..) |_, __zdo_index_1| {\n    var k: i64 = @intCast(__zdo_index_1);\n    continue;\n}\n"},
       {"zig refuses", "zig", false, plain,
        "ERROR: target zig has no lowering for the index of an iterable loop; refusing to leave it unassigned"},
   });

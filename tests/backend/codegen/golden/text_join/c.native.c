@@ -2,34 +2,147 @@
 #include <stdbool.h>
 #include <math.h>
 
-#include <stdarg.h>
-#include <stddef.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #define UAST_TEXT_LIMIT ((size_t)1 << 28)
 struct uast_text_block {
-    struct uast_text_block* prev;
-    struct uast_text_block* next;
+    size_t holds;
     size_t size;
     char text[];
 };
-static struct uast_text_block* uast_texts = NULL;
+static struct uast_text_block** uast_text_slots = NULL;
+static size_t uast_text_capacity = 0;
+static size_t uast_text_count = 0;
 static size_t uast_text_bytes = 0;
-static void uast_texts_free(void) {
-    while (uast_texts != NULL) {
-        struct uast_text_block* b = uast_texts;
-        uast_texts = b->next;
-        free(b);
+static size_t uast_text_home(const char* text) {
+    size_t h = (size_t)((uintptr_t)text >> 4);
+    h ^= h >> 16;
+    h *= 0x45D9F3Bu;
+    h ^= h >> 16;
+    return h & (uast_text_capacity - 1);
+}
+static struct uast_text_block* uast_text_find(const char* text) {
+    if (uast_text_count == 0 || text == NULL) return NULL;
+    for (size_t i = uast_text_home(text);; i = (i + 1) & (uast_text_capacity - 1)) {
+        if (uast_text_slots[i] == NULL) return NULL;
+        if (uast_text_slots[i]->text == text) return uast_text_slots[i];
     }
-    uast_text_bytes = 0;
+}
+static void uast_text_place(struct uast_text_block* b) {
+    size_t i = uast_text_home(b->text);
+    while (uast_text_slots[i] != NULL) i = (i + 1) & (uast_text_capacity - 1);
+    uast_text_slots[i] = b;
+}
+static const char** uast_text_shown_stack = NULL;
+static size_t uast_text_shown_count = 0;
+static size_t uast_text_shown_capacity = 0;
+static void uast_texts_free(void) {
+    for (size_t i = 0; i < uast_text_capacity; ++i) free(uast_text_slots[i]);
+    free(uast_text_slots);
+    uast_text_slots = NULL;
+    uast_text_capacity = uast_text_count = uast_text_bytes = 0;
+    free(uast_text_shown_stack);
+    uast_text_shown_stack = NULL;
+    uast_text_shown_count = uast_text_shown_capacity = 0;
+}
+static struct uast_text_block* uast_text_new(size_t size) {
+    static int registered = 0;
+    struct uast_text_block* b = NULL;
+    if (size < UAST_TEXT_LIMIT - uast_text_bytes) b = malloc(sizeof *b + size);
+    if (b != NULL && 2 * (uast_text_count + 1) > uast_text_capacity) {
+        const size_t old = uast_text_capacity;
+        const size_t grown = old == 0 ? 64 : 2 * old;
+        struct uast_text_block** slots = calloc(grown, sizeof *slots);
+        if (slots == NULL) {
+            free(b);
+            b = NULL;
+        } else {
+            struct uast_text_block** before = uast_text_slots;
+            uast_text_slots = slots;
+            uast_text_capacity = grown;
+            for (size_t i = 0; i < old; ++i) {
+                if (before[i] != NULL) uast_text_place(before[i]);
+            }
+            free(before);
+        }
+    }
+    if (b == NULL) {
+        fprintf(stderr, "text storage exhausted: %zu bytes live, %zu more asked, limit %zu\n", uast_text_bytes, size,
+                (size_t)UAST_TEXT_LIMIT);
+        exit(1);
+    }
+    if (!registered) {
+        registered = 1;
+        atexit(uast_texts_free);
+    }
+    b->holds = 1;
+    b->size = size;
+    uast_text_place(b);
+    ++uast_text_count;
+    uast_text_bytes += size;
+    return b;
+}
+static const char* uast_text_hold(const char* text) {
+    struct uast_text_block* b = uast_text_find(text);
+    if (b != NULL) ++b->holds;
+    return text;
 }
 static void uast_text_release(const char* text) {
-    struct uast_text_block* b = (struct uast_text_block*)(text - offsetof(struct uast_text_block, text));
-    if (b->prev != NULL) b->prev->next = b->next; else uast_texts = b->next;
-    if (b->next != NULL) b->next->prev = b->prev;
+    struct uast_text_block* b = uast_text_find(text);
+    if (b == NULL) return;
+    if (b->holds > 1) {
+        --b->holds;
+        return;
+    }
+    const size_t mask = uast_text_capacity - 1;
+    size_t i = uast_text_home(text);
+    while (uast_text_slots[i] != b) i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask; uast_text_slots[j] != NULL; j = (j + 1) & mask) {
+        const size_t home = uast_text_home(uast_text_slots[j]->text);
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            uast_text_slots[i] = uast_text_slots[j];
+            i = j;
+        }
+    }
+    uast_text_slots[i] = NULL;
+    --uast_text_count;
     uast_text_bytes -= b->size;
     free(b);
 }
+static void uast_text_set(const char** slot, const char* text) {
+    const char* before = *slot;
+    *slot = text;
+    uast_text_release(before);
+}
+static const char* uast_text_shown(const char* text) {
+    if (uast_text_shown_count == uast_text_shown_capacity) {
+        const size_t grown = uast_text_shown_capacity == 0 ? 16 : 2 * uast_text_shown_capacity;
+        const char** stack = realloc(uast_text_shown_stack, grown * sizeof *stack);
+        if (stack == NULL) {
+            fprintf(stderr, "text storage exhausted: no room to print\n");
+            exit(1);
+        }
+        uast_text_shown_stack = stack;
+        uast_text_shown_capacity = grown;
+    }
+    uast_text_shown_stack[uast_text_shown_count++] = text;
+    return text;
+}
+static int uast_text_unshow(size_t n) {
+    for (; n > 0 && uast_text_shown_count > 0; --n) uast_text_release(uast_text_shown_stack[--uast_text_shown_count]);
+    return 0;
+}
+static void uast_text_drop(const char** slot) { uast_text_release(*slot); }
+static const char** uast_text_hold_at(const char** slot) {
+    uast_text_hold(*slot);
+    return slot;
+}
+static void uast_text_drop_at(const char*** slot) { uast_text_release(**slot); }
+#define UAST_HELD __attribute__((cleanup(uast_text_drop)))
+#define UAST_HELD_AT __attribute__((cleanup(uast_text_drop_at)))
+
+#include <stdarg.h>
 static const char* uast_number_text(double v, char out[32]) {
     if (v != v) return "NaN";
     if (v > 1.7976931348623157e308) return "Inf";
@@ -38,7 +151,6 @@ static const char* uast_number_text(double v, char out[32]) {
     return out;
 }
 static const char* uast_paste(const char* sep, const char* kinds, ...) {
-    static int registered = 0;
     const size_t sep_size = strlen(sep);
     size_t total = 0;
     va_list ap;
@@ -51,17 +163,7 @@ static const char* uast_paste(const char* sep, const char* kinds, ...) {
         total += (i > 0 ? sep_size : 0) + strlen(part);
     }
     va_end(ap);
-    struct uast_text_block* b = NULL;
-    if (total < UAST_TEXT_LIMIT - uast_text_bytes) b = malloc(sizeof *b + total + 1);
-    if (b == NULL) {
-        fprintf(stderr, "text storage exhausted: %zu bytes live, %zu more asked, limit %zu\n", uast_text_bytes, total,
-                (size_t)UAST_TEXT_LIMIT);
-        exit(1);
-    }
-    if (!registered) {
-        registered = 1;
-        atexit(uast_texts_free);
-    }
+    struct uast_text_block* b = uast_text_new(total + 1);
     size_t used = 0;
     for (size_t i = 0; kinds[i] != '\0'; ++i) {
         char number[32];
@@ -77,19 +179,13 @@ static const char* uast_paste(const char* sep, const char* kinds, ...) {
     }
     va_end(again);
     b->text[used] = '\0';
-    b->size = total + 1;
-    b->prev = NULL;
-    b->next = uast_texts;
-    if (uast_texts != NULL) uast_texts->prev = b;
-    uast_texts = b;
-    uast_text_bytes += b->size;
     return b->text;
 }
 
 int main(void) {
     double n = 7;
-    const char* s = uast_paste("", "sgsg", "n=", (double)(n), " half=", (double)((n / 2.0)));
+    UAST_HELD const char* s = uast_paste("", "sgsg", "n=", (double)(n), " half=", (double)((n / 2.0)));
     printf("%s\n", s);
-    printf("%s\n", uast_paste("", "sss", s, "!", s));
+    (printf("%s\n", uast_text_shown(uast_paste("", "sss", s, "!", s))), uast_text_unshow(1));
     return 0;
 }

@@ -1,0 +1,247 @@
+// Joined texts: the native forms of paste0 and of the names that hold a
+// joined text (C's held texts, Zig's slices), and C's text holds compiled
+// and run under AddressSanitizer where gcc is installed: a text rebuilt many
+// times keeps one block alive, and no block is lost or freed while held.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_text.h"
+#include "backend/codegen/statement_emission.h"
+#include "emission_graph.h"
+#include "prelude_run.h"
+
+namespace qm {
+namespace {
+
+using testgen::EmissionGraph;
+
+targetGen Gen(const std::string& target) {
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = true;
+  return g;
+}
+
+std::string Text(const Result<std::string>& r) { return r.ok() ? *r : "ERROR: " + r.error().Text(); }
+
+TEST(NativePaste, ArgumentKindsAndZigForm) {
+  struct Row {
+    std::string name, target;
+    std::vector<std::string> args;
+    std::vector<bool> texts, owned;
+    std::string want;
+  };
+  const std::vector<Row> rows = {
+      // C passes one letter per value: a constant or a known text 's', a
+      // whole inner join or a value marked owned 'o', anything else a number.
+      {"c kinds", "c", {"\"n=\"", "n", "name", "uast_paste(\"\", \"s\", \"x\")"}, {false, false, true}, {},
+       "uast_paste(\"\", \"sgso\", \"n=\", (double)(n), name, uast_paste(\"\", \"s\", \"x\"))"},
+      {"c owned call", "c", {"label(n)", "\"!\""}, {true, false}, {true, false},
+       "uast_paste(\"\", \"os\", label(n), \"!\")"},
+      // A larger expression that starts with a join is not one whole join.
+      {"c join inside an expression", "c", {"uast_paste(\"\", \"s\", a) + 1"}, {}, {},
+       "uast_paste(\"\", \"g\", (double)(uast_paste(\"\", \"s\", a) + 1))"},
+      {"zig", "zig", {"\"n=\"", "n", "(n / 2.0)"}, {}, {}, "uastPaste(.{\"n=\", n, (n / 2.0)})"},
+      {"zig nothing", "zig", {}, {}, {}, "uastPaste(.{})"},
+  };
+  for (const Row& r : rows) {
+    targetGen g = Gen(r.target);
+    EXPECT_EQ(Text(nativePaste0(g, r.args, r.texts, r.owned)), r.want) << r.name;
+  }
+  // C's join stands on the text holds, written first.
+  targetGen c = Gen("c");
+  ASSERT_TRUE(nativePaste0(c, {"a"}, {true}).ok());
+  EXPECT_EQ(c.helperRequirements, (std::vector<std::string>{"helper.native.text", "helper.native.paste"}));
+}
+
+// A text joined with +: the concatenation of the source.
+int64_t Concat(EmissionGraph& e, int64_t left, int64_t right) {
+  const int64_t id = e.Bin("+", left, right);
+  e.Common(id).Operation.SemanticID = "text.concat";
+  return id;
+}
+
+std::string WriteStatements(targetGen& g, EmissionGraph& e, const std::vector<int64_t>& statements) {
+  for (int64_t id : statements) {
+    if (Error err = uastStatementCore(g, e.graph(), id)) return "ERROR: " + err.Text();
+  }
+  return g.b;
+}
+
+// s = ""; s = s + "ab"; t = s; t = "x" + t; print(t, n)
+std::vector<int64_t> Rebuilt(EmissionGraph& e) {
+  return {e.Assign("s", e.Str("")), e.Assign("s", Concat(e, e.Id("s"), e.Str("ab"))), e.Assign("t", e.Id("s")),
+          e.Assign("t", Concat(e, e.Str("x"), e.Id("t"))), e.Expr(e.Call("print", {e.Id("t"), e.Id("n")}))};
+}
+
+TEST(NativeTextNames, HeldInCSlicesInZig) {
+  {
+    // A C name holds its text: a joined text is adopted, a name's text held
+    // once more, and each assignment releases the text it replaces.
+    EmissionGraph e;
+    targetGen g = Gen("c");
+    EXPECT_EQ(WriteStatements(g, e, Rebuilt(e)),
+              "UAST_HELD const char* s = \"\";\n"
+              "uast_text_set(&s, uast_paste(\"\", \"ss\", s, \"ab\"));\n"
+              "UAST_HELD const char* t = uast_text_hold(s);\n"
+              "uast_text_set(&t, uast_paste(\"\", \"ss\", \"x\", t));\n"
+              "printf(\"%s %g\\n\", t, (double)(n));\n");
+  }
+  {
+    // Zig declares a text a slice, so that a joined text of another length
+    // can replace it, and prints a text as its characters.
+    EmissionGraph e;
+    targetGen g = Gen("zig");
+    EXPECT_EQ(WriteStatements(g, e, Rebuilt(e)),
+              "var s: []const u8 = \"\";\n"
+              "s = uastPaste(.{s, \"ab\"});\n"
+              "var t: []const u8 = s;\n"
+              "t = uastPaste(.{\"x\", t});\n"
+              "std.debug.print(\"{s} {any}\\n\", .{t, n});\n");
+  }
+}
+
+TEST(NativeTextNames, CTextParametersAssignedHoldTheirText) {
+  // A parameter that is assigned becomes a held name; one only read does
+  // not, and a name of another scope keeps its own kind.
+  EmissionGraph e;
+  targetGen g = Gen("c");
+  g.declared = {{"p", "q"}};
+  g.cTypes = {{"p", "const char*"}, {"q", "const char*"}};
+  g.cTextParameters = {"p", "q"};
+  EXPECT_EQ(WriteStatements(g, e, {e.Assign("p", Concat(e, e.Id("p"), e.Id("q")))}),
+            "uast_text_set(&p, uast_paste(\"\", \"ss\", p, q));\n");
+  EXPECT_EQ(g.cHeldParameters, std::vector<std::string>{"p"});
+  // A second assignment of p needs no second guard.
+  g.b.clear();
+  EXPECT_EQ(WriteStatements(g, e, {e.Assign("p", e.Str("y"))}), "uast_text_set(&p, \"y\");\n");
+  EXPECT_EQ(g.cHeldParameters, std::vector<std::string>{"p"});
+  // A text name declared without a hold (a loop's element) is assigned
+  // plainly.
+  targetGen plain = Gen("c");
+  plain.declared = {{"v"}};
+  plain.cTypes = {{"v", "const char*"}};
+  EXPECT_EQ(WriteStatements(plain, e, {e.Assign("v", e.Str("z"))}), "v = \"z\";\n");
+}
+
+TEST(NativeTextNames, CReturnsGiveAHold) {
+  EmissionGraph e;
+  targetGen g = Gen("c");
+  g.cResultType = "const char*";
+  g.declared = {{"p"}};
+  g.cTypes = {{"p", "const char*"}};
+  EXPECT_EQ(WriteStatements(g, e, {e.Return(e.Id("p")), e.Return(e.Str("k")), e.Return(Concat(e, e.Id("p"), e.Str("!")))}),
+            "return uast_text_hold(p);\nreturn \"k\";\nreturn uast_paste(\"\", \"ss\", p, \"!\");\n");
+}
+
+class CTextRun : public testutil::ScratchDirTest {};
+
+// The holds of the C helper, driven directly: a rebuilt text, many texts
+// alive at once (the table grows and closes its gaps as texts go), string
+// constants, inner joins, names leaving their scope, and a function that
+// assigns its text parameter and returns it, prints that release what they
+// were given (one inside a value of another), a text dropped unread (freed
+// at exit). Built with AddressSanitizer, which fails the run on a use after
+// free and on a block lost at exit.
+TEST_F(CTextRun, HoldsAreBalanced) {
+  const std::string gcc = testutil::FindTool("gcc");
+  if (gcc.empty()) GTEST_SKIP() << "gcc not installed; text holds not compiled";
+  targetGen g = Gen("c");
+  ASSERT_TRUE(nativePaste0(g, {"a"}, {true}).ok());
+  std::string program = "#include <stdio.h>\n";
+  for (const std::string& text : g.helperTexts()) program += text;
+  program += R"c(
+static const char* grow(const char* p, int times) {
+    UAST_HELD_AT const char** guard = uast_text_hold_at(&p);
+    for (int i = 0; i < times; ++i) uast_text_set(&p, uast_paste("", "ss", p, "+"));
+    return uast_text_hold(p);
+}
+static double deep(void) {
+    (printf("deep\t%s\n", uast_text_shown(uast_paste("", "sg", "depth ", 2.0))), uast_text_unshow(1));
+    return 1;
+}
+int main(void) {
+    UAST_HELD const char* row = "";
+    size_t most = 0;
+    for (int i = 1; i <= 100000; ++i) {
+        uast_text_set(&row, uast_paste("", "ss", row, "abcdefgh"));
+        if (i % 1000 == 0) uast_text_set(&row, uast_paste("", "sg", "row ", (double)(i / 1000)));
+        if (uast_text_count > most) most = uast_text_count;
+    }
+    printf("row\t%s\nmost\t%zu\n", row, most);
+
+    enum { N = 1000 };
+    static const char* texts[N];
+    for (int i = 0; i < N; ++i) texts[i] = uast_paste("", "sg", "t", (double)i);
+    for (int i = 0; i < N; i += 2) uast_text_release(texts[(i * 7) % N]);
+    int found = 0, right = 0;
+    for (int i = 0; i < N; ++i) {
+        int released = 0;
+        for (int k = 0; k < N; k += 2) released = released || (k * 7) % N == i;
+        if (released) continue;
+        char want[16];
+        snprintf(want, sizeof want, "t%d", i);
+        found += uast_text_find(texts[i]) != NULL;
+        right += strcmp(texts[i], want) == 0;
+    }
+    printf("kept\t%d %d %zu\n", found, right, uast_text_count);
+    for (int i = 0; i < N; ++i) {
+        int released = 0;
+        for (int k = 0; k < N; k += 2) released = released || (k * 7) % N == i;
+        if (!released) uast_text_release(texts[i]);
+    }
+    printf("after\t%zu\n", uast_text_count);
+
+    const char* constant = "fixed";
+    uast_text_hold(constant);
+    uast_text_release(constant);
+    uast_text_release(constant);
+    const char* inner = uast_paste("", "os", uast_paste("", "ss", "a", "b"), "c");
+    printf("inner\t%s %zu\n", inner, uast_text_count);
+    uast_text_release(inner);
+
+    for (int i = 0; i < 1000; ++i) {
+        UAST_HELD const char* line = uast_paste("", "sg", "line ", (double)i);
+        UAST_HELD const char* copy = uast_text_hold(line);
+        (void)copy;
+    }
+    printf("scopes\t%zu\n", uast_text_count);
+
+    UAST_HELD const char* seed = uast_paste("", "s", "seed");
+    UAST_HELD const char* grown = grow(seed, 3);
+    printf("grow\t%s %s %zu\n", seed, grown, uast_text_count);
+    (printf("numbers\t%s %s\n", uast_text_shown(uast_paste(" ", "gggg", 7.0, 2.5, 0.1 + 0.2, 0.0 / 0.0)),
+            uast_text_shown(uast_paste("", "g", deep()))),
+     uast_text_unshow(2));
+    printf("shown\t%zu %zu\n", uast_text_count, uast_text_shown_count);
+    printf("left\t%s\n", uast_paste("", "s", "dropped unread"));
+    return 0;
+}
+)c";
+  std::ofstream(dir_ / "holds.c") << program;
+  const ProcessOutcome built = testutil::RunIn(
+      dir_, gcc, {"-std=c11", "-g", "-fsanitize=address", "-fno-omit-frame-pointer", "-o", "holds", "holds.c", "-lm"});
+  ASSERT_TRUE(built.success()) << built.output;
+  const ProcessOutcome run = testutil::RunIn(dir_, (dir_ / "holds").string(), {});
+  ASSERT_TRUE(run.success()) << run.output;
+  testutil::ExpectLabels(run.output, std::vector<testutil::Expect>{
+                                         {"row", "row 100"},
+                                         {"most", "1"},
+                                         {"kept", "500 500 501"},
+                                         {"after", "1"},
+                                         {"inner", "abc 2"},
+                                         {"scopes", "1"},
+                                         {"grow", "seed seed+++ 3"},
+                                         {"deep", "depth 2"},
+                                         {"numbers", "7 2.5 0.3 NaN 1"},
+                                         {"shown", "3 0"},
+                                         {"left", "dropped unread"},
+                                     });
+}
+
+}  // namespace
+}  // namespace qm
