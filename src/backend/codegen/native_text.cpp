@@ -526,7 +526,9 @@ std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& 
 }
 
 bool textConcatenation(const universalDecodedCommon& c) {
-  return c.Operation.SemanticID == "text.concat" || c.Semantics.Operation == "concat";
+  if (c.Operation.SemanticID == "text.concat" || c.Semantics.Operation == "concat") return true;
+  // A + the source's checker typed as a text (Go's a + b of strings).
+  return c.Kind == "binary" && c.Operation.Operator == "+" && c.Type.Kind == "string";
 }
 
 bool runtimeJoinsTexts(std::string_view target) {

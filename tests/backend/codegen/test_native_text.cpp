@@ -105,6 +105,28 @@ TEST(NativeTextNames, HeldInCSlicesInZig) {
   }
 }
 
+TEST(NativeTextNames, APlusTypedAsTextJoins) {
+  // Go's a + b of strings carries the checker's type, not a join's name:
+  // typed as a text it joins; typed as a number it stays an addition.
+  struct Row {
+    std::string target, kind, want;
+  };
+  const std::vector<Row> rows = {
+      {"c", "string", "UAST_HELD const char* s = uast_paste(\"\", \"ss\", a, \"x\");\n"},
+      {"zig", "string", "var s: []const u8 = uastPaste(.{a, \"x\"});\n"},
+      {"c", "float", "double s = (a + \"x\");\n"},
+  };
+  for (const Row& r : rows) {
+    EmissionGraph e;
+    const int64_t a = e.Id("a");
+    e.Common(a).Type.Kind = "string";
+    const int64_t plus = e.Bin("+", a, e.Str("x"));
+    e.Common(plus).Type.Kind = r.kind;
+    targetGen g = Gen(r.target);
+    EXPECT_EQ(WriteStatements(g, e, {e.Assign("s", plus)}), r.want) << r.target << " " << r.kind;
+  }
+}
+
 TEST(NativeTextNames, CTextParametersAssignedHoldTheirText) {
   // A parameter that is assigned becomes a held name; one only read does
   // not, and a name of another scope keeps its own kind.
