@@ -94,6 +94,10 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
             return first
         }
         "length" -> return RValue.Num(if (a.isEmpty()) 0.0 else rIter(first).size.toDouble())
+        "[", "[[" -> if (a.size >= 2) {
+            val at = rNum(a[1])
+            return if (first is Array<*> && at >= 1 && at <= first.size) first[at.toInt() - 1] else RValue.Null
+        }
         "sum", "prod", "mean", "min", "max" -> return rReduce(n, first)
         "sqrt" -> return RValue.Num(Math.sqrt(rNum(first)))
         "abs" -> return RValue.Num(Math.abs(rNum(first)))

@@ -134,15 +134,6 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"go, nim: the recursive programs leave the native form for a route through another language, whose "
          "read-back holds the exact integers as doubles masked with hexadecimal literals (they do not build)",
          each_of({"recursion", "mutual_recursion"}, {"go", "nim"})},
-        {"go: float64 values masked with a hexadecimal literal",
-         each("go", {"booleans_and_procedures", "defer_arguments"})},
-        {"java: lambdas with a bad return type; inner classes read locals the program assigns again (not "
-         "effectively final)",
-         each("java", {"booleans_and_procedures", "defer_arguments"})},
-        {"nim: native procs return rNull() where float64 is declared", each("nim", {"booleans_and_procedures"})},
-        {"kotlin: functions without results end without return; a parameter is assigned again (val cannot be reassigned); the runtime has no \"[\", so a result "
-         "of several values read by position is the whole list (expected exact integer, exit 2)",
-         each("kotlin", {"booleans_and_procedures", "defer_arguments", "multiple_results"})},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {

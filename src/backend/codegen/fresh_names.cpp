@@ -53,7 +53,11 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
   };
   // The names of `cValues` that the values or the result read and that the
   // bindings do not bind, distinct and sorted; java also leaves out
-  // generated names.
+  // generated names. Java's runtime form also passes the program's own
+  // locals: an anonymous object reads only locals never assigned again, and
+  // the program may assign them after this point. A local the text itself
+  // assigns stays captured, so that javac refuses the text rather than the
+  // assignment silently reaching a copy.
   auto captured = [&](std::string_view language) {
     std::string joined(result);
     for (const valueBinding& v : bindings) {
@@ -62,11 +66,30 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
     }
     std::set<std::string> bound;
     for (const valueBinding& v : bindings) bound.insert(v.Name);
+    const bool java = IsLanguage(language, LanguageId::Java);
+    const bool javaLocals = java && !nativeDirect;
+    auto programLocal = [&](const std::string& name) {
+      if (!javaLocals || uastFunctions.contains(name)) return false;
+      for (const nameSet& scope : declared) {
+        if (scope.contains(name)) return true;
+      }
+      return false;
+    };
+    const std::vector<matrixir::Lexeme> lexemes = matrixir::Tokenize(language, joined);
+    std::set<std::string> assigned;
+    for (std::size_t i = 0; javaLocals && i + 1 < lexemes.size(); ++i) {
+      const std::string& next = lexemes[i + 1].Text;
+      const bool assigns = next == "=" || next == "++" || next == "--" ||
+                           (next.size() == 2 && next[1] == '=' && next != "==" && next != "!=" && next != "<=" &&
+                            next != ">=");
+      if (lexemes[i].Class == matrixir::TokenIdentifier && assigns) assigned.insert(lexemes[i].Text);
+    }
     std::set<std::string> names;
-    for (const matrixir::Lexeme& lexeme : matrixir::Tokenize(language, joined)) {
-      if (lexeme.Class != matrixir::TokenIdentifier) continue;
-      if (!cValues.contains(lexeme.Text) || bound.contains(lexeme.Text)) continue;
-      if (IsLanguage(language, LanguageId::Java) && generatedAt.contains(lexeme.Text)) continue;
+    for (const matrixir::Lexeme& lexeme : lexemes) {
+      if (lexeme.Class != matrixir::TokenIdentifier || bound.contains(lexeme.Text)) continue;
+      const bool local = programLocal(lexeme.Text) && !assigned.contains(lexeme.Text);
+      if (!cValues.contains(lexeme.Text) && !local) continue;
+      if (java && generatedAt.contains(lexeme.Text)) continue;
       names.insert(lexeme.Text);
     }
     return std::vector<std::string>(names.begin(), names.end());

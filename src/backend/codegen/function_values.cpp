@@ -94,6 +94,19 @@ bool endsWithReturn(const uastExecutionGraph& graph, int64_t functionID) {
   return kind == "return" || kind == "ReturnStmt";
 }
 
+// The names the body of a function assigns (its parameters among them,
+// where the body assigns one again).
+std::set<std::string> assignedNames(const uastExecutionGraph& graph, int64_t functionID) {
+  std::set<std::string> out;
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return out;
+  for (int64_t n : uastSubtreePreorder(graph, **body, false)) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d != nullptr && d->Kind == "assign" && !d->Name.empty()) out.insert(d->Name);
+  }
+  return out;
+}
+
 // Whether root function `n` reaches itself through a callee other than
 // itself (a cycle of several functions).
 bool reachesItselfThroughOthers(const targetGen& g, const std::string& n) {
@@ -322,11 +335,19 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
   }
   const std::vector<universalChild>& params = graph.many(id, "parameter");
   std::vector<std::string> names;
+  // Kotlin binds a parameter the body assigns again as a variable.
+  const std::set<std::string> reassigned =
+      *target == L::Kotlin ? assignedNames(graph, id) : std::set<std::string>();
   g.line(header);
   ++g.indent;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const universalDecodedCommon* p = graph.decoded(params[i].ID);
     const std::string pn = g.name(p ? p->Name : "");
+    if (p != nullptr && reassigned.contains(p->Name)) {
+      binding = "var %s = if (__args.size > %d) __args[%d] else %s";
+    } else if (*target == L::Kotlin) {
+      binding = "val %s = if (__args.size > %d) __args[%d] else %s";
+    }
     names.push_back(pn);
     std::string fallback = nullLiteral(g.target);
     Result<std::optional<int64_t>> def = graph.one(params[i].ID, "default", false);
@@ -578,6 +599,17 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // fn calls itself by its own name there.
   const bool zigSelf = *target == L::Zig && recursive && !hoisted;
   if (zigSelf) g.bindings.push_back({{n, "call"}});
+  // Kotlin's, Swift's and Rust's parameters are constants: one the body
+  // assigns again is copied into a variable of the same name first.
+  if (*target == L::Kotlin || *target == L::Swift || *target == L::Rust) {
+    const std::set<std::string> reassigned = assignedNames(graph, id);
+    const std::vector<universalChild>& params = graph.many(id, "parameter");
+    for (std::size_t i = 0; i < params.size() && i < names.size(); ++i) {
+      const universalDecodedCommon* p = graph.decoded(params[i].ID);
+      if (p == nullptr || !reassigned.contains(p->Name)) continue;
+      g.line((*target == L::Rust ? "let mut " : "var ") + names[i] + " = " + names[i] + statementTerminator(g.target));
+    }
+  }
   std::string outerResult = g.cResultType;
   if (*target == L::Cpp) g.cResultType = cppResult;
   Error body = writeBody(g, graph, id, names, false);
@@ -589,6 +621,17 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   }
   QM_TRY(body);
   if (*target == L::CSharp) g.line("return null;");
+  // A function without results still has a number result here: a body
+  // that does not end with a return gives zero, which no caller reads.
+  if (!endsWithReturn(graph, id)) {
+    switch (*target) {
+      case L::Go: g.line("return 0"); break;
+      case L::Java: g.line("return 0.0;"); break;
+      case L::Kotlin:
+      case L::Swift: g.line("return 0.0"); break;
+      default: break;
+    }
+  }
   --g.indent;
   if (!end.empty()) g.line(end);
   if (*target == L::Java && recursive) {

@@ -7,7 +7,7 @@ public class Main { public static void main(String[] args) {
         if (Zdr.rTruth(Zdr.rCall("relational", "__binary_<=", new Object[]{n, new Zdr.RValue((double)1)}))) {
             return new Zdr.RValue((double)1);
         }
-        return (new Object(){ Object eval(){ Object __zdo_left_1 = n; Object __zdo_right_2 = fact[0].apply(new Object[]{Zdr.rCall("arithmetic", "__binary_-", new Object[]{n, new Zdr.RValue((double)1)})}); return Zdr.rCall("arithmetic", "__binary_*", new Object[]{__zdo_left_1, __zdo_right_2}); } }).eval();
+        return (new Object(){ Object eval(Object n){ Object __zdo_left_1 = n; Object __zdo_right_2 = fact[0].apply(new Object[]{Zdr.rCall("arithmetic", "__binary_-", new Object[]{n, new Zdr.RValue((double)1)})}); return Zdr.rCall("arithmetic", "__binary_*", new Object[]{__zdo_left_1, __zdo_right_2}); } }).eval(n);
     };
     Zdr.rCall("runtime", "print", new Object[]{fact[0].apply(new Object[]{new Zdr.RValue((double)5)})});
     Zdr.rCall("runtime", "print", new Object[]{fact[0].apply(new Object[]{new Zdr.RValue((double)10)})});
