@@ -599,17 +599,6 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // fn calls itself by its own name there.
   const bool zigSelf = *target == L::Zig && recursive && !hoisted;
   if (zigSelf) g.bindings.push_back({{n, "call"}});
-  // Kotlin's, Swift's and Rust's parameters are constants: one the body
-  // assigns again is copied into a variable of the same name first.
-  if (*target == L::Kotlin || *target == L::Swift || *target == L::Rust) {
-    const std::set<std::string> reassigned = assignedNames(graph, id);
-    const std::vector<universalChild>& params = graph.many(id, "parameter");
-    for (std::size_t i = 0; i < params.size() && i < names.size(); ++i) {
-      const universalDecodedCommon* p = graph.decoded(params[i].ID);
-      if (p == nullptr || !reassigned.contains(p->Name)) continue;
-      g.line((*target == L::Rust ? "let mut " : "var ") + names[i] + " = " + names[i] + statementTerminator(g.target));
-    }
-  }
   std::string outerResult = g.cResultType;
   if (*target == L::Cpp) g.cResultType = cppResult;
   Error body = writeBody(g, graph, id, names, false);
