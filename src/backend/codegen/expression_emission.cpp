@@ -317,6 +317,7 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
   const bool straight = operands[0] == *left && operands[1] == *right;
   const bool crossed = operands[0] == *right && operands[1] == *left;
   if (!straight && !crossed) return Errorf("binary node %d operand relation endpoints disagree with syntax fields", id);
+  QM_TRY(uastBitwiseRefusal(g, graph, op));
   QM_TRY_ASSIGN(std::string a, uastExpression(g, graph, *left));
   QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, *right));
   const bool logical = op == "&&" || op == "||";

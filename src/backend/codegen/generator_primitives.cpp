@@ -1,5 +1,6 @@
 #include "backend/codegen/generator_primitives.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "backend/codegen/generation_state.h"
@@ -120,7 +121,31 @@ std::string targetString(std::string_view t, std::string_view s) {
   return wrap(spec->Literals.StringWrap, quoted);
 }
 
-std::string targetNumber(std::string_view t, std::string_view s) {
+std::string decimalIntegerText(std::string_view s) {
+  if (s.size() < 3 || s[0] != '0') return std::string(s);
+  const char mark = static_cast<char>(s[1] | 0x20);
+  const int base = mark == 'x' ? 16 : mark == 'o' ? 8 : mark == 'b' ? 2 : 0;
+  if (base == 0) return std::string(s);
+  uint64_t value = 0;
+  bool any = false;
+  for (std::size_t i = 2; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '_') continue;
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0 || digit >= base) return std::string(s);
+    if (value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) return std::string(s);
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    any = true;
+  }
+  return any ? std::to_string(value) : std::string(s);
+}
+
+std::string targetNumber(std::string_view t, std::string_view s_in) {
+  const std::string decimal = decimalIntegerText(s_in);
+  const std::string_view s = decimal;
   const TargetSpec* spec = targetSpec(t);
   if (spec == nullptr) return std::string(s);
   std::string text(s);

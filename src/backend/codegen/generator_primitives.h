@@ -32,6 +32,11 @@ std::string nullLiteral(std::string_view t);
 std::string targetString(std::string_view t, std::string_view s);
 // A number constant by the profile's number rule and wrap.
 std::string targetNumber(std::string_view t, std::string_view s);
+// An integer constant written in base 16, 8 or 2 ("0x", "0o", "0b", either
+// case, "_" between digits) as its decimal digits, when it fits 64 bits
+// without sign; any other text as it is. A double's constant is then
+// decimal, as every target spells it.
+std::string decimalIntegerText(std::string_view s);
 // The profile's true or false ("true"/"false" without a profile).
 std::string targetBool(std::string_view t, bool b);
 

@@ -295,6 +295,7 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
   std::string number(text);
   if (number.ends_with('L')) number.pop_back();
   if (kind == "integer") return number;
+  number = decimalIntegerText(number);
   if (id && withoutNumberMark(number)) {
     switch (*id) {
       // An untyped integer constant would make the variable an integer

@@ -337,6 +337,20 @@ bool hasTypedNativeForm(const SemanticOperation& op, std::size_t count) {
 
 }  // namespace
 
+Error uastBitwiseRefusal(const targetGen& g, const uastExecutionGraph& graph, std::string_view op) {
+  if (op != "&" && op != "|" && op != "^" && op != "<<" && op != ">>" && op != "&^") return Error();
+  if (g.nativeDirect) {
+    if (IsLanguage(g.target, L::Python)) return Error();
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s holds native numbers as doubles: no bitwise operator %s "
+                  "over them",
+                  g.target, op);
+  }
+  const bool fromR = graph.document != nullptr && graph.document->Origin.SourceLanguage == "r";
+  if (fromR && (op == "&" || op == "|")) return Error();
+  return Errorf("target %s runtime has no bitwise operator %s over numbers that are not exact integers", g.target,
+                op);
+}
+
 std::string canonicalOperationOperator(std::string_view op, std::string_view semantic) {
   if (!op.empty()) return std::string(op);
   return std::string(lookup(kCanonicalOperators, ToLower(TrimSpace(semantic))));
@@ -360,6 +374,7 @@ Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g
     return Handled("(" + op + x + ")");
   }
   if (operands.size() != 2) return Handled();
+  QM_TRY(uastBitwiseRefusal(g, graph, op));
   QM_TRY_ASSIGN(std::string a, uastExpression(g, graph, operands[0]));
   QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, operands[1]));
   if (op == "&&" || op == "||") {

@@ -23,6 +23,13 @@ namespace qm {
 // semantic operation name (trimmed, lower-cased), or empty.
 std::string canonicalOperationOperator(std::string_view op, std::string_view semantic);
 
+// The refusal of a bitwise operator (`&`, `|`, `^`, `<<`, `>>`, `&^`) over
+// untyped numbers; no error for any other operator. Native numbers are
+// doubles on every target but Python, and a double has no bits; the runtime
+// reads `&` and `|` as R's logical operators, right only for an R program.
+// Exact integers do their bitwise work through typed operations.
+Error uastBitwiseRefusal(const targetGen& g, const uastExecutionGraph& graph, std::string_view op);
+
 // The text of a canonical operation node; no value (and no error) when the
 // node is not one the canonical forms cover.
 Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g, const uastExecutionGraph& graph,

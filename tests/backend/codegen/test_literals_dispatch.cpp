@@ -39,6 +39,31 @@ TEST(Literals, Numbers) {
   }
 }
 
+// Integer constants in base 16, 8 and 2 become decimal, so that a double's
+// constant never reads "0x8000000000000000.0"; other texts stay.
+TEST(Literals, IntegerConstantsInOtherBases) {
+  struct Row {
+    std::string text, want;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"0x1E", "30"},
+           {"0X8000000000000000", "9223372036854775808"},
+           {"0xFFFF_FFFF_FFFF_FFFF", "18446744073709551615"},
+           {"0o17", "15"},
+           {"0b101", "5"},
+           {"0x10000000000000000", "0x10000000000000000"},  // past 64 bits
+           {"0b102", "0b102"},
+           {"0x", "0x"},
+           {"017", "017"},
+           {"1e6", "1e6"},
+           {"42", "42"},
+       }) {
+    EXPECT_EQ(decimalIntegerText(r.text), r.want) << r.text;
+  }
+  EXPECT_EQ(targetNumber("kotlin", "0x1E"), "RValue.Num(30.0)");
+  EXPECT_EQ(targetNumber("go", "0x8000000000000000"), "float64(9223372036854775808)");
+}
+
 TEST(Literals, StringsAndBooleans) {
   const std::string text = "a\"b\nc";
   const std::string q = "\"a\\\"b\\nc\"";

@@ -82,6 +82,38 @@ TEST(OperationEmission, CanonicalOperations) {
   EXPECT_EQ(got.error().Text(), "relation \"data.operand\" from node 1 does not target a node");
 }
 
+// A bitwise operator over untyped numbers: a double has no bits, and the
+// runtimes read `&` and `|` as R's logical operators, so every form but
+// Python's native one refuses (an R program's `&` and `|` are logical).
+TEST(OperationEmission, BitwiseOperatorsOverUntypedNumbers) {
+  struct Row {
+    std::string name, target, source;
+    bool native;
+    std::string semantic;
+    std::string want;  // the text, or the start of the refusal
+  };
+  for (const Row& r : std::vector<Row>{
+           {"python keeps integers", "python", "python", true, "bit_and", "(a & b)"},
+           {"python shift", "python", "c", true, "shift_left", "(a << b)"},
+           {"go native and", "go", "c", true, "bit_and", "DIRECT_NATIVE_UNAVAILABLE: target go holds native numbers"},
+           {"java native or", "java", "python", true, "bit_or", "DIRECT_NATIVE_UNAVAILABLE: target java holds"},
+           {"nim native xor", "nim", "python", true, "bit_xor", "DIRECT_NATIVE_UNAVAILABLE: target nim holds"},
+           {"c native shift", "c", "c", true, "shift_right", "DIRECT_NATIVE_UNAVAILABLE: target c holds"},
+           {"go runtime and", "go", "c", false, "bit_and", "target go runtime has no bitwise operator &"},
+           {"kotlin runtime shift", "kotlin", "python", false, "shift_left", "target kotlin runtime has no bitwise"},
+           {"r program's and is logical", "go", "r", false, "bit_and", "rCall(\"logical\", \"__binary_&\""},
+           {"r program's xor is refused", "go", "r", false, "bit_xor", "target go runtime has no bitwise operator ^"},
+       }) {
+    EmissionGraph e;
+    e.doc().Origin.SourceLanguage = r.source;
+    const int64_t id = Canonical(e, r.semantic, {e.Id("a"), e.Id("b")});
+    targetGen g = Gen(r.target, r.native);
+    Result<std::optional<std::string>> got = uastCanonicalOperationExpression(g, e.graph(), id);
+    const std::string text = got.ok() ? got->value_or("-") : got.error().Text();
+    EXPECT_TRUE(text.starts_with(r.want)) << r.name << ": " << text;
+  }
+}
+
 TEST(OperationEmission, DirectNativeCallsByTarget) {
   struct Row {
     std::string target, name;
