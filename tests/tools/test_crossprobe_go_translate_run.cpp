@@ -118,22 +118,12 @@ const std::map<std::string, std::string>& KnownFailures() {
       const char* reason;
       std::vector<std::string> pairs;
     };
-    auto each = [](const std::string& target, const std::vector<std::string>& names) {
+    [[maybe_unused]] auto each = [](const std::string& target, const std::vector<std::string>& names) {
       std::vector<std::string> out;
       for (const std::string& name : names) out.push_back(name + ":" + target);
       return out;
     };
-    auto each_of = [&](const std::vector<std::string>& names, const std::vector<std::string>& targets) {
-      std::vector<std::string> out;
-      for (const std::string& target : targets) {
-        for (const std::string& pair : each(target, names)) out.push_back(pair);
-      }
-      return out;
-    };
     const std::vector<Group> groups = {
-        {"go, nim: the recursive programs leave the native form for a route through another language, whose "
-         "read-back holds the exact integers as doubles masked with hexadecimal literals (they do not build)",
-         each_of({"recursion", "mutual_recursion"}, {"go", "nim"})},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {
