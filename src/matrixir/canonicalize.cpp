@@ -2353,6 +2353,19 @@ class canonicalRun {
       rest.text = rest.trim = joinTokenText(rest.tokens, 0, rest.tokens.size());
       return plainStatement(rest);
     }
+    // A function's assignments bind names of its own in the canonical text:
+    // one assigning a name of an enclosing scope (Python's global and
+    // nonlocal, R's <<- and ->>) cannot be kept.
+    if (innermostFunction() != nullptr) {
+      bool outerAssignment = language_ == LanguageId::Python && (first == "global" || first == "nonlocal");
+      if (language_ == LanguageId::R) {
+        for (const auto& token : tokens) outerAssignment = outerAssignment || token.Text == "<<-" || token.Text == "->>";
+      }
+      if (outerAssignment) {
+        return untranslated(line, Error::New("a function assigning a name of an enclosing scope has no counterpart in "
+                                             "the canonical text"));
+      }
+    }
     {
       bool written = false;
       QM_TRY(conditionalStatement(line, S, written));

@@ -37,13 +37,31 @@ std::string targetGen::freshName(std::string_view kind) {
   }
 }
 
-std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, std::string_view result) {
-  if (bindings.empty()) return std::string(result);
+std::string targetGen::letExpression(const std::vector<valueBinding>& given, std::string_view result) {
+  if (given.empty()) return std::string(result);
   std::optional<L> id = LanguageNamed(target);
   if (!id) return "";
+  // Python and Nim bind through calls and Julia's let and Zig's block bind
+  // names only: a statement there takes a fresh name.
+  const bool statements = *id != L::Python && *id != L::Nim && *id != L::Julia && *id != L::Zig;
+  std::vector<valueBinding> named;
+  if (!statements) {
+    named = given;
+    for (valueBinding& v : named) {
+      if (v.Name.empty()) v.Name = freshName("effect");
+    }
+  }
+  const std::vector<valueBinding>& bindings = statements ? given : named;
   std::string out;
+  // A statement is its value and the target's terminator (";", none in
+  // Kotlin and R, which "; " already separates).
   auto each = [&](std::string_view before, std::string_view middle, std::string_view after) {
     for (const valueBinding& v : bindings) {
+      if (v.Name.empty()) {
+        out += v.Value;
+        out += after;
+        continue;
+      }
       out += before;
       out += v.Name;
       out += middle;
@@ -97,7 +115,9 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
   switch (*id) {
     case L::Go:
       out = "func() any { ";
-      for (const valueBinding& v : bindings) out += "var " + v.Name + " any = " + v.Value + "; _ = " + v.Name + "; ";
+      for (const valueBinding& v : bindings) {
+        out += v.Name.empty() ? v.Value + "; " : "var " + v.Name + " any = " + v.Value + "; _ = " + v.Name + "; ";
+      }
       out += "return ";
       out += result;
       out += " }()";
@@ -157,7 +177,9 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& bindings, 
       const std::string helper = freshName("bind");
       std::string source =
           "static RValue " + helper + "(" + (names.empty() ? "void" : joinNames(names, "RValue ")) + ") { ";
-      for (const valueBinding& v : bindings) source += "RValue " + v.Name + " = " + v.Value + "; ";
+      for (const valueBinding& v : bindings) {
+        source += v.Name.empty() ? v.Value + "; " : "RValue " + v.Name + " = " + v.Value + "; ";
+      }
       source += "return " + std::string(result) + "; }";
       requireHelper("helper.binding.capture." + helper, std::move(source));
       return helper + "(" + joinNames(names, "") + ")";

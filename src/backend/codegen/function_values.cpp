@@ -35,18 +35,136 @@ std::vector<std::string> deferredSlots(const uastExecutionGraph& graph) {
   return out;
 }
 
-// The body of a function with the parameters bound to themselves and, so
-// that names the body assigns stay inside the function, in a scope of its
-// own that already declares the parameters.
+// The preorder of the body of function `functionID`, not entering a
+// function nested in it.
+std::vector<int64_t> ownStatements(const uastExecutionGraph& graph, int64_t functionID) {
+  std::vector<int64_t> out;
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return out;
+  std::set<int64_t> seen;
+  std::vector<int64_t> stack{**body};
+  while (!stack.empty()) {
+    const int64_t n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    out.push_back(n);
+    if (graph.kindOf(n) == "function") continue;
+    const std::vector<universalChild> children = graph.orderedChildren(n);
+    for (auto c = children.rbegin(); c != children.rend(); ++c) {
+      if (!c->Meta.Missing) stack.push_back(c->ID);
+    }
+  }
+  return out;
+}
+
+// Whether the body of the function is a scope of its own in the document:
+// there a name the body assigns is a local of the function, whatever the
+// names around it.
+bool bodyOwnsItsNames(const uastExecutionGraph& graph, int64_t functionID) {
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  const universalDecodedCommon* function = graph.decoded(functionID);
+  const universalDecodedCommon* block = graph.decoded(**body);
+  return function != nullptr && block != nullptr && graph.kindOf(**body) == "block" && block->Scope != function->Scope;
+}
+
+// The names of a function as its text writes them. `header` holds the
+// parameters in the order of the function's header; `bound` maps the
+// target name of a parameter or local the body reads or assigns to the name
+// written for it; `copies` are the fresh locals (and the parameters they
+// copy) that a body assigning a parameter the target keeps immutable
+// (Rust, Kotlin, Nim, Swift, Zig) declares first.
+struct functionNames {
+  std::vector<std::string> header;
+  std::map<std::string, std::string> bound;
+  std::vector<std::pair<std::string, std::string>> copies;
+};
+
+// A function's own names, renamed where the target would not take them:
+// a local of a body that owns its names (a Python, R or Julia function) that
+// the enclosing code declares already would otherwise assign that outer
+// name; Java and C# also refuse a lambda's parameter or local named like a
+// local around the lambda; a parameter the body assigns is copied into a
+// mutable local where parameters are immutable (native form only).
+functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, bool runtime) {
+  functionNames out;
+  out.header = uastParameterNames(g, graph, functionID);
+  const std::optional<L> target = LanguageNamed(g.target);
+  const bool owns = bodyOwnsItsNames(graph, functionID);
+  const bool noShadowing = target == L::Java || target == L::CSharp;
+  const bool immutableParameters =
+      !runtime && (target == L::Rust || target == L::Kotlin || target == L::Nim || target == L::Swift ||
+                   target == L::Zig);
+  const std::vector<int64_t> own = ownStatements(graph, functionID);
+  std::set<std::string> assigned;
+  for (int64_t n : own) {
+    const universalDecodedCommon* c = graph.decoded(n);
+    if (c != nullptr && c->Kind == "assign" && !c->Name.empty()) assigned.insert(g.name(c->Name));
+  }
+  // The names bound outside the function: declared so far, root functions
+  // and, for the targets that refuse shadowing, every name the program
+  // assigns or defines outside this function's body.
+  std::set<std::string> outside;
+  if (noShadowing && owns) {
+    std::set<int64_t> inside(own.begin(), own.end());
+    for (const universalChild& p : graph.many(functionID, "parameter")) inside.insert(p.ID);
+    for (int64_t id : graph.order) {
+      const universalDecodedCommon* c = graph.decoded(id);
+      if (c == nullptr || c->Name.empty() || inside.contains(id)) continue;
+      if (c->Kind == "assign" || c->Kind == "function") outside.insert(g.name(c->Name));
+    }
+  }
+  auto taken = [&](const std::string& n) {
+    if (g.uastFunctions.contains(n) || outside.contains(n)) return true;
+    for (const nameSet& scope : g.declared) {
+      if (scope.contains(n)) return true;
+    }
+    return false;
+  };
+  auto fresh = [&] {
+    std::string n = g.freshName("local");
+    g.renamedLocals.insert(n);
+    return n;
+  };
+  std::set<std::string> parameters;
+  for (std::string& p : out.header) {
+    parameters.insert(p);
+    if (noShadowing && owns && taken(p)) {
+      const std::string renamed = fresh();
+      out.bound[p] = renamed;
+      p = renamed;
+    } else if (immutableParameters && assigned.contains(p)) {
+      const std::string copy = fresh();
+      out.bound[p] = copy;
+      out.copies.emplace_back(copy, p);
+    }
+  }
+  if (owns) {
+    for (const std::string& n : assigned) {
+      if (!parameters.contains(n) && taken(n)) out.bound[n] = fresh();
+    }
+  }
+  return out;
+}
+
+// The body of a function with its parameters bound and, so that names the
+// body assigns stay inside the function, in a scope of its own that
+// already declares the parameters.
 class functionScope {
  public:
   // `read` is how the body reads a parameter: the name itself, or in Rust's
   // runtime form a clone of it, since a runtime value moves when passed.
-  functionScope(targetGen& g, const std::vector<std::string>& parameters, std::string_view read = "") : g_(g) {
+  functionScope(targetGen& g, const functionNames& names, std::string_view read = "") : g_(g) {
     std::map<std::string, std::string> bound;
-    for (const std::string& p : parameters) bound[p] = p + std::string(read);
+    for (const std::string& p : names.header) bound[p] = p + std::string(read);
+    // A renamed parameter is read like the others, a renamed local like
+    // any local (a clone in Rust, whose values move when read).
+    for (const auto& [from, to] : names.bound) {
+      const bool parameter = std::find(names.header.begin(), names.header.end(), to) != names.header.end();
+      bound[from] = parameter ? to + std::string(read) : IsLanguage(g.target, L::Rust) ? to + ".clone()" : to;
+    }
     g_.bindings.push_back(std::move(bound));
-    g_.declared.emplace_back(parameters.begin(), parameters.end());
+    g_.declared.emplace_back(names.header.begin(), names.header.end());
   }
   ~functionScope() {
     g_.bindings.pop_back();
@@ -59,10 +177,11 @@ class functionScope {
   targetGen& g_;
 };
 
-Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
-                const std::vector<std::string>& parameters, bool runtime) {
+Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, const functionNames& names,
+                bool runtime) {
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
-  functionScope scope(g, parameters, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
+  functionScope scope(g, names, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
+  for (const auto& [copy, parameter] : names.copies) g.line(nativeAssignment(g, copy, parameter));
   const std::string null = nullLiteral(g.target);
   for (const std::string& slot : deferredSlots(graph)) {
     const std::string n = g.name(slot);
@@ -334,7 +453,7 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
     default: return {};
   }
   const std::vector<universalChild>& params = graph.many(id, "parameter");
-  std::vector<std::string> names;
+  const functionNames own = ownNames(g, graph, id, true);
   // Kotlin binds a parameter the body assigns again as a variable.
   const std::set<std::string> reassigned =
       *target == L::Kotlin ? assignedNames(graph, id) : std::set<std::string>();
@@ -342,13 +461,11 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
   ++g.indent;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const universalDecodedCommon* p = graph.decoded(params[i].ID);
-    const std::string pn = g.name(p ? p->Name : "");
-    if (p != nullptr && reassigned.contains(p->Name)) {
-      binding = "var %s = if (__args.size > %d) __args[%d] else %s";
-    } else if (*target == L::Kotlin) {
-      binding = "val %s = if (__args.size > %d) __args[%d] else %s";
+    const std::string pn = i < own.header.size() && p != nullptr && !p->Name.empty() ? own.header[i] : g.name("");
+    if (*target == L::Kotlin) {
+      binding = p != nullptr && reassigned.contains(p->Name) ? "var %s = if (__args.size > %d) __args[%d] else %s"
+                                                             : "val %s = if (__args.size > %d) __args[%d] else %s";
     }
-    names.push_back(pn);
     std::string fallback = nullLiteral(g.target);
     Result<std::optional<int64_t>> def = graph.one(params[i].ID, "default", false);
     if (def.ok() && def->has_value()) {
@@ -360,7 +477,7 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
                        *target == L::Nim;
     g.line(twice ? Sprintf(binding, pn, position, position, fallback) : Sprintf(binding, pn, position, fallback));
   }
-  QM_TRY(writeBody(g, graph, id, names, true));
+  QM_TRY(writeBody(g, graph, id, own, true));
   switch (*target) {
     case L::Go: g.line("return nil"); --g.indent; g.line("}"); g.line("_ = " + n); break;
     case L::Cpp: g.line("return RValue::null();"); --g.indent; g.line("};"); break;
@@ -463,10 +580,13 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
 }
 
 Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
-  const std::vector<std::string> names = uastParameterNames(g, graph, id);
+  const std::vector<std::string> sourceNames = uastParameterNames(g, graph, id);
   std::optional<L> target = LanguageNamed(g.target);
   if (!target) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form", g.target);
-  if (*target == L::C) return cFunction(g, graph, n, id, names);
+  // A C function stands at file level, apart from every other function.
+  if (*target == L::C) return cFunction(g, graph, n, id, sourceNames);
+  const functionNames own = ownNames(g, graph, id, false);
+  const std::vector<std::string>& names = own.header;
   auto list = [&](std::string_view pattern) {
     std::vector<std::string> out;
     for (const std::string& p : names) out.push_back(pattern.empty() ? p : Sprintf(pattern, p));
@@ -478,7 +598,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // scope as a function of its own, which reads nothing of the enclosing
   // function.
   const bool hoisted = (*target == L::Rust || *target == L::Zig) && hoistedFunctions(g, *target).contains(n);
-  if (hoisted && uastFunctionHasExternalCapture(graph, id, names)) {
+  if (hoisted && uastFunctionHasExternalCapture(graph, id, sourceNames)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s function %s is called before its binding and reads names of "
                   "the enclosing function",
                   g.target, n);
@@ -601,7 +721,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   if (zigSelf) g.bindings.push_back({{n, "call"}});
   std::string outerResult = g.cResultType;
   if (*target == L::Cpp) g.cResultType = cppResult;
-  Error body = writeBody(g, graph, id, names, false);
+  Error body = writeBody(g, graph, id, own, false);
   g.cResultType = std::move(outerResult);
   if (zigSelf) g.bindings.pop_back();
   if (zigFileLevel && body) {

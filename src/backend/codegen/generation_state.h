@@ -75,7 +75,10 @@ class nameSet {
   std::vector<std::string> entered_;
 };
 
-// One name bound to a value text inside a let-expression.
+// One name bound to a value text inside a let-expression. Without a name
+// the value is run for its effect only (a call standing as a statement,
+// whose result may be void or several values): written as a statement
+// where the target's let form has one, else bound to a fresh name.
 struct valueBinding {
   std::string Name;
   std::string Value;
@@ -116,6 +119,9 @@ struct targetGen {
   std::set<std::string> funcs;                               // target names of the root functions
   std::map<std::string, int64_t> inlineFunctions;            // not consulted by UAST generation
   std::vector<std::map<std::string, std::string>> bindings;  // name substitutions of inline expansion
+  // Fresh names a function's own parameter or local was renamed to (a
+  // binding of `bindings` to one of them renames assignments too).
+  std::set<std::string, std::less<>> renamedLocals;
   int temp = 0;                                              // counter of generated names
   std::set<int64_t> activeInline;                            // not consulted by UAST generation
   std::vector<std::string> helpers;                          // not used by UAST generation
@@ -179,6 +185,10 @@ struct targetGen {
   // outward) declares `n`, else declares `n` in the innermost scope.
   std::string assignment(const std::string& n, std::string_view e);
 
+  // The target name an assignment to target name `n` writes: the fresh name
+  // the innermost binding of `n` renames it to, else `n` itself.
+  std::string assignedName(const std::string& n) const;
+
   // The text a condition tests: unchanged in native form (csharp excepted),
   // the target's truth call in runtime form.
   std::string condition(std::string_view e) const;
@@ -192,7 +202,8 @@ struct targetGen {
   // `result`; `result` itself without bindings; empty for unknown targets.
   // R evaluates the bindings in a local environment; C lifts a helper
   // function (registered with the generation) whose parameters are the
-  // captured value names.
+  // captured value names. A binding without a name is a statement (see
+  // `valueBinding`).
   std::string letExpression(const std::vector<valueBinding>& bindings, std::string_view result);
 
   // Records a helper under `id` once: the first text recorded stays.

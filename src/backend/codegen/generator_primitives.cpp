@@ -223,6 +223,18 @@ std::string targetGen::name(std::string_view s) const {
   return UniversalTargetNameResolver{}.Resolve(s, *spec);
 }
 
+std::string targetGen::assignedName(const std::string& n) const {
+  for (auto scope = bindings.rbegin(); scope != bindings.rend(); ++scope) {
+    auto hit = scope->find(n);
+    if (hit == scope->end()) continue;
+    // Rust reads a local through a clone.
+    std::string_view written = hit->second;
+    if (written.ends_with(".clone()")) written.remove_suffix(8);
+    return renamedLocals.contains(written) ? std::string(written) : n;
+  }
+  return n;
+}
+
 std::string targetGen::assignment(const std::string& n, std::string_view e) {
   for (auto scope = declared.rbegin(); scope != declared.rend(); ++scope) {
     if (scope->contains(n)) return reassignSyntax(target, n, e);

@@ -82,20 +82,28 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
   if (id == L::Go) {
     out = "func() float64 { ";
     for (const valueBinding& v : lets) {
+      if (v.Name.empty()) {
+        out += v.Value + "; ";
+        continue;
+      }
       out += "var " + v.Name + (numeric ? " float64 = " : " = ") + v.Value + "; _ = " + v.Name + "; ";
     }
     return out + "return " + std::string(result) + " }()";
   }
   if (id == L::Cpp) {
     out = "[&]() -> double { ";
-    for (const valueBinding& v : lets) out += (numeric ? "double " : "auto ") + v.Name + " = " + v.Value + "; ";
+    for (const valueBinding& v : lets) {
+      out += v.Name.empty() ? v.Value + "; " : (numeric ? "double " : "auto ") + v.Name + " = " + v.Value + "; ";
+    }
     return out + "return " + std::string(result) + "; }()";
   }
   if (id == L::Nim) {
     // A block opens a scope of its own, so that a later expansion may bind
     // the same names again.
     out = "(block: (";
-    for (const valueBinding& v : lets) out += "let " + v.Name + (numeric ? ": float64 = " : " = ") + v.Value + "; ";
+    for (const valueBinding& v : lets) {
+      out += v.Name.empty() ? v.Value + "; " : "let " + v.Name + (numeric ? ": float64 = " : " = ") + v.Value + "; ";
+    }
     return out + std::string(result) + "))";
   }
   const std::vector<std::string> names = capturedNames(g, lets, result);
@@ -104,7 +112,9 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
     // reads from outside.
     const std::string helper = g.freshName("bind");
     std::string source = "static double " + helper + "(" + (names.empty() ? "void" : joinEach(names, "double ", "")) + ") { ";
-    for (const valueBinding& v : lets) source += "double " + v.Name + " = " + v.Value + "; ";
+    for (const valueBinding& v : lets) {
+      source += v.Name.empty() ? v.Value + "; " : "double " + v.Name + " = " + v.Value + "; ";
+    }
     source += "return " + std::string(result) + "; }";
     g.requireHelper("helper.binding.capture." + helper, std::move(source));
     return helper + "(" + joinEach(names, "", "") + ")";
@@ -118,6 +128,7 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
   bool independent = numeric;
   std::set<std::string> earlier;
   for (const valueBinding& v : lets) {
+    independent = independent && !v.Name.empty();
     for (const matrixir::Lexeme& lexeme : matrixir::Tokenize("java", v.Value)) {
       independent = independent && !(lexeme.Class == matrixir::TokenIdentifier && earlier.contains(lexeme.Text));
     }
@@ -138,7 +149,9 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
            "; } }).eval(" + joinEach(arguments, "", "") + ")";
   }
   out = "(new Object(){ double eval(" + joinEach(names, "double ", "") + "){ ";
-  for (const valueBinding& v : lets) out += (numeric ? "double " : "var ") + v.Name + " = " + v.Value + "; ";
+  for (const valueBinding& v : lets) {
+    out += v.Name.empty() ? v.Value + "; " : (numeric ? "double " : "var ") + v.Name + " = " + v.Value + "; ";
+  }
   return out + "return " + std::string(result) + "; } }).eval(" + joinEach(names, "", "") + ")";
 }
 
@@ -656,10 +669,10 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
     }
     if (kind == "call") {
       // A call standing as a statement (Python's print(x) in a body) runs
-      // for its effect, as an expression statement does.
+      // for its effect, as an expression statement does: its result, void
+      // or several values in some targets, is bound to no name.
       QM_TRY_ASSIGN(f.value, uastExpression(g, graph, id));
-      f.name = g.freshName("effect");
-      g.cValues.insert(f.name);
+      f.name.clear();
       QM_TRY_ASSIGN(int64_t next, flowSuccessor(flow.A, f.node));
       f.phase = Phase::AfterLet;
       descend(next);

@@ -658,7 +658,7 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
   if (!value) {
     QM_TRY_ASSIGN(value, graph.one(id, "value", true));
   }
-  const std::string n = g.name(c.Name);
+  const std::string n = g.assignedName(g.name(c.Name));
   const std::string_view valueKind = kindOf(graph, *value);
   if (valueKind == "function") return uastFunctionAssign(g, graph, n, *value);
   const bool named = !TrimSpace(c.Name).empty();
@@ -865,14 +865,15 @@ Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph, const
     }
   }
   for (std::size_t k = 0; k < statements.size(); ++k) {
-    if (!walks.empty()) {
+    // The names a function assigns belong to its own body.
+    if (!walks.empty() && kindOf(graph, statements[k].ID) != "function") {
       for (int64_t n : walks[k]) {
         if (n == statements[k].ID) continue;
         const universalDecodedCommon* c = graph.decoded(n);
         if (c == nullptr || c->Kind != "assign" || c->Name.empty()) continue;
         auto last = lastNamed.find(c->Name);
         if (last == lastNamed.end() || last->second <= k) continue;
-        const std::string name = g.name(c->Name);
+        const std::string name = g.assignedName(g.name(c->Name));
         if (declaredAnywhere(g, name)) continue;
         // A name a hybrid generation holds for the runtime gets a runtime
         // value.

@@ -178,7 +178,9 @@ class FactsMaker {
  private:
   // ------------------------------------------------------------ nodes
 
-  Error Emit(int64_t id, const std::string& structural, const std::string& kind, const CanonicalSemanticEvent* e) {
+  // `scope`: the scope the node (a block) opens, when not its parent's.
+  Error Emit(int64_t id, const std::string& structural, const std::string& kind, const CanonicalSemanticEvent* e,
+             std::optional<int64_t> scope = std::nullopt) {
     UniversalASTNode node;
     node.ID = id;
     node.StructuralKind = structural;
@@ -194,6 +196,7 @@ class FactsMaker {
     }
     QM_TRY(putValue(node, "id", json::Value::Int(id)));
     QM_TRY(putValue(node, "kind", json::Value::String(kind)));
+    if (scope) QM_TRY(putValue(node, "scope_id", json::Value::Int(*scope)));
     if (e != nullptr) {
       std::string name = fieldOf(e->Fields, "name");
       if (name.empty() && equalFold(e->StructureKind, "member")) {
@@ -335,6 +338,14 @@ class FactsMaker {
     return {};
   }
 
+  // Python, R and Julia: a name a function assigns is a local of that
+  // function (a global one is refused by the canonicaliser), whatever the
+  // names around it.
+  bool assignmentBindsFunctionLocal() const {
+    const std::optional<LanguageId> id = LanguageNamed(language_);
+    return id == LanguageId::Python || id == LanguageId::R || id == LanguageId::Julia;
+  }
+
   // A loop over one sequence with two names binds the position and the
   // element in Go (`for i, v := range xs`) and Nim (`for i, v in xs`).
   bool loopNamesIndexAndValue() const {
@@ -424,7 +435,12 @@ class FactsMaker {
       }
       int64_t scope = owner + 1;
       if (!isBareElse(*parent)) {
-        QM_TRY(Emit(next, "Scope", "block", nullptr));
+        // Where an assignment inside a function binds a name of that
+        // function, its body is a scope of its own; the bodies of other
+        // constructs belong to the scope around them.
+        std::optional<int64_t> opens;
+        if (assignmentBindsFunctionLocal() && kindByEvent_[owner] == "function") opens = next;
+        QM_TRY(Emit(next, "Scope", "block", nullptr, opens));
         scope = next++;
         Relation(owner + 1, scope, equalFold(parent->StructureKind, "if") ? "then" : "body", 0, false);
       }

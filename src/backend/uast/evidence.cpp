@@ -4,6 +4,7 @@
 #include <numeric>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backend/semantic/evidence_axes.h"
@@ -165,8 +166,20 @@ Result<SemanticEvidence> AnalyzeUniversalEvidence(UniversalASTDocument* document
     }
   }
 
+  // Positions of the names a function takes as its parameters (an
+  // identifier in the "parameter" role of a function): each binds its name.
+  std::unordered_set<int64_t> parameter_names;
   for (const UniversalASTRelation& relation : doc.Relations) {
     matrixir::SparseMatrix* target = nullptr;
+    if (relation.Kind == "syntax.child" && relation.To.Domain == "node") {
+      auto role = relation.Attributes.find("role");
+      auto from = position_of.find(relation.From);
+      auto to_id = parseNodeReferenceID(relation.To.ID);
+      if (role != relation.Attributes.end() && role->second.is_string() && role->second.text() == "parameter" &&
+          from != position_of.end() && to_id && ev.Nodes[static_cast<std::size_t>(from->second)].Kind == "function") {
+        if (auto to = position_of.find(*to_id); to != position_of.end()) parameter_names.insert(to->second);
+      }
+    }
     if (relation.Kind == "syntax.child") {
       target = &ev.Syntax;
     } else if (relation.Kind == "data.operand") {
@@ -191,7 +204,8 @@ Result<SemanticEvidence> AnalyzeUniversalEvidence(UniversalASTDocument* document
 
   for (int64_t p = 0; p < n; ++p) {
     const SemanticNode& node = ev.Nodes[static_cast<std::size_t>(p)];
-    if (node.Kind != "assign" && node.Kind != "parameter") continue;
+    const bool parameter = node.Kind == "parameter" || (node.Kind == "identifier" && parameter_names.count(p) > 0);
+    if (node.Kind != "assign" && !parameter) continue;
     SemanticBinding b;
     b.ID = static_cast<int64_t>(ev.Bindings.size());
     b.Name = node.Symbol;
