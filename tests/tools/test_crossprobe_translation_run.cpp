@@ -94,11 +94,6 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"codegen: names a Python or R function shares with a global or another function (a parameter a beside a "
-         "global a, a parameter f reassigned beside the function f) are declared twice in one scope (cpp, java, "
-         "csharp, go, nim) or assigned as immutable parameters (rust, kotlin); a call statement inside an inlined "
-         "function is bound to a void or two-valued local (cpp, java, go)",
-         [&] { return both("function_locals", {"cpp", "go", "rust", "nim", "csharp", "java", "kotlin"}); }()},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
