@@ -4221,6 +4221,19 @@ end
 }
 
 
+// A function's assignments bind names of its own in the canonical text, so
+// one assigning a name of an enclosing scope fails, naming the statement:
+// before, Python's global and R's <<- became assignments of a local.
+TEST(CanonFidelity, FunctionsAssigningOuterNamesAreRefused) {
+  const Refused refused[] = {
+      {"python", "x = 1\ndef inc(v):\n    global x\n    x = x + v\n    return x\nprint(inc(2))\n", R"~(statement at line 3 left untranslated: "global x": a function assigning a name of an enclosing scope has no counterpart in the canonical text)~"},
+      {"python", "def outer():\n    n = 1\n    def bump():\n        nonlocal n\n        n = n + 1\n    bump()\n    return n\nprint(outer())\n", R"~(statement at line 4 left untranslated: "nonlocal n": a function assigning a name of an enclosing scope has no counterpart in the canonical text)~"},
+      {"r", "x <- 1\ninc <- function(v) {\n  x <<- x + v\n  return(x)\n}\nprint(inc(2))\n", R"~(statement at line 3 left untranslated: "x <<- x + v": a function assigning a name of an enclosing scope has no counterpart in the canonical text)~"},
+      {"r", "inc <- function(v) {\n  v + 1 ->> x\n  return(v)\n}\nprint(inc(2))\n", R"~(statement at line 2 left untranslated: "v + 1 ->> x": a function assigning a name of an enclosing scope has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 // A choice among cases (C's, Java's, C#'s and Swift's switch, Kotlin's
 // when, Rust's match, Python's match, Nim's case) and Julia's calls that
 // change their argument in place fail, naming the statement: before, a

@@ -7,10 +7,15 @@
 //    positions, the first name became the position or was lost;
 //  - a function's locals and parameters keep their own names beside the
 //    function's (their binding numbers once met the function's node id, so a
-//    local was written as the function's name).
+//    local was written as the function's name);
+//  - a function's parameters and the names it assigns are bindings of the
+//    function's own scope, never the globals of the same names (the body
+//    once shared the program's scope, so a local `b` assigned the global).
 // crossprobe runs with the syntax checkers off its search path.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +113,61 @@ TEST_F(CrossprobePythonSources, LocalsKeepTheirNames) {
       }
       for (const std::string& r : c.refused) {
         EXPECT_EQ(text.find(r), std::string::npos) << c.name << " -> " << kTargets[i] << " holds " << r << "\n" << text;
+      }
+    }
+  }
+}
+
+// The semantic document of a Python or R program whose function takes a
+// parameter named like a global and assigns a local named like another:
+// inside the function both names refer to bindings of the function's own
+// scope, outside to the globals' bindings.
+TEST_F(CrossprobePythonSources, FunctionNamesAreBindingsOfTheirOwn) {
+  struct Case {
+    const char* language;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"python", "a = 5\nb = 6\ndef same(a):\n    b = a * 10\n    return b\n\nprint(same(3))\nprint(a)\nprint(b)\n"},
+      {"r", "a <- 5\nb <- 6\nsame <- function(a) {\n  b <- a * 10\n  return(b)\n}\nprint(same(3))\nprint(a)\nprint(b)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string batch = std::string(R"([{"id":"1","mode":"semantic-document","source":")") + c.language +
+                              R"(","target":"r","code":)" + json::Quoted(c.code) + "}]";
+    testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch, "PATH=/nonexistent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto out = json::Parse(r.out);
+    ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
+    const json::Value* code = out->items()[0].Find("code");
+    ASSERT_TRUE(code != nullptr && code->is_string()) << c.language << ": " << r.out.substr(0, 2000);
+    auto doc = json::Parse(code->text());
+    ASSERT_TRUE(doc.ok()) << c.language;
+    // name -> inside the function (a scope other than the program's) ->
+    // the bindings its identifiers refer to.
+    std::map<std::string, std::map<bool, std::set<int64_t>>> refers;
+    const json::Value* nodes = doc->Find("nodes");
+    ASSERT_TRUE(nodes != nullptr && nodes->is_array()) << c.language;
+    for (const json::Value& node : nodes->items()) {
+      const json::Value* fields = node.Find("fields");
+      if (fields == nullptr) continue;
+      const json::Value* kind = fields->Find("kind");
+      const json::Value* name = fields->Find("name");
+      const json::Value* scope = fields->Find("scope_id");
+      const json::Value* refs = fields->Find("binding_refs");
+      if (kind == nullptr || kind->text() != "identifier" || name == nullptr || scope == nullptr || refs == nullptr ||
+          !refs->is_array()) {
+        continue;
+      }
+      for (const json::Value& ref : refs->items()) refers[name->text()][scope->integer().value_or(0) != 0].insert(ref.integer().value_or(-1));
+    }
+    for (const char* n : {"a", "b"}) {
+      const std::set<int64_t>& outside = refers[n][false];
+      const std::set<int64_t>& inside = refers[n][true];
+      ASSERT_FALSE(outside.empty()) << c.language << " " << n;
+      ASSERT_FALSE(inside.empty()) << c.language << " " << n << ": no reference inside the function's scope";
+      for (int64_t binding : inside) {
+        EXPECT_FALSE(outside.contains(binding)) << c.language << " " << n << " inside the function refers to binding "
+                                                << binding << ", the global's";
       }
     }
   }
