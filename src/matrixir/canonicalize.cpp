@@ -1545,6 +1545,14 @@ class canonicalRun {
                                          "assignment, of a return or of a printed argument"));
   }
 
+  // `line` with its tokens replaced by `tokens`, its text written again.
+  static sourceLine withTokens(const sourceLine& line, std::vector<Lexeme> tokens) {
+    sourceLine out = line;
+    out.tokens = std::move(tokens);
+    out.text = out.trim = joinTokenText(out.tokens, 0, out.tokens.size());
+    return out;
+  }
+
   // The statement `t` with the tokens [begin, end) replaced by `value`, as
   // a line one level inside `line`.
   sourceLine liftedLine(const sourceLine& line, const std::vector<Lexeme>& t, std::size_t begin, std::size_t end,
@@ -1807,10 +1815,7 @@ class canonicalRun {
       changed = true;
     }
     if (!changed) return line;
-    sourceLine rewritten = line;
-    rewritten.tokens = std::move(out);
-    rewritten.text = rewritten.trim = joinTokenText(rewritten.tokens, 0, rewritten.tokens.size());
-    return rewritten;
+    return withTokens(line, std::move(out));
   }
 
   // Calls that write what a print writes only for some values: C's putchar
@@ -1888,10 +1893,7 @@ class canonicalRun {
       changed = true;
     }
     if (!changed) return line;
-    sourceLine rewritten = line;
-    rewritten.tokens = std::move(out);
-    rewritten.text = rewritten.trim = joinTokenText(rewritten.tokens, 0, rewritten.tokens.size());
-    return rewritten;
+    return withTokens(line, std::move(out));
   }
 
   // Nim's sequence literal "@[1, 2]" is the list "[1, 2]" of the
@@ -1909,10 +1911,7 @@ class canonicalRun {
       out.push_back(t[i]);
     }
     if (!changed) return line;
-    sourceLine rewritten = line;
-    rewritten.tokens = std::move(out);
-    rewritten.text = rewritten.trim = joinTokenText(rewritten.tokens, 0, rewritten.tokens.size());
-    return rewritten;
+    return withTokens(line, std::move(out));
   }
 
   // One statement; a "?" operator left in its R text (an optional-chaining
