@@ -7,6 +7,7 @@
 // numbered reproducibly.
 #include "backend/codegen/expression_emission.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <memory>
@@ -194,7 +195,20 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
       if (g.nativeDirect) return nativeUserCall(g, n, args);
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }
-    return nativeDispatch(g, c->Name, args);
+    QM_TRY_ASSIGN(std::string dispatched, nativeDispatch(g, c->Name, args));
+    // A name the program binds (a local holding a function, a parameter) is
+    // no operation of the target's runtime: looked up there by name, the
+    // call would answer something else. Only a plain call of the name
+    // reaches the value.
+    const bool held = bound(g, n).has_value() ||
+                      std::any_of(g.declared.begin(), g.declared.end(),
+                                  [&](const nameSet& scope) { return scope.contains(n); }) ||
+                      (c->Binding && !emissionIndexOf(g, graph).bindingName(*c->Binding).empty());
+    if (held && !dispatched.starts_with(n + "(")) {
+      return Errorf("call node %d of %s: a function value held in a local or parameter has no call form in target %s",
+                    id, c->Name, g.target);
+    }
+    return dispatched;
   }
   QM_TRY_ASSIGN(std::string calleeText, uastExpression(g, graph, callee));
   std::vector<std::string> all{std::move(calleeText)};
