@@ -67,14 +67,15 @@ inline bool OnPath(const std::string& tool) {
 }
 
 // Builds and runs every program directory listed, at most three at a time,
-// each within two minutes; each leaves its printed output in out.txt and its
-// exit status in status.
+// each within five minutes (kotlinc alone can take two on a loaded machine);
+// each leaves its printed output in out.txt and its exit status in status
+// (124 when the time ran out).
 inline void BuildAndRun(const std::filesystem::path& root, const std::vector<std::string>& dirs,
                         const std::string& command) {
   if (dirs.empty()) return;
   std::ofstream(root / "run.sh", std::ios::binary)
       << "cd \"$1\" || exit 0\n"
-      << "timeout 120 sh -c '" << command << "' >out.txt 2>/dev/null\n"
+      << "timeout 300 sh -c '" << command << "' >out.txt 2>/dev/null\n"
       << "echo $? >status\n";
   std::string list;
   for (const std::string& dir : dirs) list += dir + "\n";
@@ -83,7 +84,7 @@ inline void BuildAndRun(const std::filesystem::path& root, const std::vector<std
   spec.path = "/bin/sh";
   spec.args = {"-c", "xargs -P 3 -n 1 sh run.sh < programs.txt"};
   spec.dir = root.string();
-  spec.timeout = std::chrono::seconds(1500);
+  spec.timeout = std::chrono::seconds(7200);
   auto ran = RunProcess(spec);
   ASSERT_TRUE(ran.ok()) << ran.error().Text();
   ASSERT_TRUE(ran->success()) << ran->output;
