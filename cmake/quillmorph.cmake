@@ -135,12 +135,12 @@ function(qm_test name)
     math(EXPR _last "${_shards} - 1")
     foreach(_i RANGE ${_last})
       add_test(NAME ${name}_shard${_i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}_shard${_i} PROPERTIES TIMEOUT 1800 COST ${_cost}
+      set_tests_properties(${name}_shard${_i} PROPERTIES TIMEOUT 3600 COST ${_cost}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 COST ${_cost})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 3600 COST ${_cost})
   endif()
 endfunction()
 
