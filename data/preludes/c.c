@@ -70,6 +70,40 @@ static void r_exact_text(RValue x, char* out, size_t size) {
     }
 }
 
+static RValue r_combine(RValue* a, size_t z) {
+    size_t count = 0, i, j, k = 0;
+    int text = 0, numbers = 0;
+    RValue* items;
+    RValue r;
+    for (i = 0; i < z; i++) count += a[i].t == R_VEC ? a[i].len : a[i].t == R_NULL ? 0 : 1;
+    items = (RValue*)r_alloc(count, sizeof(RValue));
+    for (i = 0; i < z; i++) {
+        if (a[i].t == R_VEC) {
+            for (j = 0; j < a[i].len; j++) items[k++] = a[i].v[j];
+        } else if (a[i].t != R_NULL) {
+            items[k++] = a[i];
+        }
+    }
+    for (i = 0; i < count; i++) {
+        if (items[i].t == R_STR) text = 1;
+        if (items[i].t == R_NUM || items[i].t == R_INT) numbers = 1;
+    }
+    for (i = 0; i < count; i++) {
+        if (text && items[i].t != R_STR && items[i].t != R_VEC && items[i].t != R_NULL) {
+            char* s = (char*)r_alloc(32, 1);
+            if (items[i].t == R_NUM) snprintf(s, 32, "%.15g", items[i].n);
+            else if (items[i].t == R_BOOL) snprintf(s, 32, "%s", items[i].n != 0 ? "TRUE" : "FALSE");
+            else r_exact_text(items[i], s, 32);
+            items[i] = r_str(s);
+        } else if (!text && numbers && items[i].t == R_BOOL) {
+            items[i] = r_num(items[i].n);
+        }
+    }
+    r = r_null();
+    r.t = R_VEC; r.v = items; r.len = count;
+    return r;
+}
+
 static void r_write(FILE* f, RValue x) {
     size_t i;
     char text[32];
@@ -158,7 +192,8 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
         RValue r = r_binary(n + 9, a[0], a[1], &known);
         if (known) return r;
     }
-    if (!strcmp(n, "c") || !strcmp(n, "list")) return r_vec(a, z);
+    if (!strcmp(n, "c")) return r_combine(a, z);
+    if (!strcmp(n, "list")) return r_vec(a, z);
     if (!strcmp(n, "print")) {
         RValue x = z ? a[0] : r_null();
         if (z < 2) {

@@ -171,6 +171,32 @@ static std::string r_exact_text(const RInteger& x) {
     return std::to_string(x.raw);
 }
 
+// c(): the elements of each argument in order (a vector's elements, no
+// null); with a text among them every element becomes its text, else a
+// truth value among numbers becomes a number.
+static RValue r_combine(const std::vector<RValue>& a) {
+    std::vector<RValue> items;
+    for (const RValue& x : a) {
+        if (auto inner = std::get_if<std::vector<RValue>>(&x.v)) items.insert(items.end(), inner->begin(), inner->end());
+        else if (!std::holds_alternative<std::monostate>(x.v)) items.push_back(x);
+    }
+    bool text = false, numbers = false;
+    for (const RValue& x : items) {
+        text = text || std::holds_alternative<std::string>(x.v);
+        numbers = numbers || std::holds_alternative<double>(x.v) || std::holds_alternative<RInteger>(x.v);
+    }
+    for (RValue& x : items) {
+        if (text) {
+            if (auto d = std::get_if<double>(&x.v)) x = RValue(r_number_text(*d));
+            else if (auto b = std::get_if<bool>(&x.v)) x = RValue(std::string(*b ? "TRUE" : "FALSE"));
+            else if (auto n = std::get_if<RInteger>(&x.v)) x = RValue(r_exact_text(*n));
+        } else if (numbers) {
+            if (auto b = std::get_if<bool>(&x.v)) x = RValue(*b ? 1.0 : 0.0);
+        }
+    }
+    return RValue(items);
+}
+
 static void r_write(std::ostream& out, const RValue& x) {
     if (auto d = std::get_if<double>(&x.v)) out << r_number_text(*d);
     else if (auto b = std::get_if<bool>(&x.v)) out << (*b ? "TRUE" : "FALSE");
@@ -227,7 +253,8 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
         RValue out;
         if (r_binary(n.substr(9), a[0], a[1], out)) return out;
     }
-    if (n == "c" || n == "list") return RValue(a);
+    if (n == "c") return r_combine(a);
+    if (n == "list") return RValue(a);
     if (n == "print") {
         if (a.size() < 2) {
             r_print(first);

@@ -88,6 +88,31 @@ static class Zdr
         return new object[] { v };
     }
 
+    public static object[] Combine(object[] a)
+    {
+        List<object> items = new List<object>();
+        bool text = false, numbers = false;
+        foreach (object v in a)
+        {
+            if (v == null) continue;
+            foreach (object item in Iter(v))
+            {
+                if (item is string) text = true;
+                if (item is Value || item is RExact || (item is IConvertible && !(item is bool) && !(item is string))) numbers = true;
+                items.Add(item);
+            }
+        }
+        for (int i = 0; i < items.Count; i++)
+        {
+            object item = items[i];
+            if (text && item is bool) items[i] = (bool)item ? "TRUE" : "FALSE";
+            else if (text && item is RExact) items[i] = item.ToString();
+            else if (text && item != null && !(item is string)) items[i] = NumberText(Num(item));
+            else if (numbers && item is bool) items[i] = new Value((bool)item ? 1 : 0);
+        }
+        return items.ToArray();
+    }
+
     public static void Discard(object v) { }
 
     public static string Text(object v)
@@ -313,6 +338,7 @@ static class Zdr
         switch (n)
         {
             case "c":
+                return Combine(a);
             case "list":
                 return (object[])a.Clone();
             case "print":

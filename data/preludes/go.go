@@ -84,6 +84,44 @@ func rFlatten(a []any) []any {
 	return out
 }
 
+func rCombine(a []any) any {
+	out := []any{}
+	text, numbers := false, false
+	for _, v := range a {
+		if v == nil {
+			continue
+		}
+		for _, item := range rIter(v) {
+			switch item.(type) {
+			case string:
+				text = true
+			case float64, int, int64, exactInteger:
+				numbers = true
+			}
+			out = append(out, item)
+		}
+	}
+	for i, item := range out {
+		switch x := item.(type) {
+		case float64:
+			if text {
+				out[i] = strconv.FormatFloat(x, 'g', 15, 64)
+			}
+		case bool:
+			if text {
+				out[i] = map[bool]string{true: "TRUE", false: "FALSE"}[x]
+			} else if numbers {
+				out[i] = rNum(x)
+			}
+		case int, int64, exactInteger:
+			if text {
+				out[i] = fmt.Sprint(x)
+			}
+		}
+	}
+	return out
+}
+
 func rMap(v any, f func(any) any) any {
 	if items, ok := v.([]any); ok {
 		out := make([]any, len(items))
@@ -290,7 +328,9 @@ func rKnown(n string, a []any) (any, bool) {
 		first = a[0]
 	}
 	switch n {
-	case "c", "list", "expression":
+	case "c":
+		return rCombine(a), true
+	case "list", "expression":
 		return append([]any{}, a...), true
 	case "print", "show":
 		if len(a) > 0 {

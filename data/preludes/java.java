@@ -54,6 +54,27 @@ final class Zdr {
         return String.valueOf(v);
     }
 
+    static Object[] combine(Object[] a) {
+        List<Object> items = new ArrayList<>();
+        boolean text = false, numbers = false;
+        for (Object v : a) {
+            if (v == null) continue;
+            for (Object item : rIter(v)) {
+                if (item instanceof String) text = true;
+                if (item instanceof RValue || item instanceof Number || item instanceof RExact) numbers = true;
+                items.add(item);
+            }
+        }
+        for (int i = 0; i < items.size(); i++) {
+            Object item = items.get(i);
+            if (text && item instanceof Boolean) items.set(i, (Boolean) item ? "TRUE" : "FALSE");
+            else if (text && (item instanceof RValue || item instanceof Number)) items.set(i, numberText(num(item)));
+            else if (text && item instanceof RExact) items.set(i, text(item));
+            else if (numbers && item instanceof Boolean) items.set(i, new RValue((Boolean) item ? 1 : 0));
+        }
+        return items.toArray();
+    }
+
     private static Object[] range(double x, double y) {
         if (Double.isNaN(x) || Double.isNaN(y) || Double.isInfinite(x) || Double.isInfinite(y)) return new Object[0];
         int count = (int) Math.min(Math.floor(Math.abs(y - x)) + 1, Integer.MAX_VALUE - 8);
@@ -117,7 +138,8 @@ final class Zdr {
             if (out != UNKNOWN) return out;
         }
         switch (n) {
-            case "c": case "list": return a.clone();
+            case "c": return combine(a);
+            case "list": return a.clone();
             case "print": {
                 StringBuilder line = new StringBuilder(text(first));
                 for (int i = 1; i < a.length; i++) line.append(' ').append(text(a[i]));

@@ -23,6 +23,15 @@ function r_reduce(n, v)
     return maximum(xs)
 end
 
+function r_combine(a)
+    items = Any[item for v in a if v !== nothing for item in r_iter(v)]
+    if any(x -> x isa AbstractString, items)
+        return Any[x isa Bool ? (x ? "TRUE" : "FALSE") : x isa AbstractString ? x : string(x) for x in items]
+    end
+    any(x -> x isa Number && !(x isa Bool), items) && return Any[x isa Bool ? Float64(x) : x for x in items]
+    return items
+end
+
 function r_call(kernel, n, a)
     first = isempty(a) ? nothing : a[1]
     if startswith(n, "__binary_") && length(a) >= 2
@@ -33,7 +42,8 @@ function r_call(kernel, n, a)
         op == "/" && return a[1] / a[2]
         op == "==" && return a[1] == a[2]
     end
-    (n == "c" || n == "list") && return Any[a...]
+    n == "c" && return r_combine(a)
+    n == "list" && return Any[a...]
     if n == "print"
         length(a) < 2 ? println(first) : println(join(map(string, a), " "))
         return first

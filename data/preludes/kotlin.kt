@@ -37,6 +37,21 @@ fun rText(v: Any?): String = when (v) {
     else -> v.toString()
 }
 
+fun rCombine(a: Array<Any?>): Array<Any?> {
+    val items = a.filter { it != null && it != RValue.Null }.flatMap { rIter(it) }
+    val text = items.any { it is String }
+    val numbers = items.any { it is RValue.Num || it is Number }
+    return items.map {
+        when {
+            text && it is Boolean -> if (it) "TRUE" else "FALSE"
+            text && (it is RValue.Num || it is Number) -> rNumText(if (it is RValue.Num) it.v else (it as Number).toDouble())
+            text && it != null && it !is String -> rText(it)
+            numbers && it is Boolean -> RValue.Num(if (it) 1.0 else 0.0)
+            else -> it
+        }
+    }.toTypedArray()
+}
+
 private fun rRange(x: Double, y: Double): Array<Any?> {
     if (x.isNaN() || y.isNaN() || x.isInfinite() || y.isInfinite()) return arrayOf()
     val count = Math.min(Math.floor(Math.abs(y - x)) + 1, (Int.MAX_VALUE - 8).toDouble()).toInt()
@@ -88,7 +103,8 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
         if (out !== RUnknown) return out
     }
     when (n) {
-        "c", "list" -> return a.copyOf()
+        "c" -> return rCombine(a)
+        "list" -> return a.copyOf()
         "print" -> {
             println(if (a.size < 2) rText(first) else a.joinToString(" ") { rText(it) })
             return first

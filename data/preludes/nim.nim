@@ -96,6 +96,21 @@ proc rFormat(v: RValue): string =
     for item in v.values: parts.add(rFormat(item))
     result = parts.join(" ")
 
+proc rCombine(args: seq[RValue]): RValue =
+  var items: seq[RValue] = @[]
+  var text, numbers = false
+  for arg in args:
+    for item in rIter(arg):
+      if item.kind == rkStr: text = true
+      if item.kind == rkNum or item.kind == rkInt: numbers = true
+      items.add(item)
+  for i in 0 ..< items.len:
+    let item = items[i]
+    if text and item.kind == rkBool: items[i] = rStr(if item.boolean: "TRUE" else: "FALSE")
+    elif text and (item.kind == rkNum or item.kind == rkInt): items[i] = rStr(rFormat(item))
+    elif numbers and item.kind == rkBool: items[i] = rNum(if item.boolean: 1.0 else: 0.0)
+  result = rVec(items)
+
 proc rEqual(x, y: RValue): bool =
   if rCapabilities[x.kind][0] and rCapabilities[y.kind][0]:
     return rNumber(x) == rNumber(y)
@@ -166,9 +181,7 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     return rBinary(name, name[9 .. ^1], args[0], args[1])
   case name
   of "c":
-    var items: seq[RValue] = @[]
-    for arg in args: items.add(rIter(arg))
-    return rVec(items)
+    return rCombine(args)
   of "list":
     return rVec(args)
   of "print":

@@ -177,6 +177,15 @@ def _r_flatten(a):
     return out
 
 
+def _r_combine(a):
+    out = [item for v in a if v is not None for item in r_iter(v)]
+    if any(isinstance(item, str) for item in out):
+        return [item if isinstance(item, str) else r_format(item) for item in out]
+    if any(isinstance(item, (int, float, _RExact)) and not isinstance(item, bool) for item in out):
+        return [float(item) if isinstance(item, bool) else item for item in out]
+    return out
+
+
 def _r_reduce(name, v):
     xs = [r_num(item) for item in r_iter(v)]
     if name == "sum":
@@ -273,7 +282,7 @@ _R_MATH = {
 }
 
 _R_NAMES = {
-    "c": lambda a: list(a),
+    "c": _r_combine,
     "list": lambda a: list(a),
     "expression": lambda a: list(a),
     "print": _r_print,

@@ -52,6 +52,34 @@ fn r_text(v: &RValue) -> String {
     }
 }
 
+fn r_combine(a: Vec<RValue>) -> RValue {
+    let mut items: Vec<RValue> = Vec::new();
+    for v in a {
+        match v {
+            RValue::Null => {}
+            RValue::Vec(inner) => items.extend(inner),
+            other => items.push(other),
+        }
+    }
+    let text = items.iter().any(|x| match *x { RValue::Str(_) => true, _ => false });
+    let numbers = items.iter().any(|x| match *x { RValue::Num(_) | RValue::Int(_, _, _) => true, _ => false });
+    let items = items
+        .into_iter()
+        .map(|x| match x {
+            RValue::Num(n) if text => RValue::Str(format!("{}", n)),
+            RValue::Bool(b) if text => RValue::Str((if b { "TRUE" } else { "FALSE" }).to_string()),
+            RValue::Int(raw, bits, signed) if text => {
+                let negative = signed && bits > 0 && (raw >> (bits - 1)) & 1 == 1;
+                let mask = if bits >= 64 { !0u64 } else { (1u64 << bits) - 1 };
+                RValue::Str(if negative { format!("-{}", (!raw).wrapping_add(1) & mask) } else { format!("{}", raw) })
+            }
+            RValue::Bool(b) if numbers => RValue::Num(if b { 1.0 } else { 0.0 }),
+            other => other,
+        })
+        .collect();
+    RValue::Vec(items)
+}
+
 fn r_print(v: &RValue) {
     println!("{}", r_text(v));
 }
@@ -117,7 +145,8 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
     }
     let first = if a.len() > 0 { a[0].clone() } else { RValue::Null };
     match n {
-        "c" | "list" => return RValue::Vec(a),
+        "c" => return r_combine(a),
+        "list" => return RValue::Vec(a),
         "print" => {
             if a.len() < 2 {
                 r_print(&first);

@@ -26,6 +26,29 @@ func rIter(_ v: Any) -> [Any] {
     return [v]
 }
 
+func rCombine(_ a: [Any]) -> [Any] {
+    var items: [Any] = []
+    for v in a {
+        if let value = v as? RValue, case .null = value { continue }
+        items.append(contentsOf: rIter(v))
+    }
+    var text = false
+    var numbers = false
+    for item in items {
+        if item is String { text = true }
+        if let value = item as? RValue, case .str = value { text = true }
+        if !(item is Bool) && !rNum(item).isNaN { numbers = true }
+    }
+    if text { return items.map { rText($0) } }
+    if numbers {
+        return items.map { (item: Any) -> Any in
+            if let b = item as? Bool { return b ? 1.0 : 0.0 }
+            return item
+        }
+    }
+    return items
+}
+
 func rText(_ v: Any) -> String {
     if let items = v as? [Any] { return items.map { rText($0) }.joined(separator: " ") }
     if let value = v as? RValue {
@@ -88,7 +111,8 @@ func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any {
         if let out = rBinary(String(n.dropFirst(9)), a[0], a[1]) { return out }
     }
     switch n {
-    case "c", "list": return a
+    case "c": return rCombine(a)
+    case "list": return a
     case "print":
         print(a.count < 2 ? rText(first) : a.map { rText($0) }.joined(separator: " "))
         return first

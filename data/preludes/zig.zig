@@ -37,6 +37,41 @@ fn rIter(v: RValue) []const RValue {
     }
 }
 
+fn rCombine(a: []const RValue) RValue {
+    const allocator = std.heap.page_allocator;
+    var items = std.ArrayList(RValue).init(allocator);
+    var text = false;
+    var numbers = false;
+    for (a) |v| {
+        switch (v) {
+            .null => {},
+            .vec => |inner| items.appendSlice(inner) catch @panic("allocation failed"),
+            else => items.append(v) catch @panic("allocation failed"),
+        }
+    }
+    for (items.items) |item| {
+        switch (item) {
+            .str => text = true,
+            .num => numbers = true,
+            else => {},
+        }
+    }
+    for (items.items) |*item| {
+        switch (item.*) {
+            .num => |x| if (text) {
+                item.* = .{ .str = std.fmt.allocPrint(allocator, "{d}", .{x}) catch @panic("allocation failed") };
+            },
+            .boolean => |b| if (text) {
+                item.* = .{ .str = if (b) "TRUE" else "FALSE" };
+            } else if (numbers) {
+                item.* = .{ .num = if (b) 1.0 else 0.0 };
+            },
+            else => {},
+        }
+    }
+    return .{ .vec = items.toOwnedSlice() catch @panic("allocation failed") };
+}
+
 fn rWrite(v: RValue) void {
     switch (v) {
         .null => std.debug.print("null", .{}),
@@ -96,7 +131,8 @@ fn rBinary(op: []const u8, a: RValue, b: RValue) RValue {
 fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
     _ = kernel;
     if (std.mem.startsWith(u8, n, "__binary_") and a.len == 2) return rBinary(n[9..], a[0], a[1]);
-    if (std.mem.eql(u8, n, "c") or std.mem.eql(u8, n, "list")) {
+    if (std.mem.eql(u8, n, "c")) return rCombine(a);
+    if (std.mem.eql(u8, n, "list")) {
         const items = std.heap.page_allocator.dupe(RValue, a) catch @panic("allocation failed");
         return .{ .vec = items };
     }

@@ -20,6 +20,7 @@
 #include "matrixir/statement_events.h"
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "matrixir/token_structure.h"
 #include "matrixir/value_kinds.h"
 #include "support/format.h"
@@ -1610,6 +1611,64 @@ class canonicalRun {
     return failed;
   }
 
+  // Python's updates of a list in place, xs.append(v), xs.extend(ys) and
+  // xs += ys, where xs is a list: the list joined with the value,
+  // "xs <- c(xs, v)", its events those of the assignment xs = c(xs, v). A
+  // value whose joining would change its meaning is refused: a list
+  // appended (Python nests it, c() would join its elements), a value
+  // extended or added that is not a list (a text adds its characters).
+  // Any other in-place call is left to unkeptForm. `written` says the
+  // statement was handled here.
+  Error listUpdate(const sourceLine& line, bool& written) {
+    using tokens::IsDelim;
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    if (t.size() < 3 || t[0].Class != TokenIdentifier) return Error();
+    std::string name, method;
+    std::vector<Lexeme> value;
+    if (IsDelim(t[1], "(") && tokens::Matching(t, 1) == t.size() - 1) {
+      const std::size_t dot = t[0].Text.rfind('.');
+      if (dot == std::string::npos) return Error();
+      name = t[0].Text.substr(0, dot);
+      method = t[0].Text.substr(dot + 1);
+      if (method != "append" && method != "extend") return Error();
+      if (!kinds_.Sequence(name)) return Error();
+      value.assign(t.begin() + 2, t.end() - 1);
+    } else if (t[1].Text == "+=" || (t[1].Text == "+" && t[2].Text == "=" && t[1].End == t[2].Start)) {
+      name = t[0].Text;
+      method = "+=";
+      value.assign(t.begin() + (t[1].Text == "+=" ? 2 : 3), t.end());
+      const bool literal = !value.empty() && IsDelim(value.front(), "[");
+      if (!kinds_.Sequence(name) && !literal) return Error();
+    } else {
+      return Error();
+    }
+    written = true;
+    if (value.empty() || tokens::TopLevel(value, ",") != std::string::npos) {
+      return untranslated(line, Errorf("the list update %q takes one value", method));
+    }
+    // A whole list literal or a name holding a list.
+    const bool list = (IsDelim(value.front(), "[") && tokens::Matching(value, 0) == value.size() - 1) ||
+                      (value.size() == 1 && value[0].Class == TokenIdentifier && kinds_.Sequence(value[0].Text));
+    if (method == "append" && (list || IsDelim(value.front(), "["))) {
+      return untranslated(line, Error::New("a list appended to a list is an element of it; joining the two lists "
+                                           "would change its meaning"));
+    }
+    if (method != "append" && !list) {
+      return untranslated(line, Errorf("the list update %q of a value not known to be a list has no counterpart in "
+                                       "the canonical text", method));
+    }
+    const int at = t[0].Start;
+    std::vector<Lexeme> made{madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenOperator, "=", at),
+                             madeLexeme(TokenIdentifier, "c", at), madeLexeme(TokenDelimiter, "(", at),
+                             madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenDelimiter, ",", at)};
+    made.insert(made.end(), value.begin(), value.end());
+    made.push_back(madeLexeme(TokenDelimiter, ")", t.back().End));
+    appendAction(ActionAssign, name + " <- c(" + name + ", " + E(joinTokenText(value, 0, value.size())) + ")",
+                 line.start, std::move(made));
+    return Error();
+  }
+
   // Forms the canonical text has no counterpart for, found by their
   // words: a choice among cases (switch, Kotlin's when, Rust's match,
   // Nim's case, Python's match), Julia's calls that change their
@@ -2378,6 +2437,11 @@ class canonicalRun {
                                 language_ == LanguageId::Kotlin)) ||
         (firstLower == "repeat" && language_ == LanguageId::Swift)) {
       return untranslated(line, Error::New("a do-while loop has no counterpart in the canonical text"));
+    }
+    if (language_ == LanguageId::Python) {
+      bool written = false;
+      QM_TRY(listUpdate(line, written));
+      if (written) return Error();
     }
     if (const std::string why = unkeptForm(line); !why.empty()) return untranslated(line, Error::New(why));
     {

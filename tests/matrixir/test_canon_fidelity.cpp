@@ -4774,12 +4774,60 @@ call(callee:cat argument:x))~"},
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
-// Python's calls that change a list in place (append, pop, sort, ...) fail
-// the run: the canonical text has no such call, and a list joined to a
-// value with c() is a list holding a list in the targets.
-TEST(CanonFidelity, PythonInPlaceListCallsAreRefused) {
+// Python's updates of a list in place, append, extend and +=, join the
+// list with the value (xs <- c(xs, v)), in the text and in the events,
+// where the name is known to hold a list. An update that joining would
+// change, and every other call that changes a list in place (pop, sort,
+// ...), fails the run.
+TEST(CanonFidelity, PythonListUpdatesJoinTheList) {
+  const Kept kept[] = {
+      {"python", "xs = [1, 2]\nxs.append(3)\nprint(len(xs))\n", "xs <- c(1, 2)\nxs <- c(xs, 3)\nprint(length(xs))\n",
+       R"~(assign(target:xs value:aggregate(element:1 element:2))
+assign(target:xs value:call(callee:c argument:xs argument:3))
+call(callee:print argument:call(callee:length argument:xs)))~"},
+      {"python", "xs = []\nfor i in range(3):\n    xs.append(i * i)\n",
+       R"~(xs <- c()
+`__matrix_range_8_next` <- 0
+`__matrix_range_8_end` <- 2
+while (`__matrix_range_8_next` <= `__matrix_range_8_end`) {
+i <- `__matrix_range_8_next`
+xs <- c(xs, i * i)
+`__matrix_range_8_next` <- `__matrix_range_8_next` + 1
+}
+)~",
+       R"~(assign(target:xs value:aggregate())
+assign(target:__matrix_range_8_next value:0)
+assign(target:__matrix_range_8_end value:2)
+while(condition:(<= __matrix_range_8_next __matrix_range_8_end))
+  assign(target:i value:__matrix_range_8_next)
+  assign(target:xs value:call(callee:c argument:xs argument:(* i i)))
+  assign(target:__matrix_range_8_next value:(+ __matrix_range_8_next 1)))~"},
+      {"python", "xs = [1]\nys = [2, 3]\nxs.extend(ys)\n", "xs <- c(1)\nys <- c(2, 3)\nxs <- c(xs, ys)\n",
+       R"~(assign(target:xs value:aggregate(element:1))
+assign(target:ys value:aggregate(element:2 element:3))
+assign(target:xs value:call(callee:c argument:xs argument:ys)))~"},
+      {"python", "xs = [1]\nxs += [2, 3]\n", "xs <- c(1)\nxs <- c(xs, c(2, 3))\n",
+       R"~(assign(target:xs value:aggregate(element:1))
+assign(target:xs value:call(callee:c argument:xs argument:aggregate(element:2 element:3))))~"},
+      {"python", "xs = [1]\nys = [2]\nxs += ys\n", "xs <- c(1)\nys <- c(2)\nxs <- c(xs, ys)\n",
+       R"~(assign(target:xs value:aggregate(element:1))
+assign(target:ys value:aggregate(element:2))
+assign(target:xs value:call(callee:c argument:xs argument:ys)))~"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
   const Refused refused[] = {
-      {"python", "xs = [1, 2]\nxs.append(3)\nprint(len(xs))\n",
+      {"python", "xs = [1]\nxs.append([2, 3])\n",
+       R"~(statement at line 2 left untranslated: "xs.append([2, 3])": a list appended to a list is an element of it; joining the two lists would change its meaning)~"},
+      {"python", "xs = [1]\nys = [2]\nxs.append(ys)\n",
+       R"~(statement at line 3 left untranslated: "xs.append(ys)": a list appended to a list is an element of it; joining the two lists would change its meaning)~"},
+      {"python", "xs = [1]\nxs.extend(range(3))\n",
+       R"~(statement at line 2 left untranslated: "xs.extend(range(3))": the list update "extend" of a value not known to be a list has no counterpart in the canonical text)~"},
+      {"python", "xs = [1]\nxs += \"ab\"\n",
+       R"~(statement at line 2 left untranslated: "xs += \"ab\"": the list update "+=" of a value not known to be a list has no counterpart in the canonical text)~"},
+      {"python", "xs = [1]\nxs.append(2, 3)\n",
+       R"~(statement at line 2 left untranslated: "xs.append(2, 3)": the list update "append" takes one value)~"},
+      // A parameter is not known to hold a list.
+      {"python", "def f(xs):\n    xs.append(3)\n    return xs\n",
        R"~(statement at line 2 left untranslated: "xs.append(3)": the call "xs.append", which changes its list in place, has no counterpart in the canonical text)~"},
       {"python", "xs = [3, 1]\nlast = xs.pop()\n",
        R"~(statement at line 2 left untranslated: "last = xs.pop()": the call "xs.pop", which changes its list in place, has no counterpart in the canonical text)~"},

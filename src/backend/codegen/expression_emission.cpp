@@ -168,6 +168,29 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
           }
         }
       }
+      // c() of vectors joins their elements; a target without a native
+      // join refuses it rather than nest one vector in another.
+      if (c->Name == "c") {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        std::vector<bool> vectors;
+        for (const universalChild& child : given) {
+          vectors.push_back(!child.Meta.Missing && uastVectorValued(g, graph, child.ID));
+        }
+        bool runtimeValues = false;
+        for (const std::string& arg : args) {
+          for (std::string_view runtime : {"rCall(", "r_call", "RValue"}) {
+            runtimeValues = runtimeValues || arg.find(runtime) != std::string::npos;
+          }
+        }
+        if (given.size() == args.size() && !runtimeValues &&
+            std::find(vectors.begin(), vectors.end(), true) != vectors.end()) {
+          std::string joined = combineVectors(g.target, args, vectors);
+          if (joined.empty()) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %q has no native form of c() joining vectors", g.target);
+          }
+          return joined;
+        }
+      }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
         requireMathImport(g, direct);
@@ -693,6 +716,23 @@ bool uastEffectFree(const targetGen&, const uastExecutionGraph& graph, int64_t i
     return false;
   }
   return true;
+}
+
+bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  if (c->Kind == "aggregate") return true;
+  if (c->Kind == "call") {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+    if (!callee.ok() || !*callee) return false;
+    const universalDecodedCommon* cc = graph.decoded(**callee);
+    return cc != nullptr && cc->Kind == "identifier" && cc->Name == "c";
+  }
+  if (c->Kind != "identifier") return false;
+  const std::string n = g.name(c->Name);
+  if (g.vectorNames.contains(n) || g.directVectors.contains(n)) return true;
+  const std::string type = ToLower(c->Type.Kind);
+  return type == "slice" || type == "array" || type == "list";
 }
 
 const std::string& EmissionGraphIndex::bindingName(int64_t binding) const {

@@ -89,6 +89,11 @@ std::string uastBindingDeclarationName(const uastExecutionGraph* graph, int64_t 
 // identifiers, operators over such operands, calls of c, list and length).
 bool uastEffectFree(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
+// Whether the node `id` is a vector in the native forms: a list literal, a
+// c(...) call, or a name bound to one of them (or typed as a slice, an array
+// or a list). Any other value counts as a single value.
+bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
 // The target's spellings of a missing number and of positive infinity.
 std::string targetNaNLiteral(std::string_view target);
 std::string targetInfLiteral(std::string_view target);

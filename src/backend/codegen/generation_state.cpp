@@ -33,6 +33,7 @@ targetGenCheckpoint targetGen::checkpoint() const {
   cp.usedNames = usedNames.mark();
   cp.cValues = cValues.mark();
   cp.directVectors = directVectors.mark();
+  cp.vectorNames = vectorNames.mark();
   cp.uastActiveInline = uastActiveInline;
   cp.uastDeclaredAhead = uastDeclaredAhead;
   cp.breakContexts = breakContexts;
@@ -56,6 +57,7 @@ void targetGen::restore(const targetGenCheckpoint& saved) {
   usedNames.rollback(saved.usedNames);
   cValues.rollback(saved.cValues);
   directVectors.rollback(saved.directVectors);
+  vectorNames.rollback(saved.vectorNames);
   uastActiveInline = saved.uastActiveInline;
   uastDeclaredAhead = saved.uastDeclaredAhead;
   breakContexts = saved.breakContexts;

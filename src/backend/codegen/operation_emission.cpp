@@ -147,6 +147,18 @@ std::string mathCall(L id, std::string_view n, std::string_view x) {
 
 std::string combineCall(L id, const std::vector<std::string>& args) {
   const std::string a = Join(args, ", ");
+  // An empty vector takes the element type of numbers, where the target
+  // cannot infer one from an empty literal.
+  if (args.empty()) {
+    switch (id) {
+      case L::Nim: return "newSeq[float]()";
+      case L::Kotlin: return "listOf<Double>()";
+      case L::Swift: return "[Double]()";
+      case L::Julia: return "Float64[]";
+      case L::Rust: return "Vec::<f64>::new()";
+      default: break;
+    }
+  }
   switch (id) {
     case L::C:
       if (args.empty()) return "((double*)0)";
@@ -336,6 +348,79 @@ bool hasTypedNativeForm(const SemanticOperation& op, std::size_t count) {
 }
 
 }  // namespace
+
+std::string combineVectors(std::string_view target, const std::vector<std::string>& args,
+                           const std::vector<bool>& vectors) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id || args.size() != vectors.size()) return "";
+  if (std::find(vectors.begin(), vectors.end(), true) == vectors.end()) return combineCall(*id, args);
+  for (const std::string& arg : args) {
+    if (textLike(arg) || TrimSpace(arg) == "nil") return "";
+  }
+  // The parts in order: each vector alone, each run of single values
+  // together.
+  struct Part {
+    bool vector;
+    std::vector<std::string> items;
+  };
+  std::vector<Part> parts;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (vectors[i] || parts.empty() || parts.back().vector) parts.push_back({vectors[i], {}});
+    parts.back().items.push_back(args[i]);
+  }
+  // Each part as a vector of the target, joined by `glue`.
+  auto joined = [&](auto single, std::string_view glue) {
+    std::vector<std::string> texts;
+    for (const Part& p : parts) texts.push_back(p.vector ? p.items[0] : single(Join(p.items, ", ")));
+    return Join(texts, glue);
+  };
+  switch (*id) {
+    case L::R: return "c(" + Join(args, ", ") + ")";
+    case L::Python: {
+      std::vector<std::string> items;
+      for (std::size_t i = 0; i < args.size(); ++i) items.push_back(vectors[i] ? "*" + args[i] : args[i]);
+      return "[" + Join(items, ", ") + "]";
+    }
+    case L::Go: {
+      // Appended to a fresh slice, so that no vector shares its elements
+      // with the result.
+      std::string out = "[]float64{}";
+      for (const Part& p : parts) {
+        out = "append(" + out + ", " + (p.vector ? p.items[0] + "..." : Join(p.items, ", ")) + ")";
+      }
+      return out;
+    }
+    case L::Rust:
+      return "[" + joined([](const std::string& a) { return "vec![" + a + "]"; }, ", ") + "].concat()";
+    case L::Nim: return "(" + joined([](const std::string& a) { return "@[" + a + "]"; }, " & ") + ")";
+    case L::Kotlin: return "(" + joined([](const std::string& a) { return "listOf(" + a + ")"; }, " + ") + ")";
+    case L::Swift: return "(" + joined([](const std::string& a) { return "[" + a + "]"; }, " + ") + ")";
+    case L::Julia: return "vcat(" + Join(args, ", ") + ")";
+    case L::Java: {
+      std::string out;
+      for (const Part& p : parts) {
+        const std::string stream = p.vector ? "java.util.Arrays.stream(" + p.items[0] + ")"
+                                            : "java.util.stream.DoubleStream.of(" + Join(p.items, ", ") + ")";
+        out = out.empty() ? stream : "java.util.stream.DoubleStream.concat(" + out + ", " + stream + ")";
+      }
+      return out + ".toArray()";
+    }
+    case L::CSharp: {
+      std::string out;
+      for (const Part& p : parts) {
+        const std::string part = p.vector ? p.items[0] : "new object[]{" + Join(p.items, ", ") + "}";
+        out = out.empty() ? part : "System.Linq.Enumerable.Concat(" + out + ", " + part + ")";
+      }
+      return "System.Linq.Enumerable.ToArray(" + out + ")";
+    }
+    // C and Zig hold a vector in an array of fixed length, C++ in runtime
+    // values: no native form.
+    case L::C:
+    case L::Cpp:
+    case L::Zig: return "";
+  }
+  return "";
+}
 
 Error uastBitwiseRefusal(const targetGen& g, const uastExecutionGraph& graph, std::string_view op) {
   if (op != "&" && op != "|" && op != "^" && op != "<<" && op != ">>" && op != "&^") return Error();

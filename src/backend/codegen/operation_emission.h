@@ -39,6 +39,14 @@ Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g
 // empty when the target has no direct form for it. Pure.
 std::string directNativeCall(std::string_view target, std::string_view name, const std::vector<std::string>& args);
 
+// R's c() over the argument texts, where `vectors` says which arguments are
+// vectors: the result holds the elements of each argument in order (a
+// vector's elements, not the vector). Empty when the target has no native
+// form of the join: C, C++ and Zig, or a text or null among the values.
+// Without vectors, the plain combine of directNativeCall. Pure.
+std::string combineVectors(std::string_view target, const std::vector<std::string>& args,
+                           const std::vector<bool>& vectors);
+
 // The text of a "typed_operation" node.
 Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 

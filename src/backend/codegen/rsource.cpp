@@ -361,6 +361,9 @@ class semanticWriter {
     if (atomic && !items.empty() && std::find(items.begin(), items.end(), "NULL") == items.end()) {
       return "c(" + Join(items, ", ") + ")";
     }
+    // An empty sequence is the empty vector, which c() joins to values as
+    // it does a vector; an empty list would make every join a list.
+    if (items.empty() && c.Kind == "aggregate") return std::string("c()");
     return "list(" + Join(items, ", ") + ")";
   }
 

@@ -669,6 +669,7 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       if (cc != nullptr && cc->Kind == "identifier" && cc->Name == "c") g.directVectors.insert(n);
     }
   }
+  if (g.nativeDirect && named && uastVectorValued(g, graph, *value)) g.vectorNames.insert(n);
   // C writes a list of numbers (Python's [10, 20]) as the same array as c(...).
   std::string cElement;
   if (g.nativeDirect && named && valueKind == "aggregate" && is(g, L::C)) {

@@ -194,6 +194,55 @@ TEST(OperationEmission, DirectNativeCallsByTarget) {
   }
 }
 
+// c() of vectors holds the elements of each argument in order, never a
+// vector inside a vector; a target without a native join answers nothing.
+TEST(OperationEmission, CombineJoinsVectorsByTarget) {
+  struct Row {
+    std::string target;
+    std::vector<std::string> args;
+    std::vector<bool> vectors;
+    std::string want;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"python", {"xs", "4", "ys"}, {true, false, true}, "[*xs, 4, *ys]"},
+           {"go", {"xs", "4", "5", "ys"}, {true, false, false, true}, "append(append(append([]float64{}, xs...), 4, 5), ys...)"},
+           {"go", {"0", "xs"}, {false, true}, "append(append([]float64{}, 0), xs...)"},
+           {"rust", {"xs.clone()", "4.0"}, {true, false}, "[xs.clone(), vec![4.0]].concat()"},
+           {"nim", {"1.0", "xs", "ys"}, {false, true, true}, "(@[1.0] & xs & ys)"},
+           {"kotlin", {"xs", "4.0"}, {true, false}, "(xs + listOf(4.0))"},
+           {"swift", {"xs", "4.0"}, {true, false}, "(xs + [4.0])"},
+           {"julia", {"xs", "4.0"}, {true, false}, "vcat(xs, 4.0)"},
+           {"java", {"xs", "4", "ys"}, {true, false, true},
+            "java.util.stream.DoubleStream.concat(java.util.stream.DoubleStream.concat(java.util.Arrays.stream(xs), "
+            "java.util.stream.DoubleStream.of(4)), java.util.Arrays.stream(ys)).toArray()"},
+           {"csharp", {"xs", "4"}, {true, false},
+            "System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Concat(xs, new object[]{4}))"},
+           {"r", {"xs", "4"}, {true, false}, "c(xs, 4)"},
+           // Without a vector, the plain combine.
+           {"go", {"1", "2"}, {false, false}, "[]float64{1, 2}"},
+           {"python", {"1", "2"}, {false, false}, "[1, 2]"},
+           // No native join: fixed-length arrays, runtime values, texts.
+           {"c", {"xs", "4"}, {true, false}, ""},
+           {"zig", {"xs", "4"}, {true, false}, ""},
+           {"cpp", {"xs", "4"}, {true, false}, ""},
+           {"go", {"xs", "\"a\""}, {true, false}, ""},
+           {"go", {"xs"}, {true, false}, ""},
+       }) {
+    EXPECT_EQ(combineVectors(r.target, r.args, r.vectors), r.want) << r.target << ": " << Join(r.args, ", ");
+  }
+}
+
+// An empty vector takes the element type of numbers where the target cannot
+// infer one from an empty literal.
+TEST(OperationEmission, EmptyCombineIsTyped) {
+  for (const auto& [target, want] : std::vector<std::pair<std::string, std::string>>{
+           {"nim", "newSeq[float]()"}, {"kotlin", "listOf<Double>()"}, {"swift", "[Double]()"},
+           {"julia", "Float64[]"}, {"rust", "Vec::<f64>::new()"}, {"go", "[]float64{}"}, {"python", "[]"},
+           {"java", "new double[]{}"}}) {
+    EXPECT_EQ(directNativeCall(target, "c", {}), want) << target;
+  }
+}
+
 std::shared_ptr<SemanticOperation> Typed(const std::string& name, int64_t bits, std::optional<bool> isSigned,
                                          const std::string& text = "") {
   auto op = std::make_shared<SemanticOperation>();

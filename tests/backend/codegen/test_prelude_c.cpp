@@ -45,7 +45,11 @@ TEST_F(CPrelude, Behaviour) {
       // C knows no logical operator: the call falls through to its first argument.
       {"op.&&.unknown", "first"},
       // Known names.
-      {"name.c", "[1, 2, 3]"}, {"name.list", "[a, TRUE]"}, {"name.length.vector", "3"},
+      {"name.c", "[1, 2, 3]"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
+      {"name.c.texts.length", "4"}, {"name.list", "[a, TRUE]"}, {"name.length.vector", "3"},
       {"name.length.scalar", "1"}, {"name.[", "2"}, {"name.[[.out-of-range", "NULL"},
       {"name.[.not-vector", "NULL"}, {"name.sum", "6"}, {"name.prod", "6"}, {"name.mean", "2"},
       {"name.min", "1"}, {"name.max", "3"}, {"name.sum.scalar", "x"}, {"name.sqrt", "4"}, {"name.abs", "2"},

@@ -38,7 +38,11 @@ TEST_F(CppPrelude, Behaviour) {
       {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"},
       {"op.==.strings", "TRUE"}, {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"},
       {"op.>=", "FALSE"}, {"op.||.unknown", "first"},
-      {"name.c", "[1, 2, 3]"}, {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.sum", "6"},
+      {"name.c", "[1, 2, 3]"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
+      {"name.c.texts.length", "4"}, {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.sum", "6"},
       {"name.prod", "6"}, {"name.mean", "2"}, {"name.min", "1"}, {"name.max", "3"}, {"name.sum.empty", "NaN"},
       {"name.sqrt", "4"}, {"name.abs", "2"}, {"name.exp", "1"}, {"name.log", "0"}, {"name.sin", "0"},
       {"name.cos", "1"},

@@ -42,6 +42,10 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "True"},
       {"op.==.string-number", "True"}, {"op.!=", "True"}, {"op.<", "True"}, {"op.<=", "False"},
       {"op.>", "True"}, {"op.>=", "True"}, {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
+      {"name.c.texts.length", "4"},
       {"name.list", "[a, True, null]"}, {"name.length", "3"}, {"name.length.values", "[1, 0, 0]"}, {"name.[", "2"},
       {"name.subset-kernel", "3"}, {"name.reductions", "[6, 6, 2, 1, 3]"},
       {"name.reductions.empty", "[0, 1, NaN]"}, {"print.vector", "[1, a, NULL, [True]]"}, {"name.print", "hi"},

@@ -66,7 +66,11 @@ TEST_F(GoPrelude, Behaviour) {
       {"op.recycle", "[11 22 13 24]"}, {"op.recycle.scalar", "[2 4 6]"}, {"op.recycle.empty", "[]"},
       {"op.recycle.compare", "[true false false]"}, {"unary.-", "[-1 -2 -3]"}, {"unary.!", "true"},
       {"unary.other", "same"}, {"op.int-input", "3"},
-      {"name.c", "[1 2 3]"}, {"name.list", "[a true]"}, {"name.expression", "[e]"}, {"name.show", "shown"},
+      {"name.c", "[1 2 3]"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "[1 2 3 4 1 2 3]"}, {"name.c.numbers", "[1 2.5]"}, {"name.c.texts", "[2.5 a FALSE]"},
+      {"name.c.texts.length", "4"}, {"name.list", "[a true]"}, {"name.expression", "[e]"}, {"name.show", "shown"},
       // "print" without arguments writes nothing.
       {"name.print.none", "name.print.none.result\t<nil>"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},
       {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.sum", "6"}, {"name.prod", "6"},

@@ -46,6 +46,10 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "true"},
       {"op.==.string-number", "false"}, {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"},
       {"op.>", "true"}, {"op.>=", "true"}, {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
+      {"name.c.texts.length", "4"},
       {"name.list", "[a, true, null]"}, {"name.length", "3"}, {"name.length.scalar", "1"},
       {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"}, {"name.abs", "2.5"},
       {"name.[", "2"}, {"name.[[.out-of-range", "null"}, {"name.[.not-vector", "null"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},

@@ -44,7 +44,11 @@ TEST_F(NimPrelude, Behaviour) {
       {"op.==.vectors", "true"}, {"op.==.vectors-differ", "false"}, {"op.==.nulls", "true"},
       {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"}, {"op.>", "true"}, {"op.>=", "true"},
       {"op.&", "false"}, {"op.&&", "true"}, {"op.|", "false"}, {"op.||", "true"},
-      {"name.c.flattens", "1 2 3"}, {"name.list.keeps", "2"}, {"name.length", "3"}, {"name.length.null", "0"},
+      {"name.c.flattens", "1 2 3"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "1 2 3 4 1 2 3"}, {"name.c.numbers", "1 2.5"}, {"name.c.texts", "2.5 a FALSE"},
+      {"name.c.texts.length", "4"}, {"name.list.keeps", "2"}, {"name.length", "3"}, {"name.length.null", "0"},
       {"name.reductions", "6 6 2 1 3"}, {"name.reductions.empty", "0 1 NaN"},
       {"name.[", "2"}, {"name.[[", "3"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},
       {"name.print.none", "NULL"}, {"truth.values", "false true false true"}, {"num.values", "2.5 1.0"},

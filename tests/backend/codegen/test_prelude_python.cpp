@@ -59,6 +59,10 @@ TEST_F(PythonPrelude, Behaviour) {
       {"unary.!", "TRUE"},
       {"unary.other", "same"},
       {"name.c", "1 2 3"},
+      // c() joins the elements of vectors (a null adds none); a text among
+      // the values makes every element a text, else a truth value a number.
+      {"name.c.joins", "1 2 3 4 1 2 3"}, {"name.c.numbers", "1 2.5"}, {"name.c.texts", "2.5 a FALSE"},
+      {"name.c.texts.length", "4"},
       {"name.list", "a TRUE"},
       {"name.expression", "e"},
       {"name.show", "shown"},

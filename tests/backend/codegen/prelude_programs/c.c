@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     show("op.&&.unknown", r_call("logical", "__binary_&&", (RValue[]){r_str("first"), r_bool(0)}, 2));
 
     show("name.c", v);
+    show("name.c.joins", r_call("runtime", "c", (RValue[]){v, r_num(4), r_null(), v}, 4));
+    show("name.c.numbers", r_call("runtime", "c", (RValue[]){r_bool(1), r_num(2.5)}, 2));
+    show("name.c.texts", r_call("runtime", "c", (RValue[]){r_num(2.5), r_str("a"), r_bool(0)}, 3));
+    show("name.c.texts.length", r_call("matrix", "length", (RValue[]){r_call("runtime", "c", (RValue[]){r_str("a"), v}, 2)}, 1));
     show("name.list", r_call("runtime", "list", (RValue[]){r_str("a"), r_bool(1)}, 2));
     show("name.length.vector", r_call("matrix", "length", (RValue[]){v}, 1));
     show("name.length.scalar", r_call("matrix", "length", (RValue[]){r_str("abc")}, 1));

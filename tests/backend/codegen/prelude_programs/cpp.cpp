@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     show("op.||.unknown", r_call("logical", "__binary_||", {RValue("first"), RValue(true)}));
 
     show("name.c", v);
+    show("name.c.joins", r_call("runtime", "c", {v, RValue((double)4), RValue(), v}));
+    show("name.c.numbers", r_call("runtime", "c", {RValue(true), RValue(2.5)}));
+    show("name.c.texts", r_call("runtime", "c", {RValue(2.5), RValue("a"), RValue(false)}));
+    show("name.c.texts.length", r_call("matrix", "length", {r_call("runtime", "c", {RValue("a"), v})}));
     show("name.length", r_call("matrix", "length", {v}));
     show("name.length.scalar", r_call("matrix", "length", {RValue("abc")}));
     show("name.sum", r_call("reduction", "sum", {v}));
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
     show("member.index.grow", native_var_511);
     const RValue& frozen = native_var_511;
     show("member.index.const-out-of-range", frozen[9]);
-    show("member.calls", r_call("combine", "c", {native_function_0.NewProc(RValue()), native_function_1.Call(RValue()),
+    show("member.calls", r_call("runtime", "list", {native_function_0.NewProc(RValue()), native_function_1.Call(RValue()),
                                                   binary_LittleEndian.RcMonitor(RValue()), native_symbol_nil({RValue(1.0)})}));
     RValue callable = [](int x) { return x; };
     show("member.callable", callable);

@@ -83,6 +83,10 @@ static class Program
         Show("op.&&.unknown", Zdr.Call("logical", "__binary_&&", new object[]{"first", false}));
 
         Show("name.c", Items(v));
+        Show("name.c.joins", Items(Zdr.Call("runtime", "c", new object[]{v, new Zdr.Value((double)4), Zdr.Null, v})));
+        Show("name.c.numbers", Items(Zdr.Call("runtime", "c", new object[]{true, new Zdr.Value(2.5)})));
+        Show("name.c.texts", Items(Zdr.Call("runtime", "c", new object[]{new Zdr.Value(2.5), "a", false})));
+        Show("name.c.texts.length", Zdr.Call("matrix", "length", new object[]{Zdr.Call("runtime", "c", new object[]{"a", v})}));
         Show("name.list", Items(Zdr.Call("runtime", "list", new object[]{"a", true, Zdr.Null})));
         Show("name.length", Zdr.Call("matrix", "length", new object[]{v}));
         Show("name.length.values", new object[]{Zdr.Call("matrix", "length", new object[]{"abc"}), Zdr.Call("matrix", "length", new object[]{Zdr.Null}), Zdr.Call("matrix", "length", new object[]{})});

@@ -69,6 +69,10 @@ public class Main {
         show("op.&&.unknown", Zdr.rCall("logical", "__binary_&&", new Object[]{"first", false}));
 
         show("name.c", v);
+        show("name.c.joins", Zdr.rCall("runtime", "c", new Object[]{v, new Zdr.RValue((double)4), Zdr.RValue.NULL, v}));
+        show("name.c.numbers", Zdr.rCall("runtime", "c", new Object[]{true, new Zdr.RValue(2.5)}));
+        show("name.c.texts", Zdr.rCall("runtime", "c", new Object[]{new Zdr.RValue(2.5), "a", false}));
+        show("name.c.texts.length", Zdr.rCall("matrix", "length", new Object[]{Zdr.rCall("runtime", "c", new Object[]{"a", v})}));
         show("name.list", Zdr.rCall("runtime", "list", new Object[]{"a", true, Zdr.RValue.NULL}));
         show("name.length", Zdr.rCall("matrix", "length", new Object[]{v}));
         show("name.length.scalar", Zdr.rCall("matrix", "length", new Object[]{"abc"}));

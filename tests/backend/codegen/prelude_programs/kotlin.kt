@@ -58,6 +58,10 @@ fun main(args: Array<String>) {
     show("op.&&.unknown", rCall("logical", "__binary_&&", arrayOf("first", false)))
 
     show("name.c", v)
+    show("name.c.joins", rCall("runtime", "c", arrayOf(v, RValue.Num(4.0), RValue.Null, v)))
+    show("name.c.numbers", rCall("runtime", "c", arrayOf(true, RValue.Num(2.5))))
+    show("name.c.texts", rCall("runtime", "c", arrayOf(RValue.Num(2.5), "a", false)))
+    show("name.c.texts.length", rCall("matrix", "length", arrayOf(rCall("runtime", "c", arrayOf("a", v)))))
     show("name.list", rCall("runtime", "list", arrayOf("a", true, RValue.Null)))
     show("name.length", rCall("matrix", "length", arrayOf(v)))
     show("name.length.scalar", rCall("matrix", "length", arrayOf("abc")))

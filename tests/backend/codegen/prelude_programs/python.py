@@ -71,6 +71,10 @@ def main():
     show("unary.other", r_call("arithmetic", "__unary_~", ["same"]))
 
     show("name.c", v)
+    show("name.c.joins", r_call("runtime", "c", [v, 4, None, v]))
+    show("name.c.numbers", r_call("runtime", "c", [True, 2.5]))
+    show("name.c.texts", r_call("runtime", "c", [2.5, "a", False]))
+    show("name.c.texts.length", r_call("matrix", "length", [r_call("runtime", "c", ["a", v])]))
     show("name.list", r_call("runtime", "list", ["a", True]))
     show("name.expression", r_call("runtime", "expression", ["e"]))
     sys.stdout.write("name.show\t")

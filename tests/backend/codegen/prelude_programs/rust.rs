@@ -74,6 +74,10 @@ fn main() {
     show("op.>=", r_call("relational", "__binary_>=", vec![RValue::Num(2.0), RValue::Num(2.0)]));
 
     show("name.c", v.clone());
+    show("name.c.joins", r_call("runtime", "c", vec![v.clone(), RValue::Num(4.0), RValue::Null, v.clone()]));
+    show("name.c.numbers", r_call("runtime", "c", vec![RValue::Bool(true), RValue::Num(2.5)]));
+    show("name.c.texts", r_call("runtime", "c", vec![RValue::Num(2.5), RValue::Str("a".to_string()), RValue::Bool(false)]));
+    show("name.c.texts.length", r_call("matrix", "length", vec![r_call("runtime", "c", vec![RValue::Str("a".to_string()), v.clone()])]));
     show("name.list", r_call("runtime", "list", vec![RValue::Str("a".to_string()), RValue::Bool(true)]));
     show("name.length", r_call("matrix", "length", vec![v.clone()]));
     show("name.length.scalar", r_call("matrix", "length", vec![RValue::Str("abc".to_string())]));

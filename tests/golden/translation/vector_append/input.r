@@ -1,0 +1,16 @@
+xs <- c()
+for (i in 1:5) {
+  xs <- c(xs, i * i)
+}
+print(length(xs))
+print(sum(xs))
+print(xs[3])
+ys <- c(100, 200)
+zs <- c(xs, ys)
+print(length(zs))
+print(zs[6])
+print(zs[7] - zs[1])
+zs <- c(zs, 300)
+ws <- c(0, zs, 400)
+print(length(ws))
+print(ws[2] + ws[10])
