@@ -1611,32 +1611,69 @@ class canonicalRun {
     return failed;
   }
 
-  // Python's updates of a list in place, xs.append(v), xs.extend(ys) and
-  // xs += ys, where xs is a list: the list joined with the value,
-  // "xs <- c(xs, v)", its events those of the assignment xs = c(xs, v). A
-  // value whose joining would change its meaning is refused: a list
-  // appended (Python nests it, c() would join its elements), a value
-  // extended or added that is not a list (a text adds its characters).
-  // Any other in-place call is left to unkeptForm. `written` says the
-  // statement was handled here.
+  // The methods that add to a list in place, by language: those adding one
+  // value (Python's append), those adding a list's elements (extend), and
+  // whether "xs += ys" adds a list's elements.
+  struct ListMethods {
+    std::vector<std::string_view> one, many;
+    bool plusAssign = false;
+  };
+  std::optional<ListMethods> listMethods() const {
+    switch (language_.value_or(LanguageId::R)) {
+      case LanguageId::Python: return ListMethods{{"append"}, {"extend"}, true};
+      case LanguageId::Swift: return ListMethods{{"append"}, {}, true};
+      case LanguageId::Kotlin: return ListMethods{{"add"}, {"addAll"}, true};
+      case LanguageId::Java: return ListMethods{{"add"}, {"addAll"}, false};
+      case LanguageId::CSharp: return ListMethods{{"Add"}, {"AddRange"}, false};
+      case LanguageId::Rust: return ListMethods{{"push"}, {"extend"}, false};
+      case LanguageId::Nim: return ListMethods{{"add"}, {}, false};
+      case LanguageId::Cpp: return ListMethods{{"push_back"}, {}, false};
+      default: return std::nullopt;
+    }
+  }
+
+  // The updates of a list in place, xs.append(v), xs.extend(ys) and
+  // xs += ys (and their spellings in the other languages: xs.add(v),
+  // xs.push(v), ...), where xs is known to hold a list: the list joined
+  // with the value, "xs <- c(xs, v)", its events those of the assignment
+  // xs = c(xs, v). A value whose joining would change its meaning is
+  // refused: a list added as one value (the list holds it as an element,
+  // c() would join its elements), a value added as a list that is not one
+  // (a text adds its characters). An in-place call on another name is left
+  // to unkeptForm. `written` says the statement was handled here.
   Error listUpdate(const sourceLine& line, bool& written) {
     using tokens::IsDelim;
+    const std::optional<ListMethods> methods = listMethods();
+    if (!methods) return Error();
     std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
     while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
     if (t.size() < 3 || t[0].Class != TokenIdentifier) return Error();
     std::string name, method;
-    std::vector<Lexeme> value;
-    if (IsDelim(t[1], "(") && tokens::Matching(t, 1) == t.size() - 1) {
+    std::size_t open = 0;
+    // The receiver and the method: one dotted name, or name . method.
+    if (IsDelim(t[1], "(") && t[0].Text.rfind('.') != std::string::npos) {
       const std::size_t dot = t[0].Text.rfind('.');
-      if (dot == std::string::npos) return Error();
       name = t[0].Text.substr(0, dot);
       method = t[0].Text.substr(dot + 1);
-      if (method != "append" && method != "extend") return Error();
-      if (!kinds_.Sequence(name)) return Error();
-      value.assign(t.begin() + 2, t.end() - 1);
-    } else if (t[1].Text == "+=" || (t[1].Text == "+" && t[2].Text == "=" && t[1].End == t[2].Start)) {
+      open = 1;
+    } else if (t.size() > 4 && t[1].Text == "." && t[2].Class == TokenIdentifier && IsDelim(t[3], "(")) {
+      name = t[0].Text;
+      method = t[2].Text;
+      open = 3;
+    }
+    std::vector<Lexeme> value;
+    bool many = false;
+    if (open > 0) {
+      if (tokens::Matching(t, open) != t.size() - 1) return Error();
+      const bool one = std::find(methods->one.begin(), methods->one.end(), method) != methods->one.end();
+      many = std::find(methods->many.begin(), methods->many.end(), method) != methods->many.end();
+      if ((!one && !many) || !kinds_.Sequence(name)) return Error();
+      value.assign(t.begin() + static_cast<std::ptrdiff_t>(open) + 1, t.end() - 1);
+    } else if (methods->plusAssign &&
+               (t[1].Text == "+=" || (t[1].Text == "+" && t[2].Text == "=" && t[1].End == t[2].Start))) {
       name = t[0].Text;
       method = "+=";
+      many = true;
       value.assign(t.begin() + (t[1].Text == "+=" ? 2 : 3), t.end());
       const bool literal = !value.empty() && IsDelim(value.front(), "[");
       if (!kinds_.Sequence(name) && !literal) return Error();
@@ -1650,11 +1687,11 @@ class canonicalRun {
     // A whole list literal or a name holding a list.
     const bool list = (IsDelim(value.front(), "[") && tokens::Matching(value, 0) == value.size() - 1) ||
                       (value.size() == 1 && value[0].Class == TokenIdentifier && kinds_.Sequence(value[0].Text));
-    if (method == "append" && (list || IsDelim(value.front(), "["))) {
-      return untranslated(line, Error::New("a list appended to a list is an element of it; joining the two lists "
-                                           "would change its meaning"));
+    if (!many && (list || IsDelim(value.front(), "["))) {
+      return untranslated(line, Error::New("a list added to a list as one value is an element of it; joining the "
+                                           "two lists would change its meaning"));
     }
-    if (method != "append" && !list) {
+    if (many && !list) {
       return untranslated(line, Errorf("the list update %q of a value not known to be a list has no counterpart in "
                                        "the canonical text", method));
     }
@@ -1725,10 +1762,50 @@ class canonicalRun {
         }
       }
     }
+    if (language_ != LanguageId::Python) {
+      // A call statement that changes its receiver list in place (one not
+      // known to be a list is not joined by listUpdate).
+      static const std::map<LanguageId, std::vector<std::string_view>> kChanging = {
+          {LanguageId::Swift, {"append", "insert", "remove", "removeLast", "removeFirst", "removeAll", "sort",
+                               "reverse", "popLast"}},
+          {LanguageId::Kotlin, {"add", "addAll", "remove", "removeAt", "removeLast", "clear", "sort", "reverse"}},
+          {LanguageId::Java, {"add", "addAll", "remove", "clear", "sort"}},
+          {LanguageId::CSharp, {"Add", "AddRange", "Insert", "Remove", "RemoveAt", "Clear", "Sort", "Reverse"}},
+          {LanguageId::Rust, {"push", "pop", "extend", "insert", "remove", "clear", "sort", "reverse", "truncate"}},
+          {LanguageId::Nim, {"add", "insert", "delete", "del", "setLen", "sort", "reverse"}},
+          {LanguageId::Cpp, {"push_back", "pop_back", "emplace_back", "insert", "erase", "clear"}},
+      };
+      auto changing = kChanging.find(language_.value_or(LanguageId::R));
+      std::string method, callee;
+      std::size_t open = 0;
+      if (t.size() > 2 && t[0].Class == TokenIdentifier && IsDelimiter(t[1], "(") &&
+          t[0].Text.rfind('.') != std::string::npos) {
+        callee = t[0].Text;
+        method = callee.substr(callee.rfind('.') + 1);
+        open = 1;
+      } else if (t.size() > 4 && t[0].Class == TokenIdentifier && t[1].Text == "." &&
+                 t[2].Class == TokenIdentifier && IsDelimiter(t[3], "(")) {
+        callee = t[0].Text + "." + t[2].Text;
+        method = t[2].Text;
+        open = 3;
+      }
+      std::size_t last = t.size();
+      while (last > 0 && IsDelimiter(t[last - 1], ";")) --last;
+      if (changing != kChanging.end() && open > 0 && tokens::Matching(t, open) == last - 1 &&
+          std::find(changing->second.begin(), changing->second.end(), method) != changing->second.end()) {
+        return Sprintf("the call %q, which changes its list in place, has no counterpart in the canonical text",
+                       callee);
+      }
+    }
     if (language_ == LanguageId::Go) {
       // A map's entries would be read as a list of pairs, by position.
       for (std::size_t i = 0; i + 1 < t.size(); ++i) {
         if (word(i, "map") && IsDelimiter(t[i + 1], "[")) return "a map has no counterpart in the canonical text";
+        // R's own append() joins lists as c() does: a slice appended to a
+        // slice of slices would lose its rows.
+        if (word(i, "append") && IsDelimiter(t[i + 1], "(")) {
+          return "append, which grows a slice, has no counterpart in the canonical text";
+        }
       }
     }
     if (language_ == LanguageId::Julia) {
@@ -2438,7 +2515,7 @@ class canonicalRun {
         (firstLower == "repeat" && language_ == LanguageId::Swift)) {
       return untranslated(line, Error::New("a do-while loop has no counterpart in the canonical text"));
     }
-    if (language_ == LanguageId::Python) {
+    {
       bool written = false;
       QM_TRY(listUpdate(line, written));
       if (written) return Error();

@@ -4815,11 +4815,25 @@ assign(target:ys value:aggregate(element:2))
 assign(target:xs value:call(callee:c argument:xs argument:ys)))~"},
   };
   for (const Kept& c : kept) ExpectNested(c);
+  // The same updates in the languages that spell them otherwise.
+  const Kept others[] = {
+      {"swift", "var xs: [Int] = []\nxs.append(4)\n", "xs <- c()\nxs <- c(xs, 4)\n",
+       "assign(target:xs value:aggregate())\nassign(target:xs value:call(callee:c argument:xs argument:4))"},
+      {"nim", "var xs: seq[int] = @[]\nxs.add(4)\n", "xs <- c()\nxs <- c(xs, 4)\n",
+       "assign(target:xs value:aggregate())\nassign(target:xs value:call(callee:c argument:xs argument:4))"},
+  };
+  for (const Kept& c : others) ExpectNested(c);
   const Refused refused[] = {
+      {"swift", "var xs = make()\nxs.append(4)\n",
+       R"~(statement at line 2 left untranslated: "xs.append(4)": the call "xs.append", which changes its list in place, has no counterpart in the canonical text)~"},
+      // Go's append reaches the canonical text only when the Go frontend
+      // refused it (a slice of slices).
+      {"go", "package main\n\nfunc main() {\n\trows := [][]int{}\n\trows = append(rows, []int{1})\n}\n",
+       R"~(statement at line 5 left untranslated: "rows = append(rows, []int{1})": append, which grows a slice, has no counterpart in the canonical text)~"},
       {"python", "xs = [1]\nxs.append([2, 3])\n",
-       R"~(statement at line 2 left untranslated: "xs.append([2, 3])": a list appended to a list is an element of it; joining the two lists would change its meaning)~"},
+       R"~(statement at line 2 left untranslated: "xs.append([2, 3])": a list added to a list as one value is an element of it; joining the two lists would change its meaning)~"},
       {"python", "xs = [1]\nys = [2]\nxs.append(ys)\n",
-       R"~(statement at line 3 left untranslated: "xs.append(ys)": a list appended to a list is an element of it; joining the two lists would change its meaning)~"},
+       R"~(statement at line 3 left untranslated: "xs.append(ys)": a list added to a list as one value is an element of it; joining the two lists would change its meaning)~"},
       {"python", "xs = [1]\nxs.extend(range(3))\n",
        R"~(statement at line 2 left untranslated: "xs.extend(range(3))": the list update "extend" of a value not known to be a list has no counterpart in the canonical text)~"},
       {"python", "xs = [1]\nxs += \"ab\"\n",

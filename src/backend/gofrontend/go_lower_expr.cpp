@@ -442,6 +442,21 @@ ExprRef expr(goScalarLowerer& L, NodeId id) {
   if (n.kind == GoAst::CallExpr && identName(L, n.Child("Fun")) == "len" && n.List("Args").size() == 1) {
     return goHelperCall("length", {expr(L, n.List("Args")[0])}, span(L, id));
   }
+  // append(xs, v, w) and append(xs, ys...) over a slice of single values:
+  // R's c(), which joins the elements of its vector arguments in order. A
+  // slice of slices (or of structures) has no such join: refused.
+  if (n.kind == GoAst::CallExpr && identName(L, n.Child("Fun")) == "append" && !n.List("Args").empty()) {
+    const SemanticType t = goTypeOf(L, a.TypeOf(id));
+    const std::string element = t.Element != nullptr ? t.Element->Kind : "";
+    if (t.Kind == "slice" && (element == "integer" || element == "floating" || element == "string" ||
+                              element == "boolean")) {
+      std::vector<ExprRef> args;
+      for (NodeId arg : n.List("Args")) args.push_back(expr(L, arg));
+      return goHelperCall("c", std::move(args), span(L, id));
+    }
+    failAt(L, id, "append to a slice of " + (element.empty() ? t.Kind : element) + " values");
+    return goHelperCall("append", {}, span(L, id));
+  }
   SemanticType fixed;
   const bool fixedWidth = goFixedIntegerOf(L, id, fixed);
   // A conversion to a fixed-width type is the exact "integer.convert", so

@@ -61,6 +61,10 @@ TEST(GoLowering, Expressions) {
   RunCases({
       {"constants", "", "_ = true\n_ = 2.0\n_ = 0.5\n_ = \"a\\nb\"", R"(block[_ <- boolean:TRUE; _ <- number:2; _ <- number:1/2; _ <- string:"a\nb"])"},
       {"len", "const c = \"abc\"", "s := []string{}\n_ = len(s)\n_ = len(c)", R"(block[native_var_0 <- {}; _ <- length(native_var_0); _ <- length(string:"abc")])"},
+      // append over a slice of single values joins like c(); the variadic
+      // form passes the slice.
+      {"append", "", "xs := []float64{}\nys := []float64{2}\nxs = append(xs, 1)\nxs = append(xs, ys...)",
+       R"(block[native_var_0 <- {}; native_var_1 <- {number:2}; native_var_0 <- c(native_var_0, number:1); native_var_0 <- c(native_var_0, native_var_1)])"},
       {"nil forms", "type T struct{}", "var p *T = nil\n_ = p\n_ = []int(nil)\n_ = map[string]int(nil)\n_ = (*T)(nil)", R"(block[native_var_0 <- null:null; _ <- native_var_0; _ <- null:null; _ <- null:null; _ <- null:null])"},
       {"struct literal", "type P struct{ X int }", "k := \"a\"\n_ = P{X: 1}\n_ = k", R"(block[native_var_0 <- string:"a"; _ <- {{string:"X", integer.literal<int64>:1}}; _ <- native_var_0])"},
       {"index and slice", "", "xs := []int{1, 2}\n_ = xs[1]\n_ = xs[1:]\ns := \"ab\"\n_ = s[0]", R"(block[native_var_0 <- {integer.literal<int64>:1, integer.literal<int64>:2}; _ <- integer.value<int64>(native_var_0[(integer.literal<int64>:1 + integer.literal<int64>:1)]); _ <- native_var_0[slice integer.literal<int64>:1, _missing]; native_var_1 <- string:"ab"; _ <- integer.value<uint8>(native_var_1[(integer.literal<int64>:0 + integer.literal<int64>:1)])])"},
@@ -162,6 +166,9 @@ TEST(GoLowering, FailuresOfCheckedSource) {
       {"complex constant", "", "_ = 1i", "10:5: unsupported native Go semantics: complex constant lowering"},
       {"defer below the top level", "func f() {}", "if true {\ndefer f()\n}",
        "11:1: unsupported native Go semantics: nested defer"},
+      // c() would join the rows of a slice of slices.
+      {"append to a slice of slices", "", "rows := [][]int{}\nrows = append(rows, []int{1})\n_ = rows",
+       "11:8: unsupported native Go semantics: append to a slice of slice values"},
       // Read as a list of pairs, a map's entries would be found by position.
       {"map literal", "", "m := map[string]int{\"a\": 1}\n_ = m",
        "10:6: unsupported native Go semantics: a map literal has no counterpart in the universal AST"},
