@@ -349,18 +349,69 @@ struct LanguageRules {
   bool block_comment;  // "/*" starts a block comment
   bool slash_comment;  // "//" starts a line comment
   bool python;
+  bool zero_octal;     // 017 is an integer in base 8 (C, C++, Java, Go)
 };
 
 LanguageRules RulesFor(std::string_view source) {
-  LanguageRules r{false, true, true, false};  // a name outside the language table
+  LanguageRules r{false, true, true, false, false};  // a name outside the language table
   if (std::optional<LanguageId> language = LanguageNamed(source)) {
     const LanguageInfo& info = Info(*language);
     r.hash_comment = info.hash_comment;
     r.block_comment = info.block_comment;
     r.slash_comment = info.slash_comment;
     r.python = *language == LanguageId::Python;
+    r.zero_octal = *language == LanguageId::C || *language == LanguageId::Cpp || *language == LanguageId::Java ||
+                   *language == LanguageId::Go;
   }
   return r;
+}
+
+// The digits of an integer constant in `base` as decimal digits; empty when a
+// character is no digit of the base or the value needs more than 64 bits.
+std::string DecimalDigits(std::string_view digits, unsigned base) {
+  if (digits.empty()) return "";
+  uint64_t value = 0;
+  for (char c : digits) {
+    unsigned digit = base;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    if (digit >= base) return "";
+    if (value > (UINT64_MAX - digit) / base) return "";
+    value = value * base + digit;
+  }
+  return std::to_string(value);
+}
+
+// A number constant as every later reader takes it: without the "_" between
+// digits, and an integer in base 8 or 2 (0o17, 0b101, and C's 017) in
+// decimal, since R, the canonical text, writes neither base. Base 16 stays:
+// R reads it. A constant that does not fit 64 bits stays as written.
+std::string NumberText(const LanguageRules& rules, std::string_view text) {
+  std::string plain;
+  if (text.find('_') != std::string_view::npos) {
+    for (char c : text) {
+      if (c != '_') plain.push_back(c);
+    }
+    text = plain;
+  }
+  if (text.size() > 2 && text[0] == '0') {
+    const char mark = static_cast<char>(text[1] | 0x20);
+    if (mark == 'o' || mark == 'b') {
+      std::string decimal = DecimalDigits(text.substr(2), mark == 'o' ? 8 : 2);
+      if (!decimal.empty()) return decimal;
+    }
+  }
+  if (rules.zero_octal && text.size() > 1 && text[0] == '0' &&
+      text.find_first_not_of("01234567") == std::string_view::npos) {
+    std::string decimal = DecimalDigits(text.substr(1), 8);
+    if (!decimal.empty()) return decimal;
+  }
+  return std::string(text);
+}
+
+bool Unusual(std::string_view number) {
+  return number.find('_') != std::string_view::npos || (number.size() > 1 && number[0] == '0');
 }
 
 // Calls emit(class, byte start, byte end, rune start, rune end, depth) for
@@ -479,7 +530,9 @@ void Scan(std::string_view source, std::string_view code, Emit&& emit) {
         while (j < n) {
           unsigned char d = s[j];
           if (d < 0x80) {
-            bool part = IsASCIIDigit(d) || IsNumberPart(d) || ((d == '+' || d == '-') && (prev == 'e' || prev == 'E'));
+            // 0o17: base 8.
+            bool part = IsASCIIDigit(d) || IsNumberPart(d) || ((d == '+' || d == '-') && (prev == 'e' || prev == 'E')) ||
+                        ((d == 'o' || d == 'O') && j == i + 1 && c == '0');
             if (!part) break;
             prev = d;
             ++j;
@@ -636,11 +689,13 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
   std::vector<Lexeme> out;
   out.reserve(EstimateLexemes(source, text));
   Prefaulter prefault;
+  const LanguageRules rules = RulesFor(source);
   Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t start, int64_t end, int depth) {
     prefault.Ahead(out);
     Lexeme& lx = out.emplace_back();
     lx.Class = cls;
     lx.Text.assign(text.data() + from, to - from);
+    if (cls == TokenNumber && Unusual(lx.Text)) lx.Text = NumberText(rules, lx.Text);
     lx.Start = static_cast<int>(start);
     lx.End = static_cast<int>(end);
     lx.Depth = depth;

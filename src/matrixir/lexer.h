@@ -25,7 +25,8 @@ struct Lexeme {
   int End = 0;
   // Parentheses and square brackets open at this lexeme.
   int Depth = 0;
-  // The lexeme's characters as in the (decoded) source.
+  // The lexeme's characters as in the (decoded) source; a number without
+  // "_" between its digits and, in base 8 or 2, in decimal.
   std::string Text;
   Vector Axes;      // 30 lexical axes
   Vector Semantic;  // 48 semantic axes

@@ -148,6 +148,38 @@ TEST(Canonicalize, Programs) {
   for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
 }
 
+// Integer constants in base 8 or 2 and digits parted by "_" are decimal in
+// the canonical text (R writes neither); base 16 stays, as R reads it, and a
+// leading zero means base 8 only where the source language says so.
+TEST(Canonicalize, NumberConstantsAsRReadsThem) {
+  struct Case {
+    std::string language;
+    std::string code;
+    Lines r;
+  };
+  const Case cases[] = {
+      {"python", "z = 5\nprint(z + 0o17)\n", {"z <- 5", "print(z + 15)"}},
+      {"python", "print(0O17 + 0b101 + 0B11)\n", {"print(15 + 5 + 3)"}},
+      {"python", "x = 1_000 + 1_000.5 + 0x1F + 0xFF_FF + 0o1_7\n", {"x <- 1000 + 1000.5 + 0x1F + 0xFFFF + 15"}},
+      // Not a base-8 constant: kept as written, for the target to refuse.
+      {"python", "print(0o18)\n", {"print(0o18)"}},
+      {"c", "int x = 017 + 0x1F + 0b101 + 0 + 0.5;\n", {"x <- 15 + 0x1F + 5 + 0 + 0.5"}},
+      {"cpp", "int x = 017;\n", {"x <- 15"}},
+      {"java", "int x = 017 + 1_000 + 0b101;\n", {"x <- 15 + 1000 + 5"}},
+      {"go", "x := 0o17 + 017 + 1_000\n", {"x <- 15 + 15 + 1000"}},
+      {"rust", "let x = 0o17 + 1_000 + 0b101;\n", {"x <- 15 + 1000 + 5"}},
+      {"julia", "x = 0o17 + 1_000\n", {"x <- 15 + 1000"}},
+      {"swift", "let x = 0o17 + 0b11\n", {"x <- 15 + 3"}},
+      {"nim", "let x = 0o17 + 1_000\n", {"x <- 15 + 1000"}},
+      {"zig", "const x = 0o17 + 0b11;\n", {"x <- 15 + 3"}},
+      {"kotlin", "val x = 0b101 + 1_000\n", {"x <- 5 + 1000"}},
+      // 017 is seventeen in R and C#.
+      {"r", "x <- 017 + 0x1F\n", {"x <- 017 + 0x1F"}},
+      {"csharp", "var x = 0b101 + 1_000 + 017;\n", {"x <- 5 + 1000 + 017"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
+}
+
 // An else-if keeps its condition in every language, with the brace of the
 // branch it continues on the same R line.
 TEST(Canonicalize, ElseIfKeepsItsCondition) {

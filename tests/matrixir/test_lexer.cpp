@@ -1,6 +1,7 @@
 // The universal tokenizer: rules, positions, depths and axes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -98,6 +99,27 @@ std::ostream& operator<<(std::ostream& os, const RefLexeme& t) {
   return os << "{" << t.cls << "," << t.text << "," << t.start << "-" << t.end << "@" << t.depth << "}";
 }
 
+// A number as the lexer hands it on: without "_", and in base 8 or 2 (0o7,
+// 0b1, and Go's 07) in decimal when it fits 64 bits.
+std::string ReferenceNumber(std::string_view source, std::string text) {
+  std::erase(text, '_');
+  auto decimal = [&](std::size_t from, unsigned base) {
+    if (from >= text.size()) return text;
+    unsigned __int128 value = 0;
+    for (std::size_t k = from; k < text.size(); ++k) {
+      const unsigned digit = text[k] >= '0' && text[k] <= '9' ? static_cast<unsigned>(text[k] - '0') : 99;
+      if (digit >= base) return text;
+      value = value * base + digit;
+      if (value > UINT64_MAX) return text;
+    }
+    return std::to_string(static_cast<uint64_t>(value));
+  };
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'o' || text[1] == 'O')) return decimal(2, 8);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) return decimal(2, 2);
+  if (source == "go" && text.size() > 1 && text[0] == '0') return decimal(1, 8);
+  return text;
+}
+
 std::vector<RefLexeme> ReferenceTokenize(std::string_view source, std::string_view code) {
   const std::u32string r = unicode::ToRunes(code);
   const int n = static_cast<int>(r.size());
@@ -174,7 +196,8 @@ std::vector<RefLexeme> ReferenceTokenize(std::string_view source, std::string_vi
     } else if (unicode::IsDigit(c)) {
       while (e < n) {
         const char32_t d = r[e];
-        if (unicode::IsDigit(d) || std::u32string_view(U".eExXaAbBcCdDfF_").find(d) != std::u32string_view::npos) {
+        if (unicode::IsDigit(d) || std::u32string_view(U".eExXaAbBcCdDfF_").find(d) != std::u32string_view::npos ||
+            ((d == U'o' || d == U'O') && e == p + 1 && c == U'0')) {
           e++;
         } else if ((d == U'+' || d == U'-') && (r[e - 1] == U'e' || r[e - 1] == U'E')) {
           e++;
@@ -183,6 +206,7 @@ std::vector<RefLexeme> ReferenceTokenize(std::string_view source, std::string_vi
         }
       }
       emit(TokenNumber, p, e);
+      out.back().text = ReferenceNumber(source, out.back().text);
     } else {
       bool matched = false;
       for (const char* op : kOps) {
@@ -214,7 +238,7 @@ TEST(Tokenize, AgreesWithAPlainReadingOfTheRules) {
   const std::vector<std::string> pieces = {
       "\"", "'", "`", "\\", "/", "*", "#", "\n", "\r", " ", "\t", "x", "e", "E", "_", ".", "1", "0x", "+", "-",
       "<", "=", ">", "!", ":", "%", "&", "|", "(", ")", "[", "]", "{", "}", ",", ";", "?", "@", "$", "^", "~",
-      "\xC3\xA9", "\xD9\xA1", "\xC2\xA0", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\xE2\x80\xA8", "print", "\"\"\"", "\\\"\"\"", "\"\"", "1e", "/*", "*/"};
+      "\xC3\xA9", "\xD9\xA1", "\xC2\xA0", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\xE2\x80\xA8", "print", "\"\"\"", "\\\"\"\"", "\"\"", "1e", "/*", "*/", "0o", "0b", "07", "O"};
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 24);

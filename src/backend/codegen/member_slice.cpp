@@ -197,6 +197,12 @@ Result<std::string> uastFallbackExpression(targetGen& g, const uastExecutionGrap
   if (g.nativeDirect) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: unsupported UAST node %s/%d", node->second->StructuralKind, id);
   }
+  // A construct the frontend could not read (an operand it did not
+  // recognise, a statement of no known shape) has no runtime operation: a
+  // runtime call by its name would answer nothing and drop the statement.
+  if (d->Operation.Operator.starts_with("unsupported.")) {
+    return Errorf("untranslated node %d (%s)", id, d->Operation.Operator);
+  }
   std::string operation = d->Name;
   if (operation.empty()) operation = d->Operation.Operator;
   if (operation.empty()) operation = "uast." + d->Kind;

@@ -320,6 +320,19 @@ TEST(FallbackExpression, RuntimeCallOverOperandsByNodeId) {
   // As a statement: one line in the runtime statement form.
   ASSERT_FALSE(uastFallbackStatement(go, named.graph(), n1));
   EXPECT_EQ(go.b, "_ = any(rCall(\"runtime\", \"do_it\", []any{}));\n");
+
+  // A construct the frontend could not read has no runtime operation: a
+  // runtime call by its name would drop the statement without a word.
+  testgen::Graph unread;
+  const int64_t u = unread.Node("expression", "",
+                                [](universalDecodedCommon& c) { c.Operation.Operator = "unsupported.expression.operand"; });
+  targetGen runtime = Gen("go");
+  runtime.nativeDirect = false;
+  EXPECT_EQ(Out(uastFallbackExpression(runtime, unread.graph(), u)),
+            "ERROR: untranslated node 1 (unsupported.expression.operand)");
+  Error refused = uastFallbackStatement(runtime, unread.graph(), u);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(runtime.b, "");
 }
 
 TEST(TransparentExpression, OnlyAPlainWrapperOfOneChild) {
