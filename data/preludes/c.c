@@ -207,6 +207,13 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
         fputc('\n', stdout);
         return x;
     }
+    if (!strcmp(n, "cat")) {
+        for (size_t i = 0; i < z; ++i) {
+            if (i) fputc(' ', stdout);
+            r_write(stdout, a[i]);
+        }
+        return r_null();
+    }
     if (!strcmp(n, "length")) {
         if (z == 0) return r_num(0);
         return r_num(a[0].t == R_VEC ? (double)a[0].len : 1);

@@ -267,6 +267,13 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
         std::cout << "\n";
         return first;
     }
+    if (n == "cat") {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (i) std::cout << " ";
+            r_write(std::cout, a[i]);
+        }
+        return RValue();
+    }
     if (n == "length") return RValue(static_cast<double>(a.empty() ? 0 : r_iter(first).size()));
     if (n == "sum" || n == "prod" || n == "mean" || n == "min" || n == "max") {
         const std::vector<RValue> items = a.empty() ? std::vector<RValue>{} : r_iter(first);

@@ -348,6 +348,13 @@ static class Zdr
                     Console.WriteLine(string.Join(" ", parts));
                     return first;
                 }
+            case "cat":
+                {
+                    List<string> parts = new List<string>();
+                    foreach (object item in a) parts.Add(Text(item));
+                    Console.Write(string.Join(" ", parts));
+                    return null;
+                }
             case "length":
                 return new Value(first is string ? 1 : Length(first));
             case "paste0":

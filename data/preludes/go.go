@@ -337,6 +337,14 @@ func rKnown(n string, a []any) (any, bool) {
 			fmt.Println(a...)
 		}
 		return first, true
+	case "cat":
+		for i, v := range a {
+			if i > 0 {
+				fmt.Print(" ")
+			}
+			fmt.Print(rText(v))
+		}
+		return nil, true
 	case "length":
 		if len(a) == 0 {
 			return 0.0, true

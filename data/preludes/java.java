@@ -146,6 +146,12 @@ final class Zdr {
                 System.out.println(line);
                 return first;
             }
+            case "cat": {
+                StringBuilder line = new StringBuilder();
+                for (int i = 0; i < a.length; i++) line.append(i > 0 ? " " : "").append(text(a[i]));
+                System.out.print(line);
+                return null;
+            }
             case "length":
                 if (a.length == 0) return new RValue(0);
                 return new RValue(first instanceof Object[] ? ((Object[]) first).length : 1);

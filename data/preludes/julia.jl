@@ -48,6 +48,10 @@ function r_call(kernel, n, a)
         length(a) < 2 ? println(first) : println(join(map(string, a), " "))
         return first
     end
+    if n == "cat"
+        print(join(map(string, a), " "))
+        return nothing
+    end
     n == "length" && return length(r_iter(first))
     n in ("sum", "mean", "min", "max") && return r_reduce(n, first)
     n == "sort" && return sort(r_iter(first))

@@ -109,6 +109,10 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
             println(if (a.size < 2) rText(first) else a.joinToString(" ") { rText(it) })
             return first
         }
+        "cat" -> {
+            print(a.joinToString(" ") { rText(it) })
+            return RValue.Null
+        }
         "length" -> return RValue.Num(if (a.isEmpty()) 0.0 else rIter(first).size.toDouble())
         "[", "[[" -> if (a.size >= 2) {
             val at = rNum(a[1])

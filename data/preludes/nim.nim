@@ -192,6 +192,13 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
       line.add(rFormat(args[i]))
     echo line
     return value
+  of "cat":
+    var text = ""
+    for i in 0 ..< args.len:
+      if i > 0: text.add(' ')
+      text.add(rFormat(args[i]))
+    stdout.write text
+    return rNull()
   of "length":
     if args.len == 1: return rNum(float64(rIter(args[0]).len))
   of "sum", "prod", "mean", "min", "max":

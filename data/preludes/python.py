@@ -268,6 +268,11 @@ def _r_print(a):
     return v
 
 
+def _r_cat(a):
+    sys.stdout.write(" ".join(r_format(x) for x in a))
+    return None
+
+
 def _r_first(a):
     return a[0] if a else None
 
@@ -287,6 +292,7 @@ _R_NAMES = {
     "expression": lambda a: list(a),
     "print": _r_print,
     "show": _r_print,
+    "cat": _r_cat,
     "length": lambda a: float(len(r_iter(a[0]))) if a else 0.0,
     "sum": lambda a: _r_reduce("sum", _r_first(a)) if a else 0.0,
     "prod": lambda a: _r_reduce("prod", _r_first(a)) if a else 1.0,

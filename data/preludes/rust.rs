@@ -156,6 +156,11 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
             }
             return first;
         }
+        "cat" => {
+            let parts: Vec<String> = a.iter().map(|item| r_text(item)).collect();
+            print!("{}", parts.join(" "));
+            return RValue::Null;
+        }
         "length" => return RValue::Num(if a.len() == 0 { 0.0 } else { r_iter(first).len() as f64 }),
         "sum" | "prod" | "mean" | "min" | "max" => return r_reduce(n, first),
         "[" | "[[" if a.len() >= 2 => {

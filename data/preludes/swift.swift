@@ -116,6 +116,9 @@ func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any {
     case "print":
         print(a.count < 2 ? rText(first) : a.map { rText($0) }.joined(separator: " "))
         return first
+    case "cat":
+        print(a.map { rText($0) }.joined(separator: " "), terminator: "")
+        return RValue.null
     case "length": return RValue.num(Double(a.isEmpty ? 0 : rIter(first).count))
     case "sum", "prod", "mean", "min", "max": return rReduce(n, first)
     case "sqrt": return RValue.num(rNum(first).squareRoot())

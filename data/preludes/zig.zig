@@ -151,6 +151,13 @@ fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
         std.debug.print("\n", .{});
         return value;
     }
+    if (std.mem.eql(u8, n, "cat")) {
+        for (a, 0..) |item, i| {
+            if (i > 0) std.debug.print(" ", .{});
+            rWrite(item);
+        }
+        return RValue.null;
+    }
     if (std.mem.eql(u8, n, "length") and a.len == 1) {
         var count: f64 = 0;
         for (rIter(a[0])) |_| count += 1;

@@ -784,11 +784,15 @@ class canonicalRun {
         inner.insert(inner.end(), p.tokens.begin(), p.tokens.end());
       }
     }
+    // A print of nothing: an empty line is its line end alone (R's print of
+    // "" would write the quotes).
+    bool newline = plan.newline;
     if (texts.empty()) {
-      texts.push_back("\"\"");
+      texts.push_back(newline ? "\"\\n\"" : "\"\"");
       inner.push_back(madeLexeme(TokenString, texts.back(), at.Start));
+      newline = false;
     }
-    const char* function = plan.newline ? "print" : "cat";
+    const char* function = newline ? "print" : "cat";
     std::string text = texts.front();
     std::vector<Lexeme> tokens{madeLexeme(TokenIdentifier, function, at.Start), delimiter("(")};
     if (texts.size() > 1) {

@@ -1222,13 +1222,13 @@ print()
 b <- 2
 print(paste0(a, " ", b))
 cat(paste0(a, ", ", b))
-print("")
+cat("\n")
 )~",
        R"~(assign(target:a value:1)
 assign(target:b value:2)
 call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:b))
 call(callee:cat argument:call(callee:paste0 argument:a argument:", " argument:b))
-call(callee:print argument:""))~"},
+call(callee:cat argument:"\n"))~"},
       {"csharp",
        R"~(class Program {
     static void Main() {
@@ -1323,11 +1323,11 @@ call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(
     println!("done");
 }
 )~",
-       R"~(print("")
+       R"~(cat("\n")
 print("done")
 )~",
        R"~(unknown()
-call(callee:print argument:"")
+call(callee:cat argument:"\n")
 call(callee:print argument:"done"))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
@@ -3891,14 +3891,14 @@ call(callee:print argument:call(callee:paste0 argument:a argument:" and " argume
        R"~(a <- 2
 print(paste0(a, " items"))
 cat(a)
-print("")
+cat("\n")
 )~",
        R"~(unknown()
 unknown()
 assign(target:a value:2)
 call(callee:print argument:call(callee:paste0 argument:a argument:" items"))
 call(callee:cat argument:a)
-call(callee:print argument:""))~"},
+call(callee:cat argument:"\n"))~"},
       {"kotlin",
        R"~(fun main() {
     val a = 2
@@ -4735,12 +4735,12 @@ int main(void) {
 }
 )~",
        R"~(cat("a")
-print("")
+cat("\n")
 )~",
        R"~(module()
 unknown()
 call(callee:cat argument:"a")
-call(callee:print argument:""))~"},
+call(callee:cat argument:"\n"))~"},
       {"swift",
        R"~(let n = 3
 debugPrint(n, 2.5)

@@ -518,7 +518,7 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
 }
 
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
-                                       const std::vector<std::string>& arguments) {
+                                       const std::vector<std::string>& arguments, bool lineEnd) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
   std::vector<std::string> types;
   bool typed = false;
@@ -549,7 +549,7 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     }
   }
   if (shown > 0) requireCTextHelper(g);
-  return cReleasingPrint("printf(\"" + format + "\\n\"" + values + ")", shown);
+  return cReleasingPrint("printf(\"" + format + (lineEnd ? "\\n" : "") + "\"" + values + ")", shown);
 }
 
 }  // namespace qm

@@ -87,10 +87,11 @@ bool cTypedSignature(const uastExecutionGraph& graph, int64_t id);
 std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // The printf call that prints the argument texts of a print call separated
-// by spaces and ended by a line feed, each formatted by its C type (the
-// argument nodes `argumentIDs`, same order); no value when no argument has a
-// known integer type, so that the writer's plain form stands.
+// by spaces and ended by a line feed (none for R's cat: `lineEnd` false),
+// each formatted by its C type (the argument nodes `argumentIDs`, same
+// order); no value when no argument has a known integer type, so that the
+// writer's plain form stands.
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
-                                       const std::vector<std::string>& arguments);
+                                       const std::vector<std::string>& arguments, bool lineEnd = true);
 
 }  // namespace qm

@@ -95,6 +95,9 @@ bool printName(std::string_view name) {
   return n == "print" || n == "println";
 }
 
+// Whether a called name is R's cat, the print without a line end.
+bool catName(std::string_view name) { return ToLower(name) == "cat"; }
+
 // The call of a program function defined in the native form: java's
 // function values are called through `apply`.
 std::string nativeUserCall(const targetGen& g, const std::string& n, const std::vector<std::string>& args) {
@@ -117,7 +120,8 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
   const universalDecodedCommon* c = graph.decoded(callee);
   const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
-  if (kind == "identifier" && !g.nativeDirect && printName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
+  if (kind == "identifier" && !g.nativeDirect && (printName(c->Name) || catName(c->Name)) &&
+      !g.uastFunctions.contains(g.name(c->Name))) {
     const std::vector<universalChild>& given = graph.many(id, "argument");
     if (given.size() == args.size()) {
       for (std::size_t i = 0; i < args.size(); ++i) {
@@ -127,7 +131,8 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
     // The runtime's print writes every value it is given. R's print writes
     // only its first argument (the others are settings such as the number of
     // digits), so an R program's print passes that one value.
-    if (args.size() > 1 && graph.document != nullptr && graph.document->Origin.SourceLanguage == "r") {
+    if (args.size() > 1 && printName(c->Name) && graph.document != nullptr &&
+        graph.document->Origin.SourceLanguage == "r") {
       args.resize(1);
     }
   }
@@ -147,14 +152,18 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
     return uastInlineCall(g, graph, callee, id, args);
   } else if (kind == "identifier") {
     if (g.nativeDirect) {
-      if ((is(g, L::C) || is(g, L::Zig)) && printName(c->Name)) {
+      if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
         // An R program's print passes its first value only (above).
         if (is(g, L::Zig) && ids.size() > args.size()) ids.resize(args.size());
+        const bool lineEnd = !catName(c->Name);
         std::optional<std::string> typed =
-            is(g, L::C) ? cTypedPrint(g, graph, ids, args) : zigTextPrint(g, graph, ids, args);
+            is(g, L::C) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, graph, ids, args, lineEnd);
         if (typed) return *typed;
+      }
+      if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
+        if (std::optional<std::string> cat = nativeCatPrint(g, args)) return *cat;
       }
       // Go prints a truth value as true or false, Python as True or False
       // and C++'s stream as 1 or 0.

@@ -1,5 +1,7 @@
 #include "backend/codegen/native_text.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 #include "backend/codegen/exact_integer_forms.h"
@@ -462,6 +464,27 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
                 g.target, joined);
 }
 
+std::optional<std::string> nativeCatPrint(targetGen& g, const std::vector<std::string>& args) {
+  std::optional<L> id = LanguageNamed(g.target);
+  if (!id || args.empty() || std::all_of(args.begin(), args.end(), quotedText)) return std::nullopt;
+  const std::string rest = ", " + Join(args, ", ");
+  auto helper = [&](std::string_view text) { g.requireHelper("helper.native.paste", std::string(text)); };
+  switch (*id) {
+    case L::Python: helper(kPython); return "print(uast_paste(\" \"" + rest + "), end=\"\")";
+    case L::Java: helper(kJava); return "System.out.print(UastText.paste(\" \"" + rest + "))";
+    case L::Kotlin: helper(kKotlin); return "print(uastPaste(\" \"" + rest + "))";
+    case L::Swift: helper(kSwift); return "print(uastPaste(\" \"" + rest + "), terminator: \"\")";
+    case L::Julia: helper(kJulia); return "print(uast_paste(\" \"" + rest + "))";
+    case L::Nim: {
+      helper(kNim);
+      std::string out = "stdout.write ";
+      for (std::size_t i = 0; i < args.size(); ++i) out += (i > 0 ? ", \" \", " : "") + ("uastText(" + args[i] + ")");
+      return out;
+    }
+    default: return std::nullopt;
+  }
+}
+
 bool cOwnedText(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string_view text) {
   if (wholePasteCall(text)) return true;
   const universalDecodedCommon* c = graph.decoded(id);
@@ -511,7 +534,7 @@ std::string cReleasingPrint(const std::string& print, std::size_t shown) {
 
 std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& graph,
                                         const std::vector<int64_t>& argumentIDs,
-                                        const std::vector<std::string>& arguments) {
+                                        const std::vector<std::string>& arguments, bool lineEnd) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
   std::string format;
   bool text = false;
@@ -522,7 +545,7 @@ std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& 
     format += isText ? "{s}" : "{any}";
   }
   if (!text) return std::nullopt;
-  return "std.debug.print(\"" + format + "\\n\", .{" + Join(arguments, ", ") + "})";
+  return "std.debug.print(\"" + format + (lineEnd ? "\\n" : "") + "\", .{" + Join(arguments, ", ") + "})";
 }
 
 bool textConcatenation(const universalDecodedCommon& c) {

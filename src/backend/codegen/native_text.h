@@ -61,10 +61,18 @@ std::string cReleasingPrint(const std::string& print, std::size_t shown);
 
 // Zig's print of values some of which are texts (as cValueType tells them):
 // a text prints with {s}, as its characters, any other value as the print
-// of numbers does. Empty when no value is a text.
+// of numbers does; the line ends unless `lineEnd` is false (R's cat). Empty
+// when no value is a text.
 std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& graph,
                                         const std::vector<int64_t>& argumentIDs,
-                                        const std::vector<std::string>& arguments);
+                                        const std::vector<std::string>& arguments, bool lineEnd = true);
+
+// R's cat of `args` (one blank between two values, no line end) in the
+// targets whose own print writes a whole double with a fraction (3.0) or a
+// truth value otherwise than R: the values joined by the target's paste
+// helper, which writes them as R does. Empty for the other targets, and when
+// every value is a string constant.
+std::optional<std::string> nativeCatPrint(targetGen& g, const std::vector<std::string>& args);
 
 // Whether the runtime prelude of `target` joins texts with paste0 (R is its
 // own runtime); the other runtimes have no such call.

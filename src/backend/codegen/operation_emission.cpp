@@ -186,8 +186,22 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
   return "";
 }
 
-std::string printCall(L id, const std::vector<std::string>& args) {
+// Rust writes a value by its Debug form, which quotes a text: a string
+// constant or a joined text (format!) prints by its Display form, as its
+// characters, and so does every value of R's cat.
+std::string rustPlaceholder(std::string_view arg, bool lineEnd) {
+  const std::string_view t = TrimSpace(arg);
+  return !lineEnd || t.starts_with('"') || t.starts_with("format!(") ? "{}" : "{:?}";
+}
+
+// A print of `args` on one line, one blank between each two; `lineEnd`
+// false is R's cat, which writes the same without ending the line (a text
+// without its quotes, in the targets that quote a printed text).
+std::string printCall(L id, const std::vector<std::string>& given, bool lineEnd) {
+  // cat() writes nothing: an empty text stands for it.
+  const std::vector<std::string> args = given.empty() && !lineEnd ? std::vector<std::string>{"\"\""} : given;
   const std::string a = Join(args, ", ");
+  const std::string end = lineEnd ? "\\n" : "";
   switch (id) {
     case L::C: {
       if (args.empty()) return "printf(\"\\n\")";
@@ -208,24 +222,28 @@ std::string printCall(L id, const std::vector<std::string>& args) {
           values += "(double)(" + args[i] + ")";
         }
       }
-      return cReleasingPrint("printf(\"" + format + "\\n\", " + values + ")", shown);
+      return cReleasingPrint("printf(\"" + format + end + "\", " + values + ")", shown);
     }
-    case L::R: return "print(" + a + ")";
-    case L::Go: return "fmt.Println(" + a + ")";
-    case L::Cpp: return "uast_print(" + a + ")";
+    case L::R: return (lineEnd ? "print(" : "cat(") + a + ")";
+    case L::Go: {
+      if (lineEnd) return "fmt.Println(" + a + ")";
+      // fmt.Print puts a blank only between two operands that are no texts.
+      return "fmt.Print(" + Join(args, ", \" \", ") + ")";
+    }
+    case L::Cpp: return (lineEnd ? "uast_print(" : "uast_cat(") + a + ")";
     case L::Swift:
-    case L::Python: return "print(" + a + ")";
+    case L::Python: return "print(" + a + (lineEnd ? "" : id == L::Swift ? ", terminator: \"\"" : ", end=\"\"") + ")";
     default: break;
   }
   if (args.size() < 2) {
     switch (id) {
-      case L::Nim: return "echo " + a;
-      case L::Zig: return "std.debug.print(\"{any}\\n\", .{" + a + "})";
-      case L::Java: return "System.out.println(" + a + ")";
-      case L::Rust: return "println!(\"{:?}\", " + a + ");";
-      case L::Julia: return "println(" + a + ")";
-      case L::CSharp: return "Console.WriteLine(" + a + ")";
-      case L::Kotlin: return "println(" + a + ")";
+      case L::Nim: return (lineEnd ? "echo " : "stdout.write ") + a;
+      case L::Zig: return "std.debug.print(\"{any}" + end + "\", .{" + a + "})";
+      case L::Java: return (lineEnd ? "System.out.println(" : "System.out.print(") + a + ")";
+      case L::Rust: return (lineEnd ? "println!(\"" : "print!(\"") + rustPlaceholder(a, lineEnd) + "\", " + a + ");";
+      case L::Julia: return (lineEnd ? "println(" : "print(") + a + ")";
+      case L::CSharp: return (lineEnd ? "Console.WriteLine(" : "Console.Write(") + a + ")";
+      case L::Kotlin: return (lineEnd ? "println(" : "print(") + a + ")";
       default: return "";
     }
   }
@@ -241,16 +259,18 @@ std::string printCall(L id, const std::vector<std::string>& args) {
       placeholders += ' ';
     }
     spaced += id == L::Java ? "(" + args[i] + ")" : args[i];
-    placeholders += id == L::Rust ? "{:?}" : "{any}";
+    placeholders += id != L::Rust ? "{any}" : rustPlaceholder(args[i], lineEnd);
   }
   switch (id) {
-    case L::Nim: return "echo " + spaced;
-    case L::Julia: return "println(" + spaced + ")";
-    case L::Java: return "System.out.println(" + spaced + ")";
-    case L::Zig: return "std.debug.print(\"" + placeholders + "\\n\", .{" + a + "})";
-    case L::Rust: return "println!(\"" + placeholders + "\", " + a + ");";
-    case L::CSharp: return "Console.WriteLine(string.Join(\" \", new object[]{" + a + "}))";
-    case L::Kotlin: return "println(listOf(" + a + ").joinToString(\" \"))";
+    case L::Nim: return (lineEnd ? "echo " : "stdout.write ") + spaced;
+    case L::Julia: return (lineEnd ? "println(" : "print(") + spaced + ")";
+    case L::Java: return (lineEnd ? "System.out.println(" : "System.out.print(") + spaced + ")";
+    case L::Zig: return "std.debug.print(\"" + placeholders + end + "\", .{" + a + "})";
+    case L::Rust: return (lineEnd ? "println!(\"" : "print!(\"") + placeholders + "\", " + a + ");";
+    case L::CSharp:
+      return (lineEnd ? "Console.WriteLine" : "Console.Write") + std::string("(string.Join(\" \", new object[]{") + a +
+             "}))";
+    case L::Kotlin: return (lineEnd ? "println(" : "print(") + std::string("listOf(") + a + ").joinToString(\" \"))";
     default: return "";
   }
 }
@@ -497,7 +517,7 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
     if (a.find(runtime) != std::string::npos) return "";
   }
   if (n == "c") return combineCall(*id, args);
-  if (n == "print" || n == "show" || n == "cat") return printCall(*id, args);
+  if (n == "print" || n == "show" || n == "cat") return printCall(*id, args, n != "cat");
   if (*id == L::R) return n + "(" + a + ")";
   return "";
 }

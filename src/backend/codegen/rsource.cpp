@@ -384,6 +384,15 @@ class semanticWriter {
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));
+    // A line of text printed by a program from another language is its
+    // characters and a line end; R's print would quote it after "[1]". (The
+    // canonical R view, enforce_ false, keeps the print.)
+    if (enforce_ && fn == "print" && !fromR() && values.size() == 1 && args[0].Name.empty() && !args[0].Missing &&
+        printsText(g_.many(id, "argument")[0].ID)) {
+      fn = "cat";
+      values = {values[0], "\"\\n\"", "sep = \"\""};
+      args = {args[0], RArg{}, RArg{"sep"}};
+    }
     const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
     if (eager && !args.empty()) return eagerCall(fn, args, values);
     // A print of several values in a program from another language prints
@@ -397,6 +406,18 @@ class semanticWriter {
   }
 
   bool fromR() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "r"; }
+
+  // Whether node `id` is a string constant or a paste0 call: a text.
+  bool printsText(int64_t id) const {
+    const universalDecodedCommon* c = g_.decoded(id);
+    if (c == nullptr) return false;
+    if (c->Kind == "literal") return c->Operation.LiteralKind == "string";
+    if (c->Kind != "call") return false;
+    Result<int64_t> callee = required(id, "value");
+    if (!callee.ok()) return false;
+    const universalDecodedCommon* f = g_.decoded(*callee);
+    return f != nullptr && f->Kind == "identifier" && f->Name == "paste0";
+  }
 
   Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(int64_t base, required(id, "value"));

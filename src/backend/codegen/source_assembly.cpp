@@ -74,7 +74,19 @@ constexpr std::string_view kCppPrintTemplates =
     "}\n"
     "\n";
 
-std::string cppPrefix() {
+// R's cat in native C++: the values as the print templates write them, one
+// blank between two, and no line end.
+constexpr std::string_view kCppCatTemplate =
+    "template <typename... Args>\n"
+    "void uast_cat(const Args&... args) {\n"
+    "    bool first = true;\n"
+    "    ((std::cout << (first ? \"\" : \" \"), uast_print_one(args), first = false), ...);\n"
+    "}\n"
+    "\n";
+
+bool catsInCpp(std::string_view body) { return body.find("uast_cat(") != std::string_view::npos; }
+
+std::string cppPrefix(std::string_view body) {
   std::string out;
   for (const char* header : {"iostream", "functional", "vector", "any", "sstream", "string", "iomanip", "cctype",
                              "typeinfo", "cmath", "stdexcept", "cstdint", "cstdio"}) {
@@ -84,6 +96,7 @@ std::string cppPrefix() {
   }
   out += "\n";
   out += kCppPrintTemplates;
+  if (catsInCpp(body)) out += kCppCatTemplate;
   return out;
 }
 
@@ -438,7 +451,10 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     std::string head = targetPreludeExisting(target) + "\n";
     // The native statements of a hybrid C++ text print through the print
     // templates of native output, which the prelude does not hold.
-    if (*id == L::Cpp && g.b.find("uast_print(") != std::string::npos) head += kCppPrintTemplates;
+    if (*id == L::Cpp && (g.b.find("uast_print(") != std::string::npos || catsInCpp(g.b))) {
+      head += kCppPrintTemplates;
+      if (catsInCpp(g.b)) head += kCppCatTemplate;
+    }
     return head + helpers + "\n" + g.b;
   }
   if (AnalyzeRuntimeTaint(g.b, helperTexts).empty()) {
@@ -514,7 +530,7 @@ std::string nativeTargetPrefixForBody(std::string_view target, std::string_view 
       }
       return prefix + "\n";
     }
-    case L::Cpp: return cppPrefix();
+    case L::Cpp: return cppPrefix(body);
     case L::Zig: return "const std = @import(\"std\");\n\n";
     case L::Java: return "import java.util.Arrays;\n\n";
     case L::CSharp: return "using System;\nusing System.Linq;\n\n";

@@ -395,6 +395,34 @@ TEST(RSource, Expressions) {
 
 // An expression statement without any content (a header line kept as a
 // node of its own) writes nothing; the statements around it are written.
+// A program from another language prints a line of text as its characters
+// and a line end: the R text writes it with cat, not with print, which
+// quotes it after "[1]". Other values, and the canonical view (enforce
+// false), keep print.
+TEST(RSource, TextLinesOfOtherLanguagesPrintWithCat) {
+  struct Case {
+    std::string name;
+    std::function<int64_t(Graph&)> build;
+    bool enforce;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"string constant", [](Graph& g) { return g.Call(g.Id("print"), {g.Str("\"done\"")}); }, true,
+       "cat(\"done\", \"\\n\", sep = \"\")\n"},
+      {"joined text",
+       [](Graph& g) { return g.Call(g.Id("print"), {g.Call(g.Id("paste0"), {g.Str("\"n=\""), g.Id("n")})}); }, true,
+       "cat(paste0(\"n=\", n), \"\\n\", sep = \"\")\n"},
+      {"number", [](Graph& g) { return g.Call(g.Id("print"), {g.Id("n")}); }, true, "print(n)\n"},
+      {"canonical view", [](Graph& g) { return g.Call(g.Id("print"), {g.Str("\"done\"")}); }, false,
+       "print(\"done\")\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    g.Block({c.build(g)});
+    EXPECT_EQ(Text(g.Write(false, c.enforce)), c.text) << c.name;
+  }
+}
+
 TEST(RSource, ContentlessStatementWritesNothing) {
   Graph g;
   g.Block({g.Node("expression"), g.Assign("x", g.Num("1")), g.Node("expression")});

@@ -2,14 +2,14 @@
 fn main() {
     let mut x = 3.0;
     if ((x.clone() > 5.0)) {
-        println!("{:?}", "big".to_string());
+        println!("{}", "big".to_string());
     }
     else {
         if ((x.clone() > 2.0)) {
-            println!("{:?}", "medium".to_string());
+            println!("{}", "medium".to_string());
         }
         else {
-            println!("{:?}", "small".to_string());
+            println!("{}", "small".to_string());
         }
     }
 }

@@ -1,0 +1,31 @@
+import java.util.Arrays;
+
+final class UastText {
+    static String text(Object v) {
+        if (v instanceof Double) {
+            double d = (Double) v;
+            if (Double.isNaN(d)) return "NaN";
+            if (Double.isInfinite(d)) return d > 0 ? "Inf" : "-Inf";
+            if (d == 0) return "0";
+            return new java.math.BigDecimal(d).round(new java.math.MathContext(15)).stripTrailingZeros().toPlainString();
+        }
+        if (v instanceof Boolean) return ((Boolean) v) ? "TRUE" : "FALSE";
+        return String.valueOf(v);
+    }
+    static String paste(String sep, Object... values) {
+        StringBuilder out = new StringBuilder();
+        for (int i = 0; i < values.length; ++i) {
+            if (i > 0) out.append(sep);
+            out.append(text(values[i]));
+        }
+        return out.toString();
+    }
+}
+
+public class Main { public static void main(String[] args) {
+    var x = 4.0;
+    System.out.print("x=");
+    System.out.print(UastText.paste(" ", x));
+    System.out.print("\n");
+    System.out.print(UastText.paste(" ", "sum", (x + 2.5), "\n"));
+} }
