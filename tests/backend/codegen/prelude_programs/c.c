@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
     show("kernel.random", r_call("random", "runif", (RValue[]){r_num(1)}, 1));
     show("kernel.datetime", r_call("datetime", "Sys.time", NULL, 0));
     show("kernel.replacement", r_call("replacement", "[<-", (RValue[]){v, r_num(1), r_num(9)}, 3));
-    show("kernel.other", r_call("io", "cat", (RValue[]){r_str("first"), r_str("second")}, 2));
-    show("kernel.none", r_call("io", "cat", NULL, 0));
+    show("kernel.other", r_call("io", "sink", (RValue[]){r_str("first"), r_str("second")}, 2));
+    show("kernel.none", r_call("io", "sink", NULL, 0));
 
     truth("truth.zero", r_num(0));
     truth("truth.one", r_num(1));

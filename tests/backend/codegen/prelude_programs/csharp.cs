@@ -114,8 +114,8 @@ static class Program
         Show("kernel.numeric-predicate", Zdr.Call("numeric-predicate", "is.finite", new object[]{v}));
         Show("kernel.missingness", Zdr.Call("missingness", "is.na", new object[]{v}));
         Show("kernel.random", Zdr.Call("random", "runif", new object[]{}));
-        Show("kernel.other", Zdr.Call("io", "cat", new object[]{"first", "second"}));
-        Show("kernel.none", Zdr.Call("io", "cat", new object[]{}));
+        Show("kernel.other", Zdr.Call("io", "sink", new object[]{"first", "second"}));
+        Show("kernel.none", Zdr.Call("io", "sink", new object[]{}));
 
         string truths = "";
         foreach (object x in new object[]{null, false, true, new Zdr.Value((double)0), "", new object[0], new Zdr.Value(double.NaN)})

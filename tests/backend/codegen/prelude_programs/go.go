@@ -180,8 +180,8 @@ func main() {
 	show("kernel.character", rCall("character", "sprintf", []any{2.5, "x"}))
 	show("kernel.datetime", rCall("relational", "__binary_==", []any{rCall("datetime", "now", []any{}), rCall("runtime", "floor", []any{rCall("datetime", "now", []any{})})}))
 	show("kernel.logical-short-circuit", rCall("logical-short-circuit", "isTRUE", []any{"x"}))
-	show("kernel.other", rCall("io", "cat", []any{"first", "second"}))
-	show("kernel.none", rCall("io", "cat", []any{}))
+	show("kernel.other", rCall("io", "sink", []any{"first", "second"}))
+	show("kernel.none", rCall("io", "sink", []any{}))
 
 	truth := func(label string, x any) { fmt.Printf("%s\t%v\n", label, rTruth(x)) }
 	truth("truth.true", true)

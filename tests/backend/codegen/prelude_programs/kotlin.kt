@@ -79,8 +79,8 @@ fun main(args: Array<String>) {
     show("kernel.numeric-predicate", rCall("numeric-predicate", "is.finite", arrayOf(v)))
     show("kernel.missingness", rCall("missingness", "is.na", arrayOf(v)))
     show("kernel.random", rCall("random", "runif", arrayOf()))
-    show("kernel.other", rCall("io", "cat", arrayOf("first", "second")))
-    show("kernel.none", rCall("io", "cat", arrayOf()))
+    show("kernel.other", rCall("io", "sink", arrayOf("first", "second")))
+    show("kernel.none", rCall("io", "sink", arrayOf()))
 
     val truths = arrayOf<Any?>(null, RValue.Null, false, true, RValue.Num(0.0), "", arrayOf<Any?>(), RValue.Num(Double.NaN))
         .joinToString("") { if (rTruth(it)) "1" else "0" }

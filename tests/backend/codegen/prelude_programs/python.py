@@ -165,8 +165,8 @@ def main():
     show("kernel.character", r_call("character", "sprintf", [2.5, "x"]))
     show("kernel.datetime", r_call("datetime", "now", []) > 1.6e9)
     show("kernel.logical-short-circuit", r_call("logical-short-circuit", "isTRUE", ["x"]))
-    show("kernel.other", r_call("io", "cat", ["first", "second"]))
-    show("kernel.none", r_call("io", "cat", []))
+    show("kernel.other", r_call("io", "sink", ["first", "second"]))
+    show("kernel.none", r_call("io", "sink", []))
 
     for label, x in (("truth.true", True), ("truth.zero", 0), ("truth.nan", float("nan")), ("truth.string", "a"),
                      ("truth.empty-string", ""), ("truth.one-element", [0]), ("truth.one-true", [2]),

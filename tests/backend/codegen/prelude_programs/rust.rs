@@ -96,8 +96,8 @@ fn main() {
     show("kernel.numeric-predicate", r_call("numeric-predicate", "is.finite", vec![RValue::Num(1.0)]));
     show("kernel.missingness", r_call("missingness", "is.na", vec![RValue::Num(1.0)]));
     show("kernel.random", r_call("random", "runif", vec![]));
-    show("kernel.other", r_call("io", "cat", vec![RValue::Str("first".to_string()), RValue::Null]));
-    show("kernel.none", r_call("io", "cat", vec![]));
+    show("kernel.other", r_call("io", "sink", vec![RValue::Str("first".to_string()), RValue::Null]));
+    show("kernel.none", r_call("io", "sink", vec![]));
 
     let truth = |label: &str, x: RValue| println!("{}\t{}", label, r_truth(&x));
     truth("truth.true", RValue::Bool(true));
