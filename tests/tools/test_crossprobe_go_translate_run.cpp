@@ -124,6 +124,8 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<Group> groups = {
+        {"a closure reading a local that main assigns after it: c has no closures (refused visibly)",
+         {"closure_held_in_local:c"}},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {

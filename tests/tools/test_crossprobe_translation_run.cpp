@@ -94,13 +94,12 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"a call of a function value held in a local (op = square, then op(v)) is refused visibly: the native "
-         "forms have no call of a local's function value yet, and the runtimes would look the name up as an "
-         "operation of their own",
-         [&] {
-           return both("function_held_in_local", {"python", "c", "cpp", "go", "rust", "zig", "julia", "nim", "csharp",
-                                                  "java", "kotlin", "swift"});
-         }()},
+        {"the call of a function value held in a local is written but never compiled here (no toolchain); Zig "
+         "refuses a function value in a var (it wants const or a pointer type)",
+         [&] { return both("function_held_in_local", {"zig", "julia", "swift"}); }()},
+        {"a closure reading a local that is assigned after the closure: c has no closures (refused visibly); "
+         "zig's struct fn cannot read the enclosing function's locals; julia and swift are never compiled here",
+         [&] { return both("closure_reads_current_value", {"c", "zig", "julia", "swift"}); }()},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

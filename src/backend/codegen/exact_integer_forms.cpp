@@ -1,9 +1,11 @@
 #include "backend/codegen/exact_integer_forms.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
 
+#include "backend/codegen/function_values.h"
 #include "backend/codegen/native_text.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -487,7 +489,12 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     std::string type = cDeclaredType(c->Type);
     if (!type.empty()) return type;
     auto declared = g.cTypes.find(g.name(c->Name));
-    return declared != g.cTypes.end() ? declared->second : std::string();
+    if (declared != g.cTypes.end()) return declared->second;
+    // A program function read as a value: a pointer to it.
+    const std::string n = g.name(c->Name);
+    const bool local = std::any_of(g.declared.begin(), g.declared.end(), [&](const auto& s) { return s.contains(n); });
+    if (IsLanguage(g.target, L::C) && !local && g.uastFunctions.contains(n)) return cFunctionPointerType(g, graph, n);
+    return "";
   }
   if (c->Kind == "call") {
     Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);

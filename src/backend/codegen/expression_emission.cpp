@@ -114,6 +114,73 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   return callee + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
 }
 
+// Whether a called name is a function value the program holds (a local or
+// a parameter): first, whether it is so before the target's operations of
+// the same name; second, whether it is so at all. A name the program binds
+// is no operation of the target's runtime: looked up there by name, the
+// call would answer something else. R looks a called name up among
+// functions only: a local it assigns any other value leaves the call to
+// the function of that name, and a parameter is called as a value only
+// where the target has no operation of that name.
+using heldName = std::pair<bool, bool>;
+
+heldName heldFunctionName(targetGen& g, const Graph& graph, const universalDecodedCommon& callee,
+                          const std::string& n) {
+  if (g.uastFunctions.contains(n)) return {false, false};
+  const bool held = bound(g, n).has_value() ||
+                    std::any_of(g.declared.begin(), g.declared.end(),
+                                [&](const nameSet& scope) { return scope.contains(n); }) ||
+                    (callee.Binding && !emissionIndexOf(g, graph).bindingName(*callee.Binding).empty());
+  if (!held) return {false, false};
+  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "r") return {true, true};
+  bool function = false;
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* d = graph.decoded(id);
+    if (d == nullptr || d->Kind != "assign" || d->Name.empty() || g.name(d->Name) != n) continue;
+    Result<std::optional<int64_t>> value = graph.one(id, "value", false);
+    if (!value.ok() || !value->has_value()) value = graph.one(id, "expression", false);
+    const universalDecodedCommon* v = value.ok() && value->has_value() ? graph.decoded(**value) : nullptr;
+    const bool isFunction = v != nullptr && (v->Kind == "function" ||
+                                             (v->Kind == "identifier" && g.uastFunctions.contains(g.name(v->Name))));
+    if (!isFunction) return {false, false};
+    function = true;
+  }
+  return {function, true};
+}
+
+// The runtime call of a function value held in a local or parameter. A
+// local of the runtime forms holds any runtime value (Go's any, Java's and
+// C#'s Object, Kotlin's Any?, Swift's Any): the value is taken as the
+// runtime's function type first, which a local already of that type passes
+// too.
+std::string runtimeValueCall(const targetGen& g, const std::string& value, const std::vector<std::string>& args) {
+  const std::string joined = Join(args, ", ");
+  if (is(g, L::Go)) return "any(" + value + ").(func(...any) any)(" + joined + ")";
+  if (is(g, L::Java)) {
+    return "((java.util.function.Function<Object[], Object>) (Object) " + value + ").apply(new Object[]{" + joined +
+           "})";
+  }
+  if (is(g, L::CSharp)) return "((System.Func<object[], object>) (object) " + value + ")(new object[]{" + joined + "})";
+  if (is(g, L::Kotlin)) return "(" + value + " as (Array<Any?>) -> Any?)(arrayOf(" + joined + "))";
+  if (is(g, L::Swift)) return "(" + value + " as! ([Any]) -> Any)([" + joined + "])";
+  return callUser(g.target, value, args);
+}
+
+// The call of a function value held in a local or parameter, called as it
+// is read: in the native forms a function of the target's own (a pointer in
+// C), in the runtime forms a closure over one list of runtime values. C's
+// and Zig's runtimes hold no function values.
+Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, int64_t callee,
+                                  const universalDecodedCommon& c, const std::vector<std::string>& args) {
+  if (!g.nativeDirect && (is(g, L::C) || is(g, L::Zig))) {
+    return Errorf("call node %d of %s: a function value held in a local or parameter has no call form in target %s",
+                  id, c.Name, g.target);
+  }
+  QM_TRY_ASSIGN(std::string value, uastExpression(g, graph, callee));
+  if (g.nativeDirect) return nativeUserCall(g, value, args);
+  return runtimeValueCall(g, value, args);
+}
+
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
@@ -151,7 +218,13 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   } else if (kind == "function") {
     return uastInlineCall(g, graph, callee, id, args);
   } else if (kind == "identifier") {
-    if (g.nativeDirect) {
+    const std::string n = g.name(c->Name);
+    const heldName held = heldFunctionName(g, graph, *c, n);
+    // A program function or a function value of the program's own shadows
+    // the target's operation of the same name.
+    if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    // R calls the program's function by its name.
+    if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
       if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
@@ -206,7 +279,6 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
         return direct;
       }
     }
-    const std::string n = g.name(c->Name);
     auto function = g.uastFunctions.find(n);
     if (function != g.uastFunctions.end()) {
       if (g.uastInline.contains(n)) {
@@ -227,20 +299,8 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
       if (g.nativeDirect) return nativeUserCall(g, n, args);
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }
-    QM_TRY_ASSIGN(std::string dispatched, nativeDispatch(g, c->Name, args));
-    // A name the program binds (a local holding a function, a parameter) is
-    // no operation of the target's runtime: looked up there by name, the
-    // call would answer something else. Only a plain call of the name
-    // reaches the value.
-    const bool held = bound(g, n).has_value() ||
-                      std::any_of(g.declared.begin(), g.declared.end(),
-                                  [&](const nameSet& scope) { return scope.contains(n); }) ||
-                      (c->Binding && !emissionIndexOf(g, graph).bindingName(*c->Binding).empty());
-    if (held && !dispatched.starts_with(n + "(")) {
-      return Errorf("call node %d of %s: a function value held in a local or parameter has no call form in target %s",
-                    id, c->Name, g.target);
-    }
-    return dispatched;
+    if (held.second) return heldValueCall(g, graph, id, callee, *c, args);
+    return nativeDispatch(g, c->Name, args);
   }
   QM_TRY_ASSIGN(std::string calleeText, uastExpression(g, graph, callee));
   std::vector<std::string> all{std::move(calleeText)};
@@ -474,6 +534,10 @@ std::string withClone(const targetGen& g, std::string name) {
       const std::string d = g.name(declared);
       if (std::optional<std::string> hit = bound(g, d)) return *hit;
       if (std::string held = uastFunctionValueName(g, d); held != d) return held;
+      if (std::optional<std::string> cell = uastCellRead(g, d)) return *cell;
+      if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(d) && !g.uastDeclaredAhead.contains(d)) {
+        return "::" + d;
+      }
       return withClone(g, d);
     }
   }
@@ -501,7 +565,13 @@ std::string withClone(const targetGen& g, std::string name) {
     return g.nativeDirect ? nativeLiteral(g.target, "number", kPi) : targetNumber(g.target, kPi);
   }
   std::string z = g.name(name);
+  if (std::optional<std::string> cell = uastCellRead(g, z)) return *cell;
   g.cValues.insert(z);
+  // Kotlin's native program function is a local fun, read as a value
+  // through a reference (one declared first is a variable already).
+  if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(z) && !g.uastDeclaredAhead.contains(z)) {
+    return "::" + z;
+  }
   return withClone(g, std::move(z));
 }
 

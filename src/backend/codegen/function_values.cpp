@@ -524,7 +524,11 @@ std::string cFunctionSignature(targetGen& g, const uastExecutionGraph& graph, co
 // declared first by a prototype.
 Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
                 const std::vector<std::string>& names) {
-  if (uastFunctionHasExternalCapture(graph, id, names)) {
+  // The program's functions stand at file level beside this one: reading
+  // one as a value captures nothing.
+  std::vector<std::string> visible = names;
+  for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
+  if (uastFunctionHasExternalCapture(graph, id, visible)) {
     return Error::New("DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
@@ -820,6 +824,115 @@ bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t fun
     }
   }
   return false;
+}
+
+std::set<std::string> uastClosureCells(targetGen& g, const uastExecutionGraph& graph) {
+  std::set<std::string> out;
+  const std::optional<L> target = LanguageNamed(g.target);
+  if (target != L::Rust && target != L::Java) return out;
+  // Each scope: the program's root block and every function's body. A
+  // scope's own nodes leave out the bodies of the functions inside it.
+  std::vector<int64_t> scopes{graph.root};
+  for (int64_t id : graph.order) {
+    if (graph.kindOf(id) == "function") scopes.push_back(id);
+  }
+  for (int64_t scope : scopes) {
+    std::vector<int64_t> own;
+    if (scope == graph.root) {
+      std::set<int64_t> seen;
+      std::vector<int64_t> stack{graph.root};
+      while (!stack.empty()) {
+        const int64_t n = stack.back();
+        stack.pop_back();
+        if (!seen.insert(n).second) continue;
+        own.push_back(n);
+        if (graph.kindOf(n) == "function") continue;
+        for (const universalChild& c : graph.orderedChildren(n)) {
+          if (!c.Meta.Missing) stack.push_back(c.ID);
+        }
+      }
+    } else {
+      own = ownStatements(graph, scope);
+    }
+    std::map<std::string, int> assignments;
+    std::vector<int64_t> closures;
+    for (int64_t n : own) {
+      const universalDecodedCommon* c = graph.decoded(n);
+      if (c == nullptr) continue;
+      if (c->Kind == "assign" && !c->Name.empty()) ++assignments[g.name(c->Name)];
+      if (c->Kind == "function" && n != scope) closures.push_back(n);
+    }
+    for (int64_t closure : closures) {
+      std::set<std::string> inside;
+      for (const std::string& p : uastParameterNames(g, graph, closure)) inside.insert(p);
+      for (int64_t n : ownStatements(graph, closure)) {
+        const universalDecodedCommon* c = graph.decoded(n);
+        if (c != nullptr && c->Kind == "assign" && !c->Name.empty()) inside.insert(g.name(c->Name));
+      }
+      Result<std::optional<int64_t>> body = graph.one(closure, "body", false);
+      if (!body.ok() || !body->has_value()) continue;
+      // Reads anywhere below, nested closures included: they read the
+      // same cell.
+      for (int64_t n : uastSubtreePreorder(graph, **body, false)) {
+        const universalDecodedCommon* c = graph.decoded(n);
+        if (c == nullptr || c->Kind != "identifier" || c->Name.empty()) continue;
+        const std::string name = g.name(c->Name);
+        auto count = assignments.find(name);
+        if (!inside.contains(name) && count != assignments.end() && count->second > 1) out.insert(name);
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> uastCellAssignment(targetGen& g, const std::string& n, const std::string& e) {
+  if (!g.cells.contains(n)) return std::nullopt;
+  const bool java = IsLanguage(g.target, L::Java);
+  for (const nameSet& scope : g.declared) {
+    if (!scope.contains(n)) continue;
+    if (java) return n + ".set(" + e + ");";
+    // The value first: a read of the cell in it must end before the cell
+    // is borrowed to be written.
+    const std::string value = g.freshName("cell");
+    return "let " + value + " = " + e + "; *" + n + ".borrow_mut() = " + value + ";";
+  }
+  if (g.declared.empty()) g.declared.emplace_back();
+  g.declared.back().insert(n);
+  if (java) return "var " + n + " = new java.util.concurrent.atomic.AtomicReference<>(" + e + ");";
+  return "let " + n + " = std::cell::RefCell::new(" + e + ");";
+}
+
+std::optional<std::string> uastCellRead(const targetGen& g, const std::string& n) {
+  if (!g.cells.contains(n)) return std::nullopt;
+  if (IsLanguage(g.target, L::Java)) return n + ".get()";
+  return n + ".borrow().clone()";
+}
+
+std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, const std::string& n) {
+  auto found = g.uastFunctions.find(n);
+  if (found == g.uastFunctions.end()) return "";
+  const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
+  // The signature's text without the name: "static <result> n(<parameters>)"
+  // gives the result and the parameter list of the pointer's type.
+  const std::string signature = cFunctionSignature(g, graph, n, found->second, names);
+  const std::string head = "static ";
+  const std::size_t open = signature.find(" " + n + "(");
+  if (!signature.starts_with(head) || open == std::string::npos) return "";
+  const std::string result = signature.substr(head.size(), open - head.size());
+  const std::vector<universalChild>& declared = graph.many(found->second, "parameter");
+  std::vector<std::string> types;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+    std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+    types.push_back(type.empty() ? std::string("double") : std::move(type));
+  }
+  const std::string type = "uast_function_" + n;
+  g.requireHelper("helper.native.function_type." + n,
+                  "typedef " + result + " (*" + type + ")(" + (types.empty() ? std::string("void") : Join(types, ", ")) +
+                      ");\n");
+  // The value may be read before the function's own text: its prototype.
+  g.requireHelper("helper.native.prototype." + n, signature + ";\n");
+  return type;
 }
 
 std::string uastFunctionValueName(const targetGen& g, const std::string& n) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,25 @@ Error uastFunctionAssign(targetGen& g, const uastExecutionGraph& graph, const st
 // value: Java's runtime form holds a function that is declared before its
 // value in a one-element array ("n[0]"); otherwise `n` itself.
 std::string uastFunctionValueName(const targetGen& g, const std::string& n);
+
+// The target names of the locals held in shared cells (Rust and Java;
+// empty elsewhere): a local of the
+// program or of a function body that a function defined in that body reads
+// (neither its parameter nor a name it assigns) and that the body assigns
+// more than once.
+std::set<std::string> uastClosureCells(targetGen& g, const uastExecutionGraph& graph);
+
+// The line that assigns `e` to `n` (a cell: see `uastClosureCells`), its
+// declaration the first time; nullopt when `n` is no cell.
+std::optional<std::string> uastCellAssignment(targetGen& g, const std::string& n, const std::string& e);
+
+// How a cell `n` is read; nullopt when `n` is no cell.
+std::optional<std::string> uastCellRead(const targetGen& g, const std::string& n);
+
+// C: the type of a pointer to root function `n` (a target name), a typedef
+// "uast_function_<n>" registered as a helper with the function's prototype;
+// empty when `n` is no root function.
+std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, const std::string& n);
 
 // A lambda expression of the function (cpp and csharp); writes nothing. The
 // body's lines are indented from level 1. Other targets: "DIRECT_NATIVE_UNAVAILABLE:

@@ -160,6 +160,11 @@ struct targetGen {
   // binds a name only from its declaration on, they are declared first.
   std::set<std::string> uastAhead;
   std::set<std::string> uastDeclaredAhead;       // root functions whose declaration is written
+  // Locals a closure reads that are assigned again: where a closure cannot
+  // read a local that changes after it (Rust's borrow, Java's effectively
+  // final locals), they live in a shared cell that every read and write
+  // goes through (function_values.h).
+  std::set<std::string> cells;
   std::set<int64_t> uastActiveInline;            // function nodes being expanded inline
   std::vector<bool> breakContexts;               // true: a break here is implicit
   // Whole-graph facts of the graph being written, gathered on first use

@@ -68,6 +68,11 @@ std::vector<std::string> capturedNames(const targetGen& g, const std::vector<val
     bool outside = g.cValues.contains(lexeme.Text);
     for (const nameSet& scope : g.declared) outside = outside || (!java && scope.contains(lexeme.Text));
     if (!outside || bound.contains(lexeme.Text) || (java && g.generatedAt.contains(lexeme.Text))) continue;
+    // A program function is a file-level function in c and a local never
+    // assigned again in java: read where it stands.
+    bool local = false;
+    for (const nameSet& scope : g.declared) local = local || scope.contains(lexeme.Text);
+    if (g.uastFunctions.contains(lexeme.Text) && (java || !local)) continue;
     captured.insert(lexeme.Text);
   }
   return std::vector<std::string>(captured.begin(), captured.end());

@@ -179,6 +179,36 @@ std::map<std::string, std::set<std::string>> calleesByName(const targetGen& g,
   return out;
 }
 
+// Whether the body of function `id` handles a function value: it defines a
+// function (a closure), reads a program function other than by calling it,
+// or calls a name it binds (a parameter or a local). An expansion in place
+// binds each assigned name afresh, so a closure would keep reading the
+// value its name had first, and its bindings are typed as numbers.
+bool handlesFunctionValues(targetGen& g, const Graph& graph, int64_t id) {
+  Result<std::optional<int64_t>> body = graph.one(id, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  std::set<std::string> local;
+  for (const std::string& p : uastParameterNames(g, graph, id)) local.insert(p);
+  const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);
+  std::set<int64_t> callees;
+  for (int64_t n : walk) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr) continue;
+    if (d->Kind == "function") return true;
+    if (d->Kind == "assign" && !d->Name.empty()) local.insert(g.name(d->Name));
+    if (d->Kind != "call") continue;
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(n, "call.calls", false);
+    if (callee.ok() && callee->has_value()) callees.insert(**callee);
+  }
+  for (int64_t n : walk) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Kind != "identifier" || d->Name.empty()) continue;
+    const std::string name = g.name(d->Name);
+    if (callees.contains(n) ? local.contains(name) : g.uastFunctions.contains(name)) return true;
+  }
+  return false;
+}
+
 // Registers the program's root functions (named function statements and
 // assignments of a function value).
 Error registerRootFunctions(targetGen& g, const Graph& graph) {
@@ -212,6 +242,9 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     if (!typedC && buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) {
       g.uastInline.insert(name);
     }
+  }
+  for (const auto& [name, id] : g.uastFunctions) {
+    if (handlesFunctionValues(g, graph, id)) g.uastInline.erase(name);
   }
   const std::map<std::string, std::set<std::string>> calls = directCalls(g, graph);
   g.uastRecursive = recursiveFunctions(calls);
@@ -396,6 +429,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   g.usedNames = reserveUASTSymbols(graph);
   g.entryBinding = g.name(entryBindingOf(graph));
   QM_TRY(registerRootFunctions(g, graph));
+  g.cells = uastClosureCells(g, graph);
 
   if (*id == L::R || *id == L::Nim || *id == L::Julia || *id == L::Swift || *id == L::Python) {
     const bool wrapped = *id == L::Python && graphHasRootReturn(&graph);

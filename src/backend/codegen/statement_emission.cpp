@@ -104,6 +104,10 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
     QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
   }
   const std::string n = g.name(c.Name);
+  if (std::optional<std::string> cell = uastCellAssignment(g, n, text)) {
+    g.line(*cell);
+    return Error();
+  }
   const std::string type = value && (is(g, L::C) || is(g, L::Zig)) ? cValueType(g, graph, *value) : std::string();
   if (g.nativeDirect && is(g, L::C) && type == "const char*") text = cAdoptedText(g, graph, *value, text);
   g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
@@ -685,7 +689,9 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
   if (named) {
-    if (g.nativeDirect && g.directVectors.contains(n)) {
+    if (std::optional<std::string> cell = uastCellAssignment(g, n, e)) {
+      g.line(*cell);
+    } else if (g.nativeDirect && g.directVectors.contains(n)) {
       const bool wasDeclared = declaredAnywhere(g, n);
       const std::string text = directVectorLine(g, n, e, wasDeclared, cElement);
       g.declared.back().insert(n);

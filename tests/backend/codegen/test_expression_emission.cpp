@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/expression_emission.h"
 #include "emission_graph.h"
 
@@ -440,6 +441,82 @@ TEST(ExpressionEmission, RuntimeFormOnR) {
       {"native operator", "r", true, [](EmissionGraph& e) { return e.Bin("+", e.Id("a"), e.Id("b")); },
        "(a + b)"},
   });
+}
+
+// `op(a)` where `op` is a local holding a function value: the value is
+// called, never looked up by name as an operation of the target's runtime
+// (which printed its argument). The runtime forms take any runtime value
+// as the runtime's function type first; C's and Zig's runtimes hold no
+// function values.
+TEST(ExpressionEmission, CallOfAFunctionValueHeldInALocal) {
+  struct Form {
+    std::string target;
+    bool native;
+    std::string want;
+  };
+  const std::vector<Form> forms = {
+      {"go", true, "op(a)"},
+      {"c", true, "op(a)"},
+      {"cpp", true, "op(a)"},
+      {"rust", true, "op.clone()(a.clone())"},
+      {"java", true, "op.apply(a)"},
+      {"kotlin", true, "op(a)"},
+      {"python", true, "op(a)"},
+      {"go", false, "any(op).(func(...any) any)(a)"},
+      {"java", false, "((java.util.function.Function<Object[], Object>) (Object) op).apply(new Object[]{a})"},
+      {"csharp", false, "((System.Func<object[], object>) (object) op)(new object[]{a})"},
+      {"kotlin", false, "(op as (Array<Any?>) -> Any?)(arrayOf(a))"},
+      {"swift", false, "(op as! ([Any]) -> Any)([a])"},
+      {"cpp", false, "op({a})"},
+      {"rust", false, "op.clone()(vec![a.clone()])"},
+      // Nim's names are written mangled.
+      {"nim", false, "zdos6f70(@[zdos61])"},
+      {"python", false, "op(a)"},
+      {"c", false, "ERROR: call node 3 of op: a function value held in a local or parameter has no call form in target c"},
+      {"zig", false,
+       "ERROR: call node 3 of op: a function value held in a local or parameter has no call form in target zig"},
+  };
+  for (const Form& f : forms) {
+    EmissionGraph e;
+    const int64_t call = e.Call("op", {e.Id("a")});
+    targetGen g = Gen(f.target, f.native);
+    g.declared.push_back({g.name("op"), g.name("a")});
+    EXPECT_EQ(Emit(g, e, call), f.want) << f.target << (f.native ? " native" : " runtime");
+  }
+  // A parameter bound under another name is called by that name.
+  EmissionGraph e;
+  const int64_t call = e.Call("op", {e.Num("2")});
+  targetGen g = Gen("go", true);
+  g.bindings.push_back({{"op", "renamed"}});
+  EXPECT_EQ(Emit(g, e, call), "renamed(2.0)");
+}
+
+// A program function read as a value rather than called: Kotlin's local
+// fun through a reference (one declared first is a variable already), C's
+// through a pointer type of its own, declared with the function's
+// prototype.
+TEST(ExpressionEmission, ProgramFunctionReadAsAValue) {
+  EmissionGraph e;
+  const int64_t square = e.Function("square", {"x"}, e.Block({e.Return(e.Bin("*", e.Id("x"), e.Id("x")))}));
+  const int64_t read = e.Id("square");
+  targetGen kotlin = Gen("kotlin", true);
+  kotlin.uastFunctions["square"] = square;
+  EXPECT_EQ(Emit(kotlin, e, read), "::square");
+  kotlin.uastDeclaredAhead.insert("square");
+  EXPECT_EQ(Emit(kotlin, e, read), "square");
+  targetGen kotlinRuntime = Gen("kotlin", false);
+  kotlinRuntime.uastFunctions["square"] = square;
+  EXPECT_EQ(Emit(kotlinRuntime, e, read), "square");
+
+  targetGen c = Gen("c", true);
+  c.uastFunctions["square"] = square;
+  EXPECT_EQ(cValueType(c, e.graph(), read), "uast_function_square");
+  const std::vector<std::string> helpers = c.helperTexts();
+  EXPECT_EQ(helpers, (std::vector<std::string>{"typedef double (*uast_function_square)(double);\n",
+                                                "static double square(double x);\n"}));
+  // A local of the same name is no program function.
+  c.declared.push_back({"square"});
+  EXPECT_EQ(cValueType(c, e.graph(), read), "");
 }
 
 TEST(ExpressionEmission, NestingBound) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,64 @@ TEST_F(FunctionValueRun, JavaNativeArities) {
   const ProcessOutcome run = testutil::RunIn(dir_, testutil::FindTool("java"), {"-cp", ".", "Main"}, 60);
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, want);
+}
+
+// A local that a closure reads and that is assigned again lives in a cell
+// where a closure cannot see a later value of a plain local (Rust borrows
+// it, Java wants it effectively final). A local assigned once, one the
+// closure assigns itself, and one its parameter shadows stay plain.
+TEST(FunctionValue, ClosureCells) {
+  // x = 1; f = function() { return x * 10 }; x = 2
+  // y = 3; g = function() { return y }
+  // z = 1; z = 2; h = function() { z = 0; return z }
+  // w = 1; w = 2; k = function(w) { return w }
+  Graph g;
+  auto closure = [&](std::vector<int64_t> params, std::vector<int64_t> statements) {
+    return g.Function(params, g.Block(statements));
+  };
+  const std::vector<int64_t> statements = {
+      g.Assign("x", g.Num("1")),
+      g.Assign("f", closure({}, {g.Return(g.Bin("*", g.Id("x"), g.Num("10")))})),
+      g.Assign("x", g.Num("2")),
+      g.Assign("y", g.Num("3")),
+      g.Assign("g", closure({}, {g.Return(g.Id("y"))})),
+      g.Assign("z", g.Num("1")),
+      g.Assign("z", g.Num("2")),
+      g.Assign("h", closure({}, {g.Assign("z", g.Num("0")), g.Return(g.Id("z"))})),
+      g.Assign("w", g.Num("1")),
+      g.Assign("w", g.Num("2")),
+      g.Assign("k", closure({g.Param("w")}, {g.Return(g.Id("w"))})),
+  };
+  g.Root(g.Block(statements));
+  struct Form {
+    std::string target;
+    bool native;
+    std::set<std::string> cells;
+    std::string declared, assigned, read;
+  };
+  const std::vector<Form> forms = {
+      {"rust", true, {"x"}, "let x = std::cell::RefCell::new(1.0);",
+       "let __zdo_cell_1 = 2.0; *x.borrow_mut() = __zdo_cell_1;", "x.borrow().clone()"},
+      {"rust", false, {"x"}, "let x = std::cell::RefCell::new(1.0);",
+       "let __zdo_cell_1 = 2.0; *x.borrow_mut() = __zdo_cell_1;", "x.borrow().clone()"},
+      {"java", true, {"x"}, "var x = new java.util.concurrent.atomic.AtomicReference<>(1.0);", "x.set(2.0);",
+       "x.get()"},
+      {"go", true, {}, "", "", ""},
+      {"cpp", false, {}, "", "", ""},
+  };
+  for (const Form& f : forms) {
+    targetGen gen = Gen(f.target, f.native);
+    gen.cells = uastClosureCells(gen, g.graph());
+    EXPECT_EQ(gen.cells, f.cells) << f.target;
+    if (f.cells.empty()) {
+      EXPECT_FALSE(uastCellAssignment(gen, "x", "1.0").has_value()) << f.target;
+      EXPECT_FALSE(uastCellRead(gen, "x").has_value()) << f.target;
+      continue;
+    }
+    EXPECT_EQ(uastCellAssignment(gen, "x", "1.0").value_or(""), f.declared) << f.target;
+    EXPECT_EQ(uastCellAssignment(gen, "x", "2.0").value_or(""), f.assigned) << f.target;
+    EXPECT_EQ(uastCellRead(gen, "x").value_or(""), f.read) << f.target;
+  }
 }
 
 }  // namespace
