@@ -192,30 +192,56 @@ INSTANTIATE_TEST_SUITE_P(Targets, TranslatedGoPrograms,
                          ::testing::Values("python", "c", "cpp", "rust", "go", "java", "kotlin", "csharp", "nim"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A form neither target can write, in a program with functions: the
-// translation fails with an error and no text, never a text that prints
-// something else.
+// Forms a target cannot write: the translation fails with an error and no
+// text, never a text that prints something else. A type switch (python, c);
+// a continue inside a switch that a clause leaves early, whose way out
+// (python's one-pass loop, kotlin's lambda, rust's labelled block) would
+// catch it; a labelled break or continue, aimed past the innermost loop.
 TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
-  const std::string code =
-      "package main\n\nimport \"fmt\"\n\n"
-      "func describe(v interface{}) int {\n"
-      "\tswitch x := v.(type) {\n\tcase int:\n\t\treturn x + 1\n\tdefault:\n\t\treturn 0\n\t}\n}\n\n"
-      "func main() {\n\tfmt.Println(describe(41))\n}\n";
-  std::string batch = "[";
-  for (const char* target : {"python", "c"}) {
-    if (batch.size() > 1) batch += ",";
-    batch += std::string(R"({"id":")") + target + R"(","source":"go","target":")" + target + R"(","code":)" +
-             json::Quoted(code) + "}";
-  }
-  testutil::CrossprobeResult r = Run(batch + "]", "PATH=/nonexistent");
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto out = json::Parse(r.out);
-  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 2u) << r.out.substr(0, 2000);
-  for (const json::Value& response : out->items()) {
-    const json::Value* code = response.Find("code");
-    const json::Value* error = response.Find("error");
-    EXPECT_TRUE(code == nullptr || code->text().empty()) << response.Find("id")->text() << ":\n" << code->text();
-    EXPECT_TRUE(error != nullptr && !error->text().empty()) << response.Find("id")->text();
+  struct Case {
+    const char* name;
+    std::string code;
+    std::vector<const char*> targets;
+  };
+  const std::string head = "package main\n\nimport \"fmt\"\n\n";
+  const std::vector<Case> cases = {
+      {"type switch",
+       head + "func describe(v interface{}) int {\n"
+              "\tswitch x := v.(type) {\n\tcase int:\n\t\treturn x + 1\n\tdefault:\n\t\treturn 0\n\t}\n}\n\n"
+              "func main() {\n\tfmt.Println(describe(41))\n}\n",
+       {"python", "c"}},
+      {"continue in a switch left early",
+       head + "func main() {\n\tfor i := 0; i < 4; i++ {\n\t\tswitch i {\n\t\tcase 1:\n"
+              "\t\t\tif i > 0 {\n\t\t\t\tbreak\n\t\t\t}\n\t\t\tfmt.Println(\"no\")\n"
+              "\t\tcase 2:\n\t\t\tcontinue\n\t\t}\n\t\tfmt.Println(i)\n\t}\n}\n",
+       {"python", "kotlin", "rust"}},
+      {"labelled break",
+       head + "func main() {\nouter:\n\tfor i := 0; i < 3; i++ {\n\t\tfor j := 0; j < 3; j++ {\n"
+              "\t\t\tif j == 1 {\n\t\t\t\tbreak outer\n\t\t\t}\n\t\t\tfmt.Println(i, j)\n\t\t}\n\t}\n}\n",
+       {"python", "c", "go", "java"}},
+      {"labelled continue",
+       head + "func main() {\nouter:\n\tfor i := 0; i < 3; i++ {\n\t\tfor j := 0; j < 3; j++ {\n"
+              "\t\t\tif j == 1 {\n\t\t\t\tcontinue outer\n\t\t\t}\n\t\t\tfmt.Println(i, j)\n\t\t}\n\t}\n}\n",
+       {"python", "c", "go", "java"}},
+  };
+  for (const Case& c : cases) {
+    std::string batch = "[";
+    for (const char* target : c.targets) {
+      if (batch.size() > 1) batch += ",";
+      batch += std::string(R"({"id":")") + target + R"(","source":"go","target":")" + target + R"(","code":)" +
+               json::Quoted(c.code) + "}";
+    }
+    testutil::CrossprobeResult r = Run(batch + "]", "PATH=/nonexistent");
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    auto out = json::Parse(r.out);
+    ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == c.targets.size()) << r.out.substr(0, 2000);
+    for (const json::Value& response : out->items()) {
+      const json::Value* code = response.Find("code");
+      const json::Value* error = response.Find("error");
+      EXPECT_TRUE(code == nullptr || code->text().empty())
+          << c.name << " (" << response.Find("id")->text() << "):\n" << code->text();
+      EXPECT_TRUE(error != nullptr && !error->text().empty()) << c.name << " (" << response.Find("id")->text() << ")";
+    }
   }
 }
 

@@ -476,6 +476,8 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
     const bool twice = *target == L::Java || *target == L::Swift || *target == L::CSharp || *target == L::Kotlin ||
                        *target == L::Nim;
     g.line(twice ? Sprintf(binding, pn, position, position, fallback) : Sprintf(binding, pn, position, fallback));
+    // Go refuses a name declared and never read.
+    if (*target == L::Go) g.line("_ = " + pn);
   }
   QM_TRY(writeBody(g, graph, id, own, true));
   switch (*target) {
@@ -617,6 +619,25 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
         }
       }
     }
+  }
+  // Go, Java, Kotlin, Nim and Swift write every parameter and result of a
+  // native function as a number: a function taking or giving a text has the
+  // runtime form only.
+  if (*target == L::Go || *target == L::Java || *target == L::Kotlin || *target == L::Nim || *target == L::Swift) {
+    const universalDecodedCommon* f = graph.decoded(id);
+    bool text = false;
+    if (f != nullptr && f->Type.Result) {
+      const SemanticType& result = *f->Type.Result;
+      text = result.Kind == "string";
+      if (result.Kind == "tuple") {
+        for (const SemanticType& one : result.Parameters) text = text || one.Kind == "string";
+      }
+    }
+    for (const universalChild& p : graph.many(id, "parameter")) {
+      const universalDecodedCommon* c = graph.decoded(p.ID);
+      if (c != nullptr && c->Type.Kind == "string") text = true;
+    }
+    if (text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes native functions over numbers only", g.target);
   }
   // Go, C#, C++ and Kotlin declare such a function first and assign it
   // after: `:=`, `var` and `val` do not bind the name inside their own value.

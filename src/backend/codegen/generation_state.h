@@ -90,6 +90,17 @@ struct valueBinding {
 // current ones stay, so the body's length and each set's mark stand for
 // them: a checkpoint costs what the bindings, helpers and flags cost, not
 // what the program has written so far. The rest is copied.
+// What a `break` does where it stands: the innermost loop or switch clause
+// around it. A loop's break is written as it is; a break of a switch clause
+// is dropped when the clause ends there anyway, and otherwise written as
+// `exit`, the statement that leaves the whole switch.
+struct breakContext {
+  bool clause = false;          // a switch clause, not a loop
+  std::string exit;             // empty: the clause's breaks are dropped
+  bool catchesContinue = false; // the exit's form would catch a `continue` of an enclosing loop
+  int exits = 0;                // exits written so far
+};
+
 struct targetGenCheckpoint {
   std::size_t bodyLength = 0;
   int indent = 0;
@@ -104,7 +115,7 @@ struct targetGenCheckpoint {
   std::size_t vectorNames = 0;
   std::set<int64_t> uastActiveInline;
   std::set<std::string> uastDeclaredAhead;
-  std::vector<bool> breakContexts;
+  std::vector<breakContext> breakContexts;
   bool runtimeUsed = false;
 };
 
@@ -166,7 +177,7 @@ struct targetGen {
   // goes through (function_values.h).
   std::set<std::string> cells;
   std::set<int64_t> uastActiveInline;            // function nodes being expanded inline
-  std::vector<bool> breakContexts;               // true: a break here is implicit
+  std::vector<breakContext> breakContexts;       // innermost last
   // Whole-graph facts of the graph being written, gathered on first use
   // (expression_emission.h).
   std::shared_ptr<const struct EmissionGraphIndex> graphIndex;

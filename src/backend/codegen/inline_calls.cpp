@@ -576,7 +576,8 @@ Result<std::string> uastInlineCall(targetGen& g, const uastExecutionGraph& graph
       g.b.resize(body_length);
       g.indent = indent;
     }
-    return g.letExpression(lets, emitDispatch(g.target, "function", {null}));
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: function %d holds a loop or switch, which %s cannot expand in place",
+                  functionID, g.target);
   }
 
   Result<uastFunctionFlow> flow = buildUASTFunctionFlow(&graph, functionID);

@@ -239,7 +239,9 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     // double.
     const bool typedC =
         (IsLanguage(g.target, LanguageId::C) || IsLanguage(g.target, LanguageId::Cpp)) && cTypedSignature(graph, id);
-    if (!typedC && buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionContainsLoop(graph, id)) {
+    // A loop or a switch has no expression form: such a function is
+    // written as a function of its own.
+    if (!typedC && buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionRequiresStatementClosure(graph, id)) {
       g.uastInline.insert(name);
     }
   }

@@ -84,7 +84,7 @@ Error scoped(targetGen& g, Write write) {
 // A loop body: a break inside it leaves this loop, also when the loop stands
 // in a switch clause.
 Error writeLoopBody(targetGen& g, const Graph& graph, int64_t body) {
-  g.breakContexts.push_back(false);
+  g.breakContexts.push_back(breakContext{});
   Error err = writeBody(g, graph, body);
   g.breakContexts.pop_back();
   return err;
@@ -527,12 +527,36 @@ bool transparentBlock(const Graph& graph, int64_t id, const universalDecodedComm
   return Error();
 }
 
-void breakStatement(targetGen& g) {
-  if (!g.breakContexts.empty() && g.breakContexts.back()) return;
-  g.line("break" + statementTerminator(g.target));
+// A labelled break or continue names a loop or switch the writers do not
+// track: refused rather than written as the innermost one's.
+Error labelledBranch(const universalDecodedCommon& c, std::string_view what) {
+  auto label = c.Attributes.find("target_label");
+  if (label == c.Attributes.end()) return Error();
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: a %s to the label %s has no target form", what,
+                label->second.is_string() ? label->second.text() : std::string("?"));
 }
 
-void continueStatement(targetGen& g) {
+Error breakStatement(targetGen& g, const universalDecodedCommon& c) {
+  QM_TRY(labelledBranch(c, "break"));
+  if (!g.breakContexts.empty() && g.breakContexts.back().clause) {
+    breakContext& clause = g.breakContexts.back();
+    if (!clause.exit.empty()) {
+      g.line(clause.exit);
+      ++clause.exits;
+    }
+    return Error();
+  }
+  g.line("break" + statementTerminator(g.target));
+  return Error();
+}
+
+Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
+  QM_TRY(labelledBranch(c, "continue"));
+  for (auto it = g.breakContexts.rbegin(); it != g.breakContexts.rend() && it->clause; ++it) {
+    if (it->catchesContinue) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: a continue inside a switch left early has no %s form", g.target);
+    }
+  }
   if (is(g, L::Python) || is(g, L::Julia) || is(g, L::Nim)) {
     g.line("continue");
   } else if (is(g, L::R)) {
@@ -540,6 +564,7 @@ void continueStatement(targetGen& g) {
   } else {
     g.line("continue;");
   }
+  return Error();
 }
 
 [[gnu::noinline]] Error returnStatement(targetGen& g, const Graph& graph, int64_t id) {
@@ -758,14 +783,8 @@ bool silentKind(std::string_view kind) {
   if (kind == "while") return whileLoop(g, graph, id);
   if (kind == "repeat") return endlessLoop(g, graph, id);
   if (kind == "block") return block(g, graph, id, c);
-  if (kind == "break") {
-    breakStatement(g);
-    return Error();
-  }
-  if (kind == "continue") {
-    continueStatement(g);
-    return Error();
-  }
+  if (kind == "break") return breakStatement(g, c);
+  if (kind == "continue") return continueStatement(g, c);
   if (kind == "return" || kind == "ReturnStmt") return returnStatement(g, graph, id);
   if (kind == "assign") return assignStatement(g, graph, id, c);
   if (kind == "function") {

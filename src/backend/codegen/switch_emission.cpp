@@ -6,8 +6,11 @@
 // loop's break), the temporary's fresh name keeping it apart; python (an if /
 // elif chain) and c have it in their native form only. The go variants
 // (expressionless and type switches) come as node attributes. In the runtime
-// form a case is tested through the runtime's equality and truth.
+// form a case is tested through the runtime's equality and truth. A break
+// ending a clause is dropped (the chain leaves the switch there anyway); a
+// break before the end jumps past the whole switch.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,10 +41,46 @@ Result<std::optional<int64_t>> clauseBody(const Graph& graph, int64_t clause) {
   return graph.one(clause, "statement", false);
 }
 
-// Writes a clause body with an implicit break around it.
-Error writeClauseBody(targetGen& g, const Graph& graph, int64_t body) {
-  g.breakContexts.push_back(true);
+bool loopKind(std::string_view kind) {
+  return kind == "for" || kind == "while" || kind == "repeat" || kind == "forstmt" || kind == "whilestmt" ||
+         kind == "repeatstmt";
+}
+
+bool switchKind(std::string_view kind) {
+  return kind == "switch" || kind == "switchstmt" || kind == "SwitchMatchStmt";
+}
+
+// Whether a clause body leaves the switch before its end: a break of this
+// switch (not one of a loop or switch inside the clause, nor a function's)
+// other than one standing last in the body.
+bool breaksEarly(const Graph& graph, int64_t body) {
+  std::optional<int64_t> trailing;
+  if (graph.kindOf(body) == "block") {
+    const std::vector<universalChild>& statements = graph.many(body, "statement");
+    if (!statements.empty() && graph.kindOf(statements.back().ID) == "break") trailing = statements.back().ID;
+  }
+  std::vector<int64_t> pending{body};
+  std::set<int64_t> seen;
+  while (!pending.empty()) {
+    const int64_t id = pending.back();
+    pending.pop_back();
+    if (!seen.insert(id).second) continue;
+    const std::string_view kind = graph.kindOf(id);
+    if (kind == "break" && id != trailing) return true;
+    if (id != body && (loopKind(kind) || switchKind(kind) || kind == "function")) continue;
+    for (const universalChild& child : graph.orderedChildren(id)) {
+      if (!child.Meta.Missing) pending.push_back(child.ID);
+    }
+  }
+  return false;
+}
+
+// Writes a clause body; its breaks do what `context` says. Counts the exits
+// written into `exits`.
+Error writeClauseBody(targetGen& g, const Graph& graph, int64_t body, const breakContext& context, int& exits) {
+  g.breakContexts.push_back(context);
   Error err = uastStatementBody(g, graph, body);
+  exits += g.breakContexts.back().exits;
   g.breakContexts.pop_back();
   return err;
 }
@@ -61,9 +100,10 @@ void closeBranchWith(targetGen& g, std::string_view next) {
 
 // A clause body; a Python or Nim clause that wrote no line gets "pass" or
 // "discard", so that its header is never left bare.
-Error writeClauseBodyIn(targetGen& g, const Graph& graph, int64_t body, bool python, bool nim) {
+Error writeClauseBodyIn(targetGen& g, const Graph& graph, int64_t body, bool python, bool nim,
+                        const breakContext& context, int& exits) {
   const std::size_t before = g.b.size();
-  QM_TRY(writeClauseBody(g, graph, body));
+  QM_TRY(writeClauseBody(g, graph, body, context, exits));
   if (g.b.size() == before && (python || nim)) g.line(python ? "pass" : "discard");
   return Error();
 }
@@ -129,6 +169,55 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   if (typeSwitch && (python || c99 || declared)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
   }
+  // A clause that leaves the switch before its end needs a way out of the
+  // whole switch: a jump past its end (goto), a break of a labelled block,
+  // or a one-pass loop (python) or lambda (kotlin) left early. The loop and
+  // the lambda would catch a `continue` aimed at a loop around the switch,
+  // and rust refuses one through a labelled block: such a continue is then
+  // refused.
+  bool early = false;
+  for (int64_t clause : cases) {
+    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
+    if (body && breaksEarly(graph, *body)) early = true;
+  }
+  if (defaultClause) {
+    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, *defaultClause));
+    if (body && breaksEarly(graph, *body)) early = true;
+  }
+  const bool rust = IsLanguage(g.target, L::Rust);
+  const bool java = IsLanguage(g.target, L::Java);
+  const bool kotlin = IsLanguage(g.target, L::Kotlin);
+  const bool jumps = c99 || cpp || csharp || go;
+  breakContext context;
+  context.clause = true;
+  std::string exitLabel;
+  if (early) {
+    exitLabel = g.freshName("switch_exit");
+    if (jumps) {
+      context.exit = "goto " + exitLabel + (go ? "" : ";");
+    } else if (java) {
+      context.exit = "break " + exitLabel + ";";
+    } else if (rust) {
+      context.exit = "break '" + exitLabel + ";";
+      // rust refuses an unlabelled continue through a labelled block.
+      context.catchesContinue = true;
+    } else if (nim) {
+      context.exit = "break " + exitLabel;
+      g.line("block " + exitLabel + ":");
+      ++g.indent;
+    } else if (kotlin) {
+      context.exit = "return@" + exitLabel;
+      context.catchesContinue = true;
+      g.line("run " + exitLabel + "@{");
+      ++g.indent;
+    } else if (python) {
+      context.exit = "break";
+      context.catchesContinue = true;
+      g.line("while True:");
+      ++g.indent;
+    }
+  }
+  int exits = 0;
   // An expressionless switch tests each pattern itself: python, c and the
   // targets declaring their temporary bind no selector for it.
   if (python) {
@@ -136,7 +225,13 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   } else if (unblocked) {
     if (!expressionless) g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "") : g.assignment(tmp, sel));
   } else {
-    g.line("{");
+    if (early && java) {
+      g.line(exitLabel + ": {");
+    } else if (early && rust) {
+      g.line("'" + exitLabel + ": {");
+    } else {
+      g.line("{");
+    }
     ++g.indent;
     if (c99) {
       const std::string type = cValueType(g, graph, *selector);
@@ -205,7 +300,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
     ++g.indent;
     QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
     if (!body) return Errorf("switch case node %d lacks a structured body", clause);
-    QM_TRY(writeClauseBodyIn(g, graph, *body, python, nim));
+    QM_TRY(writeClauseBodyIn(g, graph, *body, python, nim, context, exits));
     --g.indent;
     if (!keywords) g.line("}");
   }
@@ -222,7 +317,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       }
       ++g.indent;
     }
-    QM_TRY(writeClauseBodyIn(g, graph, *body, python && !cases.empty(), nim && !cases.empty()));
+    QM_TRY(writeClauseBodyIn(g, graph, *body, python && !cases.empty(), nim && !cases.empty(), context, exits));
     if (!cases.empty()) {
       --g.indent;
       if (!keywords) g.line("}");
@@ -237,6 +332,17 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   if (!python && !unblocked) {
     --g.indent;
     g.line("}");
+  }
+  if (early && python) {
+    g.line("break");
+    --g.indent;
+  } else if (early && (nim || kotlin)) {
+    --g.indent;
+    if (kotlin) g.line("}");
+  } else if (early && jumps && exits > 0) {
+    // Go refuses a label no jump uses; C before C23 a label on a
+    // declaration.
+    g.line(exitLabel + (go ? ":" : ":;"));
   }
   return Error();
 }

@@ -1,6 +1,7 @@
 // Expressions: binding names, spans, constants, the expression forms, calls
 // and the 1-based canonical index.
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,130 @@ void addArguments(SemanticExpression& e, std::vector<ExprRef> values) {
   }
 }
 
+// The method fmt calls to print a value of `type`: Error, else String, each
+// taking nothing and giving a string, declared on the named type itself
+// with a value receiver (a pointer receiver's method is not in the value's
+// method set). kNoId when there is none.
+ObjectId printMethod(const GoAnswer& a, TypeId type) {
+  if (type == kNoId || a.Type(type).cls != gofront::GoTypeClass::Named) return kNoId;
+  ObjectId found = kNoId;
+  for (ObjectId m : a.Type(type).methods) {
+    const gofront::GoObject& method = a.Object(m);
+    if (method.name != "Error" && method.name != "String") continue;
+    if (method.type == kNoId || a.Type(method.type).cls != gofront::GoTypeClass::Signature) continue;
+    const gofront::GoType& signature = a.Type(method.type);
+    if (!signature.params.empty() || signature.results.size() != 1) continue;
+    const TypeId result = a.Object(signature.results[0]).type;
+    if (result == kNoId || !a.Type(result).IsBasic(gofront::kGoIsString)) continue;
+    const TypeId receiver = signature.recv == kNoId ? kNoId : a.Object(signature.recv).type;
+    if (receiver == kNoId || a.Type(receiver).cls == gofront::GoTypeClass::Pointer) continue;
+    if (found == kNoId || method.name == "Error") found = m;
+  }
+  return found;
+}
+
+// Whether the program declares a method named Error or String on any type.
+bool declaresPrintMethod(const GoAnswer& a) {
+  for (const gofront::GoType& t : a.types) {
+    if (t.cls != gofront::GoTypeClass::Named) continue;
+    for (ObjectId m : t.methods) {
+      if (a.Object(m).name == "Error" || a.Object(m).name == "String") return true;
+    }
+  }
+  return false;
+}
+
+// Whether fmt, printing a value of `type`, may call an Error or String
+// method of a value inside it: a field, an element, a key, what a pointer
+// points to, or the dynamic value of an interface.
+bool reachesPrintMethod(const GoAnswer& a, TypeId type) {
+  std::vector<TypeId> pending;
+  std::set<TypeId> seen;
+  auto push = [&](TypeId t) {
+    if (t != kNoId && seen.insert(t).second) pending.push_back(t);
+  };
+  // The value itself: its own methods are printMethod's concern.
+  if (type != kNoId && a.Type(type).cls == gofront::GoTypeClass::Named) {
+    seen.insert(type);
+    push(a.Type(type).underlying);
+  } else {
+    push(type);
+  }
+  while (!pending.empty()) {
+    const gofront::GoType& t = a.Type(pending.back());
+    pending.pop_back();
+    switch (t.cls) {
+      case gofront::GoTypeClass::Named:
+        for (ObjectId m : t.methods) {
+          if (a.Object(m).name == "Error" || a.Object(m).name == "String") return true;
+        }
+        push(t.underlying);
+        break;
+      case gofront::GoTypeClass::Interface:
+        if (declaresPrintMethod(a)) return true;
+        break;
+      case gofront::GoTypeClass::Struct:
+        for (ObjectId f : t.fields) push(a.Object(f).type);
+        break;
+      case gofront::GoTypeClass::Map:
+        push(t.key);
+        push(t.elem);
+        break;
+      case gofront::GoTypeClass::Pointer:
+      case gofront::GoTypeClass::Slice:
+      case gofront::GoTypeClass::Array:
+      case gofront::GoTypeClass::Chan:
+        push(t.elem);
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// An operand of fmt.Println: fmt prints a value whose type has an Error or
+// String method as what that method returns, so the operand becomes the
+// call of it. A value that holds such a value inside it is refused: fmt
+// would call the method there too, and the targets print the plain value.
+ExprRef printedOperand(goScalarLowerer& L, NodeId arg) {
+  const GoAnswer& a = answerOf(L);
+  const TypeId type = a.TypeOf(arg);
+  const ObjectId method = printMethod(a, type);
+  if (method != kNoId) {
+    auto binding = L.functions.find(method);
+    if (binding == L.functions.end()) {
+      failAt(L, arg, "a printed value's " + a.Object(method).name + " method has no function");
+      return expr(L, arg);
+    }
+    auto call = std::make_shared<SemanticExpression>();
+    call->Kind = "call";
+    call->Operator = "eager_left_to_right";
+    call->Source = span(L, arg);
+    call->Value = goIdentifier(binding->second, span(L, arg));
+    std::vector<ExprRef> receiver;
+    receiver.push_back(expr(L, arg));
+    addArguments(*call, std::move(receiver));
+    const ObjectId result = a.Type(a.Object(method).type).results[0];
+    call->Type = goTypeOf(L, a.Object(result).type);
+    call->TypeOrigin = call->Type.TypeOrigin;
+    json::Value types = json::Value::Array();
+    types.Push(goTypeValue(call->Type));
+    json::Value names = json::Value::Array();
+    names.Push(json::Value::String(a.Object(result).name));
+    call->Attributes["result_arity"] = json::Value::Int(1);
+    call->Attributes["result_types"] = std::move(types);
+    call->Attributes["result_names"] = std::move(names);
+    call->Attributes["result_product"] = json::Value::String("ordered");
+    call->Attributes["evaluate_once"] = json::Value::Bool(true);
+    return call;
+  }
+  if (type != kNoId && reachesPrintMethod(a, type)) {
+    failAt(L, arg, "a printed value holds a value fmt prints through its Error or String method");
+  }
+  return expr(L, arg);
+}
+
 // The call rules; `e` already holds the call's span and type.
 ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
   const GoNode& n = node(L, id);
@@ -176,7 +301,9 @@ ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
     e->Kind = "call";
     e->Operator = "eager_left_to_right";
     e->Value = goIdentifier("print", nullptr);
-    addArguments(*e, lowerAll(L, args));
+    std::vector<ExprRef> printed;
+    for (NodeId arg : args) printed.push_back(printedOperand(L, arg));
+    addArguments(*e, std::move(printed));
     return e;
   }
   // Println is the one function of "fmt" the targets write: the others

@@ -295,12 +295,14 @@ TEST(InlineCall, ClosureRoutesForLoops) {
     EXPECT_EQ(got, "(lambda __zdo_arg_1: __zdo_closure_2(__zdo_arg_1, None))(x)");
   }
   {
-    // Targets without a runtime closure route call the runtime's function kernel.
+    // Targets without a runtime closure route refuse: the runtime's
+    // function kernel answers null, without running the body.
     Graph g;
     Call call = Inline(g, {{"a"}}, loopBody(g), {{"x"}});
     targetGen kt = Gen("kotlin");
-    EXPECT_EQ(Out(Expand(kt, g, call)), "run { val __zdo_arg_1 = x; " +
-                                            emitDispatch("kotlin", "function", {"RValue.Null"}) + " }");
+    EXPECT_EQ(Out(Expand(kt, g, call)),
+              "ERROR: DIRECT_NATIVE_UNAVAILABLE: function " + std::to_string(call.function) +
+                  " holds a loop or switch, which kotlin cannot expand in place");
     EXPECT_EQ(kt.b, "");
   }
 }

@@ -383,7 +383,7 @@ TEST(StatementEmission, BreakContexts) {
   const int64_t direct = e.Node("break");
   const int64_t loop = e.While(e.Id("c"), e.Block({e.Node("break")}));
   targetGen g = Gen("cpp", false);
-  g.breakContexts.push_back(true);
+  g.breakContexts.push_back(breakContext{.clause = true});
   EXPECT_EQ(Write(g, e, direct), "");
   EXPECT_EQ(Write(g, e, loop), "while (r_truth(c)) {\n    break;\n}\n");
   EXPECT_EQ(g.breakContexts.size(), 1u);
@@ -505,6 +505,45 @@ int64_t Switch(EmissionGraph& e, bool withCases = true, bool withDefault = true)
   }
   if (withDefault) clause("switch_default", {}, "c");
   return id;
+}
+
+// switch (s) { case p: if (c) { break }; a = v; break; default: b = v }
+int64_t EarlySwitch(EmissionGraph& e) {
+  int64_t id = e.Node("switch");
+  e.Child(id, "condition", e.Id("s"));
+  int64_t first = e.Node("switch_case");
+  e.Child(first, "pattern", e.Id("p"));
+  e.Child(first, "body", e.Block({e.If(e.Id("c"), e.Block({e.Node("break")})), e.Assign("a", e.Id("v")), e.Node("break")}));
+  e.Child(id, "case", first);
+  int64_t other = e.Node("switch_default");
+  e.Child(other, "body", e.Block({e.Assign("b", e.Id("v"))}));
+  e.Child(id, "default", other);
+  return id;
+}
+
+// A clause left before its end leaves the whole switch, each target its own
+// way; a trailing break of such a clause leaves it too.
+TEST(StatementEmission, SwitchesLeftEarly) {
+  RunCases({
+      {"cpp: a jump past the end", "cpp", true, EarlySwitch,
+       "{\n    auto __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            goto __zdo_switch_exit_2;\n        }\n        auto a = v;\n        goto __zdo_switch_exit_2;\n    }\n    else {\n        auto b = v;\n    }\n}\n__zdo_switch_exit_2:;\n"},
+      {"c: the label stands on an empty statement", "c", true, EarlySwitch,
+       "{\n    double __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            goto __zdo_switch_exit_2;\n        }\n        double a = v;\n        goto __zdo_switch_exit_2;\n    }\n    else {\n        double b = v;\n    }\n}\n__zdo_switch_exit_2:;\n"},
+      {"go: a jump past the end", "go", true, EarlySwitch,
+       "{\n    __zdo_switch_1 := s\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            goto __zdo_switch_exit_2\n        }\n        a := v\n        goto __zdo_switch_exit_2\n    } else {\n        b := v\n    }\n}\n__zdo_switch_exit_2:\n"},
+      {"csharp runtime form", "csharp", false, EarlySwitch,
+       "{\n    var __zdo_switch_1 = s;\n    if ((Zdr.Truth(Zdr.Call(\"relational\", \"__binary_==\", new object[]{__zdo_switch_1, p})))) {\n        if (Zdr.Truth(c)) {\n            goto __zdo_switch_exit_2;\n        }\n        object a = v;\n        goto __zdo_switch_exit_2;\n    }\n    else {\n        object b = v;\n    }\n}\n__zdo_switch_exit_2:;\n"},
+      {"java: a labelled block", "java", true, EarlySwitch,
+       "__zdo_switch_exit_2: {\n    var __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            break __zdo_switch_exit_2;\n        }\n        var a = v;\n        break __zdo_switch_exit_2;\n    }\n    else {\n        var b = v;\n    }\n}\n"},
+      {"rust: a labelled block", "rust", true, EarlySwitch,
+       "'__zdo_switch_exit_2: {\n    let mut __zdo_switch_1 = s.clone();\n    if ((__zdo_switch_1 == p.clone())) {\n        if (c.clone()) {\n            break '__zdo_switch_exit_2;\n        }\n        let mut a = v.clone();\n        break '__zdo_switch_exit_2;\n    }\n    else {\n        let mut b = v.clone();\n    }\n}\n"},
+      {"nim: a named block", "nim", true, EarlySwitch,
+       "block zdotswitch_exit2:\n    var zdotswitch1 = zdos73\n    if (zdotswitch1 == zdos70):\n        if zdos63:\n            break zdotswitch_exit2\n        var zdos61 = zdos76\n        break zdotswitch_exit2\n    else:\n        var zdos62 = zdos76\n"},
+      {"kotlin: a labelled lambda", "kotlin", true, EarlySwitch,
+       "run __zdo_switch_exit_2@{\n    var __zdo_switch_1 = s\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            return@__zdo_switch_exit_2\n        }\n        var a = v\n        return@__zdo_switch_exit_2\n    }\n    else {\n        var b = v\n    }\n}\n"},
+      {"python: a one-pass loop", "python", true, EarlySwitch,
+       "while True:\n    __zdo_switch_1 = s\n    if (__zdo_switch_1 == p):\n        if c:\n            break\n        a = v\n        break\n    else:\n        b = v\n    break\n"},
+  });
 }
 
 TEST(StatementEmission, Switches) {

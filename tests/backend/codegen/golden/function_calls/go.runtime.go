@@ -3,7 +3,9 @@
 func main() {
     add := func(__args ...any) any {
         a := rBind(__args, 0, nil)
+        _ = a
         b := rBind(__args, 1, nil)
+        _ = b
         return rCall("arithmetic", "__binary_+", []any{a, b});
         return nil
     }

@@ -3,6 +3,7 @@
 func main() {
     total := func(__args ...any) any {
         n := rBind(__args, 0, nil)
+        _ = n
         var s any = float64(0)
         var i any = float64(0)
         for rTruth(rCall("relational", "__binary_<", []any{i, n})) {

@@ -5,6 +5,7 @@ func main() {
     var pong func(...any) any
     ping = func(__args ...any) any {
         n := rBind(__args, 0, nil)
+        _ = n
         if (rTruth(rCall("relational", "__binary_<=", []any{n, float64(0)}))) {
             return float64(0);
         }
@@ -14,6 +15,7 @@ func main() {
     _ = ping
     pong = func(__args ...any) any {
         n := rBind(__args, 0, nil)
+        _ = n
         if (rTruth(rCall("relational", "__binary_<=", []any{n, float64(0)}))) {
             return float64(0);
         }

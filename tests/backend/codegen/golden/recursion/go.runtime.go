@@ -4,6 +4,7 @@ func main() {
     var fact func(...any) any
     fact = func(__args ...any) any {
         n := rBind(__args, 0, nil)
+        _ = n
         if (rTruth(rCall("relational", "__binary_<=", []any{n, float64(1)}))) {
             return float64(1);
         }
