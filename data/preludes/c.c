@@ -158,6 +158,8 @@ static RValue r_binary(const char* op, RValue a, RValue b, int* known) {
     if (!strcmp(op, "<=")) return r_bool(x <= y);
     if (!strcmp(op, ">")) return r_bool(x > y);
     if (!strcmp(op, ">=")) return r_bool(x >= y);
+    if (!strcmp(op, "&") || !strcmp(op, "&&")) return r_bool(r_truth(a) && r_truth(b));
+    if (!strcmp(op, "|") || !strcmp(op, "||")) return r_bool(r_truth(a) || r_truth(b));
     *known = 0;
     return r_null();
 }
@@ -184,6 +186,197 @@ static RValue r_reduce(const char* n, RValue x) {
         if (!strcmp(n, "min") ? e < acc : e > acc) acc = e;
     }
     return r_num(acc);
+}
+
+static double r_round_digits(double x, double digits) {
+    double d = floor(digits + 0.5), p, y, lo, hi;
+    if (!isfinite(x) || isnan(d) || d > 15) return x;
+    if (d == 0) return nearbyint(x);
+    if (d < -308) return x * 0;
+    if (d > 0) {
+        p = pow(10, d);
+        y = x * p;
+        if (!isfinite(y)) return x;
+        lo = floor(y) / p;
+        hi = ceil(y) / p;
+    } else {
+        p = pow(10, -d);
+        y = x / p;
+        lo = floor(y) * p;
+        hi = ceil(y) * p;
+    }
+    if (x - lo < hi - x) return lo;
+    if (hi - x < x - lo) return hi;
+    return fmod(floor(y), 2) == 0 ? lo : hi;
+}
+
+static double r_signif(double x, double digits) {
+    double d = floor(digits + 0.5), e, p, ax = fabs(x), s = x < 0 ? -1 : 1;
+    if (isnan(d)) return x;
+    if (d < 1) d = 1;
+    if (!isfinite(x) || x == 0 || d > 15) return x;
+    e = d - 1 - floor(log10(ax));
+    if (e > 308) return x;
+    if (e > 0) {
+        p = pow(10, e);
+        return s * nearbyint(ax * p) / p;
+    }
+    p = pow(10, -e);
+    return s * nearbyint(ax / p) * p;
+}
+
+static double r_cospi(double x) {
+    double r = fmod(fabs(x), 2);
+    if (isnan(r)) return NAN;
+    if (r == 0.5 || r == 1.5) return 0;
+    if (r == 1) return -1;
+    if (r == 0) return 1;
+    return cos(3.141592653589793 * r);
+}
+
+static double r_sinpi(double x) {
+    double r = fmod(x, 2);
+    if (isnan(r)) return NAN;
+    if (r <= -1) r += 2;
+    else if (r > 1) r -= 2;
+    if (r == 0 || r == 1) return 0;
+    if (r == 0.5) return 1;
+    if (r == -0.5) return -1;
+    return sin(3.141592653589793 * r);
+}
+
+static double r_tanpi(double x) {
+    double r = fmod(x, 1);
+    if (isnan(r)) return NAN;
+    if (r <= -0.5) r += 1;
+    else if (r > 0.5) r -= 1;
+    if (r == 0) return 0;
+    if (r == 0.5) return NAN;
+    if (r == 0.25) return 1;
+    if (r == -0.25) return -1;
+    return tan(3.141592653589793 * r);
+}
+
+/* The numeric functions of one argument (round, signif and log take an
+   optional second: digits or base). */
+static const char* const r_math_names[] = {
+    "round", "signif", "log", "log10", "log2", "abs", "floor", "ceiling", "sqrt", "sign", "trunc",
+    "exp", "expm1", "log1p", "cos", "sin", "tan", "acos", "asin", "atan", "cosh", "sinh", "tanh",
+    "acosh", "asinh", "atanh", "lgamma", "gamma", "cospi", "sinpi", "tanpi", NULL};
+
+static int r_math_known(const char* n) {
+    size_t i;
+    for (i = 0; r_math_names[i]; i++) {
+        if (!strcmp(n, r_math_names[i])) return 1;
+    }
+    return 0;
+}
+
+static double r_math(const char* n, double x, int has_y, double y) {
+    if (!strcmp(n, "round")) return r_round_digits(x, has_y ? y : 0);
+    if (!strcmp(n, "signif")) return r_signif(x, has_y ? y : 6);
+    if (!strcmp(n, "log")) {
+        if (!has_y) return log(x);
+        if (y == 10) return log10(x);
+        if (y == 2) return log2(x);
+        return log(x) / log(y);
+    }
+    if (!strcmp(n, "log10")) return log10(x);
+    if (!strcmp(n, "log2")) return log2(x);
+    if (!strcmp(n, "abs")) return fabs(x);
+    if (!strcmp(n, "floor")) return floor(x);
+    if (!strcmp(n, "ceiling")) return ceil(x);
+    if (!strcmp(n, "sqrt")) return sqrt(x);
+    if (!strcmp(n, "sign")) return x > 0 ? 1 : x < 0 ? -1 : x;
+    if (!strcmp(n, "trunc")) return trunc(x);
+    if (!strcmp(n, "exp")) return exp(x);
+    if (!strcmp(n, "expm1")) return expm1(x);
+    if (!strcmp(n, "log1p")) return log1p(x);
+    if (!strcmp(n, "cos")) return cos(x);
+    if (!strcmp(n, "sin")) return sin(x);
+    if (!strcmp(n, "tan")) return tan(x);
+    if (!strcmp(n, "acos")) return acos(x);
+    if (!strcmp(n, "asin")) return asin(x);
+    if (!strcmp(n, "atan")) return atan(x);
+    if (!strcmp(n, "cosh")) return cosh(x);
+    if (!strcmp(n, "sinh")) return sinh(x);
+    if (!strcmp(n, "tanh")) return tanh(x);
+    if (!strcmp(n, "acosh")) return acosh(x);
+    if (!strcmp(n, "asinh")) return asinh(x);
+    if (!strcmp(n, "atanh")) return atanh(x);
+    if (!strcmp(n, "lgamma")) return lgamma(x);
+    if (!strcmp(n, "gamma")) return tgamma(x);
+    if (!strcmp(n, "cospi")) return r_cospi(x);
+    if (!strcmp(n, "sinpi")) return r_sinpi(x);
+    return r_tanpi(x);
+}
+
+/* Element by element over a vector. */
+static RValue r_math_apply(const char* n, RValue x, int has_y, double y) {
+    size_t i;
+    if (x.t == R_VEC) {
+        RValue r = r_vec(x.v, x.len);
+        for (i = 0; i < x.len; i++) r.v[i] = r_math_apply(n, x.v[i], has_y, y);
+        return r;
+    }
+    return r_num(r_math(n, r_number(x), has_y, y));
+}
+
+/* The number of characters R writes for a number: up to fifteen significant
+   digits, in fixed notation unless the scientific one is shorter. */
+static double r_number_chars(double x) {
+    char text[48];
+    char *e, *p, *q;
+    int digits = 0, exponent, negative = x < 0, whole, decimals, fixed, sci;
+    if (isnan(x)) return 3;
+    if (isinf(x)) return negative ? 4 : 3;
+    if (x == 0) return 1;
+    snprintf(text, sizeof text, "%.14e", fabs(x));
+    e = strchr(text, 'e');
+    if (!e) return 0;
+    exponent = atoi(e + 1);
+    p = e - 1;
+    while (p > text && (*p == '0' || *p == '.')) p--;
+    for (q = text; q <= p; q++) {
+        if (*q >= '0' && *q <= '9') digits++;
+    }
+    whole = exponent >= 0 ? exponent + 1 : 1;
+    decimals = digits - exponent - 1;
+    if (decimals < 0) decimals = 0;
+    fixed = negative + whole + (decimals > 0 ? decimals + 1 : 0);
+    sci = negative + digits + (digits > 1 ? 1 : 0) + (exponent >= 100 || exponent <= -100 ? 5 : 4);
+    return fixed <= sci ? fixed : sci;
+}
+
+
+/* nchar: the characters (Unicode code points of UTF-8 text) of each element's text. */
+static RValue r_nchar(RValue x) {
+    size_t i, count = 0;
+    const char* s;
+    char text[32];
+    switch (x.t) {
+    case R_VEC: {
+        RValue r = r_vec(x.v, x.len);
+        for (i = 0; i < x.len; i++) r.v[i] = r_nchar(x.v[i]);
+        return r;
+    }
+    case R_STR:
+        for (s = x.s ? x.s : ""; *s; s++) {
+            if (((unsigned char)*s & 0xC0) != 0x80) count++;
+        }
+        return r_num((double)count);
+    case R_NUM: return r_num(r_number_chars(x.n));
+    case R_BOOL: return r_num(x.n != 0 ? 4 : 5);
+    case R_INT: r_exact_text(x, text, sizeof text); return r_num((double)strlen(text));
+    case R_NULL: break;
+    }
+    return r_vec(NULL, 0);
+}
+
+static RValue r_unsupported(const char* n) {
+    fprintf(stderr, "unsupported runtime operation: %s\n", n);
+    exit(1);
+    return r_null();
 }
 
 static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
@@ -226,15 +419,15 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     if (!strcmp(n, "sum") || !strcmp(n, "prod") || !strcmp(n, "mean") || !strcmp(n, "min") || !strcmp(n, "max")) {
         return z ? r_reduce(n, a[0]) : r_null();
     }
-    if (!strcmp(n, "sqrt")) return r_num(sqrt(z ? r_number(a[0]) : NAN));
-    if (!strcmp(n, "abs")) return r_num(fabs(z ? r_number(a[0]) : NAN));
+    if (z && r_math_known(n)) return r_math_apply(n, a[0], z > 1, z > 1 ? r_number(a[1]) : 0);
+    if (!strcmp(n, "nchar") && z) return r_nchar(a[0]);
     if (!strcmp(kernel, "predicate") || !strcmp(kernel, "numeric-predicate") || !strcmp(kernel, "missingness")) {
         return r_bool(0);
     }
     if (!strcmp(kernel, "random")) return r_num(0.5);
     if (!strcmp(kernel, "datetime")) return r_num(0);
     if (!strcmp(kernel, "replacement") && z) return a[z - 1];
-    return z ? a[0] : r_null();
+    return r_unsupported(n);
 }
 
 static void r_exact_refuse(void) {

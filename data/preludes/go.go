@@ -322,10 +322,258 @@ func rCumulative(name string, v any) any {
 	return out
 }
 
+func rRoundDigits(x, digits float64) float64 {
+	d := math.Floor(digits + 0.5)
+	if math.IsNaN(x) || math.IsInf(x, 0) || math.IsNaN(d) || d > 15 {
+		return x
+	}
+	if d == 0 {
+		return math.RoundToEven(x)
+	}
+	if d < -308 {
+		return x * 0
+	}
+	var y, lo, hi float64
+	if d > 0 {
+		p := math.Pow(10, d)
+		y = x * p
+		if math.IsInf(y, 0) {
+			return x
+		}
+		lo, hi = math.Floor(y)/p, math.Ceil(y)/p
+	} else {
+		p := math.Pow(10, -d)
+		y = x / p
+		lo, hi = math.Floor(y)*p, math.Ceil(y)*p
+	}
+	if x-lo < hi-x {
+		return lo
+	}
+	if hi-x < x-lo {
+		return hi
+	}
+	if math.Mod(math.Floor(y), 2) == 0 {
+		return lo
+	}
+	return hi
+}
+
+func rSignif(x, digits float64) float64 {
+	d := math.Floor(digits + 0.5)
+	if math.IsNaN(d) {
+		return x
+	}
+	if d < 1 {
+		d = 1
+	}
+	if math.IsNaN(x) || math.IsInf(x, 0) || x == 0 || d > 15 {
+		return x
+	}
+	s, ax := 1.0, math.Abs(x)
+	if x < 0 {
+		s = -1
+	}
+	e := d - 1 - math.Floor(math.Log10(ax))
+	if e > 308 {
+		return x
+	}
+	if e > 0 {
+		p := math.Pow(10, e)
+		return s * math.RoundToEven(ax*p) / p
+	}
+	p := math.Pow(10, -e)
+	return s * math.RoundToEven(ax/p) * p
+}
+
+func rCospi(x float64) float64 {
+	r := math.Mod(math.Abs(x), 2)
+	switch {
+	case math.IsNaN(r):
+		return math.NaN()
+	case r == 0.5 || r == 1.5:
+		return 0
+	case r == 1:
+		return -1
+	case r == 0:
+		return 1
+	}
+	return math.Cos(math.Pi * r)
+}
+
+func rSinpi(x float64) float64 {
+	r := math.Mod(x, 2)
+	if r <= -1 {
+		r += 2
+	} else if r > 1 {
+		r -= 2
+	}
+	switch {
+	case math.IsNaN(r):
+		return math.NaN()
+	case r == 0 || r == 1:
+		return 0
+	case r == 0.5:
+		return 1
+	case r == -0.5:
+		return -1
+	}
+	return math.Sin(math.Pi * r)
+}
+
+func rTanpi(x float64) float64 {
+	r := math.Mod(x, 1)
+	if r <= -0.5 {
+		r++
+	} else if r > 0.5 {
+		r--
+	}
+	switch {
+	case math.IsNaN(r) || r == 0.5:
+		return math.NaN()
+	case r == 0:
+		return 0
+	case r == 0.25:
+		return 1
+	case r == -0.25:
+		return -1
+	}
+	return math.Tan(math.Pi * r)
+}
+
+func rSign(x float64) float64 {
+	if x > 0 {
+		return 1
+	}
+	if x < 0 {
+		return -1
+	}
+	return x
+}
+
+func rLgamma(x float64) float64 {
+	v, _ := math.Lgamma(x)
+	return v
+}
+
+// The numeric functions of one argument; round, signif and log take an
+// optional second (digits, digits, base).
+var rMathUnary = map[string]func(float64) float64{
+	"log10": math.Log10, "log2": math.Log2, "abs": math.Abs, "floor": math.Floor, "ceiling": math.Ceil,
+	"sqrt": math.Sqrt, "sign": rSign, "trunc": math.Trunc, "exp": math.Exp, "expm1": math.Expm1,
+	"log1p": math.Log1p, "cos": math.Cos, "sin": math.Sin, "tan": math.Tan, "acos": math.Acos,
+	"asin": math.Asin, "atan": math.Atan, "cosh": math.Cosh, "sinh": math.Sinh, "tanh": math.Tanh,
+	"acosh": math.Acosh, "asinh": math.Asinh, "atanh": math.Atanh, "lgamma": rLgamma, "gamma": math.Gamma,
+	"cospi": rCospi, "sinpi": rSinpi, "tanpi": rTanpi,
+}
+
+func rMathCall(n string, a []any) (any, bool) {
+	if len(a) == 0 {
+		return nil, false
+	}
+	if f, ok := rMathUnary[n]; ok {
+		return rMath(a[0], f), true
+	}
+	second := len(a) > 1
+	var y float64
+	if second {
+		y = rNum(a[1])
+	}
+	switch n {
+	case "round":
+		return rMath(a[0], func(x float64) float64 { return rRoundDigits(x, y) }), true
+	case "signif":
+		if !second {
+			y = 6
+		}
+		return rMath(a[0], func(x float64) float64 { return rSignif(x, y) }), true
+	case "log":
+		return rMath(a[0], func(x float64) float64 {
+			switch {
+			case !second:
+				return math.Log(x)
+			case y == 10:
+				return math.Log10(x)
+			case y == 2:
+				return math.Log2(x)
+			}
+			return math.Log(x) / math.Log(y)
+		}), true
+	}
+	return nil, false
+}
+
+// The number of characters R writes for a number: up to fifteen significant
+// digits, in fixed notation unless the scientific one is shorter.
+func rNumberChars(x float64) float64 {
+	switch {
+	case math.IsNaN(x):
+		return 3
+	case math.IsInf(x, 1):
+		return 3
+	case math.IsInf(x, -1):
+		return 4
+	case x == 0:
+		return 1
+	}
+	text := strconv.FormatFloat(math.Abs(x), 'e', 14, 64)
+	at := strings.IndexByte(text, 'e')
+	exponent, _ := strconv.Atoi(text[at+1:])
+	mantissa := strings.TrimRight(strings.Replace(text[:at], ".", "", 1), "0")
+	digits := len(mantissa)
+	negative := 0
+	if x < 0 {
+		negative = 1
+	}
+	whole := 1
+	if exponent >= 0 {
+		whole = exponent + 1
+	}
+	decimals := digits - exponent - 1
+	fixed := negative + whole
+	if decimals > 0 {
+		fixed += decimals + 1
+	}
+	sci := negative + digits + 4
+	if digits > 1 {
+		sci++
+	}
+	if exponent >= 100 || exponent <= -100 {
+		sci++
+	}
+	if fixed <= sci {
+		return float64(fixed)
+	}
+	return float64(sci)
+}
+
+func rNchar(v any) any {
+	switch x := v.(type) {
+	case []any:
+		return rMap(x, rNchar)
+	case string:
+		return float64(len([]rune(x)))
+	case bool:
+		if x {
+			return 4.0
+		}
+		return 5.0
+	case float64, int, int64:
+		return rNumberChars(rNum(x))
+	}
+	return float64(len([]rune(rText(v))))
+}
+
+func rUnsupported(n string) any {
+	panic("unsupported runtime operation: " + n)
+}
+
 func rKnown(n string, a []any) (any, bool) {
 	var first any
 	if len(a) > 0 {
 		first = a[0]
+	}
+	if value, known := rMathCall(n, a); known {
+		return value, true
 	}
 	switch n {
 	case "c":
@@ -352,26 +600,6 @@ func rKnown(n string, a []any) (any, bool) {
 		return float64(len(rIter(first))), true
 	case "sum", "prod", "mean", "min", "max":
 		return rReduce(n, first), true
-	case "sqrt":
-		return rMath(first, math.Sqrt), true
-	case "abs":
-		return rMath(first, math.Abs), true
-	case "sin":
-		return rMath(first, math.Sin), true
-	case "cos":
-		return rMath(first, math.Cos), true
-	case "tan":
-		return rMath(first, math.Tan), true
-	case "log":
-		return rMath(first, math.Log), true
-	case "exp":
-		return rMath(first, math.Exp), true
-	case "floor":
-		return rMath(first, math.Floor), true
-	case "ceiling":
-		return rMath(first, math.Ceil), true
-	case "round":
-		return rMath(first, math.RoundToEven), true
 	case "sort":
 		return rSorted(first), true
 	case "identity", "invisible", "force":
@@ -455,7 +683,10 @@ func rKnown(n string, a []any) (any, bool) {
 		}
 		return strings.Join(parts, sep), true
 	case "nchar":
-		return rMap(first, func(v any) any { return float64(len([]rune(rText(v)))) }), true
+		if len(a) == 0 {
+			return nil, false
+		}
+		return rNchar(first), true
 	case "toupper":
 		return rMap(first, func(v any) any { return strings.ToUpper(rText(v)) }), true
 	case "tolower":
@@ -524,8 +755,6 @@ func rKernel(kernel, n string, a []any) any {
 			return rBinary(n, a[0], a[1])
 		}
 		return first
-	case "numeric-unary":
-		return rMath(first, func(f float64) float64 { return f })
 	case "reduction":
 		if len(a) == 0 {
 			return 0.0
@@ -595,7 +824,7 @@ func rKernel(kernel, n string, a []any) any {
 		return rCumulative(n, first)
 	case "bitwise":
 		if len(a) != 2 {
-			return first
+			return rUnsupported(n)
 		}
 		x, y := int64(rNum(a[0])), int64(rNum(a[1]))
 		switch n {
@@ -610,17 +839,15 @@ func rKernel(kernel, n string, a []any) any {
 		case "bitwShiftR":
 			return float64(x >> uint64(y))
 		}
-		return first
+		return rUnsupported(n)
 	case "random":
 		return rRandom.Float64()
-	case "character":
-		return rText(first)
 	case "datetime":
 		return float64(time.Now().Unix())
 	case "logical-short-circuit":
 		return rTruth(first)
 	}
-	return first
+	return rUnsupported(n)
 }
 
 func rCall(kernel, n string, a []any) any {

@@ -162,6 +162,163 @@ def _r_math(f):
     return apply
 
 
+def _r_rint(x):
+    r = math.floor(x + 0.5)
+    if r - x == 0.5 and r % 2 != 0:
+        r -= 1
+    return float(r)
+
+
+def _r_round(x, digits=0.0):
+    d = math.floor(digits + 0.5) if math.isfinite(digits) else digits
+    if not math.isfinite(x) or d != d or d > 15:
+        return x
+    if d == 0:
+        return _r_rint(x)
+    if d < -308:
+        return x * 0
+    if d > 0:
+        p = 10.0 ** d
+        y = x * p
+        if not math.isfinite(y):
+            return x
+        lo, hi = math.floor(y) / p, math.ceil(y) / p
+    else:
+        p = 10.0 ** -d
+        y = x / p
+        lo, hi = math.floor(y) * p, math.ceil(y) * p
+    if x - lo < hi - x:
+        return lo
+    if hi - x < x - lo:
+        return hi
+    return lo if math.floor(y) % 2 == 0 else hi
+
+
+def _r_signif(x, digits=6.0):
+    if digits != digits:
+        return x
+    d = max(1, math.floor(digits + 0.5)) if math.isfinite(digits) else digits
+    if not math.isfinite(x) or x == 0 or d > 15:
+        return x
+    s, ax = (-1.0 if x < 0 else 1.0), abs(x)
+    e = d - 1 - math.floor(math.log10(ax))
+    if e > 308:
+        return x
+    if e > 0:
+        p = 10.0 ** e
+        return s * _r_rint(ax * p) / p
+    p = 10.0 ** -e
+    return s * _r_rint(ax / p) * p
+
+
+def _r_log(x, base=None):
+    if x != x or x < 0:
+        return float("nan")
+    if x == 0:
+        return float("-inf")
+    if x == float("inf"):
+        return x
+    if base is None:
+        return math.log(x)
+    if base == 10:
+        return math.log10(x)
+    if base == 2:
+        return math.log2(x)
+    return math.log(x) / math.log(base)
+
+
+def _r_whole(f):
+    return lambda x: f(x) if math.isfinite(x) else x
+
+
+def _r_cospi(x):
+    r = math.fmod(abs(x), 2) if math.isfinite(x) else float("nan")
+    if r != r:
+        return r
+    if r in (0.5, 1.5):
+        return 0.0
+    if r == 1:
+        return -1.0
+    if r == 0:
+        return 1.0
+    return math.cos(math.pi * r)
+
+
+def _r_sinpi(x):
+    r = math.fmod(x, 2) if math.isfinite(x) else float("nan")
+    if r <= -1:
+        r += 2
+    elif r > 1:
+        r -= 2
+    if r != r:
+        return r
+    if r in (0, 1):
+        return 0.0
+    if r == 0.5:
+        return 1.0
+    if r == -0.5:
+        return -1.0
+    return math.sin(math.pi * r)
+
+
+def _r_tanpi(x):
+    r = math.fmod(x, 1) if math.isfinite(x) else float("nan")
+    if r <= -0.5:
+        r += 1
+    elif r > 0.5:
+        r -= 1
+    if r != r or r == 0.5:
+        return float("nan")
+    if r == 0:
+        return 0.0
+    if r == 0.25:
+        return 1.0
+    if r == -0.25:
+        return -1.0
+    return math.tan(math.pi * r)
+
+
+def _r_number_chars(x):
+    if x != x:
+        return 3.0
+    if math.isinf(x):
+        return 4.0 if x < 0 else 3.0
+    if x == 0:
+        return 1.0
+    mantissa, exponent = ("%.14e" % abs(x)).split("e")
+    exponent = int(exponent)
+    digits = len(mantissa.replace(".", "").rstrip("0"))
+    negative = 1 if x < 0 else 0
+    whole = exponent + 1 if exponent >= 0 else 1
+    decimals = digits - exponent - 1
+    fixed = negative + whole + (decimals + 1 if decimals > 0 else 0)
+    sci = negative + digits + (1 if digits > 1 else 0) + (5 if abs(exponent) >= 100 else 4)
+    return float(min(fixed, sci))
+
+
+def _r_nchar(v):
+    if isinstance(v, list):
+        return [_r_nchar(x) for x in v]
+    if isinstance(v, bool):
+        return 4.0 if v else 5.0
+    if isinstance(v, (int, float)):
+        return _r_number_chars(float(v))
+    if isinstance(v, _RExact):
+        return float(len(str(v.value)))
+    return float(len(_r_text(v)))
+
+
+def _r_math2(f, default):
+    def call(a):
+        y = r_num(a[1]) if len(a) > 1 else default
+        return _r_map(a[0], _r_math(lambda x: f(x, y) if y is not None else f(x)))
+    return call
+
+
+def _r_unsupported(n):
+    raise ValueError("unsupported runtime operation: " + n)
+
+
 def _r_unary(op, x):
     if op == "-":
         return _r_map(x, lambda v: -r_num(v))
@@ -279,12 +436,17 @@ def _r_first(a):
 
 _R_MATH = {
     "sqrt": math.sqrt, "abs": abs, "sin": math.sin, "cos": math.cos, "tan": math.tan,
-    "log": math.log, "exp": math.exp, "floor": math.floor, "ceiling": math.ceil, "round": round,
-    "expm1": math.expm1, "log10": math.log10, "log2": math.log2, "log1p": math.log1p,
+    "exp": math.exp, "floor": _r_whole(math.floor), "ceiling": _r_whole(math.ceil),
+    "expm1": math.expm1, "log10": _r_log, "log2": _r_log, "log1p": math.log1p,
     "asin": math.asin, "acos": math.acos, "atan": math.atan, "sinh": math.sinh, "cosh": math.cosh,
-    "tanh": math.tanh, "trunc": math.trunc, "gamma": math.gamma, "lgamma": math.lgamma,
-    "as.double": float, "as.numeric": float, "as.real": float, "as.integer": math.trunc,
+    "tanh": math.tanh, "asinh": math.asinh, "acosh": math.acosh, "atanh": math.atanh,
+    "trunc": _r_whole(math.trunc), "gamma": math.gamma, "lgamma": math.lgamma,
+    "sign": lambda x: (1.0 if x > 0 else -1.0 if x < 0 else x), "cospi": _r_cospi, "sinpi": _r_sinpi,
+    "tanpi": _r_tanpi,
+    "as.double": float, "as.numeric": float, "as.real": float, "as.integer": _r_whole(math.trunc),
 }
+_R_MATH["log10"] = lambda x: _r_log(x, 10)
+_R_MATH["log2"] = lambda x: _r_log(x, 2)
 
 _R_NAMES = {
     "c": _r_combine,
@@ -318,7 +480,10 @@ _R_NAMES = {
     "rep": lambda a: r_iter(_r_first(a)) * (_r_count(a[1:]) if len(a) > 1 else 1),
     "paste": lambda a: " ".join(_r_text(v) for v in _r_flatten(a)),
     "paste0": lambda a: "".join(_r_text(v) for v in _r_flatten(a)),
-    "nchar": lambda a: _r_map(_r_first(a), lambda v: float(len(_r_text(v)))),
+    "nchar": lambda a: _r_nchar(a[0]) if a else _r_unsupported("nchar"),
+    "round": _r_math2(_r_round, 0.0),
+    "signif": _r_math2(_r_signif, 6.0),
+    "log": _r_math2(_r_log, None),
     "toupper": lambda a: _r_map(_r_first(a), lambda v: _r_text(v).upper()),
     "tolower": lambda a: _r_map(_r_first(a), lambda v: _r_text(v).lower()),
     "any": lambda a: any(r_truth(v) for v in _r_flatten(a)),
@@ -394,13 +559,13 @@ def _r_cumulative(n, v):
 
 def _r_bitwise(n, a):
     if len(a) != 2:
-        return _r_first(a)
+        return _r_unsupported(n)
     x, y = int(r_num(a[0])), int(r_num(a[1]))
     ops = {
         "bitwAnd": lambda: x & y, "bitwOr": lambda: x | y, "bitwXor": lambda: x ^ y,
         "bitwShiftL": lambda: _r_reduce_bits(x << y, 64, True), "bitwShiftR": lambda: x >> y,
     }
-    return float(ops[n]()) if n in ops else a[0]
+    return float(ops[n]()) if n in ops else _r_unsupported(n)
 
 
 def _r_ordering(a):
@@ -419,10 +584,8 @@ def _r_kernel(kernel, n, a):
             try:
                 return _r_binary(n, a[0], a[1])
             except (KeyError, TypeError, ValueError):
-                return first
+                return _r_unsupported(n)
         return first
-    if kernel == "numeric-unary":
-        return _r_map(first, r_num)
     if kernel == "reduction":
         return _r_reduce("sum", first) if a else 0.0
     if kernel == "logical-reduction":
@@ -443,13 +606,11 @@ def _r_kernel(kernel, n, a):
         return _r_bitwise(n, a)
     if kernel == "random":
         return random.random()
-    if kernel == "character":
-        return _r_text(first)
     if kernel == "datetime":
         return time.time()
     if kernel == "logical-short-circuit":
         return r_truth(first)
-    return first
+    return _r_unsupported(n)
 
 
 def r_call(kernel, n, a):

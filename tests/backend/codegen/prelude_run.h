@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -226,6 +230,163 @@ inline void ExpectExactAgreement(const std::filesystem::path& dir, const std::st
     ADD_FAILURE() << c.name << " " << c.bits << (c.isSigned ? "s" : "u") << " " << c.text << operands
                   << ": runtime " << lines[i] << ", C++ " << c.want;
     if (++shown == 20) break;
+  }
+}
+
+// One case of the shared table of the runtimes' numeric and text functions:
+// the call of `name` (kernel `kernel`) on the arguments, each written as the
+// test programs read it ("n<number>", "s<text>" or "v<number>,<number>..."),
+// and R's answer, one number per element.
+struct FunctionCase {
+  std::string label;
+  std::string kernel;
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<double> want;
+};
+
+// R's answers (checked against R itself): truncation toward zero, rounding
+// half to even and to a number of digits, significant digits, logarithms
+// with a base, the functions of pi times x exact at whole and half numbers,
+// and nchar counting characters (not bytes) of texts and R's printed form
+// of numbers (fixed notation unless the scientific one is shorter).
+inline std::vector<FunctionCase> FunctionCases() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  return {
+      {"trunc.positive", "numeric-unary", "trunc", {"n7.9"}, {7}},
+      {"trunc.negative", "numeric-unary", "trunc", {"n-7.9"}, {-7}},
+      {"trunc.half", "numeric-unary", "trunc", {"n-0.5"}, {0}},
+      {"trunc.vector", "numeric-unary", "trunc", {"v-1.5,2.5,3"}, {-1, 2, 3}},
+      {"round.half-even", "numeric-unary", "round", {"n2.5"}, {2}},
+      {"round.half-odd", "numeric-unary", "round", {"n3.5"}, {4}},
+      {"round.negative-half", "numeric-unary", "round", {"n-2.5"}, {-2}},
+      {"round.zero-half", "numeric-unary", "round", {"n0.5"}, {0}},
+      {"round.vector", "numeric-unary", "round", {"v-3.5,1.5,0.4"}, {-4, 2, 0}},
+      {"round.digits", "numeric-unary", "round", {"n0.125", "n2"}, {0.12}},
+      {"round.digits.below-half", "numeric-unary", "round", {"n2.675", "n2"}, {2.67}},
+      {"round.digits.nearest", "numeric-unary", "round", {"n0.15", "n1"}, {0.1}},
+      {"round.digits.up", "numeric-unary", "round", {"n95.65", "n1"}, {95.7}},
+      {"round.digits.negative", "numeric-unary", "round", {"n1234.5678", "n-2"}, {1200}},
+      {"signif.two", "numeric-unary", "signif", {"n123456", "n2"}, {120000}},
+      {"signif.half", "numeric-unary", "signif", {"n95.65", "n3"}, {95.6}},
+      {"signif.small", "numeric-unary", "signif", {"n-0.00123456", "n3"}, {-0.00123}},
+      {"signif.default", "numeric-unary", "signif", {"n3.141592653589793"}, {3.14159}},
+      {"log.natural", "numeric-unary", "log", {"n1"}, {0}},
+      {"log.base-two", "numeric-unary", "log", {"n8", "n2"}, {3}},
+      {"log.base-ten", "numeric-unary", "log", {"n1000", "n10"}, {3}},
+      {"log.base-three", "numeric-unary", "log", {"n27", "n3"}, {3}},
+      {"log10", "numeric-unary", "log10", {"n1000"}, {3}},
+      {"log2", "numeric-unary", "log2", {"n0.125"}, {-3}},
+      {"abs", "numeric-unary", "abs", {"v-2.5,3"}, {2.5, 3}},
+      {"floor", "numeric-unary", "floor", {"n-7.9"}, {-8}},
+      {"ceiling", "numeric-unary", "ceiling", {"n-7.9"}, {-7}},
+      {"sqrt", "numeric-unary", "sqrt", {"v16,2"}, {4, 1.4142135623730951}},
+      {"sqrt.negative", "numeric-unary", "sqrt", {"n-1"}, {nan}},
+      {"sign", "numeric-unary", "sign", {"v-3,0,2"}, {-1, 0, 1}},
+      {"exp", "numeric-unary", "exp", {"n1"}, {2.718281828459045}},
+      {"expm1", "numeric-unary", "expm1", {"n1e-10"}, {1.00000000005e-10}},
+      {"log1p", "numeric-unary", "log1p", {"n1e-10"}, {9.9999999995e-11}},
+      {"cos", "numeric-unary", "cos", {"n0"}, {1}},
+      {"sin", "numeric-unary", "sin", {"n1"}, {0.8414709848078965}},
+      {"tan", "numeric-unary", "tan", {"n1"}, {1.5574077246549023}},
+      {"acos", "numeric-unary", "acos", {"n1"}, {0}},
+      {"asin", "numeric-unary", "asin", {"n1"}, {1.5707963267948966}},
+      {"atan", "numeric-unary", "atan", {"n1"}, {0.7853981633974483}},
+      {"cosh", "numeric-unary", "cosh", {"n0"}, {1}},
+      {"sinh", "numeric-unary", "sinh", {"n1"}, {1.1752011936438014}},
+      {"tanh", "numeric-unary", "tanh", {"n1"}, {0.7615941559557649}},
+      {"acosh", "numeric-unary", "acosh", {"n1"}, {0}},
+      {"asinh", "numeric-unary", "asinh", {"n-1"}, {-0.881373587019543}},
+      {"atanh", "numeric-unary", "atanh", {"n0.5"}, {0.5493061443340549}},
+      {"cospi", "numeric-unary", "cospi", {"v0.5,1,2,-1.5"}, {0, -1, 1, 0}},
+      {"sinpi", "numeric-unary", "sinpi", {"v1,0.5,-0.5,2"}, {0, 1, -1, 0}},
+      {"tanpi", "numeric-unary", "tanpi", {"v0.25,-0.25,1"}, {1, -1, 0}},
+      {"gamma", "numeric-unary", "gamma", {"n5"}, {24}},
+      {"lgamma", "numeric-unary", "lgamma", {"n10"}, {12.801827480081469}},
+      {"nchar.text", "character", "nchar", {"sword"}, {4}},
+      {"nchar.code-points", "character", "nchar", {"sh\xc3\xa9llo"}, {5}},
+      {"nchar.empty", "character", "nchar", {"s"}, {0}},
+      {"nchar.whole", "character", "nchar", {"n123"}, {3}},
+      {"nchar.scientific", "character", "nchar", {"n100000"}, {5}},
+      {"nchar.fixed", "character", "nchar", {"n123456"}, {6}},
+      {"nchar.fraction", "character", "nchar", {"n-1.5"}, {4}},
+      {"nchar.fifteen-digits", "character", "nchar", {"n0.3333333333333333"}, {17}},
+      {"nchar.small", "character", "nchar", {"n0.0001"}, {5}},
+      {"nchar.vector", "character", "nchar", {"v1,22,333"}, {1, 2, 3}},
+  };
+}
+
+// The table as the test programs read it: one case a line, the label, the
+// kernel, the name and the arguments separated by tabs.
+inline std::string FunctionCasesFile(const std::vector<FunctionCase>& cases) {
+  std::string out;
+  for (const FunctionCase& c : cases) {
+    out += c.label + "\t" + c.kernel + "\t" + c.name;
+    for (const std::string& a : c.args) out += "\t" + a;
+    out += "\n";
+  }
+  return out;
+}
+
+// The numbers of a printed value: brackets, commas and blanks separate
+// them; NaN in any spelling.
+inline std::vector<double> PrintedNumbers(const std::string& text) {
+  std::vector<double> out;
+  std::string token;
+  auto flush = [&] {
+    if (token.empty()) return;
+    std::string lower;
+    for (char ch : token) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "nan") {
+      out.push_back(std::numeric_limits<double>::quiet_NaN());
+    } else {
+      char* end = nullptr;
+      const double v = std::strtod(token.c_str(), &end);
+      out.push_back(end == token.c_str() + token.size() ? v : std::numeric_limits<double>::infinity());
+    }
+    token.clear();
+  };
+  for (char ch : text) {
+    if (ch == '[' || ch == ']' || ch == ',' || ch == ' ' || ch == '\t' || ch == '@' || ch == '(' || ch == ')') {
+      flush();
+    } else {
+      token += ch;
+    }
+  }
+  flush();
+  return out;
+}
+
+// Writes the table (less the functions in `without`) to "functions.txt" in
+// `dir`, runs `path args` there and compares each "label<TAB>value" line the
+// program prints with R's answer, within a relative 1e-12.
+inline void ExpectFunctionAgreement(const std::filesystem::path& dir, const std::string& path,
+                                    const std::vector<std::string>& args,
+                                    const std::vector<std::string>& without = {}) {
+  std::vector<FunctionCase> cases;
+  for (const FunctionCase& c : FunctionCases()) {
+    if (std::find(without.begin(), without.end(), c.name) == without.end()) cases.push_back(c);
+  }
+  std::ofstream(dir / "functions.txt", std::ios::binary) << FunctionCasesFile(cases);
+  const ProcessOutcome run = RunIn(dir, path, args);
+  ASSERT_TRUE(run.success()) << run.output.substr(0, 4000);
+  const auto got = Labelled(run.output);
+  for (const FunctionCase& c : cases) {
+    auto it = got.find(c.label);
+    if (it == got.end()) {
+      ADD_FAILURE() << "the program printed no " << c.label << "\n" << run.output.substr(0, 4000);
+      continue;
+    }
+    const std::vector<double> printed = PrintedNumbers(it->second);
+    bool same = printed.size() == c.want.size();
+    for (size_t i = 0; same && i < printed.size(); ++i) {
+      const double a = printed[i], b = c.want[i];
+      same = (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b)) ||
+             (a == 0 && b == 0);
+    }
+    std::string want;
+    for (double w : c.want) want += " " + std::to_string(w);
+    EXPECT_TRUE(same) << c.label << ": " << c.name << " printed " << it->second << ", R gives" << want;
   }
 }
 

@@ -42,8 +42,8 @@ TEST_F(CPrelude, Behaviour) {
       {"op.==.strings", "TRUE"}, {"op.==.different-strings", "FALSE"}, {"op.==.bool-number", "TRUE"},
       {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"}, {"op.<=", "TRUE"},
       {"op.>", "FALSE"}, {"op.>=", "TRUE"},
-      // C knows no logical operator: the call falls through to its first argument.
-      {"op.&&.unknown", "first"},
+      // The logical operators take the truths of both operands.
+      {"op.&&", "TRUE"}, {"op.&.false", "FALSE"}, {"op.||", "TRUE"}, {"op.|.false", "FALSE"},
       // Known names.
       {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
@@ -57,7 +57,6 @@ TEST_F(CPrelude, Behaviour) {
       // Kernel fallback.
       {"kernel.predicate", "FALSE"}, {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"},
       {"kernel.random", "0.5"}, {"kernel.datetime", "0"}, {"kernel.replacement", "9"},
-      {"kernel.other", "first"}, {"kernel.none", "NULL"},
       // Truth: the number field decides; texts, vectors and exact integers are false, NaN true.
       {"truth.zero", "0"}, {"truth.one", "1"}, {"truth.nan", "1"}, {"truth.string", "0"},
       {"truth.vector", "0"}, {"truth.null", "0"}, {"truth.true", "1"}, {"truth.false", "0"},
@@ -88,12 +87,23 @@ TEST_F(CPrelude, RefusalsExitWithStatusOne) {
            {"unknown", "invalid exact integer operand\n"},
            {"literal", "invalid exact integer operand\n"},
            {"range", "allocation failed\n"},
+           // A function the runtime does not know is refused, never answered with its argument.
+           {"function", "unsupported runtime operation: digamma\n"},
+           {"other", "unsupported runtime operation: cat\n"},
+           {"none", "unsupported runtime operation: cat\n"},
        }) {
     const ProcessOutcome run = testutil::RunIn(dir_, program, {"fail", c.scenario});
     EXPECT_TRUE(run.exited) << c.scenario;
     EXPECT_EQ(run.exit_code, 1) << c.scenario;
     EXPECT_EQ(run.output, c.text) << c.scenario;
   }
+}
+
+TEST_F(CPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("gcc").empty()) GTEST_SKIP() << "gcc not installed; C prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
 }
 
 TEST_F(CPrelude, ExactIntegersAgreeWithCpp) {

@@ -91,14 +91,13 @@ TEST_F(GoPrelude, Behaviour) {
       {"name.dirname", "/a/b"}, {"name.setwd.getwd", "true"}, {"name.Sys.getenv.unset", ""},
       {"name.Sys.time", "true"}, {"name.Sys.Date", "true"}, {"name.warning", "<nil>"},
       {"kernel.combine", "[1 2 3]"}, {"kernel.arithmetic", "2"}, {"kernel.arithmetic.one", "5"},
-      {"kernel.numeric-unary", "[2 1]"}, {"kernel.reduction", "6"}, {"kernel.reduction.none", "0"},
+{"kernel.reduction", "6"}, {"kernel.reduction.none", "0"},
       {"kernel.logical-reduction", "true"}, {"kernel.predicate", "[false false false]"},
       {"kernel.ordering", "[1 2 3]"}, {"kernel.matching", "[2 NaN]"}, {"kernel.matching.one", "[]"},
       {"kernel.subset", "[3 1]"}, {"kernel.subset.single", "2"}, {"kernel.replacement", "[0 2 0]"},
       {"kernel.replacement.short", "7"}, {"kernel.cumulative", "[[1 3 6] [1 2 6] [3 1 1] [1 3 3]]"},
-      {"kernel.bitwise", "[8 14 6 16 4]"}, {"kernel.bitwise.one", "5"}, {"kernel.random", "true"},
-      {"kernel.character", "2.5"}, {"kernel.datetime", "true"}, {"kernel.logical-short-circuit", "true"},
-      {"kernel.other", "first"}, {"kernel.none", "<nil>"},
+      {"kernel.bitwise", "[8 14 6 16 4]"}, {"kernel.random", "true"},
+      {"kernel.datetime", "true"}, {"kernel.logical-short-circuit", "true"},
       {"truth.true", "true"}, {"truth.zero", "false"}, {"truth.nan", "false"}, {"truth.int", "true"},
       {"truth.string", "true"}, {"truth.empty-string", "false"}, {"truth.list", "true"},
       {"truth.empty-list", "false"}, {"truth.nil", "false"}, {"truth.other", "true"},
@@ -107,11 +106,22 @@ TEST_F(GoPrelude, Behaviour) {
       {"function.both", "3"}, {"function.default", "11"}, {"snapshot.sum", "9"}, {"snapshot.nil", "[]"},
       {"snapshot.scalar", "[one]"}, {"or", "true"}, {"conditional", "no"},
       {"exact.format", "18446744073709551615"},
-      {"fail.op", "op %in%"}, {"fail.stop", "halted here"}, {"fail.exact.divide", "integer.divide by zero"},
+      {"fail.op", "op %in%"}, {"fail.stop", "halted here"},
+      {"fail.numeric-unary", "unsupported runtime operation: digamma"},
+      {"fail.bitwise.one", "unsupported runtime operation: bitwNot"},
+      {"fail.character", "unsupported runtime operation: sprintf"},
+      {"fail.other", "unsupported runtime operation: cat"}, {"fail.none", "unsupported runtime operation: cat"}, {"fail.exact.divide", "integer.divide by zero"},
       {"fail.exact.literal", "invalid integer(8,true) literal \"300\""},
       {"fail.exact.operand", "integer.add operand 0 is not an exact integer (runtime type string)"},
   });
   EXPECT_NE(testutil::Labelled(run.output)[""].find("Warning: careful\n"), std::string::npos) << run.output;
+}
+
+TEST_F(GoPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (go_.empty()) GTEST_SKIP() << "go not installed; Go prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
 }
 
 TEST_F(GoPrelude, ExactIntegersAgreeWithCpp) {

@@ -117,8 +117,6 @@ TEST_F(PythonPrelude, Behaviour) {
       {"name.warning", "NULL"},
       {"kernel.combine", "1 2 3"},
       {"kernel.arithmetic", "2"},
-      {"kernel.arithmetic.unknown", "5"},
-      {"kernel.numeric-unary", "2 1 NaN"},
       {"kernel.reduction", "6"},
       {"kernel.reduction.none", "0"},
       {"kernel.logical-reduction", "TRUE"},
@@ -133,13 +131,9 @@ TEST_F(PythonPrelude, Behaviour) {
       {"kernel.replacement.short", "7"},
       {"kernel.cumulative", "1 3 6 1 2 6 3 1 1 1 3 3"},
       {"kernel.bitwise", "8 14 6 16 4"},
-      {"kernel.bitwise.one", "5"},
       {"kernel.random", "TRUE"},
-      {"kernel.character", "2.5"},
       {"kernel.datetime", "TRUE"},
       {"kernel.logical-short-circuit", "TRUE"},
-      {"kernel.other", "first"},
-      {"kernel.none", "NULL"},
       {"truth.true", "True"},
       {"truth.zero", "False"},
       {"truth.nan", "False"},
@@ -166,6 +160,12 @@ TEST_F(PythonPrelude, Behaviour) {
       {"fail.operator", "KeyError: '%in%'"},
       {"fail.stop", "RuntimeError: halted here"},
       {"fail.stop.none", "RuntimeError: R stop"},
+      {"fail.arithmetic.unknown", "ValueError: unsupported runtime operation: xor"},
+      {"fail.numeric-unary", "ValueError: unsupported runtime operation: digamma"},
+      {"fail.bitwise.one", "ValueError: unsupported runtime operation: bitwNot"},
+      {"fail.character", "ValueError: unsupported runtime operation: sprintf"},
+      {"fail.other", "ValueError: unsupported runtime operation: cat"},
+      {"fail.none", "ValueError: unsupported runtime operation: cat"},
       {"fail.exact.operand", "TypeError: expected exact integer"},
       {"fail.exact.mismatch", "TypeError: integer operand type mismatch"},
       {"fail.exact.divide", "ZeroDivisionError: integer.divide by zero"},
@@ -173,6 +173,11 @@ TEST_F(PythonPrelude, Behaviour) {
       {"fail.exact.unknown", "ValueError: unsupported integer operation: integer.power"}
   });
   EXPECT_NE(testutil::Labelled(run.output)[""].find("Warning: careful\n"), std::string::npos) << run.output;
+}
+
+TEST_F(PythonPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (python_.empty()) GTEST_SKIP() << "python3 not installed; Python prelude not run";
+  testutil::ExpectFunctionAgreement(dir_, python_, {"program.py", "functions"});
 }
 
 TEST_F(PythonPrelude, ExactIntegersAgreeWithCpp) {

@@ -44,6 +44,67 @@ static int exact_cases(void) {
     return 0;
 }
 
+
+/* An argument of the function table: "n<number>", "s<text>" or
+   "v<number>,<number>...". */
+static RValue function_arg(char* text) {
+    if (text[0] == 's') {
+        char* copy = (char*)malloc(strlen(text));
+        strcpy(copy, text + 1);
+        return r_str(copy);
+    }
+    if (text[0] == 'v') {
+        RValue items[16];
+        size_t count = 0;
+        char* part = strtok(text + 1, ",");
+        while (part && count < 16) {
+            items[count++] = r_num(strtod(part, NULL));
+            part = strtok(NULL, ",");
+        }
+        return r_vec(items, count);
+    }
+    return r_num(strtod(text + 1, NULL));
+}
+
+static void show_full(RValue v) {
+    size_t i;
+    if (v.t == R_VEC) {
+        for (i = 0; i < v.len; i++) {
+            if (i) putchar(' ');
+            show_full(v.v[i]);
+        }
+        return;
+    }
+    printf("%.17g", v.n);
+}
+
+static int function_cases(void) {
+    FILE* f = fopen("functions.txt", "r");
+    char line[512];
+    if (!f) return 2;
+    while (fgets(line, sizeof line, f)) {
+        char* fields[8];
+        size_t count = 0;
+        char* at = line;
+        line[strcspn(line, "\n")] = 0;
+        while (count < 8) {
+            fields[count++] = at;
+            at = strchr(at, '\t');
+            if (!at) break;
+            *at++ = 0;
+        }
+        RValue args[4];
+        size_t i;
+        for (i = 3; i < count; i++) args[i - 3] = function_arg(fields[i]);
+        RValue r = r_call(fields[1], fields[2], args, count - 3);
+        printf("%s\t", fields[0]);
+        show_full(r);
+        putchar('\n');
+    }
+    fclose(f);
+    return 0;
+}
+
 static int fail(const char* which) {
     RValue one = lit(8, 1, "1");
     if (!strcmp(which, "operand")) {
@@ -63,6 +124,12 @@ static int fail(const char* which) {
         r_exact("integer.power", 8, 1, "", values, 2);
     } else if (!strcmp(which, "literal")) {
         r_exact("integer.literal", 8, 1, "12x", NULL, 0);
+    } else if (!strcmp(which, "function")) {
+        r_call("numeric-unary", "digamma", (RValue[]){r_num(1)}, 1);
+    } else if (!strcmp(which, "other")) {
+        r_call("io", "cat", (RValue[]){r_str("first"), r_str("second")}, 2);
+    } else if (!strcmp(which, "none")) {
+        r_call("io", "cat", NULL, 0);
     } else if (!strcmp(which, "range")) {
         r_call("language", "__binary_:", (RValue[]){r_num(0), r_num(1e300)}, 2);
     }
@@ -74,6 +141,7 @@ int main(int argc, char** argv) {
     r_output_init();
     if (argc > 1 && !strcmp(argv[1], "exact")) return exact_cases();
     if (argc > 2 && !strcmp(argv[1], "fail")) return fail(argv[2]);
+    if (argc > 1 && !strcmp(argv[1], "functions")) return function_cases();
 
     RValue v = r_call("combine", "c", (RValue[]){r_num(1), r_num(2), r_num(3)}, 3);
     show("op.+", r_call("arithmetic", "__binary_+", (RValue[]){r_num(2), r_num(3)}, 2));
@@ -98,7 +166,10 @@ int main(int argc, char** argv) {
     show("op.<=", r_call("relational", "__binary_<=", (RValue[]){r_num(2), r_num(2)}, 2));
     show("op.>", r_call("relational", "__binary_>", (RValue[]){r_num(1), r_num(2)}, 2));
     show("op.>=", r_call("relational", "__binary_>=", (RValue[]){r_num(2), r_num(2)}, 2));
-    show("op.&&.unknown", r_call("logical", "__binary_&&", (RValue[]){r_str("first"), r_bool(0)}, 2));
+    show("op.&&", r_call("logical", "__binary_&&", (RValue[]){r_num(2), r_bool(1)}, 2));
+    show("op.&.false", r_call("logical", "__binary_&", (RValue[]){r_num(2), r_bool(0)}, 2));
+    show("op.||", r_call("logical", "__binary_||", (RValue[]){r_num(0), r_bool(1)}, 2));
+    show("op.|.false", r_call("logical", "__binary_|", (RValue[]){r_num(0), r_null()}, 2));
 
     show("name.c", v);
     show("name.c.joins", r_call("runtime", "c", (RValue[]){v, r_num(4), r_null(), v}, 4));
@@ -132,8 +203,6 @@ int main(int argc, char** argv) {
     show("kernel.random", r_call("random", "runif", (RValue[]){r_num(1)}, 1));
     show("kernel.datetime", r_call("datetime", "Sys.time", NULL, 0));
     show("kernel.replacement", r_call("replacement", "[<-", (RValue[]){v, r_num(1), r_num(9)}, 3));
-    show("kernel.other", r_call("io", "sink", (RValue[]){r_str("first"), r_str("second")}, 2));
-    show("kernel.none", r_call("io", "sink", NULL, 0));
 
     truth("truth.zero", r_num(0));
     truth("truth.one", r_num(1));

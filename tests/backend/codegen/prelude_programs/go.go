@@ -48,9 +48,57 @@ func exactCases() {
 	}
 }
 
+// An argument of the function table: "n<number>", "s<text>" or
+// "v<number>,<number>...".
+func functionArg(text string) any {
+	switch text[0] {
+	case 's':
+		return text[1:]
+	case 'v':
+		out := []any{}
+		for _, part := range strings.Split(text[1:], ",") {
+			f, _ := strconv.ParseFloat(part, 64)
+			out = append(out, f)
+		}
+		return out
+	}
+	f, _ := strconv.ParseFloat(text[1:], 64)
+	return f
+}
+
+func full(v any) string {
+	if items, ok := v.([]any); ok {
+		parts := []string{}
+		for _, item := range items {
+			parts = append(parts, full(item))
+		}
+		return strings.Join(parts, " ")
+	}
+	return strconv.FormatFloat(rNum(v), 'g', 17, 64)
+}
+
+func functionCases() {
+	data, err := os.ReadFile("functions.txt")
+	if err != nil {
+		panic(err)
+	}
+	for _, line := range strings.Split(strings.TrimRight(string(data), "\n"), "\n") {
+		f := strings.Split(line, "\t")
+		args := []any{}
+		for _, a := range f[3:] {
+			args = append(args, functionArg(a))
+		}
+		fmt.Printf("%s\t%s\n", f[0], full(rCall(f[1], f[2], args)))
+	}
+}
+
 func main() {
 	if len(os.Args) > 1 && os.Args[1] == "exact" {
 		exactCases()
+		return
+	}
+	if len(os.Args) > 1 && os.Args[1] == "functions" {
+		functionCases()
 		return
 	}
 	var v any = rCall("combine", "c", []any{float64(1), float64(2), float64(3)})
@@ -161,7 +209,6 @@ func main() {
 	show("kernel.combine", rCall("combine", "cbind", []any{float64(1), []any{2.0, 3.0}}))
 	show("kernel.arithmetic", rCall("arithmetic", "-", []any{float64(5), float64(3)}))
 	show("kernel.arithmetic.one", rCall("arithmetic", "-", []any{float64(5)}))
-	show("kernel.numeric-unary", rCall("numeric-unary", "Re", []any{[]any{"2", true}}))
 	show("kernel.reduction", rCall("reduction", "cumall", []any{v}))
 	show("kernel.reduction.none", rCall("reduction", "cumall", []any{}))
 	show("kernel.logical-reduction", rCall("logical-reduction", "xany", []any{[]any{0.0, 2.0}}))
@@ -175,13 +222,9 @@ func main() {
 	show("kernel.replacement.short", rCall("replacement", "put", []any{v, float64(7)}))
 	show("kernel.cumulative", rCall("runtime", "list", []any{rCall("cumulative", "cumsum", []any{v}), rCall("cumulative", "cumprod", []any{v}), rCall("cumulative", "cummin", []any{[]any{3.0, 1.0, 2.0}}), rCall("cumulative", "cummax", []any{[]any{1.0, 3.0, 2.0}})}))
 	show("kernel.bitwise", rCall("combine", "c", []any{rCall("bitwise", "bitwAnd", []any{float64(12), float64(10)}), rCall("bitwise", "bitwOr", []any{float64(12), float64(10)}), rCall("bitwise", "bitwXor", []any{float64(12), float64(10)}), rCall("bitwise", "bitwShiftL", []any{float64(1), float64(4)}), rCall("bitwise", "bitwShiftR", []any{float64(16), float64(2)})}))
-	show("kernel.bitwise.one", rCall("bitwise", "bitwNot", []any{float64(5)}))
 	show("kernel.random", rCall("relational", "__binary_<", []any{rCall("random", "sample", []any{}), float64(1)}))
-	show("kernel.character", rCall("character", "sprintf", []any{2.5, "x"}))
 	show("kernel.datetime", rCall("relational", "__binary_==", []any{rCall("datetime", "now", []any{}), rCall("runtime", "floor", []any{rCall("datetime", "now", []any{})})}))
 	show("kernel.logical-short-circuit", rCall("logical-short-circuit", "isTRUE", []any{"x"}))
-	show("kernel.other", rCall("io", "sink", []any{"first", "second"}))
-	show("kernel.none", rCall("io", "sink", []any{}))
 
 	truth := func(label string, x any) { fmt.Printf("%s\t%v\n", label, rTruth(x)) }
 	truth("truth.true", true)
@@ -228,6 +271,13 @@ func main() {
 
 	fails("fail.op", func() { rCall("arithmetic", "__binary_%in%", []any{float64(1), float64(2)}) })
 	fails("fail.stop", func() { rCall("runtime", "stop", []any{"halted here"}) })
+	// A function the runtime does not know is refused, never answered with
+	// its argument or its argument's number or text.
+	fails("fail.numeric-unary", func() { rCall("numeric-unary", "digamma", []any{float64(1)}) })
+	fails("fail.bitwise.one", func() { rCall("bitwise", "bitwNot", []any{float64(5)}) })
+	fails("fail.character", func() { rCall("character", "sprintf", []any{2.5, "x"}) })
+	fails("fail.other", func() { rCall("io", "cat", []any{"first", "second"}) })
+	fails("fail.none", func() { rCall("io", "cat", []any{}) })
 	fails("fail.exact.divide", func() {
 		rExact("integer.divide", 8, true, "", []any{rExact("integer.literal", 8, true, "1", nil), rExact("integer.literal", 8, true, "0", nil)})
 	})

@@ -33,9 +33,33 @@ def exact_cases():
                 sys.stdout.write("text:" + r + "\n")
 
 
+def function_arg(text):
+    if text[0] == "s":
+        return text[1:]
+    if text[0] == "v":
+        return [float(x) for x in text[1:].split(",")]
+    return float(text[1:])
+
+
+def full(v):
+    if isinstance(v, list):
+        return " ".join(full(x) for x in v)
+    return repr(float(r_num(v)))
+
+
+def function_cases():
+    with open("functions.txt", encoding="utf-8") as f:
+        for line in f:
+            p = line.rstrip("\n").split("\t")
+            sys.stdout.write(p[0] + "\t" + full(r_call(p[1], p[2], [function_arg(x) for x in p[3:]])) + "\n")
+
+
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "exact":
         exact_cases()
+        return
+    if len(sys.argv) > 1 and sys.argv[1] == "functions":
+        function_cases()
         return
     v = r_call("combine", "c", [1, 2, 3])
     show("op.+", r_call("arithmetic", "__binary_+", [2, 3]))
@@ -142,8 +166,6 @@ def main():
 
     show("kernel.combine", r_call("combine", "cbind", [1, [2, 3]]))
     show("kernel.arithmetic", r_call("arithmetic", "-", [5, 3]))
-    show("kernel.arithmetic.unknown", r_call("arithmetic", "xor", [5, 3]))
-    show("kernel.numeric-unary", r_call("numeric-unary", "Re", [["2", True, "x"]]))
     show("kernel.reduction", r_call("reduction", "cumall", [v]))
     show("kernel.reduction.none", r_call("reduction", "cumall", []))
     show("kernel.logical-reduction", r_call("logical-reduction", "xany", [[0, 2]]))
@@ -160,13 +182,9 @@ def main():
                                r_call("cumulative", "cummin", [[3, 1, 2]]), r_call("cumulative", "cummax", [[1, 3, 2]])])
     show("kernel.bitwise", [r_call("bitwise", n, [12, 10]) for n in ("bitwAnd", "bitwOr", "bitwXor")] +
          [r_call("bitwise", "bitwShiftL", [1, 4]), r_call("bitwise", "bitwShiftR", [16, 2])])
-    show("kernel.bitwise.one", r_call("bitwise", "bitwNot", [5]))
     show("kernel.random", 0 <= r_call("random", "sample", []) < 1)
-    show("kernel.character", r_call("character", "sprintf", [2.5, "x"]))
     show("kernel.datetime", r_call("datetime", "now", []) > 1.6e9)
     show("kernel.logical-short-circuit", r_call("logical-short-circuit", "isTRUE", ["x"]))
-    show("kernel.other", r_call("io", "sink", ["first", "second"]))
-    show("kernel.none", r_call("io", "sink", []))
 
     for label, x in (("truth.true", True), ("truth.zero", 0), ("truth.nan", float("nan")), ("truth.string", "a"),
                      ("truth.empty-string", ""), ("truth.one-element", [0]), ("truth.one-true", [2]),
@@ -206,6 +224,14 @@ def main():
     fails("fail.operator", lambda: r_call("arithmetic", "__binary_%in%", [1, 2]))
     fails("fail.stop", lambda: r_call("runtime", "stop", ["halted here"]))
     fails("fail.stop.none", lambda: r_call("runtime", "stop", []))
+    # A function the runtime does not know is refused, never answered with
+    # its argument or its argument's number or text.
+    fails("fail.arithmetic.unknown", lambda: r_call("arithmetic", "xor", [5, 3]))
+    fails("fail.numeric-unary", lambda: r_call("numeric-unary", "digamma", [1]))
+    fails("fail.bitwise.one", lambda: r_call("bitwise", "bitwNot", [5]))
+    fails("fail.character", lambda: r_call("character", "sprintf", [2.5, "x"]))
+    fails("fail.other", lambda: r_call("io", "cat", ["first", "second"]))
+    fails("fail.none", lambda: r_call("io", "cat", []))
     fails("fail.exact.operand", lambda: r_exact("integer.add", 8, True, "", [one, 1]))
     fails("fail.exact.mismatch", lambda: r_exact("integer.add", 8, True, "", [one, r_exact("integer.literal", 8, False, "1", [])]))
     fails("fail.exact.divide", lambda: r_exact("integer.divide", 8, True, "", [one, zero]))
