@@ -242,9 +242,176 @@ static bool r_binary(const std::string& op, const RValue& a, const RValue& b, RV
     else if (op == "<=") out = RValue(x <= y);
     else if (op == ">") out = RValue(x > y);
     else if (op == ">=") out = RValue(x >= y);
+    else if (op == "&" || op == "&&") out = RValue(r_truth(a) && r_truth(b));
+    else if (op == "|" || op == "||") out = RValue(r_truth(a) || r_truth(b));
     else return false;
     return true;
 }
+
+static double r_round_digits(double x, double digits) {
+    const double d = std::floor(digits + 0.5);
+    if (!std::isfinite(x) || std::isnan(d) || d > 15) return x;
+    if (d == 0) return std::nearbyint(x);
+    if (d < -308) return x * 0;
+    double y, lo, hi;
+    if (d > 0) {
+        const double p = std::pow(10.0, d);
+        y = x * p;
+        if (!std::isfinite(y)) return x;
+        lo = std::floor(y) / p;
+        hi = std::ceil(y) / p;
+    } else {
+        const double p = std::pow(10.0, -d);
+        y = x / p;
+        lo = std::floor(y) * p;
+        hi = std::ceil(y) * p;
+    }
+    if (x - lo < hi - x) return lo;
+    if (hi - x < x - lo) return hi;
+    return std::fmod(std::floor(y), 2) == 0 ? lo : hi;
+}
+
+static double r_signif(double x, double digits) {
+    double d = std::floor(digits + 0.5);
+    if (std::isnan(d)) return x;
+    if (d < 1) d = 1;
+    if (!std::isfinite(x) || x == 0 || d > 15) return x;
+    const double s = x < 0 ? -1 : 1, ax = std::fabs(x);
+    const double e = d - 1 - std::floor(std::log10(ax));
+    if (e > 308) return x;
+    if (e > 0) {
+        const double p = std::pow(10.0, e);
+        return s * std::nearbyint(ax * p) / p;
+    }
+    const double p = std::pow(10.0, -e);
+    return s * std::nearbyint(ax / p) * p;
+}
+
+static double r_cospi(double x) {
+    const double r = std::fmod(std::fabs(x), 2);
+    if (std::isnan(r)) return r;
+    if (r == 0.5 || r == 1.5) return 0;
+    if (r == 1) return -1;
+    if (r == 0) return 1;
+    return std::cos(3.141592653589793 * r);
+}
+
+static double r_sinpi(double x) {
+    double r = std::fmod(x, 2);
+    if (std::isnan(r)) return r;
+    if (r <= -1) r += 2;
+    else if (r > 1) r -= 2;
+    if (r == 0 || r == 1) return 0;
+    if (r == 0.5) return 1;
+    if (r == -0.5) return -1;
+    return std::sin(3.141592653589793 * r);
+}
+
+static double r_tanpi(double x) {
+    double r = std::fmod(x, 1);
+    if (std::isnan(r)) return r;
+    if (r <= -0.5) r += 1;
+    else if (r > 0.5) r -= 1;
+    if (r == 0) return 0;
+    if (r == 0.5) return std::numeric_limits<double>::quiet_NaN();
+    if (r == 0.25) return 1;
+    if (r == -0.25) return -1;
+    return std::tan(3.141592653589793 * r);
+}
+
+// The numeric functions of one argument; round, signif and log take an
+// optional second (digits, digits, base). False for any other name.
+static bool r_math(const std::string& n, double x, bool has_y, double y, double& out) {
+    if (n == "round") out = r_round_digits(x, has_y ? y : 0);
+    else if (n == "signif") out = r_signif(x, has_y ? y : 6);
+    else if (n == "log") out = !has_y ? std::log(x) : y == 10 ? std::log10(x) : y == 2 ? std::log2(x) : std::log(x) / std::log(y);
+    else if (n == "log10") out = std::log10(x);
+    else if (n == "log2") out = std::log2(x);
+    else if (n == "abs") out = std::fabs(x);
+    else if (n == "floor") out = std::floor(x);
+    else if (n == "ceiling") out = std::ceil(x);
+    else if (n == "sqrt") out = std::sqrt(x);
+    else if (n == "sign") out = x > 0 ? 1 : x < 0 ? -1 : x;
+    else if (n == "trunc") out = std::trunc(x);
+    else if (n == "exp") out = std::exp(x);
+    else if (n == "expm1") out = std::expm1(x);
+    else if (n == "log1p") out = std::log1p(x);
+    else if (n == "cos") out = std::cos(x);
+    else if (n == "sin") out = std::sin(x);
+    else if (n == "tan") out = std::tan(x);
+    else if (n == "acos") out = std::acos(x);
+    else if (n == "asin") out = std::asin(x);
+    else if (n == "atan") out = std::atan(x);
+    else if (n == "cosh") out = std::cosh(x);
+    else if (n == "sinh") out = std::sinh(x);
+    else if (n == "tanh") out = std::tanh(x);
+    else if (n == "acosh") out = std::acosh(x);
+    else if (n == "asinh") out = std::asinh(x);
+    else if (n == "atanh") out = std::atanh(x);
+    else if (n == "lgamma") out = std::lgamma(x);
+    else if (n == "gamma") out = std::tgamma(x);
+    else if (n == "cospi") out = r_cospi(x);
+    else if (n == "sinpi") out = r_sinpi(x);
+    else if (n == "tanpi") out = r_tanpi(x);
+    else return false;
+    return true;
+}
+
+// Element by element over a vector.
+static RValue r_math_apply(const std::string& n, const RValue& x, bool has_y, double y) {
+    if (auto items = std::get_if<std::vector<RValue>>(&x.v)) {
+        std::vector<RValue> out;
+        for (const RValue& item : *items) out.push_back(r_math_apply(n, item, has_y, y));
+        return RValue(out);
+    }
+    double out = 0;
+    r_math(n, r_num(x), has_y, y, out);
+    return RValue(out);
+}
+
+// The number of characters R writes for a number: up to fifteen significant
+// digits, in fixed notation unless the scientific one is shorter.
+static double r_number_chars(double x) {
+    if (std::isnan(x)) return 3;
+    if (std::isinf(x)) return x < 0 ? 4 : 3;
+    if (x == 0) return 1;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(x));
+    const std::string t(text);
+    const size_t e = t.find('e');
+    const int exponent = std::atoi(t.c_str() + e + 1);
+    std::string mantissa = t.substr(0, 1) + t.substr(2, e - 2);
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    const int digits = static_cast<int>(mantissa.size());
+    const int negative = x < 0 ? 1 : 0;
+    const int whole = exponent >= 0 ? exponent + 1 : 1;
+    const int decimals = digits - exponent - 1;
+    const int fixed = negative + whole + (decimals > 0 ? decimals + 1 : 0);
+    const int sci = negative + digits + (digits > 1 ? 1 : 0) + (exponent >= 100 || exponent <= -100 ? 5 : 4);
+    return fixed <= sci ? fixed : sci;
+}
+
+// nchar: the characters (Unicode code points of UTF-8 text) of each element's text.
+static RValue r_nchar(const RValue& x) {
+    if (auto items = std::get_if<std::vector<RValue>>(&x.v)) {
+        std::vector<RValue> out;
+        for (const RValue& item : *items) out.push_back(r_nchar(item));
+        return RValue(out);
+    }
+    if (auto s = std::get_if<std::string>(&x.v)) {
+        size_t count = 0;
+        for (unsigned char ch : *s) {
+            if ((ch & 0xC0) != 0x80) ++count;
+        }
+        return RValue(static_cast<double>(count));
+    }
+    if (auto d = std::get_if<double>(&x.v)) return RValue(r_number_chars(*d));
+    if (auto b = std::get_if<bool>(&x.v)) return RValue(*b ? 4.0 : 5.0);
+    if (auto n = std::get_if<RInteger>(&x.v)) return RValue(static_cast<double>(r_exact_text(*n).size()));
+    return RValue(std::vector<RValue>{});
+}
+
+static RValue r_unsupported(const std::string& n) { throw std::runtime_error("unsupported runtime operation: " + n); }
 
 static RValue r_call(const std::string& kernel, const std::string& n, std::initializer_list<RValue> list) {
     const std::vector<RValue> a(list);
@@ -289,18 +456,10 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
         if (n == "mean") acc /= static_cast<double>(items.size());
         return RValue(acc);
     }
-    if (n == "sqrt") return RValue(std::sqrt(r_num(first)));
-    if (n == "abs") return RValue(std::fabs(r_num(first)));
-    if (n == "sin") return RValue(std::sin(r_num(first)));
-    if (n == "cos") return RValue(std::cos(r_num(first)));
-    if (n == "log") return RValue(std::log(r_num(first)));
-    if (n == "exp") return RValue(std::exp(r_num(first)));
+    double probe = 0;
+    if (!a.empty() && r_math(n, 0, false, 0, probe)) return r_math_apply(n, first, a.size() > 1, a.size() > 1 ? r_num(a[1]) : 0);
+    if (n == "nchar" && !a.empty()) return r_nchar(first);
     if (kernel == "combine" || kernel == "matrix") return RValue(a);
-    if (kernel == "attribute" || kernel == "environment" || kernel == "io" || kernel == "system" ||
-        kernel == "serialization" || kernel == "language" || kernel == "runtime" || kernel == "numeric-complex" ||
-        kernel == "iteration" || kernel == "coercion-atomic" || kernel == "coercion-mode") {
-        return first;
-    }
     if (kernel == "predicate" || kernel == "numeric-predicate" || kernel == "missingness") return RValue(false);
     if (kernel == "logical-reduction") return RValue(!a.empty() && r_truth(first));
     if (kernel == "datetime") return RValue(0.0);
@@ -313,7 +472,7 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
         }
         return RValue();
     }
-    return first;
+    return r_unsupported(n);
 }
 
 static RValue r_exact(const std::string& name, int bits, bool sign, const std::string& text,

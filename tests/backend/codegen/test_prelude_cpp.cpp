@@ -37,7 +37,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"op.%%.negative-dividend", "-1"}, {"op.%%.negative-divisor", "1"}, {"op.%/%", "-4"},
       {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"},
       {"op.==.strings", "TRUE"}, {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"},
-      {"op.>=", "FALSE"}, {"op.||.unknown", "first"},
+      {"op.>=", "FALSE"}, {"op.||", "TRUE"}, {"op.&&", "FALSE"},
       {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
       // the values makes every element a text, else a truth value a number.
@@ -46,12 +46,11 @@ TEST_F(CppPrelude, Behaviour) {
       {"name.prod", "6"}, {"name.mean", "2"}, {"name.min", "1"}, {"name.max", "3"}, {"name.sum.empty", "NaN"},
       {"name.sqrt", "4"}, {"name.abs", "2"}, {"name.exp", "1"}, {"name.log", "0"}, {"name.sin", "0"},
       {"name.cos", "1"},
-      // The kernel classes come before "[": the "runtime" class gives the first argument.
-      {"name.[", "[1, 2, 3]"}, {"name.[[.out-of-range", "[1, 2, 3]"}, {"kernel.subset.before-names", "2"},
+      {"name.[", "3"}, {"name.[[.out-of-range", ""}, {"kernel.subset.before-names", "2"},
       {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE -3"},
-      {"kernel.combine", "[1, b]"}, {"kernel.attribute", "first"}, {"kernel.predicate", "FALSE"},
+      {"kernel.combine", "[1, b]"}, {"kernel.predicate", "FALSE"},
       {"kernel.logical-reduction", "TRUE"}, {"kernel.logical-reduction.none", "FALSE"},
-      {"kernel.datetime", "0"}, {"kernel.random", "0.5"}, {"kernel.replacement", "9"}, {"kernel.none", ""},
+      {"kernel.datetime", "0"}, {"kernel.random", "0.5"}, {"kernel.replacement", "9"},
       // Truth: NaN is false, texts and vectors are true.
       {"truth.zero", "0"}, {"truth.nan", "0"}, {"truth.number", "1"}, {"truth.null", "0"}, {"truth.false", "0"},
       {"truth.string", "1"}, {"truth.vector", "1"},
@@ -76,7 +75,16 @@ TEST_F(CppPrelude, Behaviour) {
       {"fail.operand", "expected exact integer"}, {"fail.mismatch", "integer type mismatch"},
       {"fail.divide", "integer.divide by zero"}, {"fail.remainder", "integer.remainder by zero"},
       {"fail.unknown", "unknown integer operation"},
+      {"fail.function", "unsupported runtime operation: digamma"},
+      {"fail.attribute", "unsupported runtime operation: attr"}, {"fail.none", "unsupported runtime operation: zz"},
   });
+}
+
+TEST_F(CppPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("g++").empty()) GTEST_SKIP() << "g++ not installed; C++ prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
 }
 
 TEST_F(CppPrelude, ExactIntegersAgreeWithCpp) {

@@ -1,6 +1,7 @@
 static RValue __zdo_snapshot_1(const RValue& value) { if (std::holds_alternative<std::monostate>(value.v)) return RValue(std::vector<RValue>{}); if (auto items = std::get_if<std::vector<RValue>>(&value.v)) return RValue(*items); return RValue(std::vector<RValue>{value}); }
 
 #include <fstream>
+#include <sstream>
 
 static void show(const std::string& label, const RValue& v) {
     std::cout << label << "\t";
@@ -46,9 +47,48 @@ static int exact_cases() {
     return 0;
 }
 
+// An argument of the function table: "n<number>", "s<text>" or
+// "v<number>,<number>...".
+static RValue function_arg(const std::string& text) {
+    if (text[0] == 's') return RValue(text.substr(1));
+    if (text[0] == 'v') {
+        std::vector<RValue> items;
+        std::stringstream parts(text.substr(1));
+        for (std::string part; std::getline(parts, part, ',');) items.push_back(RValue(std::stod(part)));
+        return RValue(items);
+    }
+    return RValue(std::stod(text.substr(1)));
+}
+
+static std::string full(const RValue& v) {
+    if (auto items = std::get_if<std::vector<RValue>>(&v.v)) {
+        std::string out;
+        for (size_t i = 0; i < items->size(); ++i) out += (i ? " " : "") + full((*items)[i]);
+        return out;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", r_num(v));
+    return text;
+}
+
+static int function_cases() {
+    std::ifstream in("functions.txt");
+    for (std::string text; std::getline(in, text);) {
+        std::vector<std::string> f;
+        std::stringstream fields(text);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        std::vector<RValue> a;
+        for (size_t i = 3; i < f.size(); ++i) a.push_back(function_arg(f[i]));
+        const RValue r = a.size() == 1 ? r_call(f[1], f[2], {a[0]}) : r_call(f[1], f[2], {a[0], a[1]});
+        line(f[0], full(r));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     r_output_init();
     if (argc > 1 && std::string(argv[1]) == "exact") return exact_cases();
+    if (argc > 1 && std::string(argv[1]) == "functions") return function_cases();
 
     auto v = r_call("combine", "c", {RValue((double)1), RValue((double)2), RValue((double)3)});
     show("op.+", r_call("arithmetic", "__binary_+", {RValue((double)2), RValue((double)3)}));
@@ -68,7 +108,8 @@ int main(int argc, char** argv) {
     show("op.!=", r_call("relational", "__binary_!=", {RValue((double)1), RValue((double)2)}));
     show("op.<", r_call("relational", "__binary_<", {RValue((double)1), RValue((double)2)}));
     show("op.>=", r_call("relational", "__binary_>=", {RValue((double)1), RValue((double)2)}));
-    show("op.||.unknown", r_call("logical", "__binary_||", {RValue("first"), RValue(true)}));
+    show("op.||", r_call("logical", "__binary_||", {RValue((double)0), RValue(true)}));
+    show("op.&&", r_call("logical", "__binary_&&", {RValue((double)2), RValue(false)}));
 
     show("name.c", v);
     show("name.c.joins", r_call("runtime", "c", {v, RValue((double)4), RValue(), v}));
@@ -97,7 +138,6 @@ int main(int argc, char** argv) {
     r_call("runtime", "print", {RValue("x"), RValue(2.5), RValue(true), lit(8, true, "-3")});
 
     show("kernel.combine", r_call("combine", "cbind", {RValue((double)1), RValue("b")}));
-    show("kernel.attribute", r_call("attribute", "attr", {RValue("first"), RValue("second")}));
     show("kernel.predicate", r_call("predicate", "is.function", {RValue((double)1)}));
     show("kernel.logical-reduction", r_call("logical-reduction", "any", {RValue((double)2)}));
     show("kernel.logical-reduction.none", r_call("logical-reduction", "any", {}));
@@ -105,7 +145,6 @@ int main(int argc, char** argv) {
     show("kernel.random", r_call("random", "runif", {}));
     show("kernel.replacement", r_call("replacement", "[<-", {v, RValue((double)1), RValue((double)9)}));
     show("kernel.subset.before-names", r_call("subset", "[", {v, RValue((double)2)}));
-    show("kernel.none", r_call("unknown-kernel", "zz", {}));
 
     line("truth.zero", r_truth(RValue((double)0)) ? "1" : "0");
     line("truth.nan", r_truth(RValue(std::nan(""))) ? "1" : "0");
@@ -190,5 +229,9 @@ int main(int argc, char** argv) {
     fails("fail.divide", [] { r_exact("integer.divide", 8, true, "", {lit(8, true, "1"), lit(8, true, "0")}); });
     fails("fail.remainder", [] { r_exact("integer.remainder", 16, false, "", {lit(16, false, "1"), lit(16, false, "0")}); });
     fails("fail.unknown", [] { r_exact("integer.power", 8, true, "", {lit(8, true, "1"), lit(8, true, "1")}); });
+    // A function the runtime does not know is refused, never answered with its argument.
+    fails("fail.function", [] { r_call("numeric-unary", "digamma", {RValue(1.0)}); });
+    fails("fail.attribute", [] { r_call("attribute", "attr", {RValue("first"), RValue("second")}); });
+    fails("fail.none", [] { r_call("unknown-kernel", "zz", {}); });
     return 0;
 }
