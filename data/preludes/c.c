@@ -421,6 +421,7 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     }
     if (z && r_math_known(n)) return r_math_apply(n, a[0], z > 1, z > 1 ? r_number(a[1]) : 0);
     if (!strcmp(n, "nchar") && z) return r_nchar(a[0]);
+    if ((!strcmp(n, "identity") || !strcmp(n, "invisible") || !strcmp(n, "force")) && z) return a[0];
     if (!strcmp(kernel, "predicate") || !strcmp(kernel, "numeric-predicate") || !strcmp(kernel, "missingness")) {
         return r_bool(0);
     }

@@ -459,6 +459,7 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
     double probe = 0;
     if (!a.empty() && r_math(n, 0, false, 0, probe)) return r_math_apply(n, first, a.size() > 1, a.size() > 1 ? r_num(a[1]) : 0);
     if (n == "nchar" && !a.empty()) return r_nchar(first);
+    if ((n == "identity" || n == "invisible" || n == "force") && !a.empty()) return first;
     if (kernel == "combine" || kernel == "matrix") return RValue(a);
     if (kernel == "predicate" || kernel == "numeric-predicate" || kernel == "missingness") return RValue(false);
     if (kernel == "logical-reduction") return RValue(!a.empty() && r_truth(first));

@@ -105,6 +105,8 @@ final class Zdr {
             case "<=": return x <= y;
             case ">": return x > y;
             case ">=": return x >= y;
+            case "&": case "&&": return rTruth(a) && rTruth(b);
+            case "|": case "||": return rTruth(a) || rTruth(b);
             default: return UNKNOWN;
         }
     }
@@ -129,6 +131,176 @@ final class Zdr {
                 return new RValue(acc);
         }
     }
+
+    static double roundDigits(double x, double digits) {
+        double d = Math.floor(digits + 0.5);
+        if (Double.isNaN(x) || Double.isInfinite(x) || Double.isNaN(d) || d > 15) return x;
+        if (d == 0) return Math.rint(x);
+        if (d < -308) return x * 0;
+        double y, lo, hi;
+        if (d > 0) {
+            double p = Math.pow(10, d);
+            y = x * p;
+            if (Double.isInfinite(y)) return x;
+            lo = Math.floor(y) / p;
+            hi = Math.ceil(y) / p;
+        } else {
+            double p = Math.pow(10, -d);
+            y = x / p;
+            lo = Math.floor(y) * p;
+            hi = Math.ceil(y) * p;
+        }
+        if (x - lo < hi - x) return lo;
+        if (hi - x < x - lo) return hi;
+        return Math.floor(y) % 2 == 0 ? lo : hi;
+    }
+
+    static double signif(double x, double digits) {
+        double d = Math.floor(digits + 0.5);
+        if (Double.isNaN(d)) return x;
+        if (d < 1) d = 1;
+        if (Double.isNaN(x) || Double.isInfinite(x) || x == 0 || d > 15) return x;
+        double s = x < 0 ? -1 : 1, ax = Math.abs(x);
+        double e = d - 1 - Math.floor(Math.log10(ax));
+        if (e > 308) return x;
+        if (e > 0) {
+            double p = Math.pow(10, e);
+            return s * Math.rint(ax * p) / p;
+        }
+        double p = Math.pow(10, -e);
+        return s * Math.rint(ax / p) * p;
+    }
+
+    static double log2(double x) {
+        double r = Math.log(x) / Math.log(2);
+        double whole = Math.rint(r);
+        return Math.pow(2, whole) == x ? whole : r;
+    }
+
+    static double cospi(double x) {
+        double r = Math.abs(x) % 2;
+        if (Double.isNaN(r)) return r;
+        if (r == 0.5 || r == 1.5) return 0;
+        if (r == 1) return -1;
+        if (r == 0) return 1;
+        return Math.cos(Math.PI * r);
+    }
+
+    static double sinpi(double x) {
+        double r = x % 2;
+        if (Double.isNaN(r)) return r;
+        if (r <= -1) r += 2;
+        else if (r > 1) r -= 2;
+        if (r == 0 || r == 1) return 0;
+        if (r == 0.5) return 1;
+        if (r == -0.5) return -1;
+        return Math.sin(Math.PI * r);
+    }
+
+    static double tanpi(double x) {
+        double r = x % 1;
+        if (Double.isNaN(r)) return r;
+        if (r <= -0.5) r += 1;
+        else if (r > 0.5) r -= 1;
+        if (r == 0) return 0;
+        if (r == 0.5) return Double.NaN;
+        if (r == 0.25) return 1;
+        if (r == -0.25) return -1;
+        return Math.tan(Math.PI * r);
+    }
+
+    // The numeric functions of one argument; round, signif and log take an
+    // optional second (digits, digits, base). Null for any other name.
+    static Double math(String n, double x, boolean hasY, double y) {
+        switch (n) {
+            case "round": return roundDigits(x, hasY ? y : 0);
+            case "signif": return signif(x, hasY ? y : 6);
+            case "log":
+                if (!hasY) return Math.log(x);
+                if (y == 10) return Math.log10(x);
+                if (y == 2) return log2(x);
+                return Math.log(x) / Math.log(y);
+            case "log10": return Math.log10(x);
+            case "log2": return log2(x);
+            case "abs": return Math.abs(x);
+            case "floor": return Math.floor(x);
+            case "ceiling": return Math.ceil(x);
+            case "sqrt": return Math.sqrt(x);
+            case "sign": return x > 0 ? 1.0 : x < 0 ? -1.0 : x;
+            case "trunc": return x < 0 ? Math.ceil(x) : Math.floor(x);
+            case "exp": return Math.exp(x);
+            case "expm1": return Math.expm1(x);
+            case "log1p": return Math.log1p(x);
+            case "cos": return Math.cos(x);
+            case "sin": return Math.sin(x);
+            case "tan": return Math.tan(x);
+            case "acos": return Math.acos(x);
+            case "asin": return Math.asin(x);
+            case "atan": return Math.atan(x);
+            case "cosh": return Math.cosh(x);
+            case "sinh": return Math.sinh(x);
+            case "tanh": return Math.tanh(x);
+            case "acosh": return Math.log(x + Math.sqrt(x * x - 1));
+            case "asinh": {
+                double a = Math.abs(x);
+                double r = Math.log1p(a + a * a / (1 + Math.sqrt(1 + a * a)));
+                return x < 0 ? -r : r;
+            }
+            case "atanh": return 0.5 * Math.log1p(2 * x / (1 - x));
+            case "cospi": return cospi(x);
+            case "sinpi": return sinpi(x);
+            case "tanpi": return tanpi(x);
+            default: return null;
+        }
+    }
+
+    // Element by element over a vector.
+    static Object mathApply(String n, Object x, boolean hasY, double y) {
+        if (x instanceof Object[]) {
+            Object[] items = (Object[]) x;
+            Object[] out = new Object[items.length];
+            for (int i = 0; i < items.length; i++) out[i] = mathApply(n, items[i], hasY, y);
+            return out;
+        }
+        return new RValue(math(n, num(x), hasY, y));
+    }
+
+    // The number of characters R writes for a number: up to fifteen
+    // significant digits, in fixed notation unless the scientific one is shorter.
+    static double numberChars(double x) {
+        if (Double.isNaN(x)) return 3;
+        if (Double.isInfinite(x)) return x < 0 ? 4 : 3;
+        if (x == 0) return 1;
+        String text = String.format(Locale.ROOT, "%.14e", Math.abs(x));
+        int e = text.indexOf('e');
+        int exponent = Integer.parseInt(text.substring(e + 1).replace("+", ""));
+        String mantissa = (text.substring(0, 1) + text.substring(2, e)).replaceAll("0+$", "");
+        int digits = Math.max(1, mantissa.length());
+        int negative = x < 0 ? 1 : 0;
+        int whole = exponent >= 0 ? exponent + 1 : 1;
+        int decimals = digits - exponent - 1;
+        int fixed = negative + whole + (decimals > 0 ? decimals + 1 : 0);
+        int sci = negative + digits + (digits > 1 ? 1 : 0) + (Math.abs(exponent) >= 100 ? 5 : 4);
+        return Math.min(fixed, sci);
+    }
+
+    // nchar: the characters (Unicode code points) of each element's text.
+    static Object nchar(Object x) {
+        if (x instanceof Object[]) {
+            Object[] items = (Object[]) x;
+            Object[] out = new Object[items.length];
+            for (int i = 0; i < items.length; i++) out[i] = nchar(items[i]);
+            return out;
+        }
+        if (x instanceof String) return new RValue(((String) x).codePointCount(0, ((String) x).length()));
+        if (x instanceof Boolean) return new RValue((Boolean) x ? 4 : 5);
+        if (x instanceof RValue || x instanceof Number) return new RValue(numberChars(num(x)));
+        if (x == null) return new Object[0];
+        String text = String.valueOf(x);
+        return new RValue(text.codePointCount(0, text.length()));
+    }
+
+    static Object unsupported(String n) { throw new IllegalArgumentException("unsupported runtime operation: " + n); }
 
     static Object rCall(String kernel, String n, Object[] a) {
         if (a == null) a = new Object[0];
@@ -166,15 +338,23 @@ final class Zdr {
                 break;
             case "sum": case "prod": case "mean": case "min": case "max":
                 return reduce(n, first);
-            case "sqrt": return new RValue(Math.sqrt(num(first)));
-            case "abs": return new RValue(Math.abs(num(first)));
-            default: break;
+            case "nchar":
+                if (a.length > 0) return nchar(first);
+                break;
+            case "identity": case "invisible": case "force":
+                if (a.length > 0) return first;
+                break;
+            default:
+                if (a.length > 0 && math(n, 0, false, 0) != null) {
+                    return mathApply(n, first, a.length > 1, a.length > 1 ? num(a[1]) : 0);
+                }
+                break;
         }
         switch (kernel) {
             case "predicate": case "numeric-predicate": case "missingness": return false;
             case "random": return new RValue(0.5);
             case "replacement": return a.length > 0 ? a[a.length - 1] : null;
-            default: return first;
+            default: return unsupported(n);
         }
     }
 }

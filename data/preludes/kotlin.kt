@@ -81,6 +81,8 @@ private fun rBinary(op: String, a: Any?, b: Any?): Any? {
         "<=" -> x <= y
         ">" -> x > y
         ">=" -> x >= y
+        "&", "&&" -> rTruth(a) && rTruth(b)
+        "|", "||" -> rTruth(a) || rTruth(b)
         else -> RUnknown
     }
 }
@@ -95,6 +97,162 @@ private fun rReduce(n: String, v: Any?): Any? {
         else -> RValue.Num(if (xs.isEmpty()) Double.NaN else xs.fold(xs[0]) { acc, x -> Math.max(acc, x) })
     }
 }
+
+fun rRoundDigits(x: Double, digits: Double): Double {
+    val d = Math.floor(digits + 0.5)
+    if (x.isNaN() || x.isInfinite() || d.isNaN() || d > 15) return x
+    if (d == 0.0) return Math.rint(x)
+    if (d < -308) return x * 0
+    val y: Double
+    val lo: Double
+    val hi: Double
+    if (d > 0) {
+        val p = Math.pow(10.0, d)
+        y = x * p
+        if (y.isInfinite()) return x
+        lo = Math.floor(y) / p
+        hi = Math.ceil(y) / p
+    } else {
+        val p = Math.pow(10.0, -d)
+        y = x / p
+        lo = Math.floor(y) * p
+        hi = Math.ceil(y) * p
+    }
+    if (x - lo < hi - x) return lo
+    if (hi - x < x - lo) return hi
+    return if (Math.floor(y) % 2 == 0.0) lo else hi
+}
+
+fun rSignif(x: Double, digits: Double): Double {
+    var d = Math.floor(digits + 0.5)
+    if (d.isNaN()) return x
+    if (d < 1) d = 1.0
+    if (x.isNaN() || x.isInfinite() || x == 0.0 || d > 15) return x
+    val s = if (x < 0) -1.0 else 1.0
+    val ax = Math.abs(x)
+    val e = d - 1 - Math.floor(Math.log10(ax))
+    if (e > 308) return x
+    if (e > 0) {
+        val p = Math.pow(10.0, e)
+        return s * Math.rint(ax * p) / p
+    }
+    val p = Math.pow(10.0, -e)
+    return s * Math.rint(ax / p) * p
+}
+
+fun rLog2(x: Double): Double {
+    val r = Math.log(x) / Math.log(2.0)
+    val whole = Math.rint(r)
+    return if (Math.pow(2.0, whole) == x) whole else r
+}
+
+fun rCospi(x: Double): Double {
+    val r = Math.abs(x) % 2
+    return when {
+        r.isNaN() -> r
+        r == 0.5 || r == 1.5 -> 0.0
+        r == 1.0 -> -1.0
+        r == 0.0 -> 1.0
+        else -> Math.cos(Math.PI * r)
+    }
+}
+
+fun rSinpi(x: Double): Double {
+    var r = x % 2
+    if (r <= -1) r += 2 else if (r > 1) r -= 2
+    return when {
+        r.isNaN() -> r
+        r == 0.0 || r == 1.0 -> 0.0
+        r == 0.5 -> 1.0
+        r == -0.5 -> -1.0
+        else -> Math.sin(Math.PI * r)
+    }
+}
+
+fun rTanpi(x: Double): Double {
+    var r = x % 1
+    if (r <= -0.5) r += 1 else if (r > 0.5) r -= 1
+    return when {
+        r.isNaN() || r == 0.5 -> Double.NaN
+        r == 0.0 -> 0.0
+        r == 0.25 -> 1.0
+        r == -0.25 -> -1.0
+        else -> Math.tan(Math.PI * r)
+    }
+}
+
+// The numeric functions of one argument; round, signif and log take an
+// optional second (digits, digits, base). Null for any other name.
+fun rMath(n: String, x: Double, hasY: Boolean, y: Double): Double? = when (n) {
+    "round" -> rRoundDigits(x, if (hasY) y else 0.0)
+    "signif" -> rSignif(x, if (hasY) y else 6.0)
+    "log" -> if (!hasY) Math.log(x) else if (y == 10.0) Math.log10(x) else if (y == 2.0) rLog2(x) else Math.log(x) / Math.log(y)
+    "log10" -> Math.log10(x)
+    "log2" -> rLog2(x)
+    "abs" -> Math.abs(x)
+    "floor" -> Math.floor(x)
+    "ceiling" -> Math.ceil(x)
+    "sqrt" -> Math.sqrt(x)
+    "sign" -> if (x > 0) 1.0 else if (x < 0) -1.0 else x
+    "trunc" -> if (x < 0) Math.ceil(x) else Math.floor(x)
+    "exp" -> Math.exp(x)
+    "expm1" -> Math.expm1(x)
+    "log1p" -> Math.log1p(x)
+    "cos" -> Math.cos(x)
+    "sin" -> Math.sin(x)
+    "tan" -> Math.tan(x)
+    "acos" -> Math.acos(x)
+    "asin" -> Math.asin(x)
+    "atan" -> Math.atan(x)
+    "cosh" -> Math.cosh(x)
+    "sinh" -> Math.sinh(x)
+    "tanh" -> Math.tanh(x)
+    "acosh" -> Math.log(x + Math.sqrt(x * x - 1))
+    "asinh" -> {
+        val a = Math.abs(x)
+        val r = Math.log1p(a + a * a / (1 + Math.sqrt(1 + a * a)))
+        if (x < 0) -r else r
+    }
+    "atanh" -> 0.5 * Math.log1p(2 * x / (1 - x))
+    "cospi" -> rCospi(x)
+    "sinpi" -> rSinpi(x)
+    "tanpi" -> rTanpi(x)
+    else -> null
+}
+
+// Element by element over a vector.
+fun rMathApply(n: String, x: Any?, hasY: Boolean, y: Double): Any? =
+    if (x is Array<*>) Array<Any?>(x.size) { rMathApply(n, x[it], hasY, y) } else RValue.Num(rMath(n, rNum(x), hasY, y) ?: Double.NaN)
+
+// The number of characters R writes for a number: up to fifteen significant
+// digits, in fixed notation unless the scientific one is shorter.
+fun rNumberChars(x: Double): Double {
+    if (x.isNaN()) return 3.0
+    if (x.isInfinite()) return if (x < 0) 4.0 else 3.0
+    if (x == 0.0) return 1.0
+    val text = String.format(java.util.Locale.ROOT, "%.14e", Math.abs(x))
+    val e = text.indexOf('e')
+    val exponent = text.substring(e + 1).replace("+", "").toInt()
+    val digits = Math.max(1, (text.substring(0, 1) + text.substring(2, e)).trimEnd('0').length)
+    val negative = if (x < 0) 1 else 0
+    val whole = if (exponent >= 0) exponent + 1 else 1
+    val decimals = digits - exponent - 1
+    val fixed = negative + whole + (if (decimals > 0) decimals + 1 else 0)
+    val sci = negative + digits + (if (digits > 1) 1 else 0) + (if (Math.abs(exponent) >= 100) 5 else 4)
+    return Math.min(fixed, sci).toDouble()
+}
+
+// nchar: the characters (Unicode code points) of each element's text.
+fun rNchar(x: Any?): Any? = when (x) {
+    is Array<*> -> Array<Any?>(x.size) { rNchar(x[it]) }
+    is String -> RValue.Num(x.codePointCount(0, x.length).toDouble())
+    is Boolean -> RValue.Num(if (x) 4.0 else 5.0)
+    is RValue.Num, is Number -> RValue.Num(rNumberChars(rNum(x)))
+    null, RValue.Null -> arrayOf<Any?>()
+    else -> rText(x).let { RValue.Num(it.codePointCount(0, it.length).toDouble()) }
+}
+
+fun rUnsupported(n: String): Nothing = throw IllegalArgumentException("unsupported runtime operation: " + n)
 
 fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
     val first: Any? = if (a.isNotEmpty()) a[0] else RValue.Null
@@ -119,13 +277,16 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
             return if (first is Array<*> && at >= 1 && at <= first.size) first[at.toInt() - 1] else RValue.Null
         }
         "sum", "prod", "mean", "min", "max" -> return rReduce(n, first)
-        "sqrt" -> return RValue.Num(Math.sqrt(rNum(first)))
-        "abs" -> return RValue.Num(Math.abs(rNum(first)))
+        "nchar" -> if (a.isNotEmpty()) return rNchar(first)
+        "identity", "invisible", "force" -> if (a.isNotEmpty()) return first
+    }
+    if (a.isNotEmpty() && rMath(n, 0.0, false, 0.0) != null) {
+        return rMathApply(n, first, a.size > 1, if (a.size > 1) rNum(a[1]) else 0.0)
     }
     return when (kernel) {
         "predicate", "numeric-predicate", "missingness" -> false
         "random" -> RValue.Num(0.5)
-        else -> first
+        else -> rUnsupported(n)
     }
 }
 

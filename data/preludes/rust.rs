@@ -118,6 +118,8 @@ fn r_binary(op: &str, a: &RValue, b: &RValue) -> RValue {
         "<=" => RValue::Bool(x <= y),
         ">" => RValue::Bool(x > y),
         ">=" => RValue::Bool(x >= y),
+        "&" | "&&" => RValue::Bool(r_truth(a) && r_truth(b)),
+        "|" | "||" => RValue::Bool(r_truth(a) || r_truth(b)),
         _ => panic!("operator {}", op),
     }
 }
@@ -134,6 +136,162 @@ fn r_reduce(n: &str, v: RValue) -> RValue {
         "min" => xs.iter().cloned().fold(xs[0], f64::min),
         _ => xs.iter().cloned().fold(xs[0], f64::max),
     })
+}
+
+fn r_rint(x: f64) -> f64 {
+    let r = x.round();
+    if (r - x).abs() == 0.5 { 2.0 * (x / 2.0).round() } else { r }
+}
+
+fn r_round_digits(x: f64, digits: f64) -> f64 {
+    let d = (digits + 0.5).floor();
+    if !x.is_finite() || d.is_nan() || d > 15.0 { return x; }
+    if d == 0.0 { return r_rint(x); }
+    if d < -308.0 { return x * 0.0; }
+    let (y, lo, hi);
+    if d > 0.0 {
+        let p = 10f64.powf(d);
+        y = x * p;
+        if !y.is_finite() { return x; }
+        lo = y.floor() / p;
+        hi = y.ceil() / p;
+    } else {
+        let p = 10f64.powf(-d);
+        y = x / p;
+        lo = y.floor() * p;
+        hi = y.ceil() * p;
+    }
+    if x - lo < hi - x { return lo; }
+    if hi - x < x - lo { return hi; }
+    if y.floor() % 2.0 == 0.0 { lo } else { hi }
+}
+
+fn r_signif(x: f64, digits: f64) -> f64 {
+    let mut d = (digits + 0.5).floor();
+    if d.is_nan() { return x; }
+    if d < 1.0 { d = 1.0; }
+    if !x.is_finite() || x == 0.0 || d > 15.0 { return x; }
+    let s = if x < 0.0 { -1.0 } else { 1.0 };
+    let ax = x.abs();
+    let e = d - 1.0 - ax.log10().floor();
+    if e > 308.0 { return x; }
+    if e > 0.0 {
+        let p = 10f64.powf(e);
+        return s * r_rint(ax * p) / p;
+    }
+    let p = 10f64.powf(-e);
+    s * r_rint(ax / p) * p
+}
+
+fn r_cospi(x: f64) -> f64 {
+    let r = x.abs() % 2.0;
+    if r.is_nan() { return r; }
+    if r == 0.5 || r == 1.5 { return 0.0; }
+    if r == 1.0 { return -1.0; }
+    if r == 0.0 { return 1.0; }
+    (std::f64::consts::PI * r).cos()
+}
+
+fn r_sinpi(x: f64) -> f64 {
+    let mut r = x % 2.0;
+    if r.is_nan() { return r; }
+    if r <= -1.0 { r += 2.0; } else if r > 1.0 { r -= 2.0; }
+    if r == 0.0 || r == 1.0 { return 0.0; }
+    if r == 0.5 { return 1.0; }
+    if r == -0.5 { return -1.0; }
+    (std::f64::consts::PI * r).sin()
+}
+
+fn r_tanpi(x: f64) -> f64 {
+    let mut r = x % 1.0;
+    if r.is_nan() { return r; }
+    if r <= -0.5 { r += 1.0; } else if r > 0.5 { r -= 1.0; }
+    if r == 0.0 { return 0.0; }
+    if r == 0.5 { return std::f64::NAN; }
+    if r == 0.25 { return 1.0; }
+    if r == -0.25 { return -1.0; }
+    (std::f64::consts::PI * r).tan()
+}
+
+// The numeric functions of one argument; round, signif and log take an
+// optional second (digits, digits, base). None for any other name.
+fn r_math(n: &str, x: f64, y: Option<f64>) -> Option<f64> {
+    Some(match n {
+        "round" => r_round_digits(x, y.unwrap_or(0.0)),
+        "signif" => r_signif(x, y.unwrap_or(6.0)),
+        "log" => match y {
+            None => x.ln(),
+            Some(b) if b == 10.0 => x.log10(),
+            Some(b) if b == 2.0 => x.log2(),
+            Some(b) => x.ln() / b.ln(),
+        },
+        "log10" => x.log10(),
+        "log2" => x.log2(),
+        "abs" => x.abs(),
+        "floor" => x.floor(),
+        "ceiling" => x.ceil(),
+        "sqrt" => x.sqrt(),
+        "sign" => if x > 0.0 { 1.0 } else if x < 0.0 { -1.0 } else { x },
+        "trunc" => x.trunc(),
+        "exp" => x.exp(),
+        "expm1" => x.exp_m1(),
+        "log1p" => x.ln_1p(),
+        "cos" => x.cos(),
+        "sin" => x.sin(),
+        "tan" => x.tan(),
+        "acos" => x.acos(),
+        "asin" => x.asin(),
+        "atan" => x.atan(),
+        "cosh" => x.cosh(),
+        "sinh" => x.sinh(),
+        "tanh" => x.tanh(),
+        "acosh" => x.acosh(),
+        "asinh" => x.asinh(),
+        "atanh" => x.atanh(),
+        "cospi" => r_cospi(x),
+        "sinpi" => r_sinpi(x),
+        "tanpi" => r_tanpi(x),
+        _ => return None,
+    })
+}
+
+// Element by element over a vector.
+fn r_math_apply(n: &str, x: &RValue, y: Option<f64>) -> RValue {
+    match *x {
+        RValue::Vec(ref items) => RValue::Vec(items.iter().map(|item| r_math_apply(n, item, y)).collect()),
+        _ => RValue::Num(r_math(n, r_num(x), y).unwrap_or(std::f64::NAN)),
+    }
+}
+
+// The number of characters R writes for a number: up to fifteen significant
+// digits, in fixed notation unless the scientific one is shorter.
+fn r_number_chars(x: f64) -> f64 {
+    if x.is_nan() { return 3.0; }
+    if x.is_infinite() { return if x < 0.0 { 4.0 } else { 3.0 }; }
+    if x == 0.0 { return 1.0; }
+    let text = format!("{:.14e}", x.abs());
+    let at = text.find('e').unwrap_or(text.len());
+    let exponent: i32 = text[at + 1..].parse().unwrap_or(0);
+    let mantissa: String = text[..at].chars().filter(|c| *c != '.').collect();
+    let digits = std::cmp::max(1, mantissa.trim_end_matches('0').len() as i32);
+    let negative = if x < 0.0 { 1 } else { 0 };
+    let whole = if exponent >= 0 { exponent + 1 } else { 1 };
+    let decimals = digits - exponent - 1;
+    let fixed = negative + whole + if decimals > 0 { decimals + 1 } else { 0 };
+    let sci = negative + digits + if digits > 1 { 1 } else { 0 } + if exponent.abs() >= 100 { 5 } else { 4 };
+    std::cmp::min(fixed, sci) as f64
+}
+
+// nchar: the characters (Unicode code points) of each element's text.
+fn r_nchar(x: &RValue) -> RValue {
+    match *x {
+        RValue::Vec(ref items) => RValue::Vec(items.iter().map(|item| r_nchar(item)).collect()),
+        RValue::Str(ref s) => RValue::Num(s.chars().count() as f64),
+        RValue::Num(v) => RValue::Num(r_number_chars(v)),
+        RValue::Bool(b) => RValue::Num(if b { 4.0 } else { 5.0 }),
+        RValue::Int(raw, bits, signed) => RValue::Num(r_exact_text(raw, bits, signed).len() as f64),
+        RValue::Null => RValue::Vec(Vec::new()),
+    }
 }
 
 fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
@@ -172,12 +330,17 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
             }
             return RValue::Null;
         }
+        "nchar" if a.len() >= 1 => return r_nchar(&first),
+        "identity" | "invisible" | "force" if a.len() >= 1 => return first,
         _ => {}
+    }
+    if a.len() >= 1 && r_math(n, 0.0, None).is_some() {
+        return r_math_apply(n, &first, if a.len() > 1 { Some(r_num(&a[1])) } else { None });
     }
     match kernel {
         "predicate" | "numeric-predicate" | "missingness" => RValue::Bool(false),
         "random" => RValue::Num(0.5),
-        _ => first,
+        _ => panic!("unsupported runtime operation: {}", n),
     }
 }
 

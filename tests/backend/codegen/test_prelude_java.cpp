@@ -39,7 +39,7 @@ TEST_F(JavaPrelude, Behaviour) {
       {"op.%/%", "-4"}, {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"},
       {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "true"}, {"op.==.string-number", "false"},
       {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"}, {"op.>", "true"}, {"op.>=", "true"},
-      {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      {"op.&&", "false"}, {"op.||", "true"}, {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
       // the values makes every element a text, else a truth value a number.
       {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
@@ -48,7 +48,7 @@ TEST_F(JavaPrelude, Behaviour) {
       {"name.[.not-vector", "null"}, {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"},
       {"name.abs", "2.5"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"}, {"kernel.predicate", "false"},
       {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"}, {"kernel.random", "0.5"},
-      {"kernel.replacement", "last"}, {"kernel.datetime.first", "first"}, {"kernel.none", "null"},
+      {"kernel.replacement", "last"},
       {"truth.values", "0011111"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.count", "13"},
       {"print.integral", "30000000000"}, {"print.fraction", "2.5"}, {"print.large", "1.0E16"},
       {"print.nan", "NaN"}, {"print.null", "null"}, {"print.exact", "-5"},
@@ -59,8 +59,18 @@ TEST_F(JavaPrelude, Behaviour) {
       {"fail.exact.mismatch", "IllegalArgumentException: integer type mismatch"},
       {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
       {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
+      {"fail.function", "IllegalArgumentException: unsupported runtime operation: digamma"},
+      {"fail.datetime", "IllegalArgumentException: unsupported runtime operation: Sys.time"},
+      {"fail.none", "IllegalArgumentException: unsupported runtime operation: cat"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
   });
+}
+
+TEST_F(JavaPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (javac_.empty() || java_.empty()) GTEST_SKIP() << "javac or java not installed; Java prelude not compiled";
+  ASSERT_TRUE(Build());
+  // Java has no gamma function: those calls are refused.
+  testutil::ExpectFunctionAgreement(dir_, java_, {"-cp", ".", "Main", "functions"}, {"gamma", "lgamma"});
 }
 
 TEST_F(JavaPrelude, ExactIntegersAgreeWithCpp) {

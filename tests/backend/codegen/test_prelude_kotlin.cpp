@@ -13,8 +13,8 @@ namespace {
 
 using testutil::Expect;
 
-// One compilation serves both tests: the program reads its exact-integer
-// cases when given "exact".
+// One compilation serves each test: the program reads its exact-integer
+// cases when given "exact", its function cases when given "functions".
 class KotlinPrelude : public testutil::ScratchDirTest {
  protected:
   // The kotlin launcher, or "" (after a skip or a failure).
@@ -45,7 +45,7 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"op.^", "1024"}, {"op.**", "8"}, {"op.%%.negative-dividend", "-1"}, {"op.%/%", "-4"},
       {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "true"},
       {"op.==.string-number", "false"}, {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"},
-      {"op.>", "true"}, {"op.>=", "true"}, {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      {"op.>", "true"}, {"op.>=", "true"}, {"op.&&", "false"}, {"op.||", "true"}, {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
       // the values makes every element a text, else a truth value a number.
       {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
@@ -54,7 +54,7 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"}, {"name.abs", "2.5"},
       {"name.[", "2"}, {"name.[[.out-of-range", "null"}, {"name.[.not-vector", "null"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},
       {"kernel.predicate", "false"}, {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"},
-      {"kernel.random", "0.5"}, {"kernel.other", "first"}, {"kernel.none", "null"},
+      {"kernel.random", "0.5"},
       {"truth.values", "00010110"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.values", "3 1"},
       {"print.number", "3"}, {"print.fraction", "0.1"}, {"print.native", "[37, 2.5]"},
       {"print.nested", "[1, [1, 2, 3], s, false]"}, {"function.both", "3"},
@@ -69,18 +69,23 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"fail.exact.mismatch", "IllegalArgumentException: integer type mismatch"},
       {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
       {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
+      {"fail.function", "IllegalArgumentException: unsupported runtime operation: digamma"},
+      {"fail.other", "IllegalArgumentException: unsupported runtime operation: cat"},
+      {"fail.none", "IllegalArgumentException: unsupported runtime operation: cat"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
       {"fail.exact.literal", "IllegalArgumentException: expected exact integer"},
   });
 }
 
-TEST_F(KotlinPrelude, ExactIntegersAgreeWithCpp) {
+TEST_F(KotlinPrelude, ExactIntegersAndFunctionsAgreeWithCppAndR) {
   if (testutil::FindTool("kotlinc").empty() || testutil::FindTool("kotlin").empty()) {
     GTEST_SKIP() << "kotlinc or kotlin not installed; Kotlin prelude not compiled";
   }
   const std::string kotlin = Build();
   ASSERT_FALSE(kotlin.empty());
   testutil::ExpectExactAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "exact"});
+  // Kotlin has no gamma function: those calls are refused.
+  testutil::ExpectFunctionAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "functions"}, {"gamma", "lgamma"});
 }
 
 }  // namespace

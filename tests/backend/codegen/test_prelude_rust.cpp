@@ -52,14 +52,16 @@ TEST_F(RustPrelude, Behaviour) {
       {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE"}, {"name.reductions", "[6, 6, 2, 1, 3]"},
       {"name.reductions.empty", "[0, 1, NaN]"}, {"kernel.predicate", "FALSE"},
       {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"}, {"kernel.random", "0.5"},
-      {"kernel.other", "first"}, {"kernel.none", "NULL"}, {"truth.true", "true"}, {"truth.zero", "false"},
+      {"truth.true", "true"}, {"truth.zero", "false"},
       {"truth.nan", "false"}, {"truth.null", "false"}, {"truth.string", "true"}, {"truth.vector", "true"},
       {"truth.exact", "true"}, {"num.values", "2.5 1 NaN NaN"}, {"iter.values", "3 1"},
       {"bind.values", "1 d"}, {"print.fraction", "2.5"}, {"print.large", "100000000000000000000"},
       {"print.bool", "FALSE"}, {"print.null", "NULL"}, {"print.nested", "[1, [1, 2, 3], s]"},
       {"function.both", "3"}, {"function.default", "11"}, {"snapshot.sum", "9"}, {"snapshot.null", "[]"},
       {"not", "TRUE"}, {"and", "FALSE"}, {"conditional", "no"}, {"exact.format", "18446744073709551615"},
-      {"fail.operator", "operator &&"}, {"fail.print.exact", "exact integer requires explicit format"},
+      {"op.&&", "FALSE"}, {"op.||", "TRUE"}, {"fail.operator", "operator %in%"},
+      {"fail.function", "unsupported runtime operation: digamma"},
+      {"fail.other", "unsupported runtime operation: cat"}, {"fail.none", "unsupported runtime operation: cat"}, {"fail.print.exact", "exact integer requires explicit format"},
       {"fail.exact.operand", "expected exact integer"},
       {"fail.exact.mismatch", "integer operand type mismatch"},
       {"fail.exact.divide", "integer.divide by zero"}, {"fail.exact.remainder", "integer.remainder by zero"},
@@ -84,6 +86,14 @@ TEST_F(RustPrelude, CompilesInEditions2015And2021) {
       EXPECT_EQ(checked.output, "") << compiler << " edition " << edition;
     }
   }
+}
+
+TEST_F(RustPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  // Rust's standard library has no gamma function: those calls are refused.
+  testutil::ExpectFunctionAgreement(dir_, program, {"functions"}, {"gamma", "lgamma"});
 }
 
 TEST_F(RustPrelude, ExactIntegersAgreeWithCpp) {

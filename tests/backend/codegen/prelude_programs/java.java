@@ -41,9 +41,46 @@ public class Main {
         System.out.print(out);
     }
 
+    // An argument of the function table: "n<number>", "s<text>" or
+    // "v<number>,<number>...".
+    static Object functionArg(String text) {
+        if (text.startsWith("s")) return text.substring(1);
+        if (text.startsWith("v")) {
+            String[] parts = text.substring(1).split(",");
+            Object[] out = new Object[parts.length];
+            for (int i = 0; i < parts.length; i++) out[i] = new Zdr.RValue(Double.parseDouble(parts[i]));
+            return out;
+        }
+        return new Zdr.RValue(Double.parseDouble(text.substring(1)));
+    }
+
+    static String full(Object v) {
+        if (v instanceof Object[]) {
+            StringBuilder out = new StringBuilder();
+            for (Object item : (Object[]) v) out.append(out.length() > 0 ? " " : "").append(full(item));
+            return out.toString();
+        }
+        return Double.toString(Zdr.num(v));
+    }
+
+    static void functionCases() throws Exception {
+        StringBuilder out = new StringBuilder();
+        for (String line : java.nio.file.Files.readAllLines(java.nio.file.Paths.get("functions.txt"))) {
+            String[] f = line.split("\t", -1);
+            Object[] a = new Object[f.length - 3];
+            for (int i = 3; i < f.length; i++) a[i - 3] = functionArg(f[i]);
+            out.append(f[0]).append("\t").append(full(Zdr.rCall(f[1], f[2], a))).append("\n");
+        }
+        System.out.print(out);
+    }
+
     public static void main(String[] args) throws Exception {
         if (args.length > 0 && args[0].equals("exact")) {
             exactCases();
+            return;
+        }
+        if (args.length > 0 && args[0].equals("functions")) {
+            functionCases();
             return;
         }
         Object v = Zdr.rCall("combine", "c", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2), new Zdr.RValue((double)3)});
@@ -66,7 +103,8 @@ public class Main {
         show("op.<=", Zdr.rCall("relational", "__binary_<=", new Object[]{new Zdr.RValue((double)3), new Zdr.RValue((double)2)}));
         show("op.>", Zdr.rCall("relational", "__binary_>", new Object[]{new Zdr.RValue((double)3), new Zdr.RValue((double)2)}));
         show("op.>=", Zdr.rCall("relational", "__binary_>=", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)2)}));
-        show("op.&&.unknown", Zdr.rCall("logical", "__binary_&&", new Object[]{"first", false}));
+        show("op.&&", Zdr.rCall("logical", "__binary_&&", new Object[]{"first", false}));
+        show("op.||", Zdr.rCall("logical", "__binary_||", new Object[]{new Zdr.RValue(0), false}));
 
         show("name.c", v);
         show("name.c.joins", Zdr.rCall("runtime", "c", new Object[]{v, new Zdr.RValue((double)4), Zdr.RValue.NULL, v}));
@@ -92,8 +130,6 @@ public class Main {
         show("kernel.missingness", Zdr.rCall("missingness", "is.na", new Object[]{v}));
         show("kernel.random", Zdr.rCall("random", "runif", new Object[]{}));
         show("kernel.replacement", Zdr.rCall("replacement", "[<-", new Object[]{v, new Zdr.RValue((double)1), "last"}));
-        show("kernel.datetime.first", Zdr.rCall("datetime", "Sys.time", new Object[]{"first"}));
-        show("kernel.none", Zdr.rCall("io", "cat", new Object[]{}));
 
         String truths = "";
         for (Object x : new Object[]{null, false, true, new Zdr.RValue((double)0), "", new Object[0], new Zdr.RValue(Double.NaN)}) {
@@ -140,6 +176,10 @@ public class Main {
         fails("fail.exact.mismatch", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), lit(16, true, "1")}));
         fails("fail.exact.divide", () -> RExact.apply("integer.divide", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "0")}));
         fails("fail.exact.remainder", () -> RExact.apply("integer.remainder", 8, false, "", new Object[]{lit(8, false, "1"), lit(8, false, "0")}));
+        // A function the runtime does not know is refused, never answered with its argument.
+        fails("fail.function", () -> Zdr.rCall("numeric-unary", "digamma", new Object[]{new Zdr.RValue(1)}));
+        fails("fail.datetime", () -> Zdr.rCall("datetime", "Sys.time", new Object[]{"first"}));
+        fails("fail.none", () -> Zdr.rCall("io", "cat", new Object[]{}));
         fails("fail.exact.unknown", () -> RExact.apply("integer.power", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "1")}));
     }
 }

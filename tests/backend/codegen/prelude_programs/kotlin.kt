@@ -32,7 +32,31 @@ fun exactCases() {
     print(out)
 }
 
+// An argument of the function table: "n<number>", "s<text>" or
+// "v<number>,<number>...".
+fun functionArg(text: String): Any? = when (text[0]) {
+    's' -> text.substring(1)
+    'v' -> text.substring(1).split(",").map { RValue.Num(it.toDouble()) as Any? }.toTypedArray()
+    else -> RValue.Num(text.substring(1).toDouble())
+}
+
+fun full(v: Any?): String = if (v is Array<*>) v.joinToString(" ") { full(it) } else rNum(v).toString()
+
+fun functionCases() {
+    val out = StringBuilder()
+    for (line in java.io.File("functions.txt").readLines()) {
+        val f = line.split("\t")
+        val a = f.drop(3).map { functionArg(it) }.toTypedArray()
+        out.append(f[0]).append("\t").append(full(rCall(f[1], f[2], a))).append("\n")
+    }
+    print(out)
+}
+
 fun main(args: Array<String>) {
+    if (args.isNotEmpty() && args[0] == "functions") {
+        functionCases()
+        return
+    }
     if (args.isNotEmpty() && args[0] == "exact") {
         exactCases()
         return
@@ -55,7 +79,8 @@ fun main(args: Array<String>) {
     show("op.<=", rCall("relational", "__binary_<=", arrayOf(RValue.Num(3.0), RValue.Num(2.0))))
     show("op.>", rCall("relational", "__binary_>", arrayOf(RValue.Num(3.0), RValue.Num(2.0))))
     show("op.>=", rCall("relational", "__binary_>=", arrayOf(RValue.Num(2.0), RValue.Num(2.0))))
-    show("op.&&.unknown", rCall("logical", "__binary_&&", arrayOf("first", false)))
+    show("op.&&", rCall("logical", "__binary_&&", arrayOf("first", false)))
+    show("op.||", rCall("logical", "__binary_||", arrayOf(RValue.Num(0.0), true)))
 
     show("name.c", v)
     show("name.c.joins", rCall("runtime", "c", arrayOf(v, RValue.Num(4.0), RValue.Null, v)))
@@ -79,8 +104,6 @@ fun main(args: Array<String>) {
     show("kernel.numeric-predicate", rCall("numeric-predicate", "is.finite", arrayOf(v)))
     show("kernel.missingness", rCall("missingness", "is.na", arrayOf(v)))
     show("kernel.random", rCall("random", "runif", arrayOf()))
-    show("kernel.other", rCall("io", "sink", arrayOf("first", "second")))
-    show("kernel.none", rCall("io", "sink", arrayOf()))
 
     val truths = arrayOf<Any?>(null, RValue.Null, false, true, RValue.Num(0.0), "", arrayOf<Any?>(), RValue.Num(Double.NaN))
         .joinToString("") { if (rTruth(it)) "1" else "0" }
@@ -125,6 +148,10 @@ fun main(args: Array<String>) {
     fails("fail.exact.mismatch", { rExact("integer.add", 8, true, "", arrayOf(lit(8, true, "1"), lit(16, true, "1"))) })
     fails("fail.exact.divide", { rExact("integer.divide", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "0"))) })
     fails("fail.exact.remainder", { rExact("integer.remainder", 8, false, "", arrayOf(lit(8, false, "1"), lit(8, false, "0"))) })
+    // A function the runtime does not know is refused, never answered with its argument.
+    fails("fail.function", { rCall("numeric-unary", "digamma", arrayOf(RValue.Num(1.0))) })
+    fails("fail.other", { rCall("io", "cat", arrayOf("first", "second")) })
+    fails("fail.none", { rCall("io", "cat", arrayOf()) })
     fails("fail.exact.unknown", { rExact("integer.power", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "1"))) })
     fails("fail.exact.literal", { lit(8, true, "1e3") })
 }

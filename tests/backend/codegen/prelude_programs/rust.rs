@@ -46,7 +46,37 @@ fn exact_cases() {
     }
 }
 
+// An argument of the function table: "n<number>", "s<text>" or
+// "v<number>,<number>...".
+fn function_arg(text: &str) -> RValue {
+    match &text[..1] {
+        "s" => RValue::Str(text[1..].to_string()),
+        "v" => RValue::Vec(text[1..].split(',').map(|p| RValue::Num(p.parse().unwrap())).collect()),
+        _ => RValue::Num(text[1..].parse().unwrap()),
+    }
+}
+
+fn full(v: &RValue) -> String {
+    match *v {
+        RValue::Vec(ref items) => items.iter().map(|item| full(item)).collect::<Vec<String>>().join(" "),
+        _ => format!("{:?}", r_num(v)),
+    }
+}
+
+fn function_cases() {
+    let data = std::fs::read_to_string("functions.txt").unwrap();
+    for line in data.lines() {
+        let f: Vec<&str> = line.split('\t').collect();
+        let args: Vec<RValue> = f[3..].iter().map(|a| function_arg(a)).collect();
+        println!("{}\t{}", f[0], full(&r_call(f[1], f[2], args)));
+    }
+}
+
 fn main() {
+    if std::env::args().nth(1) == Some("functions".to_string()) {
+        function_cases();
+        return;
+    }
     if std::env::args().nth(1) == Some("exact".to_string()) {
         exact_cases();
         return;
@@ -96,8 +126,6 @@ fn main() {
     show("kernel.numeric-predicate", r_call("numeric-predicate", "is.finite", vec![RValue::Num(1.0)]));
     show("kernel.missingness", r_call("missingness", "is.na", vec![RValue::Num(1.0)]));
     show("kernel.random", r_call("random", "runif", vec![]));
-    show("kernel.other", r_call("io", "sink", vec![RValue::Str("first".to_string()), RValue::Null]));
-    show("kernel.none", r_call("io", "sink", vec![]));
 
     let truth = |label: &str, x: RValue| println!("{}\t{}", label, r_truth(&x));
     truth("truth.true", RValue::Bool(true));
@@ -140,7 +168,13 @@ fn main() {
     show("exact.shift.count.signed", r_exact("integer.format", 8, true, "", vec![r_exact("integer.shift_right", 8, true, "", vec![lit(8, true, "-128"), lit(32, false, "9")])]));
     show("exact.shift.count.negative", r_exact("integer.format", 8, false, "", vec![r_exact("integer.shift_left", 8, false, "", vec![lit(8, false, "1"), lit(32, true, "-1")])]));
 
-    fails("fail.operator", || r_call("logical", "__binary_&&", vec![RValue::Bool(true), RValue::Bool(true)]));
+    show("op.&&", r_call("logical", "__binary_&&", vec![RValue::Bool(true), RValue::Num(0.0)]));
+    show("op.||", r_call("logical", "__binary_||", vec![RValue::Null, RValue::Num(2.0)]));
+    fails("fail.operator", || r_call("arithmetic", "__binary_%in%", vec![RValue::Bool(true), RValue::Bool(true)]));
+    // A function the runtime does not know is refused, never answered with its argument.
+    fails("fail.function", || r_call("numeric-unary", "digamma", vec![RValue::Num(1.0)]));
+    fails("fail.other", || r_call("io", "cat", vec![RValue::Str("first".to_string()), RValue::Null]));
+    fails("fail.none", || r_call("io", "cat", vec![]));
     fails("fail.print.exact", || { r_print(&lit(8, true, "1")); RValue::Null });
     fails("fail.exact.operand", || r_exact("integer.add", 8, true, "", vec![lit(8, true, "1"), RValue::Num(1.0)]));
     fails("fail.exact.mismatch", || r_exact("integer.add", 8, true, "", vec![lit(8, true, "1"), lit(8, false, "1")]));
