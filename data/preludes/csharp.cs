@@ -322,9 +322,222 @@ static class Zdr
             case "<=": return x <= y;
             case ">": return x > y;
             case ">=": return x >= y;
+            case "&":
+            case "&&": return Truth(a) && Truth(b);
+            case "|":
+            case "||": return Truth(a) || Truth(b);
             default: return Unknown;
         }
     }
+
+    static double RoundDigits(double x, double digits)
+    {
+        double d = Math.Floor(digits + 0.5);
+        if (double.IsNaN(x) || double.IsInfinity(x) || double.IsNaN(d) || d > 15) return x;
+        if (d == 0) return Math.Round(x, MidpointRounding.ToEven);
+        if (d < -308) return x * 0;
+        double y, lo, hi;
+        if (d > 0)
+        {
+            double p = Math.Pow(10, d);
+            y = x * p;
+            if (double.IsInfinity(y)) return x;
+            lo = Math.Floor(y) / p;
+            hi = Math.Ceiling(y) / p;
+        }
+        else
+        {
+            double p = Math.Pow(10, -d);
+            y = x / p;
+            lo = Math.Floor(y) * p;
+            hi = Math.Ceiling(y) * p;
+        }
+        if (x - lo < hi - x) return lo;
+        if (hi - x < x - lo) return hi;
+        return Math.Floor(y) % 2 == 0 ? lo : hi;
+    }
+
+    static double Signif(double x, double digits)
+    {
+        double d = Math.Floor(digits + 0.5);
+        if (double.IsNaN(d)) return x;
+        if (d < 1) d = 1;
+        if (double.IsNaN(x) || double.IsInfinity(x) || x == 0 || d > 15) return x;
+        double s = x < 0 ? -1 : 1, ax = Math.Abs(x);
+        double e = d - 1 - Math.Floor(Math.Log10(ax));
+        if (e > 308) return x;
+        if (e > 0)
+        {
+            double p = Math.Pow(10, e);
+            return s * Math.Round(ax * p, MidpointRounding.ToEven) / p;
+        }
+        double q = Math.Pow(10, -e);
+        return s * Math.Round(ax / q, MidpointRounding.ToEven) * q;
+    }
+
+    static double Log2(double x)
+    {
+        double r = Math.Log(x) / Math.Log(2);
+        double whole = Math.Round(r);
+        return Math.Pow(2, whole) == x ? whole : r;
+    }
+
+    static double Log1p(double x)
+    {
+        double u = 1 + x;
+        return u == 1 ? x : Math.Log(u) * x / (u - 1);
+    }
+
+    static double Expm1(double x)
+    {
+        double u = Math.Exp(x);
+        if (u == 1) return x;
+        if (u - 1 == -1) return -1;
+        return (u - 1) * x / Math.Log(u);
+    }
+
+    static double Cospi(double x)
+    {
+        double r = Math.Abs(x) % 2;
+        if (double.IsNaN(r)) return r;
+        if (r == 0.5 || r == 1.5) return 0;
+        if (r == 1) return -1;
+        if (r == 0) return 1;
+        return Math.Cos(Math.PI * r);
+    }
+
+    static double Sinpi(double x)
+    {
+        double r = x % 2;
+        if (double.IsNaN(r)) return r;
+        if (r <= -1) r += 2;
+        else if (r > 1) r -= 2;
+        if (r == 0 || r == 1) return 0;
+        if (r == 0.5) return 1;
+        if (r == -0.5) return -1;
+        return Math.Sin(Math.PI * r);
+    }
+
+    static double Tanpi(double x)
+    {
+        double r = x % 1;
+        if (double.IsNaN(r)) return r;
+        if (r <= -0.5) r += 1;
+        else if (r > 0.5) r -= 1;
+        if (r == 0) return 0;
+        if (r == 0.5) return double.NaN;
+        if (r == 0.25) return 1;
+        if (r == -0.25) return -1;
+        return Math.Tan(Math.PI * r);
+    }
+
+    // The numeric functions of one argument; round, signif and log take an
+    // optional second (digits, digits, base). Null for any other name.
+    static double? MathFunction(string n, double x, bool hasY, double y)
+    {
+        switch (n)
+        {
+            case "round": return RoundDigits(x, hasY ? y : 0);
+            case "signif": return Signif(x, hasY ? y : 6);
+            case "log":
+                if (!hasY) return Math.Log(x);
+                if (y == 10) return Math.Log10(x);
+                if (y == 2) return Log2(x);
+                return Math.Log(x) / Math.Log(y);
+            case "log10": return Math.Log10(x);
+            case "log2": return Log2(x);
+            case "abs": return Math.Abs(x);
+            case "floor": return Math.Floor(x);
+            case "ceiling": return Math.Ceiling(x);
+            case "sqrt": return Math.Sqrt(x);
+            case "sign": return x > 0 ? 1 : x < 0 ? -1 : x;
+            case "trunc": return Math.Truncate(x);
+            case "exp": return Math.Exp(x);
+            case "expm1": return Expm1(x);
+            case "log1p": return Log1p(x);
+            case "cos": return Math.Cos(x);
+            case "sin": return Math.Sin(x);
+            case "tan": return Math.Tan(x);
+            case "acos": return Math.Acos(x);
+            case "asin": return Math.Asin(x);
+            case "atan": return Math.Atan(x);
+            case "cosh": return Math.Cosh(x);
+            case "sinh": return Math.Sinh(x);
+            case "tanh": return Math.Tanh(x);
+            case "acosh": return Math.Log(x + Math.Sqrt(x * x - 1));
+            case "asinh":
+                {
+                    double a = Math.Abs(x);
+                    double r = Log1p(a + a * a / (1 + Math.Sqrt(1 + a * a)));
+                    return x < 0 ? -r : r;
+                }
+            case "atanh": return 0.5 * Log1p(2 * x / (1 - x));
+            case "cospi": return Cospi(x);
+            case "sinpi": return Sinpi(x);
+            case "tanpi": return Tanpi(x);
+            default: return null;
+        }
+    }
+
+    // Element by element over a vector.
+    static object MathApply(string n, object x, bool hasY, double y)
+    {
+        if (x is object[] || x is SliceView)
+        {
+            List<object> items = new List<object>();
+            foreach (object item in Iter(x)) items.Add(MathApply(n, item, hasY, y));
+            return items.ToArray();
+        }
+        return new Value(MathFunction(n, Num(x), hasY, y) ?? double.NaN);
+    }
+
+    // The number of characters R writes for a number: up to fifteen
+    // significant digits, in fixed notation unless the scientific one is shorter.
+    static double NumberChars(double x)
+    {
+        if (double.IsNaN(x)) return 3;
+        if (double.IsInfinity(x)) return x < 0 ? 4 : 3;
+        if (x == 0) return 1;
+        string text = Math.Abs(x).ToString("E14", System.Globalization.CultureInfo.InvariantCulture);
+        int e = text.IndexOf('E');
+        int exponent = int.Parse(text.Substring(e + 1), System.Globalization.CultureInfo.InvariantCulture);
+        int digits = Math.Max(1, (text.Substring(0, 1) + text.Substring(2, e - 2)).TrimEnd('0').Length);
+        int negative = x < 0 ? 1 : 0;
+        int whole = exponent >= 0 ? exponent + 1 : 1;
+        int decimals = digits - exponent - 1;
+        int fixedWidth = negative + whole + (decimals > 0 ? decimals + 1 : 0);
+        int sci = negative + digits + (digits > 1 ? 1 : 0) + (Math.Abs(exponent) >= 100 ? 5 : 4);
+        return Math.Min(fixedWidth, sci);
+    }
+
+    static int CodePoints(string s)
+    {
+        int count = 0;
+        for (int i = 0; i < s.Length; i++)
+        {
+            if (!char.IsLowSurrogate(s[i])) count++;
+        }
+        return count;
+    }
+
+    // nchar: the characters (Unicode code points) of each element's text.
+    static object Nchar(object x)
+    {
+        if (x is object[] || x is SliceView)
+        {
+            List<object> items = new List<object>();
+            foreach (object item in Iter(x)) items.Add(Nchar(item));
+            return items.ToArray();
+        }
+        if (x == null) return new object[0];
+        if (x is string) return new Value(CodePoints((string)x));
+        if (x is bool) return new Value((bool)x ? 4 : 5);
+        if (x is RExact) return new Value(x.ToString().Length);
+        if (x is Value || x is IConvertible) return new Value(NumberChars(Num(x)));
+        return new Value(CodePoints(Text(x)));
+    }
+
+    static object Unsupported(string n) { throw new InvalidOperationException("unsupported runtime operation: " + n); }
 
     public static object Call(string kernel, string n, object[] a)
     {
@@ -367,8 +580,14 @@ static class Zdr
                     }
                     return string.Join("", parts.ToArray());
                 }
-            case "trunc":
-                return new Value(Math.Truncate(Num(first)));
+            case "nchar":
+                if (a.Length > 0) return Nchar(first);
+                break;
+            case "identity":
+            case "invisible":
+            case "force":
+                if (a.Length > 0) return first;
+                break;
             case "sum":
             case "prod":
             case "mean":
@@ -398,7 +617,11 @@ static class Zdr
             case "random":
                 return new Value(0.5);
         }
-        return first;
+        if (a.Length > 0 && MathFunction(n, 0, false, 0) != null)
+        {
+            return MathApply(n, first, a.Length > 1, a.Length > 1 ? Num(a[1]) : 0);
+        }
+        return Unsupported(n);
     }
 }
 

@@ -41,7 +41,7 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"op.**", "1.4142135623730951"}, {"op.%%.negative-dividend", "-1"}, {"op.%/%", "-4"},
       {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "True"},
       {"op.==.string-number", "True"}, {"op.!=", "True"}, {"op.<", "True"}, {"op.<=", "False"},
-      {"op.>", "True"}, {"op.>=", "True"}, {"op.&&.unknown", "first"}, {"name.c", "[1, 2, 3]"},
+      {"op.>", "True"}, {"op.>=", "True"}, {"op.&&", "False"}, {"op.||", "True"}, {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
       // the values makes every element a text, else a truth value a number.
       {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
@@ -52,7 +52,7 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 True -3"}, {"name.__member_get", "why"}, {"name.__member_set", "ex"},
       {"name.__member_get.after", "ex"}, {"name.__index_set", "B"}, {"name.__index_set.after", "[a, B, c]"},
       {"kernel.predicate", "False"}, {"kernel.numeric-predicate", "False"}, {"kernel.missingness", "False"},
-      {"kernel.random", "0.5"}, {"kernel.other", "first"}, {"kernel.none", ""}, {"truth.values", "0011111"},
+      {"kernel.random", "0.5"}, {"truth.values", "0011111"},
       {"num.values", "2.5 1 1.5 NaN -3 NaN"}, {"iter.values", "[1, 2, 3] [one]"},
       {"print.integral", "30000000000"}, {"print.fraction", "0.1"}, {"print.large", "1E+16"},
       {"print.null", ""}, {"print.bool", "True"}, {"print.exact", "-300"}, {"slice.count", "2 [2, 5]"},
@@ -76,8 +76,18 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"fail.exact.mismatch", "ArgumentException: integer type mismatch"},
       {"fail.exact.divide", "DivideByZeroException: integer.divide by zero"},
       {"fail.exact.remainder", "DivideByZeroException: integer.remainder by zero"},
+      {"fail.function", "InvalidOperationException: unsupported runtime operation: digamma"},
+      {"fail.other", "InvalidOperationException: unsupported runtime operation: cat"},
+      {"fail.none", "InvalidOperationException: unsupported runtime operation: cat"},
       {"fail.exact.unknown", "ArgumentException: unknown exact integer operation: integer.power"},
   });
+}
+
+TEST_F(CsharpPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (mcs_.empty() || mono_.empty()) GTEST_SKIP() << "mcs or mono not installed; C# prelude not compiled";
+  ASSERT_TRUE(Build());
+  // .NET has no gamma function: those calls are refused.
+  testutil::ExpectFunctionAgreement(dir_, mono_, {"program.exe", "functions"}, {"gamma", "lgamma"});
 }
 
 TEST_F(CsharpPrelude, ExactIntegersAgreeWithCpp) {

@@ -55,8 +55,53 @@ static class Program
         Console.Write(output.ToString());
     }
 
+    // An argument of the function table: "n<number>", "s<text>" or
+    // "v<number>,<number>...".
+    static object FunctionArg(string text)
+    {
+        System.Globalization.CultureInfo c = System.Globalization.CultureInfo.InvariantCulture;
+        if (text.StartsWith("s")) return text.Substring(1);
+        if (text.StartsWith("v"))
+        {
+            string[] parts = text.Substring(1).Split(',');
+            object[] items = new object[parts.Length];
+            for (int i = 0; i < parts.Length; i++) items[i] = new Zdr.Value(double.Parse(parts[i], c));
+            return items;
+        }
+        return new Zdr.Value(double.Parse(text.Substring(1), c));
+    }
+
+    static string Full(object v)
+    {
+        if (v is object[])
+        {
+            List<string> parts = new List<string>();
+            foreach (object item in (object[])v) parts.Add(Full(item));
+            return string.Join(" ", parts.ToArray());
+        }
+        return Zdr.Num(v).ToString("R", System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    static void FunctionCases()
+    {
+        System.Text.StringBuilder output = new System.Text.StringBuilder();
+        foreach (string line in System.IO.File.ReadAllLines("functions.txt"))
+        {
+            string[] f = line.Split('\t');
+            object[] a = new object[f.Length - 3];
+            for (int i = 3; i < f.Length; i++) a[i - 3] = FunctionArg(f[i]);
+            output.Append(f[0]).Append("\t").Append(Full(Zdr.Call(f[1], f[2], a))).Append("\n");
+        }
+        Console.Write(output.ToString());
+    }
+
     static void Main(string[] args)
     {
+        if (args.Length > 0 && args[0] == "functions")
+        {
+            FunctionCases();
+            return;
+        }
         if (args.Length > 0 && args[0] == "exact")
         {
             ExactCases();
@@ -80,7 +125,8 @@ static class Program
         Show("op.<=", Zdr.Call("relational", "__binary_<=", new object[]{new Zdr.Value((double)3), new Zdr.Value((double)2)}));
         Show("op.>", Zdr.Call("relational", "__binary_>", new object[]{new Zdr.Value((double)3), new Zdr.Value((double)2)}));
         Show("op.>=", Zdr.Call("relational", "__binary_>=", new object[]{new Zdr.Value((double)2), new Zdr.Value((double)2)}));
-        Show("op.&&.unknown", Zdr.Call("logical", "__binary_&&", new object[]{"first", false}));
+        Show("op.&&", Zdr.Call("logical", "__binary_&&", new object[]{"first", false}));
+        Show("op.||", Zdr.Call("logical", "__binary_||", new object[]{null, true}));
 
         Show("name.c", Items(v));
         Show("name.c.joins", Items(Zdr.Call("runtime", "c", new object[]{v, new Zdr.Value((double)4), Zdr.Null, v})));
@@ -114,8 +160,6 @@ static class Program
         Show("kernel.numeric-predicate", Zdr.Call("numeric-predicate", "is.finite", new object[]{v}));
         Show("kernel.missingness", Zdr.Call("missingness", "is.na", new object[]{v}));
         Show("kernel.random", Zdr.Call("random", "runif", new object[]{}));
-        Show("kernel.other", Zdr.Call("io", "sink", new object[]{"first", "second"}));
-        Show("kernel.none", Zdr.Call("io", "sink", new object[]{}));
 
         string truths = "";
         foreach (object x in new object[]{null, false, true, new Zdr.Value((double)0), "", new object[0], new Zdr.Value(double.NaN)})
@@ -204,6 +248,10 @@ static class Program
         Fails("fail.exact.mismatch", () => RExact.Apply("integer.add", 8, true, "", new object[]{Lit(8, true, "1"), Lit(16, true, "1")}));
         Fails("fail.exact.divide", () => RExact.Apply("integer.divide", 8, true, "", new object[]{Lit(8, true, "1"), Lit(8, true, "0")}));
         Fails("fail.exact.remainder", () => RExact.Apply("integer.remainder", 8, false, "", new object[]{Lit(8, false, "1"), Lit(8, false, "0")}));
+        // A function the runtime does not know is refused, never answered with its argument.
+        Fails("fail.function", () => Zdr.Call("numeric-unary", "digamma", new object[]{new Zdr.Value(1)}));
+        Fails("fail.other", () => Zdr.Call("io", "cat", new object[]{"first", "second"}));
+        Fails("fail.none", () => Zdr.Call("io", "cat", new object[]{}));
         Fails("fail.exact.unknown", () => RExact.Apply("integer.power", 8, true, "", new object[]{Lit(8, true, "1"), Lit(8, true, "1")}));
     }
 }
