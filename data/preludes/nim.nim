@@ -176,6 +176,164 @@ proc rReduce(name: string, v: RValue): RValue =
   if name == "mean": acc = acc / float64(xs.len)
   result = rNum(acc)
 
+proc rCExpm1(x: cdouble): cdouble {.importc: "expm1", header: "<math.h>".}
+proc rCLog1p(x: cdouble): cdouble {.importc: "log1p", header: "<math.h>".}
+proc rCRint(x: cdouble): cdouble {.importc: "nearbyint", header: "<math.h>".}
+
+proc rRoundDigits(x, digits: float64): float64 =
+  let d = floor(digits + 0.5)
+  if isNaN(x) or x == Inf or x == NegInf or isNaN(d) or d > 15.0: return x
+  if d == 0.0: return rCRint(x)
+  if d < -308.0: return x * 0.0
+  var y, lo, hi: float64
+  if d > 0.0:
+    let p = pow(10.0, d)
+    y = x * p
+    if y == Inf or y == NegInf: return x
+    lo = floor(y) / p
+    hi = ceil(y) / p
+  else:
+    let p = pow(10.0, -d)
+    y = x / p
+    lo = floor(y) * p
+    hi = ceil(y) * p
+  if x - lo < hi - x: return lo
+  if hi - x < x - lo: return hi
+  result = (if floor(y) mod 2.0 == 0.0: lo else: hi)
+
+proc rSignif(x, digits: float64): float64 =
+  var d = floor(digits + 0.5)
+  if isNaN(d): return x
+  if d < 1.0: d = 1.0
+  if isNaN(x) or x == Inf or x == NegInf or x == 0.0 or d > 15.0: return x
+  let s = (if x < 0.0: -1.0 else: 1.0)
+  let ax = abs(x)
+  let e = d - 1.0 - floor(log10(ax))
+  if e > 308.0: return x
+  if e > 0.0:
+    let p = pow(10.0, e)
+    return s * rCRint(ax * p) / p
+  let p = pow(10.0, -e)
+  result = s * rCRint(ax / p) * p
+
+proc rCospi(x: float64): float64 =
+  let r = abs(x) mod 2.0
+  if isNaN(r): return r
+  if r == 0.5 or r == 1.5: return 0.0
+  if r == 1.0: return -1.0
+  if r == 0.0: return 1.0
+  result = cos(PI * r)
+
+proc rSinpi(x: float64): float64 =
+  var r = x mod 2.0
+  if isNaN(r): return r
+  if r <= -1.0: r += 2.0
+  elif r > 1.0: r -= 2.0
+  if r == 0.0 or r == 1.0: return 0.0
+  if r == 0.5: return 1.0
+  if r == -0.5: return -1.0
+  result = sin(PI * r)
+
+proc rTanpi(x: float64): float64 =
+  var r = x mod 1.0
+  if isNaN(r): return r
+  if r <= -0.5: r += 1.0
+  elif r > 0.5: r -= 1.0
+  if r == 0.0: return 0.0
+  if r == 0.5: return NaN
+  if r == 0.25: return 1.0
+  if r == -0.25: return -1.0
+  result = tan(PI * r)
+
+const rMathNames = ["round", "signif", "log", "log10", "log2", "abs", "floor", "ceiling", "sqrt", "sign",
+  "trunc", "exp", "expm1", "log1p", "cos", "sin", "tan", "acos", "asin", "atan", "cosh", "sinh", "tanh",
+  "acosh", "asinh", "atanh", "lgamma", "gamma", "cospi", "sinpi", "tanpi"]
+
+# The numeric functions of one argument; round, signif and log take an
+# optional second (digits, digits, base).
+proc rMath(name: string, x: float64, hasY: bool, y: float64): float64 =
+  case name
+  of "round": rRoundDigits(x, if hasY: y else: 0.0)
+  of "signif": rSignif(x, if hasY: y else: 6.0)
+  of "log":
+    if not hasY: ln(x)
+    elif y == 10.0: log10(x)
+    elif y == 2.0: log2(x)
+    else: ln(x) / ln(y)
+  of "log10": log10(x)
+  of "log2": log2(x)
+  of "abs": abs(x)
+  of "floor": floor(x)
+  of "ceiling": ceil(x)
+  of "sqrt": sqrt(x)
+  of "sign": (if x > 0.0: 1.0 elif x < 0.0: -1.0 else: x)
+  of "trunc": trunc(x)
+  of "exp": exp(x)
+  of "expm1": rCExpm1(x)
+  of "log1p": rCLog1p(x)
+  of "cos": cos(x)
+  of "sin": sin(x)
+  of "tan": tan(x)
+  of "acos": arccos(x)
+  of "asin": arcsin(x)
+  of "atan": arctan(x)
+  of "cosh": cosh(x)
+  of "sinh": sinh(x)
+  of "tanh": tanh(x)
+  of "acosh": arccosh(x)
+  of "asinh": arcsinh(x)
+  of "atanh": arctanh(x)
+  of "lgamma": lgamma(x)
+  of "gamma": gamma(x)
+  of "cospi": rCospi(x)
+  of "sinpi": rSinpi(x)
+  else: rTanpi(x)
+
+# Element by element over a vector.
+proc rMathApply(name: string, x: RValue, hasY: bool, y: float64): RValue =
+  if x.kind == rkVec:
+    var items: seq[RValue] = @[]
+    for item in x.values: items.add(rMathApply(name, item, hasY, y))
+    return rVec(items)
+  result = rNum(rMath(name, rNumber(x), hasY, y))
+
+# The number of characters R writes for a number: up to fifteen significant
+# digits, in fixed notation unless the scientific one is shorter.
+proc rNumberChars(x: float64): float64 =
+  if isNaN(x): return 3.0
+  if x == Inf: return 3.0
+  if x == NegInf: return 4.0
+  if x == 0.0: return 1.0
+  let text = formatFloat(abs(x), ffScientific, 14)
+  let at = text.find('e')
+  let exponent = parseInt(text[at + 1 .. ^1].replace("+", ""))
+  var mantissa = text[0 .. 0] & text[2 ..< at]
+  while mantissa.len > 1 and mantissa[^1] == '0': mantissa.setLen(mantissa.len - 1)
+  let digits = mantissa.len
+  let negative = (if x < 0.0: 1 else: 0)
+  let whole = (if exponent >= 0: exponent + 1 else: 1)
+  let decimals = digits - exponent - 1
+  let fixed = negative + whole + (if decimals > 0: decimals + 1 else: 0)
+  let sci = negative + digits + (if digits > 1: 1 else: 0) + (if abs(exponent) >= 100: 5 else: 4)
+  result = float64(min(fixed, sci))
+
+# nchar: the characters (Unicode code points of UTF-8 text) of each element's text.
+proc rNchar(x: RValue): RValue =
+  case x.kind
+  of rkVec:
+    var items: seq[RValue] = @[]
+    for item in x.values: items.add(rNchar(item))
+    result = rVec(items)
+  of rkStr:
+    var count = 0
+    for ch in x.text:
+      if (ord(ch) and 0xC0) != 0x80: inc count
+    result = rNum(float64(count))
+  of rkNum: result = rNum(rNumberChars(x.number))
+  of rkBool: result = rNum(if x.boolean: 4.0 else: 5.0)
+  of rkInt: result = rNum(float64(rExactText(x).len))
+  of rkNull: result = rVec(@[])
+
 proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
   if name.startsWith("__binary_") and args.len == 2:
     return rBinary(name, name[9 .. ^1], args[0], args[1])
@@ -209,7 +367,13 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
       if args[0].kind != rkVec or isNaN(at) or at < 1.0 or at > float64(args[0].values.len):
         raise newException(ValueError, "unsupported or out-of-bounds index")
       return args[0].values[int(at) - 1]
-  else: discard
+  of "nchar":
+    if args.len == 1: return rNchar(args[0])
+  of "identity", "invisible", "force":
+    if args.len == 1: return args[0]
+  else:
+    if name in rMathNames and args.len in 1 .. 2:
+      return rMathApply(name, args[0], args.len == 2, if args.len == 2: rNumber(args[1]) else: 0.0)
   raise rUnsupported(name)
 
 proc rExact(name: string, bits: int, signed: bool, text: string, values: seq[RValue]): RValue =

@@ -78,12 +78,20 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.exact.mismatch", "ValueError: integer type mismatch"},
       {"fail.exact.divide", "ValueError: integer.divide by zero"},
       {"fail.exact.remainder", "ValueError: integer.remainder by zero"},
+      {"fail.function", "ValueError: unsupported runtime operation: digamma"},
       {"fail.exact.unknown", "ValueError: unknown integer operation: integer.power"},
       {"fail.exact.literal", "ValueError: expected exact integer"},
       {"fail.exact.truth", "ValueError: value has no scalar truth projection"},
       {"fail.exact.number", "ValueError: value has no scalar numeric projection"},
   });
   EXPECT_NE(testutil::Labelled(run.output)[""].find("discarded\n"), std::string::npos) << run.output;
+}
+
+TEST_F(NimPrelude, NumericAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("nim").empty()) GTEST_SKIP() << "nim not installed; Nim prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
 }
 
 TEST_F(NimPrelude, ExactIntegersAgreeWithCpp) {

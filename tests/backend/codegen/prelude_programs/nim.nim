@@ -35,6 +35,38 @@ proc exactCases() =
     else: output.add("text:" & rFormat(r) & "\n")
   stdout.write(output)
 
+# An argument of the function table: "n<number>", "s<text>" or
+# "v<number>,<number>...".
+proc functionArg(text: string): RValue =
+  case text[0]
+  of 's': result = rStr(text[1 .. ^1])
+  of 'v':
+    var items: seq[RValue] = @[]
+    for part in text[1 .. ^1].split(','): items.add(rNum(parseFloat(part)))
+    result = rVec(items)
+  else: result = rNum(parseFloat(text[1 .. ^1]))
+
+proc full(v: RValue): string =
+  if v.kind == rkVec:
+    var parts: seq[string] = @[]
+    for item in v.values: parts.add(full(item))
+    return parts.join(" ")
+  result = formatFloat(rNumber(v), ffDefault, 17)
+
+proc functionCases() =
+  var output = ""
+  for line in readFile("functions.txt").splitLines():
+    if line.len == 0: continue
+    let f = line.split('\t')
+    var args: seq[RValue] = @[]
+    for i in 3 ..< f.len: args.add(functionArg(f[i]))
+    output.add(f[0] & "\t" & full(rCall(f[1], f[2], args)) & "\n")
+  stdout.write(output)
+
+if paramCount() > 0 and paramStr(1) == "functions":
+  functionCases()
+  quit(0)
+
 if paramCount() > 0 and paramStr(1) == "exact":
   exactCases()
   quit(0)
@@ -133,6 +165,7 @@ fails("fail.exact.operand", proc () = discard rExact("integer.add", 8, true, "",
 fails("fail.exact.mismatch", proc () = discard rExact("integer.add", 8, true, "", @[lit(8, true, "1"), lit(16, true, "1")]))
 fails("fail.exact.divide", proc () = discard rExact("integer.divide", 8, true, "", @[lit(8, true, "1"), lit(8, true, "0")]))
 fails("fail.exact.remainder", proc () = discard rExact("integer.remainder", 8, false, "", @[lit(8, false, "1"), lit(8, false, "0")]))
+fails("fail.function", proc () = discard rCall("numeric-unary", "digamma", @[rNum(1.0)]))
 fails("fail.exact.unknown", proc () = discard rExact("integer.power", 8, true, "", @[lit(8, true, "1"), lit(8, true, "1")]))
 fails("fail.exact.literal", proc () = discard lit(8, true, "1e3"))
 fails("fail.exact.truth", proc () = discard rTruth(lit(8, true, "1")))
