@@ -90,6 +90,8 @@ func rBinary(_ op: String, _ a: Any, _ b: Any) -> Any? {
     case "<=": return x <= y
     case ">": return x > y
     case ">=": return x >= y
+    case "&", "&&": return rTruth(a) && rTruth(b)
+    case "|", "||": return rTruth(a) || rTruth(b)
     default: return nil
     }
 }
@@ -103,6 +105,164 @@ func rReduce(_ n: String, _ v: Any) -> Any {
     case "min": return RValue.num(xs.min() ?? Double.nan)
     default: return RValue.num(xs.max() ?? Double.nan)
     }
+}
+
+func rRoundDigits(_ x: Double, _ digits: Double) -> Double {
+    let d = (digits + 0.5).rounded(.down)
+    if !x.isFinite || d.isNaN || d > 15 { return x }
+    if d == 0 { return x.rounded(.toNearestOrEven) }
+    if d < -308 { return x * 0 }
+    let y: Double
+    let lo: Double
+    let hi: Double
+    if d > 0 {
+        let p = pow(10.0, d)
+        y = x * p
+        if !y.isFinite { return x }
+        lo = y.rounded(.down) / p
+        hi = y.rounded(.up) / p
+    } else {
+        let p = pow(10.0, -d)
+        y = x / p
+        lo = y.rounded(.down) * p
+        hi = y.rounded(.up) * p
+    }
+    if x - lo < hi - x { return lo }
+    if hi - x < x - lo { return hi }
+    return y.rounded(.down).truncatingRemainder(dividingBy: 2) == 0 ? lo : hi
+}
+
+func rSignif(_ x: Double, _ digits: Double) -> Double {
+    var d = (digits + 0.5).rounded(.down)
+    if d.isNaN { return x }
+    if d < 1 { d = 1 }
+    if !x.isFinite || x == 0 || d > 15 { return x }
+    let s: Double = x < 0 ? -1 : 1
+    let ax = x.magnitude
+    let e = d - 1 - log10(ax).rounded(.down)
+    if e > 308 { return x }
+    if e > 0 {
+        let p = pow(10.0, e)
+        return s * (ax * p).rounded(.toNearestOrEven) / p
+    }
+    let p = pow(10.0, -e)
+    return s * (ax / p).rounded(.toNearestOrEven) * p
+}
+
+func rCospi(_ x: Double) -> Double {
+    let r = x.magnitude.truncatingRemainder(dividingBy: 2)
+    if r.isNaN { return r }
+    if r == 0.5 || r == 1.5 { return 0 }
+    if r == 1 { return -1 }
+    if r == 0 { return 1 }
+    return cos(Double.pi * r)
+}
+
+func rSinpi(_ x: Double) -> Double {
+    var r = x.truncatingRemainder(dividingBy: 2)
+    if r.isNaN { return r }
+    if r <= -1 { r += 2 } else if r > 1 { r -= 2 }
+    if r == 0 || r == 1 { return 0 }
+    if r == 0.5 { return 1 }
+    if r == -0.5 { return -1 }
+    return sin(Double.pi * r)
+}
+
+func rTanpi(_ x: Double) -> Double {
+    var r = x.truncatingRemainder(dividingBy: 1)
+    if r.isNaN { return r }
+    if r <= -0.5 { r += 1 } else if r > 0.5 { r -= 1 }
+    if r == 0 { return 0 }
+    if r == 0.5 { return Double.nan }
+    if r == 0.25 { return 1 }
+    if r == -0.25 { return -1 }
+    return tan(Double.pi * r)
+}
+
+// The numeric functions of one argument; round, signif and log take an
+// optional second (digits, digits, base). Nil for any other name.
+func rMath(_ n: String, _ x: Double, _ y: Double?) -> Double? {
+    switch n {
+    case "round": return rRoundDigits(x, y ?? 0)
+    case "signif": return rSignif(x, y ?? 6)
+    case "log":
+        guard let b = y else { return log(x) }
+        if b == 10 { return log10(x) }
+        if b == 2 { return log2(x) }
+        return log(x) / log(b)
+    case "log10": return log10(x)
+    case "log2": return log2(x)
+    case "abs": return x.magnitude
+    case "floor": return x.rounded(.down)
+    case "ceiling": return x.rounded(.up)
+    case "sqrt": return x.squareRoot()
+    case "sign": return x > 0 ? 1 : x < 0 ? -1 : x
+    case "trunc": return x.rounded(.towardZero)
+    case "exp": return exp(x)
+    case "expm1": return expm1(x)
+    case "log1p": return log1p(x)
+    case "cos": return cos(x)
+    case "sin": return sin(x)
+    case "tan": return tan(x)
+    case "acos": return acos(x)
+    case "asin": return asin(x)
+    case "atan": return atan(x)
+    case "cosh": return cosh(x)
+    case "sinh": return sinh(x)
+    case "tanh": return tanh(x)
+    case "acosh": return acosh(x)
+    case "asinh": return asinh(x)
+    case "atanh": return atanh(x)
+    case "lgamma": return lgamma(x)
+    case "gamma": return tgamma(x)
+    case "cospi": return rCospi(x)
+    case "sinpi": return rSinpi(x)
+    case "tanpi": return rTanpi(x)
+    default: return nil
+    }
+}
+
+// Element by element over a vector.
+func rMathApply(_ n: String, _ x: Any, _ y: Double?) -> Any {
+    if let items = x as? [Any] { return items.map { rMathApply(n, $0, y) } }
+    return RValue.num(rMath(n, rNum(x), y) ?? Double.nan)
+}
+
+// The number of characters R writes for a number: up to fifteen significant
+// digits, in fixed notation unless the scientific one is shorter.
+func rNumberChars(_ x: Double) -> Double {
+    if x.isNaN { return 3 }
+    if x.isInfinite { return x < 0 ? 4 : 3 }
+    if x == 0 { return 1 }
+    let text = String(format: "%.14e", x.magnitude)
+    let parts = text.split(separator: "e")
+    let exponent = Int(parts[1].replacingOccurrences(of: "+", with: "")) ?? 0
+    var mantissa = parts[0].replacingOccurrences(of: ".", with: "")
+    while mantissa.count > 1 && mantissa.hasSuffix("0") { mantissa.removeLast() }
+    let digits = mantissa.count
+    let negative = x < 0 ? 1 : 0
+    let whole = exponent >= 0 ? exponent + 1 : 1
+    let decimals = digits - exponent - 1
+    let fixed = negative + whole + (decimals > 0 ? decimals + 1 : 0)
+    let sci = negative + digits + (digits > 1 ? 1 : 0) + (abs(exponent) >= 100 ? 5 : 4)
+    return Double(min(fixed, sci))
+}
+
+// nchar: the characters (Unicode code points) of each element's text.
+func rNchar(_ x: Any) -> Any {
+    if let items = x as? [Any] { return items.map { rNchar($0) } }
+    if let s = x as? String { return RValue.num(Double(s.unicodeScalars.count)) }
+    if let b = x as? Bool { return RValue.num(b ? 4 : 5) }
+    if let value = x as? RValue {
+        switch value {
+        case .null: return [Any]()
+        case .num(let v): return RValue.num(rNumberChars(v))
+        case .bool(let b): return RValue.num(b ? 4 : 5)
+        case .str(let s): return RValue.num(Double(s.unicodeScalars.count))
+        }
+    }
+    if x is Double || x is Int { return RValue.num(rNumberChars(rNum(x))) }
+    return RValue.num(Double(rText(x).unicodeScalars.count))
 }
 
 func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any {
@@ -121,13 +281,16 @@ func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any {
         return RValue.null
     case "length": return RValue.num(Double(a.isEmpty ? 0 : rIter(first).count))
     case "sum", "prod", "mean", "min", "max": return rReduce(n, first)
-    case "sqrt": return RValue.num(rNum(first).squareRoot())
-    case "abs": return RValue.num(rNum(first).magnitude)
+    case "nchar" where !a.isEmpty: return rNchar(first)
+    case "identity", "invisible", "force": if !a.isEmpty { return first }
     default: break
+    }
+    if !a.isEmpty && rMath(n, 0, nil) != nil {
+        return rMathApply(n, first, a.count > 1 ? rNum(a[1]) : nil)
     }
     switch kernel {
     case "predicate", "numeric-predicate", "missingness": return false
     case "random": return RValue.num(0.5)
-    default: return first
+    default: fatalError("unsupported runtime operation: \(n)")
     }
 }

@@ -128,6 +128,110 @@ fn rBinary(op: []const u8, a: RValue, b: RValue) RValue {
     @panic("unsupported runtime operation");
 }
 
+fn rRint(x: f64) f64 {
+    var r = @floor(x + 0.5);
+    if (r - x == 0.5 and @mod(r, 2.0) != 0) r -= 1;
+    return r;
+}
+
+fn rRoundDigits(x: f64, digits: f64) f64 {
+    const d = @floor(digits + 0.5);
+    if (std.math.isNan(x) or std.math.isInf(x) or std.math.isNan(d) or d > 15) return x;
+    if (d == 0) return rRint(x);
+    if (d < -308) return x * 0;
+    var y: f64 = 0;
+    var lo: f64 = 0;
+    var hi: f64 = 0;
+    if (d > 0) {
+        const p = std.math.pow(f64, 10, d);
+        y = x * p;
+        if (std.math.isInf(y)) return x;
+        lo = @floor(y) / p;
+        hi = @ceil(y) / p;
+    } else {
+        const p = std.math.pow(f64, 10, -d);
+        y = x / p;
+        lo = @floor(y) * p;
+        hi = @ceil(y) * p;
+    }
+    if (x - lo < hi - x) return lo;
+    if (hi - x < x - lo) return hi;
+    return if (@mod(@floor(y), 2.0) == 0) lo else hi;
+}
+
+fn rSignif(x: f64, digits: f64) f64 {
+    var d = @floor(digits + 0.5);
+    if (std.math.isNan(d)) return x;
+    if (d < 1) d = 1;
+    if (std.math.isNan(x) or std.math.isInf(x) or x == 0 or d > 15) return x;
+    const s: f64 = if (x < 0) -1 else 1;
+    const ax = if (x < 0) -x else x;
+    const e = d - 1 - @floor(@log10(ax));
+    if (e > 308) return x;
+    if (e > 0) {
+        const p = std.math.pow(f64, 10, e);
+        return s * rRint(ax * p) / p;
+    }
+    const p = std.math.pow(f64, 10, -e);
+    return s * rRint(ax / p) * p;
+}
+
+// The numeric functions of one argument; round, signif and log take an
+// optional second (digits, digits, base). Null for any other name.
+fn rMath(n: []const u8, x: f64, has_y: bool, y: f64) ?f64 {
+    if (std.mem.eql(u8, n, "round")) return rRoundDigits(x, if (has_y) y else 0);
+    if (std.mem.eql(u8, n, "signif")) return rSignif(x, if (has_y) y else 6);
+    if (std.mem.eql(u8, n, "log")) {
+        if (!has_y) return @log(x);
+        if (y == 10) return @log10(x);
+        if (y == 2) return @log2(x);
+        return @log(x) / @log(y);
+    }
+    if (std.mem.eql(u8, n, "log10")) return @log10(x);
+    if (std.mem.eql(u8, n, "log2")) return @log2(x);
+    if (std.mem.eql(u8, n, "abs")) return if (x < 0) -x else x;
+    if (std.mem.eql(u8, n, "floor")) return @floor(x);
+    if (std.mem.eql(u8, n, "ceiling")) return @ceil(x);
+    if (std.mem.eql(u8, n, "sqrt")) return @sqrt(x);
+    if (std.mem.eql(u8, n, "sign")) return if (x > 0) 1 else if (x < 0) -1 else x;
+    if (std.mem.eql(u8, n, "trunc")) return @trunc(x);
+    if (std.mem.eql(u8, n, "exp")) return @exp(x);
+    if (std.mem.eql(u8, n, "sin")) return @sin(x);
+    if (std.mem.eql(u8, n, "cos")) return @cos(x);
+    return null;
+}
+
+// Element by element over a vector.
+fn rMathApply(n: []const u8, x: RValue, has_y: bool, y: f64) RValue {
+    switch (x) {
+        .vec => |items| {
+            const out = std.heap.page_allocator.alloc(RValue, items.len) catch @panic("allocation failed");
+            for (items, 0..) |item, i| out[i] = rMathApply(n, item, has_y, y);
+            return .{ .vec = out };
+        },
+        else => return .{ .num = rMath(n, rNum(x), has_y, y) orelse std.math.nan(f64) },
+    }
+}
+
+// nchar of texts: the characters (Unicode code points of UTF-8 text) of each.
+fn rNchar(x: RValue) RValue {
+    switch (x) {
+        .vec => |items| {
+            const out = std.heap.page_allocator.alloc(RValue, items.len) catch @panic("allocation failed");
+            for (items, 0..) |item, i| out[i] = rNchar(item);
+            return .{ .vec = out };
+        },
+        .str => |s| {
+            var count: f64 = 0;
+            for (s) |byte| {
+                if (byte & 0xC0 != 0x80) count += 1;
+            }
+            return .{ .num = count };
+        },
+        else => @panic("unsupported runtime operation"),
+    }
+}
+
 fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
     _ = kernel;
     if (std.mem.startsWith(u8, n, "__binary_") and a.len == 2) return rBinary(n[9..], a[0], a[1]);
@@ -176,6 +280,10 @@ fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
             },
             else => return RValue.null,
         }
+    }
+    if (std.mem.eql(u8, n, "nchar") and a.len == 1) return rNchar(a[0]);
+    if (a.len >= 1 and a.len <= 2 and rMath(n, 0, false, 0) != null) {
+        return rMathApply(n, a[0], a.len == 2, if (a.len == 2) rNum(a[1]) else 0);
     }
     @panic("unsupported runtime operation");
 }

@@ -257,7 +257,7 @@ TEST(Preludes, RuntimeClassesAreNotPublic) {
   }
 }
 
-// The operators of the runtimes checked by structure alone, and the targets
+// The operators and functions of the runtimes checked by structure alone, and the targets
 // that define no exact-integer entry.
 TEST(Preludes, UncompiledRuntimesOperatorsAndAbsentEntries) {
   struct Case {
@@ -268,14 +268,19 @@ TEST(Preludes, UncompiledRuntimesOperatorsAndAbsentEntries) {
   for (const Case& c : std::vector<Case>{
            {"zig",
             {"\"+\"", "\"-\"", "\"*\"", "\"/\"", "\"%/%\"", "\":\"", "\"==\"", "\"!=\"", "\"<\"", "\"<=\"",
-             "\">\"", "\">=\"", "a.len == 2"},
+             "\">\"", "\">=\"", "a.len == 2", "\"trunc\"", "\"round\"", "\"nchar\""},
             {"\"%%\"", "\"^\"", "\"&&\"", "rExact", "r_exact"}},
-           {"julia", {"op == \"+\"", "op == \"-\"", "op == \"*\"", "op == \"/\"", "op == \"==\"", "\"sort\""},
-            {"op == \"<\"", "op == \":\"", "rExact", "r_exact", "error("}},
+           {"julia",
+            {"op == \"+\"", "op == \"-\"", "op == \"*\"", "op == \"/\"", "op == \"==\"", "\"sort\"",
+             "\"trunc\" => trunc", "n == \"round\" && return r_round_digits", "n == \"nchar\"",
+             "error(\"unsupported runtime operation: \" * n)"},
+            {"op == \"<\"", "op == \":\"", "rExact", "r_exact"}},
            {"swift",
             {"case \"+\"", "case \"^\", \"**\"", "case \"%%\"", "case \"%/%\"", "case \":\"", "case \"==\", \"!=\"",
-             "case \"sum\", \"prod\", \"mean\", \"min\", \"max\"", "case \"sqrt\"", "case \"abs\""},
-            {"rExact", "r_exact", "fatalError", "throw "}},
+             "case \"&\", \"&&\"", "case \"sum\", \"prod\", \"mean\", \"min\", \"max\"", "case \"sqrt\"",
+             "case \"abs\"", "case \"trunc\"", "case \"round\": return rRoundDigits", "case \"nchar\"",
+             "fatalError(\"unsupported runtime operation: \\(n)\")"},
+            {"rExact", "r_exact", "throw "}},
            {"kotlin", {"\"%%\" ->", "\":\" ->", "\"==\", \"!=\" ->"}, {"r_exact"}},
            {"nim", {"of \"&\", \"&&\"", "args.len == 2"}, {"r_exact"}},
            {"csharp", {"case \"%%\"", "case \"%/%\"", "case \"^\": case \"**\"", "case \":\""}, {}},
