@@ -308,8 +308,10 @@ void OneBasedIndexes(std::vector<CanonicalSemanticEvent>& events) {
 }
 
 // Python's and Go's len(x) of a list is R's length(x): the calls of "len"
-// in an R text renamed (a text's length, R's nchar, is not a list's).
-std::string LengthCalls(const std::string& r, const ValueKinds& kinds) {
+// in an R text renamed. A text's length is R's nchar: Python's len of a
+// text counts its characters as nchar does; Go's counts bytes, so there the
+// call stays "len", which no target's runtime answers.
+std::string LengthCalls(const std::string& r, const ValueKinds& kinds, bool textCharacters) {
   if (!Contains(r, "len")) return r;
   const std::vector<Lexeme> t = Tokenize("r", r);
   const RuneText runes(r);
@@ -317,13 +319,12 @@ std::string LengthCalls(const std::string& r, const ValueKinds& kinds) {
   int64_t from = 0;
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
     if (t[i].Class != TokenIdentifier || t[i].Text != "len" || !IsDelimiter(t[i + 1], "(")) continue;
-    if (i + 3 < t.size() && IsDelimiter(t[i + 3], ")") &&
-        (t[i + 2].Class == TokenString ||
-         (t[i + 2].Class == TokenIdentifier && kinds.Of(t[i + 2].Text) == ValueKind::Text))) {
-      continue;
-    }
+    const bool text = i + 3 < t.size() && IsDelimiter(t[i + 3], ")") &&
+                      (t[i + 2].Class == TokenString ||
+                       (t[i + 2].Class == TokenIdentifier && kinds.Of(t[i + 2].Text) == ValueKind::Text));
+    if (text && !textCharacters) continue;
     out.append(runes.Slice(from, t[i].Start));
-    out += "length";
+    out += text ? "nchar" : "length";
     from = t[i].End;
   }
   out.append(runes.Slice(from, runes.size()));
@@ -331,8 +332,8 @@ std::string LengthCalls(const std::string& r, const ValueKinds& kinds) {
 }
 
 // The same in the events of one statement: a call of "len" on one value
-// that is no text calls "length".
-void LengthEvents(std::vector<CanonicalSemanticEvent>& events, const ValueKinds& kinds) {
+// that is no text calls "length", on a text (in Python) "nchar".
+void LengthEvents(std::vector<CanonicalSemanticEvent>& events, const ValueKinds& kinds, bool textCharacters) {
   for (CanonicalSemanticEvent& e : events) {
     if (e.StructureKind != "call" || e.Roles.empty() || e.Roles[0].Role != "callee" || e.Roles.size() != 2) continue;
     const int64_t callee = e.Roles[0].ChildNodeID;
@@ -344,12 +345,18 @@ void LengthEvents(std::vector<CanonicalSemanticEvent>& events, const ValueKinds&
     CanonicalSemanticEvent& name = events[static_cast<std::size_t>(callee)];
     const CanonicalSemanticEvent& value = events[static_cast<std::size_t>(argument)];
     if (name.StructureKind != "identifier" || name.Fields["name"] != "len") continue;
-    if (value.StructureKind == "literal") continue;
+    bool text = false;
+    if (value.StructureKind == "literal") {
+      auto kind = value.Fields.find("literal_kind");
+      if (kind == value.Fields.end() || kind->second != "string") continue;
+      text = true;
+    }
     if (value.StructureKind == "identifier") {
       auto found = value.Fields.find("name");
-      if (found != value.Fields.end() && kinds.Of(found->second) == ValueKind::Text) continue;
+      text = found != value.Fields.end() && kinds.Of(found->second) == ValueKind::Text;
     }
-    name.Text = name.Fields["name"] = "length";
+    if (text && !textCharacters) continue;
+    name.Text = name.Fields["name"] = text ? "nchar" : "length";
   }
 }
 
@@ -512,7 +519,9 @@ class canonicalRun {
       return normalizeExpression(source_, x, profile_);
     }
     std::string r = normalizeExpression(source_, typed.value(), profile_);
-    if (language_ == LanguageId::Python || language_ == LanguageId::Go) r = LengthCalls(r, kinds_);
+    if (language_ == LanguageId::Python || language_ == LanguageId::Go) {
+      r = LengthCalls(r, kinds_, language_ == LanguageId::Python);
+    }
     return r;
   }
   bool indentLanguage() const { return profile_.size() > 1 && profile_[1] != 0; }
@@ -1890,10 +1899,25 @@ class canonicalRun {
   // The length of a text or a sequence written as a member (Java's
   // s.length() and xs.size(), Kotlin's s.length and xs.size, Swift's
   // xs.count, C#'s s.Length and xs.Count, Rust's xs.len(), C++'s
-  // xs.size(), Nim's and Zig's xs.len) of a sequence is R's length(xs).
-  // Where the member does not say which, the name does: one the program
-  // gives a sequence is a sequence, one holding text a text. The length of
-  // a text, or of a name of neither kind, fails the run.
+  // xs.size(), Nim's and Zig's xs.len) of a sequence is R's length(xs),
+  // of a text R's nchar(s). Where the member does not say which, the name
+  // does: one the program gives a sequence is a sequence, one holding text a
+  // text. The length of a name of neither kind fails the run, and so does
+  // the length of a text in bytes (Rust's, C++'s, Nim's and Zig's len and
+  // size), which nchar does not count. Java's, Kotlin's and C#'s lengths
+  // count UTF-16 units and Swift's count characters: the same number as
+  // nchar's but for characters beyond the first 65536 (two units) and
+  // combined accents (one Swift character).
+  static bool charactersCounted(LanguageId language, const std::string& member) {
+    switch (language) {
+      case LanguageId::Java:
+      case LanguageId::Kotlin: return member == "length";
+      case LanguageId::CSharp: return member == "Length";
+      case LanguageId::Swift: return member == "count";
+      default: return false;
+    }
+  }
+
   Result<sourceLine> lengthMembers(const sourceLine& line) const {
     enum Of { ByKind, Text, Sequence };
     struct Member {
@@ -1942,11 +1966,11 @@ class canonicalRun {
         return Errorf("the length %q of a value that is neither a text nor a sequence the program makes has no "
                       "counterpart in the canonical text", written);
       }
-      // R's nchar is the length of a text, but the targets' runtimes do not
-      // carry it: a text's length fails the run rather than print the text.
-      if (text) return Errorf("the length %q of a text is not translated: no target writes nchar", written);
+      if (text && !charactersCounted(*language_, member)) {
+        return Errorf("the length %q of a text counts its bytes, not its characters as nchar does", written);
+      }
       const int at = t[i].Start;
-      out.push_back(madeLexeme(TokenIdentifier, "length", at));
+      out.push_back(madeLexeme(TokenIdentifier, text ? "nchar" : "length", at));
       out.push_back(madeLexeme(TokenDelimiter, "(", at));
       out.push_back(madeLexeme(TokenIdentifier, base, at));
       out.push_back(madeLexeme(TokenDelimiter, ")", at));
@@ -3078,7 +3102,9 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     std::vector<CanonicalSemanticEvent>& returned = analysed.value();
     markTypedOperators(source, returned, kinds);
     if (!oneBased) OneBasedIndexes(returned);
-    if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go)) LengthEvents(returned, kinds);
+    if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go)) {
+      LengthEvents(returned, kinds, IsLanguage(source, LanguageId::Python));
+    }
     int64_t representative = -1;
     for (auto& e : returned) {
       e.SourceOffset += node.Source;

@@ -4614,9 +4614,11 @@ while(condition:(<= __matrix_range_39_next __matrix_range_39_end))
 
 // The length of a sequence written as a member (Java's xs.length, Kotlin's
 // xs.size, Swift's xs.count, C#'s xs.Length, Rust's xs.len()) is R's
-// length(xs), an integer for "/" as the member was. The length of a text,
-// or of a name the program gives neither a sequence nor a text, fails the
-// run: no target writes R's nchar, and R's length of a text is 1.
+// length(xs), an integer for "/" as the member was; the length of a text
+// in characters (Java's s.length(), Swift's s.count, Python's len(s)) is
+// R's nchar(s) (R's length of a text is 1). A text's length in bytes
+// (Rust's s.len()) and the length of a name the program gives neither a
+// sequence nor a text fail the run.
 TEST(CanonFidelity, LengthMembersAreLengthCalls) {
   const Kept kept[] = {
       {"java",
@@ -4676,12 +4678,22 @@ assign(target:v value:aggregate(element:1 element:2 element:3))
 call(callee:print argument:call(callee:length argument:v)))~"},
   };
   for (const Kept& c : kept) ExpectNested(c);
-  const Refused refused[] = {
+  const Kept texts[] = {
       {"java",
        "public class Main {\n    public static void main(String[] args) {\n        String s = \"abc\";\n        System.out.println(s.length());\n    }\n}\n",
-       R"~(statement at line 4 left untranslated: "System.out.println(s.length())": the length "s.length()" of a text is not translated: no target writes nchar)~"},
-      {"swift", "let word = \"abc\"\nprint(word.count)\n",
-       R"~(statement at line 2 left untranslated: "print(word.count)": the length "word.count" of a text is not translated: no target writes nchar)~"},
+       "s <- \"abc\"\nprint(nchar(s))\n",
+       "unknown()\nunknown()\nassign(target:s value:\"abc\")\ncall(callee:print argument:call(callee:nchar argument:s))"},
+      {"swift", "let word = \"abc\"\nprint(word.count)\n", "word <- \"abc\"\nprint(nchar(word))\n",
+       "assign(target:word value:\"abc\")\ncall(callee:print argument:call(callee:nchar argument:word))"},
+      {"python", "word = \"h\xc3\xa9llo\"\nprint(len(word) + len(\"ab\"))\n",
+       "word <- \"h\xc3\xa9llo\"\nprint(nchar(word) + nchar(\"ab\"))\n",
+       "assign(target:word value:\"h\xc3\xa9llo\")\ncall(callee:print argument:(+ call(callee:nchar argument:word) "
+       "call(callee:nchar argument:\"ab\")))"},
+  };
+  for (const Kept& c : texts) ExpectNested(c);
+  const Refused refused[] = {
+      {"rust", "fn main() {\n    let s = \"ab\";\n    println!(\"{}\", s.len());\n}\n",
+       R"~(statement at line 3 left untranslated: "println!(\"{}\", s.len())": the length "s.len()" of a text counts its bytes, not its characters as nchar does)~"},
       {"swift", "func size(of v: Thing) -> Int {\n    return v.count\n}\n",
        R"~(statement at line 2 left untranslated: "return v.count": the length "v.count" of a value that is neither a text nor a sequence the program makes has no counterpart in the canonical text)~"},
       {"rust", "fn main() {\n    let s = String::from(\"ab\");\n    println!(\"{}\", s.len());\n}\n",

@@ -183,9 +183,21 @@ std::string dispatchKernel(std::string_view name) {
   return "runtime";
 }
 
-std::string emitDispatch(std::string_view t, std::string_view name, const std::vector<std::string>& args) {
+std::string rFunctionName(std::string_view name) {
+  if (!name.starts_with("math.")) return std::string(name);
+  const std::string_view base = name.substr(5);
+  if (base == "ceil") return "ceiling";
+  if (base == "fabs") return "abs";
+  if (const PrimitiveSpec* row = primitiveByName(base); row != nullptr && row->Kernel == "numeric-unary") {
+    return std::string(base);
+  }
+  return std::string(name);
+}
+
+std::string emitDispatch(std::string_view t, std::string_view called, const std::vector<std::string>& args) {
   std::optional<L> id = LanguageNamed(t);
   if (!id || *id == L::R) return "";
+  const std::string name = rFunctionName(called);
   const std::string kernel = dispatchKernel(name);
   const std::string a = Join(args, ", ");
   switch (*id) {

@@ -46,6 +46,11 @@ std::string targetBool(std::string_view t, bool b);
 // form. Exact ids only; empty for r and every other id.
 std::string emitDispatch(std::string_view t, std::string_view name, const std::vector<std::string>& args);
 
+// R's name of a function called through a module: Python's math.trunc is
+// R's trunc, math.ceil R's ceiling, math.fabs R's abs; any other name as it
+// is. The runtimes know R's names only.
+std::string rFunctionName(std::string_view name);
+
 // The kernel class `emitDispatch` passes for an operation name.
 std::string dispatchKernel(std::string_view name);
 

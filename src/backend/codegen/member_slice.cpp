@@ -206,6 +206,11 @@ Result<std::string> uastFallbackExpression(targetGen& g, const uastExecutionGrap
   std::string operation = d->Name;
   if (operation.empty()) operation = d->Operation.Operator;
   if (operation.empty()) operation = "uast." + d->Kind;
+  // What the frontend could not read has no runtime function either: a call
+  // of it would fail when the program runs (or, before, print nothing).
+  if (operation.starts_with("unsupported.")) {
+    return Errorf("the source's %s (node %d) has no translation", operation, id);
+  }
   std::vector<int64_t> arguments;
   auto roles = graph.children.find(id);
   if (roles != graph.children.end()) {

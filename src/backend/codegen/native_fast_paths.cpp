@@ -168,7 +168,8 @@ std::string nativeMathImport(std::string_view target, std::string_view text) {
   std::optional<L> id = LanguageNamed(target);
   if (id == L::Python && text.find("math.") != std::string_view::npos) return "import math\n";
   if (id == L::Nim) {
-    for (std::string_view call : {"floorMod(", "floor(", "pow(", "trunc(", " mod "}) {
+    for (std::string_view call : {"floorMod(", "floor(", "pow(", "trunc(", " mod ", "ceil(", "sqrt(", "ln(", "log10(",
+                                  "exp(", "sin(", "cos(", "tan("}) {
       if (text.find(call) != std::string_view::npos) return "import math\n";
     }
   }

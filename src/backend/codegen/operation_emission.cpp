@@ -113,13 +113,41 @@ std::string capitalised(std::string_view n) {
   return out;
 }
 
+// R's round takes a half to the even neighbour (round(2.5) is 2, round(-3.5)
+// is -4); each target's spelling of that rounding, or "" where the target
+// has none of its own (the call then goes through the runtime).
+std::string evenRounding(L id, const std::string& arg) {
+  switch (id) {
+    case L::R:
+    case L::Julia:
+    case L::Python: return "round(" + arg + ")";
+    case L::C: return "nearbyint(" + arg + ")";
+    case L::Cpp: return "std::nearbyint(" + arg + ")";
+    case L::Go: return "math.RoundToEven(" + arg + ")";
+    // Mono's compiler folds Math.Round of a constant half away from zero;
+    // the named mode is kept.
+    case L::CSharp: return "Math.Round(" + arg + ", MidpointRounding.ToEven)";
+    case L::Java:
+    case L::Kotlin: return "Math.rint(" + arg + ")";
+    case L::Swift: return "(" + arg + ").rounded(.toNearestOrEven)";
+    // A half rounds away from zero: the even neighbour is twice the rounded half.
+    case L::Rust:
+      return "{ let v: f64 = (" + arg + ") as f64; let r = v.round(); if (r - v).abs() == 0.5 { 2.0 * (v / 2.0).round() } else { r } }";
+    case L::Nim:
+    case L::Zig: return "";
+  }
+  return "";
+}
+
 std::string mathCall(L id, std::string_view n, std::string_view x) {
   const std::string arg(x);
   if (n == "trunc") return nativeTruncation(Info(id).name, x).value_or("");
+  if (n == "round") return evenRounding(id, arg);
   const std::string_view ceil = n == "ceiling" ? std::string_view("ceil") : n;
   switch (id) {
     case L::R: return std::string(n) + "(" + arg + ")";
-    case L::Nim:
+    // Nim's natural logarithm is ln; its log takes a base.
+    case L::Nim: return std::string(n == "log" ? "ln" : ceil) + "(" + arg + ")";
     case L::Julia: return std::string(ceil) + "(" + arg + ")";
     // Python's abs and round are built in; the others live in its math
     // module.
@@ -139,8 +167,16 @@ std::string mathCall(L id, std::string_view n, std::string_view x) {
     case L::Zig:
       if (n == "abs") return "@abs(" + arg + ")";
       if (n == "ceiling") return "std.math.ceil(" + arg + ")";
+      // std.math.log takes a type and a base: the natural logarithm is a builtin.
+      if (n == "log") return "@log(" + arg + ")";
       return "std.math." + std::string(n) + "(" + arg + ")";
-    case L::Rust: return "(" + arg + ")." + std::string(n == "ceiling" ? "ceil" : n) + "()";
+    // A float literal has no type of its own until used: the method call
+    // needs one.
+    case L::Rust: {
+      // Rust's log takes a base; the natural logarithm is ln.
+      const std::string_view method = n == "ceiling" ? "ceil" : n == "log" ? "ln" : n;
+      return "((" + arg + ") as f64)." + std::string(method) + "()";
+    }
   }
   return "";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/codegen/expression_emission.h"
+#include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/semantic/exact_integer.h"
@@ -381,6 +382,7 @@ class semanticWriter {
   [[gnu::noinline]] Result<std::string> callExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(int64_t callee, required(id, "value"));
     QM_TRY_ASSIGN(std::string fn, uastExpression(callee));
+    if (!fromR()) fn = rFunctionName(fn);
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));

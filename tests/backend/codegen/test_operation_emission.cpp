@@ -181,7 +181,7 @@ TEST(OperationEmission, DirectNativeCallsByTarget) {
            {"csharp", "ceiling", {"x"}, "Math.Ceiling(x)"},
            {"java", "ceiling", {"x"}, "Math.ceil(x)"},
            {"zig", "ceiling", {"x"}, "std.math.ceil(x)"},
-           {"rust", "ceiling", {"x"}, "(x).ceil()"},
+           {"rust", "ceiling", {"x"}, "((x) as f64).ceil()"},
            {"c", "abs", {"x"}, "fabs(x)"},
            {"cpp", "ceiling", {"x"}, "ceil(x)"},
            {"zig", "abs", {"x"}, "@abs(x)"},
@@ -191,6 +191,14 @@ TEST(OperationEmission, DirectNativeCallsByTarget) {
            {"kotlin", "exp", {"x"}, "Math.exp(x)"},
            {"python", "sqrt", {"r_call(x)"}, "math.sqrt(r_call(x))"},
            {"go", "sqrt", {"x", "y"}, ""},
+           // R's round takes a half to the even neighbour; Zig and Nim round it
+           // away from zero, so their calls go through the runtime.
+           {"go", "round", {"x"}, "math.RoundToEven(x)"},
+           {"zig", "round", {"x"}, ""},
+           {"nim", "round", {"x"}, ""},
+           // The natural logarithm (Zig's std.math.log and Nim's log take a base).
+           {"zig", "log", {"x"}, "@log(x)"},
+           {"nim", "log", {"x"}, "ln(x)"},
            // Runtime values in the arguments end the direct forms.
            {"python", "print", {"r_call(x)"}, ""},
            {"go", "c", {"RValue(1)"}, ""},
