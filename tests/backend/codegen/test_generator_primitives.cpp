@@ -181,7 +181,7 @@ TEST(GenerationState, HelpersAndCheckpoints) {
   (void)g.freshName("tmp");
   g.requireHelper("helper.c", "int c;");
   g.runtimeUsed = true;
-  g.breakContexts.push_back(true);
+  g.breakContexts.push_back(breakContext{.clause = true});
   g.restore(saved);
   EXPECT_EQ(g.b, "x\n");
   EXPECT_EQ(g.indent, 0);

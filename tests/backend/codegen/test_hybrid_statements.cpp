@@ -32,7 +32,7 @@ struct Writer {
       g.requireHelper("helper." + std::to_string(id) + (g.nativeDirect ? ".native" : ".runtime"), "h");
       g.cValues.insert("c" + std::to_string(id));
       g.uastActiveInline.insert(id);
-      g.breakContexts.push_back(true);
+      g.breakContexts.push_back(breakContext{.clause = true});
       const auto& errors = g.nativeDirect ? nativeError : runtimeError;
       auto it = errors.find(id);
       if (it != errors.end()) return Error::New(it->second);
