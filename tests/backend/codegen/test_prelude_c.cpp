@@ -89,8 +89,8 @@ TEST_F(CPrelude, RefusalsExitWithStatusOne) {
            {"range", "allocation failed\n"},
            // A function the runtime does not know is refused, never answered with its argument.
            {"function", "unsupported runtime operation: digamma\n"},
-           {"other", "unsupported runtime operation: cat\n"},
-           {"none", "unsupported runtime operation: cat\n"},
+           {"other", "unsupported runtime operation: sink\n"},
+           {"none", "unsupported runtime operation: sink\n"},
        }) {
     const ProcessOutcome run = testutil::RunIn(dir_, program, {"fail", c.scenario});
     EXPECT_TRUE(run.exited) << c.scenario;

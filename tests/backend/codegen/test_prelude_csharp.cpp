@@ -77,8 +77,8 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"fail.exact.divide", "DivideByZeroException: integer.divide by zero"},
       {"fail.exact.remainder", "DivideByZeroException: integer.remainder by zero"},
       {"fail.function", "InvalidOperationException: unsupported runtime operation: digamma"},
-      {"fail.other", "InvalidOperationException: unsupported runtime operation: cat"},
-      {"fail.none", "InvalidOperationException: unsupported runtime operation: cat"},
+      {"fail.other", "InvalidOperationException: unsupported runtime operation: sink"},
+      {"fail.none", "InvalidOperationException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "ArgumentException: unknown exact integer operation: integer.power"},
   });
 }

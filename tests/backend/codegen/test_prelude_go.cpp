@@ -110,7 +110,7 @@ TEST_F(GoPrelude, Behaviour) {
       {"fail.numeric-unary", "unsupported runtime operation: digamma"},
       {"fail.bitwise.one", "unsupported runtime operation: bitwNot"},
       {"fail.character", "unsupported runtime operation: sprintf"},
-      {"fail.other", "unsupported runtime operation: cat"}, {"fail.none", "unsupported runtime operation: cat"}, {"fail.exact.divide", "integer.divide by zero"},
+      {"fail.other", "unsupported runtime operation: sink"}, {"fail.none", "unsupported runtime operation: sink"}, {"fail.exact.divide", "integer.divide by zero"},
       {"fail.exact.literal", "invalid integer(8,true) literal \"300\""},
       {"fail.exact.operand", "integer.add operand 0 is not an exact integer (runtime type string)"},
   });

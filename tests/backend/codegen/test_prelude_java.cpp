@@ -61,7 +61,7 @@ TEST_F(JavaPrelude, Behaviour) {
       {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
       {"fail.function", "IllegalArgumentException: unsupported runtime operation: digamma"},
       {"fail.datetime", "IllegalArgumentException: unsupported runtime operation: Sys.time"},
-      {"fail.none", "IllegalArgumentException: unsupported runtime operation: cat"},
+      {"fail.none", "IllegalArgumentException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
   });
 }

@@ -70,8 +70,8 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
       {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
       {"fail.function", "IllegalArgumentException: unsupported runtime operation: digamma"},
-      {"fail.other", "IllegalArgumentException: unsupported runtime operation: cat"},
-      {"fail.none", "IllegalArgumentException: unsupported runtime operation: cat"},
+      {"fail.other", "IllegalArgumentException: unsupported runtime operation: sink"},
+      {"fail.none", "IllegalArgumentException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
       {"fail.exact.literal", "IllegalArgumentException: expected exact integer"},
   });

@@ -61,7 +61,7 @@ TEST_F(RustPrelude, Behaviour) {
       {"not", "TRUE"}, {"and", "FALSE"}, {"conditional", "no"}, {"exact.format", "18446744073709551615"},
       {"op.&&", "FALSE"}, {"op.||", "TRUE"}, {"fail.operator", "operator %in%"},
       {"fail.function", "unsupported runtime operation: digamma"},
-      {"fail.other", "unsupported runtime operation: cat"}, {"fail.none", "unsupported runtime operation: cat"}, {"fail.print.exact", "exact integer requires explicit format"},
+      {"fail.other", "unsupported runtime operation: sink"}, {"fail.none", "unsupported runtime operation: sink"}, {"fail.print.exact", "exact integer requires explicit format"},
       {"fail.exact.operand", "expected exact integer"},
       {"fail.exact.mismatch", "integer operand type mismatch"},
       {"fail.exact.divide", "integer.divide by zero"}, {"fail.exact.remainder", "integer.remainder by zero"},

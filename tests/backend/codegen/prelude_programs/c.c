@@ -127,9 +127,9 @@ static int fail(const char* which) {
     } else if (!strcmp(which, "function")) {
         r_call("numeric-unary", "digamma", (RValue[]){r_num(1)}, 1);
     } else if (!strcmp(which, "other")) {
-        r_call("io", "cat", (RValue[]){r_str("first"), r_str("second")}, 2);
+        r_call("io", "sink", (RValue[]){r_str("first"), r_str("second")}, 2);
     } else if (!strcmp(which, "none")) {
-        r_call("io", "cat", NULL, 0);
+        r_call("io", "sink", NULL, 0);
     } else if (!strcmp(which, "range")) {
         r_call("language", "__binary_:", (RValue[]){r_num(0), r_num(1e300)}, 2);
     }

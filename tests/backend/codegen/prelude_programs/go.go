@@ -276,8 +276,8 @@ func main() {
 	fails("fail.numeric-unary", func() { rCall("numeric-unary", "digamma", []any{float64(1)}) })
 	fails("fail.bitwise.one", func() { rCall("bitwise", "bitwNot", []any{float64(5)}) })
 	fails("fail.character", func() { rCall("character", "sprintf", []any{2.5, "x"}) })
-	fails("fail.other", func() { rCall("io", "cat", []any{"first", "second"}) })
-	fails("fail.none", func() { rCall("io", "cat", []any{}) })
+	fails("fail.other", func() { rCall("io", "sink", []any{"first", "second"}) })
+	fails("fail.none", func() { rCall("io", "sink", []any{}) })
 	fails("fail.exact.divide", func() {
 		rExact("integer.divide", 8, true, "", []any{rExact("integer.literal", 8, true, "1", nil), rExact("integer.literal", 8, true, "0", nil)})
 	})

@@ -150,8 +150,8 @@ fun main(args: Array<String>) {
     fails("fail.exact.remainder", { rExact("integer.remainder", 8, false, "", arrayOf(lit(8, false, "1"), lit(8, false, "0"))) })
     // A function the runtime does not know is refused, never answered with its argument.
     fails("fail.function", { rCall("numeric-unary", "digamma", arrayOf(RValue.Num(1.0))) })
-    fails("fail.other", { rCall("io", "cat", arrayOf("first", "second")) })
-    fails("fail.none", { rCall("io", "cat", arrayOf()) })
+    fails("fail.other", { rCall("io", "sink", arrayOf("first", "second")) })
+    fails("fail.none", { rCall("io", "sink", arrayOf()) })
     fails("fail.exact.unknown", { rExact("integer.power", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "1"))) })
     fails("fail.exact.literal", { lit(8, true, "1e3") })
 }

@@ -173,8 +173,8 @@ fn main() {
     fails("fail.operator", || r_call("arithmetic", "__binary_%in%", vec![RValue::Bool(true), RValue::Bool(true)]));
     // A function the runtime does not know is refused, never answered with its argument.
     fails("fail.function", || r_call("numeric-unary", "digamma", vec![RValue::Num(1.0)]));
-    fails("fail.other", || r_call("io", "cat", vec![RValue::Str("first".to_string()), RValue::Null]));
-    fails("fail.none", || r_call("io", "cat", vec![]));
+    fails("fail.other", || r_call("io", "sink", vec![RValue::Str("first".to_string()), RValue::Null]));
+    fails("fail.none", || r_call("io", "sink", vec![]));
     fails("fail.print.exact", || { r_print(&lit(8, true, "1")); RValue::Null });
     fails("fail.exact.operand", || r_exact("integer.add", 8, true, "", vec![lit(8, true, "1"), RValue::Num(1.0)]));
     fails("fail.exact.mismatch", || r_exact("integer.add", 8, true, "", vec![lit(8, true, "1"), lit(8, false, "1")]));
