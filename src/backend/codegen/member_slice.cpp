@@ -197,20 +197,16 @@ Result<std::string> uastFallbackExpression(targetGen& g, const uastExecutionGrap
   if (g.nativeDirect) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: unsupported UAST node %s/%d", node->second->StructuralKind, id);
   }
+  std::string operation = d->Name;
+  if (operation.empty()) operation = d->Operation.Operator;
+  if (operation.empty()) operation = "uast." + d->Kind;
   // A construct the frontend could not read (an operand it did not
   // recognise, a statement of no known shape) has no runtime operation: a
   // runtime call by its name would answer nothing and drop the statement.
   if (d->Operation.Operator.starts_with("unsupported.")) {
     return Errorf("untranslated node %d (%s)", id, d->Operation.Operator);
   }
-  std::string operation = d->Name;
-  if (operation.empty()) operation = d->Operation.Operator;
-  if (operation.empty()) operation = "uast." + d->Kind;
-  // What the frontend could not read has no runtime function either: a call
-  // of it would fail when the program runs (or, before, print nothing).
-  if (operation.starts_with("unsupported.")) {
-    return Errorf("the source's %s (node %d) has no translation", operation, id);
-  }
+  if (operation.starts_with("unsupported.")) return Errorf("untranslated node %d (%s)", id, operation);
   std::vector<int64_t> arguments;
   auto roles = graph.children.find(id);
   if (roles != graph.children.end()) {
