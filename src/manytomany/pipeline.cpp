@@ -155,6 +155,12 @@ int64_t executedStatements(const Program& program) {
 }  // namespace
 
 Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view target, const Program& program) const {
+  // A Go program's fixed-width integers do not survive a read-back of
+  // another language's text: Python's wrapping masks (`& 0xFFFF...`) read
+  // back as logical operators, its functions as ones returning None.
+  if (IsLanguage(program.Source, LanguageId::Go)) {
+    return Errorf("no intermediate route from %s: fixed-width integers do not survive a read-back", program.Source);
+  }
   const int64_t statements = executedStatements(program);
   for (const std::string& middle : IntermediateRouteCandidates(program.Source, target)) {
     if (middle == target || middle == program.Source) continue;

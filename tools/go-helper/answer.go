@@ -8,6 +8,7 @@ import (
 	"go/constant"
 	"go/token"
 	"go/types"
+	"math"
 	"reflect"
 	"strconv"
 	"unicode/utf8"
@@ -46,6 +47,9 @@ type fileRec struct {
 type constRec struct {
 	Kind  string `json:"kind"`
 	Exact string `json:"exact"`
+	// A float constant's nearest float64 in the shortest text that reads
+	// back as it; absent when the value is beyond float64's range.
+	Float64 string `json:"float64,omitempty"`
 }
 
 type typeAndValueRec struct {
@@ -451,7 +455,13 @@ func constant_(v constant.Value) *constRec {
 	case constant.Complex:
 		kind = "complex"
 	}
-	return &constRec{Kind: kind, Exact: v.ExactString()}
+	rec := &constRec{Kind: kind, Exact: v.ExactString()}
+	if v.Kind() == constant.Float {
+		if f, _ := constant.Float64Val(v); !math.IsInf(f, 0) {
+			rec.Float64 = strconv.FormatFloat(f, 'g', -1, 64)
+		}
+	}
+	return rec
 }
 
 func (e *encoder) obj(o types.Object) int {

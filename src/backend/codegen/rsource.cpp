@@ -395,15 +395,18 @@ class semanticWriter {
       values = {values[0], "\"\\n\"", "sep = \"\""};
       args = {args[0], RArg{}, RArg{"sep"}};
     }
-    const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
-    if (eager && !args.empty()) return eagerCall(fn, args, values);
     // A print of several values in a program from another language prints
     // them on one line separated by blanks; R's print would take the second
-    // value as its number of digits.
+    // value as its number of digits (or print the first alone). paste
+    // evaluates its arguments in order, so no eager call is needed; the
+    // line is written as a text line (cat) where R's print would quote it.
     if (fn == "print" && values.size() > 1 && !fromR() &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      if (enforce_) return "cat(paste(" + Join(values, ", ") + "), \"\\n\", sep = \"\")";
       return "print(paste(" + Join(values, ", ") + "))";
     }
+    const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
+    if (eager && !args.empty()) return eagerCall(fn, args, values);
     return fn + "(" + Join(values, ", ") + ")";
   }
 

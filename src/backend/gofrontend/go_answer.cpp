@@ -10,7 +10,7 @@
 //               "k": {field: token}, "x": {field: text}, "b": [field],
 //               "p": {field: position}}],
 //    "build_constrained", "typechecked", "bodies_skipped", "type_error", "boundary_error",
-//    "info": {"types": [{"n", "t", "m", "c": {"kind", "exact"}}],
+//    "info": {"types": [{"n", "t", "m", "c": {"kind", "exact", "float64"}}],
 //             "defs": [[node, object]], "uses": [...], "implicits": [...],
 //             "selections": [{"n", "kind", "recv", "obj", "type", "index", "indirect"}]},
 //    "objects": [{"kind", "name", "pkg": {"path", "name"}, "pos", "position": [...],
@@ -224,6 +224,7 @@ class Reader {
     GoConstant out;
     out.kind = String(*c, "kind", at);
     out.exact = String(*c, "exact", at);
+    out.float64 = String(*c, "float64", at);
     static constexpr std::array<std::string_view, 6> kinds = {"bool", "string", "int", "float", "complex", "unknown"};
     if (std::find(kinds.begin(), kinds.end(), out.kind) == kinds.end()) {
       Fail(At(at, "kind"), Sprintf("unknown constant kind %q", out.kind));

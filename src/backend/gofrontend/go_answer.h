@@ -120,10 +120,13 @@ struct GoFile {
 // A constant value: kind "bool", "string", "int", "float", "complex" or
 // "unknown"; `exact` is the checker's exact text (decimal integers, "n/d"
 // fractions in lowest terms, hexadecimal-mantissa floats of extreme
-// magnitude, Go-quoted strings, "true"/"false").
+// magnitude, Go-quoted strings, "true"/"false"). `float64` is a float
+// constant's nearest float64 in its shortest text ("1e+20", "0.1"), empty
+// beyond float64's range.
 struct GoConstant {
   std::string kind;
   std::string exact;
+  std::string float64;
 };
 
 // Flags of a recorded expression, as the checker's TypeAndValue answers them.

@@ -466,8 +466,10 @@ class Assembly {
     return err;
   }
 
+  // Package variables as assignments. Package constants declare nothing
+  // that runs: every use is the checker's value.
   void appendGlobals(NodeId decl, SemanticStatement& root, Error& lastError) {
-    const bool constant = answer_.Node(decl).Token("Tok") == "const";
+    if (answer_.Node(decl).Token("Tok") == "const") return;
     for (NodeId spec : answer_.Node(decl).List("Specs")) {
       const GoNode& s = answer_.Node(spec);
       if (!s.Is(GoAst::ValueSpec)) {
@@ -490,28 +492,19 @@ class Assembly {
         if (i < values.size()) {
           assign.Expression = L_.seams.expr(L_, values[i]);
         } else {
-          assign.Expression = valueless(names[i], constant, assign.Source);
+          assign.Expression = valueless(names[i], assign.Source);
         }
         root.Statements.push_back(std::move(assign));
       }
     }
   }
 
-  // What a global without its own value is assigned: a constant repeating
-  // an earlier specification's expressions gets the value the checker
-  // holds for it; a variable the zero value of its type; with no checker
-  // object, the null literal.
-  ExprRef valueless(NodeId name, bool constant, const std::shared_ptr<SemanticSourceSpan>& span) {
+  // What a global variable without its own value is assigned: the zero
+  // value of its type; with no checker object, the null literal.
+  ExprRef valueless(NodeId name, const std::shared_ptr<SemanticSourceSpan>& span) {
     const ObjectId object = answer_.DefOf(name);
     if (object == kNoId) return literal("null", "NULL", span);
-    const gofront::GoObject& o = answer_.Object(object);
-    if (constant) {
-      if (!o.value) return literal("null", "NULL", span);
-      ExprRef value = nativeGoConstantExpression(L_, name, *o.value);
-      if (value) value->Source = std::make_shared<SemanticSourceSpan>(*span);
-      return value;
-    }
-    return nativeGoZeroExpression(answer_, o.type, span);
+    return nativeGoZeroExpression(answer_, answer_.Object(object).type, span);
   }
 
   std::string_view source_;

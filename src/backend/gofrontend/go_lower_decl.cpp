@@ -1,7 +1,7 @@
-// Declarations inside function bodies: `var` and `const` (single, several
-// names, groups) and local `type` declarations. Every name is declared on
-// its own: its written value lowered as written, else the zero of its type
-// (a constant without a written value takes its constant value).
+// Declarations inside function bodies: `var` (single, several names,
+// groups), `const` and local `type` declarations. Every variable is declared
+// on its own: its written value lowered as written, else the zero of its
+// type.
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,22 +47,7 @@ ExprRef zeroValue(goScalarLowerer& L, ObjectId object, NodeId spec, NodeId writt
   return goLiteral("string", "\"\"", where);
 }
 
-// A constant without a written value (a repeated specification of a
-// constant list): its value as the checker holds it, else the number 0.
-ExprRef constantValue(goScalarLowerer& L, ObjectId object, NodeId ident) {
-  const GoAnswer& a = answerOf(L);
-  const SpanRef where = span(L, ident);
-  if (object == kNoId || !a.Object(object).value) return goLiteral("number", "0", where);
-  const gofront::GoConstant& value = *a.Object(object).value;
-  SemanticType fixed;
-  if (value.kind == "int" && nativeFixedInteger(a, a.Object(object).type, fixed)) {
-    return integerOperation(L, ident, "integer.literal", {}, fixed, value.exact);
-  }
-  ExprRef e = nativeGoConstantExpression(L, ident, value);
-  return e ? e : goLiteral("number", "0", where);
-}
-
-SemanticStatement declareOne(goScalarLowerer& L, bool isConst, NodeId ident, NodeId value, NodeId spec,
+SemanticStatement declareOne(goScalarLowerer& L, NodeId ident, NodeId value, NodeId spec,
                              NodeId writtenType, const SpanRef& where) {
   const ObjectId object = answerOf(L).DefOf(ident);
   SemanticStatement s;
@@ -78,15 +63,8 @@ SemanticStatement declareOne(goScalarLowerer& L, bool isConst, NodeId ident, Nod
   s.Name = name(L, ident);
   if (object != kNoId) L.types[s.Name] = declared;
   if (writtenType != kNoId) L.types[s.Name].TypeOrigin = "explicit";
-  // A constant takes its value from its object: the expression of a
-  // constant list is checked once per name, so its own record holds the
-  // value of the last name only (`iota`).
-  if (isConst && object != kNoId && answerOf(L).Object(object).value) {
-    s.Expression = constantValue(L, object, value != kNoId ? value : ident);
-  } else if (value != kNoId) {
+  if (value != kNoId) {
     s.Expression = expr(L, value);
-  } else if (isConst) {
-    s.Expression = constantValue(L, object, ident);
   } else {
     s.Expression = zeroValue(L, object, spec, writtenType);
   }
@@ -95,14 +73,14 @@ SemanticStatement declareOne(goScalarLowerer& L, bool isConst, NodeId ident, Nod
 
 // The statements of one value specification; `single` marks a declaration
 // of exactly this specification, whose one name keeps the statement's span.
-void declareSpec(goScalarLowerer& L, bool isConst, NodeId statement, NodeId spec, bool single,
+void declareSpec(goScalarLowerer& L, NodeId statement, NodeId spec, bool single,
                  std::vector<SemanticStatement>& out) {
   const GoNode& s = node(L, spec);
   const std::vector<NodeId>& names = s.List("Names");
   const std::vector<NodeId>& values = s.List("Values");
   const NodeId writtenType = s.Child("Type");
   if (names.size() == 1 && values.size() <= 1) {
-    out.push_back(declareOne(L, isConst, names[0], values.empty() ? kNoId : values[0], spec, writtenType,
+    out.push_back(declareOne(L, names[0], values.empty() ? kNoId : values[0], spec, writtenType,
                              single ? span(L, statement) : span(L, names[0])));
     return;
   }
@@ -112,7 +90,7 @@ void declareSpec(goScalarLowerer& L, bool isConst, NodeId statement, NodeId spec
   }
   for (size_t i = 0; i < names.size(); ++i) {
     const NodeId value = i < values.size() ? values[i] : kNoId;
-    out.push_back(declareOne(L, isConst, names[i], value, spec, writtenType, span(L, names[i])));
+    out.push_back(declareOne(L, names[i], value, spec, writtenType, span(L, names[i])));
   }
 }
 
@@ -135,18 +113,28 @@ SemanticStatement lowerGoDecl(goScalarLowerer& L, NodeId id) {
     result.Attributes["count"] = json::Value::Int(static_cast<int64_t>(specs.size()));
     return result;
   }
-  if (tok != "var" && tok != "const") {
+  // Every use of a constant is its value (the checker folds each), so a
+  // constant declaration has nothing left to run: its block stays empty.
+  // Declared as a variable it would be an unused local on go and a `_` on
+  // targets that take no such name, with the value of the group's last
+  // name (`iota`).
+  if (tok == "const") {
+    result.Kind = "block";
+    result.Attributes["go_constant_declaration"] = json::Value::Bool(true);
+    result.Attributes["count"] = json::Value::Int(static_cast<int64_t>(specs.size()));
+    return result;
+  }
+  if (tok != "var") {
     failAt(L, id, "declaration group or constant declaration");
     return result;
   }
-  const bool isConst = tok == "const";
   if (specs.size() == 1) {
     if (!isKind(L, specs[0], GoAst::ValueSpec)) {
       failAt(L, id, "multiple declarations");
       return result;
     }
     std::vector<SemanticStatement> statements;
-    declareSpec(L, isConst, id, specs[0], true, statements);
+    declareSpec(L, id, specs[0], true, statements);
     if (statements.size() == 1 && statements[0].Kind == "assign" &&
         node(L, specs[0]).List("Names").size() == 1) {
       return std::move(statements[0]);
@@ -159,7 +147,7 @@ SemanticStatement lowerGoDecl(goScalarLowerer& L, NodeId id) {
   std::vector<SemanticStatement> statements;
   for (NodeId spec : specs) {
     if (!isKind(L, spec, GoAst::ValueSpec)) continue;
-    declareSpec(L, isConst, id, spec, false, statements);
+    declareSpec(L, id, spec, false, statements);
   }
   return goTransparentBlock(std::move(statements), span(L, id));
 }

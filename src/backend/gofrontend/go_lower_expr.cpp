@@ -1,6 +1,9 @@
 // Expressions: binding names, spans, constants, the expression forms, calls
 // and the 1-based canonical index.
+#include <charconv>
+#include <cstdint>
 #include <memory>
+#include <system_error>
 #include <set>
 #include <string>
 #include <utility>
@@ -427,6 +430,19 @@ bool indexIsPositional(goScalarLowerer& L, NodeId base) {
 }
 
 ExprRef canonicalGoIndex(goScalarLowerer& L, NodeId index) {
+  // A constant index is the plain number one past it: an exact integer
+  // added to 1 would need exact arithmetic where the runtime forms index.
+  const gofront::GoTypeAndValue* tv = answerOf(L).TypeAndValueOf(index);
+  if (tv != nullptr && tv->value && tv->value->kind == "int") {
+    int64_t at = 0;
+    const std::string& exact = tv->value->exact;
+    const auto [end, ec] = std::from_chars(exact.data(), exact.data() + exact.size(), at);
+    if (ec == std::errc() && end == exact.data() + exact.size() && at >= 0 && at < INT64_MAX) {
+      ExprRef position = goLiteral("number", std::to_string(at + 1), span(L, index));
+      position->Attributes["canonical_index"] = json::Value::Bool(true);
+      return position;
+    }
+  }
   SemanticType type;
   if (!goFixedIntegerOf(L, index, type)) type = goDefaultIndexType();
   ExprRef lowered;

@@ -39,6 +39,14 @@ void goScalarLowerer::fail(NodeId id, const std::string& detail) {
   (void)DiagnosticContext::Record(diagnostics, nativeGoLoweringFailure(filename, goFailureNode(n), detail));
 }
 
+std::string goFloatLiteralText(std::string_view shortest) {
+  std::string text(shortest);
+  if (text.find_first_of(".ni") != std::string::npos) return text;  // a point, or Inf/NaN
+  const std::size_t exponent = text.find_first_of("eE");
+  text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+  return text;
+}
+
 ExprRef nativeGoConstantExpression(goScalarLowerer& lowerer, NodeId at, const gofront::GoConstant& value) {
   auto literal = std::make_shared<SemanticExpression>();
   literal->Kind = "literal";
@@ -49,9 +57,18 @@ ExprRef nativeGoConstantExpression(goScalarLowerer& lowerer, NodeId at, const go
   } else if (value.kind == "string") {
     literal->LiteralKind = "string";
     literal->Text = value.exact;
-  } else if (value.kind == "int" || value.kind == "float") {
+  } else if (value.kind == "int") {
     literal->LiteralKind = "number";
     literal->Text = value.exact;
+  } else if (value.kind == "float") {
+    // The exact value is a fraction ("2001/2"); the program computes with
+    // its nearest float64, written as a floating literal of every target.
+    if (value.float64.empty()) {
+      lowerer.fail(at, "float constant beyond the range of float64");
+      return nullptr;
+    }
+    literal->LiteralKind = "number";
+    literal->Text = goFloatLiteralText(value.float64);
   } else {
     lowerer.fail(at, value.kind == "complex" ? "complex constant lowering" : "constant kind");
     return nullptr;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/gofrontend/go_answer.h"
@@ -118,11 +119,15 @@ struct goScalarLowerer {
   void fail(gofront::NodeId id, const std::string& detail);
 };
 
+// A float's shortest text ("2", "1e+20") as a floating literal: a point
+// before the exponent or at the end ("2.0", "1.0e+20").
+std::string goFloatLiteralText(std::string_view shortest);
 // The literal of a constant as the checker holds it: a boolean "TRUE" or
-// "FALSE", a string in Go's double-quoted form, an integer or floating-point
-// value as the checker's exact text ("number"); a complex constant fails
-// with "complex constant lowering" and any other kind with "constant kind"
-// at `at` (the result is then null). The literal carries the span of `at`.
+// "FALSE", a string in Go's double-quoted form, an integer as the checker's
+// exact text, a float as its nearest float64 (goFloatLiteralText), each a
+// "number"; a float beyond float64's range fails, a complex constant with
+// "complex constant lowering" and any other kind with "constant kind" at
+// `at` (the result is then null). The literal carries the span of `at`.
 ExprRef nativeGoConstantExpression(goScalarLowerer& lowerer, gofront::NodeId at, const gofront::GoConstant& value);
 
 // The failure-record view of a node: its type name and raw positions.

@@ -392,9 +392,10 @@ TEST_F(GoAssemblyWithDoubles, RootBlockOrderAndExtensions) {
   const std::string mainStmt = "expression::identifier=stmt" +
                                std::to_string(b_.answer.nodes[static_cast<size_t>(
                                    b_.answer.nodes[static_cast<size_t>(main_)].Child("Body"))].List("List")[0]);
+  // The constant c assigns nothing: its uses are its value.
   EXPECT_EQ(shape, (std::vector<std::string>{
                        "assign:a:literal=0", "assign:b:literal=0", "assign:s:literal=\"\"", "assign:ok:literal=FALSE",
-                       "assign:c:literal=7", "assign:native_function_0:function", "assign:native_function_2:function",
+                       "assign:native_function_0:function", "assign:native_function_2:function",
                        "assign:native_function_3:function", "assign:native_function_1:function",
                        "assign:native_function_4:function", "expression::call(native_function_0)",
                        "expression::call(native_function_2)", mainStmt}));
@@ -465,6 +466,12 @@ TEST_F(GoAssemblyWithDoubles, GlobalArityAndSpecificationErrors) {
 }
 
 TEST_F(GoAssemblyWithDoubles, FirstLoweringFailureAndLimit) {
+  // `var c = 5`: a package variable's value goes through the expression
+  // seam (a constant's does not).
+  NodeId decl = b_.answer.Node(file_).List("Decls")[3];
+  for (auto& [field, token] : b_.answer.nodes[static_cast<size_t>(decl)].tokens) {
+    if (field == "Tok") token = "var";
+  }
   seams_.expr = [](goScalarLowerer& L, NodeId id) -> ExprRef {
     L.fail(id, "expression *ast.BasicLit");
     return nullptr;
