@@ -272,6 +272,14 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
       }
     }
     if (failure && request.DisableRuntimeFallback) return fail(failure);
+    // R is written from the UAST only: the compatibility generator's R of a
+    // Go program loses its functions (main among them), so what R cannot
+    // write stays a visible failure.
+    if (failure && IsLanguage(source, LanguageId::Go) && IsLanguage(target, LanguageId::R)) {
+      const TranspileFailure* direct = failure.As<TranspileFailure>();
+      const std::string why = direct != nullptr && !direct->Reason().empty() ? direct->Reason() : failure.Text();
+      return fail(Error::Wrap("DIRECT_NATIVE_UNAVAILABLE: r cannot write this go program: " + why, failure));
+    }
   }
 
   // Intermediate route, then the compatibility route.

@@ -219,6 +219,10 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
               "\t\t\tif i > 0 {\n\t\t\t\tbreak\n\t\t\t}\n\t\t\tfmt.Println(\"no\")\n"
               "\t\tcase 2:\n\t\t\tcontinue\n\t\t}\n\t\tfmt.Println(i)\n\t}\n}\n",
        {"python", "kotlin", "rust"}},
+      {"expression switch (r writes no switch; the compatibility R would lose main)",
+       head + "func main() {\n\tfor i := 0; i < 2; i++ {\n\t\tswitch i {\n\t\tcase 0:\n\t\t\tfmt.Println(\"zero\")\n"
+              "\t\tdefault:\n\t\t\tfmt.Println(i)\n\t\t}\n\t}\n}\n",
+       {"r"}},
       {"labelled break",
        head + "func main() {\nouter:\n\tfor i := 0; i < 3; i++ {\n\t\tfor j := 0; j < 3; j++ {\n"
               "\t\t\tif j == 1 {\n\t\t\t\tbreak outer\n\t\t\t}\n\t\t\tfmt.Println(i, j)\n\t\t}\n\t}\n}\n",

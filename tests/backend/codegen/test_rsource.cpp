@@ -415,12 +415,23 @@ TEST(RSource, TextLinesOfOtherLanguagesPrintWithCat) {
       {"number", [](Graph& g) { return g.Call(g.Id("print"), {g.Id("n")}); }, true, "print(n)\n"},
       {"canonical view", [](Graph& g) { return g.Call(g.Id("print"), {g.Str("\"done\"")}); }, false,
        "print(\"done\")\n"},
+      // Several values: one line, blanks between them (R's print would
+      // print the first alone, or take the second as its digits).
+      {"several values", [](Graph& g) { return g.Call(g.Id("print"), {g.Id("f"), g.Id("n"), g.Str("\"x\"")}); },
+       true, "cat(paste(f, n, \"x\"), \"\\n\", sep = \"\")\n"},
+      {"several values, canonical view", [](Graph& g) { return g.Call(g.Id("print"), {g.Id("f"), g.Id("n")}); },
+       false, "print(paste(f, n))\n"},
   };
   for (const Case& c : cases) {
     Graph g;
     g.Block({c.build(g)});
     EXPECT_EQ(Text(g.Write(false, c.enforce)), c.text) << c.name;
   }
+  // Under eager evaluation too (a Go program's calls): paste takes its
+  // arguments in order, so no eager helper wraps the print.
+  Graph g;
+  g.Block({g.Call(g.Id("print"), {g.Id("f"), g.Id("n")})});
+  EXPECT_EQ(Text(g.Write(true, true)), "cat(paste(f, n), \"\\n\", sep = \"\")\n");
 }
 
 TEST(RSource, ContentlessStatementWritesNothing) {
