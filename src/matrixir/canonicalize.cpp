@@ -2060,6 +2060,16 @@ class canonicalRun {
     return withTokens(line, std::move(out));
   }
 
+  // The joins of lists (xs + ys, Nim's xs & ys, Python's [0] * 3) as the
+  // c() calls that join them, in the R text and in the events alike.
+  Result<sourceLine> listJoins(const sourceLine& line) const {
+    QM_TRY_ASSIGN(std::vector<Lexeme> t, rewriteListJoins(source_, line.tokens, kinds_));
+    bool changed = t.size() != line.tokens.size();
+    for (std::size_t i = 0; i < t.size() && !changed; ++i) changed = t[i].Text != line.tokens[i].Text;
+    if (!changed) return line;
+    return withTokens(line, std::move(t));
+  }
+
   // Nim's sequence literal "@[1, 2]" is the list "[1, 2]" of the
   // canonical text.
   sourceLine listLiterals(const sourceLine& line) const {
@@ -2081,7 +2091,9 @@ class canonicalRun {
   // One statement; a "?" operator left in its R text (an optional-chaining
   // or try operator, a conditional without its ":") has no R meaning.
   Error Statement(const sourceLine& written) {
-    auto measured = lengthMembers(valueCalls(written));
+    auto joined = listJoins(valueCalls(written));
+    if (!joined.ok()) return untranslated(written, joined.error());
+    auto measured = lengthMembers(joined.value());
     if (!measured.ok()) return untranslated(written, measured.error());
     const sourceLine line = std::move(measured.value());
     const std::size_t before = nodes.size();

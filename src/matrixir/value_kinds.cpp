@@ -1,5 +1,7 @@
 #include "matrixir/value_kinds.h"
 
+#include <algorithm>
+#include <set>
 #include <utility>
 
 #include "lang/language.h"
@@ -379,6 +381,300 @@ bool HasTextPlus(std::string_view source, const Tokens& t, const ValueKinds& kin
   return false;
 }
 
+// The operator that joins lists, by language ("" where the canonical text
+// reads none: Julia's "+" of arrays adds their elements as R's does).
+std::string_view JoinOperator(std::string_view source) {
+  if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Kotlin) ||
+      IsLanguage(source, LanguageId::Swift)) {
+    return "+";
+  }
+  if (IsLanguage(source, LanguageId::Nim)) return "&";
+  return "";
+}
+
+// Calls that make a list, by the callee's name (c: a join written already).
+bool ListMaker(std::string_view source, std::string_view callee) {
+  if (callee == "c") return true;
+  if (IsLanguage(source, LanguageId::Python)) return callee == "list" || callee == "sorted";
+  if (IsLanguage(source, LanguageId::Kotlin)) {
+    return callee == "listOf" || callee == "mutableListOf" || callee == "arrayListOf" || callee == "toList";
+  }
+  return false;
+}
+
+// Words that end an operand where the chain of a join stops.
+bool SeparatingWord(const Lexeme& t) {
+  static const std::set<std::string, std::less<>> kWords = {
+      "and", "or",     "not",  "in",   "is", "if",    "else",   "for",   "lambda", "return", "yield",
+      "until", "downTo", "step", "to", "notin", "of", "as", "await", "assert", "while", "elif", "print"};
+  return t.Class == TokenIdentifier && kWords.count(t.Text) > 0;
+}
+
+using Units = std::vector<Tokens>;
+
+// A unit that ends an operand (a name, a literal, a closed group).
+bool EndsOperandUnit(const Tokens& u) { return !u.empty() && EndsOperand(u.back()) && !SeparatingWord(u.back()); }
+
+bool SingleOp(const Tokens& u, std::string_view op) { return u.size() == 1 && IsOp(u[0], op); }
+
+// One unit outside the expression chains: a delimiter, a comparison,
+// assignment or logical operator, a keyword.
+bool SeparatorUnit(std::string_view source, const Tokens& u) {
+  if (u.size() != 1) return false;
+  const Lexeme& x = u[0];
+  if (x.Class == TokenDelimiter) return x.Text != ".";
+  if (x.Class == TokenOperator) {
+    static const std::set<std::string, std::less<>> kInside = {"+", "-", "*", "/", "%", "**", "//", ".", "::",
+                                                               "!!", "?."};
+    if (IsLanguage(source, LanguageId::Nim) && x.Text == "&") return false;
+    return kInside.count(x.Text) == 0;
+  }
+  return SeparatingWord(x);
+}
+
+Tokens Flat(const Units& units, std::size_t from, std::size_t to) {
+  Tokens out;
+  for (std::size_t i = from; i < to; ++i) out.insert(out.end(), units[i].begin(), units[i].end());
+  return out;
+}
+
+// The term (units of one operand of a join) is a list: a list literal, a
+// name holding one, a list-making call, a group holding one of these.
+bool ListTerm(std::string_view source, const Units& term, const ValueKinds& kinds) {
+  if (term.empty()) return false;
+  const Tokens& f = term.front();
+  if (term.size() == 1) {
+    if (f.size() == 1) return f[0].Class == TokenIdentifier && kinds.Sequence(f[0].Text);
+    if (IsDelim(f.front(), "[")) return true;
+    if (IsDelim(f.front(), "(")) {
+      const Tokens inner(f.begin() + 1, f.end() - 1);
+      Units units;
+      for (std::size_t i = 0; i < inner.size(); ++i) {
+        std::size_t end = Opens(inner[i]) ? std::min(tokens::Matching(inner, i), inner.size() - 1) : i;
+        units.emplace_back(inner.begin() + static_cast<std::ptrdiff_t>(i),
+                           inner.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+        i = end;
+      }
+      return units.size() <= 2 && ListTerm(source, units, kinds);
+    }
+    return false;
+  }
+  // A call: callee, Kotlin's type arguments, the arguments.
+  if (f.size() != 1 || f[0].Class != TokenIdentifier || !ListMaker(source, f[0].Text)) return false;
+  std::size_t i = 1;
+  if (i < term.size() && SingleOp(term[i], "<")) {
+    while (i < term.size() && !SingleOp(term[i], ">")) ++i;
+    ++i;
+  }
+  return i + 1 == term.size() && IsDelim(term[i].front(), "(");
+}
+
+// Splits units at the binary operators `ops` (their positions in `at`).
+std::vector<std::pair<std::size_t, std::size_t>> Terms(const Units& units, std::initializer_list<std::string_view> ops,
+                                                       std::vector<std::size_t>* at = nullptr) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    bool split = false;
+    for (std::string_view op : ops) split = split || SingleOp(units[i], op);
+    if (!split || i == 0 || !EndsOperandUnit(units[i - 1])) continue;
+    out.emplace_back(start, i);
+    if (at != nullptr) at->push_back(i);
+    start = i + 1;
+  }
+  out.emplace_back(start, units.size());
+  return out;
+}
+
+// The arguments a piece of a join gives to c(): a list literal its
+// elements (an empty one none), a group or a join written already what it
+// holds, any other piece itself.
+Tokens JoinArguments(const Tokens& piece) {
+  auto whole = [&](std::size_t open) {
+    return piece.size() > open + 1 && Opens(piece[open]) && tokens::Matching(piece, open) == piece.size() - 1;
+  };
+  const Tokens inside = whole(0) ? Tokens(piece.begin() + 1, piece.end() - 1) : Tokens();
+  if (whole(0) && IsDelim(piece.front(), "[") && tokens::TopLevel(inside, "for", true) == std::string::npos) {
+    return inside;
+  }
+  if (whole(0) && IsDelim(piece.front(), "(") && !inside.empty() && tokens::TopLevel(inside, ",") == std::string::npos) {
+    return JoinArguments(inside);
+  }
+  if (piece.size() > 2 && tokens::IsWord(piece.front(), "c") && IsDelim(piece[1], "(") && whole(1)) {
+    return Tokens(piece.begin() + 2, piece.end() - 1);
+  }
+  return piece;
+}
+
+// c(a, b, ...) of the pieces, in place of the source's [at, end). The
+// pieces keep their own spacing; each is placed one blank after the comma
+// before it.
+Tokens JoinCall(const std::vector<Tokens>& pieces, int at, int end) {
+  Tokens out{madeLexeme(TokenIdentifier, "c", at), madeLexeme(TokenDelimiter, "(", at)};
+  int cursor = at;
+  bool first = true;
+  for (const Tokens& piece : pieces) {
+    const Tokens args = JoinArguments(piece);
+    if (args.empty()) continue;
+    if (!first) {
+      out.push_back(madeLexeme(TokenDelimiter, ",", cursor));
+      ++cursor;
+    }
+    first = false;
+    const int shift = cursor - args.front().Start;
+    for (Lexeme x : args) {
+      x.Start += shift;
+      x.End += shift;
+      out.push_back(std::move(x));
+    }
+    cursor = out.back().End;
+  }
+  out.push_back(madeLexeme(TokenDelimiter, ")", cursor));
+  // What follows keeps its distance from the source's text.
+  out.back().End = end;
+  return out;
+}
+
+// A group or literal evaluated again when written several times: no call in it.
+bool Repeatable(const Tokens& t) {
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].Class == TokenIdentifier && IsDelim(t[i + 1], "(")) return false;
+  }
+  return true;
+}
+
+// Python's list repetition "xs * k" or "k * xs" as a join of k copies;
+// `found` says the term is one.
+Result<Tokens> Repetition(std::string_view source, const Units& term, const ValueKinds& kinds, bool& found) {
+  found = false;
+  if (!IsLanguage(source, LanguageId::Python)) return Tokens();
+  std::vector<std::size_t> stars;
+  const auto factors = Terms(term, {"*"}, &stars);
+  if (factors.size() < 2) return Tokens();
+  std::size_t list = factors.size();
+  for (std::size_t k = 0; k < factors.size(); ++k) {
+    const Units f(term.begin() + static_cast<std::ptrdiff_t>(factors[k].first),
+                  term.begin() + static_cast<std::ptrdiff_t>(factors[k].second));
+    if (ListTerm(source, f, kinds)) list = k;
+  }
+  if (list == factors.size()) return Tokens();
+  found = true;
+  const Tokens all = Flat(term, 0, term.size());
+  const std::string text = Text(all, 0, static_cast<int>(all.size()));
+  const Tokens listed = Flat(term, factors[list].first, factors[list].second);
+  const Tokens count = Flat(term, factors[1 - std::min<std::size_t>(list, 1)].first,
+                            factors[1 - std::min<std::size_t>(list, 1)].second);
+  constexpr int kMaxCopies = 64;
+  int copies = -1;
+  if (factors.size() == 2 && count.size() == 1 && count[0].Class == TokenNumber &&
+      count[0].Text.find_first_not_of("0123456789") == std::string::npos && count[0].Text.size() <= 2) {
+    copies = std::stoi(count[0].Text);
+  }
+  if (copies < 0 || copies > kMaxCopies || !Repeatable(listed)) {
+    return Errorf("the list repetition %q by a count other than a small whole number written out has no "
+                  "counterpart in the canonical text",
+                  text);
+  }
+  std::vector<Tokens> pieces(static_cast<std::size_t>(copies), listed);
+  return JoinCall(pieces, all.front().Start, all.back().End);
+}
+
+// One chain of operands (units between separators) with its joins of
+// lists written as c(...).
+Result<Tokens> Chain(std::string_view source, const Units& units, const ValueKinds& kinds) {
+  const std::string_view join = JoinOperator(source);
+  if (units.empty() || join.empty()) return Flat(units, 0, units.size());
+  const bool nim = join == "&";
+  std::vector<std::size_t> ops;
+  const auto terms = nim ? Terms(units, {"&"}, &ops) : Terms(units, {"+", "-"}, &ops);
+  std::vector<Tokens> pieces;
+  std::vector<bool> lists;
+  bool any = false;
+  for (const auto& [from, to] : terms) {
+    const Units term(units.begin() + static_cast<std::ptrdiff_t>(from), units.begin() + static_cast<std::ptrdiff_t>(to));
+    bool repeated = false;
+    QM_TRY_ASSIGN(Tokens copies, Repetition(source, term, kinds, repeated));
+    const bool list = repeated || ListTerm(source, term, kinds);
+    pieces.push_back(repeated ? copies : Flat(term, 0, term.size()));
+    lists.push_back(list);
+    any = any || list;
+  }
+  if (!any) return Flat(units, 0, units.size());
+  const Tokens all = Flat(units, 0, units.size());
+  const std::string text = Text(all, 0, static_cast<int>(all.size()));
+  if (terms.size() == 1) return pieces.front();
+  for (std::size_t k : ops) {
+    if (!SingleOp(units[k], join)) {
+      return Errorf("the join of lists in %q is mixed with other operators", text);
+    }
+  }
+  // Kotlin adds an element with "+" and Nim with "&", so the terms after
+  // the first list may be elements; a value before the first list would
+  // be added to first (or make a text of the list).
+  const bool elements = IsLanguage(source, LanguageId::Kotlin) || nim;
+  if (elements && !nim && !lists.front()) {
+    return Errorf("the join %q begins with a value not known to be a list", text);
+  }
+  if (!elements) {
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+      if (lists[k]) continue;
+      const Tokens flat = Flat(units, terms[k].first, terms[k].second);
+      const std::string term = Text(flat, 0, static_cast<int>(flat.size()));
+      return Errorf("the join of lists %q has a term %q not known to be a list", text, term);
+    }
+  }
+  return JoinCall(pieces, all.front().Start, all.back().End);
+}
+
+Result<Tokens> ListJoins(std::string_view source, const Tokens& t, std::size_t from, std::size_t to,
+                         const ValueKinds& kinds, int depth);
+
+// The value is a join of lists as a whole (xs + ys, [0] * 3).
+bool ListValue(std::string_view source, const Tokens& value, const ValueKinds& kinds) {
+  if (JoinOperator(source).empty() || value.empty()) return false;
+  auto written = ListJoins(source, value, 0, value.size(), kinds, 0);
+  if (!written.ok()) return false;
+  const Tokens& w = written.value();
+  return w.size() > 1 && tokens::IsWord(w.front(), "c") && IsDelim(w[1], "(") && tokens::Matching(w, 1) == w.size() - 1;
+}
+
+// t[from, to) with the joins of lists rewritten, groups inside first.
+Result<Tokens> ListJoins(std::string_view source, const Tokens& t, std::size_t from, std::size_t to,
+                         const ValueKinds& kinds, int depth) {
+  if (depth > kMaxDepth) return Errorf("expression nesting exceeds %d levels", static_cast<int64_t>(kMaxDepth));
+  Units units;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!Opens(t[i])) {
+      units.push_back({t[i]});
+      continue;
+    }
+    const std::size_t close = tokens::Matching(t, i);
+    if (close >= to) {
+      units.emplace_back(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(to));
+      break;
+    }
+    QM_TRY_ASSIGN(Tokens inner, ListJoins(source, t, i + 1, close, kinds, depth + 1));
+    Tokens unit{t[i]};
+    unit.insert(unit.end(), inner.begin(), inner.end());
+    unit.push_back(t[close]);
+    units.push_back(std::move(unit));
+    i = close;
+  }
+  Tokens out;
+  Units chain;
+  for (std::size_t i = 0; i <= units.size(); ++i) {
+    if (i < units.size() && !SeparatorUnit(source, units[i])) {
+      chain.push_back(units[i]);
+      continue;
+    }
+    QM_TRY_ASSIGN(Tokens written, Chain(source, chain, kinds));
+    out.insert(out.end(), written.begin(), written.end());
+    chain.clear();
+    if (i < units.size()) out.insert(out.end(), units[i].begin(), units[i].end());
+  }
+  return out;
+}
+
 // The declared name and type of an assignment target: "x: T" (and Julia's
 // "x::T"), "T x" or Go's "var x T"; an empty name when the target is no
 // plain declaration (x[i], obj.f).
@@ -465,7 +761,7 @@ void NoteAssignment(std::string_view source, const Tokens& target, const Tokens&
   if (const std::string name = SequenceTarget(source, target); !name.empty()) kinds.NoteSequence(name);
   Target d = ReadTarget(source, target);
   if (d.name.empty() || d.name == "_") return;
-  if (SequenceValue(value)) kinds.NoteSequence(d.name);
+  if (SequenceValue(value) || ListValue(source, value, kinds)) kinds.NoteSequence(d.name);
   if (!d.type.empty()) {
     kinds.Note(d.name, TypeKind(source, d.type));
     return;
@@ -754,6 +1050,16 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
     }
     kindOf[i] = k;
   }
+}
+
+Result<std::vector<Lexeme>> rewriteListJoins(std::string_view source, const std::vector<Lexeme>& tokens,
+                                             const ValueKinds& kinds) {
+  if (JoinOperator(source).empty()) return tokens;
+  return ListJoins(source, tokens, 0, tokens.size(), kinds, 0);
+}
+
+bool listExpression(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds) {
+  return ListValue(source, significant(tokens), kinds);
 }
 
 }  // namespace qm::matrixir

@@ -66,6 +66,25 @@ Result<std::string> rewriteTypedOperators(std::string_view source, std::string_v
 // gives them): "operation_id" "numeric.div.trunc" on a "/" between integer
 // operands where "/" truncates, "text.concat" on a "+" with a text operand
 // where "+" concatenates.
+// Joins of lists written as R's c(): in Python, Kotlin and Swift "+"
+// between lists (Kotlin's list + element too), in Nim "&", where one term
+// is known to be a list (a list literal, a name holding one, a list made by
+// a call such as list(...) or listOf(...)); Python's repetition of a list
+// by a count (xs * 3, [0] * 3) as the list written that many times. The
+// tokens (of one statement, significant, of language `source`) come back
+// with each such join as a c(...) call; unchanged when none is found.
+// Errors: a join whose other terms are not known to be lists where the
+// language joins only lists (Python, Swift), a join mixed with other
+// operators, a list joined after a value that is none, a repetition by a
+// count the program computes.
+Result<std::vector<Lexeme>> rewriteListJoins(std::string_view source, const std::vector<Lexeme>& tokens,
+                                             const ValueKinds& kinds);
+
+// The expression (significant tokens) is a list: a list literal, a name
+// holding one, a list-making call, or a join or repetition of lists as
+// rewriteListJoins writes it.
+bool listExpression(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
+
 void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events,
                         const ValueKinds& kinds);
 

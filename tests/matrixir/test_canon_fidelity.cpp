@@ -4863,6 +4863,83 @@ assign(target:xs value:call(callee:c argument:xs argument:ys)))~"},
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
+// A join of lists ("+" in Python, Kotlin and Swift, Nim's "&") and
+// Python's repetition of a list are c() of the lists, in the R text and in
+// the events: R's "+" of two vectors adds their elements. A list literal
+// joined gives its elements. A join whose terms are not all known to be
+// lists (where the language joins only lists), mixed with another operator,
+// or a repetition by a computed count, fails the run.
+TEST(CanonFidelity, ListJoinsAreJoinedNotAdded) {
+  const Kept kept[] = {
+      {"python", "xs = [1, 2]\nys = [3]\nzs = xs + ys\nprint(len(zs))\n",
+       "xs <- c(1, 2)\nys <- c(3)\nzs <- c(xs, ys)\nprint(length(zs))\n",
+       R"~(assign(target:xs value:aggregate(element:1 element:2))
+assign(target:ys value:aggregate(element:3))
+assign(target:zs value:call(callee:c argument:xs argument:ys))
+call(callee:print argument:call(callee:length argument:zs)))~"},
+      // A name assigned a join holds a list; literals give their elements.
+      {"python", "xs = [1]\nzs = xs + [2, 3]\nws = [0] + zs + []\n",
+       "xs <- c(1)\nzs <- c(xs, 2, 3)\nws <- c(0, zs)\n",
+       R"~(assign(target:xs value:aggregate(element:1))
+assign(target:zs value:call(callee:c argument:xs argument:2 argument:3))
+assign(target:ws value:call(callee:c argument:0 argument:zs)))~"},
+      // Inside a call, a group and a loop's sequence.
+      {"python", "xs = [1]\nprint(len((xs + [2]) + xs))\nfor v in xs + [5]:\n    print(v)\n",
+       "xs <- c(1)\nprint(length(c(xs, 2, xs)))\nfor (v in c(xs, 5)) {\nprint(v)\n}\n",
+       R"~(assign(target:xs value:aggregate(element:1))
+call(callee:print argument:call(callee:length argument:call(callee:c argument:xs argument:2 argument:xs)))
+iteration(binding:v iterable:call(callee:c argument:xs argument:5))
+call(callee:print argument:v))~"},
+      // Repetition by a whole number written out, either side.
+      {"python", "z = [0] * 3\nxs = [1, 2]\nys = 2 * xs + z\n",
+       "z <- c(0, 0, 0)\nxs <- c(1, 2)\nys <- c(xs, xs, z)\n",
+       R"~(assign(target:z value:call(callee:c argument:0 argument:0 argument:0))
+assign(target:xs value:aggregate(element:1 element:2))
+assign(target:ys value:call(callee:c argument:xs argument:xs argument:z)))~"},
+      // Numbers and texts still add and concatenate.
+      {"python", "a = 1\nb = a + 2\ns = \"x\" + \"y\"\n", "a <- 1\nb <- a + 2\ns <- paste0(\"x\", \"y\")\n",
+       R"~(assign(target:a value:1)
+assign(target:b value:(+ a 2))
+assign(target:s value:(+{text.concat} "x" "y")))~"},
+      {"swift", "var xs = [1, 2]\nlet ys = xs + [3]\n", "xs <- c(1, 2)\nys <- c(xs, 3)\n",
+       R"~(assign(target:xs value:aggregate(element:1 element:2))
+assign(target:ys value:call(callee:c argument:xs argument:3)))~"},
+      // Kotlin's "+" adds an element as well as a list's elements.
+      {"kotlin", "fun main() {\n    val xs = listOf(1, 2)\n    val ys = xs + 3 + xs\n}\n",
+       "xs <- c(1, 2)\nys <- c(xs, 3, xs)\n",
+       R"~(unknown()
+assign(target:xs value:call(callee:listOf argument:1 argument:2))
+assign(target:ys value:call(callee:c argument:xs argument:3 argument:xs)))~"},
+      {"nim", "var xs = @[1, 2]\nlet ys = xs & @[3] & 4\n", "xs <- c(1, 2)\nys <- c(xs, 3, 4)\n",
+       R"~(assign(target:xs value:aggregate(element:1 element:2))
+assign(target:ys value:call(callee:c argument:xs argument:3 argument:4)))~"},
+      // Julia's "+" of arrays adds their elements, as R's does.
+      {"julia", "xs = [1, 2]\nys = xs + xs\n", "xs <- c(1, 2)\nys <- xs + xs\n",
+       R"~(assign(target:xs value:aggregate(element:1 element:2))
+assign(target:ys value:(+ xs xs)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      // A parameter might hold a list or not.
+      {"python", "def f(xs):\n    return xs + [1]\n",
+       R"~(statement at line 2 left untranslated: "return xs + [1]": the join of lists "xs + [1]" has a term "xs" not known to be a list)~"},
+      {"python", "xs = [1]\nys = xs + f(2)\n",
+       R"~(statement at line 2 left untranslated: "ys = xs + f(2)": the join of lists "xs + f(2)" has a term "f(2)" not known to be a list)~"},
+      {"swift", "var xs = [1]\nlet ys = xs + other\n",
+       R"~(statement at line 2 left untranslated: "let ys = xs + other": the join of lists "xs + other" has a term "other" not known to be a list)~"},
+      {"python", "xs = [1]\nys = xs - [1]\n",
+       R"~(statement at line 2 left untranslated: "ys = xs - [1]": the join of lists in "xs - [1]" is mixed with other operators)~"},
+      {"kotlin", "fun main() {\n    val xs = listOf(1)\n    val s = \"n\" + xs\n}\n",
+       R"~(statement at line 3 left untranslated: "val s = \"n\" + xs": the join "\"n\" + xs" begins with a value not known to be a list)~"},
+      {"python", "n = 4\nxs = [0] * n\n",
+       R"~(statement at line 2 left untranslated: "xs = [0] * n": the list repetition "[0] * n" by a count other than a small whole number written out has no counterpart in the canonical text)~"},
+      // Each copy would call again what the source calls once.
+      {"python", "xs = [f()] * 2\n",
+       R"~(statement at line 1 left untranslated: "xs = [f()] * 2": the list repetition "[f()] * 2" by a count other than a small whole number written out has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 // A Go map (a literal, make, a type) fails the run: read as a list of
 // pairs its entries would be found by position.
 TEST(CanonFidelity, GoMapsAreRefused) {
