@@ -460,7 +460,10 @@ bool ListTerm(std::string_view source, const Units& term, const ValueKinds& kind
     return false;
   }
   // A call: callee, Kotlin's type arguments, the arguments.
-  if (f.size() != 1 || f[0].Class != TokenIdentifier || !ListMaker(source, f[0].Text)) return false;
+  if (f.size() != 1 || f[0].Class != TokenIdentifier ||
+      !(ListMaker(source, f[0].Text) || kinds.ListFunction(f[0].Text))) {
+    return false;
+  }
   std::size_t i = 1;
   if (i < term.size() && SingleOp(term[i], "<")) {
     while (i < term.size() && !SingleOp(term[i], ">")) ++i;
@@ -629,8 +632,13 @@ Result<Tokens> Chain(std::string_view source, const Units& units, const ValueKin
 Result<Tokens> ListJoins(std::string_view source, const Tokens& t, std::size_t from, std::size_t to,
                          const ValueKinds& kinds, int depth);
 
-// The value is a join of lists as a whole (xs + ys, [0] * 3).
+// The value is a join of lists as a whole (xs + ys, [0] * 3) or the call
+// of a function returning a list.
 bool ListValue(std::string_view source, const Tokens& value, const ValueKinds& kinds) {
+  if (value.size() > 2 && value[0].Class == TokenIdentifier && kinds.ListFunction(value[0].Text) &&
+      IsDelim(value[1], "(") && tokens::Matching(value, 1) == value.size() - 1) {
+    return true;
+  }
   if (JoinOperator(source).empty() || value.empty()) return false;
   auto written = ListJoins(source, value, 0, value.size(), kinds, 0);
   if (!written.ok()) return false;
@@ -833,6 +841,19 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
   const std::string first = LowerText(t.front().Text);
   if ((t.front().Class == TokenIdentifier && isFunctionWord(t.front().Text)) || isFunctionHeader(t, text)) {
     NoteParameters(source, t, kinds);
+    if (t.size() > 2 && t.front().Class == TokenIdentifier && isFunctionWord(t.front().Text) &&
+        t[1].Class == TokenIdentifier && IsDelim(t[2], "(")) {
+      kinds.function = t[1].Text;
+    }
+    return;
+  }
+  // A function returning a list (a literal, a name holding one, a join).
+  if (first == "return" && !kinds.function.empty() && t.size() > 1) {
+    const Tokens value(t.begin() + 1, t.end());
+    if (SequenceValue(value) || ListValue(source, value, kinds) ||
+        (value.size() == 1 && value[0].Class == TokenIdentifier && kinds.Sequence(value[0].Text))) {
+      kinds.NoteListFunction(kinds.function);
+    }
     return;
   }
   if (first == "for") {

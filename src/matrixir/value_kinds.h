@@ -37,10 +37,17 @@ class ValueKinds {
   // its value says so. The kind of a sequence is that of its elements.
   void NoteSequence(const std::string& name) { sequences_.insert(name); }
   bool Sequence(std::string_view name) const { return sequences_.find(name) != sequences_.end(); }
+  // Records that the function `name` returns a list.
+  void NoteListFunction(const std::string& name) { listFunctions_.insert(name); }
+  bool ListFunction(std::string_view name) const { return listFunctions_.find(name) != listFunctions_.end(); }
+  // The function whose body the statements being read belong to ("" at
+  // the top level), while the kinds are collected.
+  std::string function;
 
  private:
   std::map<std::string, ValueKind, std::less<>> kinds_;
   std::set<std::string, std::less<>> sequences_;
+  std::set<std::string, std::less<>> listFunctions_;
   int texts_ = 0;
 };
 

@@ -4913,6 +4913,14 @@ assign(target:ys value:call(callee:c argument:xs argument:3 argument:xs)))~"},
       {"nim", "var xs = @[1, 2]\nlet ys = xs & @[3] & 4\n", "xs <- c(1, 2)\nys <- c(xs, 3, 4)\n",
        R"~(assign(target:xs value:aggregate(element:1 element:2))
 assign(target:ys value:call(callee:c argument:xs argument:3 argument:4)))~"},
+      // A function returning a list gives one to a join.
+      {"python", "def pair(n):\n    return [n, 1]\nxs = pair(2) + [3]\nys = pair(4)\nzs = ys + xs\n",
+       "pair <- function(n) {\nreturn(c(n, 1))\n}\nxs <- c(pair(2), 3)\nys <- pair(4)\nzs <- c(ys, xs)\n",
+       R"~(closure[name=pair](parameter:n)
+return(value:aggregate(element:n element:1))
+assign(target:xs value:call(callee:c argument:call(callee:pair argument:2) argument:3))
+assign(target:ys value:call(callee:pair argument:4))
+assign(target:zs value:call(callee:c argument:ys argument:xs)))~"},
       // Julia's "+" of arrays adds their elements, as R's does.
       {"julia", "xs = [1, 2]\nys = xs + xs\n", "xs <- c(1, 2)\nys <- xs + xs\n",
        R"~(assign(target:xs value:aggregate(element:1 element:2))

@@ -100,6 +100,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a closure reading a local that is assigned after the closure: c has no closures (refused visibly); "
          "zig's struct fn cannot read the enclosing function's locals; julia and swift are never compiled here",
          [&] { return both("closure_reads_current_value", {"c", "zig", "julia", "swift"}); }()},
+        {"a function giving a vector: c and zig write a native function's result as one number and their "
+         "runtimes hold no function values: refused visibly",
+         [&] { return both("list_join", {"c", "zig"}); }()},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

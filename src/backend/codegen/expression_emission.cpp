@@ -797,6 +797,45 @@ bool uastEffectFree(const targetGen&, const uastExecutionGraph& graph, int64_t i
   return true;
 }
 
+namespace {
+
+// A list literal or a c(...) call.
+bool vectorMade(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  if (c->Kind == "aggregate") return true;
+  if (c->Kind != "call") return false;
+  Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+  if (!callee.ok() || !*callee) return false;
+  const universalDecodedCommon* cc = graph.decoded(**callee);
+  return cc != nullptr && cc->Kind == "identifier" && cc->Name == "c";
+}
+
+}  // namespace
+
+bool uastFunctionGivesVector(const uastExecutionGraph& graph, int64_t functionID) {
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);
+  std::set<std::string> vectors;
+  for (int64_t n : walk) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Kind != "assign" || d->Name.empty()) continue;
+    Result<std::optional<int64_t>> value = graph.one(n, "expression", false);
+    if (!value.ok() || !*value) value = graph.one(n, "value", false);
+    if (value.ok() && *value && vectorMade(graph, **value)) vectors.insert(d->Name);
+  }
+  for (int64_t n : walk) {
+    if (graph.kindOf(n) != "return") continue;
+    Result<std::optional<int64_t>> value = graph.one(n, "expression", false);
+    if (!value.ok() || !*value) continue;
+    if (vectorMade(graph, **value)) return true;
+    const universalDecodedCommon* v = graph.decoded(**value);
+    if (v != nullptr && v->Kind == "identifier" && vectors.contains(v->Name)) return true;
+  }
+  return false;
+}
+
 bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return false;
@@ -805,7 +844,11 @@ bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64
     Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
     if (!callee.ok() || !*callee) return false;
     const universalDecodedCommon* cc = graph.decoded(**callee);
-    return cc != nullptr && cc->Kind == "identifier" && cc->Name == "c";
+    if (cc == nullptr || cc->Kind != "identifier") return false;
+    if (cc->Name == "c") return true;
+    // A program function giving a vector.
+    auto function = g.uastFunctions.find(g.name(cc->Name));
+    return function != g.uastFunctions.end() && uastFunctionGivesVector(graph, function->second);
   }
   if (c->Kind != "identifier") return false;
   const std::string n = g.name(c->Name);

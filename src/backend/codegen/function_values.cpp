@@ -589,6 +589,15 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   const std::vector<std::string> sourceNames = uastParameterNames(g, graph, id);
   std::optional<L> target = LanguageNamed(g.target);
   if (!target) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form", g.target);
+  // The typed targets write a native function's result as one number: a
+  // function giving a vector has the runtime form only (C++ writes its
+  // result type from the values it returns).
+  if (*target != L::R && *target != L::Python && *target != L::Julia && *target != L::Cpp &&
+      uastFunctionGivesVector(graph, id)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes a native function's result as one number; %s gives a "
+                  "vector",
+                  g.target, n);
+  }
   // A C function stands at file level, apart from every other function.
   if (*target == L::C) return cFunction(g, graph, n, id, sourceNames);
   const functionNames own = ownNames(g, graph, id, false);

@@ -12,3 +12,17 @@ for (v in c(xs, ys)) {
   total <- total + v
 }
 print(total)
+pair <- function(n) {
+  return(c(n, n + 1))
+}
+grown <- function(n) {
+  ys <- c(n, 0)
+  ys <- c(ys, n * 2)
+  return(ys)
+}
+ps <- c(pair(1), 4)
+print(length(ps))
+print(ps[2] + ps[3])
+qs <- c(0, pair(5), grown(3))
+print(length(qs))
+print(sum(qs))
