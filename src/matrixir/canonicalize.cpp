@@ -2060,6 +2060,254 @@ class canonicalRun {
     return withTokens(line, std::move(out));
   }
 
+  // The end of type arguments "<...>" opened at t[open] ("<>" is closed at
+  // once); t.size() when they do not close.
+  static std::size_t typeArgumentsEnd(const std::vector<Lexeme>& t, std::size_t open) {
+    if (open >= t.size()) return t.size();
+    if (t[open].Text == "<>") return open;
+    if (t[open].Text != "<") return t.size();
+    int depth = 0;
+    for (std::size_t i = open; i < t.size(); ++i) {
+      if (t[i].Text == "<") ++depth;
+      if (t[i].Text == ">" && --depth == 0) return i;
+      if (t[i].Text == ">>" || IsDelimiter(t[i], ";") || IsDelimiter(t[i], "(")) return t.size();
+    }
+    return t.size();
+  }
+
+  // The lists the languages make by calls and constructors, written as the
+  // list literals the canonical text reads: Kotlin's listOf(1, 2) (and
+  // mutableListOf<Int>(), arrayListOf, emptyList) as [1, 2]; Java's
+  // List.of(1, 2), Arrays.asList and new ArrayList<>() as {1, 2} and {},
+  // a declared List<Integer> as int[], xs.get(i) as xs[i] and the statement
+  // xs.set(i, v) as xs[i] = v; C#'s new List<int>() { 1, 2 } and
+  // new int[] { 1, 2 } as {1, 2}, a declared List<int> as int[]; Rust's
+  // Vec::new() as vec![]; C++'s std::vector<int> xs; declared without a
+  // value as the empty list. A list constructor given anything else (a
+  // capacity, another collection) fails the run.
+  Result<sourceLine> listForms(const sourceLine& line) const {
+    const LanguageId lang = language_.value_or(LanguageId::R);
+    if (lang != LanguageId::Java && lang != LanguageId::Kotlin && lang != LanguageId::CSharp &&
+        lang != LanguageId::Rust && lang != LanguageId::Cpp) {
+      return line;
+    }
+    std::vector<Lexeme> t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    // open t[from, to) close, the brackets placed next to what they hold.
+    auto bracketed = [&](std::string_view open, std::string_view close, std::size_t from, std::size_t to, int at,
+                         int end) {
+      out.push_back(madeLexeme(TokenDelimiter, std::string(open), at));
+      if (from < to) out.back().End = t[from].Start;
+      for (std::size_t k = from; k < to; ++k) out.push_back(t[k]);
+      const int last = out.back().End;
+      out.push_back(madeLexeme(TokenDelimiter, std::string(close), last));
+      out.back().End = std::max(end, last);
+      changed = true;
+    };
+    auto braced = [&](std::size_t from, std::size_t to, int at, int end) { bracketed("{", "}", from, to, at, end); };
+    auto closing = [&](std::size_t open) { return tokens::Matching(t, open); };
+    static const std::map<std::string, std::string, std::less<>> kJavaElements = {
+        {"Integer", "int"},     {"Long", "long"},   {"Short", "short"},  {"Byte", "byte"}, {"Double", "double"},
+        {"Float", "float"},     {"String", "String"}, {"Boolean", "boolean"}, {"Character", "char"}};
+    static const std::set<std::string, std::less<>> kCSharpElements = {
+        "int", "long", "short", "byte", "double", "float", "decimal", "string", "bool", "char"};
+    // Java's statement xs.set(i, v) of a list.
+    if (lang == LanguageId::Java && t.size() > 2 && t[0].Class == TokenIdentifier && t[0].Text.size() > 4 &&
+        t[0].Text.ends_with(".set") && kinds_.Sequence(t[0].Text.substr(0, t[0].Text.size() - 4)) &&
+        IsDelimiter(t[1], "(")) {
+      const std::size_t close = closing(1);
+      std::size_t comma = t.size();
+      int depth = 0;
+      for (std::size_t k = 2; k < close && k < t.size() && comma == t.size(); ++k) {
+        if (tokens::Opens(t[k])) ++depth;
+        if (tokens::Closes(t[k])) --depth;
+        if (depth == 0 && IsDelimiter(t[k], ",")) comma = k;
+      }
+      if (close >= t.size() || comma == t.size()) return Errorf("the call %q takes an index and a value", t[0].Text);
+      std::vector<Lexeme> set{t[0]};
+      set[0].Text = t[0].Text.substr(0, t[0].Text.size() - 4);
+      set.push_back(madeLexeme(TokenDelimiter, "[", t[0].End));
+      set.back().End = t[2].Start;
+      for (std::size_t k = 2; k < comma; ++k) set.push_back(t[k]);
+      set.push_back(madeLexeme(TokenDelimiter, "]", t[comma - 1].End));
+      set.push_back(madeLexeme(TokenOperator, "=", t[comma].End + 1));
+      for (std::size_t k = comma + 1; k < close; ++k) set.push_back(t[k]);
+      for (std::size_t k = close + 1; k < t.size(); ++k) set.push_back(t[k]);
+      t = std::move(set);
+      changed = true;
+    }
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const Lexeme& x = t[i];
+      const bool ident = x.Class == TokenIdentifier;
+      // A declared list type at the statement's start: List<Integer> xs.
+      if ((lang == LanguageId::Java || lang == LanguageId::CSharp) && ident &&
+          (i == 0 || (i == 1 && (t[0].Text == "final" || t[0].Text == "var"))) &&
+          (x.Text == "List" || x.Text == "ArrayList" || x.Text == "LinkedList" || x.Text == "IList") &&
+          i + 4 < t.size() && t[i + 1].Text == "<" && t[i + 3].Text == ">" && t[i + 4].Class == TokenIdentifier) {
+        std::string element = t[i + 2].Text;
+        if (lang == LanguageId::Java) {
+          auto found = kJavaElements.find(element);
+          if (found == kJavaElements.end()) return Errorf("a list of %s has no counterpart in the canonical text", element);
+          element = found->second;
+        } else if (kCSharpElements.count(element) == 0) {
+          return Errorf("a list of %s has no counterpart in the canonical text", element);
+        }
+        out.push_back(madeLexeme(TokenIdentifier, element, x.Start));
+        out.back().End = t[i + 2].End;
+        out.push_back(madeLexeme(TokenDelimiter, "[", t[i + 2].End));
+        out.push_back(madeLexeme(TokenDelimiter, "]", t[i + 3].End));
+        out.back().End = t[i + 3].End;
+        i += 3;
+        changed = true;
+        continue;
+      }
+      // Java's List.of(...), Arrays.asList(...).
+      if (lang == LanguageId::Java && ident && (x.Text == "List.of" || x.Text == "Arrays.asList") &&
+          i + 1 < t.size() && IsDelimiter(t[i + 1], "(") && closing(i + 1) < t.size()) {
+        const std::size_t close = closing(i + 1);
+        braced(i + 2, close, x.Start, t[close].End);
+        i = close;
+        continue;
+      }
+      // Java's xs.get(i) of a list.
+      if (lang == LanguageId::Java && ident && x.Text.size() > 4 && x.Text.ends_with(".get") &&
+          kinds_.Sequence(x.Text.substr(0, x.Text.size() - 4)) && i + 1 < t.size() && IsDelimiter(t[i + 1], "(") &&
+          closing(i + 1) < t.size()) {
+        const std::size_t close = closing(i + 1);
+        out.push_back(madeLexeme(TokenIdentifier, x.Text.substr(0, x.Text.size() - 4), x.Start));
+        out.back().End = x.End;
+        bracketed("[", "]", i + 2, close, t[i + 1].Start, t[close].End);
+        i = close;
+        continue;
+      }
+      // Java's new ArrayList<>(), C#'s new List<int>() { 1, 2 } and new int[] { 1, 2 }.
+      if ((lang == LanguageId::Java || lang == LanguageId::CSharp) && ident && x.Text == "new" && i + 1 < t.size()) {
+        const std::string& type = t[i + 1].Text;
+        const bool list = type == "ArrayList" || type == "LinkedList" || (lang == LanguageId::CSharp && type == "List");
+        std::size_t after = t.size();
+        if (list) {
+          const std::size_t end = typeArgumentsEnd(t, i + 2);
+          if (end < t.size()) after = end + 1;
+        } else if (lang == LanguageId::CSharp && i + 3 < t.size() && kCSharpElements.count(type) > 0 &&
+                   IsDelimiter(t[i + 2], "[") && IsDelimiter(t[i + 3], "]")) {
+          after = i + 4;
+          if (after < t.size() && IsDelimiter(t[after], "{") && closing(after) < t.size()) {
+            const std::size_t close = closing(after);
+            braced(after + 1, close, x.Start, t[close].End);
+            i = close;
+            continue;
+          }
+          return Errorf("an array made by %q has no counterpart in the canonical text", "new " + type + "[]");
+        }
+        if (after < t.size()) {
+          std::size_t close = after;
+          bool empty = true;
+          if (IsDelimiter(t[after], "(")) {
+            close = closing(after);
+            if (close >= t.size()) return line;
+            const bool copied = close == after + 3 && IsDelimiter(t[after + 1], "{") && IsDelimiter(t[after + 2], "}");
+            if (close != after + 1 && !copied) {
+              // new ArrayList<>(List.of(1, 2)): the list it copies.
+              const bool maker = t[after + 1].Class == TokenIdentifier &&
+                                 (t[after + 1].Text == "List.of" || t[after + 1].Text == "Arrays.asList") &&
+                                 closing(after + 2) + 1 == close;
+              if (!maker) {
+                return Errorf("a list made by %q from a capacity or another collection has no counterpart in the "
+                              "canonical text",
+                              joinTokenText(t, i, close + 1));
+              }
+              braced(after + 3, close - 1, x.Start, t[close].End);
+              i = close;
+              continue;
+            }
+          }
+          // A C# collection initializer after the constructor (or in its place).
+          std::size_t brace = IsDelimiter(t[after], "(") ? close + 1 : after;
+          if (brace < t.size() && IsDelimiter(t[brace], "{") && closing(brace) < t.size()) {
+            const std::size_t end = closing(brace);
+            braced(brace + 1, end, x.Start, t[end].End);
+            i = end;
+            continue;
+          }
+          if (empty && IsDelimiter(t[after], "(")) {
+            braced(close, close, x.Start, t[close].End);
+            i = close;
+            continue;
+          }
+        }
+      }
+      // Kotlin's listOf(...) and its kin, type arguments dropped.
+      if (lang == LanguageId::Kotlin && ident &&
+          (x.Text == "listOf" || x.Text == "mutableListOf" || x.Text == "arrayListOf" || x.Text == "emptyList" ||
+           x.Text == "mutableList")) {
+        std::size_t open = i + 1;
+        if (open < t.size() && t[open].Text == "<") {
+          const std::size_t end = typeArgumentsEnd(t, open);
+          if (end >= t.size()) return line;
+          open = end + 1;
+        }
+        if (open < t.size() && IsDelimiter(t[open], "(") && closing(open) < t.size()) {
+          const std::size_t close = closing(open);
+          bracketed("[", "]", open + 1, close, x.Start, t[close].End);
+          i = close;
+          continue;
+        }
+      }
+      // Rust's Vec::new() and Vec::with_capacity(n).
+      if (lang == LanguageId::Rust && ident && x.Text == "Vec" && i + 3 < t.size() && t[i + 1].Text == "::" &&
+          (t[i + 2].Text == "new" || t[i + 2].Text == "with_capacity") && IsDelimiter(t[i + 3], "(") &&
+          closing(i + 3) < t.size()) {
+        const std::size_t close = closing(i + 3);
+        if (t[i + 2].Text == "new" && close != i + 4) return line;
+        out.push_back(madeLexeme(TokenIdentifier, "vec", x.Start));
+        out.push_back(madeLexeme(TokenOperator, "!", x.Start));
+        out.push_back(madeLexeme(TokenDelimiter, "[", x.Start));
+        out.push_back(madeLexeme(TokenDelimiter, "]", x.Start));
+        out.back().End = t[close].End;
+        i = close;
+        changed = true;
+        continue;
+      }
+      out.push_back(x);
+    }
+    // C++'s vector declared without a value (or with braces): the empty
+    // list, or the braces' elements.
+    if (lang == LanguageId::Cpp && !changed) {
+      std::size_t k = 0;
+      if (k < out.size() && (out[k].Text == "std::vector" || out[k].Text == "vector")) {
+        ++k;
+      } else if (k + 2 < out.size() && out[k].Text == "std" && out[k + 1].Text == "::" && out[k + 2].Text == "vector") {
+        k += 3;
+      } else {
+        return line;
+      }
+      const std::size_t end = typeArgumentsEnd(out, k);
+      if (end >= out.size() || end + 1 >= out.size() || out[end + 1].Class != TokenIdentifier) return line;
+      const std::size_t name = end + 1;
+      std::size_t last = out.size();
+      while (last > 0 && IsDelimiter(out[last - 1], ";")) --last;
+      std::vector<Lexeme> made(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(name) + 1);
+      if (last == name + 1) {
+        made.push_back(madeLexeme(TokenOperator, "=", out[name].End));
+        made.push_back(madeLexeme(TokenDelimiter, "{", out[name].End));
+        made.push_back(madeLexeme(TokenDelimiter, "}", out[name].End));
+      } else if (IsDelimiter(out[name + 1], "{") && tokens::Matching(out, name + 1) + 1 == last) {
+        made.push_back(madeLexeme(TokenOperator, "=", out[name].End));
+        made.insert(made.end(), out.begin() + static_cast<std::ptrdiff_t>(name) + 1,
+                    out.begin() + static_cast<std::ptrdiff_t>(last));
+      } else if (IsDelimiter(out[name + 1], "(")) {
+        return Errorf("a vector made by %q has no counterpart in the canonical text", joinTokenText(out, 0, last));
+      } else {
+        return line;
+      }
+      made.insert(made.end(), out.begin() + static_cast<std::ptrdiff_t>(last), out.end());
+      return withTokens(line, std::move(made));
+    }
+    if (!changed) return line;
+    return withTokens(line, std::move(out));
+  }
+
   // The joins of lists (xs + ys, Nim's xs & ys, Python's [0] * 3) as the
   // c() calls that join them, in the R text and in the events alike.
   Result<sourceLine> listJoins(const sourceLine& line) const {
@@ -2091,7 +2339,9 @@ class canonicalRun {
   // One statement; a "?" operator left in its R text (an optional-chaining
   // or try operator, a conditional without its ":") has no R meaning.
   Error Statement(const sourceLine& written) {
-    auto joined = listJoins(valueCalls(written));
+    auto formed = listForms(valueCalls(written));
+    if (!formed.ok()) return untranslated(written, formed.error());
+    auto joined = listJoins(formed.value());
     if (!joined.ok()) return untranslated(written, joined.error());
     auto measured = lengthMembers(joined.value());
     if (!measured.ok()) return untranslated(written, measured.error());

@@ -756,8 +756,17 @@ bool SequenceValue(const Tokens& value) {
   if (value.empty()) return false;
   const Lexeme& f = value.front();
   if (IsDelim(f, "[") || IsDelim(f, "{") || (f.Text == "@" && value.size() > 1 && IsDelim(value[1], "["))) return true;
+  // Constructors of lists: Java's new ArrayList<>(), C#'s new List<int>(),
+  // new int[] {...}; Java's List.of and Arrays.asList; Rust's Vec::new().
+  if (f.Class == TokenIdentifier && f.Text == "new" && value.size() > 2 &&
+      (value[1].Text == "ArrayList" || value[1].Text == "LinkedList" || value[1].Text == "List" ||
+       IsDelim(value[2], "["))) {
+    return true;
+  }
+  if (f.Class == TokenIdentifier && (f.Text == "List.of" || f.Text == "Arrays.asList")) return true;
+  if (f.Class == TokenIdentifier && f.Text == "Vec" && value.size() > 2 && IsOp(value[1], "::")) return true;
   static constexpr std::string_view kMakers[] = {"vec", "listOf", "mutableListOf", "arrayOf", "intArrayOf",
-                                                 "doubleArrayOf", "arrayListOf"};
+                                                 "doubleArrayOf", "arrayListOf", "emptyList"};
   for (std::string_view m : kMakers) {
     if (f.Class == TokenIdentifier && f.Text == m) return true;
   }
@@ -887,6 +896,15 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
     return;
   }
   if (first == "if" || first == "while" || first == "return" || first == "else" || first == "elif") return;
+  // C++'s vector declared without a value: std::vector<int> xs.
+  if (IsLanguage(source, LanguageId::Cpp) && (first == "std::vector" || first == "vector" || first == "std")) {
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+      if (t[i].Text == ">" && t[i + 1].Class == TokenIdentifier) {
+        kinds.NoteSequence(t[i + 1].Text);
+        break;
+      }
+    }
+  }
   if (auto split = splitDeclarators(source, t); split.ok() && !split.value().empty()) {
     for (const Declarator& d : split.value()) {
       Tokens target(d.tokens.begin(), d.tokens.end() - static_cast<std::ptrdiff_t>(d.value.size()));

@@ -1898,7 +1898,7 @@ xs <- c(1)
 )~",
        R"~(unknown()
 assign(target:p value:call(callee:Point argument:1 argument:2))
-assign(target:xs value:call(callee:listOf argument:1)))~"},
+assign(target:xs value:aggregate(element:1)))~"},
       {"swift",
        R"~(let names: [String] = ["a"]
 var total: Int = 0
@@ -4908,7 +4908,7 @@ assign(target:ys value:call(callee:c argument:xs argument:3)))~"},
       {"kotlin", "fun main() {\n    val xs = listOf(1, 2)\n    val ys = xs + 3 + xs\n}\n",
        "xs <- c(1, 2)\nys <- c(xs, 3, xs)\n",
        R"~(unknown()
-assign(target:xs value:call(callee:listOf argument:1 argument:2))
+assign(target:xs value:aggregate(element:1 element:2))
 assign(target:ys value:call(callee:c argument:xs argument:3 argument:xs)))~"},
       {"nim", "var xs = @[1, 2]\nlet ys = xs & @[3] & 4\n", "xs <- c(1, 2)\nys <- c(xs, 3, 4)\n",
        R"~(assign(target:xs value:aggregate(element:1 element:2))
@@ -4944,6 +4944,83 @@ assign(target:ys value:(+ xs xs)))~"},
       // Each copy would call again what the source calls once.
       {"python", "xs = [f()] * 2\n",
        R"~(statement at line 1 left untranslated: "xs = [f()] * 2": the list repetition "[f()] * 2" by a count other than a small whole number written out has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Lists made by calls and constructors (Kotlin's mutableListOf<Int>(),
+// Java's new ArrayList<>() and List.of, C#'s new List<int> { ... }, Rust's
+// Vec::new(), a C++ vector declared without a value) are the lists they
+// make, so that the adds, reads by index and lengths that follow are read
+// as those of a list. A constructor given a capacity or another collection
+// fails the run.
+TEST(CanonFidelity, MadeListsAreLists) {
+  const Kept kept[] = {
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        List<Integer> xs = new ArrayList<>();\n"
+       "        xs.add(4);\n        List<Double> ys = new ArrayList<>(List.of(1.5, 2.5));\n"
+       "        ys.set(1, xs.get(0) * 2.0);\n        System.out.println(xs.size());\n    }\n}\n",
+       "xs <- c()\nxs <- c(xs, 4)\nys <- c(1.5, 2.5)\nys[2] <- xs[1] * 2.0\nprint(length(xs))\n",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate())
+assign(target:xs value:call(callee:c argument:xs argument:4))
+assign(target:ys value:aggregate(element:1.5 element:2.5))
+assign(target:index(base:ys index:2) value:(* index(base:xs index:1) 2.0))
+call(callee:print argument:call(callee:length argument:xs)))~"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        var xs = Arrays.asList(1, 2);\n"
+       "        System.out.println(xs.get(1));\n    }\n}\n",
+       "xs <- c(1, 2)\nprint(xs[2])\n",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate(element:1 element:2))
+call(callee:print argument:index(base:xs index:2)))~"},
+      {"kotlin", "fun main() {\n    val xs = mutableListOf<Int>()\n    xs.add(3)\n    val ys = listOf(1, 2)\n}\n",
+       "xs <- c()\nxs <- c(xs, 3)\nys <- c(1, 2)\n",
+       R"~(unknown()
+assign(target:xs value:aggregate())
+assign(target:xs value:call(callee:c argument:xs argument:3))
+assign(target:ys value:aggregate(element:1 element:2)))~"},
+      {"csharp",
+       "class Program {\n    static void Main() {\n        var xs = new List<int>();\n        xs.Add(3);\n"
+       "        List<int> ys = new List<int> { 1, 2 };\n        var zs = new double[] { 0.5 };\n"
+       "        Console.WriteLine(ys.Count);\n    }\n}\n",
+       "xs <- c()\nxs <- c(xs, 3)\nys <- c(1, 2)\nzs <- c(0.5)\nprint(length(ys))\n",
+       R"~(unknown()
+unknown()
+assign(target:xs value:aggregate())
+assign(target:xs value:call(callee:c argument:xs argument:3))
+assign(target:ys value:aggregate(element:1 element:2))
+assign(target:zs value:aggregate(element:0.5))
+call(callee:print argument:call(callee:length argument:ys)))~"},
+      {"rust", "fn main() {\n    let mut xs: Vec<i64> = Vec::new();\n    xs.push(2);\n    println!(\"{}\", xs.len());\n}\n",
+       "xs <- c()\nxs <- c(xs, 2)\nprint(length(xs))\n",
+       R"~(unknown()
+assign(target:xs value:aggregate())
+assign(target:xs value:call(callee:c argument:xs argument:2))
+call(callee:print argument:call(callee:length argument:xs)))~"},
+      {"cpp",
+       "int main() {\n    std::vector<int> xs;\n    xs.push_back(2);\n    std::vector<double> ys{1.5, 2.5};\n"
+       "    return 0;\n}\n",
+       "xs <- c()\nxs <- c(xs, 2)\nys <- c(1.5, 2.5)\n",
+       R"~(unknown()
+assign(target:xs value:aggregate())
+assign(target:xs value:call(callee:c argument:xs argument:2))
+assign(target:ys value:aggregate(element:1.5 element:2.5)))~"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+  const Refused refused[] = {
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        List<Integer> xs = new ArrayList<>(10);\n"
+       "    }\n}\n",
+       R"~(statement at line 3 left untranslated: "List<Integer> xs = new ArrayList<>(10)": a list made by "new ArrayList<>(10)" from a capacity or another collection has no counterpart in the canonical text)~"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        List<Point> ps = new ArrayList<>();\n"
+       "    }\n}\n",
+       R"~(statement at line 3 left untranslated: "List<Point> ps = new ArrayList<>()": a list of Point has no counterpart in the canonical text)~"},
+      {"cpp", "int main() {\n    std::vector<int> xs(3);\n    return 0;\n}\n",
+       R"~(statement at line 2 left untranslated: "std::vector<int> xs(3)": a vector made by "std::vector<int> xs(3)" has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }

@@ -40,7 +40,7 @@ using testutil::Toolchains;
 
 struct Source {
   std::string name;      // "<case>/<file>"
-  std::string language;  // r, python, c, go, java, cpp
+  std::string language;  // r, python, c, go, java, cpp, kotlin, csharp, rust
   std::string code;
   std::string expected;
 };
@@ -53,7 +53,8 @@ std::vector<Source> Sources() {
   std::sort(cases.begin(), cases.end());
   const std::pair<const char*, const char*> kInputs[] = {
       {"input.r", "r"},       {"input.py", "python"},   {"input.c", "c"},
-      {"input.go", "go"},     {"input.java", "java"},   {"input.cpp", "cpp"}};
+      {"input.go", "go"},     {"input.java", "java"},   {"input.cpp", "cpp"},
+      {"input.kt", "kotlin"}, {"input.cs", "csharp"},   {"input.rs", "rust"}};
   for (const fs::path& dir : cases) {
     std::string expected = testutil::ReadFile(dir / "expected.txt");
     for (const auto& [file, language] : kInputs) {
