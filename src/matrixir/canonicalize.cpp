@@ -1624,6 +1624,49 @@ class canonicalRun {
     return failed;
   }
 
+  // Julia's push!(xs, v) and append!(xs, ys) of a name known to hold a
+  // list: xs <- c(xs, v). A list pushed (an element of the list) or a value
+  // appended that is not a list fails the run; other calls are left to
+  // unkeptForm.
+  Error juliaListUpdate(const sourceLine& line, bool& written) {
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    if (t.size() < 6 || t[0].Class != TokenIdentifier || (t[0].Text != "push" && t[0].Text != "append") ||
+        t[1].Text != "!" || t[0].End != t[1].Start || !IsDelimiter(t[2], "(") ||
+        tokens::Matching(t, 2) != t.size() - 1) {
+      return Error();
+    }
+    const std::size_t comma = tokens::TopLevel(std::vector<Lexeme>(t.begin() + 3, t.end() - 1), ",");
+    if (comma != 1 || t[3].Class != TokenIdentifier || !kinds_.Sequence(t[3].Text)) return Error();
+    written = true;
+    const std::string name = t[3].Text;
+    const std::string method = t[0].Text + "!";
+    std::vector<Lexeme> value(t.begin() + 5, t.end() - 1);
+    if (value.empty() || tokens::TopLevel(value, ",") != std::string::npos) {
+      return untranslated(line, Errorf("the list update %q takes one value", method));
+    }
+    const bool list = (tokens::IsDelim(value.front(), "[") && tokens::Matching(value, 0) == value.size() - 1) ||
+                      (value.size() == 1 && value[0].Class == TokenIdentifier && kinds_.Sequence(value[0].Text));
+    if (method == "push!" && (list || tokens::IsDelim(value.front(), "["))) {
+      return untranslated(line, Error::New("a list added to a list as one value is an element of it; joining the "
+                                           "two lists would change its meaning"));
+    }
+    if (method == "append!" && !list) {
+      return untranslated(line, Errorf("the list update %q of a value not known to be a list has no counterpart in "
+                                       "the canonical text",
+                                       method));
+    }
+    const int at = t[0].Start;
+    std::vector<Lexeme> made{madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenOperator, "=", at),
+                             madeLexeme(TokenIdentifier, "c", at), madeLexeme(TokenDelimiter, "(", at),
+                             madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenDelimiter, ",", at)};
+    made.insert(made.end(), value.begin(), value.end());
+    made.push_back(madeLexeme(TokenDelimiter, ")", t.back().End));
+    appendAction(ActionAssign, name + " <- c(" + name + ", " + E(joinTokenText(value, 0, value.size())) + ")",
+                 line.start, std::move(made));
+    return Error();
+  }
+
   // The methods that add to a list in place, by language: those adding one
   // value (Python's append), those adding a list's elements (extend), and
   // whether "xs += ys" adds a list's elements.
@@ -1656,6 +1699,7 @@ class canonicalRun {
   // to unkeptForm. `written` says the statement was handled here.
   Error listUpdate(const sourceLine& line, bool& written) {
     using tokens::IsDelim;
+    if (language_ == LanguageId::Julia) return juliaListUpdate(line, written);
     const std::optional<ListMethods> methods = listMethods();
     if (!methods) return Error();
     std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
@@ -2087,6 +2131,27 @@ class canonicalRun {
   // capacity, another collection) fails the run.
   Result<sourceLine> listForms(const sourceLine& line) const {
     const LanguageId lang = language_.value_or(LanguageId::R);
+    if (lang == LanguageId::Julia) {
+      // Julia's empty array of a type, Float64[], is the empty list.
+      static const std::set<std::string, std::less<>> kTypes = {"Int", "Int64", "Int32", "Float64", "Float32",
+                                                                 "String", "Bool", "Any", "Number", "Real"};
+      std::vector<Lexeme> out;
+      bool changed = false;
+      const std::vector<Lexeme>& t = line.tokens;
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].Class == TokenIdentifier && kTypes.count(t[i].Text) > 0 && i + 2 < t.size() &&
+            IsDelimiter(t[i + 1], "[") && IsDelimiter(t[i + 2], "]") && t[i].End == t[i + 1].Start) {
+          out.push_back(t[i + 1]);
+          out.back().Start = t[i].Start;
+          out.push_back(t[i + 2]);
+          i += 2;
+          changed = true;
+          continue;
+        }
+        out.push_back(t[i]);
+      }
+      return changed ? withTokens(line, std::move(out)) : line;
+    }
     if (lang != LanguageId::Java && lang != LanguageId::Kotlin && lang != LanguageId::CSharp &&
         lang != LanguageId::Rust && lang != LanguageId::Cpp) {
       return line;

@@ -764,6 +764,11 @@ bool SequenceValue(const Tokens& value) {
     return true;
   }
   if (f.Class == TokenIdentifier && (f.Text == "List.of" || f.Text == "Arrays.asList")) return true;
+  // Julia's empty array of a type: Float64[].
+  if (f.Class == TokenIdentifier && value.size() == 3 && IsDelim(value[1], "[") && IsDelim(value[2], "]") &&
+      f.End == value[1].Start) {
+    return true;
+  }
   if (f.Class == TokenIdentifier && f.Text == "Vec" && value.size() > 2 && IsOp(value[1], "::")) return true;
   static constexpr std::string_view kMakers[] = {"vec", "listOf", "mutableListOf", "arrayOf", "intArrayOf",
                                                  "doubleArrayOf", "arrayListOf", "emptyList"};

@@ -4322,9 +4322,16 @@ case x
 of 1: echo "one"
 else: echo "many"
 )~", R"~(statement at line 2 left untranslated: "case x": a choice among cases (case) has no counterpart in the canonical text)~"},
+      // push! of a list joins it (PythonListUpdatesJoinTheList); other
+      // calls that change their argument fail, as push! of a name not
+      // known to hold a list does.
       {"julia", R"~(xs = [1, 2, 3]
-push!(xs, 4)
+pop!(xs)
 println(length(xs))
+)~", R"~(statement at line 2 left untranslated: "pop!(xs)": the call "pop!", which changes its argument in place, has no counterpart in the canonical text)~"},
+      {"julia", R"~(function f(xs)
+    push!(xs, 4)
+end
 )~", R"~(statement at line 2 left untranslated: "push!(xs, 4)": the call "push!", which changes its argument in place, has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
@@ -4833,9 +4840,18 @@ assign(target:xs value:call(callee:c argument:xs argument:ys)))~"},
        "assign(target:xs value:aggregate())\nassign(target:xs value:call(callee:c argument:xs argument:4))"},
       {"nim", "var xs: seq[int] = @[]\nxs.add(4)\n", "xs <- c()\nxs <- c(xs, 4)\n",
        "assign(target:xs value:aggregate())\nassign(target:xs value:call(callee:c argument:xs argument:4))"},
+      {"julia", "xs = Float64[]\npush!(xs, 4)\nys = [1, 2]\nappend!(xs, ys)\n",
+       "xs <- c()\nxs <- c(xs, 4)\nys <- c(1, 2)\nxs <- c(xs, ys)\n",
+       "assign(target:xs value:aggregate())\nassign(target:xs value:call(callee:c argument:xs argument:4))\n"
+       "assign(target:ys value:aggregate(element:1 element:2))\n"
+       "assign(target:xs value:call(callee:c argument:xs argument:ys))"},
   };
   for (const Kept& c : others) ExpectNested(c);
   const Refused refused[] = {
+      {"julia", "xs = [1]\npush!(xs, [2, 3])\n",
+       R"~(statement at line 2 left untranslated: "push!(xs, [2, 3])": a list added to a list as one value is an element of it; joining the two lists would change its meaning)~"},
+      {"julia", "xs = [1]\nappend!(xs, 2)\n",
+       R"~(statement at line 2 left untranslated: "append!(xs, 2)": the list update "append!" of a value not known to be a list has no counterpart in the canonical text)~"},
       {"swift", "var xs = make()\nxs.append(4)\n",
        R"~(statement at line 2 left untranslated: "xs.append(4)": the call "xs.append", which changes its list in place, has no counterpart in the canonical text)~"},
       // Go's append reaches the canonical text only when the Go frontend
