@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lang/language.h"
+#include "matrixir/lexer.h"
 #include "matrixir/text.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -23,7 +24,6 @@ const std::unordered_map<std::string_view, std::vector<int>>& KeywordAxes() {
     add({"if"}, {SemIf});
     add({"while", "repeat"}, {SemWhile});
     add({"for"}, {SemFor});
-    add({"fn", "def", "fun", "func", "proc", "function"}, {SemFunction, SemScope});
     add({"class", "struct", "interface", "enum"}, {SemObject});
     add({"try", "catch", "except", "raise", "throw"}, {SemException});
     add({"import", "use", "using", "module", "package", "namespace"}, {SemModule});
@@ -129,9 +129,14 @@ Vector AnalyzeExpression(std::string_view source, std::string_view text) {
     while (j < lower.size() && IsWordChar(lower[j])) ++j;
     const std::size_t len = j - i;
     if (len >= 2 && len <= 9) {
-      auto it = keywords.find(std::string_view(lower).substr(i, len));
+      const std::string_view word = std::string_view(lower).substr(i, len);
+      auto it = keywords.find(word);
       if (it != keywords.end()) {
         for (int axis : it->second) set(axis);
+      }
+      if (IsFunctionKeyword(source, word)) {
+        set(SemFunction);
+        set(SemScope);
       }
     }
     i = j;

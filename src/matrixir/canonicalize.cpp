@@ -102,8 +102,9 @@ bool ClosesBracket(const Lexeme& t) { return IsDelimiter(t, ")") || IsDelimiter(
 
 // What in a Python statement the canonical text and its events cannot hold:
 // a membership test ("in" that no "for" at its bracket level binds, "not
-// in"), an identity test ("is", "is not") or a slice (a ":" directly inside
-// "[...]"). The first one found is named; "" when there is none.
+// in"), an identity test ("is", "is not"), a slice (a ":" directly inside
+// "[...]") or a matrix product ("@"). The first one found is named; "" when
+// there is none.
 std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
   auto word = [](const Lexeme& x, std::string_view w) {
     return (x.Class == TokenIdentifier || x.Class == TokenOperator) && x.Text == w;
@@ -134,6 +135,14 @@ std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
       return i > 0 && word(t[i - 1], "not") ? "the operator \"not in\"" : "the operator \"in\"";
     }
     if (word(x, "is")) return i + 1 < t.size() && word(t[i + 1], "not") ? "the operator \"is not\"" : "the operator \"is\"";
+    // The matrix product (a @ b, a @= b); a decorator begins its line.
+    if (x.Class == TokenOperator && x.Text == "@" && i > 0) {
+      const Lexeme& before = t[i - 1];
+      if (before.Class == TokenIdentifier || before.Class == TokenNumber || before.Class == TokenString ||
+          (before.Class == TokenDelimiter && (before.Text == ")" || before.Text == "]" || before.Text == "}"))) {
+        return "the matrix product \"@\"";
+      }
+    }
   }
   return {};
 }
@@ -720,6 +729,73 @@ class canonicalRun {
       appendAction(ActionAssign, d.name + " <- " + E(joinTokenText(d.value, 0, d.value.size())), line.start,
                    d.tokens);
     }
+    return Error();
+  }
+
+  // A chained assignment (x = y = 0, x <- y <- 0): the last name takes the
+  // value, each name before it the one after it. A chain through anything
+  // but names (xs[i] = y = 0, whose order the languages do not agree on) or
+  // a Python chain of a list or a dictionary (every name is then the same
+  // object) fails the statement. `written` says the statement was a chain.
+  Error chainedAssignment(const sourceLine& line, const std::vector<Lexeme>& tokens, bool& written) {
+    std::vector<Lexeme> t = significant(AnalysedTokens(tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    std::vector<std::size_t> ops;
+    int depth = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const Lexeme& x = t[i];
+      if (OpensBracket(x)) {
+        ++depth;
+      } else if (ClosesBracket(x)) {
+        if (depth > 0) --depth;
+      } else if (depth == 0 && ((x.Class == TokenIdentifier && x.Text == "lambda") || IsDelimiter(x, ","))) {
+        // A lambda's default value (f = lambda x=1: x); declarators or
+        // targets of their own (int a = 1, b = 2; a, b = 1, 2).
+        return Error();
+      } else if (depth == 0 && x.Class == TokenOperator &&
+                 (x.Text == "=" || x.Text == "<-" || x.Text == "<<-" || x.Text == ":=")) {
+        if (x.Text == "=" && i > 0 && t[i - 1].Class == TokenOperator && t[i - 1].End == x.Start) continue;
+        ops.push_back(i);
+      }
+    }
+    if (ops.size() < 2) return Error();
+    written = true;
+    auto refuse = [&](const char* why) { return untranslated(line, Error::New(why)); };
+    for (std::size_t k = 0; k + 1 < ops.size(); ++k) {
+      if (ops[k + 1] != ops[k] + 2 || t[ops[k] + 1].Class != TokenIdentifier) {
+        return refuse("a chained assignment through anything but names has no counterpart in the canonical text");
+      }
+    }
+    const std::vector<Lexeme> value(t.begin() + static_cast<std::ptrdiff_t>(ops.back() + 1), t.end());
+    if (value.empty()) return refuse("a chained assignment without its value has no counterpart in the canonical text");
+    if (language_ == LanguageId::Python &&
+        (IsDelimiter(value.front(), "[") || IsDelimiter(value.front(), "{") ||
+         (value.front().Class == TokenIdentifier &&
+          (value.front().Text == "list" || value.front().Text == "dict" || value.front().Text == "set")))) {
+      return refuse("a chained assignment of a list or a dictionary, which every name would share, has no "
+                    "counterpart in the canonical text");
+    }
+    // The first target as an assignment of the name after it reads it
+    // (int x = y, let x = y, x: int = y).
+    std::vector<Lexeme> first(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(ops.front() + 2));
+    const Assignment head = assignmentExpression(first, joinTokenText(first, 0, first.size()));
+    if (!head.ok || head.subscript) {
+      return refuse("a chained assignment through anything but names has no counterpart in the canonical text");
+    }
+    auto assignTokens = [](const Lexeme& target, const std::vector<Lexeme>& from) {
+      std::vector<Lexeme> out{target, madeLexeme(TokenOperator, "=", target.End)};
+      out.insert(out.end(), from.begin(), from.end());
+      return out;
+    };
+    const Lexeme& last = t[ops.back() - 1];
+    appendAction(ActionAssign, last.Text + " <- " + E(joinTokenText(value, 0, value.size())), line.start,
+                 assignTokens(last, value));
+    for (std::size_t k = ops.size() - 1; k-- > 1;) {
+      const Lexeme& name = t[ops[k] - 1];
+      const Lexeme& from = t[ops[k] + 1];
+      appendAction(ActionAssign, name.Text + " <- " + from.Text, line.start, assignTokens(name, {from}));
+    }
+    appendAction(ActionAssign, head.target + " <- " + t[ops.front() + 1].Text, line.start, first);
     return Error();
   }
 
@@ -1516,13 +1592,22 @@ class canonicalRun {
   Error conditionalStatement(const sourceLine& line, const std::string& S, bool& written) {
     std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
     while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
-    if (conditionalMarker(source_, t) < 0) return Error();
+    const int marker = conditionalMarker(source_, t);
+    if (marker < 0) return Error();
     if (!t.empty() && t[0].Class == TokenIdentifier && t[0].Text == "return") {
       // The entry function's closing return writes nothing.
       if (const blockFrame* fn = innermostFunction(); fn != nullptr && fn->entry) return Error();
     }
     written = true;
-    if (isFunctionHeader(line.tokens, S)) {
+    // A function value's arrow (C#'s x => ..., Java's x -> ...) or a
+    // Python lambda before the choice: the choice is the function's body.
+    bool functionValue = false;
+    for (int i = 0; i < marker && i < static_cast<int>(t.size()); ++i) {
+      const Lexeme& k = t[static_cast<std::size_t>(i)];
+      functionValue = functionValue || (k.Class == TokenOperator && (k.Text == "=>" || k.Text == "->")) ||
+                      (language_ == LanguageId::Python && k.Class == TokenIdentifier && k.Text == "lambda");
+    }
+    if (functionValue || isFunctionHeader(source_, line.tokens, S)) {
       return untranslated(line, Error::New("a function whose body is a conditional value has no counterpart in the "
                                            "canonical text"));
     }
@@ -1913,8 +1998,12 @@ class canonicalRun {
     const int where = t[eq].Start;
     // Written as the function it is: a header, the return of the body and
     // the block's end, as R's "f <- function(y) y * 2" is.
-    std::vector<Lexeme> head{target, madeLexeme(TokenOperator, "=", where),
-                             madeLexeme(TokenIdentifier, "function", where), madeLexeme(TokenDelimiter, "(", where)};
+    // The canonical text's "function" keeps R's function axis: in the
+    // source's language it may be an ordinary name.
+    Lexeme function = madeLexeme(TokenIdentifier, "function", where);
+    function.Axes = LexicalAxesFor("r", TokenIdentifier, "function");
+    std::vector<Lexeme> head{target, madeLexeme(TokenOperator, "=", where), std::move(function),
+                             madeLexeme(TokenDelimiter, "(", where)};
     std::string parameters;
     for (std::size_t i = 0; i < f.parameters.size(); ++i) {
       if (i > 0) {
@@ -2686,7 +2775,7 @@ class canonicalRun {
       headText = joinTokenText(t, 0, headEnd);
       std::vector<Lexeme> head(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(headEnd));
       head.push_back(madeLexeme(TokenDelimiter, "{", t[headEnd - 1].End + 1));
-      if (!isFunctionHeader(head, headText + " {")) return {};
+      if (!isFunctionHeader(source_, head, headText + " {")) return {};
       valueAt = at + 1;
     }
     std::size_t valueEnd = n;
@@ -2917,7 +3006,7 @@ class canonicalRun {
     }
     // e: function headers
     if (!(language_ == LanguageId::Python && Contains(S, "lambda")) && firstLower != "foreach" &&
-        isFunctionHeader(tokens, S)) {
+        isFunctionHeader(source_, tokens, S)) {
       const bool blockless = language_ == LanguageId::C || language_ == LanguageId::Cpp ||
                              language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
                              language_ == LanguageId::Kotlin || language_ == LanguageId::Swift ||
@@ -3075,6 +3164,11 @@ class canonicalRun {
       appendAction(ActionAssign, update, start, AnalysedTokens(tokens));
       return Error();
     }
+    {
+      bool written = false;
+      QM_TRY(chainedAssignment(line, tokens, written));
+      if (written) return Error();
+    }
     // Several declarators, several names assigned at once.
     {
       auto split = splitDeclarators(source_, AnalysedTokens(tokens));
@@ -3194,7 +3288,7 @@ void EntryLast(std::string_view source, const Vector& profile, std::vector<sourc
   std::size_t h = 0;
   for (; h < n; ++h) {
     const sourceLine& l = lines[h];
-    if (!l.tokens.empty() && IsDelimiter(l.tokens.back(), "{") && isFunctionHeader(l.tokens, l.trim) &&
+    if (!l.tokens.empty() && IsDelimiter(l.tokens.back(), "{") && isFunctionHeader(source, l.tokens, l.trim) &&
         EqualFold(functionSignature(source, l.tokens, l.trim, profile).name, "main")) {
       break;
     }

@@ -192,18 +192,19 @@ bool opensBlock(std::string_view text, const Vector& profile) {
   return profile[GrammarEnd] != 0;
 }
 
-bool isFunctionHeader(const std::vector<Lexeme>& tokens, std::string_view text) {
+bool isFunctionHeader(std::string_view source, const std::vector<Lexeme>& tokens, std::string_view text) {
   // A definition keyword and a name begin a header even when the function
   // is named like a print (def printBoard(b):, fn print_row(r: &Row) {).
-  const bool defined = tokens.size() >= 3 && tokens[0].Class == TokenIdentifier && isFunctionWord(tokens[0].Text) &&
-                       tokens[1].Class == TokenIdentifier && Contains(text, "(");
+  const bool defined = tokens.size() >= 3 && tokens[0].Class == TokenIdentifier &&
+                       isFunctionWord(source, tokens[0].Text) && tokens[1].Class == TokenIdentifier &&
+                       Contains(text, "(");
   if (!defined && printExpression(text).ok) return false;
   for (const Lexeme& t : tokens) {
     if (t.Axes.size() > static_cast<std::size_t>(LexFunction) && t.Axes[LexFunction] != 0) return true;
   }
   if (tokens.size() >= 2 && Contains(text, "=")) {
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-      if (tokens[i].Class == TokenIdentifier && isFunctionWord(tokens[i].Text) &&
+      if (tokens[i].Class == TokenIdentifier && isFunctionWord(source, tokens[i].Text) &&
           tokens[i + 1].Class == TokenIdentifier) {
         return true;
       }
@@ -221,11 +222,34 @@ FunctionSignature functionSignature(std::string_view source, const std::vector<L
                                     const Vector& profile) {
   FunctionSignature sig;
   const std::size_t open = text.find('(');
-  const std::size_t close = text.find(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+  // The ")" that closes the parameter list: a parameter's function type
+  // holds brackets of its own (fn func(int) int, f: (Int) -> Int).
+  std::size_t close = std::string_view::npos;
+  if (open != std::string_view::npos) {
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = open; i < text.size() && close == std::string_view::npos; ++i) {
+      const char c = text[i];
+      if (quote != 0) {
+        if (c == '\\') {
+          ++i;
+        } else if (c == quote) {
+          quote = 0;
+        }
+      } else if (c == '"') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        close = i;
+      }
+    }
+  }
+  if (open == std::string_view::npos || close == std::string_view::npos) {
     std::vector<Lexeme> toks = significant(Tokenize(source, text));
     for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
-      if (toks[i].Class == TokenIdentifier && isFunctionWord(toks[i].Text) && toks[i + 1].Class == TokenIdentifier) {
+      if (toks[i].Class == TokenIdentifier && isFunctionWord(source, toks[i].Text) &&
+          toks[i + 1].Class == TokenIdentifier) {
         sig.name = toks[i + 1].Text;
         break;
       }
@@ -235,7 +259,7 @@ FunctionSignature functionSignature(std::string_view source, const std::vector<L
   const std::string_view before = text.substr(0, open);
   std::vector<Lexeme> head = significant(Tokenize("r", before));
   for (const Lexeme& t : head) {
-    if (t.Class == TokenIdentifier && !isFunctionWord(t.Text) && !isTypeWord(t.Text)) sig.name = t.Text;
+    if (t.Class == TokenIdentifier && !isFunctionWord(source, t.Text) && !isTypeWord(t.Text)) sig.name = t.Text;
   }
   if (Contains(before, "<-") || Contains(before, "=")) {
     for (std::size_t i = 1; i < head.size(); ++i) {

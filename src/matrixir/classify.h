@@ -21,7 +21,8 @@ bool isObjectWrapper(const std::vector<Lexeme>& tokens, std::string_view text);
 // so its body is read statement by statement rather than as one statement.
 bool isClassHeader(const std::vector<Lexeme>& tokens, std::string_view text);
 bool opensBlock(std::string_view text, const Vector& profile);
-bool isFunctionHeader(const std::vector<Lexeme>& tokens, std::string_view text);
+// A function's header; `tokens` are read as the language `source`.
+bool isFunctionHeader(std::string_view source, const std::vector<Lexeme>& tokens, std::string_view text);
 
 struct FunctionSignature {
   std::string name;

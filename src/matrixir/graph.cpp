@@ -82,10 +82,12 @@ Matrix Graph::NodeMatrix() const {
 
 namespace {
 
-bool IsStructuralHead(std::string_view lower) {
-  static constexpr std::string_view kHeads[] = {"fn", "if", "def", "for", "fun", "func", "proc", "while", "switch",
-                                                "function"};
-  return std::find(std::begin(kHeads), std::end(kHeads), lower) != std::end(kHeads);
+// A word before "(" that opens no call: a control word, or a function
+// keyword of the source's language (a Python parameter fn is called).
+bool IsStructuralHead(std::string_view source, std::string_view lower) {
+  static constexpr std::string_view kHeads[] = {"if", "for", "while", "switch"};
+  return std::find(std::begin(kHeads), std::end(kHeads), lower) != std::end(kHeads) ||
+         IsFunctionKeyword(source, lower);
 }
 
 bool IsBindingOperator(const Lexeme& lx) {
@@ -137,7 +139,7 @@ Result<LexicalGraph> BuildLexicalGraph(std::string_view source, std::string_view
     const int next = next_significant[static_cast<std::size_t>(k)];
     if (lx.Class == TokenDelimiter && lx.Text == "(" && previous >= 0) {
       const Lexeme& head = lexemes[static_cast<std::size_t>(previous)];
-      if (head.Class == TokenIdentifier && !IsStructuralHead(LowerText(head.Text))) {
+      if (head.Class == TokenIdentifier && !IsStructuralHead(source, LowerText(head.Text))) {
         lx.Axes.Set(LexCall, 1);
         node.Vector.Set(SemCall, 1);
         (void)graph.Connect(Syntax, previous + 1, k + 1);

@@ -189,10 +189,41 @@ Mask StringMask(std::string_view t) {
   return mask;
 }
 
-Mask MaskFor(TokenClass cls, std::string_view text) {
+bool FunctionKeywordOf(std::optional<LanguageId> language, std::string_view lower) {
+  if (!language) {
+    return lower == "fn" || lower == "def" || lower == "fun" || lower == "func" || lower == "proc" ||
+           lower == "function";
+  }
+  switch (*language) {
+    case LanguageId::R:
+    case LanguageId::Julia:
+      return lower == "function";
+    case LanguageId::Python:
+      return lower == "def";
+    case LanguageId::Go:
+    case LanguageId::Swift:
+      return lower == "func";
+    case LanguageId::Rust:
+    case LanguageId::Zig:
+      return lower == "fn";
+    case LanguageId::Kotlin:
+      return lower == "fun";
+    case LanguageId::Nim:
+      return lower == "proc" || lower == "func";
+    default:
+      return false;
+  }
+}
+
+Mask MaskFor(std::string_view source, TokenClass cls, std::string_view text) {
   switch (cls) {
-    case TokenIdentifier:
-      return IdentifierMask(text);
+    case TokenIdentifier: {
+      const Mask mask = IdentifierMask(text);
+      // The table holds every language's function keywords; the text keeps
+      // the axis only where it is a keyword of the source's language.
+      if ((mask & Bit(LexFunction)) != 0 && !IsFunctionKeyword(source, text)) return mask & ~Bit(LexFunction);
+      return mask;
+    }
     case TokenNumber:
       return Bit(LexNumber);
     case TokenString:
@@ -699,7 +730,7 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
     lx.Start = static_cast<int>(start);
     lx.End = static_cast<int>(end);
     lx.Depth = depth;
-    const AxesPair& vectors = VectorsFor(MaskFor(cls, lx.Text), cls == TokenNewline && depth > 0);
+    const AxesPair& vectors = VectorsFor(MaskFor(source, cls, lx.Text), cls == TokenNewline && depth > 0);
     lx.Axes = vectors.axes;
     lx.Semantic = vectors.semantic;
   });
@@ -714,12 +745,17 @@ std::size_t CountLexemes(std::string_view source, std::string_view code) {
   return count;
 }
 
-Vector LexicalAxesFor(std::string_view, TokenClass cls, std::string_view text) {
-  return MakeVectors(MaskFor(cls, text)).axes;
+bool IsFunctionKeyword(std::string_view source, std::string_view word) {
+  if (word.size() > 8) return false;
+  return FunctionKeywordOf(LanguageNamed(source), LowerText(word));
 }
 
-std::pair<Vector, Vector> lexicalSemantic(std::string_view, TokenClass cls, std::string_view text) {
-  AxesPair pair = MakeVectors(MaskFor(cls, text));
+Vector LexicalAxesFor(std::string_view source, TokenClass cls, std::string_view text) {
+  return MakeVectors(MaskFor(source, cls, text)).axes;
+}
+
+std::pair<Vector, Vector> lexicalSemantic(std::string_view source, TokenClass cls, std::string_view text) {
+  AxesPair pair = MakeVectors(MaskFor(source, cls, text));
   return {pair.axes, pair.semantic};
 }
 

@@ -38,7 +38,16 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code);
 // The number of lexemes `Tokenize` would return.
 std::size_t CountLexemes(std::string_view source, std::string_view code);
 
-// The 30 lexical axes of one token (the language takes no part in them).
+// Whether `word` (any case) is a function keyword of the language `source`,
+// the word that begins a function definition or value: function (R, Julia),
+// def (Python), func (Go, Swift, Nim), fn (Rust, Zig), fun (Kotlin), proc
+// (Nim). C, C++, C# and Java have none. Elsewhere such a word is an ordinary
+// name (a Python parameter fn). A name outside the language table takes all
+// of them.
+bool IsFunctionKeyword(std::string_view source, std::string_view word);
+
+// The 30 lexical axes of one token; of the language only which words are its
+// function keywords (LexFunction).
 Vector LexicalAxesFor(std::string_view source, TokenClass cls, std::string_view text);
 
 // The lexical axes and their projection through LexicalRuleMatrix (row 0 of

@@ -112,7 +112,7 @@ BindingNames PatternAt(std::string_view source, std::string_view text, int nesti
     if (name == "_" && !IsLanguage(source, LanguageId::Python) && !IsLanguage(source, LanguageId::Cpp)) return fail;
     if (python && IsPythonKeyword(name)) return fail;
     if (!python) {
-      if (isBindingModifier(name) || isTypeWord(name) || isFunctionWord(name)) return fail;
+      if (isBindingModifier(name) || isTypeWord(name) || isFunctionWord(source, name)) return fail;
       if (seen.count(name) > 0) return fail;
     }
     seen.insert(name);

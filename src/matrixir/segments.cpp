@@ -110,7 +110,7 @@ class Segmenter {
     const std::string line = std::string(Trim(text)) + " {";
     std::vector<Lexeme> header_tokens = header;
     header_tokens.push_back(tokens_[i]);
-    bool opens = isFunctionHeader(header_tokens, line) || isObjectWrapper(header_tokens, line) ||
+    bool opens = isFunctionHeader(source_, header_tokens, line) || isObjectWrapper(header_tokens, line) ||
                  isClassHeader(header_tokens, line);
     for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(header, k);
     // Rust's endless loop.
@@ -213,7 +213,7 @@ class Segmenter {
   bool FunctionHeaderContinuation(std::size_t i) const {
     if (current_.empty()) return false;
     const Lexeme& last = current_.back();
-    bool head = (last.Class == TokenIdentifier && isFunctionWord(last.Text)) || last.Text == "\\";
+    bool head = (last.Class == TokenIdentifier && isFunctionWord(source_, last.Text)) || last.Text == "\\";
     if (!head) return false;
     const Lexeme* next = NextSignificant(i);
     return next != nullptr && IsDelim(*next, "(");

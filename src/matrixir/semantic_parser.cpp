@@ -66,7 +66,10 @@ Result<Events> arrowClosureAt(std::string_view language, const std::vector<Lexem
 // The state of one parse.
 class semanticExpressionParser {
  public:
-  semanticExpressionParser(const std::vector<Lexeme>& tokens, int nesting) : tokens_(tokens), nesting_(nesting) {}
+  // `powerFirst`: a sign applies to a power after it (-2 ** 2 is -(2 ** 2)),
+  // as in Python, R and Julia; elsewhere it binds first (Nim's -2 ^ 2).
+  semanticExpressionParser(const std::vector<Lexeme>& tokens, int nesting, bool powerFirst = false)
+      : tokens_(tokens), nesting_(nesting), powerFirst_(powerFirst) {}
 
   Events& events() { return events_; }
 
@@ -172,7 +175,8 @@ class semanticExpressionParser {
           return add("unary", "!", t.Start, {Role("operand", operand, 0)});
         }
         if (t.Text == "+" || t.Text == "-" || t.Text == "!" || t.Text == "*" || t.Text == "&") {
-          QM_TRY_ASSIGN(int64_t operand, expression(9));
+          const bool sign = t.Text == "+" || t.Text == "-";
+          QM_TRY_ASSIGN(int64_t operand, expression(sign && powerFirst_ ? SemanticPrecedenceLevel("**") : 9));
           std::string kind = t.Text == "*" ? "deref" : t.Text == "&" ? "address" : "unary";
           return add(kind, t.Text, t.Start, {Role("operand", operand, 0)});
         }
@@ -360,6 +364,7 @@ class semanticExpressionParser {
   const std::vector<Lexeme>& tokens_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
+  bool powerFirst_ = false;
   Events events_;
 };
 
@@ -448,7 +453,9 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (IsOp(t[i], "=>")) return arrowClosureAt(language, t, static_cast<int>(i), nesting);
   }
-  semanticExpressionParser parser(t, nesting);
+  const bool powerFirst = IsLanguage(language, LanguageId::Python) || IsLanguage(language, LanguageId::R) ||
+                          IsLanguage(language, LanguageId::Julia);
+  semanticExpressionParser parser(t, nesting, powerFirst);
   auto root = parser.expression(0);
   if (!root.ok()) return root.error();
   Events events = std::move(parser.events());
@@ -485,7 +492,7 @@ Result<Events> arrowClosureAt(std::string_view language, const std::vector<Lexem
   std::vector<CanonicalRoleFact> roles;
   for (std::size_t i = first; i < last; ++i) {
     const Lexeme& t = tokens[i];
-    if (t.Class != TokenIdentifier || isTypeWord(t.Text) || isFunctionWord(t.Text)) continue;
+    if (t.Class != TokenIdentifier || isTypeWord(t.Text) || isFunctionWord(language, t)) continue;
     CanonicalSemanticEvent p;
     p.ID = static_cast<int64_t>(events.size());
     p.StructureKind = "identifier";

@@ -524,7 +524,8 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
   for (int i = open - 1; i >= 0; --i) {
     const Lexeme& t = tokens[static_cast<std::size_t>(i)];
     if (t.Class == TokenNewline || t.Class == TokenComment) continue;
-    if (t.Class == TokenIdentifier && !isTypeWord(t.Text) && !isFunctionWord(t.Text) && !isBindingModifier(t.Text)) {
+    if (t.Class == TokenIdentifier && !isTypeWord(t.Text) && !isFunctionWord(language, t) &&
+        !isBindingModifier(t.Text)) {
       closure.Fields["name"] = t.Text;
     }
     break;

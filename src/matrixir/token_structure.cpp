@@ -275,12 +275,16 @@ bool startsKeyword(const std::vector<Lexeme>& tokens, std::string_view keyword) 
   return false;
 }
 
-bool isFunctionWord(std::string_view text) {
+bool isFunctionWord(std::string_view source, std::string_view text) {
+  if (IsFunctionKeyword(source, text)) return true;
   const std::string lower = LowerText(text);
-  for (std::string_view w : {"fn", "def", "fun", "pub", "func", "proc", "static", "function"}) {
-    if (lower == w) return true;
-  }
-  return false;
+  return lower == "pub" || lower == "static";
+}
+
+bool isFunctionWord(std::string_view source, const Lexeme& token) {
+  if (token.Class != TokenIdentifier) return false;
+  if (token.Axes.size() > static_cast<std::size_t>(LexFunction) && token.Axes[LexFunction] != 0) return true;
+  return isFunctionWord(source, token.Text);
 }
 
 }  // namespace qm::matrixir

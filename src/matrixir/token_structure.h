@@ -49,7 +49,12 @@ std::string normalizeIndexes(std::string_view source, std::string_view text, con
 std::vector<Lexeme> significant(const std::vector<Lexeme>& tokens);
 // True when the first identifier token equals the keyword ignoring case.
 bool startsKeyword(const std::vector<Lexeme>& tokens, std::string_view keyword);
-// "fn", "def", "fun", "pub", "func", "proc", "static", "function", any case.
-bool isFunctionWord(std::string_view text);
+// A function keyword of the language `source` (IsFunctionKeyword), or "pub"
+// or "static", any case.
+bool isFunctionWord(std::string_view source, std::string_view text);
+// The same for an identifier token, which is also one when it carries the
+// function axis: the canonical text's own "function" set among a
+// statement's tokens.
+bool isFunctionWord(std::string_view source, const Lexeme& token);
 
 }  // namespace qm::matrixir

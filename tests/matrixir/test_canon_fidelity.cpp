@@ -885,7 +885,7 @@ s = if t > 2 t else 0 end
 )~", R"~(statement at line 4 left untranslated: "int s = (t > 5 ? t : 0) + 1": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
       {"python", R"~(t = 7
 f = lambda x: 1 if x else 2
-)~", R"~(statement at line 2 left untranslated: "f = lambda x: 1 if x else 2": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+)~", R"~(statement at line 2 left untranslated: "f = lambda x: 1 if x else 2": a function whose body is a conditional value has no counterpart in the canonical text)~"},
       {"csharp", R"~(class P {
     static void Main() {
         Func<int, int> f = x => x > 0 ? 1 : 0;
@@ -897,7 +897,7 @@ f = lambda x: 1 if x else 2
         IntUnaryOperator f = x -> x > 0 ? 1 : 0;
     }
 }
-)~", R"~(statement at line 3 left untranslated: "IntUnaryOperator f = x -> x > 0 ? 1 : 0": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},
+)~", R"~(statement at line 3 left untranslated: "IntUnaryOperator f = x -> x > 0 ? 1 : 0": a function whose body is a conditional value has no counterpart in the canonical text)~"},
       {"swift", R"~(let n = name?.count
 )~", R"~(statement at line 1 left untranslated: "let n = name?.count": the operator "?" has no counterpart in the canonical text)~"},
       {"kotlin", R"~(fun main() {
@@ -956,6 +956,15 @@ print(3 in xs)
       {"python", R"~(def first(x):
     return x[1:] if x is not None else None
 )~", R"~(statement at line 2 left untranslated: "return x[1:]": a slice has no counterpart in the canonical text)~"},
+      // The matrix product, wherever it stands.
+      {"python", "z = 3\ny = z @ z\nprint(y)\n",
+       R"~(statement at line 2 left untranslated: "y = z @ z": the matrix product "@" has no counterpart in the canonical text)~"},
+      {"python", "z = 3\nprint(z @ 2)\n",
+       R"~(statement at line 2 left untranslated: "print(z @ 2)": the matrix product "@" has no counterpart in the canonical text)~"},
+      {"python", "def f(a, b):\n    return (a) @ [b]\n",
+       R"~(statement at line 2 left untranslated: "return (a) @ [b]": the matrix product "@" has no counterpart in the canonical text)~"},
+      {"python", "z = 3\nz @= z\n",
+       R"~(statement at line 2 left untranslated: "z @= z": the matrix product "@" has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
   const char* const kept[] = {
@@ -5046,6 +5055,107 @@ assign(target:ys value:aggregate(element:1.5 element:2.5)))~"},
 TEST(CanonFidelity, GoMapsAreRefused) {
   ExpectRefused({"go", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tm := map[string]int{\"a\": 1}\n\tfmt.Println(m[\"a\"])\n}\n",
                  R"~(statement at line 6 left untranslated: "m := map[string]int{\"a\": 1}": a map has no counterpart in the canonical text)~"});
+}
+
+// The function keywords are the source language's own: another language's
+// (fn, fun, func, proc, function, def) is an ordinary name there, a parameter
+// that is called or a local that is read, never a function's header.
+TEST(CanonFidelity, OtherLanguagesFunctionKeywordsAreNames) {
+  const Kept kept[] = {
+      {"python", "def apply(fn, v):\n    return fn(v)\n\ndef sq(x):\n    return x * x\n\nprint(apply(sq, 3))\n",
+       "apply <- function(fn, v) {\nreturn(fn(v))\n}\nsq <- function(x) {\nreturn(x * x)\n}\nprint(apply(sq, 3))\n",
+       "closure[name=apply](parameter:fn parameter:v)\n  return(value:call(callee:fn argument:v))\nclosure[name=sq](parameter:x)\n  return(value:(* x x))\ncall(callee:print argument:call(callee:apply argument:sq argument:3))"},
+      {"python", "def twice(func, proc):\n    fun = func(proc)\n    fn = func(fun)\n    return fn\n",
+       "twice <- function(func, proc) {\nfun <- func(proc)\nfn <- func(fun)\nreturn(fn)\n}\n",
+       "closure[name=twice](parameter:func parameter:proc)\n  assign(target:fun value:call(callee:func argument:proc))\n  assign(target:fn value:call(callee:func argument:fun))\n  return(value:fn)"},
+      {"python", "fn = 2\nfunc = fn * 3\nif func > fn:\n    proc = func - fn\n    print(proc)\n",
+       "fn <- 2\nfunc <- fn * 3\nif (func > fn) {\nproc <- func - fn\nprint(proc)\n}\n",
+       "assign(target:fn value:2)\nassign(target:func value:(* fn 3))\nif(condition:(> func fn))\n  assign(target:proc value:(- func fn))\n  call(callee:print argument:proc)"},
+      {"r", "apply <- function(fn, v) {\n  return(fn(v))\n}\ndef <- 2\nfunc <- apply(sqrt, def)\nprint(func)\n",
+       "apply <- function(fn, v) {\nreturn(fn(v))\n}\ndef <- 2\nfunc <- apply(sqrt, def)\nprint(func)\n",
+       "assign(target:apply value:closure[name=apply](parameter:fn parameter:v))\n  return(value:call(callee:fn argument:v))\nassign(target:def value:2)\nassign(target:func value:call(callee:apply argument:sqrt argument:def))\ncall(callee:print argument:func)"},
+      {"c", "int scale(int fn, int def) {\n    int func = fn * def;\n    return func;\n}\n\nint main(void) {\n    int proc = scale(2, 3);\n    printf(\"%d\\n\", proc);\n    return 0;\n}\n",
+       "scale <- function(fn, def) {\nfunc <- fn * def\nreturn(func)\n}\nproc <- scale(2, 3)\nprint(proc)\n",
+       "closure[name=scale](parameter:fn parameter:def)\n  assign(target:func value:(* fn def))\n  return(value:func)\nunknown()\nassign(target:proc value:call(callee:scale argument:2 argument:3))\ncall(callee:print argument:proc)"},
+      {"go", "package main\n\nimport \"fmt\"\n\nfunc apply(fn func(int) int, v int) int {\n\treturn fn(v)\n}\n\nfunc main() {\n\tfun := 3\n\tproc := fun * 2\n\tfmt.Println(proc)\n}\n",
+       "apply <- function(fn, v) {\nreturn(fn(v))\n}\nfun <- 3\nproc <- fun * 2\nprint(proc)\n",
+       "module()\nmodule()\nclosure[name=apply](parameter:fn parameter:v)\n  return(value:call(callee:fn argument:v))\nunknown()\nassign(target:fun value:3)\nassign(target:proc value:(* fun 2))\ncall(callee:print argument:proc)"},
+      {"rust", "fn apply(func: fn(i64) -> i64, v: i64) -> i64 {\n    return func(v);\n}\n\nfn main() {\n    let def = 2;\n    let fun = def + 1;\n    println!(\"{}\", fun);\n}\n",
+       "apply <- function(func, v) {\nreturn(func(v))\n}\ndef <- 2\nfun <- def + 1\nprint(fun)\n",
+       "closure[name=apply](parameter:func parameter:v)\n  return(value:call(callee:func argument:v))\nunknown()\nassign(target:def value:2)\nassign(target:fun value:(+ def 1))\ncall(callee:print argument:fun)"},
+      {"kotlin", "fun apply(fn: (Int) -> Int, v: Int): Int {\n    return fn(v)\n}\n\nfun main() {\n    val func = 3\n    println(func)\n}\n",
+       "apply <- function(fn, v) {\nreturn(fn(v))\n}\nfunc <- 3\nprint(func)\n",
+       "closure[name=apply](parameter:fn parameter:v)\n  return(value:call(callee:fn argument:v))\nunknown()\nassign(target:func value:3)\ncall(callee:print argument:func)"},
+      {"java", "public class Main {\n    static int scale(int fn, int fun) {\n        int func = fn * fun;\n        return func;\n    }\n\n    public static void main(String[] args) {\n        int proc = scale(2, 3);\n        System.out.println(proc);\n    }\n}\n",
+       "scale <- function(fn, fun) {\nfunc <- fn * fun\nreturn(func)\n}\nproc <- scale(2, 3)\nprint(proc)\n",
+       "unknown()\nclosure[name=scale](parameter:fn parameter:fun)\n  assign(target:func value:(* fn fun))\n  return(value:func)\nunknown()\nassign(target:proc value:call(callee:scale argument:2 argument:3))\ncall(callee:print argument:proc)"},
+      {"julia", "function apply(fn, v)\n    return fn(v)\nend\n\nfunc = apply(abs, -2)\nprintln(func)\n",
+       "apply <- function(fn, v) {\nreturn(fn(v))\n}\nfunc <- apply(abs, -2)\nprint(func)\n",
+       "closure[name=apply](parameter:fn parameter:v)\n  return(value:call(callee:fn argument:v))\nassign(target:func value:call(callee:apply argument:abs argument:unary[operator=-](operand:2)))\ncall(callee:print argument:func)"},
+      {"swift", "func apply(_ fn: (Int) -> Int, _ v: Int) -> Int {\n    return fn(v)\n}\n\nlet fun = 2\nprint(fun)\n",
+       "apply <- function(fn, v) {\nreturn(fn(v))\n}\nfun <- 2\nprint(fun)\n",
+       "closure[name=apply](parameter:fn parameter:v)\n  return(value:call(callee:fn argument:v))\nassign(target:fun value:2)\ncall(callee:print argument:fun)"},
+      {"nim", "proc scale(fn: int, fun: int): int =\n  let def = fn * fun\n  return def\n\necho scale(2, 3)\n",
+       "scale <- function(fn, fun) {\ndef <- fn * fun\nreturn(def)\n}\nprint(scale(2, 3))\n",
+       "closure[name=scale](parameter:fn parameter:fun)\n  assign(target:def value:(* fn fun))\n  return(value:def)\ncall(callee:print argument:call(callee:scale argument:2 argument:3))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// A chained assignment gives the value to every name of the chain; a chain
+// through a subscript or of a shared Python list fails the run.
+TEST(CanonFidelity, ChainedAssignmentsAssignEveryName) {
+  const Kept kept[] = {
+      {"python", "x = y = 0\nprint(x + y)\n", "y <- 0\nx <- y\nprint(x + y)\n",
+       "assign(target:y value:0)\nassign(target:x value:y)\ncall(callee:print argument:(+ x y))"},
+      {"python", "n = 2\na = b = c = n + 1\nprint(a * b * c)\n", "n <- 2\nc <- n + 1\nb <- c\na <- b\nprint(a * b * c)\n",
+       "assign(target:n value:2)\nassign(target:c value:(+ n 1))\nassign(target:b value:c)\nassign(target:a value:b)\n"
+       "call(callee:print argument:(* (* a b) c))"},
+      {"r", "x <- y <- 4\nprint(x + y)\n", "y <- 4\nx <- y\nprint(x + y)\n",
+       "assign(target:y value:4)\nassign(target:x value:y)\ncall(callee:print argument:(+ x y))"},
+      {"c", "int main(void) {\n    int x, y;\n    x = y = 4;\n    printf(\"%d\\n\", x + y);\n    return 0;\n}\n",
+       "y <- 4\nx <- y\nprint(x + y)\n",
+       "unknown()\nassign(target:y value:4)\nassign(target:x value:y)\ncall(callee:print argument:(+ x y))"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        int a = 0;\n        int b = 1;\n"
+       "        a = b = 2;\n        System.out.println(a + b);\n    }\n}\n",
+       "a <- 0\nb <- 1\nb <- 2\na <- b\nprint(a + b)\n",
+       "unknown()\nunknown()\nassign(target:a value:0)\nassign(target:b value:1)\nassign(target:b value:2)\nassign(target:a value:b)\ncall(callee:print argument:(+ a b))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"python", "xs = [1, 2]\nxs[0] = y = 5\n",
+       R"~(statement at line 2 left untranslated: "xs[0] = y = 5": a chained assignment through anything but names has no counterpart in the canonical text)~"},
+      {"python", "a = b = []\n",
+       R"~(statement at line 1 left untranslated: "a = b = []": a chained assignment of a list or a dictionary, which every name would share, has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// In Python, R and Julia a sign applies to the power after it: -2 ** 2 is
+// -(2 ** 2), -4.
+TEST(CanonFidelity, ASignAppliesToThePowerAfterIt) {
+  const Kept kept[] = {
+      {"python", "x = 3\nprint(-x ** 2)\nprint(2 ** -1)\n", "x <- 3\nprint(-x ** 2)\nprint(2 ** -1)\n",
+       "assign(target:x value:3)\ncall(callee:print argument:unary[operator=-](operand:(**{numeric.power} x 2)))\n"
+       "call(callee:print argument:(**{numeric.power} 2 unary[operator=-](operand:1)))"},
+      {"r", "print(-2^2)\n", "print(-2**2)\n",
+       "call(callee:print argument:unary[operator=-](operand:(**{numeric.power} 2 2)))"},
+      {"julia", "println(-2^2)\n", "print(-2^2)\n", "call(callee:print argument:unary[operator=-](operand:(^ 2 2)))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
 }
 
 }  // namespace

@@ -76,9 +76,29 @@ TEST(Classify, FunctionHeaders) {
       {"go", "x[i] = v", false},
       {"c", "s = sprintf(\"%d\", x)", false},
       {"go", "s := fmt.Sprintf(\"%d\", x) {", false},
+      // A function keyword opens a header only in its own language: a
+      // Python parameter named fn (or func, fun, proc, function) is called.
+      {"python", "def fn(x):", true},
+      {"python", "return fn(v)", false},
+      {"python", "y = fn(v)", false},
+      {"python", "print(func(v), proc(v))", false},
+      {"python", "return function(fun(v))", false},
+      {"rust", "fn apply(f: fn(i64) -> i64, v: i64) -> i64 {", true},
+      {"rust", "pub fn main() {", true},
+      {"kotlin", "fun apply(fn: (Int) -> Int, v: Int): Int {", true},
+      {"nim", "proc apply(fn: proc(x: int): int, v: int): int =", true},
+      {"swift", "func apply(_ fn: (Int) -> Int, _ v: Int) -> Int {", true},
+      {"julia", "function apply(fn, v)", true},
+      {"julia", "return fn(v)", false},
+      {"r", "apply <- function(fn, v) {", true},
+      {"r", "return(fn(v))", false},
+      {"r", "y <- def(v)", false},
+      {"go", "return fn(v)", false},
+      {"zig", "return fun(v);", false},
+      {"c", "return fn(v);", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(isFunctionHeader(Toks(c.source, c.text), c.text), c.header) << c.text;
+    EXPECT_EQ(isFunctionHeader(c.source, Toks(c.source, c.text), c.text), c.header) << c.source << ": " << c.text;
   }
 }
 

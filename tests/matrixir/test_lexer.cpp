@@ -352,8 +352,8 @@ TEST(Tokenize, AxesAndSemantics) {
     EXPECT_EQ(lx[0].Semantic.size(), 48u);
     EXPECT_EQ(Ones(lx[0].Axes), c.axes) << c.code;
     EXPECT_EQ(Ones(lx[0].Semantic), c.semantic) << c.code;
-    EXPECT_EQ(LexicalAxesFor("go", lx[0].Class, lx[0].Text), lx[0].Axes) << c.code;
-    auto [axes, semantic] = lexicalSemantic("go", lx[0].Class, lx[0].Text);
+    EXPECT_EQ(LexicalAxesFor("r", lx[0].Class, lx[0].Text), lx[0].Axes) << c.code;
+    auto [axes, semantic] = lexicalSemantic("r", lx[0].Class, lx[0].Text);
     EXPECT_EQ(semantic, lx[0].Semantic) << c.code;
   }
 }
@@ -370,7 +370,11 @@ TEST(Tokenize, IdentifierWordsOperatorsAndNearMisses) {
       {I, "F", {LexIdentifier, LexBoolean}},
       {I, "or", {LexIdentifier, LexLogical, LexShortCircuit}},
       {I, "IF", {LexIdentifier, LexIf}},
-      {I, "fn", {LexIdentifier, LexFunction}},
+      // Go's function keyword, any case; another language's is a name.
+      {I, "FUNC", {LexIdentifier, LexFunction}},
+      {I, "fn", id},
+      {I, "def", id},
+      {I, "function", id},
       {I, "for", {LexIdentifier, LexFor}},
       {I, "Return", {LexIdentifier, LexReturn}},
       {I, "println", {LexIdentifier, LexPrint}},

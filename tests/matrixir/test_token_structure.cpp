@@ -1,6 +1,7 @@
 // Bracket structure, literal protection, index and list rewrites, token helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -222,11 +223,30 @@ TEST(TokenHelpers, SignificantStartsKeywordFunctionWord) {
   EXPECT_TRUE(startsKeyword(toks, "if"));
   EXPECT_FALSE(startsKeyword(toks, "while"));
   EXPECT_FALSE(startsKeyword(Tokenize("r", "( 1 )"), "if"));
+  // A name outside the language table takes every language's function
+  // keywords; each language only its own.
   for (const char* w : {"fn", "DEF", "fun", "pub", "Func", "proc", "static", "function"}) {
-    EXPECT_TRUE(isFunctionWord(w)) << w;
+    EXPECT_TRUE(isFunctionWord("", w)) << w;
   }
-  EXPECT_FALSE(isFunctionWord("lambda"));
-  EXPECT_FALSE(isFunctionWord("fn "));
+  EXPECT_FALSE(isFunctionWord("", "lambda"));
+  EXPECT_FALSE(isFunctionWord("", "fn "));
+  const std::pair<const char*, std::vector<std::string>> keywords[] = {
+      {"r", {"function"}},      {"python", {"def"}},      {"go", {"func"}},          {"rust", {"fn"}},
+      {"zig", {"fn"}},          {"julia", {"function"}},  {"nim", {"proc", "func"}}, {"kotlin", {"fun"}},
+      {"swift", {"func"}},      {"c", {}},                {"cpp", {}},               {"java", {}},
+      {"csharp", {}}};
+  for (const auto& [language, own] : keywords) {
+    for (std::string w : {"fn", "def", "fun", "func", "proc", "function"}) {
+      const bool keyword = std::find(own.begin(), own.end(), w) != own.end();
+      EXPECT_EQ(isFunctionWord(language, w), keyword) << language << " " << w;
+      EXPECT_EQ(IsFunctionKeyword(language, w), keyword) << language << " " << w;
+      const auto lx = Tokenize(language, w);
+      ASSERT_EQ(lx.size(), 1u);
+      EXPECT_EQ(lx[0].Axes[LexFunction] != 0, keyword) << language << " " << w;
+      EXPECT_EQ(lx[0].Semantic[SemFunction] != 0, keyword) << language << " " << w;
+    }
+    EXPECT_TRUE(isFunctionWord(language, "pub")) << language;
+  }
 }
 
 }  // namespace
