@@ -103,28 +103,48 @@ bool ClosesBracket(const Lexeme& t) { return IsDelimiter(t, ")") || IsDelimiter(
 // What in a Python statement the canonical text and its events cannot hold:
 // a membership test ("in" that no "for" at its bracket level binds, "not
 // in"), an identity test ("is", "is not"), a slice (a ":" directly inside
-// "[...]") or a matrix product ("@"). The first one found is named; "" when
-// there is none.
+// "[...]"), a matrix product ("@") or a chained comparison (a < b < c). The
+// first one found is named; "" when there is none.
 std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
   auto word = [](const Lexeme& x, std::string_view w) {
     return (x.Class == TokenIdentifier || x.Class == TokenOperator) && x.Text == w;
   };
   std::vector<char> open{' '};    // the brackets open at each token
   std::vector<int> loops{0};      // the "for"s awaiting their "in", per level
+  std::vector<int> compared{0};   // comparisons in the operand run, per level
   for (std::size_t i = 0; i < t.size(); ++i) {
     const Lexeme& x = t[i];
     if (x.Class == TokenDelimiter && (x.Text == "(" || x.Text == "[" || x.Text == "{")) {
       open.push_back(x.Text[0]);
       loops.push_back(0);
+      compared.push_back(0);
       continue;
     }
     if (x.Class == TokenDelimiter && (x.Text == ")" || x.Text == "]" || x.Text == "}")) {
       if (open.size() > 1) {
         open.pop_back();
         loops.pop_back();
+        compared.pop_back();
       }
       continue;
     }
+    // A chained comparison (a < b < c) compares each operand with the next;
+    // read as one comparison after another it compares a truth value. Words
+    // and separators end a run of operands.
+    if (x.Class == TokenOperator &&
+        (x.Text == "<" || x.Text == ">" || x.Text == "<=" || x.Text == ">=" || x.Text == "==" || x.Text == "!=")) {
+      if (++compared.back() > 1) return "a chained comparison";
+      continue;
+    }
+    const bool operand = x.Class == TokenNumber || x.Class == TokenString ||
+                         (x.Class == TokenIdentifier && !word(x, "and") && !word(x, "or") && !word(x, "not") &&
+                          !word(x, "if") && !word(x, "else") && !word(x, "lambda") && !word(x, "for") &&
+                          !word(x, "in") && !word(x, "is")) ||
+                         (x.Class == TokenOperator && (x.Text == "+" || x.Text == "-" || x.Text == "*" ||
+                                                       x.Text == "/" || x.Text == "//" || x.Text == "%" ||
+                                                       x.Text == "**" || x.Text == "~")) ||
+                         (x.Class == TokenDelimiter && x.Text == ".");
+    if (!operand) compared.back() = 0;
     if ((x.Text == ":" || x.Text == "::") && x.Class != TokenString && open.back() == '[') return "a slice";
     if (word(x, "for")) ++loops.back();
     if (word(x, "in")) {

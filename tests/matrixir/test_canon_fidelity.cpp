@@ -965,11 +965,20 @@ print(3 in xs)
        R"~(statement at line 2 left untranslated: "return (a) @ [b]": the matrix product "@" has no counterpart in the canonical text)~"},
       {"python", "z = 3\nz @= z\n",
        R"~(statement at line 2 left untranslated: "z @= z": the matrix product "@" has no counterpart in the canonical text)~"},
+      // A chained comparison compares each operand with the next.
+      {"python", "a, b, c = 1, 5, 3\nprint(a < b < c)\n",
+       R"~(statement at line 2 left untranslated: "print(a < b < c)": a chained comparison has no counterpart in the canonical text)~"},
+      {"python", "def f(a, b):\n    if 0 <= a + 1 != b * 2:\n        return a\n    return b\n",
+       R"~(statement at line 2 left untranslated: "if 0 <= a + 1 != b * 2:": a chained comparison has no counterpart in the canonical text)~"},
+      {"python", "x = 2\nok = (x == x.real == 2)\n",
+       R"~(statement at line 2 left untranslated: "ok = (x == x.real == 2)": a chained comparison has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
   const char* const kept[] = {
       "xs = [1, 2]\nys = [x * 2 for x in xs]\nfor a in xs:\n    print(a)\n",
       "xs = [1, 2]\nzs = [a for a in xs for b in xs if a > b]\nd = {1: 2}\nf = lambda v: v + 1\nprint(xs[0])\n",
+      "a, b = 1, 2\nprint(a < b, b > a)\nok = a == b\nboth = a < b and b < 3 or not a > b\ny = a if a < b else b\n"
+      "print(ok, both, y, (a < b) == (b > a))\n",
   };
   for (const char* code : kept) {
     auto p = Canonicalize("python", code);
