@@ -855,7 +855,7 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
   const std::string first = LowerText(t.front().Text);
   if ((t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text)) || isFunctionHeader(source, t, text)) {
     NoteParameters(source, t, kinds);
-    if (t.size() > 2 && t.front().Class == TokenIdentifier && isFunctionWord(t.front().Text) &&
+    if (t.size() > 2 && t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text) &&
         t[1].Class == TokenIdentifier && IsDelim(t[2], "(")) {
       kinds.function = t[1].Text;
     }
