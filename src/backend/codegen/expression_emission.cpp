@@ -583,7 +583,7 @@ std::string withClone(const targetGen& g, std::string name) {
     const universalDecodedCommon* pc = graph.decoded(p.ID);
     parameters.push_back(g.name(pc ? pc->Name : std::string()));
   }
-  if (uastFunctionHasExternalCapture(graph, id, parameters)) {
+  if (uastFunctionHasExternalCapture(g, graph, id, parameters)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: C closure value captures an enclosing binding");
   }
   std::string f = g.freshName("closure");

@@ -403,7 +403,7 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
   // Rust: a closure cannot call itself, and a later closure is not in scope
   // yet; a nested fn is visible in the whole block.
   const bool hoisted = *target == L::Rust && hoistedFunctions(g, *target).contains(n);
-  if (hoisted && uastFunctionHasExternalCapture(graph, id, uastParameterNames(g, graph, id))) {
+  if (hoisted && uastFunctionHasExternalCapture(g, graph, id, uastParameterNames(g, graph, id))) {
     return Errorf("target %s has no runtime form for function %s: it is called before its binding and reads names "
                   "of the enclosing function",
                   g.target, n);
@@ -530,7 +530,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   // one as a value captures nothing.
   std::vector<std::string> visible = names;
   for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
-  if (uastFunctionHasExternalCapture(graph, id, visible)) {
+  if (uastFunctionHasExternalCapture(g, graph, id, visible)) {
     return Error::New("DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
@@ -552,6 +552,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   for (const std::string& p : names) bound[p] = p;
   nested.bindings = {bound};
   nested.usedNames = g.usedNames;
+  nested.programBindings = g.programBindings;
   nested.funcs = g.funcs;
   nested.inlineFunctions = g.inlineFunctions;
   nested.uastFunctions = g.uastFunctions;
@@ -831,10 +832,16 @@ bool uastFunctionHasExplicitReturn(const uastExecutionGraph& graph, int64_t id) 
   return anyKind(graph, id, false, {"return"});
 }
 
-bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t functionID,
-                                    const std::vector<std::string>& parameters) {
-  std::set<std::string, std::less<>> allowed{"TRUE", "FALSE", "T", "F", "NULL", "NA", "NaN", "Inf", "pi"};
-  allowed.insert(parameters.begin(), parameters.end());
+namespace {
+
+// Whether the body reads a name outside `allowed`, each name as `written`
+// spells it.
+template <class Written>
+bool readsOutside(const uastExecutionGraph& graph, int64_t functionID, std::set<std::string, std::less<>> allowed,
+                  const Written& written) {
+  for (std::string_view constant : {"TRUE", "FALSE", "T", "F", "NULL", "NA", "NaN", "Inf", "pi"}) {
+    allowed.insert(written(constant));
+  }
   Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
   if (!body.ok() || !body->has_value()) return false;
   const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);
@@ -848,12 +855,26 @@ bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t fun
     const universalDecodedCommon* d = graph.decoded(n);
     if (d == nullptr || d->Name.empty()) continue;
     if (d->Kind == "assign") {
-      allowed.insert(d->Name);
-    } else if (d->Kind == "identifier" && !allowed.contains(d->Name) && !callees.contains(n)) {
+      allowed.insert(written(d->Name));
+    } else if (d->Kind == "identifier" && !allowed.contains(written(d->Name)) && !callees.contains(n)) {
       return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t functionID,
+                                    const std::vector<std::string>& parameters) {
+  return readsOutside(graph, functionID, {parameters.begin(), parameters.end()},
+                      [](std::string_view n) { return std::string(n); });
+}
+
+bool uastFunctionHasExternalCapture(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                                    const std::vector<std::string>& visible) {
+  return readsOutside(graph, functionID, {visible.begin(), visible.end()},
+                      [&](std::string_view n) { return g.name(n); });
 }
 
 std::set<std::string> uastClosureCells(targetGen& g, const uastExecutionGraph& graph) {

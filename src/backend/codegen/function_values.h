@@ -28,6 +28,10 @@ namespace qm {
 // without a body captures nothing.
 bool uastFunctionHasExternalCapture(const uastExecutionGraph& graph, int64_t functionID,
                                     const std::vector<std::string>& parameters);
+// The same with target names: `visible` as the generation writes them, each
+// name read compared as `g.name` writes it.
+bool uastFunctionHasExternalCapture(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                                    const std::vector<std::string>& visible);
 
 // True when the node or any node below it (every role, missing children
 // included) has the semantic kind "while", "for" or "repeat".

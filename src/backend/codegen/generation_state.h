@@ -140,6 +140,9 @@ struct targetGen {
   std::vector<std::string> helperRequirements;               // helper ids in first-required order
   std::map<std::string, std::string> helperSources;          // helper id -> its source text
   nameSet usedNames;                                         // names a generated name must avoid
+  // The source names the program binds (variables, functions, parameters):
+  // a predeclared name of the target among them is renamed (target_spec.h).
+  std::set<std::string, std::less<>> programBindings;
   nameSet cValues;                                           // names C holds as runtime values
   nameSet directVectors;                                     // native names bound to a c(...) vector
   nameSet vectorNames;                                       // native names bound to any vector value

@@ -232,7 +232,7 @@ std::string targetGen::name(std::string_view s) const {
   if (!s.empty() && s[0] == '\0') return std::string(s);
   const TargetSpec* spec = targetSpec(target);
   if (spec == nullptr) return safeName(s);
-  return UniversalTargetNameResolver{}.Resolve(s, *spec);
+  return UniversalTargetNameResolver{}.Resolve(s, *spec, &programBindings);
 }
 
 std::string targetGen::assignedName(const std::string& n) const {

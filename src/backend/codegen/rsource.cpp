@@ -33,7 +33,10 @@ struct RArg {
 // (the canonicaliser's helper names, __matrix_range_..., do) but is made of
 // name characters only is written between back quotes; every other name is
 // written as it is.
-std::string rSymbol(const std::string& name) {
+// An R symbol for a source name: a reserved word of R (or one of its
+// constants the program binds) renamed as every target renames it, and a
+// name R would not read as a symbol in backquotes.
+std::string rSymbolOf(const std::string& name) {
   if (name.empty() || !(name[0] == '_' || (name[0] >= '0' && name[0] <= '9'))) return name;
   for (char c : name) {
     const bool word =
@@ -41,6 +44,16 @@ std::string rSymbol(const std::string& name) {
     if (!word) return name;
   }
   return "`" + name + "`";
+}
+
+std::string rRenamed(const std::string& name, const std::set<std::string, std::less<>>& bound) {
+  if (name.empty() || name[0] == '\0') return name;
+  const std::string_view prefix = renamePrefix("r");
+  if (name.starts_with(prefix) || targetReservedWord("r", name) ||
+      (targetPredeclaredWord("r", name) && bound.contains(name))) {
+    return std::string(prefix) + name;
+  }
+  return name;
 }
 
 bool equalsLower(std::string_view text, std::string_view lower) {
@@ -60,6 +73,7 @@ class semanticWriter {
  public:
   semanticWriter(const uastExecutionGraph& g, bool eager, bool enforce) : g_(g), eager_(eager), enforce_(enforce) {
     used_ = reserveUASTSymbols(g);
+    bound_ = uastBoundNames(g);
     // Expression nodes that some parent reads under a role other than a
     // statement role: as statements they are written by that parent.
     for (const auto& [parent, roles] : g.children) {
@@ -676,7 +690,10 @@ stop("integer operation has no R form: ", op))
     return helper + "(" + Join(passed, ", ") + ")";
   }
 
+  std::string rSymbol(const std::string& name) const { return rSymbolOf(rRenamed(name, bound_)); }
+
   const uastExecutionGraph& g_;
+  std::set<std::string, std::less<>> bound_;
   bool eager_;
   bool enforce_;
   std::set<std::string> used_;
@@ -706,6 +723,23 @@ std::set<std::string> reserveUASTSymbols(const uastExecutionGraph& graph) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return std::set<std::string>(names.begin(), names.end());
+}
+
+std::set<std::string, std::less<>> uastBoundNames(const uastExecutionGraph& graph) {
+  std::set<std::string, std::less<>> out;
+  for (const auto& [id, common] : graph.common) {
+    const std::string_view kind = common.Kind;
+    if (!common.Name.empty() && (isOneOf(kind, {"assign", "function", "parameter", "binding", "for", "forstmt"}) ||
+                                 kind.find("decl") != std::string_view::npos)) {
+      out.insert(common.Name);
+    }
+    if (kind != "function") continue;
+    for (const universalChild& p : graph.many(id, "parameter")) {
+      const universalDecodedCommon* parameter = graph.decoded(p.ID);
+      if (parameter != nullptr && !parameter->Name.empty()) out.insert(parameter->Name);
+    }
+  }
+  return out;
 }
 
 Result<std::string> universalRSourceOfGraph(const uastExecutionGraph& graph, bool eager, bool enforce) {

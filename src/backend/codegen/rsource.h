@@ -33,4 +33,8 @@ Result<std::string> universalRSourceOfGraph(const uastExecutionGraph& graph, boo
 // Every non-empty decoded node name, with "." and "$" made "_".
 std::set<std::string> reserveUASTSymbols(const uastExecutionGraph& graph);
 
+// The source names the program binds: of assignments, functions, parameters,
+// bindings and loop variables.
+std::set<std::string, std::less<>> uastBoundNames(const uastExecutionGraph& graph);
+
 }  // namespace qm

@@ -429,6 +429,7 @@ namespace {
 Result<std::string> generateOnce(targetGen& g, L language, std::string_view target, const uastExecutionGraph& graph) {
   const std::optional<L> id = language;
   g.usedNames = reserveUASTSymbols(graph);
+  g.programBindings = uastBoundNames(graph);
   g.entryBinding = g.name(entryBindingOf(graph));
   QM_TRY(registerRootFunctions(g, graph));
   g.cells = uastClosureCells(g, graph);

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 
 #include "lang/registry.h"
+#include "support/csv.h"
+#include "support/fault.h"
+
+namespace qm::embedded {
+std::string_view reserved_words();
+}
 
 namespace qm {
 namespace {
@@ -107,33 +114,42 @@ constexpr TokenRow kTokenRows[] = {
     {L::Python, "keyword.panic", "panic", "while", "indent", nullptr, nullptr},
 };
 
-constexpr std::string_view kZigReserved[] = {"var",    "const",    "fn",    "pub",    "struct", "enum",
-                                             "type",   "comptime", "if",    "else",   "for",    "while",
-                                             "return", "switch",   "catch", "orelse", "error"};
-constexpr std::string_view kCppReserved[] = {
-    "auto",   "class", "struct",  "template", "typename", "namespace", "return", "if",     "else",  "for",  "while",
-    "switch", "case",  "default", "const",    "static",   "void",      "int",    "double", "float", "char", "bool"};
-constexpr std::string_view kCReserved[] = {"auto",   "struct", "typedef", "return", "if",      "else",
-                                           "for",    "while",  "switch",  "case",   "default", "const",
-                                           "static", "void",   "int",     "double", "float",   "char"};
-constexpr std::string_view kCSharpReserved[] = {"var",  "class",  "struct", "namespace", "return", "if",
-                                                "else", "for",    "while",  "switch",    "case",   "default",
-                                                "new",  "string", "int",    "double",    "bool"};
-constexpr std::string_view kGoReserved[] = {"var", "const", "func", "type",   "package",  "import",  "return",
-                                            "if",  "else",  "for",  "switch", "case",     "default", "range",
-                                            "go",  "defer", "map",  "struct", "interface"};
-static_assert(std::size(kZigReserved) == 17 && std::size(kCppReserved) == 22 && std::size(kCReserved) == 18 &&
-              std::size(kCSharpReserved) == 17 && std::size(kGoReserved) == 19);
+// The reserved and predeclared names of each target, read once from the
+// table compiled in (data/reserved_words.csv). The table is fixed data: a
+// malformed row is a broken build.
+struct reservedNames {
+  std::set<std::string, std::less<>> keywords;
+  std::set<std::string, std::less<>> bound;
+};
 
-std::span<const std::string_view> reservedWords(L id) {
-  switch (id) {
-    case L::Zig: return kZigReserved;
-    case L::Cpp: return kCppReserved;
-    case L::C: return kCReserved;
-    case L::CSharp: return kCSharpReserved;
-    case L::Go: return kGoReserved;
-    default: return {};
-  }
+const std::array<reservedNames, kLanguageCount>& reservedTable() {
+  static const std::array<reservedNames, kLanguageCount>* const table = [] {
+    csv::Options options;
+    options.comment = '#';
+    options.fields_per_record = 3;
+    auto records = csv::Read(embedded::reserved_words(), options);
+    if (!records.ok()) Fault("reserved word table: " + records.error().Text());
+    auto* out = new std::array<reservedNames, kLanguageCount>();
+    bool header = true;
+    for (const csv::Record& row : *records) {
+      if (header) {
+        header = false;
+        continue;
+      }
+      std::optional<L> id = LanguageNamed(row[0]);
+      if (!id || (row[1] != "keyword" && row[1] != "bound")) Fault("reserved word table: bad row " + row[0]);
+      reservedNames& names = (*out)[static_cast<std::size_t>(*id)];
+      auto& into = row[1] == "keyword" ? names.keywords : names.bound;
+      std::string_view words = row[2];
+      while (!words.empty()) {
+        const std::size_t space = words.find(' ');
+        into.emplace(words.substr(0, space));
+        words.remove_prefix(space == std::string_view::npos ? words.size() : space + 1);
+      }
+    }
+    return out;
+  }();
+  return *table;
 }
 
 template <class Row, std::size_t N>
@@ -270,12 +286,15 @@ std::map<std::string, std::string, std::less<>> targetSyntaxTokensExisting(std::
 
 bool targetReservedWord(std::string_view target, std::string_view name) {
   std::optional<L> id = LanguageNamed(target);
-  if (!id) return false;
-  for (std::string_view word : reservedWords(*id)) {
-    if (word == name) return true;
-  }
-  return false;
+  return id && reservedTable()[static_cast<std::size_t>(*id)].keywords.contains(name);
 }
+
+bool targetPredeclaredWord(std::string_view target, std::string_view name) {
+  std::optional<L> id = LanguageNamed(target);
+  return id && reservedTable()[static_cast<std::size_t>(*id)].bound.contains(name);
+}
+
+std::string_view renamePrefix(std::string_view target) { return IsLanguage(target, L::R) ? "uast_" : "__uast_"; }
 
 std::string safeName(std::string_view name) {
   std::string out(name);
@@ -285,7 +304,8 @@ std::string safeName(std::string_view name) {
   return out;
 }
 
-std::string UniversalTargetNameResolver::Resolve(std::string_view preferred, const TargetSpec& spec) const {
+std::string UniversalTargetNameResolver::Resolve(std::string_view preferred, const TargetSpec& spec,
+                                                const std::set<std::string, std::less<>>* bound) const {
   if (!preferred.empty() && preferred[0] == '\0') return std::string(preferred);
   if (spec.Naming.StyleInsensitive) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -298,7 +318,13 @@ std::string UniversalTargetNameResolver::Resolve(std::string_view preferred, con
     return out;
   }
   std::string safe = safeName(preferred);
-  if (targetReservedWord(spec.ID, safe)) return "__uast_" + safe;
+  // A name that already begins with the prefix takes it again, so that no
+  // renamed name can meet a name of the program.
+  const std::string_view prefix = renamePrefix(spec.ID);
+  if (safe.starts_with(prefix) || targetReservedWord(spec.ID, safe) ||
+      (bound != nullptr && targetPredeclaredWord(spec.ID, safe) && bound->contains(preferred))) {
+    return std::string(prefix) + safe;
+  }
   return safe;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +105,17 @@ TargetTypedOperationSpec targetTypedOperationSpecExisting(std::string_view targe
 std::map<std::string, std::string, std::less<>> targetSyntaxTokensExisting(std::string_view target);
 
 // True when `name` (exact, case-sensitive) is a reserved word of the
-// normalised target (zig, cpp, c, csharp and go have lists).
+// normalised target: renamed wherever it names something (nim has none,
+// its names being encoded).
 bool targetReservedWord(std::string_view target, std::string_view name);
+
+// True when `name` is a literal constant, a predeclared name or a contextual
+// word of the normalised target: renamed only where the program binds it.
+bool targetPredeclaredWord(std::string_view target, std::string_view name);
+
+// What a renamed name begins with: "__uast_", or "uast_" for r, where a
+// name cannot begin with an underscore.
+std::string_view renamePrefix(std::string_view target);
 
 // `name` with every "." and every "$" replaced by "_"; nothing else changes.
 std::string safeName(std::string_view name);
@@ -114,9 +124,12 @@ std::string safeName(std::string_view name);
 struct UniversalTargetNameResolver {
   // A non-empty name beginning with a NUL byte is final and comes back as it
   // is. Nim (style-insensitive): the generated prefix and the lower-case hex
-  // of every byte. Others: `safeName`, with "__uast_" in front of a reserved
-  // word.
-  std::string Resolve(std::string_view preferred, const TargetSpec& spec) const;
+  // of every byte. Others: `safeName`, with the target's `renamePrefix` in
+  // front of a reserved word, of a predeclared word that `bound` (the names
+  // the program binds) holds, and of a name already beginning with the
+  // prefix.
+  std::string Resolve(std::string_view preferred, const TargetSpec& spec,
+                      const std::set<std::string, std::less<>>* bound = nullptr) const;
 };
 
 }  // namespace qm

@@ -44,7 +44,8 @@ TEST(Primitives, Names) {
   }
   EXPECT_EQ(Gen("go").name("range"), "__uast_range");
   EXPECT_EQ(Gen("c").name("int"), "__uast_int");
-  EXPECT_EQ(Gen("java").name("int"), "int");
+  EXPECT_EQ(Gen("java").name("int"), "__uast_int");
+  EXPECT_EQ(Gen("java").name("func"), "func");
   // An alias finds its profile; a name without a profile is only made safe.
   EXPECT_EQ(Gen("c++").name("class"), "__uast_class");
   EXPECT_EQ(Gen("cobol").name("class.x"), "class_x");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,12 +211,22 @@ TEST(TargetSpec, ResolveNames) {
       {"go", "type", "__uast_type"},
       {"go", "a.b", "a_b"},
       {"go", "Type", "Type"},
-      {"java", "int", "int"},
+      {"java", "int", "__uast_int"},
+      {"java", "func", "func"},
       {"c", "int", "__uast_int"},
       {"cpp", "template", "__uast_template"},
       {"csharp", "string", "__uast_string"},
       {"zig", "error", "__uast_error"},
-      {"python", "if", "if"},
+      {"python", "if", "__uast_if"},
+      {"python", "val", "val"},
+      {"r", "function", "uast_function"},
+      {"r", "TRUE", "TRUE"},
+      {"kotlin", "when", "__uast_when"},
+      {"rust", "fn", "__uast_fn"},
+      {"swift", "repeat", "__uast_repeat"},
+      {"julia", "end", "__uast_end"},
+      {"go", "__uast_x", "__uast___uast_x"},
+      {"r", "uast_x", "uast_uast_x"},
       {"c", "x.y$z", "x_y_z"},
       {"go", "map", "__uast_map"},
   };
@@ -226,12 +237,29 @@ TEST(TargetSpec, ResolveNames) {
   for (const TargetSpec& spec : RegisteredTargetSpecs()) {
     EXPECT_EQ(UniversalTargetNameResolver{}.Resolve(nulName, spec), nulName) << spec.ID;
   }
+  // A predeclared word is renamed only where the program binds it.
+  const std::set<std::string, std::less<>> bound{"len", "NA"};
+  struct BoundCase {
+    std::string target, name, resolved;
+  };
+  const std::vector<BoundCase> boundCases = {
+      {"go", "len", "__uast_len"}, {"go", "string", "string"}, {"r", "NA", "uast_NA"},
+      {"r", "Inf", "Inf"},         {"python", "len", "__uast_len"}, {"java", "len", "len"},
+  };
+  for (const BoundCase& c : boundCases) {
+    EXPECT_EQ(UniversalTargetNameResolver{}.Resolve(c.name, *targetSpec(c.target), &bound), c.resolved)
+        << c.target << " " << c.name;
+  }
 }
 
 TEST(TargetSpec, ReservedWordsAreExactAndPerTarget) {
   EXPECT_TRUE(targetReservedWord("go", "interface"));
   EXPECT_FALSE(targetReservedWord("go", "Interface"));
-  EXPECT_FALSE(targetReservedWord("java", "int"));
+  EXPECT_TRUE(targetReservedWord("java", "int"));
+  EXPECT_FALSE(targetReservedWord("java", "func"));
+  EXPECT_FALSE(targetReservedWord("go", "string"));
+  EXPECT_TRUE(targetPredeclaredWord("go", "string"));
+  EXPECT_FALSE(targetPredeclaredWord("go", "type"));
   EXPECT_TRUE(targetReservedWord("cpp", "bool"));
   EXPECT_FALSE(targetReservedWord("c", "bool"));
   EXPECT_FALSE(targetReservedWord("c++", "bool"));  // the id is taken as normalised
