@@ -257,12 +257,46 @@ static double r_tanpi(double x) {
     return tan(3.141592653589793 * r);
 }
 
+/* digamma and trigamma: the recurrence lifts x to 10 or more, where the
+   asymptotic series is accurate to the last digits; a negative x goes
+   through the reflection formula. */
+static double r_digamma(double x) {
+    double r = 0, f;
+    if (isnan(x)) return x;
+    if (x <= 0 && x == floor(x)) return NAN;
+    if (x < 0) {
+        r = -3.141592653589793 / tan(3.141592653589793 * x);
+        x = 1 - x;
+    }
+    for (; x < 10; x += 1) r -= 1 / x;
+    f = 1 / (x * x);
+    return r + log(x) - 0.5 / x -
+           f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f * (1.0 / 132 - f * (691.0 / 32760))))));
+}
+
+static double r_trigamma(double x) {
+    double r = 0, sign = 1, a = 0, f, s;
+    if (isnan(x)) return x;
+    if (x <= 0 && x == floor(x)) return INFINITY;
+    if (x < 0) {
+        s = sin(3.141592653589793 * x);
+        r = 3.141592653589793 * 3.141592653589793 / (s * s);
+        sign = -1;
+        x = 1 - x;
+    }
+    for (; x < 10; x += 1) a += 1 / (x * x);
+    f = 1 / (x * x);
+    a += 1 / x + f / 2 +
+         f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f * (1.0 / 30 - f * (5.0 / 66 - f * (691.0 / 2730))))));
+    return r + sign * a;
+}
+
 /* The numeric functions of one argument (round, signif and log take an
    optional second: digits or base). */
 static const char* const r_math_names[] = {
     "round", "signif", "log", "log10", "log2", "abs", "floor", "ceiling", "sqrt", "sign", "trunc",
     "exp", "expm1", "log1p", "cos", "sin", "tan", "acos", "asin", "atan", "cosh", "sinh", "tanh",
-    "acosh", "asinh", "atanh", "lgamma", "gamma", "cospi", "sinpi", "tanpi", NULL};
+    "acosh", "asinh", "atanh", "lgamma", "gamma", "digamma", "trigamma", "cospi", "sinpi", "tanpi", NULL};
 
 static int r_math_known(const char* n) {
     size_t i;
@@ -306,6 +340,8 @@ static double r_math(const char* n, double x, int has_y, double y) {
     if (!strcmp(n, "atanh")) return atanh(x);
     if (!strcmp(n, "lgamma")) return lgamma(x);
     if (!strcmp(n, "gamma")) return tgamma(x);
+    if (!strcmp(n, "digamma")) return r_digamma(x);
+    if (!strcmp(n, "trigamma")) return r_trigamma(x);
     if (!strcmp(n, "cospi")) return r_cospi(x);
     if (!strcmp(n, "sinpi")) return r_sinpi(x);
     return r_tanpi(x);

@@ -319,6 +319,40 @@ static double r_tanpi(double x) {
     return std::tan(3.141592653589793 * r);
 }
 
+// digamma and trigamma: the recurrence lifts x to 10 or more, where the
+// asymptotic series is accurate to the last digits; a negative x goes
+// through the reflection formula.
+static double r_digamma(double x) {
+    if (std::isnan(x)) return x;
+    if (x <= 0 && x == std::floor(x)) return std::numeric_limits<double>::quiet_NaN();
+    double r = 0;
+    if (x < 0) {
+        r = -3.141592653589793 / std::tan(3.141592653589793 * x);
+        x = 1 - x;
+    }
+    for (; x < 10; x += 1) r -= 1 / x;
+    const double f = 1 / (x * x);
+    return r + std::log(x) - 0.5 / x -
+           f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f * (1.0 / 132 - f * (691.0 / 32760))))));
+}
+
+static double r_trigamma(double x) {
+    if (std::isnan(x)) return x;
+    if (x <= 0 && x == std::floor(x)) return std::numeric_limits<double>::infinity();
+    double r = 0, sign = 1, a = 0;
+    if (x < 0) {
+        const double s = std::sin(3.141592653589793 * x);
+        r = 3.141592653589793 * 3.141592653589793 / (s * s);
+        sign = -1;
+        x = 1 - x;
+    }
+    for (; x < 10; x += 1) a += 1 / (x * x);
+    const double f = 1 / (x * x);
+    a += 1 / x + f / 2 +
+         f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f * (1.0 / 30 - f * (5.0 / 66 - f * (691.0 / 2730))))));
+    return r + sign * a;
+}
+
 // The numeric functions of one argument; round, signif and log take an
 // optional second (digits, digits, base). False for any other name.
 static bool r_math(const std::string& n, double x, bool has_y, double y, double& out) {
@@ -350,6 +384,8 @@ static bool r_math(const std::string& n, double x, bool has_y, double y, double&
     else if (n == "atanh") out = std::atanh(x);
     else if (n == "lgamma") out = std::lgamma(x);
     else if (n == "gamma") out = std::tgamma(x);
+    else if (n == "digamma") out = r_digamma(x);
+    else if (n == "trigamma") out = r_trigamma(x);
     else if (n == "cospi") out = r_cospi(x);
     else if (n == "sinpi") out = r_sinpi(x);
     else if (n == "tanpi") out = r_tanpi(x);

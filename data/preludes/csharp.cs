@@ -431,6 +431,93 @@ static class Zdr
         return Math.Tan(Math.PI * r);
     }
 
+    // gamma and lgamma by Lanczos' approximation (g = 7, nine terms; a whole
+    // number's gamma is its factorial), digamma and trigamma by their
+    // asymptotic series once the recurrence has lifted x to 10 or more; a
+    // negative x goes through the reflection formulas.
+    static readonly double[] LanczosTerms = {0.99999999999980993, 676.5203681218851, -1259.1392167224028,
+        771.32342877765313, -176.61502916214059, 12.507343278686905, -0.13857109526572012,
+        9.9843695780195716e-6, 1.5056327351493116e-7};
+
+    static double LanczosSum(double x)
+    {
+        double a = LanczosTerms[0];
+        for (int i = 1; i < LanczosTerms.Length; i++) a += LanczosTerms[i] / (x + i);
+        return a;
+    }
+
+    static double GammaAbove(double x)
+    {
+        if (x > 171.7) return double.PositiveInfinity;
+        if (x == Math.Floor(x))
+        {
+            double f = 1;
+            for (double k = 2; k < x; k++) f *= k;
+            return f;
+        }
+        double t = x + 6.5;
+        double s = Math.Pow(t, (x - 0.5) / 2);
+        return Math.Sqrt(2 * Math.PI) * s * (s * Math.Exp(-t)) * LanczosSum(x - 1);
+    }
+
+    static double Gamma(double x)
+    {
+        if (double.IsNaN(x)) return x;
+        if (x <= 0 && x == Math.Floor(x)) return double.NaN;
+        if (x < 0.5) return Math.PI / (Math.Sin(Math.PI * x) * GammaAbove(1 - x));
+        return GammaAbove(x);
+    }
+
+    static double LgammaAbove(double x)
+    {
+        if (x == 1 || x == 2) return 0;
+        double t = x + 6.5;
+        return 0.5 * Math.Log(2 * Math.PI) + (x - 0.5) * Math.Log(t) - t + Math.Log(LanczosSum(x - 1));
+    }
+
+    static double Lgamma(double x)
+    {
+        if (double.IsNaN(x)) return x;
+        if (x <= 0 && x == Math.Floor(x)) return double.PositiveInfinity;
+        if (x < 0.5) return Math.Log(Math.PI / Math.Abs(Math.Sin(Math.PI * x))) - LgammaAbove(1 - x);
+        return LgammaAbove(x);
+    }
+
+    static double Digamma(double x)
+    {
+        if (double.IsNaN(x)) return x;
+        if (x <= 0 && x == Math.Floor(x)) return double.NaN;
+        double r = 0;
+        if (x < 0)
+        {
+            r = -Math.PI / Math.Tan(Math.PI * x);
+            x = 1 - x;
+        }
+        for (; x < 10; x++) r -= 1 / x;
+        double f = 1 / (x * x);
+        return r + Math.Log(x) - 0.5 / x
+            - f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f * (1.0 / 132 - f * (691.0 / 32760))))));
+    }
+
+    static double Trigamma(double x)
+    {
+        if (double.IsNaN(x)) return x;
+        if (x <= 0 && x == Math.Floor(x)) return double.PositiveInfinity;
+        double r = 0, sign = 1, a = 0;
+        if (x < 0)
+        {
+            double s = Math.Sin(Math.PI * x);
+            r = Math.PI * Math.PI / (s * s);
+            sign = -1;
+            x = 1 - x;
+        }
+        for (; x < 10; x++) a += 1 / (x * x);
+        double f = 1 / (x * x);
+        a += 1 / x + f / 2
+            + f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f * (1.0 / 30 - f * (5.0 / 66 - f * (691.0 / 2730))))));
+        return r + sign * a;
+    }
+
     // The numeric functions of one argument; round, signif and log take an
     // optional second (digits, digits, base). Null for any other name.
     static double? MathFunction(string n, double x, bool hasY, double y)
@@ -475,6 +562,10 @@ static class Zdr
             case "cospi": return Cospi(x);
             case "sinpi": return Sinpi(x);
             case "tanpi": return Tanpi(x);
+            case "gamma": return Gamma(x);
+            case "lgamma": return Lgamma(x);
+            case "digamma": return Digamma(x);
+            case "trigamma": return Trigamma(x);
             default: return null;
         }
     }

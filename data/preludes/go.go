@@ -455,6 +455,52 @@ func rLgamma(x float64) float64 {
 	return v
 }
 
+// digamma and trigamma: the recurrence lifts x to 10 or more, where the
+// asymptotic series is accurate to the last digits; a negative x goes
+// through the reflection formula.
+func rDigamma(x float64) float64 {
+	if math.IsNaN(x) {
+		return x
+	}
+	if x <= 0 && x == math.Floor(x) {
+		return math.NaN()
+	}
+	r := 0.0
+	if x < 0 {
+		r = -math.Pi / math.Tan(math.Pi*x)
+		x = 1 - x
+	}
+	for ; x < 10; x++ {
+		r -= 1 / x
+	}
+	f := 1 / (x * x)
+	return r + math.Log(x) - 0.5/x -
+		f*(1.0/12-f*(1.0/120-f*(1.0/252-f*(1.0/240-f*(1.0/132-f*(691.0/32760))))))
+}
+
+func rTrigamma(x float64) float64 {
+	if math.IsNaN(x) {
+		return x
+	}
+	if x <= 0 && x == math.Floor(x) {
+		return math.Inf(1)
+	}
+	r, sign, a := 0.0, 1.0, 0.0
+	if x < 0 {
+		s := math.Sin(math.Pi * x)
+		r = math.Pi * math.Pi / (s * s)
+		sign = -1
+		x = 1 - x
+	}
+	for ; x < 10; x++ {
+		a += 1 / (x * x)
+	}
+	f := 1 / (x * x)
+	a += 1/x + f/2 +
+		f/x*(1.0/6-f*(1.0/30-f*(1.0/42-f*(1.0/30-f*(5.0/66-f*(691.0/2730))))))
+	return r + sign*a
+}
+
 // The numeric functions of one argument; round, signif and log take an
 // optional second (digits, digits, base).
 var rMathUnary = map[string]func(float64) float64{
@@ -463,7 +509,7 @@ var rMathUnary = map[string]func(float64) float64{
 	"log1p": math.Log1p, "cos": math.Cos, "sin": math.Sin, "tan": math.Tan, "acos": math.Acos,
 	"asin": math.Asin, "atan": math.Atan, "cosh": math.Cosh, "sinh": math.Sinh, "tanh": math.Tanh,
 	"acosh": math.Acosh, "asinh": math.Asinh, "atanh": math.Atanh, "lgamma": rLgamma, "gamma": math.Gamma,
-	"cospi": rCospi, "sinpi": rSinpi, "tanpi": rTanpi,
+	"digamma": rDigamma, "trigamma": rTrigamma, "cospi": rCospi, "sinpi": rSinpi, "tanpi": rTanpi,
 }
 
 func rMathCall(n string, a []any) (any, bool) {

@@ -209,6 +209,83 @@ final class Zdr {
         return Math.tan(Math.PI * r);
     }
 
+    // gamma and lgamma by Lanczos' approximation (g = 7, nine terms; a whole
+    // number's gamma is its factorial), digamma and trigamma by their
+    // asymptotic series once the recurrence has lifted x to 10 or more; a
+    // negative x goes through the reflection formulas.
+    static final double[] LANCZOS = {0.99999999999980993, 676.5203681218851, -1259.1392167224028,
+        771.32342877765313, -176.61502916214059, 12.507343278686905, -0.13857109526572012,
+        9.9843695780195716e-6, 1.5056327351493116e-7};
+
+    static double lanczosSum(double x) {
+        double a = LANCZOS[0];
+        for (int i = 1; i < LANCZOS.length; i++) a += LANCZOS[i] / (x + i);
+        return a;
+    }
+
+    static double gammaAbove(double x) {
+        if (x > 171.7) return Double.POSITIVE_INFINITY;
+        if (x == Math.floor(x)) {
+            double f = 1;
+            for (double k = 2; k < x; k++) f *= k;
+            return f;
+        }
+        double t = x + 6.5;
+        double s = Math.pow(t, (x - 0.5) / 2);
+        return Math.sqrt(2 * Math.PI) * s * (s * Math.exp(-t)) * lanczosSum(x - 1);
+    }
+
+    static double gamma(double x) {
+        if (Double.isNaN(x)) return x;
+        if (x <= 0 && x == Math.floor(x)) return Double.NaN;
+        if (x < 0.5) return Math.PI / (Math.sin(Math.PI * x) * gammaAbove(1 - x));
+        return gammaAbove(x);
+    }
+
+    static double lgammaAbove(double x) {
+        if (x == 1 || x == 2) return 0;
+        double t = x + 6.5;
+        return 0.5 * Math.log(2 * Math.PI) + (x - 0.5) * Math.log(t) - t + Math.log(lanczosSum(x - 1));
+    }
+
+    static double lgamma(double x) {
+        if (Double.isNaN(x)) return x;
+        if (x <= 0 && x == Math.floor(x)) return Double.POSITIVE_INFINITY;
+        if (x < 0.5) return Math.log(Math.PI / Math.abs(Math.sin(Math.PI * x))) - lgammaAbove(1 - x);
+        return lgammaAbove(x);
+    }
+
+    static double digamma(double x) {
+        if (Double.isNaN(x)) return x;
+        if (x <= 0 && x == Math.floor(x)) return Double.NaN;
+        double r = 0;
+        if (x < 0) {
+            r = -Math.PI / Math.tan(Math.PI * x);
+            x = 1 - x;
+        }
+        for (; x < 10; x++) r -= 1 / x;
+        double f = 1 / (x * x);
+        return r + Math.log(x) - 0.5 / x
+            - f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f * (1.0 / 132 - f * (691.0 / 32760))))));
+    }
+
+    static double trigamma(double x) {
+        if (Double.isNaN(x)) return x;
+        if (x <= 0 && x == Math.floor(x)) return Double.POSITIVE_INFINITY;
+        double r = 0, sign = 1, a = 0;
+        if (x < 0) {
+            double s = Math.sin(Math.PI * x);
+            r = Math.PI * Math.PI / (s * s);
+            sign = -1;
+            x = 1 - x;
+        }
+        for (; x < 10; x++) a += 1 / (x * x);
+        double f = 1 / (x * x);
+        a += 1 / x + f / 2
+            + f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f * (1.0 / 30 - f * (5.0 / 66 - f * (691.0 / 2730))))));
+        return r + sign * a;
+    }
+
     // The numeric functions of one argument; round, signif and log take an
     // optional second (digits, digits, base). Null for any other name.
     static Double math(String n, double x, boolean hasY, double y) {
@@ -250,6 +327,10 @@ final class Zdr {
             case "cospi": return cospi(x);
             case "sinpi": return sinpi(x);
             case "tanpi": return tanpi(x);
+            case "gamma": return gamma(x);
+            case "lgamma": return lgamma(x);
+            case "digamma": return digamma(x);
+            case "trigamma": return trigamma(x);
             default: return null;
         }
     }

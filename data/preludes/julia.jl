@@ -84,6 +84,97 @@ function r_tanpi(x)
     return tan(pi * r)
 end
 
+# gamma and lgamma by Lanczos' approximation (g = 7, nine terms; a whole
+# number's gamma is its factorial), digamma and trigamma by their
+# asymptotic series once the recurrence has lifted x to 10 or more; a
+# negative x goes through the reflection formulas.
+const R_LANCZOS = (0.99999999999980993, 676.5203681218851, -1259.1392167224028,
+    771.32342877765313, -176.61502916214059, 12.507343278686905, -0.13857109526572012,
+    9.9843695780195716e-6, 1.5056327351493116e-7)
+
+function r_lanczos_sum(x)
+    a = R_LANCZOS[1]
+    for i in 2:length(R_LANCZOS)
+        a += R_LANCZOS[i] / (x + i - 1)
+    end
+    return a
+end
+
+function r_gamma_above(x)
+    x > 171.7 && return Inf
+    if x == floor(x)
+        f = 1.0
+        k = 2.0
+        while k < x
+            f *= k
+            k += 1
+        end
+        return f
+    end
+    t = x + 6.5
+    s = t^((x - 0.5) / 2)
+    return sqrt(2 * pi) * s * (s * exp(-t)) * r_lanczos_sum(x - 1)
+end
+
+function r_gamma(x::Float64)
+    isnan(x) && return x
+    x <= 0 && x == floor(x) && return NaN
+    x < 0.5 && return pi / (sin(pi * x) * r_gamma_above(1 - x))
+    return r_gamma_above(x)
+end
+
+function r_lgamma_above(x)
+    (x == 1 || x == 2) && return 0.0
+    t = x + 6.5
+    return 0.5 * log(2 * pi) + (x - 0.5) * log(t) - t + log(r_lanczos_sum(x - 1))
+end
+
+function r_lgamma(x::Float64)
+    isnan(x) && return x
+    x <= 0 && x == floor(x) && return Inf
+    x < 0.5 && return log(pi / abs(sin(pi * x))) - r_lgamma_above(1 - x)
+    return r_lgamma_above(x)
+end
+
+function r_digamma(x::Float64)
+    isnan(x) && return x
+    x <= 0 && x == floor(x) && return NaN
+    r = 0.0
+    if x < 0
+        r = -pi / tan(pi * x)
+        x = 1 - x
+    end
+    while x < 10
+        r -= 1 / x
+        x += 1
+    end
+    f = 1 / (x * x)
+    return r + log(x) - 0.5 / x -
+        f * (1 / 12 - f * (1 / 120 - f * (1 / 252 - f * (1 / 240 - f * (1 / 132 - f * (691 / 32760))))))
+end
+
+function r_trigamma(x::Float64)
+    isnan(x) && return x
+    x <= 0 && x == floor(x) && return Inf
+    r = 0.0
+    flip = 1.0
+    a = 0.0
+    if x < 0
+        s = sin(pi * x)
+        r = pi * pi / (s * s)
+        flip = -1.0
+        x = 1 - x
+    end
+    while x < 10
+        a += 1 / (x * x)
+        x += 1
+    end
+    f = 1 / (x * x)
+    a += 1 / x + f / 2 +
+        f / x * (1 / 6 - f * (1 / 30 - f * (1 / 42 - f * (1 / 30 - f * (5 / 66 - f * (691 / 2730))))))
+    return r + flip * a
+end
+
 # Outside a function's domain R answers NaN where Julia throws.
 r_domain(f, x) = try f(x) catch; NaN end
 
@@ -94,7 +185,8 @@ const R_MATH = Dict{String,Function}(
     "sin" => sin, "tan" => tan, "acos" => x -> r_domain(acos, x), "asin" => x -> r_domain(asin, x),
     "atan" => atan, "cosh" => cosh, "sinh" => sinh, "tanh" => tanh, "acosh" => x -> r_domain(acosh, x),
     "asinh" => asinh, "atanh" => x -> r_domain(atanh, x), "cospi" => cospi, "sinpi" => sinpi,
-    "tanpi" => r_tanpi)
+    "tanpi" => r_tanpi, "gamma" => r_gamma, "lgamma" => r_lgamma, "digamma" => r_digamma,
+    "trigamma" => r_trigamma)
 
 # The numeric functions of one argument; round, signif and log take an
 # optional second (digits, digits, base). Nothing for any other name.
@@ -146,16 +238,75 @@ function r_nchar(x)
     return Float64(length(string(x)))
 end
 
+# A value's number: a truth value is 1 or 0, a text its number or NaN.
+function r_number(v)
+    v isa Bool && return v ? 1.0 : 0.0
+    v isa Number && return Float64(v)
+    v isa AbstractString && return something(tryparse(Float64, v), NaN)
+    return NaN
+end
+
+function r_mod(x, y)
+    (y == 0 || isinf(x) || isnan(x) || isnan(y)) && return NaN
+    return x - floor(x / y) * y
+end
+
+# Outside its domain (a negative number to a fractional power) R answers NaN
+# where Julia throws.
+r_pow(x, y) = try x^y catch; NaN end
+
+function r_range(x, y)
+    xs, ys = r_iter(x), r_iter(y)
+    (isempty(xs) || isempty(ys)) && error("argument of length 0")
+    from, to = r_number(xs[1]), r_number(ys[1])
+    return from <= to ? Any[v for v in from:1.0:to] : Any[v for v in from:-1.0:to]
+end
+
+const R_BINARY = Dict{String,Function}(
+    "+" => (x, y) -> r_number(x) + r_number(y),
+    "-" => (x, y) -> r_number(x) - r_number(y),
+    "*" => (x, y) -> r_number(x) * r_number(y),
+    "/" => (x, y) -> r_number(x) / r_number(y),
+    "^" => (x, y) -> r_pow(r_number(x), r_number(y)),
+    "**" => (x, y) -> r_pow(r_number(x), r_number(y)),
+    "%%" => (x, y) -> r_mod(r_number(x), r_number(y)),
+    "%/%" => (x, y) -> floor(r_number(x) / r_number(y)),
+    "==" => (x, y) -> x == y,
+    "!=" => (x, y) -> x != y,
+    "<" => (x, y) -> r_number(x) < r_number(y),
+    "<=" => (x, y) -> r_number(x) <= r_number(y),
+    ">" => (x, y) -> r_number(x) > r_number(y),
+    ">=" => (x, y) -> r_number(x) >= r_number(y),
+    "&" => (x, y) -> r_truth(x) && r_truth(y),
+    "&&" => (x, y) -> r_truth(x) && r_truth(y),
+    "|" => (x, y) -> r_truth(x) || r_truth(y),
+    "||" => (x, y) -> r_truth(x) || r_truth(y))
+
+# The binary operators element by element, the shorter operand recycled;
+# ":" is the range between the first elements.
+function r_binary(op, x, y)
+    op == ":" && return r_range(x, y)
+    haskey(R_BINARY, op) || error("unsupported runtime operation: " * op)
+    f = R_BINARY[op]
+    !(x isa AbstractArray) && !(y isa AbstractArray) && return f(x, y)
+    xs, ys = r_iter(x), r_iter(y)
+    (isempty(xs) || isempty(ys)) && return Any[]
+    return Any[f(xs[mod1(i, length(xs))], ys[mod1(i, length(ys))]) for i in 1:max(length(xs), length(ys))]
+end
+
+r_map(f, x) = x isa AbstractArray ? Any[f(v) for v in x] : f(x)
+
+function r_unary(op, x)
+    op == "-" && return r_map(v -> -r_number(v), x)
+    op == "!" && return r_map(v -> !r_truth(v), x)
+    op == "+" && return r_map(r_number, x)
+    error("unsupported runtime operation: " * op)
+end
+
 function r_call(kernel, n, a)
     first = isempty(a) ? nothing : a[1]
-    if startswith(n, "__binary_") && length(a) >= 2
-        op = n[10:end]
-        op == "+" && return a[1] + a[2]
-        op == "-" && return a[1] - a[2]
-        op == "*" && return a[1] * a[2]
-        op == "/" && return a[1] / a[2]
-        op == "==" && return a[1] == a[2]
-    end
+    startswith(n, "__binary_") && length(a) >= 2 && return r_binary(n[10:end], a[1], a[2])
+    startswith(n, "__unary_") && !isempty(a) && return r_unary(n[9:end], first)
     n == "c" && return r_combine(a)
     n == "list" && return Any[a...]
     if n == "print"

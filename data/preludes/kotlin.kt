@@ -181,6 +181,97 @@ fun rTanpi(x: Double): Double {
     }
 }
 
+// gamma and lgamma by Lanczos' approximation (g = 7, nine terms; a whole
+// number's gamma is its factorial), digamma and trigamma by their
+// asymptotic series once the recurrence has lifted x to 10 or more; a
+// negative x goes through the reflection formulas.
+val rLanczos = doubleArrayOf(0.99999999999980993, 676.5203681218851, -1259.1392167224028,
+    771.32342877765313, -176.61502916214059, 12.507343278686905, -0.13857109526572012,
+    9.9843695780195716e-6, 1.5056327351493116e-7)
+
+fun rLanczosSum(x: Double): Double {
+    var a = rLanczos[0]
+    for (i in 1 until rLanczos.size) a += rLanczos[i] / (x + i)
+    return a
+}
+
+fun rGammaAbove(x: Double): Double {
+    if (x > 171.7) return Double.POSITIVE_INFINITY
+    if (x == Math.floor(x)) {
+        var f = 1.0
+        var k = 2.0
+        while (k < x) {
+            f *= k
+            k += 1
+        }
+        return f
+    }
+    val t = x + 6.5
+    val s = Math.pow(t, (x - 0.5) / 2)
+    return Math.sqrt(2 * Math.PI) * s * (s * Math.exp(-t)) * rLanczosSum(x - 1)
+}
+
+fun rGamma(x: Double): Double = when {
+    x.isNaN() -> x
+    x <= 0 && x == Math.floor(x) -> Double.NaN
+    x < 0.5 -> Math.PI / (Math.sin(Math.PI * x) * rGammaAbove(1 - x))
+    else -> rGammaAbove(x)
+}
+
+fun rLgammaAbove(x: Double): Double {
+    if (x == 1.0 || x == 2.0) return 0.0
+    val t = x + 6.5
+    return 0.5 * Math.log(2 * Math.PI) + (x - 0.5) * Math.log(t) - t + Math.log(rLanczosSum(x - 1))
+}
+
+fun rLgamma(x: Double): Double = when {
+    x.isNaN() -> x
+    x <= 0 && x == Math.floor(x) -> Double.POSITIVE_INFINITY
+    x < 0.5 -> Math.log(Math.PI / Math.abs(Math.sin(Math.PI * x))) - rLgammaAbove(1 - x)
+    else -> rLgammaAbove(x)
+}
+
+fun rDigamma(v: Double): Double {
+    var x = v
+    if (x.isNaN()) return x
+    if (x <= 0 && x == Math.floor(x)) return Double.NaN
+    var r = 0.0
+    if (x < 0) {
+        r = -Math.PI / Math.tan(Math.PI * x)
+        x = 1 - x
+    }
+    while (x < 10) {
+        r -= 1 / x
+        x += 1
+    }
+    val f = 1 / (x * x)
+    return r + Math.log(x) - 0.5 / x -
+        f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f * (1.0 / 132 - f * (691.0 / 32760))))))
+}
+
+fun rTrigamma(v: Double): Double {
+    var x = v
+    if (x.isNaN()) return x
+    if (x <= 0 && x == Math.floor(x)) return Double.POSITIVE_INFINITY
+    var r = 0.0
+    var sign = 1.0
+    var a = 0.0
+    if (x < 0) {
+        val s = Math.sin(Math.PI * x)
+        r = Math.PI * Math.PI / (s * s)
+        sign = -1.0
+        x = 1 - x
+    }
+    while (x < 10) {
+        a += 1 / (x * x)
+        x += 1
+    }
+    val f = 1 / (x * x)
+    a += 1 / x + f / 2 +
+        f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f * (1.0 / 30 - f * (5.0 / 66 - f * (691.0 / 2730))))))
+    return r + sign * a
+}
+
 // The numeric functions of one argument; round, signif and log take an
 // optional second (digits, digits, base). Null for any other name.
 fun rMath(n: String, x: Double, hasY: Boolean, y: Double): Double? = when (n) {
@@ -217,6 +308,10 @@ fun rMath(n: String, x: Double, hasY: Boolean, y: Double): Double? = when (n) {
     "cospi" -> rCospi(x)
     "sinpi" -> rSinpi(x)
     "tanpi" -> rTanpi(x)
+    "gamma" -> rGamma(x)
+    "lgamma" -> rLgamma(x)
+    "digamma" -> rDigamma(x)
+    "trigamma" -> rTrigamma(x)
     else -> null
 }
 

@@ -245,9 +245,47 @@ proc rTanpi(x: float64): float64 =
   if r == -0.25: return -1.0
   result = tan(PI * r)
 
+# digamma and trigamma: the recurrence lifts x to 10 or more, where the
+# asymptotic series is accurate to the last digits; a negative x goes
+# through the reflection formula.
+proc rDigamma(v: float64): float64 =
+  var x = v
+  if x != x: return x
+  if x <= 0.0 and x == floor(x): return NaN
+  var r = 0.0
+  if x < 0.0:
+    r = -PI / tan(PI * x)
+    x = 1.0 - x
+  while x < 10.0:
+    r -= 1.0 / x
+    x += 1.0
+  let f = 1.0 / (x * x)
+  result = r + ln(x) - 0.5 / x - f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 -
+    f * (1.0 / 240.0 - f * (1.0 / 132.0 - f * (691.0 / 32760.0))))))
+
+proc rTrigamma(v: float64): float64 =
+  var x = v
+  if x != x: return x
+  if x <= 0.0 and x == floor(x): return Inf
+  var r = 0.0
+  var sign = 1.0
+  var a = 0.0
+  if x < 0.0:
+    let s = sin(PI * x)
+    r = PI * PI / (s * s)
+    sign = -1.0
+    x = 1.0 - x
+  while x < 10.0:
+    a += 1.0 / (x * x)
+    x += 1.0
+  let f = 1.0 / (x * x)
+  a += 1.0 / x + f / 2.0 + f / x * (1.0 / 6.0 - f * (1.0 / 30.0 - f * (1.0 / 42.0 -
+    f * (1.0 / 30.0 - f * (5.0 / 66.0 - f * (691.0 / 2730.0))))))
+  result = r + sign * a
+
 const rMathNames = ["round", "signif", "log", "log10", "log2", "abs", "floor", "ceiling", "sqrt", "sign",
   "trunc", "exp", "expm1", "log1p", "cos", "sin", "tan", "acos", "asin", "atan", "cosh", "sinh", "tanh",
-  "acosh", "asinh", "atanh", "lgamma", "gamma", "cospi", "sinpi", "tanpi"]
+  "acosh", "asinh", "atanh", "lgamma", "gamma", "digamma", "trigamma", "cospi", "sinpi", "tanpi"]
 
 # The numeric functions of one argument; round, signif and log take an
 # optional second (digits, digits, base).
@@ -285,6 +323,8 @@ proc rMath(name: string, x: float64, hasY: bool, y: float64): float64 =
   of "atanh": arctanh(x)
   of "lgamma": lgamma(x)
   of "gamma": gamma(x)
+  of "digamma": rDigamma(x)
+  of "trigamma": rTrigamma(x)
   of "cospi": rCospi(x)
   of "sinpi": rSinpi(x)
   else: rTanpi(x)

@@ -231,6 +231,46 @@ def _r_whole(f):
     return lambda x: f(x) if math.isfinite(x) else x
 
 
+# digamma and trigamma: the recurrence lifts x to 10 or more, where the
+# asymptotic series is accurate to the last digits; a negative x goes
+# through the reflection formula.
+def _r_digamma(x):
+    if x != x:
+        return x
+    if x <= 0 and x == math.floor(x):
+        return float("nan")
+    r = 0.0
+    if x < 0:
+        r = -math.pi / math.tan(math.pi * x)
+        x = 1 - x
+    while x < 10:
+        r -= 1 / x
+        x += 1
+    f = 1 / (x * x)
+    return r + math.log(x) - 0.5 / x - f * (
+        1 / 12 - f * (1 / 120 - f * (1 / 252 - f * (1 / 240 - f * (1 / 132 - f * (691 / 32760))))))
+
+
+def _r_trigamma(x):
+    if x != x:
+        return x
+    if x <= 0 and x == math.floor(x):
+        return float("inf")
+    r, sign, a = 0.0, 1.0, 0.0
+    if x < 0:
+        s = math.sin(math.pi * x)
+        r = math.pi * math.pi / (s * s)
+        sign = -1.0
+        x = 1 - x
+    while x < 10:
+        a += 1 / (x * x)
+        x += 1
+    f = 1 / (x * x)
+    a += 1 / x + f / 2 + f / x * (
+        1 / 6 - f * (1 / 30 - f * (1 / 42 - f * (1 / 30 - f * (5 / 66 - f * (691 / 2730))))))
+    return r + sign * a
+
+
 def _r_cospi(x):
     r = math.fmod(abs(x), 2) if math.isfinite(x) else float("nan")
     if r != r:
@@ -441,6 +481,7 @@ _R_MATH = {
     "asin": math.asin, "acos": math.acos, "atan": math.atan, "sinh": math.sinh, "cosh": math.cosh,
     "tanh": math.tanh, "asinh": math.asinh, "acosh": math.acosh, "atanh": math.atanh,
     "trunc": _r_whole(math.trunc), "gamma": math.gamma, "lgamma": math.lgamma,
+    "digamma": _r_digamma, "trigamma": _r_trigamma,
     "sign": lambda x: (1.0 if x > 0 else -1.0 if x < 0 else x), "cospi": _r_cospi, "sinpi": _r_sinpi,
     "tanpi": _r_tanpi,
     "as.double": float, "as.numeric": float, "as.real": float, "as.integer": _r_whole(math.trunc),

@@ -213,6 +213,92 @@ fn r_tanpi(x: f64) -> f64 {
     (std::f64::consts::PI * r).tan()
 }
 
+// gamma and lgamma by Lanczos' approximation (g = 7, nine terms; a whole
+// number's gamma is its factorial), digamma and trigamma by their
+// asymptotic series once the recurrence has lifted x to 10 or more; a
+// negative x goes through the reflection formulas.
+const R_LANCZOS: [f64; 9] = [0.99999999999980993, 676.5203681218851, -1259.1392167224028,
+    771.32342877765313, -176.61502916214059, 12.507343278686905, -0.13857109526572012,
+    9.9843695780195716e-6, 1.5056327351493116e-7];
+
+fn r_lanczos_sum(x: f64) -> f64 {
+    let mut a = R_LANCZOS[0];
+    for i in 1..R_LANCZOS.len() { a += R_LANCZOS[i] / (x + i as f64); }
+    a
+}
+
+fn r_gamma_above(x: f64) -> f64 {
+    if x > 171.7 { return std::f64::INFINITY; }
+    if x == x.floor() {
+        let mut f = 1.0;
+        let mut k = 2.0;
+        while k < x { f *= k; k += 1.0; }
+        return f;
+    }
+    let t = x + 6.5;
+    let s = t.powf((x - 0.5) / 2.0);
+    (2.0 * std::f64::consts::PI).sqrt() * s * (s * (-t).exp()) * r_lanczos_sum(x - 1.0)
+}
+
+fn r_gamma(x: f64) -> f64 {
+    let pi = std::f64::consts::PI;
+    if x.is_nan() { return x; }
+    if x <= 0.0 && x == x.floor() { return std::f64::NAN; }
+    if x < 0.5 { return pi / ((pi * x).sin() * r_gamma_above(1.0 - x)); }
+    r_gamma_above(x)
+}
+
+fn r_lgamma_above(x: f64) -> f64 {
+    if x == 1.0 || x == 2.0 { return 0.0; }
+    let t = x + 6.5;
+    0.5 * (2.0 * std::f64::consts::PI).ln() + (x - 0.5) * t.ln() - t + r_lanczos_sum(x - 1.0).ln()
+}
+
+fn r_lgamma(x: f64) -> f64 {
+    let pi = std::f64::consts::PI;
+    if x.is_nan() { return x; }
+    if x <= 0.0 && x == x.floor() { return std::f64::INFINITY; }
+    if x < 0.5 { return (pi / (pi * x).sin().abs()).ln() - r_lgamma_above(1.0 - x); }
+    r_lgamma_above(x)
+}
+
+fn r_digamma(v: f64) -> f64 {
+    let pi = std::f64::consts::PI;
+    let mut x = v;
+    if x.is_nan() { return x; }
+    if x <= 0.0 && x == x.floor() { return std::f64::NAN; }
+    let mut r = 0.0;
+    if x < 0.0 {
+        r = -pi / (pi * x).tan();
+        x = 1.0 - x;
+    }
+    while x < 10.0 { r -= 1.0 / x; x += 1.0; }
+    let f = 1.0 / (x * x);
+    r + x.ln() - 0.5 / x
+        - f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 - f * (1.0 / 240.0 - f * (1.0 / 132.0 - f * (691.0 / 32760.0))))))
+}
+
+fn r_trigamma(v: f64) -> f64 {
+    let pi = std::f64::consts::PI;
+    let mut x = v;
+    if x.is_nan() { return x; }
+    if x <= 0.0 && x == x.floor() { return std::f64::INFINITY; }
+    let mut r = 0.0;
+    let mut sign = 1.0;
+    let mut a = 0.0;
+    if x < 0.0 {
+        let s = (pi * x).sin();
+        r = pi * pi / (s * s);
+        sign = -1.0;
+        x = 1.0 - x;
+    }
+    while x < 10.0 { a += 1.0 / (x * x); x += 1.0; }
+    let f = 1.0 / (x * x);
+    a += 1.0 / x + f / 2.0
+        + f / x * (1.0 / 6.0 - f * (1.0 / 30.0 - f * (1.0 / 42.0 - f * (1.0 / 30.0 - f * (5.0 / 66.0 - f * (691.0 / 2730.0))))));
+    r + sign * a
+}
+
 // The numeric functions of one argument; round, signif and log take an
 // optional second (digits, digits, base). None for any other name.
 fn r_math(n: &str, x: f64, y: Option<f64>) -> Option<f64> {
@@ -251,6 +337,10 @@ fn r_math(n: &str, x: f64, y: Option<f64>) -> Option<f64> {
         "cospi" => r_cospi(x),
         "sinpi" => r_sinpi(x),
         "tanpi" => r_tanpi(x),
+        "gamma" => r_gamma(x),
+        "lgamma" => r_lgamma(x),
+        "digamma" => r_digamma(x),
+        "trigamma" => r_trigamma(x),
         _ => return None,
     })
 }

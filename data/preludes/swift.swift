@@ -179,6 +179,50 @@ func rTanpi(_ x: Double) -> Double {
     return tan(Double.pi * r)
 }
 
+// digamma and trigamma: the recurrence lifts x to 10 or more, where the
+// asymptotic series is accurate to the last digits; a negative x goes
+// through the reflection formula.
+func rDigamma(_ v: Double) -> Double {
+    var x = v
+    if x.isNaN { return x }
+    if x <= 0 && x == x.rounded(.down) { return Double.nan }
+    var r = 0.0
+    if x < 0 {
+        r = -Double.pi / tan(Double.pi * x)
+        x = 1 - x
+    }
+    while x < 10 {
+        r -= 1 / x
+        x += 1
+    }
+    let f = 1 / (x * x)
+    let tail = 1.0 / 132 - f * (691.0 / 32760)
+    return r + log(x) - 0.5 / x - f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f * tail))))
+}
+
+func rTrigamma(_ v: Double) -> Double {
+    var x = v
+    if x.isNaN { return x }
+    if x <= 0 && x == x.rounded(.down) { return Double.infinity }
+    var r = 0.0
+    var sign = 1.0
+    var a = 0.0
+    if x < 0 {
+        let s = sin(Double.pi * x)
+        r = Double.pi * Double.pi / (s * s)
+        sign = -1
+        x = 1 - x
+    }
+    while x < 10 {
+        a += 1 / (x * x)
+        x += 1
+    }
+    let f = 1 / (x * x)
+    let tail = 1.0 / 30 - f * (5.0 / 66 - f * (691.0 / 2730))
+    a += 1 / x + f / 2 + f / x * (1.0 / 6 - f * (1.0 / 30 - f * (1.0 / 42 - f * tail)))
+    return r + sign * a
+}
+
 // The numeric functions of one argument; round, signif and log take an
 // optional second (digits, digits, base). Nil for any other name.
 func rMath(_ n: String, _ x: Double, _ y: Double?) -> Double? {
@@ -215,6 +259,8 @@ func rMath(_ n: String, _ x: Double, _ y: Double?) -> Double? {
     case "atanh": return atanh(x)
     case "lgamma": return lgamma(x)
     case "gamma": return tgamma(x)
+    case "digamma": return rDigamma(x)
+    case "trigamma": return rTrigamma(x)
     case "cospi": return rCospi(x)
     case "sinpi": return rSinpi(x)
     case "tanpi": return rTanpi(x)

@@ -72,16 +72,22 @@ fn rCombine(a: []const RValue) RValue {
     return .{ .vec = items.toOwnedSlice() catch @panic("allocation failed") };
 }
 
+// A program writes to standard output (std.debug.print writes to standard
+// error).
+fn rOut(comptime format: []const u8, args: anytype) void {
+    std.io.getStdOut().writer().print(format, args) catch @panic("cannot write to standard output");
+}
+
 fn rWrite(v: RValue) void {
     switch (v) {
-        .null => std.debug.print("null", .{}),
-        .num => |x| std.debug.print("{d}", .{x}),
-        .boolean => |b| std.debug.print("{s}", .{if (b) "true" else "false"}),
-        .str => |s| std.debug.print("{s}", .{s}),
+        .null => rOut("NULL", .{}),
+        .num => |x| rOut("{d}", .{x}),
+        .boolean => |b| rOut("{s}", .{if (b) "TRUE" else "FALSE"}),
+        .str => |s| rOut("{s}", .{s}),
         .vec => |items| {
             var first = true;
             for (items) |item| {
-                if (!first) std.debug.print(" ", .{});
+                if (!first) rOut(" ", .{});
                 first = false;
                 rWrite(item);
             }
@@ -91,7 +97,7 @@ fn rWrite(v: RValue) void {
 
 fn rPrint(v: RValue) void {
     rWrite(v);
-    std.debug.print("\n", .{});
+    rOut("\n", .{});
 }
 
 fn rRange(x: f64, y: f64) RValue {
@@ -110,9 +116,33 @@ fn rRange(x: f64, y: f64) RValue {
     return .{ .vec = items };
 }
 
+fn rMod(x: f64, y: f64) f64 {
+    if (y == 0 or std.math.isInf(x) or std.math.isNan(x) or std.math.isNan(y)) return std.math.nan(f64);
+    return x - @floor(x / y) * y;
+}
+
+fn rSameText(a: RValue, b: RValue) ?bool {
+    switch (a) {
+        .str => |s| switch (b) {
+            .str => |t| return std.mem.eql(u8, s, t),
+            else => return null,
+        },
+        else => return null,
+    }
+}
+
 fn rBinary(op: []const u8, a: RValue, b: RValue) RValue {
     const x = rNum(a);
     const y = rNum(b);
+    if (std.mem.eql(u8, op, "^") or std.mem.eql(u8, op, "**")) return .{ .num = std.math.pow(f64, x, y) };
+    if (std.mem.eql(u8, op, "%%")) return .{ .num = rMod(x, y) };
+    if (std.mem.eql(u8, op, "&") or std.mem.eql(u8, op, "&&")) return .{ .boolean = rTruth(a) and rTruth(b) };
+    if (std.mem.eql(u8, op, "|") or std.mem.eql(u8, op, "||")) return .{ .boolean = rTruth(a) or rTruth(b) };
+    // Two texts compare by their characters.
+    if (rSameText(a, b)) |same| {
+        if (std.mem.eql(u8, op, "==")) return .{ .boolean = same };
+        if (std.mem.eql(u8, op, "!=")) return .{ .boolean = !same };
+    }
     if (std.mem.eql(u8, op, "+")) return .{ .num = x + y };
     if (std.mem.eql(u8, op, "-")) return .{ .num = x - y };
     if (std.mem.eql(u8, op, "*")) return .{ .num = x * y };
@@ -176,6 +206,89 @@ fn rSignif(x: f64, digits: f64) f64 {
     return s * rRint(ax / p) * p;
 }
 
+// gamma and lgamma by Lanczos' approximation (g = 7, nine terms; a whole
+// number's gamma is its factorial), digamma and trigamma by their
+// asymptotic series once the recurrence has lifted x to 10 or more; a
+// negative x goes through the reflection formulas.
+const r_lanczos = [_]f64{ 0.99999999999980993, 676.5203681218851, -1259.1392167224028, 771.32342877765313, -176.61502916214059, 12.507343278686905, -0.13857109526572012, 9.9843695780195716e-6, 1.5056327351493116e-7 };
+
+fn rLanczosSum(x: f64) f64 {
+    var acc = r_lanczos[0];
+    for (r_lanczos[1..], 1..) |term, i| acc += term / (x + @as(f64, @floatFromInt(i)));
+    return acc;
+}
+
+fn rGammaAbove(x: f64) f64 {
+    if (x > 171.7) return std.math.inf(f64);
+    if (x == @floor(x)) {
+        var product: f64 = 1;
+        var k: f64 = 2;
+        while (k < x) : (k += 1) product *= k;
+        return product;
+    }
+    const base = x + 6.5;
+    const half = std.math.pow(f64, base, (x - 0.5) / 2);
+    return @sqrt(2 * std.math.pi) * half * (half * @exp(-base)) * rLanczosSum(x - 1);
+}
+
+fn rGamma(x: f64) f64 {
+    if (std.math.isNan(x)) return x;
+    if (x <= 0 and x == @floor(x)) return std.math.nan(f64);
+    if (x < 0.5) return std.math.pi / (@sin(std.math.pi * x) * rGammaAbove(1 - x));
+    return rGammaAbove(x);
+}
+
+fn rLgammaAbove(x: f64) f64 {
+    if (x == 1 or x == 2) return 0;
+    const base = x + 6.5;
+    return 0.5 * @log(2 * std.math.pi) + (x - 0.5) * @log(base) - base + @log(rLanczosSum(x - 1));
+}
+
+fn rLgamma(x: f64) f64 {
+    if (std.math.isNan(x)) return x;
+    if (x <= 0 and x == @floor(x)) return std.math.inf(f64);
+    if (x < 0.5) {
+        const sine = @sin(std.math.pi * x);
+        return @log(std.math.pi / (if (sine < 0) -sine else sine)) - rLgammaAbove(1 - x);
+    }
+    return rLgammaAbove(x);
+}
+
+fn rDigamma(v: f64) f64 {
+    if (std.math.isNan(v)) return v;
+    if (v <= 0 and v == @floor(v)) return std.math.nan(f64);
+    var x = v;
+    var acc: f64 = 0;
+    if (x < 0) {
+        acc = -std.math.pi / @tan(std.math.pi * x);
+        x = 1 - x;
+    }
+    while (x < 10) : (x += 1) acc -= 1 / x;
+    const inv = 1 / (x * x);
+    return acc + @log(x) - 0.5 / x -
+        inv * (1.0 / 12.0 - inv * (1.0 / 120.0 - inv * (1.0 / 252.0 - inv * (1.0 / 240.0 - inv * (1.0 / 132.0 - inv * (691.0 / 32760.0))))));
+}
+
+fn rTrigamma(v: f64) f64 {
+    if (std.math.isNan(v)) return v;
+    if (v <= 0 and v == @floor(v)) return std.math.inf(f64);
+    var x = v;
+    var reflected: f64 = 0;
+    var flip: f64 = 1;
+    var acc: f64 = 0;
+    if (x < 0) {
+        const sine = @sin(std.math.pi * x);
+        reflected = std.math.pi * std.math.pi / (sine * sine);
+        flip = -1;
+        x = 1 - x;
+    }
+    while (x < 10) : (x += 1) acc += 1 / (x * x);
+    const inv = 1 / (x * x);
+    acc += 1 / x + inv / 2 +
+        inv / x * (1.0 / 6.0 - inv * (1.0 / 30.0 - inv * (1.0 / 42.0 - inv * (1.0 / 30.0 - inv * (5.0 / 66.0 - inv * (691.0 / 2730.0))))));
+    return reflected + flip * acc;
+}
+
 // The numeric functions of one argument; round, signif and log take an
 // optional second (digits, digits, base). Null for any other name.
 fn rMath(n: []const u8, x: f64, has_y: bool, y: f64) ?f64 {
@@ -198,6 +311,10 @@ fn rMath(n: []const u8, x: f64, has_y: bool, y: f64) ?f64 {
     if (std.mem.eql(u8, n, "exp")) return @exp(x);
     if (std.mem.eql(u8, n, "sin")) return @sin(x);
     if (std.mem.eql(u8, n, "cos")) return @cos(x);
+    if (std.mem.eql(u8, n, "gamma")) return rGamma(x);
+    if (std.mem.eql(u8, n, "lgamma")) return rLgamma(x);
+    if (std.mem.eql(u8, n, "digamma")) return rDigamma(x);
+    if (std.mem.eql(u8, n, "trigamma")) return rTrigamma(x);
     return null;
 }
 
@@ -235,6 +352,10 @@ fn rNchar(x: RValue) RValue {
 fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
     _ = kernel;
     if (std.mem.startsWith(u8, n, "__binary_") and a.len == 2) return rBinary(n[9..], a[0], a[1]);
+    if (std.mem.startsWith(u8, n, "__unary_") and a.len == 1) {
+        if (std.mem.eql(u8, n[8..], "-")) return .{ .num = -rNum(a[0]) };
+        if (std.mem.eql(u8, n[8..], "!")) return .{ .boolean = !rTruth(a[0]) };
+    }
     if (std.mem.eql(u8, n, "c")) return rCombine(a);
     if (std.mem.eql(u8, n, "list")) {
         const items = std.heap.page_allocator.dupe(RValue, a) catch @panic("allocation failed");
@@ -248,16 +369,16 @@ fn rCall(kernel: []const u8, n: []const u8, a: []const RValue) RValue {
         }
         var leading = true;
         for (a) |item| {
-            if (!leading) std.debug.print(" ", .{});
+            if (!leading) rOut(" ", .{});
             leading = false;
             rWrite(item);
         }
-        std.debug.print("\n", .{});
+        rOut("\n", .{});
         return value;
     }
     if (std.mem.eql(u8, n, "cat")) {
         for (a, 0..) |item, i| {
-            if (i > 0) std.debug.print(" ", .{});
+            if (i > 0) rOut(" ", .{});
             rWrite(item);
         }
         return RValue.null;

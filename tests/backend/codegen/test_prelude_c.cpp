@@ -88,7 +88,7 @@ TEST_F(CPrelude, RefusalsExitWithStatusOne) {
            {"literal", "invalid exact integer operand\n"},
            {"range", "allocation failed\n"},
            // A function the runtime does not know is refused, never answered with its argument.
-           {"function", "unsupported runtime operation: digamma\n"},
+           {"function", "unsupported runtime operation: besselJ\n"},
            {"other", "unsupported runtime operation: sink\n"},
            {"none", "unsupported runtime operation: sink\n"},
        }) {

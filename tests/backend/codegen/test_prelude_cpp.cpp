@@ -75,7 +75,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"fail.operand", "expected exact integer"}, {"fail.mismatch", "integer type mismatch"},
       {"fail.divide", "integer.divide by zero"}, {"fail.remainder", "integer.remainder by zero"},
       {"fail.unknown", "unknown integer operation"},
-      {"fail.function", "unsupported runtime operation: digamma"},
+      {"fail.function", "unsupported runtime operation: besselJ"},
       {"fail.attribute", "unsupported runtime operation: attr"}, {"fail.none", "unsupported runtime operation: zz"},
   });
 }

@@ -76,7 +76,7 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"fail.exact.mismatch", "ArgumentException: integer type mismatch"},
       {"fail.exact.divide", "DivideByZeroException: integer.divide by zero"},
       {"fail.exact.remainder", "DivideByZeroException: integer.remainder by zero"},
-      {"fail.function", "InvalidOperationException: unsupported runtime operation: digamma"},
+      {"fail.function", "InvalidOperationException: unsupported runtime operation: besselJ"},
       {"fail.other", "InvalidOperationException: unsupported runtime operation: sink"},
       {"fail.none", "InvalidOperationException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "ArgumentException: unknown exact integer operation: integer.power"},
@@ -86,8 +86,7 @@ TEST_F(CsharpPrelude, Behaviour) {
 TEST_F(CsharpPrelude, NumericAndTextFunctionsAgreeWithR) {
   if (mcs_.empty() || mono_.empty()) GTEST_SKIP() << "mcs or mono not installed; C# prelude not compiled";
   ASSERT_TRUE(Build());
-  // .NET has no gamma function: those calls are refused.
-  testutil::ExpectFunctionAgreement(dir_, mono_, {"program.exe", "functions"}, {"gamma", "lgamma"});
+  testutil::ExpectFunctionAgreement(dir_, mono_, {"program.exe", "functions"});
 }
 
 TEST_F(CsharpPrelude, ExactIntegersAgreeWithCpp) {

@@ -107,7 +107,7 @@ TEST_F(GoPrelude, Behaviour) {
       {"snapshot.scalar", "[one]"}, {"or", "true"}, {"conditional", "no"},
       {"exact.format", "18446744073709551615"},
       {"fail.op", "op %in%"}, {"fail.stop", "halted here"},
-      {"fail.numeric-unary", "unsupported runtime operation: digamma"},
+      {"fail.numeric-unary", "unsupported runtime operation: besselJ"},
       {"fail.bitwise.one", "unsupported runtime operation: bitwNot"},
       {"fail.character", "unsupported runtime operation: sprintf"},
       {"fail.other", "unsupported runtime operation: sink"}, {"fail.none", "unsupported runtime operation: sink"}, {"fail.exact.divide", "integer.divide by zero"},

@@ -59,7 +59,7 @@ TEST_F(JavaPrelude, Behaviour) {
       {"fail.exact.mismatch", "IllegalArgumentException: integer type mismatch"},
       {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
       {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
-      {"fail.function", "IllegalArgumentException: unsupported runtime operation: digamma"},
+      {"fail.function", "IllegalArgumentException: unsupported runtime operation: besselJ"},
       {"fail.datetime", "IllegalArgumentException: unsupported runtime operation: Sys.time"},
       {"fail.none", "IllegalArgumentException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
@@ -69,8 +69,7 @@ TEST_F(JavaPrelude, Behaviour) {
 TEST_F(JavaPrelude, NumericAndTextFunctionsAgreeWithR) {
   if (javac_.empty() || java_.empty()) GTEST_SKIP() << "javac or java not installed; Java prelude not compiled";
   ASSERT_TRUE(Build());
-  // Java has no gamma function: those calls are refused.
-  testutil::ExpectFunctionAgreement(dir_, java_, {"-cp", ".", "Main", "functions"}, {"gamma", "lgamma"});
+  testutil::ExpectFunctionAgreement(dir_, java_, {"-cp", ".", "Main", "functions"});
 }
 
 TEST_F(JavaPrelude, ExactIntegersAgreeWithCpp) {

@@ -69,7 +69,7 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"fail.exact.mismatch", "IllegalArgumentException: integer type mismatch"},
       {"fail.exact.divide", "ArithmeticException: integer.divide by zero"},
       {"fail.exact.remainder", "ArithmeticException: integer.remainder by zero"},
-      {"fail.function", "IllegalArgumentException: unsupported runtime operation: digamma"},
+      {"fail.function", "IllegalArgumentException: unsupported runtime operation: besselJ"},
       {"fail.other", "IllegalArgumentException: unsupported runtime operation: sink"},
       {"fail.none", "IllegalArgumentException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
@@ -84,8 +84,7 @@ TEST_F(KotlinPrelude, ExactIntegersAndFunctionsAgreeWithCppAndR) {
   const std::string kotlin = Build();
   ASSERT_FALSE(kotlin.empty());
   testutil::ExpectExactAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "exact"});
-  // Kotlin has no gamma function: those calls are refused.
-  testutil::ExpectFunctionAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "functions"}, {"gamma", "lgamma"});
+  testutil::ExpectFunctionAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "functions"});
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.exact.mismatch", "ValueError: integer type mismatch"},
       {"fail.exact.divide", "ValueError: integer.divide by zero"},
       {"fail.exact.remainder", "ValueError: integer.remainder by zero"},
-      {"fail.function", "ValueError: unsupported runtime operation: digamma"},
+      {"fail.function", "ValueError: unsupported runtime operation: besselJ"},
       {"fail.exact.unknown", "ValueError: unknown integer operation: integer.power"},
       {"fail.exact.literal", "ValueError: expected exact integer"},
       {"fail.exact.truth", "ValueError: value has no scalar truth projection"},

@@ -161,7 +161,7 @@ TEST_F(PythonPrelude, Behaviour) {
       {"fail.stop", "RuntimeError: halted here"},
       {"fail.stop.none", "RuntimeError: R stop"},
       {"fail.arithmetic.unknown", "ValueError: unsupported runtime operation: xor"},
-      {"fail.numeric-unary", "ValueError: unsupported runtime operation: digamma"},
+      {"fail.numeric-unary", "ValueError: unsupported runtime operation: besselJ"},
       {"fail.bitwise.one", "ValueError: unsupported runtime operation: bitwNot"},
       {"fail.character", "ValueError: unsupported runtime operation: sprintf"},
       {"fail.other", "ValueError: unsupported runtime operation: sink"},

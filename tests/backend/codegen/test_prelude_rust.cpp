@@ -60,7 +60,7 @@ TEST_F(RustPrelude, Behaviour) {
       {"function.both", "3"}, {"function.default", "11"}, {"snapshot.sum", "9"}, {"snapshot.null", "[]"},
       {"not", "TRUE"}, {"and", "FALSE"}, {"conditional", "no"}, {"exact.format", "18446744073709551615"},
       {"op.&&", "FALSE"}, {"op.||", "TRUE"}, {"fail.operator", "operator %in%"},
-      {"fail.function", "unsupported runtime operation: digamma"},
+      {"fail.function", "unsupported runtime operation: besselJ"},
       {"fail.other", "unsupported runtime operation: sink"}, {"fail.none", "unsupported runtime operation: sink"}, {"fail.print.exact", "exact integer requires explicit format"},
       {"fail.exact.operand", "expected exact integer"},
       {"fail.exact.mismatch", "integer operand type mismatch"},
@@ -92,8 +92,7 @@ TEST_F(RustPrelude, NumericAndTextFunctionsAgreeWithR) {
   if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
   const std::string program = Build();
   ASSERT_FALSE(program.empty());
-  // Rust's standard library has no gamma function: those calls are refused.
-  testutil::ExpectFunctionAgreement(dir_, program, {"functions"}, {"gamma", "lgamma"});
+  testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
 }
 
 TEST_F(RustPrelude, ExactIntegersAgreeWithCpp) {

@@ -125,7 +125,7 @@ static int fail(const char* which) {
     } else if (!strcmp(which, "literal")) {
         r_exact("integer.literal", 8, 1, "12x", NULL, 0);
     } else if (!strcmp(which, "function")) {
-        r_call("numeric-unary", "digamma", (RValue[]){r_num(1)}, 1);
+        r_call("numeric-unary", "besselJ", (RValue[]){r_num(1)}, 1);
     } else if (!strcmp(which, "other")) {
         r_call("io", "sink", (RValue[]){r_str("first"), r_str("second")}, 2);
     } else if (!strcmp(which, "none")) {

@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     fails("fail.remainder", [] { r_exact("integer.remainder", 16, false, "", {lit(16, false, "1"), lit(16, false, "0")}); });
     fails("fail.unknown", [] { r_exact("integer.power", 8, true, "", {lit(8, true, "1"), lit(8, true, "1")}); });
     // A function the runtime does not know is refused, never answered with its argument.
-    fails("fail.function", [] { r_call("numeric-unary", "digamma", {RValue(1.0)}); });
+    fails("fail.function", [] { r_call("numeric-unary", "besselJ", {RValue(1.0)}); });
     fails("fail.attribute", [] { r_call("attribute", "attr", {RValue("first"), RValue("second")}); });
     fails("fail.none", [] { r_call("unknown-kernel", "zz", {}); });
     return 0;

@@ -249,7 +249,7 @@ static class Program
         Fails("fail.exact.divide", () => RExact.Apply("integer.divide", 8, true, "", new object[]{Lit(8, true, "1"), Lit(8, true, "0")}));
         Fails("fail.exact.remainder", () => RExact.Apply("integer.remainder", 8, false, "", new object[]{Lit(8, false, "1"), Lit(8, false, "0")}));
         // A function the runtime does not know is refused, never answered with its argument.
-        Fails("fail.function", () => Zdr.Call("numeric-unary", "digamma", new object[]{new Zdr.Value(1)}));
+        Fails("fail.function", () => Zdr.Call("numeric-unary", "besselJ", new object[]{new Zdr.Value(1)}));
         Fails("fail.other", () => Zdr.Call("io", "sink", new object[]{"first", "second"}));
         Fails("fail.none", () => Zdr.Call("io", "sink", new object[]{}));
         Fails("fail.exact.unknown", () => RExact.Apply("integer.power", 8, true, "", new object[]{Lit(8, true, "1"), Lit(8, true, "1")}));

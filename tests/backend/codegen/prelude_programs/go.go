@@ -273,7 +273,7 @@ func main() {
 	fails("fail.stop", func() { rCall("runtime", "stop", []any{"halted here"}) })
 	// A function the runtime does not know is refused, never answered with
 	// its argument or its argument's number or text.
-	fails("fail.numeric-unary", func() { rCall("numeric-unary", "digamma", []any{float64(1)}) })
+	fails("fail.numeric-unary", func() { rCall("numeric-unary", "besselJ", []any{float64(1)}) })
 	fails("fail.bitwise.one", func() { rCall("bitwise", "bitwNot", []any{float64(5)}) })
 	fails("fail.character", func() { rCall("character", "sprintf", []any{2.5, "x"}) })
 	fails("fail.other", func() { rCall("io", "sink", []any{"first", "second"}) })

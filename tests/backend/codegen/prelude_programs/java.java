@@ -177,7 +177,7 @@ public class Main {
         fails("fail.exact.divide", () -> RExact.apply("integer.divide", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "0")}));
         fails("fail.exact.remainder", () -> RExact.apply("integer.remainder", 8, false, "", new Object[]{lit(8, false, "1"), lit(8, false, "0")}));
         // A function the runtime does not know is refused, never answered with its argument.
-        fails("fail.function", () -> Zdr.rCall("numeric-unary", "digamma", new Object[]{new Zdr.RValue(1)}));
+        fails("fail.function", () -> Zdr.rCall("numeric-unary", "besselJ", new Object[]{new Zdr.RValue(1)}));
         fails("fail.datetime", () -> Zdr.rCall("datetime", "Sys.time", new Object[]{"first"}));
         fails("fail.none", () -> Zdr.rCall("io", "sink", new Object[]{}));
         fails("fail.exact.unknown", () -> RExact.apply("integer.power", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "1")}));

@@ -149,7 +149,7 @@ fun main(args: Array<String>) {
     fails("fail.exact.divide", { rExact("integer.divide", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "0"))) })
     fails("fail.exact.remainder", { rExact("integer.remainder", 8, false, "", arrayOf(lit(8, false, "1"), lit(8, false, "0"))) })
     // A function the runtime does not know is refused, never answered with its argument.
-    fails("fail.function", { rCall("numeric-unary", "digamma", arrayOf(RValue.Num(1.0))) })
+    fails("fail.function", { rCall("numeric-unary", "besselJ", arrayOf(RValue.Num(1.0))) })
     fails("fail.other", { rCall("io", "sink", arrayOf("first", "second")) })
     fails("fail.none", { rCall("io", "sink", arrayOf()) })
     fails("fail.exact.unknown", { rExact("integer.power", 8, true, "", arrayOf(lit(8, true, "1"), lit(8, true, "1"))) })

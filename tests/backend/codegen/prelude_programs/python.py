@@ -227,7 +227,7 @@ def main():
     # A function the runtime does not know is refused, never answered with
     # its argument or its argument's number or text.
     fails("fail.arithmetic.unknown", lambda: r_call("arithmetic", "xor", [5, 3]))
-    fails("fail.numeric-unary", lambda: r_call("numeric-unary", "digamma", [1]))
+    fails("fail.numeric-unary", lambda: r_call("numeric-unary", "besselJ", [1]))
     fails("fail.bitwise.one", lambda: r_call("bitwise", "bitwNot", [5]))
     fails("fail.character", lambda: r_call("character", "sprintf", [2.5, "x"]))
     fails("fail.other", lambda: r_call("io", "sink", ["first", "second"]))

@@ -172,7 +172,7 @@ fn main() {
     show("op.||", r_call("logical", "__binary_||", vec![RValue::Null, RValue::Num(2.0)]));
     fails("fail.operator", || r_call("arithmetic", "__binary_%in%", vec![RValue::Bool(true), RValue::Bool(true)]));
     // A function the runtime does not know is refused, never answered with its argument.
-    fails("fail.function", || r_call("numeric-unary", "digamma", vec![RValue::Num(1.0)]));
+    fails("fail.function", || r_call("numeric-unary", "besselJ", vec![RValue::Num(1.0)]));
     fails("fail.other", || r_call("io", "sink", vec![RValue::Str("first".to_string()), RValue::Null]));
     fails("fail.none", || r_call("io", "sink", vec![]));
     fails("fail.print.exact", || { r_print(&lit(8, true, "1")); RValue::Null });
