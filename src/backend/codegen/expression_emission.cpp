@@ -228,11 +228,9 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
       if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
-        // An R program's print passes its first value only (above).
-        if (is(g, L::Zig) && ids.size() > args.size()) ids.resize(args.size());
         const bool lineEnd = !catName(c->Name);
         std::optional<std::string> typed =
-            is(g, L::C) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, graph, ids, args, lineEnd);
+            is(g, L::C) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, args, lineEnd);
         if (typed) return *typed;
       }
       if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
@@ -881,6 +879,7 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
         }
       }
     }
+    if (c->Kind == "assign" || structuralKind(graph, id) == "VariableDecl") ++index.bindingWrites[c->Name];
     if (c->Binding && oneOf(structuralKind(graph, id),
                             std::array<std::string_view, 7>{"Binding", "MethodDecl", "ConstantDecl", "FunctionDecl",
                                                             "VariableDecl", "ParameterDecl", "VariableDeclGroup"})) {

@@ -52,6 +52,9 @@ struct EmissionGraphIndex {
   std::unordered_map<int64_t, std::string> declaredNames;
   std::unordered_map<int64_t, std::string> carriedNames;
   std::unordered_set<int64_t> operands;
+  // Source name -> the assignments and declarations that bind it, anywhere
+  // in the graph.
+  std::unordered_map<std::string, int> bindingWrites;
 
   // The declared name of a binding number, or empty.
   const std::string& bindingName(int64_t binding) const;

@@ -1,4 +1,5 @@
 // Fresh names and let-expressions of a generation.
+#include <cctype>
 #include <optional>
 #include <set>
 
@@ -148,10 +149,30 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& given, std
       out = "(let ";
       each("", " = ", "; ");
       return out + std::string(result) + " end)";
+    // Zig refuses a local never read: a binding that no later value and not
+    // the result read is discarded (an effect, an argument the body ignores).
     case L::Zig: {
       const std::string label = freshName("block");
       out = label + ": { ";
-      each("const ", " = ", "; ");
+      for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const valueBinding& v = bindings[i];
+        bool read = false;
+        auto reads = [&](std::string_view text) {
+          for (std::size_t at = text.find(v.Name); !read && at != std::string_view::npos;
+               at = text.find(v.Name, at + 1)) {
+            auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+            const std::size_t end = at + v.Name.size();
+            read = (at == 0 || !word(text[at - 1])) && (end == text.size() || !word(text[end]));
+          }
+        };
+        reads(result);
+        for (std::size_t k = i + 1; k < bindings.size(); ++k) reads(bindings[k].Value);
+        if (v.Name.empty() || !read) {
+          out += "_ = " + v.Value + "; ";
+        } else {
+          out += "const " + v.Name + " = " + v.Value + "; ";
+        }
+      }
       return out + "break :" + label + " " + std::string(result) + "; }";
     }
     case L::Nim:

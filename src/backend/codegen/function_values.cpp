@@ -11,6 +11,7 @@
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_text.h"
 #include "backend/codegen/statement_emission.h"
 #include "backend/exec/function_flow.h"
 #include "lang/language.h"
@@ -784,7 +785,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   }
   if (*target == L::Go) g.line("_ = " + n);
   if (zigFileLevel) {
-    g.requireHelper("helper.native.function." + n, g.b.substr(start));
+    g.requireHelper("helper.native.function." + n, zigDiscardUnused(g.b.substr(start)));
     g.b.resize(start);
     g.indent = enclosing;
   }

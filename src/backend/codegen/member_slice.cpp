@@ -123,9 +123,13 @@ Result<std::string> uastSliceExpression(targetGen& g, const uastExecutionGraph& 
   if (target) {
     switch (*target) {
       case L::Go:
-      case L::Zig:
       case L::Julia:
       case L::Python: return b + "[" + s + ":" + t + "]";
+      // Zig slices from and to positions of type usize (its numbers are f64).
+      case L::Zig: {
+        auto position = [](const std::string& x) { return "@as(usize, @intFromFloat(" + x + "))"; };
+        return b + "[" + (start.found ? position(s) : std::string("0")) + ".." + (end.found ? position(t) : "") + "]";
+      }
       case L::Rust: return "&" + b + "[" + s + ".." + t + "]";
       case L::Nim:
         if (!bounded) return Error::New("DIRECT_NATIVE_UNAVAILABLE: target nim requires explicit slice bounds");

@@ -159,7 +159,7 @@ std::optional<std::string> nativeTruncation(std::string_view target, std::string
     case L::Java: return "(" + v + " < 0 ? Math.ceil(" + v + ") : Math.floor(" + v + "))";
     case L::Kotlin: return "kotlin.math.truncate(" + v + ")";
     case L::Swift: return "(" + v + ").rounded(.towardZero)";
-    case L::Zig: return "@trunc(" + v + ")";
+    case L::Zig: return "@trunc(@as(f64, " + v + "))";
   }
   return {};
 }
@@ -295,7 +295,9 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
   }
   std::string number(text);
   if (number.ends_with('L')) number.pop_back();
-  if (kind == "integer") return number;
+  // Zig's native numbers are all f64: an integer constant alone would be a
+  // comptime integer, which refuses `/` and a place in a var.
+  if (kind == "integer" && id != L::Zig) return number;
   number = decimalIntegerText(number);
   if (id && withoutNumberMark(number)) {
     switch (*id) {
@@ -308,6 +310,7 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
       case L::Java:
       case L::CSharp:
       case L::Swift:
+      case L::Zig:
       case L::Nim: number += ".0"; break;
       default: break;
     }
@@ -315,8 +318,24 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
   return number;
 }
 
+namespace {
+
+// The Zig type of a C type name cValueType gives: "" for one Zig infers.
+std::string zigScalarType(std::string_view cType) {
+  if (cType == "const char*") return "[]const u8";
+  if (cType == "bool") return "bool";
+  if (cType == "double") return "f64";
+  for (std::string_view width : {"8", "16", "32", "64"}) {
+    if (cType == "int" + std::string(width) + "_t") return "i" + std::string(width);
+    if (cType == "uint" + std::string(width) + "_t") return "u" + std::string(width);
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string nativeAssignment(targetGen& g, const std::string& name, std::string_view expression,
-                             std::string_view cType) {
+                             std::string_view cType, bool constant) {
   // A C text comes adopted (see cAdoptedText): a held name takes it and
   // releases the text it held.
   const bool cText = cType == "const char*" && IsLanguage(g.target, L::C);
@@ -347,12 +366,11 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
       return cat({"auto ", name, " = ", expression, ";"});
     // A Zig text is a slice, so that a joined text can replace a constant
     // one of another length.
-    case L::Zig:
-      if (cType == "const char*") {
-        g.cTypes[name] = std::string(cType);
-        return cat({"var ", name, ": []const u8 = ", expression, ";"});
-      }
-      return cat({"var ", name, " = ", expression, ";"});
+    case L::Zig: {
+      const std::string type = zigScalarType(cType);
+      if (cType == "const char*" || cType == "bool") g.cTypes[name] = std::string(cType);
+      return cat({constant ? "const " : "var ", name, type.empty() ? "" : ": ", type, " = ", expression, ";"});
+    }
     case L::CSharp:
     case L::Java: return cat({"var ", name, " = ", expression, ";"});
     case L::Nim:
@@ -378,7 +396,7 @@ std::string nativeExpressionStatement(targetGen& g, std::string_view expression,
       if (expression.starts_with("fmt.Print")) return cat({expression, ";"});
       return cat({"_ = ", expression});
     case L::Zig:
-      if (expression.starts_with("std.debug.print")) return cat({expression, ";"});
+      if (expression.starts_with("uastWrite(")) return cat({expression, ";"});
       return cat({"_ = ", expression, ";"});
     case L::Java:
       if (producesValue) return cat({"Object ", g.freshName("discard"), " = ", expression, ";"});
@@ -442,6 +460,8 @@ const std::string& cppFmtSprintfHelper() {
 void requireMathImport(targetGen& g, std::string_view text) {
   std::string import = nativeMathImport(g.target, text);
   if (!import.empty()) g.requireHelper("helper.native.import_math", std::move(import));
+  // Zig's print writes through the text helpers.
+  if (IsLanguage(g.target, L::Zig) && text.find("uastWrite(") != std::string_view::npos) requireZigTextHelper(g);
 }
 
 Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const std::vector<std::string>& args) {

@@ -32,9 +32,13 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name, const st
 // the target's native declaration form (declaring `n` in the innermost
 // scope). C declares the name with `cType` (a fixed-width integer or text
 // type), double when it is empty; a C text `e` comes adopted (cAdoptedText)
-// and the name holds it. A Zig name of a text (`cType` "const char*") is
-// declared a slice of bytes.
-std::string nativeAssignment(targetGen& g, const std::string& n, std::string_view e, std::string_view cType = "");
+// and the name holds it. Zig declares a text (`cType` "const char*") a
+// slice of bytes, a truth value ("bool") bool, a number ("double") f64 and a
+// fixed-width integer its own type (a literal alone would make the variable
+// comptime, which a var cannot be); `constant` declares a name the program
+// never assigns again with const (Zig refuses a var never changed).
+std::string nativeAssignment(targetGen& g, const std::string& n, std::string_view e, std::string_view cType = "",
+                             bool constant = false);
 
 // An expression used as a statement in the native form; `producesValue` is
 // false when the expression node is a call.

@@ -1,6 +1,7 @@
 #include "backend/codegen/native_text.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <string_view>
 
@@ -345,7 +346,9 @@ constexpr std::string_view kJulia =
 
 // Zig (the forms of Zig 0.11, as every Zig form we write) joins into a
 // buffer of an arena that lives for the whole run: its texts are never
-// freed. A number is written into a buffer on the stack first.
+// freed. A number is written into a buffer on the stack first; an array or
+// a slice of values is its elements with one blank between two. A program
+// writes to standard output (std.debug.print writes to standard error).
 constexpr std::string_view kZig =
     "var uast_text_arena = std.heap.ArenaAllocator.init(std.heap.page_allocator);\n"
     "\n"
@@ -359,22 +362,48 @@ constexpr std::string_view kZig =
     "    return std.fmt.bufPrint(buf, \"{d}\", .{rounded}) catch (std.fmt.bufPrint(buf, \"{e}\", .{rounded}) catch unreachable);\n"
     "}\n"
     "\n"
-    "fn uastText(buf: []u8, v: anytype) []const u8 {\n"
+    "fn uastAppend(out: *std.ArrayList(u8), v: anytype) void {\n"
     "    switch (@typeInfo(@TypeOf(v))) {\n"
-    "        .Bool => return if (v) \"TRUE\" else \"FALSE\",\n"
-    "        .Int, .ComptimeInt => return std.fmt.bufPrint(buf, \"{d}\", .{v}) catch unreachable,\n"
-    "        .Float, .ComptimeFloat => return uastNumberText(buf, @as(f64, v)),\n"
-    "        else => return v,\n"
+    "        .Bool => out.appendSlice(if (v) \"TRUE\" else \"FALSE\") catch @panic(\"out of memory\"),\n"
+    "        .Int, .ComptimeInt => out.writer().print(\"{d}\", .{v}) catch @panic(\"out of memory\"),\n"
+    "        .Float, .ComptimeFloat => {\n"
+    "            var buf: [512]u8 = undefined;\n"
+    "            out.appendSlice(uastNumberText(&buf, @as(f64, v))) catch @panic(\"out of memory\");\n"
+    "        },\n"
+    "        .Array => |info| {\n"
+    "            if (info.child == u8) {\n"
+    "                out.appendSlice(&v) catch @panic(\"out of memory\");\n"
+    "            } else {\n"
+    "                for (v, 0..) |item, i| {\n"
+    "                    if (i > 0) out.append(' ') catch @panic(\"out of memory\");\n"
+    "                    uastAppend(out, item);\n"
+    "                }\n"
+    "            }\n"
+    "        },\n"
+    "        .Pointer => |info| {\n"
+    "            if (info.size != .Slice) {\n"
+    "                uastAppend(out, v.*);\n"
+    "            } else if (info.child == u8) {\n"
+    "                out.appendSlice(v) catch @panic(\"out of memory\");\n"
+    "            } else {\n"
+    "                for (v, 0..) |item, i| {\n"
+    "                    if (i > 0) out.append(' ') catch @panic(\"out of memory\");\n"
+    "                    uastAppend(out, item);\n"
+    "                }\n"
+    "            }\n"
+    "        },\n"
+    "        else => @compileError(\"no text form of \" ++ @typeName(@TypeOf(v))),\n"
     "    }\n"
     "}\n"
     "\n"
     "fn uastPaste(values: anytype) []const u8 {\n"
     "    var out = std.ArrayList(u8).init(uast_text_arena.allocator());\n"
-    "    inline for (values) |v| {\n"
-    "        var buf: [512]u8 = undefined;\n"
-    "        out.appendSlice(uastText(&buf, v)) catch @panic(\"out of memory\");\n"
-    "    }\n"
+    "    inline for (values) |v| uastAppend(&out, v);\n"
     "    return out.toOwnedSlice() catch @panic(\"out of memory\");\n"
+    "}\n"
+    "\n"
+    "fn uastWrite(text: []const u8) void {\n"
+    "    std.io.getStdOut().writer().writeAll(text) catch @panic(\"cannot write to standard output\");\n"
     "}\n";
 
 bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"'; }
@@ -408,6 +437,8 @@ std::string heldMarker(std::string_view name) { return "\x01held " + std::string
 }  // namespace
 
 void requireCTextHelper(targetGen& g) { g.requireHelper("helper.native.text", std::string(kCText)); }
+
+void requireZigTextHelper(targetGen& g) { g.requireHelper("helper.native.paste", std::string(kZig)); }
 
 Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args, const std::vector<bool>& texts,
                                  const std::vector<bool>& owned) {
@@ -532,20 +563,112 @@ std::string cReleasingPrint(const std::string& print, std::size_t shown) {
   return "(" + print + ", uast_text_unshow(" + std::to_string(shown) + "))";
 }
 
-std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& graph,
-                                        const std::vector<int64_t>& argumentIDs,
-                                        const std::vector<std::string>& arguments, bool lineEnd) {
-  if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
-  std::string format;
-  bool text = false;
-  for (std::size_t i = 0; i < argumentIDs.size(); ++i) {
-    const bool isText = cValueType(g, graph, argumentIDs[i]) == "const char*";
-    text = text || isText;
-    if (i > 0) format += ' ';
-    format += isText ? "{s}" : "{any}";
+std::optional<std::string> zigTextPrint(targetGen& g, const std::vector<std::string>& arguments, bool lineEnd) {
+  std::string values;
+  for (std::size_t i = 0; i < arguments.size(); ++i) values += (i > 0 ? ", \" \", " : "") + arguments[i];
+  if (lineEnd) values += arguments.empty() ? "\"\\n\"" : ", \"\\n\"";
+  if (values.empty()) return std::nullopt;
+  requireZigTextHelper(g);
+  return "uastWrite(uastPaste(.{" + values + "}))";
+}
+
+namespace {
+
+bool identifierByte(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+// Whether `name` stands in `text` as a whole identifier.
+bool readsName(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if ((at == 0 || !identifierByte(text[at - 1])) && (end == text.size() || !identifierByte(text[end]))) return true;
   }
-  if (!text) return std::nullopt;
-  return "std.debug.print(\"" + format + (lineEnd ? "\\n" : "") + "\", .{" + Join(arguments, ", ") + "})";
+  return false;
+}
+
+std::string_view identifierAt(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && identifierByte(text[n])) ++n;
+  return text.substr(0, n);
+}
+
+}  // namespace
+
+std::string zigDiscardUnused(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t from = 0; from <= text.size();) {
+    const std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(from));
+      break;
+    }
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  auto readAfter = [&](std::size_t from, std::size_t to, std::string_view name) {
+    for (std::size_t k = from; k < to && k < lines.size(); ++k) {
+      if (readsName(lines[k], name)) return true;
+    }
+    return false;
+  };
+  // The line that closes the block opened at line `i` with indentation
+  // `pad`: the next line at that indentation starting with "}".
+  auto closing = [&](std::size_t i, std::string_view pad) {
+    for (std::size_t k = i + 1; k < lines.size(); ++k) {
+      if (lines[k].starts_with(pad) && lines[k].substr(pad.size()).starts_with("}")) return k;
+    }
+    return lines.size();
+  };
+  std::vector<std::vector<std::string>> after(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string_view::npos) continue;
+    const std::string_view pad = line.substr(0, indent);
+    const std::string_view rest = line.substr(indent);
+    const bool opens = rest.ends_with("{");
+    // A function's parameters its body never reads.
+    if (std::size_t fn = rest.find("fn "); fn != std::string_view::npos && opens &&
+                                           (fn == 0 || !identifierByte(rest[fn - 1]))) {
+      const std::size_t open = rest.find('(', fn);
+      const std::size_t close = rest.find(')', open == std::string_view::npos ? fn : open);
+      if (open != std::string_view::npos && close != std::string_view::npos &&
+          identifierAt(rest.substr(fn + 3)).size() == open - fn - 3) {
+        const std::size_t end = closing(i, pad);
+        std::string_view params = rest.substr(open + 1, close - open - 1);
+        while (!params.empty()) {
+          const std::size_t comma = params.find(',');
+          std::string_view param = params.substr(0, comma);
+          params = comma == std::string_view::npos ? std::string_view() : params.substr(comma + 1);
+          while (!param.empty() && param.front() == ' ') param.remove_prefix(1);
+          const std::string_view name = identifierAt(param);
+          if (!name.empty() && name != "_" && !readAfter(i + 1, end, name)) {
+            after[i].push_back(std::string(pad) + "    _ = " + std::string(name) + ";");
+          }
+        }
+      }
+    }
+    // A local constant or variable nothing after it reads (file-level
+    // declarations may stay unread).
+    if (indent == 0) continue;
+    for (std::string_view keyword : {"const ", "var "}) {
+      if (!rest.starts_with(keyword)) continue;
+      const std::string_view name = identifierAt(rest.substr(keyword.size()));
+      if (name.empty() || name == "_") break;
+      std::size_t end = i;
+      if (opens) end = closing(i, pad);
+      if (end < lines.size() && !readAfter(end + 1, lines.size(), name)) {
+        after[end].push_back(std::string(pad) + "_ = " + std::string(name) + ";");
+      }
+      break;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+    for (const std::string& added : after[i]) out += "\n" + added;
+  }
+  return out;
 }
 
 bool textConcatenation(const universalDecodedCommon& c) {

@@ -59,13 +59,20 @@ std::optional<std::string> cTextReassignment(targetGen& g, std::size_t scope, co
 std::string cShownText(const std::string& text, bool owned, std::size_t& shown);
 std::string cReleasingPrint(const std::string& print, std::size_t shown);
 
-// Zig's print of values some of which are texts (as cValueType tells them):
-// a text prints with {s}, as its characters, any other value as the print
-// of numbers does; the line ends unless `lineEnd` is false (R's cat). Empty
-// when no value is a text.
-std::optional<std::string> zigTextPrint(targetGen& g, const uastExecutionGraph& graph,
-                                        const std::vector<int64_t>& argumentIDs,
-                                        const std::vector<std::string>& arguments, bool lineEnd = true);
+// Zig's print of values on standard output, one blank between two: a text
+// as its characters, a number as the other native prints write it, a
+// vector as its elements; the line ends unless `lineEnd` is false (R's
+// cat). Empty for a cat of nothing.
+// Zig refuses a local never read and a parameter its function never reads:
+// each gets a discard (`_ = name;`) after its declaration (after the
+// function's header for a parameter). A name read anywhere after it is left
+// as it is, since Zig refuses the discard of a name it reads too.
+std::string zigDiscardUnused(std::string_view text);
+
+// Requires the Zig text helpers (uastPaste, uastWrite) in the program.
+void requireZigTextHelper(targetGen& g);
+
+std::optional<std::string> zigTextPrint(targetGen& g, const std::vector<std::string>& arguments, bool lineEnd = true);
 
 // R's cat of `args` (one blank between two values, no line end) in the
 // targets whose own print writes a whole double with a fraction (3.0) or a

@@ -164,12 +164,12 @@ std::string mathCall(L id, std::string_view n, std::string_view x) {
     case L::CSharp: return "Math." + (n == "ceiling" ? std::string("Ceiling") : capitalised(n)) + "(" + arg + ")";
     case L::Java:
     case L::Kotlin: return "Math." + std::string(ceil) + "(" + arg + ")";
-    case L::Zig:
-      if (n == "abs") return "@abs(" + arg + ")";
-      if (n == "ceiling") return "std.math.ceil(" + arg + ")";
-      // std.math.log takes a type and a base: the natural logarithm is a builtin.
-      if (n == "log") return "@log(" + arg + ")";
-      return "std.math." + std::string(n) + "(" + arg + ")";
+    // The builtins of a float (std.math.sqrt of an integer constant is the
+    // integer square root): the argument is an f64 first.
+    case L::Zig: {
+      const std::string_view builtin = n == "abs" ? "fabs" : n == "ceiling" ? "ceil" : n;
+      return "@" + std::string(builtin) + "(@as(f64, " + arg + "))";
+    }
     // A float literal has no type of its own until used: the method call
     // needs one.
     case L::Rust: {
@@ -274,7 +274,7 @@ std::string printCall(L id, const std::vector<std::string>& given, bool lineEnd)
   if (args.size() < 2) {
     switch (id) {
       case L::Nim: return (lineEnd ? "echo " : "stdout.write ") + a;
-      case L::Zig: return "std.debug.print(\"{any}" + end + "\", .{" + a + "})";
+      case L::Zig: return "uastWrite(uastPaste(.{" + a + (lineEnd ? ", \"\\n\"" : "") + "}))";
       case L::Java: return (lineEnd ? "System.out.println(" : "System.out.print(") + a + ")";
       case L::Rust: return (lineEnd ? "println!(\"" : "print!(\"") + rustPlaceholder(a, lineEnd) + "\", " + a + ");";
       case L::Julia: return (lineEnd ? "println(" : "print(") + a + ")";
@@ -301,7 +301,7 @@ std::string printCall(L id, const std::vector<std::string>& given, bool lineEnd)
     case L::Nim: return (lineEnd ? "echo " : "stdout.write ") + spaced;
     case L::Julia: return (lineEnd ? "println(" : "print(") + spaced + ")";
     case L::Java: return (lineEnd ? "System.out.println(" : "System.out.print(") + spaced + ")";
-    case L::Zig: return "std.debug.print(\"" + placeholders + end + "\", .{" + a + "})";
+    case L::Zig: return "uastWrite(uastPaste(.{" + spaced + (lineEnd ? ", \"\\n\"" : "") + "}))";
     case L::Rust: return (lineEnd ? "println!(\"" : "print!(\"") + placeholders + "\", " + a + ");";
     case L::CSharp:
       return (lineEnd ? "Console.WriteLine" : "Console.Write") + std::string("(string.Join(\" \", new object[]{") + a +

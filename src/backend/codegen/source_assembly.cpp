@@ -15,6 +15,7 @@
 #include "backend/codegen/generation_state.h"
 #include "backend/codegen/hybrid_statements.h"
 #include "backend/codegen/layout.h"
+#include "backend/codegen/native_text.h"
 #include "backend/codegen/preludes.h"
 #include "backend/codegen/rsource.h"
 #include "backend/codegen/runtime_taint.h"
@@ -474,6 +475,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     g.line(w.closer);
   }
 
+  if (*id == L::Zig) g.b = zigDiscardUnused(g.b);
   const std::vector<std::string> helperTexts = g.helperTexts();
   std::string helpers = renderTargetHelpers(helperTexts);
   // C# has no functions outside a class: its helpers go inside the

@@ -96,6 +96,60 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
   g.line(g.nativeDirect ? nativeExpressionStatement(g, e, producesValue) : exprStmt(g.target, e));
 }
 
+// Zig's declaration of a single value: the C type name of its value as
+// nativeAssignment takes it, and whether it is declared const.
+struct zigDeclared {
+  std::string type;
+  bool constant = false;
+};
+
+bool comparisonOrLogic(std::string_view op) {
+  return oneOf(op, std::array<std::string_view, 12>{"==", "!=", "<", "<=", ">", ">=", "&&", "||", "&", "|", "and",
+                                                     "or"});
+}
+
+// A value the native Zig forms hold as a single number, a truth value or a
+// text: cValueType's answer, else a number for a number constant,
+// arithmetic and a call of a program function (Zig's native functions take
+// and give f64), a truth value for a comparison or a logical operation.
+// Empty (Zig infers the type) for anything else: vectors, function values,
+// names of other values.
+std::string zigValueType(targetGen& g, const Graph& graph, int64_t value) {
+  std::string type = cValueType(g, graph, value);
+  if (!type.empty()) return type;
+  const universalDecodedCommon* v = graph.decoded(value);
+  if (v == nullptr || uastVectorValued(g, graph, value)) return "";
+  if (v->Kind == "literal") {
+    return oneOf(std::string_view(v->Operation.LiteralKind), std::array<std::string_view, 4>{"string", "boolean", "null",
+                                                                                             "missing"})
+               ? ""
+               : "double";
+  }
+  if (v->Kind == "binary") return comparisonOrLogic(v->Operation.Operator) ? "bool" : "double";
+  if (v->Kind == "unary") {
+    return v->Operation.Operator == "!" || v->Operation.Operator == "not" ? "bool" : "double";
+  }
+  if (v->Kind == "call") {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(value, "call.calls", false);
+    if (!callee.ok() || !callee->has_value()) return "";
+    const universalDecodedCommon* named = graph.decoded(**callee);
+    if (named != nullptr && named->Kind == "identifier" && g.uastFunctions.contains(g.name(named->Name))) {
+      return "double";
+    }
+  }
+  return "";
+}
+
+zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, const std::string& sourceName) {
+  zigDeclared out;
+  out.type = zigValueType(g, graph, value);
+  const auto& writes = emissionIndexOf(g, graph).bindingWrites;
+  auto found = writes.find(sourceName);
+  // A vector may change through its elements.
+  out.constant = found != writes.end() && found->second == 1 && !uastVectorValued(g, graph, value);
+  return out;
+}
+
 [[gnu::noinline]] Error declaration(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   if (c.Name.empty()) return Errorf("variable declaration node %d lacks a binding name", id);
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"initializer", "expression", "value"}));
@@ -108,7 +162,12 @@ void writeExpressionLine(targetGen& g, const std::string& e, bool producesValue)
     g.line(*cell);
     return Error();
   }
-  const std::string type = value && (is(g, L::C) || is(g, L::Zig)) ? cValueType(g, graph, *value) : std::string();
+  if (g.nativeDirect && value && is(g, L::Zig)) {
+    const zigDeclared declared = zigDeclaration(g, graph, *value, c.Name);
+    g.line(nativeAssignment(g, n, text, declared.type, declared.constant));
+    return Error();
+  }
+  const std::string type = value && is(g, L::C) ? cValueType(g, graph, *value) : std::string();
   if (g.nativeDirect && is(g, L::C) && type == "const char*") text = cAdoptedText(g, graph, *value, text);
   g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
   return Error();
@@ -721,8 +780,11 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       const std::string text = directVectorLine(g, n, e, wasDeclared, cElement);
       g.declared.back().insert(n);
       g.line(text);
+    } else if (g.nativeDirect && is(g, L::Zig)) {
+      const zigDeclared declared = zigDeclaration(g, graph, *value, c.Name);
+      g.line(nativeAssignment(g, n, e, declared.type, declared.constant));
     } else if (g.nativeDirect) {
-      const std::string type = is(g, L::C) || is(g, L::Zig) ? cValueType(g, graph, *value) : std::string();
+      const std::string type = is(g, L::C) ? cValueType(g, graph, *value) : std::string();
       if (is(g, L::C) && type == "const char*") e = cAdoptedText(g, graph, *value, e);
       g.line(nativeAssignment(g, n, e, type));
     } else {
@@ -906,7 +968,7 @@ Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph, const
         if (!g.nativeDirect || (g.hybridFallback && g.runtimeHeld.contains(c->Name))) {
           g.line(g.assignment(name, nullLiteral(g.target)));
         } else if (numberType(*c)) {
-          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "float", "0")));
+          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "float", "0"), is(g, L::Zig) ? "double" : ""));
         }
       }
     }

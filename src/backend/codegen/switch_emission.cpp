@@ -223,7 +223,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   if (python) {
     if (!expressionless) g.line(tmp + " = " + sel);
   } else if (unblocked) {
-    if (!expressionless) g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "") : g.assignment(tmp, sel));
+    if (!expressionless) g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "", true) : g.assignment(tmp, sel));
   } else {
     if (early && java) {
       g.line(exitLabel + ": {");
@@ -238,7 +238,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       if (!expressionless) g.line((type.empty() ? std::string("double") : type) + " " + tmp + " = " + sel + ";");
     } else if (declared) {
       if (!expressionless) {
-        g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "") : g.assignment(tmp, sel));
+        g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "", true) : g.assignment(tmp, sel));
         // Go refuses a name declared and never read.
         if (go && cases.empty()) g.line("_ = " + tmp);
       }

@@ -191,7 +191,8 @@ TEST(SliceExpression, FormsOverTheTargets) {
       {"python", "1", "4", "2", "xs[1:4:2]"},
       {"go", "1", "", "", "xs[1:]"},
       {"go", "", "3", "", "xs[:3]"},
-      {"zig", "1", "3", "", "xs[1:3]"},
+      {"zig", "1", "3", "", "xs[@as(usize, @intFromFloat(1.0))..@as(usize, @intFromFloat(3.0))]"},
+      {"zig", "", "3", "", "xs[0..@as(usize, @intFromFloat(3.0))]"},
       {"julia", "1", "3", "", "xs[1:3]"},
       {"julia", "1", "9", "2", "xs[1:2:9]"},
       {"rust", "1", "3", "", "&xs.clone()[1..3]"},  // identifiers are cloned in rust

@@ -48,11 +48,14 @@ TEST(NativeLiteral, EveryKind) {
       {"rust", "string", "\"x\"", "\"x\".to_string()"}, {"c", "string", "plain", "\"plain\""},
       // Numbers: integers as they are; other numbers are floating-point constants.
       {"go", "integer", "12L", "12"}, {"rust", "integer", "12", "12"},
+      // Zig's native numbers are f64: a bare integer constant would be a
+      // comptime integer (which refuses `/` and a var).
+      {"zig", "integer", "12", "12.0"},
       {"rust", "number", "2", "2.0"}, {"kotlin", "number", "2", "2.0"}, {"go", "number", "1", "1.0"},
       {"cpp", "number", "2L", "2.0"}, {"java", "number", "3", "3.0"}, {"csharp", "number", "3", "3.0"},
       {"swift", "number", "3", "3.0"}, {"nim", "number", "3", "3.0"},
       {"python", "number", "2", "2"}, {"r", "number", "2", "2"}, {"c", "number", "2", "2"},
-      {"julia", "number", "2", "2"}, {"zig", "number", "2", "2"},
+      {"julia", "number", "2", "2"}, {"zig", "number", "2", "2.0"},
       {"go", "number", "1e3", "1e3"}, {"rust", "number", "1E3", "1E3"}, {"kotlin", "double", "2.5", "2.5"},
   };
   for (const Row& r : rows) {
@@ -162,7 +165,7 @@ TEST(NativeForms, AssignmentAndExpressionStatements) {
   const std::vector<Stmt> stmts = {
       {"c", "f(x)", false, "f(x);"}, {"cpp", "f(x);", false, "f(x);"}, {"rust", "x + 1", true, "x + 1;"},
       {"go", "fmt.Println(x)", false, "fmt.Println(x);"}, {"go", "f(x)", false, "_ = f(x)"},
-      {"zig", "std.debug.print(x)", false, "std.debug.print(x);"}, {"zig", "f(x)", false, "_ = f(x);"},
+      {"zig", "uastWrite(x)", false, "uastWrite(x);"}, {"zig", "f(x)", false, "_ = f(x);"},
       {"java", "f(x)", false, "f(x);"}, {"java", "x + 1", true, "Object __zdo_discard_1 = x + 1;"},
       {"csharp", "x + 1", true, "object __zdo_discard_1 = x + 1;"}, {"csharp", "f(x)", false, "f(x);"},
       {"python", "x + 1", true, "x + 1"}, {"kotlin", "f(x)", false, "f(x)"}, {"other", "f(x)", false, "f(x)"},

@@ -101,8 +101,38 @@ TEST(NativeTextNames, HeldInCSlicesInZig) {
               "s = uastPaste(.{s, \"ab\"});\n"
               "var t: []const u8 = s;\n"
               "t = uastPaste(.{\"x\", t});\n"
-              "std.debug.print(\"{s} {any}\\n\", .{t, n});\n");
+              "uastWrite(uastPaste(.{t, \" \", n, \"\\n\"}));\n");
   }
+}
+
+// Zig refuses a local or a parameter never read, and also the discard of a
+// name read elsewhere: only the unread names get one.
+TEST(ZigDiscards, OnlyUnreadNamesAreDiscarded) {
+  struct Row {
+    std::string name, text, want;
+  };
+  const std::vector<Row> rows = {
+      {"function expanded in place everywhere",
+       "pub fn main() !void {\n    const area = struct { fn call(w: f64, h: f64) f64 {\n        return (w * h);\n"
+       "    } }.call;\n    uastWrite(uastPaste(.{12.0}));\n}\n",
+       "pub fn main() !void {\n    const area = struct { fn call(w: f64, h: f64) f64 {\n        return (w * h);\n"
+       "    } }.call;\n    _ = area;\n    uastWrite(uastPaste(.{12.0}));\n}\n"},
+      {"function called later",
+       "pub fn main() !void {\n    const f = struct { fn call(v: f64) f64 {\n        return v;\n    } }.call;\n"
+       "    uastWrite(uastPaste(.{f(2.0)}));\n}\n",
+       "pub fn main() !void {\n    const f = struct { fn call(v: f64) f64 {\n        return v;\n    } }.call;\n"
+       "    uastWrite(uastPaste(.{f(2.0)}));\n}\n"},
+      {"parameter never read",
+       "fn first(a: f64, b: f64) f64 {\n    return a;\n}\n",
+       "fn first(a: f64, b: f64) f64 {\n    _ = b;\n    return a;\n}\n"},
+      {"local never read, another read, a name inside another word",
+       "pub fn main() !void {\n    const x: f64 = 1.0;\n    const y: f64 = 2.0;\n    const xs: f64 = y;\n"
+       "    uastWrite(uastPaste(.{xs}));\n}\n",
+       "pub fn main() !void {\n    const x: f64 = 1.0;\n    _ = x;\n    const y: f64 = 2.0;\n    const xs: f64 = y;\n"
+       "    uastWrite(uastPaste(.{xs}));\n}\n"},
+      {"file-level declarations stay", "var arena = 1;\nconst limit = 2;\n", "var arena = 1;\nconst limit = 2;\n"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(zigDiscardUnused(r.text), r.want) << r.name;
 }
 
 TEST(NativeTextNames, APlusTypedAsTextJoins) {
@@ -113,7 +143,7 @@ TEST(NativeTextNames, APlusTypedAsTextJoins) {
   };
   const std::vector<Row> rows = {
       {"c", "string", "UAST_HELD const char* s = uast_paste(\"\", \"ss\", a, \"x\");\n"},
-      {"zig", "string", "var s: []const u8 = uastPaste(.{a, \"x\"});\n"},
+      {"zig", "string", "const s: []const u8 = uastPaste(.{a, \"x\"});\n"},
       {"c", "float", "double s = (a + \"x\");\n"},
   };
   for (const Row& r : rows) {

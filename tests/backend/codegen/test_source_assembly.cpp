@@ -193,7 +193,7 @@ TEST(SourceAssembly, RecursiveFunctionDeclarations) {
            // Zig: the local constant is not in scope inside its own value;
            // the struct's fn calls itself, the program calls the constant.
            {"zig", "    const f = struct { fn call(n: f64) f64 {\n        return call(n);\n    } }.call;\n"
-                   "    _ = f(1);\n"},
+                   "    _ = f(1.0);\n"},
        }) {
     EmissionGraph e;
     const int64_t f = e.Function("", {"n"}, e.Block({e.Return(e.Call("f", {e.Id("n")}))}));

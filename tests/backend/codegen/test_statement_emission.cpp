@@ -269,6 +269,22 @@ TEST(StatementEmission, IndexedLoopsBindTheirIndex) {
   });
 }
 
+// Zig: a number constant alone would make a variable comptime, which a var
+// cannot be, and a var the program never assigns again is refused; each
+// name is typed, and const unless assigned again.
+TEST(StatementEmission, ZigTypedDeclarations) {
+  auto names = [](EmissionGraph& e) {
+    return e.Block({e.Assign("n", e.Num("7")), e.Assign("i", e.Num("0")),
+                    e.Assign("i", e.Bin("+", e.Id("i"), e.Num("1"))), e.Assign("ok", e.Bin(">", e.Id("n"), e.Num("3"))),
+                    e.Assign("s", e.Str("a")), e.Assign("m", e.Id("n"))});
+  };
+  RunCases({
+      {"zig native", "zig", true, names,
+       "{\n    const n: f64 = 7.0;\n    var i: f64 = 0.0;\n    i = (i + 1.0);\n    const ok: bool = (n > 3.0);\n"
+       "    const s: []const u8 = \"a\";\n    const m = n;\n}\n"},
+  });
+}
+
 TEST(StatementEmission, TwoCLoopsNumberTheirTemporaries) {
   EmissionGraph e;
   const int64_t block = e.Block({e.For("a", e.Id("s"), e.Block({})), e.For("b", e.Id("s"), e.Block({}))});

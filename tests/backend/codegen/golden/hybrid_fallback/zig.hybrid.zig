@@ -1,13 +1,69 @@
 <<prelude>>
 fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }
 
+var uast_text_arena = std.heap.ArenaAllocator.init(std.heap.page_allocator);
+
+fn uastNumberText(buf: []u8, x: f64) []const u8 {
+    if (std.math.isNan(x)) return "NaN";
+    if (std.math.isInf(x)) return if (x > 0) "Inf" else "-Inf";
+    if (x > -1e15 and x < 1e15 and x == @trunc(x)) {
+        return std.fmt.bufPrint(buf, "{d}", .{@as(i64, @intFromFloat(x))}) catch unreachable;
+    }
+    const rounded = std.fmt.parseFloat(f64, std.fmt.bufPrint(buf, "{e:.14}", .{x}) catch unreachable) catch x;
+    return std.fmt.bufPrint(buf, "{d}", .{rounded}) catch (std.fmt.bufPrint(buf, "{e}", .{rounded}) catch unreachable);
+}
+
+fn uastAppend(out: *std.ArrayList(u8), v: anytype) void {
+    switch (@typeInfo(@TypeOf(v))) {
+        .Bool => out.appendSlice(if (v) "TRUE" else "FALSE") catch @panic("out of memory"),
+        .Int, .ComptimeInt => out.writer().print("{d}", .{v}) catch @panic("out of memory"),
+        .Float, .ComptimeFloat => {
+            var buf: [512]u8 = undefined;
+            out.appendSlice(uastNumberText(&buf, @as(f64, v))) catch @panic("out of memory");
+        },
+        .Array => |info| {
+            if (info.child == u8) {
+                out.appendSlice(&v) catch @panic("out of memory");
+            } else {
+                for (v, 0..) |item, i| {
+                    if (i > 0) out.append(' ') catch @panic("out of memory");
+                    uastAppend(out, item);
+                }
+            }
+        },
+        .Pointer => |info| {
+            if (info.size != .Slice) {
+                uastAppend(out, v.*);
+            } else if (info.child == u8) {
+                out.appendSlice(v) catch @panic("out of memory");
+            } else {
+                for (v, 0..) |item, i| {
+                    if (i > 0) out.append(' ') catch @panic("out of memory");
+                    uastAppend(out, item);
+                }
+            }
+        },
+        else => @compileError("no text form of " ++ @typeName(@TypeOf(v))),
+    }
+}
+
+fn uastPaste(values: anytype) []const u8 {
+    var out = std.ArrayList(u8).init(uast_text_arena.allocator());
+    inline for (values) |v| uastAppend(&out, v);
+    return out.toOwnedSlice() catch @panic("out of memory");
+}
+
+fn uastWrite(text: []const u8) void {
+    std.io.getStdOut().writer().writeAll(text) catch @panic("cannot write to standard output");
+}
+
 pub fn main() !void {
     var x = RValue{ .num = 4 };
     var y = rCall("arithmetic", "__binary_*", &[_]RValue{x, RValue{ .num = 2 }});
     rCall("runtime", "print", &[_]RValue{y});
     var m = rCall("reduction", "max", &[_]RValue{rCall("runtime", "c", &[_]RValue{x, RValue{ .num = 7 }})});
     rCall("runtime", "print", &[_]RValue{m});
-    var v = [_]f64{1, 2, 3};
-    std.debug.print("{any}\n", .{uastSumF64(v[0..])});
+    var v = [_]f64{1.0, 2.0, 3.0};
+    uastWrite(uastPaste(.{uastSumF64(v[0..]), "\n"}));
     rCall("runtime", "print", &[_]RValue{rCall("arithmetic", "__binary_+", &[_]RValue{x, y})});
 }

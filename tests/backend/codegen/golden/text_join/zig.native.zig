@@ -12,27 +12,53 @@ fn uastNumberText(buf: []u8, x: f64) []const u8 {
     return std.fmt.bufPrint(buf, "{d}", .{rounded}) catch (std.fmt.bufPrint(buf, "{e}", .{rounded}) catch unreachable);
 }
 
-fn uastText(buf: []u8, v: anytype) []const u8 {
+fn uastAppend(out: *std.ArrayList(u8), v: anytype) void {
     switch (@typeInfo(@TypeOf(v))) {
-        .Bool => return if (v) "TRUE" else "FALSE",
-        .Int, .ComptimeInt => return std.fmt.bufPrint(buf, "{d}", .{v}) catch unreachable,
-        .Float, .ComptimeFloat => return uastNumberText(buf, @as(f64, v)),
-        else => return v,
+        .Bool => out.appendSlice(if (v) "TRUE" else "FALSE") catch @panic("out of memory"),
+        .Int, .ComptimeInt => out.writer().print("{d}", .{v}) catch @panic("out of memory"),
+        .Float, .ComptimeFloat => {
+            var buf: [512]u8 = undefined;
+            out.appendSlice(uastNumberText(&buf, @as(f64, v))) catch @panic("out of memory");
+        },
+        .Array => |info| {
+            if (info.child == u8) {
+                out.appendSlice(&v) catch @panic("out of memory");
+            } else {
+                for (v, 0..) |item, i| {
+                    if (i > 0) out.append(' ') catch @panic("out of memory");
+                    uastAppend(out, item);
+                }
+            }
+        },
+        .Pointer => |info| {
+            if (info.size != .Slice) {
+                uastAppend(out, v.*);
+            } else if (info.child == u8) {
+                out.appendSlice(v) catch @panic("out of memory");
+            } else {
+                for (v, 0..) |item, i| {
+                    if (i > 0) out.append(' ') catch @panic("out of memory");
+                    uastAppend(out, item);
+                }
+            }
+        },
+        else => @compileError("no text form of " ++ @typeName(@TypeOf(v))),
     }
 }
 
 fn uastPaste(values: anytype) []const u8 {
     var out = std.ArrayList(u8).init(uast_text_arena.allocator());
-    inline for (values) |v| {
-        var buf: [512]u8 = undefined;
-        out.appendSlice(uastText(&buf, v)) catch @panic("out of memory");
-    }
+    inline for (values) |v| uastAppend(&out, v);
     return out.toOwnedSlice() catch @panic("out of memory");
 }
 
+fn uastWrite(text: []const u8) void {
+    std.io.getStdOut().writer().writeAll(text) catch @panic("cannot write to standard output");
+}
+
 pub fn main() !void {
-    var n = 7;
-    var s: []const u8 = uastPaste(.{"n=", n, " half=", (n / 2.0)});
-    std.debug.print("{s}\n", .{s});
-    std.debug.print("{s}\n", .{uastPaste(.{s, "!", s})});
+    const n: f64 = 7.0;
+    const s: []const u8 = uastPaste(.{"n=", n, " half=", (n / 2.0)});
+    uastWrite(uastPaste(.{s, "\n"}));
+    uastWrite(uastPaste(.{uastPaste(.{s, "!", s}), "\n"}));
 }
