@@ -822,6 +822,9 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, id));
   if (g.nativeDirect) {
     g.line(nativeExpressionStatement(g, e, c.Kind != "call"));
+  } else if (is(g, L::Zig)) {
+    // Zig refuses a value left unused: a runtime call gives one.
+    g.line(exprStmt(g.target, e));
   } else {
     g.line(e + statementTerminator(g.target));
   }

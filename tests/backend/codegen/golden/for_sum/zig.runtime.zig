@@ -6,5 +6,5 @@ pub fn main() !void {
     for (rIter(v)) |x| {
         s = rCall("arithmetic", "__binary_+", &[_]RValue{s, x});
     }
-    rCall("runtime", "print", &[_]RValue{s});
+    _ = rCall("runtime", "print", &[_]RValue{s});
 }

@@ -60,10 +60,10 @@ fn uastWrite(text: []const u8) void {
 pub fn main() !void {
     var x = RValue{ .num = 4 };
     var y = rCall("arithmetic", "__binary_*", &[_]RValue{x, RValue{ .num = 2 }});
-    rCall("runtime", "print", &[_]RValue{y});
+    _ = rCall("runtime", "print", &[_]RValue{y});
     var m = rCall("reduction", "max", &[_]RValue{rCall("runtime", "c", &[_]RValue{x, RValue{ .num = 7 }})});
-    rCall("runtime", "print", &[_]RValue{m});
+    _ = rCall("runtime", "print", &[_]RValue{m});
     var v = [_]f64{1.0, 2.0, 3.0};
     uastWrite(uastPaste(.{uastSumF64(v[0..]), "\n"}));
-    rCall("runtime", "print", &[_]RValue{rCall("arithmetic", "__binary_+", &[_]RValue{x, y})});
+    _ = rCall("runtime", "print", &[_]RValue{rCall("arithmetic", "__binary_+", &[_]RValue{x, y})});
 }

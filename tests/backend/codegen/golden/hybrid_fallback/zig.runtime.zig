@@ -3,10 +3,10 @@
 pub fn main() !void {
     var x = RValue{ .num = 4 };
     var y = rCall("arithmetic", "__binary_*", &[_]RValue{x, RValue{ .num = 2 }});
-    rCall("runtime", "print", &[_]RValue{y});
+    _ = rCall("runtime", "print", &[_]RValue{y});
     var m = rCall("reduction", "max", &[_]RValue{rCall("runtime", "c", &[_]RValue{x, RValue{ .num = 7 }})});
-    rCall("runtime", "print", &[_]RValue{m});
+    _ = rCall("runtime", "print", &[_]RValue{m});
     var v = rCall("runtime", "c", &[_]RValue{RValue{ .num = 1 }, RValue{ .num = 2 }, RValue{ .num = 3 }});
-    rCall("runtime", "print", &[_]RValue{rCall("reduction", "sum", &[_]RValue{v})});
-    rCall("runtime", "print", &[_]RValue{rCall("arithmetic", "__binary_+", &[_]RValue{x, y})});
+    _ = rCall("runtime", "print", &[_]RValue{rCall("reduction", "sum", &[_]RValue{v})});
+    _ = rCall("runtime", "print", &[_]RValue{rCall("arithmetic", "__binary_+", &[_]RValue{x, y})});
 }

@@ -3,14 +3,14 @@
 pub fn main() !void {
     var x = RValue{ .num = 3 };
     if (rTruth(rCall("relational", "__binary_>", &[_]RValue{x, RValue{ .num = 5 }}))) {
-        rCall("runtime", "print", &[_]RValue{RValue{ .str = "big" }});
+        _ = rCall("runtime", "print", &[_]RValue{RValue{ .str = "big" }});
     }
     else {
         if (rTruth(rCall("relational", "__binary_>", &[_]RValue{x, RValue{ .num = 2 }}))) {
-            rCall("runtime", "print", &[_]RValue{RValue{ .str = "medium" }});
+            _ = rCall("runtime", "print", &[_]RValue{RValue{ .str = "medium" }});
         }
         else {
-            rCall("runtime", "print", &[_]RValue{RValue{ .str = "small" }});
+            _ = rCall("runtime", "print", &[_]RValue{RValue{ .str = "small" }});
         }
     }
 }

@@ -3,5 +3,5 @@
 pub fn main() !void {
     var x = RValue{ .num = 2 };
     var y = rCall("arithmetic", "__binary_*", &[_]RValue{x, RValue{ .num = 3 }});
-    rCall("runtime", "print", &[_]RValue{y});
+    _ = rCall("runtime", "print", &[_]RValue{y});
 }

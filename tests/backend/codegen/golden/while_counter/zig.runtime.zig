@@ -5,5 +5,5 @@ pub fn main() !void {
     while (rTruth(rCall("relational", "__binary_<", &[_]RValue{i, RValue{ .num = 3 }}))) {
         i = rCall("arithmetic", "__binary_+", &[_]RValue{i, RValue{ .num = 1 }});
     }
-    rCall("runtime", "print", &[_]RValue{i});
+    _ = rCall("runtime", "print", &[_]RValue{i});
 }
