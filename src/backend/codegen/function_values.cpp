@@ -92,7 +92,9 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
   out.header = uastParameterNames(g, graph, functionID);
   const std::optional<L> target = LanguageNamed(g.target);
   const bool owns = bodyOwnsItsNames(graph, functionID);
-  const bool noShadowing = target == L::Java || target == L::CSharp;
+  // Zig refuses a name that shadows one of an enclosing scope, also across
+  // the struct its local functions are written in.
+  const bool noShadowing = target == L::Java || target == L::CSharp || target == L::Zig;
   const bool immutableParameters =
       !runtime && (target == L::Rust || target == L::Kotlin || target == L::Nim || target == L::Swift ||
                    target == L::Zig);
@@ -133,6 +135,12 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
     if (noShadowing && owns && taken(p)) {
       const std::string renamed = fresh();
       out.bound[p] = renamed;
+      // A renamed parameter the body assigns is copied too (Zig).
+      if (immutableParameters && assigned.contains(p)) {
+        const std::string copy = fresh();
+        out.bound[p] = copy;
+        out.copies.emplace_back(copy, renamed);
+      }
       p = renamed;
     } else if (immutableParameters && assigned.contains(p)) {
       const std::string copy = fresh();

@@ -178,6 +178,25 @@ TEST(SourceAssembly, RecursiveFunctionsAreCalledByName) {
   }
 }
 
+// Zig refuses a parameter or a local named like a name of an enclosing
+// scope, also inside the struct a local function is written in: a function
+// that owns its names renames them (and copies a parameter it assigns).
+TEST(SourceAssembly, ZigFunctionNamesDoNotShadow) {
+  EmissionGraph e;
+  const int64_t body = e.Block({e.Assign("a", e.Bin("*", e.Id("a"), e.Num("2"))), e.Return(e.Id("a"))});
+  const int64_t f = e.Function("", {"a"}, body);
+  e.Common(f).Scope = 1;
+  e.Common(body).Scope = 2;
+  e.Program({e.Assign("a", e.Num("5")), e.Assign("twice", f), e.Expr(e.Call("twice", {e.Id("a")}))});
+  const std::string text = Generate(e, "zig", true);
+  EXPECT_EQ(text.find("fn call(a:"), std::string::npos) << text;
+  EXPECT_NE(text.find("    const twice = struct { fn call(__zdo_local_1: f64) f64 {\n"
+                      "        var __zdo_local_2 = __zdo_local_1;\n"
+                      "        __zdo_local_2 = (__zdo_local_2 * 2.0);\n"),
+            std::string::npos)
+      << text;
+}
+
 // Where a function value cannot name itself inside its own initializer, a
 // recursive one is declared in a form that can.
 TEST(SourceAssembly, RecursiveFunctionDeclarations) {
