@@ -812,6 +812,12 @@ bool vectorMade(const uastExecutionGraph& graph, int64_t id) {
 }  // namespace
 
 bool uastFunctionGivesVector(const uastExecutionGraph& graph, int64_t functionID) {
+  // A function with several results (Go's (int, int)) gives them apart, to
+  // be taken apart by its caller: no vector.
+  if (const universalDecodedCommon* f = graph.decoded(functionID);
+      f != nullptr && f->Type.Result && f->Type.Result->Kind == "tuple") {
+    return false;
+  }
   Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
   if (!body.ok() || !body->has_value()) return false;
   const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);
