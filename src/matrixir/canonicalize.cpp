@@ -1729,6 +1729,39 @@ class canonicalRun {
     return failed;
   }
 
+  // xs <- c(xs, value) for a list update of the name `name` known to hold a
+  // list: `many` says whether the update adds the elements of a list
+  // (extend, addAll, append!) or one value (append, add, push!). A list
+  // added as one value, or elements taken from a value not known to be a
+  // list, fails the run.
+  Error joinListUpdate(const sourceLine& line, const std::vector<Lexeme>& t, const std::string& name,
+                       const std::string& method, std::vector<Lexeme> value, bool many) {
+    using tokens::IsDelim;
+    if (value.empty() || tokens::TopLevel(value, ",") != std::string::npos) {
+      return untranslated(line, Errorf("the list update %q takes one value", method));
+    }
+    // A whole list literal or a name holding a list.
+    const bool list = (IsDelim(value.front(), "[") && tokens::Matching(value, 0) == value.size() - 1) ||
+                      (value.size() == 1 && value[0].Class == TokenIdentifier && kinds_.Sequence(value[0].Text));
+    if (!many && (list || IsDelim(value.front(), "["))) {
+      return untranslated(line, Error::New("a list added to a list as one value is an element of it; joining the "
+                                           "two lists would change its meaning"));
+    }
+    if (many && !list) {
+      return untranslated(line, Errorf("the list update %q of a value not known to be a list has no counterpart in "
+                                       "the canonical text", method));
+    }
+    const int at = t[0].Start;
+    std::vector<Lexeme> made{madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenOperator, "=", at),
+                             madeLexeme(TokenIdentifier, "c", at), madeLexeme(TokenDelimiter, "(", at),
+                             madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenDelimiter, ",", at)};
+    made.insert(made.end(), value.begin(), value.end());
+    made.push_back(madeLexeme(TokenDelimiter, ")", t.back().End));
+    appendAction(ActionAssign, name + " <- c(" + name + ", " + E(joinTokenText(value, 0, value.size())) + ")",
+                 line.start, std::move(made));
+    return Error();
+  }
+
   // Julia's push!(xs, v) and append!(xs, ys) of a name known to hold a
   // list: xs <- c(xs, v). A list pushed (an element of the list) or a value
   // appended that is not a list fails the run; other calls are left to
@@ -1747,29 +1780,7 @@ class canonicalRun {
     const std::string name = t[3].Text;
     const std::string method = t[0].Text + "!";
     std::vector<Lexeme> value(t.begin() + 5, t.end() - 1);
-    if (value.empty() || tokens::TopLevel(value, ",") != std::string::npos) {
-      return untranslated(line, Errorf("the list update %q takes one value", method));
-    }
-    const bool list = (tokens::IsDelim(value.front(), "[") && tokens::Matching(value, 0) == value.size() - 1) ||
-                      (value.size() == 1 && value[0].Class == TokenIdentifier && kinds_.Sequence(value[0].Text));
-    if (method == "push!" && (list || tokens::IsDelim(value.front(), "["))) {
-      return untranslated(line, Error::New("a list added to a list as one value is an element of it; joining the "
-                                           "two lists would change its meaning"));
-    }
-    if (method == "append!" && !list) {
-      return untranslated(line, Errorf("the list update %q of a value not known to be a list has no counterpart in "
-                                       "the canonical text",
-                                       method));
-    }
-    const int at = t[0].Start;
-    std::vector<Lexeme> made{madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenOperator, "=", at),
-                             madeLexeme(TokenIdentifier, "c", at), madeLexeme(TokenDelimiter, "(", at),
-                             madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenDelimiter, ",", at)};
-    made.insert(made.end(), value.begin(), value.end());
-    made.push_back(madeLexeme(TokenDelimiter, ")", t.back().End));
-    appendAction(ActionAssign, name + " <- c(" + name + ", " + E(joinTokenText(value, 0, value.size())) + ")",
-                 line.start, std::move(made));
-    return Error();
+    return joinListUpdate(line, t, name, method, std::move(value), method == "append!");
   }
 
   // The methods that add to a list in place, by language: those adding one
@@ -1843,29 +1854,7 @@ class canonicalRun {
       return Error();
     }
     written = true;
-    if (value.empty() || tokens::TopLevel(value, ",") != std::string::npos) {
-      return untranslated(line, Errorf("the list update %q takes one value", method));
-    }
-    // A whole list literal or a name holding a list.
-    const bool list = (IsDelim(value.front(), "[") && tokens::Matching(value, 0) == value.size() - 1) ||
-                      (value.size() == 1 && value[0].Class == TokenIdentifier && kinds_.Sequence(value[0].Text));
-    if (!many && (list || IsDelim(value.front(), "["))) {
-      return untranslated(line, Error::New("a list added to a list as one value is an element of it; joining the "
-                                           "two lists would change its meaning"));
-    }
-    if (many && !list) {
-      return untranslated(line, Errorf("the list update %q of a value not known to be a list has no counterpart in "
-                                       "the canonical text", method));
-    }
-    const int at = t[0].Start;
-    std::vector<Lexeme> made{madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenOperator, "=", at),
-                             madeLexeme(TokenIdentifier, "c", at), madeLexeme(TokenDelimiter, "(", at),
-                             madeLexeme(TokenIdentifier, name, at), madeLexeme(TokenDelimiter, ",", at)};
-    made.insert(made.end(), value.begin(), value.end());
-    made.push_back(madeLexeme(TokenDelimiter, ")", t.back().End));
-    appendAction(ActionAssign, name + " <- c(" + name + ", " + E(joinTokenText(value, 0, value.size())) + ")",
-                 line.start, std::move(made));
-    return Error();
+    return joinListUpdate(line, t, name, method, std::move(value), many);
   }
 
   // Forms the canonical text has no counterpart for, found by their
