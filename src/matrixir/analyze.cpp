@@ -22,7 +22,7 @@ const std::unordered_map<std::string_view, std::vector<int>>& KeywordAxes() {
       for (auto w : words) (*m)[w] = axes;
     };
     add({"if"}, {SemIf});
-    add({"while", "repeat"}, {SemWhile});
+    add({"while"}, {SemWhile});
     add({"for"}, {SemFor});
     add({"class", "struct", "interface", "enum"}, {SemObject});
     add({"try", "catch", "except", "raise", "throw"}, {SemException});
@@ -134,6 +134,7 @@ Vector AnalyzeExpression(std::string_view source, std::string_view text) {
       if (it != keywords.end()) {
         for (int axis : it->second) set(axis);
       }
+      if (word == "repeat" && IsLoopKeyword(source, word)) set(SemWhile);
       if (IsFunctionKeyword(source, word)) {
         set(SemFunction);
         set(SemScope);

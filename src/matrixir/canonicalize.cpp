@@ -798,7 +798,7 @@ class canonicalRun {
     // The first target as an assignment of the name after it reads it
     // (int x = y, let x = y, x: int = y).
     std::vector<Lexeme> first(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(ops.front() + 2));
-    const Assignment head = assignmentExpression(first, joinTokenText(first, 0, first.size()));
+    const Assignment head = assignmentExpression(source_, first, joinTokenText(first, 0, first.size()));
     if (!head.ok || head.subscript) {
       return refuse("a chained assignment through anything but names has no counterpart in the canonical text");
     }
@@ -1095,7 +1095,7 @@ class canonicalRun {
           compoundUpdateOperand(source_, c.rhs, profile_);
       return Error();
     }
-    if (Assignment a = assignmentExpression(advance, text); a.ok && !a.subscript) {
+    if (Assignment a = assignmentExpression(source_, advance, text); a.ok && !a.subscript) {
       r = a.target + " <- " + E(a.value);
       return Error();
     }
@@ -1992,7 +1992,7 @@ class canonicalRun {
       if (depth == 0 && t[i].Class == TokenOperator && t[i].Text == "=") eq = i;
     }
     if (eq == t.size() || eq == 0 || static_cast<std::size_t>(at) <= eq) return untranslated(line, inside);
-    int name = annotatedName(t, eq);
+    int name = annotatedName(source_, t, eq);
     if (name < 0 && t[eq - 1].Class == TokenIdentifier) name = static_cast<int>(eq) - 1;
     // A member (this.f, obj.f) is no name of the canonical text.
     if (name < 0 || Contains(t[static_cast<std::size_t>(name)].Text, ".") ||
@@ -3089,7 +3089,8 @@ class canonicalRun {
       return Error();
     }
     // g: while, repeat (an empty condition loops for ever)
-    if (firstLower == "while" || firstLower == "repeat" || (firstLower == "loop" && language_ == LanguageId::Rust)) {
+    if (firstLower == "while" || (firstLower == "repeat" && IsLoopKeyword(source_, firstLower)) ||
+        (firstLower == "loop" && language_ == LanguageId::Rust)) {
       std::vector<Lexeme> header = AnalysedTokens(tokens);
       std::vector<Lexeme> advance;
       std::string advanceR;
@@ -3193,7 +3194,7 @@ class canonicalRun {
       }
     }
     // l: assignment
-    if (Assignment a = assignmentExpression(tokens, S); a.ok) {
+    if (Assignment a = assignmentExpression(source_, tokens, S); a.ok) {
       std::string target = a.subscript ? E(a.target) : a.target;
       appendAction(ActionAssign, target + " <- " + E(a.value), start, AnalysedTokens(tokens));
       return Error();

@@ -1,6 +1,7 @@
 #include "matrixir/classify.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "lang/language.h"
 #include "matrixir/analyze.h"
@@ -81,7 +82,7 @@ struct SubscriptTarget {
 // subscript. Declarations are not subscript targets: "int a[3]" and
 // "int *a[3]" (a type before the name) fall back to the nearest name, and
 // "xs: seq[int]" names xs.
-SubscriptTarget SubscriptBefore(const std::vector<Lexeme>& tokens, std::size_t op) {
+SubscriptTarget SubscriptBefore(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t op) {
   SubscriptTarget target;
   if (op == 0 || !IsDelim(tokens[op - 1], "]")) return target;
   int i = static_cast<int>(op) - 1;
@@ -112,7 +113,7 @@ SubscriptTarget SubscriptBefore(const std::vector<Lexeme>& tokens, std::size_t o
   if (first < 0) return target;
   const Lexeme& base = tokens[static_cast<std::size_t>(first)];
   if (base.Class == TokenIdentifier) {
-    if (isTypeWord(base.Text) || EqualFold(base.Text, "global")) return target;
+    if (isTypeWord(source, base.Text) || EqualFold(base.Text, "global")) return target;
   } else if (!IsDelim(base, "(")) {
     return target;
   }
@@ -120,7 +121,7 @@ SubscriptTarget SubscriptBefore(const std::vector<Lexeme>& tokens, std::size_t o
   if (before >= 0 && tokens[static_cast<std::size_t>(before)].Class == TokenOperator &&
       tokens[static_cast<std::size_t>(before)].Text == ":") {
     if (before >= 1 && tokens[static_cast<std::size_t>(before - 1)].Class == TokenIdentifier &&
-        !isTypeWord(tokens[static_cast<std::size_t>(before - 1)].Text)) {
+        !isTypeWord(source, tokens[static_cast<std::size_t>(before - 1)].Text)) {
       target.declared = before - 1;
     }
     return target;
@@ -259,14 +260,14 @@ FunctionSignature functionSignature(std::string_view source, const std::vector<L
   const std::string_view before = text.substr(0, open);
   std::vector<Lexeme> head = significant(Tokenize("r", before));
   for (const Lexeme& t : head) {
-    if (t.Class == TokenIdentifier && !isFunctionWord(source, t.Text) && !isTypeWord(t.Text)) sig.name = t.Text;
+    if (t.Class == TokenIdentifier && !isFunctionWord(source, t.Text) && !isTypeWord(source, t.Text)) sig.name = t.Text;
   }
   if (Contains(before, "<-") || Contains(before, "=")) {
     for (std::size_t i = 1; i < head.size(); ++i) {
       if (head[i].Class == TokenOperator && IsBindingText(head[i].Text)) {
         // A function stored into a subscript (handlers[["a"]] <- function)
         // is named by the whole subscripted target, not by its "]".
-        const SubscriptTarget sub = SubscriptBefore(head, i);
+        const SubscriptTarget sub = SubscriptBefore(source, head, i);
         if (sub.first >= 0) {
           sig.name = JoinTokens(head, static_cast<std::size_t>(sub.first), i);
         } else if (sub.declared >= 0) {
@@ -287,8 +288,9 @@ FunctionSignature functionSignature(std::string_view source, const std::vector<L
       default_value = normalizeExpression(source, parts[1], profile);
     }
     std::string first;
-    for (const Lexeme& t : significant(Tokenize("r", piece))) {
-      if (t.Class == TokenIdentifier && !isTypeWord(t.Text) && t.Text != "_") {
+    for (const Lexeme& t : significant(Tokenize(source, piece))) {
+      if (t.Class == TokenIdentifier && !isTypeWord(source, t.Text) && !isBindingModifier(source, t.Text) &&
+          t.Text != "_") {
         first = t.Text;
         break;
       }
@@ -302,14 +304,83 @@ FunctionSignature functionSignature(std::string_view source, const std::vector<L
   return sig;
 }
 
-bool isTypeWord(std::string_view text) {
-  static constexpr std::string_view kWords[] = {
+namespace {
+
+// The type words of each language, as the language spells them: a type that
+// stands before or after a declared name (int a, var x int, x::Int64,
+// let x: Double), never a program's own name there. R and Python name no
+// types in declarations: double, int or string are ordinary names in them,
+// as double is in Swift (whose type is Double).
+bool TypeWordOf(std::optional<LanguageId> language, std::string_view word) {
+  static constexpr std::string_view kAll[] = {
       "i8",     "u8",     "i16",    "u16",     "i32",     "u32",     "f32",     "i64",     "u64",
       "f64",    "int",    "any",    "num",     "str",     "auto",    "bool",    "char",    "i128",
       "u128",   "uint",   "unit",   "void",    "float",   "isize",   "usize",   "double",  "object",
       "size_t", "string", "boolean", "decimal", "dynamic", "float32", "float64"};
-  const std::string lower = LowerText(Trim(text));
-  return std::find(std::begin(kWords), std::end(kWords), lower) != std::end(kWords);
+  static constexpr std::string_view kRust[] = {"i8",  "u8",   "i16",  "u16",   "i32",   "u32",  "f32",  "i64",
+                                               "u64", "f64",  "i128", "u128",  "isize", "usize", "bool", "char",
+                                               "str", "String"};
+  static constexpr std::string_view kZig[] = {"i8",  "u8",   "i16",  "u16",   "i32",   "u32",  "f32", "i64",
+                                              "u64", "f64",  "i128", "u128",  "isize", "usize", "bool", "void"};
+  static constexpr std::string_view kC[] = {"int", "char", "void", "float", "double", "bool", "size_t", "auto"};
+  static constexpr std::string_view kCpp[] = {"int",  "char",   "void", "float", "double",
+                                              "bool", "size_t", "auto", "string"};
+  static constexpr std::string_view kJava[] = {"int",    "char",    "void",   "float",
+                                               "double", "boolean", "String", "Object"};
+  static constexpr std::string_view kCSharp[] = {"int",    "uint",   "char",   "void",    "float",   "double", "bool",
+                                                 "string", "String", "object", "Object", "decimal", "dynamic"};
+  static constexpr std::string_view kKotlin[] = {"Int", "Any", "Unit", "Char", "Float", "Double", "String", "Boolean"};
+  static constexpr std::string_view kSwift[] = {"Int", "UInt", "Any", "Void", "Float", "Double", "Bool", "String"};
+  static constexpr std::string_view kGo[] = {"int",   "int8",   "int16",  "int32",   "int64",   "uint",  "uint8",
+                                             "uint16", "uint32", "uint64", "float32", "float64", "bool",  "string",
+                                             "byte",  "rune",   "any"};
+  static constexpr std::string_view kNim[] = {"int",   "int8",   "int16",  "int32",   "int64",   "uint",
+                                              "uint8", "uint16", "uint32", "uint64",  "float",   "float32",
+                                              "float64", "bool", "char",   "string",  "void"};
+  static constexpr std::string_view kJulia[] = {"Int",   "Int8",   "Int16",  "Int32",   "Int64",   "UInt",
+                                                "UInt8", "UInt16", "UInt32", "UInt64",  "Float32", "Float64",
+                                                "Bool",  "Char",   "String", "Any"};
+  auto in = [&](const auto& words, std::string_view w) {
+    return std::find(std::begin(words), std::end(words), w) != std::end(words);
+  };
+  if (!language) return in(kAll, LowerText(word));
+  switch (*language) {
+    case LanguageId::R:
+    case LanguageId::Python:
+      return false;
+    case LanguageId::Rust:
+      return in(kRust, word);
+    case LanguageId::Zig:
+      return in(kZig, word);
+    case LanguageId::C:
+      return in(kC, word);
+    case LanguageId::Cpp:
+      return in(kCpp, word);
+    case LanguageId::Java:
+      return in(kJava, word);
+    case LanguageId::CSharp:
+      return in(kCSharp, word);
+    case LanguageId::Kotlin:
+      return in(kKotlin, word);
+    case LanguageId::Swift:
+      return in(kSwift, word);
+    case LanguageId::Go:
+      return in(kGo, word);
+    case LanguageId::Nim:
+      return in(kNim, word);
+    case LanguageId::Julia:
+      return in(kJulia, word);
+    default:
+      return in(kAll, LowerText(word));
+  }
+}
+
+}  // namespace
+
+bool isTypeWord(std::string_view source, std::string_view text) {
+  const std::string_view trimmed = Trim(text);
+  if (trimmed.empty() || trimmed.size() > 8) return false;
+  return TypeWordOf(LanguageNamed(source), trimmed);
 }
 
 std::string headerExpression(std::string_view text, std::string_view keyword) {
@@ -443,7 +514,7 @@ PrintCall printExpression(std::string_view text, std::string_view source) {
   return call;
 }
 
-Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_view text) {
+Assignment assignmentExpression(std::string_view source, const std::vector<Lexeme>& tokens, std::string_view text) {
   Assignment result;
   int depth = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -458,18 +529,18 @@ Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_v
     }
     if (depth != 0 || t.Class != TokenOperator || !IsBindingText(t.Text)) continue;
     if (GluedToOperator(tokens, i)) return Assignment{};
-    const SubscriptTarget sub = SubscriptBefore(tokens, i);
+    const SubscriptTarget sub = SubscriptBefore(source, tokens, i);
     if (sub.first >= 0) {
       result.target = JoinTokens(tokens, static_cast<std::size_t>(sub.first), i);
       result.subscript = true;
     } else if (sub.declared >= 0) {
       result.target = tokens[static_cast<std::size_t>(sub.declared)].Text;
-    } else if (const int annotated = annotatedName(tokens, i); annotated >= 0) {
+    } else if (const int annotated = annotatedName(source, tokens, i); annotated >= 0) {
       result.target = tokens[static_cast<std::size_t>(annotated)].Text;
     } else {
       for (std::size_t k = i; k-- > 0;) {
         const Lexeme& before = tokens[k];
-        if (before.Class == TokenIdentifier && !isTypeWord(before.Text) && !EqualFold(before.Text, "global")) {
+        if (before.Class == TokenIdentifier && !isTypeWord(source, before.Text) && !EqualFold(before.Text, "global")) {
           result.target = before.Text;
           break;
         }
@@ -485,13 +556,13 @@ Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_v
   return result;
 }
 
-int annotatedName(const std::vector<Lexeme>& tokens, std::size_t end) {
+int annotatedName(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t end) {
   for (std::size_t i = 1; i < end && i < tokens.size(); ++i) {
     if (tokens[i].Text != ":" || tokens[i].Class == TokenString) continue;
     const Lexeme& name = tokens[i - 1];
     if (name.Class != TokenIdentifier) return -1;
     std::size_t k = i - 1;
-    while (k > 0 && tokens[k - 1].Class == TokenIdentifier && isBindingModifier(tokens[k - 1].Text)) --k;
+    while (k > 0 && tokens[k - 1].Class == TokenIdentifier && isBindingModifier(source, tokens[k - 1].Text)) --k;
     // The name opens the statement or follows its binding words only.
     return k == 0 && (k < i - 1 || i == 1) ? static_cast<int>(i - 1) : -1;
   }

@@ -31,7 +31,11 @@ struct FunctionSignature {
 FunctionSignature functionSignature(std::string_view source, const std::vector<Lexeme>& tokens,
                                     std::string_view text, const Vector& profile);
 
-bool isTypeWord(std::string_view text);
+// Whether `text` is a type word of the language `source` as that language
+// spells it, a type written beside a declared name (int, f64, String,
+// Float64). R and Python have none; a name outside the language table takes
+// every language's in any case.
+bool isTypeWord(std::string_view source, std::string_view text);
 std::string headerExpression(std::string_view text, std::string_view keyword);
 // Index of the ")" that closes the first "(" (which must be the first code
 // point), or -1.
@@ -64,13 +68,13 @@ struct Assignment {
   bool ok = false;
   bool subscript = false;
 };
-Assignment assignmentExpression(const std::vector<Lexeme>& tokens, std::string_view text);
+Assignment assignmentExpression(std::string_view source, const std::vector<Lexeme>& tokens, std::string_view text);
 
 // The index of the name of an annotated declaration among tokens[0, end)
 // (x: T, let x: T, let mut x: Vec<T>, var x: Map<K, V>): the name before
 // the first ":", which opens the statement or follows binding words only;
 // -1 when there is none.
-int annotatedName(const std::vector<Lexeme>& tokens, std::size_t end);
+int annotatedName(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t end);
 
 bool isEmptyCompoundStatement(std::string_view text);
 bool structuralPunctuationOnly(std::string_view text);

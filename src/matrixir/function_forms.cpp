@@ -5,6 +5,7 @@
 
 #include "lang/language.h"
 #include "matrixir/classify.h"
+#include "matrixir/statement_events.h"
 #include "matrixir/token_helpers.h"
 #include "support/format.h"
 
@@ -70,9 +71,13 @@ bool Operand(const Lexeme& t) {
 
 // A parameter's name: the first name of "name", "name: T", "name::T"
 // (`typeAfter`) or the last of "T name", "final int name".
-Result<std::string> ParameterName(const Tokens& piece, bool typeAfter) {
+Result<std::string> ParameterName(std::string_view source, const Tokens& piece, bool typeAfter) {
   Tokens p = piece;
-  if (!p.empty() && IsWordIn(p.front(), {"mut", "final", "val", "var"})) p.erase(p.begin());
+  // A binding word of the language before the name (Rust's |mut x|, Java's
+  // final int x); elsewhere val or var is the name (Python's lambda val: ...).
+  if (!p.empty() && IsWordIn(p.front(), {"mut", "final", "val", "var"}) && isBindingModifier(source, p.front().Text)) {
+    p.erase(p.begin());
+  }
   if (p.empty()) return Error::New("a parameter of the function value is empty");
   std::string name;
   if (typeAfter) {
@@ -86,11 +91,11 @@ Result<std::string> ParameterName(const Tokens& piece, bool typeAfter) {
   return name;
 }
 
-Result<std::vector<std::string>> ParameterNames(const Tokens& list, bool typeAfter,
+Result<std::vector<std::string>> ParameterNames(std::string_view source, const Tokens& list, bool typeAfter,
                                                 std::initializer_list<std::string_view> separators = {","}) {
   std::vector<std::string> out;
   for (const Tokens& piece : SplitTop(list, separators)) {
-    QM_TRY_ASSIGN(std::string name, ParameterName(piece, typeAfter));
+    QM_TRY_ASSIGN(std::string name, ParameterName(source, piece, typeAfter));
     out.push_back(std::move(name));
   }
   return out;
@@ -126,7 +131,8 @@ Error CheckBody(std::string_view source, const Tokens& body) {
       return Error::New("a function value whose body is more than one expression has no counterpart in the "
                         "canonical text");
     }
-    if (Is(t, ";") || IsWordIn(t, {"val", "var", "let", "return"})) {
+    if (Is(t, ";") || IsWord(t, "return") ||
+        (IsWordIn(t, {"val", "var", "let"}) && isBindingModifier(source, t.Text))) {
       return Error::New("a function value whose body is more than one expression has no counterpart in the "
                         "canonical text");
     }
@@ -151,7 +157,7 @@ Result<std::optional<FunctionValue>> PythonValue(std::string_view source, const 
   if (colon == std::string::npos) return std::optional<FunctionValue>();
   std::vector<std::string> parameters;
   if (colon > 1) {
-    QM_TRY_ASSIGN(parameters, ParameterNames(Slice(v, 1, colon), true));
+    QM_TRY_ASSIGN(parameters, ParameterNames(source, Slice(v, 1, colon), true));
   }
   return Made(source, std::move(parameters), Slice(v, colon + 1, v.size()));
 }
@@ -169,7 +175,7 @@ Result<std::optional<FunctionValue>> KotlinValue(std::string_view source, const 
     }
     return Made(source, std::move(parameters), inner);
   }
-  QM_TRY_ASSIGN(std::vector<std::string> parameters, ParameterNames(Slice(inner, 0, arrow), true));
+  QM_TRY_ASSIGN(std::vector<std::string> parameters, ParameterNames(source, Slice(inner, 0, arrow), true));
   return Made(source, std::move(parameters), Slice(inner, arrow + 1, inner.size()));
 }
 
@@ -190,7 +196,7 @@ Result<std::optional<FunctionValue>> SwiftValue(std::string_view source, const T
     if (const std::size_t result = TopLevel(head, "->"); result != std::string::npos) head = Slice(head, 0, result);
     if (Wrapped(head, "(")) head = Slice(head, 1, head.size() - 1);
     if (!head.empty()) {
-      QM_TRY_ASSIGN(parameters, ParameterNames(head, true));
+      QM_TRY_ASSIGN(parameters, ParameterNames(source, head, true));
     }
     body = Slice(inner, in + 1, inner.size());
   }
@@ -212,10 +218,10 @@ Result<std::optional<FunctionValue>> ArrowValue(std::string_view source, const T
   std::vector<std::string> parameters;
   if (Wrapped(head, "(")) {
     if (head.size() > 2) {
-      QM_TRY_ASSIGN(parameters, ParameterNames(Slice(head, 1, head.size() - 1), typeAfter));
+      QM_TRY_ASSIGN(parameters, ParameterNames(source, Slice(head, 1, head.size() - 1), typeAfter));
     }
   } else if (head.size() == 1 && head[0].Class == TokenIdentifier) {
-    QM_TRY_ASSIGN(std::string name, ParameterName(head, true));
+    QM_TRY_ASSIGN(std::string name, ParameterName(source, head, true));
     parameters.push_back(std::move(name));
   } else {
     return Errorf("the parameters %q of the function value are no plain names", Text(head));
@@ -237,7 +243,7 @@ Result<std::optional<FunctionValue>> RustValue(std::string_view source, Tokens v
     while (close < v.size() && !Is(v[close], "|")) ++close;
     if (close >= v.size()) return std::optional<FunctionValue>();
     if (close > 1) {
-      QM_TRY_ASSIGN(parameters, ParameterNames(Slice(v, 1, close), true));
+      QM_TRY_ASSIGN(parameters, ParameterNames(source, Slice(v, 1, close), true));
     }
     bodyAt = close + 1;
   } else {
@@ -273,7 +279,7 @@ Result<std::optional<FunctionValue>> CppValue(std::string_view source, const Tok
     if (close >= v.size()) return std::optional<FunctionValue>();
     const Tokens inside = Slice(v, at + 1, close);
     if (!(inside.empty() || (inside.size() == 1 && IsWord(inside[0], "void")))) {
-      QM_TRY_ASSIGN(parameters, ParameterNames(inside, false));
+      QM_TRY_ASSIGN(parameters, ParameterNames(source, inside, false));
     }
     at = close + 1;
   }
@@ -290,7 +296,7 @@ Result<std::optional<FunctionValue>> NimValue(std::string_view source, const Tok
   if (close >= v.size()) return std::optional<FunctionValue>();
   std::vector<std::string> parameters;
   if (close > 2) {
-    QM_TRY_ASSIGN(parameters, ParameterNames(Slice(v, 2, close), true, {",", ";"}));
+    QM_TRY_ASSIGN(parameters, ParameterNames(source, Slice(v, 2, close), true, {",", ";"}));
   }
   const Tokens rest = Slice(v, close + 1, v.size());
   const std::size_t eq = TopLevel(rest, "=");
@@ -451,7 +457,7 @@ ParenDeclaration parenDeclaration(std::string_view source, const Tokens& tokens)
                        "co_yield", "co_await", "typedef", "using", "operator"})) {
         return out;
       }
-      scalar = scalar && (isTypeWord(x.Text) || IsWordIn(x, {"const", "static", "unsigned", "signed", "long",
+      scalar = scalar && (isTypeWord(source, x.Text) || IsWordIn(x, {"const", "static", "unsigned", "signed", "long",
                                                              "short", "register", "volatile", "int64_t",
                                                              "int32_t", "uint64_t", "uint32_t"}));
       continue;
@@ -463,8 +469,8 @@ ParenDeclaration parenDeclaration(std::string_view source, const Tokens& tokens)
   }
   out.name = t[open - 1].Text;
   const Tokens inside = Slice(t, open + 1, t.size() - 1);
-  auto declares = [](const Tokens& piece) {
-    if (piece.size() == 1) return isTypeWord(piece[0].Text) || Is(piece[0], "...");
+  auto declares = [source](const Tokens& piece) {
+    if (piece.size() == 1) return isTypeWord(source, piece[0].Text) || Is(piece[0], "...");
     if (piece.empty()) return false;
     for (const Lexeme& x : piece) {
       if (Is(x, "=")) return true;  // a default value follows the declaration

@@ -33,7 +33,7 @@ const std::unordered_map<std::string_view, Mask>& IdentifierWords() {
     add({"true", "false", "t", "f"}, Bit(LexBoolean));
     add({"and", "or"}, Bit(LexLogical) | Bit(LexShortCircuit));
     add({"if"}, Bit(LexIf));
-    add({"while", "repeat"}, Bit(LexWhile));
+    add({"while"}, Bit(LexWhile));
     add({"for"}, Bit(LexFor));
     add({"fn", "def", "fun", "func", "proc", "function"}, Bit(LexFunction));
     add({"return"}, Bit(LexReturn));
@@ -222,6 +222,10 @@ Mask MaskFor(std::string_view source, TokenClass cls, std::string_view text) {
       // The table holds every language's function keywords; the text keeps
       // the axis only where it is a keyword of the source's language.
       if ((mask & Bit(LexFunction)) != 0 && !IsFunctionKeyword(source, text)) return mask & ~Bit(LexFunction);
+      // repeat opens a loop only where it is a keyword (R, Swift).
+      if (text.size() == 6 && (text[0] == 'r' || text[0] == 'R') && IsLoopKeyword(source, text)) {
+        return mask | Bit(LexWhile);
+      }
       return mask;
     }
     case TokenNumber:
@@ -748,6 +752,15 @@ std::size_t CountLexemes(std::string_view source, std::string_view code) {
 bool IsFunctionKeyword(std::string_view source, std::string_view word) {
   if (word.size() > 8) return false;
   return FunctionKeywordOf(LanguageNamed(source), LowerText(word));
+}
+
+bool IsLoopKeyword(std::string_view source, std::string_view word) {
+  if (word.size() > 6) return false;
+  const std::string lower = LowerText(word);
+  if (lower == "while") return true;
+  if (lower != "repeat") return false;
+  const std::optional<LanguageId> language = LanguageNamed(source);
+  return !language || *language == LanguageId::R || *language == LanguageId::Swift;
 }
 
 Vector LexicalAxesFor(std::string_view source, TokenClass cls, std::string_view text) {

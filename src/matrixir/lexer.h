@@ -46,6 +46,11 @@ std::size_t CountLexemes(std::string_view source, std::string_view code);
 // of them.
 bool IsFunctionKeyword(std::string_view source, std::string_view word);
 
+// Whether `word` (any case) opens a loop in the language `source`: while
+// everywhere, repeat only in R and Swift (a Python name repeat is a name).
+// A name outside the language table takes both.
+bool IsLoopKeyword(std::string_view source, std::string_view word);
+
 // The 30 lexical axes of one token; of the language only which words are its
 // function keywords (LexFunction).
 Vector LexicalAxesFor(std::string_view source, TokenClass cls, std::string_view text);

@@ -112,7 +112,7 @@ BindingNames PatternAt(std::string_view source, std::string_view text, int nesti
     if (name == "_" && !IsLanguage(source, LanguageId::Python) && !IsLanguage(source, LanguageId::Cpp)) return fail;
     if (python && IsPythonKeyword(name)) return fail;
     if (!python) {
-      if (isBindingModifier(name) || isTypeWord(name) || isFunctionWord(source, name)) return fail;
+      if (isBindingModifier(source, name) || isTypeWord(source, name) || isFunctionWord(source, name)) return fail;
       if (seen.count(name) > 0) return fail;
     }
     seen.insert(name);
@@ -129,7 +129,7 @@ Error PlanCounting(std::string_view source, const std::vector<std::string>& piec
   const std::string& cond = pieces[1];
   std::string step(Trim(pieces[2]));
   if (!init.empty()) {
-    Assignment a = assignmentExpression(Significant(source, init), init);
+    Assignment a = assignmentExpression(source, Significant(source, init), init);
     if (a.ok) {
       plan.Name = a.target;
       plan.Begin = a.value;
@@ -463,7 +463,7 @@ NamedValue rangeBindingAssignment(std::string_view source, std::string_view text
     const Lexeme& t = tokens[i];
     const Lexeme& before = tokens[i - 1];
     if (t.Class != TokenOperator || (t.Text != ":=" && t.Text != "=")) continue;
-    if (before.Class != TokenIdentifier || before.Text == "_" || isTypeWord(before.Text)) continue;
+    if (before.Class != TokenIdentifier || before.Text == "_" || isTypeWord(source, before.Text)) continue;
     std::size_t at = text.find(t.Text);
     if (at == std::string_view::npos) continue;
     std::string value(Trim(text.substr(at + t.Text.size())));

@@ -2,6 +2,7 @@
 
 #include "lang/language.h"
 #include "matrixir/classify.h"
+#include "matrixir/lexer.h"
 #include "matrixir/text.h"
 #include "support/unicode.h"
 
@@ -112,7 +113,8 @@ class Segmenter {
     header_tokens.push_back(tokens_[i]);
     bool opens = isFunctionHeader(source_, header_tokens, line) || isObjectWrapper(header_tokens, line) ||
                  isClassHeader(header_tokens, line);
-    for (std::string_view k : {"if", "else", "while", "for", "foreach", "repeat"}) opens = opens || startsKeyword(header, k);
+    for (std::string_view k : {"if", "else", "while", "for", "foreach"}) opens = opens || startsKeyword(header, k);
+    opens = opens || (startsKeyword(header, "repeat") && IsLoopKeyword(source_, "repeat"));
     // Rust's endless loop.
     opens = opens || (rust_ && header.size() == 1 && startsKeyword(header, "loop"));
     return opens;

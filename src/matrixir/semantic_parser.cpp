@@ -492,7 +492,7 @@ Result<Events> arrowClosureAt(std::string_view language, const std::vector<Lexem
   std::vector<CanonicalRoleFact> roles;
   for (std::size_t i = first; i < last; ++i) {
     const Lexeme& t = tokens[i];
-    if (t.Class != TokenIdentifier || isTypeWord(t.Text) || isFunctionWord(language, t)) continue;
+    if (t.Class != TokenIdentifier || isTypeWord(language, t.Text) || isFunctionWord(language, t)) continue;
     CanonicalSemanticEvent p;
     p.ID = static_cast<int64_t>(events.size());
     p.StructureKind = "identifier";

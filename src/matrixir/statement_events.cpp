@@ -1,5 +1,8 @@
 #include "matrixir/statement_events.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -269,14 +272,44 @@ Result<Events> UpdateEvents(std::string_view language, const UpdateShape& u) {
 
 }  // namespace
 
-bool isBindingModifier(std::string_view text) {
-  static constexpr std::string_view kModifiers[] = {"ref",   "val",   "var",   "let",    "mut",    "auto",
-                                                    "const", "final", "inout", "public", "static", "private"};
-  std::string lower = LowerText(text);
-  for (auto m : kModifiers) {
-    if (lower == m) return true;
+bool isBindingModifier(std::string_view source, std::string_view text) {
+  if (text.empty() || text.size() > 7) return false;
+  const std::string lower = LowerText(text);
+  auto in = [&](std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), lower) != words.end();
+  };
+  const std::optional<LanguageId> language = LanguageNamed(source);
+  if (!language) {
+    return in({"ref", "val", "var", "let", "mut", "auto", "const", "final", "inout", "public", "static", "private"});
   }
-  return false;
+  switch (*language) {
+    case LanguageId::R:
+    case LanguageId::Python:
+      return false;
+    case LanguageId::Julia:
+      return in({"const", "let"});
+    case LanguageId::C:
+      return in({"auto", "const", "static"});
+    case LanguageId::Cpp:
+      return in({"auto", "const", "static", "public", "private", "final"});
+    case LanguageId::Java:
+      return in({"var", "const", "final", "static", "public", "private"});
+    case LanguageId::CSharp:
+      return in({"var", "ref", "const", "static", "public", "private"});
+    case LanguageId::Go:
+    case LanguageId::Zig:
+      return in({"var", "const"});
+    case LanguageId::Rust:
+      return in({"let", "mut", "ref", "const", "static"});
+    case LanguageId::Kotlin:
+      return in({"val", "var", "const", "final", "public", "private"});
+    case LanguageId::Swift:
+      return in({"let", "var", "inout", "final", "static", "public", "private"});
+    case LanguageId::Nim:
+      return in({"let", "var", "const"});
+    default:
+      return in({"ref", "val", "var", "let", "mut", "auto", "const", "final", "inout", "public", "static", "private"});
+  }
 }
 
 Result<std::vector<CanonicalSemanticEvent>> AnalyzeSemanticStatementTokens(std::string_view language,
@@ -327,13 +360,13 @@ Result<std::vector<CanonicalSemanticEvent>> analyzeAssignmentTarget(std::string_
   // brackets beside the name (int xs[] = ..., int[] xs = ..., var xs [3]int
   // = ...): its target is the declared name, not an element.
   const bool declared_array = !tokens.empty() && tokens.front().Class == TokenIdentifier &&
-                              (isTypeWord(tokens.front().Text) || isBindingModifier(tokens.front().Text));
+                              (isTypeWord(language, tokens.front().Text) || isBindingModifier(language, tokens.front().Text));
   for (const Lexeme& t : tokens) {
     if (t.Text == "." || t.Text == "$" || (t.Text == "[" && !declared_array)) {
       return AnalyzeSemanticTokens(language, tokens);
     }
   }
-  if (const int annotated = annotatedName(tokens, tokens.size()); annotated >= 0) {
+  if (const int annotated = annotatedName(language, tokens, tokens.size()); annotated >= 0) {
     return Events{IdentifierEvent(0, tokens[static_cast<std::size_t>(annotated)])};
   }
   // Two names in a row are no expression: a type written as a name (long
@@ -345,7 +378,7 @@ Result<std::vector<CanonicalSemanticEvent>> analyzeAssignmentTarget(std::string_
     if (t.Class == TokenDelimiter && t.Text == "[") ++brackets;
     if (t.Class == TokenDelimiter && t.Text == "]" && brackets > 0) --brackets;
     if (t.Class != TokenIdentifier || brackets > 0) continue;
-    if (isTypeWord(t.Text) || isBindingModifier(t.Text)) {
+    if (isTypeWord(language, t.Text) || isBindingModifier(language, t.Text)) {
       declaration = true;
     } else {
       candidate = &t;
@@ -412,7 +445,7 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredIteration(std::string_
     bindings.push_back(root);
   } else {
     for (const Lexeme& t : binding) {
-      if (t.Class != TokenIdentifier || isBindingModifier(t.Text) || isTypeWord(t.Text)) continue;
+      if (t.Class != TokenIdentifier || isBindingModifier(language, t.Text) || isTypeWord(language, t.Text)) continue;
       int64_t id = static_cast<int64_t>(events.size());
       events.push_back(IdentifierEvent(id, t));
       bindings.push_back(id);
@@ -502,8 +535,8 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
     const Lexeme* name = nullptr;
     for (std::size_t k = 0; k < end; ++k) {
       const Lexeme& t = piece[k];
-      if (t.Class != TokenIdentifier || t.Text == "_" || isBindingModifier(t.Text)) continue;
-      if (!annotated && end == 1 && isTypeWord(t.Text)) continue;
+      if (t.Class != TokenIdentifier || t.Text == "_" || isBindingModifier(language, t.Text)) continue;
+      if (!annotated && end == 1 && isTypeWord(language, t.Text)) continue;
       name = &t;
       if (nameFirst) break;
     }
@@ -524,8 +557,8 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
   for (int i = open - 1; i >= 0; --i) {
     const Lexeme& t = tokens[static_cast<std::size_t>(i)];
     if (t.Class == TokenNewline || t.Class == TokenComment) continue;
-    if (t.Class == TokenIdentifier && !isTypeWord(t.Text) && !isFunctionWord(language, t) &&
-        !isBindingModifier(t.Text)) {
+    if (t.Class == TokenIdentifier && !isTypeWord(language, t.Text) && !isFunctionWord(language, t) &&
+        !isBindingModifier(language, t.Text)) {
       closure.Fields["name"] = t.Text;
     }
     break;

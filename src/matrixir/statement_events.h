@@ -20,9 +20,11 @@
 
 namespace qm::matrixir {
 
-// "ref", "val", "var", "let", "mut", "auto", "const", "final", "inout",
-// "public", "static", "private", compared lower-cased.
-bool isBindingModifier(std::string_view text);
+// Whether `text` (any case) is a binding modifier of the language `source`,
+// a word before a declared name: val and var (Kotlin), let and mut (Rust),
+// const, static, final, ... R and Python have none (val, let or var is a
+// name there); a name outside the language table takes every language's.
+bool isBindingModifier(std::string_view source, std::string_view text);
 
 // The events of one statement whose action (and, for "else", field
 // "branch_kind") the given event carries. An empty list without error means

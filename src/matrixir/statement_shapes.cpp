@@ -174,7 +174,7 @@ Result<std::vector<ParallelPart>> splitParallelAssignment(std::string_view sourc
   Tokens left(t.begin(), t.begin() + eq);
   Tokens right(t.begin() + eq + 1, t.end());
   while (!left.empty() && left.front().Class == TokenIdentifier &&
-         (isBindingModifier(left.front().Text) || left.front().Text == "local" || left.front().Text == "global")) {
+         (isBindingModifier(source, left.front().Text) || left.front().Text == "local" || left.front().Text == "global")) {
     left.erase(left.begin());
   }
   if (WrappedIn(left, "(", ")")) left = Inner(left);
@@ -208,7 +208,7 @@ Result<std::vector<ParallelPart>> splitParallelAssignment(std::string_view sourc
   std::vector<ParallelPart> out;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     Tokens target = targets[i];
-    while (target.size() > 1 && target.front().Class == TokenIdentifier && isBindingModifier(target.front().Text)) {
+    while (target.size() > 1 && target.front().Class == TokenIdentifier && isBindingModifier(source, target.front().Text)) {
       target.erase(target.begin());
     }
     bool plain = !target.empty() && target[0].Class == TokenIdentifier && !parts[i].empty();

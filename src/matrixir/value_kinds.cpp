@@ -703,7 +703,7 @@ Target ReadTarget(std::string_view source, const Tokens& t) {
   Tokens names;
   for (std::size_t i = 0; i < colon; ++i) {
     if (t[i].Class != TokenIdentifier) continue;
-    if (isBindingModifier(t[i].Text) || t[i].Text == "local" || t[i].Text == "global") {
+    if (isBindingModifier(source, t[i].Text) || t[i].Text == "local" || t[i].Text == "global") {
       out.modifier = true;
       continue;
     }
@@ -742,7 +742,7 @@ std::string SequenceTarget(std::string_view source, const Tokens& t) {
   }
   std::string name;
   for (std::size_t i = 0; i < colon; ++i) {
-    if (t[i].Class != TokenIdentifier || isBindingModifier(t[i].Text)) continue;
+    if (t[i].Class != TokenIdentifier || isBindingModifier(source, t[i].Text)) continue;
     if (IsLanguage(source, LanguageId::Go) && colon == t.size()) return t[i].Text;
     name = t[i].Text;
   }
@@ -922,7 +922,7 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
   if (eq <= 0) return;
   const bool declares = t[static_cast<std::size_t>(eq)].Text == ":=";
   if (auto parallel = splitParallelAssignment(source, t); parallel.ok() && !parallel.value().empty()) {
-    const bool modifier = t.front().Class == TokenIdentifier && isBindingModifier(t.front().Text);
+    const bool modifier = t.front().Class == TokenIdentifier && isBindingModifier(source, t.front().Text);
     for (const ParallelPart& p : parallel.value()) {
       if (p.target.size() == 1) NoteAssignment(source, p.target, p.value, declares || modifier, kinds);
     }

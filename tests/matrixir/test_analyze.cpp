@@ -55,6 +55,11 @@ TEST(AnalyzeExpression, Cases) {
       {"python", "fn(v) + func(v)", {SemExpression, SemBinary, SemCall, SemArithmetic, SemGrouping}},
       {"rust", "fn f()", {SemExpression, SemCall, SemFunction, SemScope, SemGrouping}},
       {"kotlin", "fun f()", {SemExpression, SemCall, SemFunction, SemScope, SemGrouping}},
+      // repeat is a loop keyword in R and Swift only.
+      {"r", "repeat", {SemExpression, SemWhile}},
+      {"swift", "repeat", {SemExpression, SemWhile}},
+      {"python", "repeat", {SemExpression}},
+      {"kotlin", "while", {SemExpression, SemWhile}},
       {"r", "\"# x\" 'a\\'b' // c", {SemExpression, SemString, SemBinary, SemDivision, SemStringComment}},
       {"r", "`for` x", {SemExpression, SemString}},
       {"r", "async thread await try import eval",

@@ -5169,3 +5169,63 @@ TEST(CanonFidelity, ASignAppliesToThePowerAfterIt) {
 
 }  // namespace
 }  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// Type words and binding modifiers are the source language's own: another
+// language's (double, int, string, val, let, var, mut, const) and R's
+// repeat are ordinary names there, assigned, read and passed as parameters.
+TEST(CanonFidelity, OtherLanguagesTypeWordsAndModifiersAreNames) {
+  const Kept kept[] = {
+      {"python", "double = 3\nint = double + 1\nstring = int * double\nprint(string)\n",
+       "double <- 3\nint <- double + 1\nstring <- int * double\nprint(string)\n",
+       "assign(target:double value:3)\nassign(target:int value:(+ double 1))\nassign(target:string value:(* int double))\ncall(callee:print argument:string)"},
+      {"python", "def when(val, default):\n    if val > 0:\n        return val\n    return default\n\nprint(when(-1, 5))\n",
+       "when <- function(val, default) {\nif (val > 0) {\nreturn(val)\n}\nreturn(default)\n}\nprint(when(-1, 5))\n",
+       "closure[name=when](parameter:val parameter:default)\n  if(condition:(> val 0))\n    return(value:val)\n  return(value:default)\ncall(callee:print argument:call(callee:when argument:unary[operator=-](operand:1) argument:5))"},
+      {"python", "def pick(let, var, mut):\n    const = let + var\n    return const * mut\n\nprint(pick(1, 2, 3))\n",
+       "pick <- function(let, var, mut) {\nconst <- let + var\nreturn(const * mut)\n}\nprint(pick(1, 2, 3))\n",
+       "closure[name=pick](parameter:let parameter:var parameter:mut)\n  assign(target:const value:(+ let var))\n  return(value:(* const mut))\ncall(callee:print argument:call(callee:pick argument:1 argument:2 argument:3))"},
+      {"python", "var = 2\nf = lambda val: val * var\nprint(f(3))\n",
+       "var <- 2\nf <- function(val) {\nreturn(val * var)\n}\nprint(f(3))\n",
+       "assign(target:var value:2)\nassign(target:f value:closure[name=f](parameter:val))\n  return(value:(* val var))\ncall(callee:print argument:call(callee:f argument:3))"},
+      {"python", "repeat = 3\nwhile repeat > 0:\n    repeat = repeat - 1\nprint(repeat)\n",
+       "repeat <- 3\nwhile (repeat > 0) {\nrepeat <- repeat - 1\n}\nprint(repeat)\n",
+       "assign(target:repeat value:3)\nwhile(condition:(> repeat 0))\n  assign(target:repeat value:(- repeat 1))\ncall(callee:print argument:repeat)"},
+      {"r", "double <- 3\nval <- double * 2\nlet <- function(var, char) {\n  return(var + char)\n}\nprint(let(val, 1))\n",
+       "double <- 3\nval <- double * 2\nlet <- function(var, char) {\nreturn(var + char)\n}\nprint(let(val, 1))\n",
+       "assign(target:double value:3)\nassign(target:val value:(* double 2))\nassign(target:let value:closure[name=let](parameter:var parameter:char))\n  return(value:(+ var char))\ncall(callee:print argument:call(callee:let argument:val argument:1))"},
+      {"kotlin", "fun f(let: Int): Int {\n    val mut = let * 2\n    return mut\n}\n\nfun main() {\n    println(f(3))\n}\n",
+       "f <- function(let) {\nmut <- let * 2\nreturn(mut)\n}\nprint(f(3))\n",
+       "closure[name=f](parameter:let)\n  assign(target:mut value:(* let 2))\n  return(value:mut)\nunknown()\ncall(callee:print argument:call(callee:f argument:3))"},
+      {"java", "public class Main {\n    static int f(int val, int let) {\n        int mut = val + let;\n        return mut;\n    }\n\n    public static void main(String[] args) {\n        System.out.println(f(1, 2));\n    }\n}\n",
+       "f <- function(val, let) {\nmut <- val + let\nreturn(mut)\n}\nprint(f(1, 2))\n",
+       "unknown()\nclosure[name=f](parameter:val parameter:let)\n  assign(target:mut value:(+ val let))\n  return(value:mut)\nunknown()\ncall(callee:print argument:call(callee:f argument:1 argument:2))"},
+      {"c", "int f(int val, int string) {\n    int let = val * string;\n    return let;\n}\n\nint main(void) {\n    printf(\"%d\\n\", f(2, 3));\n    return 0;\n}\n",
+       "f <- function(val, string) {\nlet <- val * string\nreturn(let)\n}\nprint(f(2, 3))\n",
+       "closure[name=f](parameter:val parameter:string)\n  assign(target:let value:(* val string))\n  return(value:let)\nunknown()\ncall(callee:print argument:call(callee:f argument:2 argument:3))"},
+      {"go", "package main\n\nimport \"fmt\"\n\nfunc f(val int, let int) int {\n\tmut := val + let\n\treturn mut\n}\n\nfunc main() {\n\tfmt.Println(f(1, 2))\n}\n",
+       "f <- function(val, let) {\nmut <- val + let\nreturn(mut)\n}\nprint(f(1, 2))\n",
+       "module()\nmodule()\nclosure[name=f](parameter:val parameter:let)\n  assign(target:mut value:(+ val let))\n  return(value:mut)\nunknown()\ncall(callee:print argument:call(callee:f argument:1 argument:2))"},
+      {"rust", "fn f(val: i64, var: i64) -> i64 {\n    let double = val + var;\n    return double;\n}\n\nfn main() {\n    println!(\"{}\", f(1, 2));\n}\n",
+       "f <- function(val, var) {\ndouble <- val + var\nreturn(double)\n}\nprint(f(1, 2))\n",
+       "closure[name=f](parameter:val parameter:var)\n  assign(target:double value:(+ val var))\n  return(value:double)\nunknown()\ncall(callee:print argument:call(callee:f argument:1 argument:2))"},
+      {"csharp", "class P {\n    static int F(int val, int let) {\n        int mut = val + let;\n        return mut;\n    }\n\n    static void Main() {\n        System.Console.WriteLine(F(1, 2));\n    }\n}\n",
+       "F <- function(val, let) {\nmut <- val + let\nreturn(mut)\n}\nprint(F(1, 2))\n",
+       "unknown()\nclosure[name=F](parameter:val parameter:let)\n  assign(target:mut value:(+ val let))\n  return(value:mut)\nunknown()\ncall(callee:print argument:call(callee:F argument:1 argument:2))"},
+      {"swift", "func f(_ val: Int, _ mut: Int) -> Int {\n    let double = val + mut\n    return double\n}\n\nprint(f(1, 2))\n",
+       "f <- function(val, mut) {\ndouble <- val + mut\nreturn(double)\n}\nprint(f(1, 2))\n",
+       "closure[name=f](parameter:val parameter:mut)\n  assign(target:double value:(+ val mut))\n  return(value:double)\ncall(callee:print argument:call(callee:f argument:1 argument:2))"},
+      {"nim", "proc f(val: int, mut: int): int =\n  let double = val + mut\n  return double\n\necho f(1, 2)\n",
+       "f <- function(val, mut) {\ndouble <- val + mut\nreturn(double)\n}\nprint(f(1, 2))\n",
+       "closure[name=f](parameter:val parameter:mut)\n  assign(target:double value:(+ val mut))\n  return(value:double)\ncall(callee:print argument:call(callee:f argument:1 argument:2))"},
+      {"julia", "function f(val, var)\n    double = val + var\n    return double\nend\n\nprintln(f(1, 2))\n",
+       "f <- function(val, var) {\ndouble <- val + var\nreturn(double)\n}\nprint(f(1, 2))\n",
+       "closure[name=f](parameter:val parameter:var)\n  assign(target:double value:(+ val var))\n  return(value:double)\ncall(callee:print argument:call(callee:f argument:1 argument:2))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir

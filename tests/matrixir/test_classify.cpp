@@ -136,9 +136,29 @@ TEST(Classify, FunctionSignatures) {
 
 TEST(Classify, TypeWordsAndHeaders) {
   for (const char* w : {"i8", " U128 ", "size_t", "String", "float64", "dynamic", "unit"}) {
-    EXPECT_TRUE(isTypeWord(w)) << w;
+    EXPECT_TRUE(isTypeWord("", w)) << w;
   }
-  for (const char* w : {"integer", "i256", "str ing", ""}) EXPECT_FALSE(isTypeWord(w)) << w;
+  for (const char* w : {"integer", "i256", "str ing", ""}) EXPECT_FALSE(isTypeWord("", w)) << w;
+
+  // Each language has its own type words, as it spells them; R and Python
+  // none (double, int, string are names there).
+  struct Word {
+    const char* source;
+    const char* word;
+    bool type;
+  };
+  const Word words[] = {
+      {"c", "int", true},         {"c", "double", true},      {"c", "string", false},    {"c", "i64", false},
+      {"cpp", "string", true},    {"cpp", "auto", true},      {"java", "String", true},  {"java", "string", false},
+      {"java", "boolean", true},  {"csharp", "string", true}, {"csharp", "decimal", true}, {"kotlin", "Int", true},
+      {"kotlin", "int", false},   {"kotlin", "Double", true}, {"swift", "Double", true}, {"swift", "double", false},
+      {"rust", "i64", true},      {"rust", "String", true},   {"rust", "int", false},    {"zig", "u8", true},
+      {"zig", "int", false},      {"go", "float64", true},    {"go", "int64", true},     {"go", "double", false},
+      {"nim", "float", true},     {"nim", "int64", true},     {"julia", "Float64", true}, {"julia", "Int64", true},
+      {"julia", "double", false}, {"python", "int", false},   {"python", "str", false},  {"python", "double", false},
+      {"r", "double", false},     {"r", "string", false},     {"r", "int", false},
+  };
+  for (const Word& w : words) EXPECT_EQ(isTypeWord(w.source, w.word), w.type) << w.source << ": " << w.word;
 
   EXPECT_EQ(headerExpression("if (x > 1) {", "if"), "x > 1");
   EXPECT_EQ(headerExpression("  if x > 1:", "if"), "x > 1");
@@ -281,7 +301,7 @@ TEST(Classify, Assignments) {
       {"go", "s := fmt.Sprintf(\"%d\", x)", true, "s", "fmt.Sprintf(\"%d\", x)", false},
   };
   for (const auto& c : cases) {
-    Assignment a = assignmentExpression(Toks(c.source, c.text), c.text);
+    Assignment a = assignmentExpression(c.source, Toks(c.source, c.text), c.text);
     EXPECT_EQ(a.ok, c.ok) << c.text;
     EXPECT_EQ(a.target, c.target) << c.text;
     EXPECT_EQ(a.value, c.value) << c.text;

@@ -376,6 +376,9 @@ TEST(Tokenize, IdentifierWordsOperatorsAndNearMisses) {
       {I, "def", id},
       {I, "function", id},
       {I, "for", {LexIdentifier, LexFor}},
+      // while opens a loop everywhere, repeat only in R and Swift.
+      {I, "While", {LexIdentifier, LexWhile}},
+      {I, "repeat", id},
       {I, "Return", {LexIdentifier, LexReturn}},
       {I, "println", {LexIdentifier, LexPrint}},
       {I, "fmt.Println", {LexIdentifier, LexPrint}},

@@ -232,7 +232,11 @@ TEST(LoopPlan, Helpers) {
   EXPECT_EQ(p.rest, 1);
   EXPECT_TRUE(bindingPattern("python", "(a, (b,))").names.empty());  // a nested pattern needs two names
   EXPECT_TRUE(bindingPattern("python", "a, (b, *c)").names.empty());
-  EXPECT_TRUE(bindingPattern("rust", "a, int").names.empty());
+  // A type word of the language is no name; another language's is (Rust has
+  // no type int).
+  EXPECT_TRUE(bindingPattern("rust", "a, i64").names.empty());
+  EXPECT_TRUE(bindingPattern("kotlin", "a, Int").names.empty());
+  EXPECT_EQ(bindingPattern("rust", "a, int").names, (std::vector<std::string>{"a", "int"}));
   EXPECT_TRUE(bindingPattern("kotlin", "a, fun").names.empty());
   EXPECT_EQ(bindingPattern("cpp", "[_, v]").names, (std::vector<std::string>{"_", "v"}));
   EXPECT_TRUE(bindingPattern("rust", "").names.empty());

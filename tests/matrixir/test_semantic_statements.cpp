@@ -219,10 +219,29 @@ TEST(StatementEvents, JoinAndTargets) {
 
   for (const char* m : {"ref", "VAL", "var", "let", "mut", "auto", "const", "final", "inout", "public", "static",
                         "private"}) {
-    EXPECT_TRUE(isBindingModifier(m)) << m;
+    EXPECT_TRUE(isBindingModifier("", m)) << m;
   }
-  EXPECT_FALSE(isBindingModifier("int"));
-  EXPECT_FALSE(isBindingModifier("letter"));
+  EXPECT_FALSE(isBindingModifier("", "int"));
+  EXPECT_FALSE(isBindingModifier("", "letter"));
+  // Each language has its own: val, let, var or mut are names in R and
+  // Python, let and mut in Kotlin, val in Rust.
+  struct Modifier {
+    const char* source;
+    const char* word;
+    bool modifier;
+  };
+  const Modifier modifiers[] = {
+      {"kotlin", "val", true}, {"kotlin", "var", true},  {"kotlin", "let", false}, {"kotlin", "mut", false},
+      {"rust", "let", true},   {"rust", "mut", true},    {"rust", "val", false},   {"swift", "let", true},
+      {"swift", "inout", true}, {"swift", "val", false}, {"java", "final", true},  {"java", "let", false},
+      {"csharp", "var", true}, {"csharp", "ref", true},  {"go", "var", true},      {"go", "let", false},
+      {"c", "const", true},    {"c", "var", false},      {"nim", "let", true},     {"nim", "val", false},
+      {"julia", "const", true}, {"julia", "var", false}, {"python", "val", false}, {"python", "let", false},
+      {"python", "var", false}, {"python", "const", false}, {"r", "val", false},   {"r", "let", false},
+  };
+  for (const Modifier& m : modifiers) {
+    EXPECT_EQ(isBindingModifier(m.source, m.word), m.modifier) << m.source << ": " << m.word;
+  }
 }
 
 TEST(StatementEvents, PythonBindingsAppendToTheList) {

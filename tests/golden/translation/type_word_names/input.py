@@ -1,0 +1,20 @@
+def when(val, default):
+    if val > 0:
+        return val
+    return default
+
+def pick(let, var, mut):
+    const = let + var
+    return const * mut
+
+double = 3
+int = double + 1
+string = int * 2
+repeat = 4
+while repeat > 0:
+    repeat = repeat - 1
+    double = double + 1
+print(when(-1, double))
+print(when(string, 0))
+print(pick(1, 2, int))
+print(repeat)
