@@ -3179,6 +3179,16 @@ class canonicalRun {
       QM_TRY(chainedAssignment(line, tokens, written));
       if (written) return Error();
     }
+    // A declaration without a value declares only: nothing runs until the
+    // program assigns the name (its type is noted with the value kinds). A
+    // C array's elements would have to exist before they are assigned.
+    if (const BareDeclaration bare = bareDeclaration(source_, AnalysedTokens(tokens)); bare.ok) {
+      if (bare.array) {
+        return untranslated(line, Error::New("an array declared without its elements has no counterpart in the "
+                                             "canonical text"));
+      }
+      return Error();
+    }
     // Several declarators, several names assigned at once.
     {
       auto split = splitDeclarators(source_, AnalysedTokens(tokens));

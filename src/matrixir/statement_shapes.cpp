@@ -1,5 +1,6 @@
 #include "matrixir/statement_shapes.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "lang/language.h"
@@ -154,6 +155,64 @@ Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const 
     if (at >= 0) d.value.assign(own.begin() + at + 1, own.end());
     out.push_back(std::move(d));
   }
+  return out;
+}
+
+BareDeclaration bareDeclaration(std::string_view source, const std::vector<Lexeme>& tokens) {
+  BareDeclaration out;
+  if (!IsLanguage(source, LanguageId::C) && !IsLanguage(source, LanguageId::Cpp) &&
+      !IsLanguage(source, LanguageId::Java) && !IsLanguage(source, LanguageId::CSharp)) {
+    return out;
+  }
+  Tokens t = StatementTokens(tokens);
+  // A C array declarator: the brackets after the name.
+  bool array = false;
+  if (t.size() >= 4 && IsDelim(t.back(), "]")) {
+    std::size_t open = t.size() - 1;
+    while (open > 0 && !IsDelim(t[open], "[")) --open;
+    if (!IsDelim(t[open], "[") || open < 2 || t[open - 1].Class != TokenIdentifier) return out;
+    for (std::size_t i = open + 1; i + 1 < t.size(); ++i) {
+      if (t[i].Class != TokenNumber && t[i].Class != TokenIdentifier) return out;
+    }
+    t.resize(open);
+    // Java's and C#'s int xs[] is a reference to an array, declared like int[] xs.
+    array = IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp);
+  }
+  if (t.size() < 2 || t.back().Class != TokenIdentifier || t.front().Class != TokenIdentifier) return out;
+  static constexpr std::string_view kCWords[] = {"unsigned", "signed", "long",  "short",    "struct", "union",
+                                                 "enum",     "register", "volatile", "byte", "sbyte",  "ushort",
+                                                 "ulong",    "int8_t",   "int16_t", "int32_t", "int64_t", "uint8_t",
+                                                 "uint16_t", "uint32_t", "uint64_t", "ssize_t"};
+  int angle = 0;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    const Lexeme& x = t[i];
+    if (x.Class == TokenOperator || x.Class == TokenDelimiter) {
+      if (x.Text == "<") {
+        ++angle;
+      } else if (x.Text == ">" || x.Text == ">>") {
+        angle -= static_cast<int>(x.Text.size());
+        if (angle < 0) return out;
+      } else if (x.Text == ",") {
+        if (angle == 0) return out;
+      } else if (!(x.Text == "::" || x.Text == "." || x.Text == "*" || x.Text == "&" || x.Text == "?" ||
+                   x.Text == "[" || x.Text == "]")) {
+        return out;
+      }
+      continue;
+    }
+    if (x.Class != TokenIdentifier) return out;
+    const bool qualified = (i + 1 < t.size() && (t[i + 1].Text == "::" || t[i + 1].Text == ".")) ||
+                           (i > 0 && (t[i - 1].Text == "::" || t[i - 1].Text == "."));
+    const bool typed = angle > 0 || qualified || isTypeWord(source, x.Text) || isBindingModifier(source, x.Text) ||
+                       std::find(std::begin(kCWords), std::end(kCWords), x.Text) != std::end(kCWords) ||
+                       (x.Text[0] >= 'A' && x.Text[0] <= 'Z');
+    if (!typed) return out;
+  }
+  if (angle != 0) return out;
+  out.name = t.back().Text;
+  out.type.assign(t.begin(), t.end() - 1);
+  out.array = array;
+  out.ok = true;
   return out;
 }
 

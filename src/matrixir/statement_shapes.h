@@ -30,6 +30,20 @@ struct Declarator {
 // plain name with an initialiser.
 Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const std::vector<Lexeme>& tokens);
 
+// A declaration without a value (int a; unsigned long n; std::string s;
+// List<Integer> xs; final double d; char *p; int xs[3];) in C, C++, Java or
+// C#: the declared name and, for a C array declarator (xs[3]), `array`.
+// `ok` is false for any other statement. Every word before the name reads
+// as a type: a type word or binding modifier of the language, a C type
+// keyword, a capitalised or qualified name, or a generic's argument.
+struct BareDeclaration {
+  std::string name;
+  std::vector<Lexeme> type;
+  bool array = false;
+  bool ok = false;
+};
+BareDeclaration bareDeclaration(std::string_view source, const std::vector<Lexeme>& tokens);
+
 // One target of a parallel assignment and the value assigned to it. An
 // empty target name ("_" outside Python) discards the value after
 // evaluating it.

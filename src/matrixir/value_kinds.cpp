@@ -918,6 +918,12 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
     }
     return;
   }
+  if (const BareDeclaration bare = bareDeclaration(source, t); bare.ok && !bare.array) {
+    Tokens target = bare.type;
+    target.push_back(madeLexeme(TokenIdentifier, bare.name, t.back().Start));
+    NoteAssignment(source, target, Tokens{}, true, kinds);
+    return;
+  }
   const int eq = TopLevelBinding(t);
   if (eq <= 0) return;
   const bool declares = t[static_cast<std::size_t>(eq)].Text == ":=";

@@ -5229,3 +5229,48 @@ TEST(CanonFidelity, OtherLanguagesTypeWordsAndModifiersAreNames) {
 
 }  // namespace
 }  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// A declaration without a value declares only: C, C++, Java and C# give a
+// local no value to read, so the R text and the events assign nothing until
+// the program does.
+TEST(CanonFidelity, DeclarationsWithoutAValueAssignNothing) {
+  const Kept kept[] = {
+      {"java", "public class Main {\n    public static void main(String[] args) {\n        int a;\n        double b;\n        a = 3;\n        b = a * 1.5;\n        System.out.println(a + b);\n    }\n}\n",
+       "a <- 3\nb <- a * 1.5\nprint(a + b)\n",
+       "unknown()\nunknown()\nassign(target:a value:3)\nassign(target:b value:(* a 1.5))\ncall(callee:print argument:(+ a b))"},
+      {"c", "int main(void) {\n    int a;\n    unsigned long total;\n    a = 3;\n    total = a * 2;\n    printf(\"%d %lu\\n\", a, total);\n    return 0;\n}\n",
+       "a <- 3\ntotal <- a * 2\nprint(paste0(a, \" \", total))\n",
+       "unknown()\nassign(target:a value:3)\nassign(target:total value:(* a 2))\ncall(callee:print argument:call(callee:paste0 argument:a argument:\" \" argument:total))"},
+      {"cpp", "int main() {\n    int a;\n    std::string s;\n    a = 3;\n    std::cout << a << std::endl;\n    return 0;\n}\n",
+       "a <- 3\nprint(a)\n",
+       "unknown()\nassign(target:a value:3)\ncall(callee:print argument:a)"},
+      {"csharp", "class P {\n    static void Main() {\n        int a;\n        string s;\n        a = 3;\n        s = \"x\";\n        System.Console.WriteLine(a);\n    }\n}\n",
+       "a <- 3\ns <- \"x\"\nprint(a)\n",
+       "unknown()\nunknown()\nassign(target:a value:3)\nassign(target:s value:\"x\")\ncall(callee:print argument:a)"},
+      // The declared type still says how the name divides.
+      {"java", "public class Main {\n    public static void main(String[] args) {\n        int a;\n        a = 7;\n        System.out.println(a / 2);\n    }\n}\n",
+       "a <- 7\nprint(trunc(a / 2))\n",
+       "unknown()\nunknown()\nassign(target:a value:7)\ncall(callee:print argument:(/{numeric.div.trunc} a 2))"},
+      {"c", "int main(void) {\n    long n;\n    n = 7;\n    printf(\"%ld\\n\", n / 2);\n    return 0;\n}\n",
+       "n <- 7\nprint(trunc(n / 2))\n",
+       "unknown()\nassign(target:n value:7)\ncall(callee:print argument:(/{numeric.div.trunc} n 2))"},
+      // Neither a statement nor a call: kept as before.
+      {"cpp", "int main() {\n    int a = 1;\n    std::cout << a;\n    return 0;\n}\n",
+       "a <- 1\ncat(a)\n",
+       "unknown()\nassign(target:a value:1)\ncall(callee:cat argument:a)"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"c", "int main(void) {\n    int xs[3];\n    xs[0] = 1;\n    return 0;\n}\n",
+       R"~(statement at line 2 left untranslated: "int xs[3]": an array declared without its elements has no counterpart in the canonical text)~"},
+      {"cpp", "int main() {\n    double xs[n];\n    return 0;\n}\n",
+       R"~(statement at line 2 left untranslated: "double xs[n]": an array declared without its elements has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
