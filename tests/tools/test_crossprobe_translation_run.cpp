@@ -104,12 +104,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a function giving a vector: c and zig write a native function's result as one number and their "
          "runtimes hold no function values: refused visibly",
          [&] { return both("list_join", {"c", "zig"}); }()},
-        {"a function passed as an argument and called in the callee: the parameter is typed as a number, so the "
-         "call does not build (go, c, cpp, nim, java; zig and swift are never compiled here); rust and kotlin also "
-         "write their own keywords fn and fun as names",
-         [&] {
-           return both("function_word_names", {"go", "rust", "c", "cpp", "nim", "java", "kotlin", "zig", "swift"});
-         }()},
+        {"a function passed as an argument and called in the callee: the parameter's function type is written "
+         "but never compiled here (no toolchain)",
+         [&] { return both("function_word_names", {"zig", "swift"}); }()},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

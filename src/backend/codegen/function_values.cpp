@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -305,6 +306,184 @@ bool javaHeld(const targetGen& g, const std::string& n) {
          (g.uastAhead.contains(n) || g.uastRecursive.contains(n));
 }
 
+// The parameters of a function that its body calls (a call whose callee is
+// the parameter's name, outside the functions nested in the body), or
+// passes on to a root function whose parameter in that place is such a
+// parameter, by position, each with the number of arguments it is called
+// with: the native forms type such a parameter as a function of that many
+// numbers giving a number. `conflict` names a parameter called with
+// different numbers of arguments, or one the body also assigns: it holds no
+// single function type.
+struct calledParameters {
+  std::map<std::size_t, std::size_t> arity;
+  std::string conflict;
+};
+
+namespace calledDetail {
+
+// What one function's own statements do with its parameters.
+struct uses {
+  std::map<std::string, std::size_t> position;  // parameter name -> place
+  calledParameters called;
+  std::set<std::string> assigned;
+  // (parameter place, callee's source name, argument place)
+  std::vector<std::tuple<std::size_t, std::string, std::size_t>> passed;
+};
+
+uses usesOf(const uastExecutionGraph& graph, int64_t functionID) {
+  uses out;
+  const std::vector<universalChild>& params = graph.many(functionID, "parameter");
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const universalDecodedCommon* p = graph.decoded(params[i].ID);
+    if (p != nullptr && !p->Name.empty()) out.position.emplace(p->Name, i);
+  }
+  if (out.position.empty()) return out;
+  for (int64_t n : ownStatements(graph, functionID)) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr) continue;
+    if (d->Kind == "assign") {
+      out.assigned.insert(d->Name);
+      continue;
+    }
+    if (d->Kind != "call") continue;
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(n, "call.calls", false);
+    if (!callee.ok() || !callee->has_value()) continue;
+    const universalDecodedCommon* c = graph.decoded(**callee);
+    if (c == nullptr || c->Kind != "identifier") continue;
+    const std::vector<universalChild>& args = graph.many(n, "argument");
+    std::size_t arity = 0;
+    for (std::size_t a = 0; a < args.size(); ++a) {
+      if (args[a].Meta.Missing) continue;
+      const universalDecodedCommon* arg = graph.decoded(args[a].ID);
+      if (arg != nullptr && arg->Kind == "identifier") {
+        if (auto p = out.position.find(arg->Name); p != out.position.end()) {
+          out.passed.emplace_back(p->second, c->Name, a);
+        }
+      }
+      ++arity;
+    }
+    auto found = out.position.find(c->Name);
+    if (found == out.position.end()) continue;
+    auto [known, inserted] = out.called.arity.emplace(found->second, arity);
+    if (!inserted && known->second != arity && out.called.conflict.empty()) out.called.conflict = c->Name;
+  }
+  return out;
+}
+
+}  // namespace calledDetail
+
+calledParameters parametersCalled(const uastExecutionGraph& graph, int64_t functionID) {
+  using calledDetail::uses;
+  // The root functions by source name (the last definition counts) and
+  // what each does with its parameters.
+  std::map<std::string, int64_t> roots;
+  for (const universalChild& child : graph.many(graph.root, "statement")) {
+    const universalDecodedCommon* c = graph.decoded(child.ID);
+    if (c == nullptr || c->Name.empty()) continue;
+    if (c->Kind == "function") {
+      roots[c->Name] = child.ID;
+    } else if (c->Kind == "assign") {
+      Result<std::optional<int64_t>> value = graph.one(child.ID, "expression", false);
+      if (!value.ok() || !value->has_value()) value = graph.one(child.ID, "value", false);
+      if (value.ok() && value->has_value() && graph.kindOf(**value) == "function") roots[c->Name] = **value;
+    }
+  }
+  std::map<int64_t, uses> all;
+  all.emplace(functionID, calledDetail::usesOf(graph, functionID));
+  for (const auto& [name, id] : roots) {
+    if (!all.contains(id)) all.emplace(id, calledDetail::usesOf(graph, id));
+  }
+  // A parameter passed on where a called parameter is expected is called
+  // too; each round adds at least one parameter, so the rounds end.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto& [id, own] : all) {
+      for (const auto& [place, callee, argument] : own.passed) {
+        auto root = roots.find(callee);
+        // A parameter of the same name shadows the root function.
+        if (root == roots.end() || own.position.contains(callee)) continue;
+        const calledParameters& theirs = all.at(root->second).called;
+        auto arity = theirs.arity.find(argument);
+        if (arity == theirs.arity.end()) continue;
+        auto [known, inserted] = own.called.arity.emplace(place, arity->second);
+        grew = grew || inserted;
+        if (!inserted && known->second != arity->second && own.called.conflict.empty()) {
+          for (const auto& [n, i] : own.position) {
+            if (i == place) own.called.conflict = n;
+          }
+        }
+      }
+    }
+  }
+  uses& own = all.at(functionID);
+  for (const auto& [name, i] : own.position) {
+    if (own.called.arity.contains(i) && own.assigned.contains(name) && own.called.conflict.empty()) {
+      own.called.conflict = name;
+    }
+  }
+  return own.called;
+}
+
+// The native type of a parameter holding a function of `arity` numbers
+// giving a number; empty where the target has none here (C writes the
+// pointer's declarator itself, C# passes its function values as dynamic,
+// Java's function types take one or two arguments through `apply`).
+std::string functionParameterType(L target, std::size_t arity) {
+  auto repeated = [&](const std::string& type) { return Join(std::vector<std::string>(arity, type), ", "); };
+  switch (target) {
+    case L::Go: return "func(" + repeated("float64") + ") float64";
+    case L::Rust: return "fn(" + repeated("f64") + ") -> f64";
+    case L::Cpp: return "std::function<double(" + repeated("double") + ")>";
+    case L::Nim: {
+      std::vector<std::string> params;
+      for (std::size_t i = 0; i < arity; ++i) params.push_back("a" + std::to_string(i) + ": float64");
+      return "proc (" + Join(params, ", ") + "): float64";
+    }
+    case L::Zig: return "fn (" + repeated("f64") + ") f64";
+    case L::Kotlin: return "(" + repeated("Double") + ") -> Double";
+    case L::Swift: return "(" + repeated("Double") + ") -> Double";
+    case L::Java:
+      if (arity == 1) return "java.util.function.Function<Double, Double>";
+      if (arity == 2) return "java.util.function.BiFunction<Double, Double, Double>";
+      return "";
+    default: return "";
+  }
+}
+
+// The types of a native function's parameters in the target's own words:
+// `number` for a parameter holding a number, the function type for one the
+// body calls.
+std::vector<std::string> nativeParameterTypes(const uastExecutionGraph& graph, int64_t id, L target,
+                                              const std::string& number) {
+  const calledParameters called = parametersCalled(graph, id);
+  std::vector<std::string> out;
+  const std::size_t count = graph.many(id, "parameter").size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto found = called.arity.find(i);
+    std::string type = found == called.arity.end() ? std::string() : functionParameterType(target, found->second);
+    out.push_back(type.empty() ? number : std::move(type));
+  }
+  return out;
+}
+
+// The C declaration of parameter `name` of function `id` at position `i`:
+// a pointer to a function of doubles giving a double where the body calls
+// it, else its fixed-width integer or text type where the record gives
+// one, else double.
+std::string cParameterDeclaration(const uastExecutionGraph& graph, int64_t id, std::size_t i,
+                                  const std::string& name) {
+  const calledParameters called = parametersCalled(graph, id);
+  if (auto found = called.arity.find(i); found != called.arity.end()) {
+    const std::string args =
+        found->second == 0 ? std::string("void") : Join(std::vector<std::string>(found->second, "double"), ", ");
+    return "double (*" + name + ")(" + args + ")";
+  }
+  const std::vector<universalChild>& declared = graph.many(id, "parameter");
+  const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+  std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+  return (type.empty() ? std::string("double") : type) + (name.empty() ? "" : " " + name);
+}
+
 // The C++ types of a native function's first `arity` parameters and of its
 // result: the fixed-width integer, text or truth type the function's record
 // gives, double for a parameter it gives none; the result is empty when the
@@ -316,10 +495,14 @@ struct cppSignature {
 
 cppSignature cppFunctionSignature(const uastExecutionGraph& graph, int64_t id, std::size_t arity) {
   cppSignature sig;
+  const calledParameters called = parametersCalled(graph, id);
   const std::vector<universalChild>& declared = graph.many(id, "parameter");
   for (std::size_t i = 0; i < arity; ++i) {
     const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
     std::string type = p != nullptr ? cppDeclaredType(p->Type) : std::string();
+    if (auto found = called.arity.find(i); found != called.arity.end()) {
+      type = functionParameterType(L::Cpp, found->second);
+    }
     sig.parameters.push_back(type.empty() ? "double" : std::move(type));
   }
   const universalDecodedCommon* f = graph.decoded(id);
@@ -334,7 +517,8 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
   auto found = g.uastFunctions.find(n);
   const std::size_t arity = found == g.uastFunctions.end() ? 0 : graph.many(found->second, "parameter").size();
   auto repeated = [&](const std::string& type) {
-    return Join(std::vector<std::string>(arity, type), ", ");
+    if (found == g.uastFunctions.end()) return Join(std::vector<std::string>(arity, type), ", ");
+    return Join(nativeParameterTypes(graph, found->second, target, type), ", ");
   };
   switch (target) {
     case L::Go:
@@ -364,9 +548,9 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
       if (runtime) return "proc " + n + "(zdoargs: seq[RValue] = @[]): RValue {.discardable.}";
       if (found == g.uastFunctions.end()) return "";
       std::vector<std::string> params;
-      for (const std::string& p : uastParameterNames(g, graph, found->second)) {
-        params.push_back(p + ": float64");
-      }
+      const std::vector<std::string> types = nativeParameterTypes(graph, found->second, L::Nim, "float64");
+      const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
+      for (std::size_t i = 0; i < names.size(); ++i) params.push_back(names[i] + ": " + types[i]);
       return "proc " + n + "(" + Join(params, ", ") + "): float64";
     }
     default: return "";
@@ -520,13 +704,8 @@ std::string cFunctionResult(targetGen& g, const uastExecutionGraph& graph, int64
 // integer or text type where the function's record gives one, else double.
 std::string cFunctionSignature(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
                                const std::vector<std::string>& names) {
-  const std::vector<universalChild>& declared = graph.many(id, "parameter");
   std::vector<std::string> params;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
-    std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
-    params.push_back((type.empty() ? std::string("double") : type) + " " + names[i]);
-  }
+  for (std::size_t i = 0; i < names.size(); ++i) params.push_back(cParameterDeclaration(graph, id, i, names[i]));
   return "static " + cFunctionResult(g, graph, id) + " " + n + "(" + Join(params, ", ") + ")";
 }
 
@@ -608,6 +787,24 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
                   "vector",
                   g.target, n);
   }
+  // A parameter the body calls is typed as a function of numbers: one
+  // called with several numbers of arguments, or assigned too, has no such
+  // type; nor, in Java, one called with no argument or more than two.
+  const calledParameters called = parametersCalled(graph, id);
+  if (!called.conflict.empty()) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s: parameter %s of function %s is called with different "
+                  "numbers of arguments or assigned",
+                  g.target, called.conflict, n);
+  }
+  if (*target == L::Java) {
+    for (const auto& [position, arity] : called.arity) {
+      if (functionParameterType(L::Java, arity).empty()) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target java has no native type for parameter %d of function %s, "
+                      "a function called with %d arguments",
+                      static_cast<int64_t>(position) + 1, n, static_cast<int64_t>(arity));
+      }
+    }
+  }
   // A C function stands at file level, apart from every other function.
   if (*target == L::C) return cFunction(g, graph, n, id, sourceNames);
   const functionNames own = ownNames(g, graph, id, false);
@@ -615,6 +812,21 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   auto list = [&](std::string_view pattern) {
     std::vector<std::string> out;
     for (const std::string& p : names) out.push_back(pattern.empty() ? p : Sprintf(pattern, p));
+    return Join(out, ", ");
+  };
+  // Each parameter with its type: `pattern` takes the name and the type
+  // (the type first when `typeFirst`), `number` is the type of a parameter
+  // holding a number.
+  auto typed = [&](std::string_view pattern, const std::string& number, bool typeFirst = false) {
+    const std::vector<std::string> types = nativeParameterTypes(graph, id, *target, number);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& type = i < types.size() ? types[i] : number;
+      std::string one = typeFirst ? Sprintf(pattern, type, names[i]) : Sprintf(pattern, names[i], type);
+      // Zig takes a function body only as a value known when compiling.
+      if (*target == L::Zig && called.arity.contains(i)) one = "comptime " + one;
+      out.push_back(std::move(one));
+    }
     return Join(out, ", ");
   };
   const std::string close = "}" + statementTerminator(g.target);
@@ -669,7 +881,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   switch (*target) {
     case L::R: header = n + " <- function(" + list("") + ") {"; break;
     // float64 like the other native forms, so arithmetic in the body compiles.
-    case L::Go: header = n + (assigned ? " = " : " := ") + "func(" + list("%s float64") + ") float64 {"; break;
+    case L::Go: header = n + (assigned ? " = " : " := ") + "func(" + typed("%s %s", "float64") + ") float64 {"; break;
     case L::Cpp: {
       const cppSignature sig = cppFunctionSignature(graph, id, names.size());
       const std::vector<std::string>& types = sig.parameters;
@@ -689,13 +901,13 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       }
       break;
     }
-    case L::Nim: header = "proc " + n + "(" + list("%s: float64") + "): float64 ="; end.clear(); break;
+    case L::Nim: header = "proc " + n + "(" + typed("%s: %s", "float64") + "): float64 ="; end.clear(); break;
     case L::Zig:
       if (hoisted) {
-        header = "fn " + n + "(" + list("%s: f64") + ") f64 {";
+        header = "fn " + n + "(" + typed("%s: %s", "f64") + ") f64 {";
         end = "}";
       } else {
-        header = "const " + n + " = struct { fn call(" + list("%s: f64") + ") f64 {";
+        header = "const " + n + " = struct { fn call(" + typed("%s: %s", "f64") + ") f64 {";
         end = "} }.call;";
       }
       break;
@@ -703,14 +915,15 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       // Called through `apply` whatever the arity: Function for one
       // parameter, BiFunction for two, a local interface of its own
       // otherwise (a one-argument Function does not take two).
+      const std::vector<std::string> types = nativeParameterTypes(graph, id, L::Java, "Double");
       std::string type;
       if (names.size() == 1) {
-        type = "java.util.function.Function<Double, Double>";
+        type = "java.util.function.Function<" + types[0] + ", Double>";
       } else if (names.size() == 2) {
-        type = "java.util.function.BiFunction<Double, Double, Double>";
+        type = "java.util.function.BiFunction<" + types[0] + ", " + types[1] + ", Double>";
       } else {
         type = g.freshName("closure");
-        g.line("interface " + type + " { Double apply(" + list("Double %s") + "); }");
+        g.line("interface " + type + " { Double apply(" + typed("%s %s", "Double", true) + "); }");
       }
       if (!recursive) {
         header = type + " " + n + " = (" + list("") + ") -> {";
@@ -721,7 +934,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       g.line(type + " " + n + " = new " + type + "() {");
       ++g.indent;
       g.line("final " + type + " " + n + " = this;");
-      header = "public Double apply(" + list("Double %s") + ") {";
+      header = "public Double apply(" + typed("%s %s", "Double", true) + ") {";
       end = "}";
       break;
     }
@@ -729,14 +942,14 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       // A closure cannot call itself; a nested fn can, when it reads nothing
       // of the enclosing function.
       if (hoisted) {
-        header = "fn " + n + "(" + list("%s: f64") + ") -> f64 {";
+        header = "fn " + n + "(" + typed("%s: %s", "f64") + ") -> f64 {";
         end = "}";
       } else {
-        header = "let mut " + n + " = |" + list("%s: f64") + "| {";
+        header = "let mut " + n + " = |" + typed("%s: %s", "f64") + "| {";
       }
       break;
     case L::Julia: header = "function " + n + "(" + list("") + ")"; end = "end"; break;
-    case L::Swift: header = "func " + n + "(" + list("_ %s: Double") + ") -> Double {"; break;
+    case L::Swift: header = "func " + n + "(" + typed("_ %s: %s", "Double") + ") -> Double {"; break;
     case L::CSharp: {
       QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(names.size())));
       const std::string lambda = (names.empty() ? "()" : "(" + list("") + ")") + " => {";
@@ -746,8 +959,8 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       break;
     }
     case L::Kotlin:
-      header = assigned ? n + " = fun(" + list("%s: Double") + "): Double {"
-                        : "fun " + n + "(" + list("%s: Double") + "): Double {";
+      header = assigned ? n + " = fun(" + typed("%s: %s", "Double") + "): Double {"
+                        : "fun " + n + "(" + typed("%s: %s", "Double") + "): Double {";
       break;
     case L::Python: header = "def " + n + "(" + list("") + "):"; end.clear(); break;
     case L::C: break;
@@ -979,13 +1192,8 @@ std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, 
   const std::size_t open = signature.find(" " + n + "(");
   if (!signature.starts_with(head) || open == std::string::npos) return "";
   const std::string result = signature.substr(head.size(), open - head.size());
-  const std::vector<universalChild>& declared = graph.many(found->second, "parameter");
   std::vector<std::string> types;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
-    std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
-    types.push_back(type.empty() ? std::string("double") : std::move(type));
-  }
+  for (std::size_t i = 0; i < names.size(); ++i) types.push_back(cParameterDeclaration(graph, found->second, i, ""));
   const std::string type = "uast_function_" + n;
   g.requireHelper("helper.native.function_type." + n,
                   "typedef " + result + " (*" + type + ")(" + (types.empty() ? std::string("void") : Join(types, ", ")) +
@@ -1011,6 +1219,10 @@ Result<std::string> csharpFunctionType(int64_t arity) {
   return out + ">";
 }
 
+
+std::map<std::size_t, std::size_t> uastFunctionParameters(const uastExecutionGraph& graph, int64_t functionID) {
+  return parametersCalled(graph, functionID).arity;
+}
 
 std::vector<std::string> uastParameterNames(targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
   std::vector<std::string> out;

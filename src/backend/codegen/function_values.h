@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -92,6 +93,13 @@ std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, 
 // body's lines are indented from level 1. Other targets: "DIRECT_NATIVE_UNAVAILABLE:
 // target %s has no closure value syntax" (after the body).
 Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
+
+// The parameters of a function that hold functions, by position, each with
+// the number of arguments it is called with: those its body calls (outside
+// the functions nested in it) and those it passes on where a root function
+// takes such a parameter. The native forms type them as functions of
+// numbers giving a number.
+std::map<std::size_t, std::size_t> uastFunctionParameters(const uastExecutionGraph& graph, int64_t functionID);
 
 // The target names of a function's parameters in order, "arg<i>" for an
 // unnamed one.

@@ -630,16 +630,27 @@ std::string zigDiscardUnused(std::string_view text) {
     if (std::size_t fn = rest.find("fn "); fn != std::string_view::npos && opens &&
                                            (fn == 0 || !identifierByte(rest[fn - 1]))) {
       const std::size_t open = rest.find('(', fn);
-      const std::size_t close = rest.find(')', open == std::string_view::npos ? fn : open);
+      // The parenthesis closing the parameter list, and the commas between
+      // its parameters: a parameter's function type holds parentheses and
+      // commas of its own.
+      std::size_t close = std::string_view::npos;
+      std::vector<std::size_t> commas;
+      for (std::size_t k = open, depth = 0; open != std::string_view::npos && k < rest.size(); ++k) {
+        if (rest[k] == '(') ++depth;
+        if (rest[k] == ',' && depth == 1) commas.push_back(k);
+        if (rest[k] == ')' && --depth == 0) {
+          close = k;
+          break;
+        }
+      }
       if (open != std::string_view::npos && close != std::string_view::npos &&
           identifierAt(rest.substr(fn + 3)).size() == open - fn - 3) {
         const std::size_t end = closing(i, pad);
-        std::string_view params = rest.substr(open + 1, close - open - 1);
-        while (!params.empty()) {
-          const std::size_t comma = params.find(',');
-          std::string_view param = params.substr(0, comma);
-          params = comma == std::string_view::npos ? std::string_view() : params.substr(comma + 1);
+        commas.push_back(close);
+        for (std::size_t k = 0, from = open + 1; k < commas.size(); from = commas[k++] + 1) {
+          std::string_view param = rest.substr(from, commas[k] - from);
           while (!param.empty() && param.front() == ' ') param.remove_prefix(1);
+          if (param.starts_with("comptime ")) param.remove_prefix(9);
           const std::string_view name = identifierAt(param);
           if (!name.empty() && name != "_" && !readAfter(i + 1, end, name)) {
             after[i].push_back(std::string(pad) + "    _ = " + std::string(name) + ";");

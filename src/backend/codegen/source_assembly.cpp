@@ -182,12 +182,15 @@ std::map<std::string, std::set<std::string>> calleesByName(const targetGen& g,
 
 // Whether the body of function `id` handles a function value: it defines a
 // function (a closure), reads a program function other than by calling it,
-// or calls a name it binds (a parameter or a local). An expansion in place
+// calls a name it binds (a parameter or a local), or passes a parameter on
+// where a function is expected. An expansion in place
 // binds each assigned name afresh, so a closure would keep reading the
 // value its name had first, and its bindings are typed as numbers.
 bool handlesFunctionValues(targetGen& g, const Graph& graph, int64_t id) {
   Result<std::optional<int64_t>> body = graph.one(id, "body", false);
   if (!body.ok() || !body->has_value()) return false;
+  // A parameter holding a function: the expansion's bindings are numbers.
+  if (!uastFunctionParameters(graph, id).empty()) return true;
   std::set<std::string> local;
   for (const std::string& p : uastParameterNames(g, graph, id)) local.insert(p);
   const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <set>
 #include <string>
@@ -210,6 +211,148 @@ TEST(FunctionValue, NativeFormHeaders) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), header);
     EXPECT_TRUE(lines.back().starts_with("    ")) << target << ":\n" << gen.b;
+  }
+}
+
+// f(g, op, x) { return g(op(x, x)) }: parameters the body calls are typed
+// as functions of as many numbers as the call passes.
+int64_t TakesFunctions(Graph& g) {
+  const int64_t inner = g.CallNamed("op", {g.Id("x"), g.Id("x")});
+  const int64_t body = g.Block({g.Return(g.CallNamed("g", {inner}))});
+  return g.Function({g.Param("g"), g.Param("op"), g.Param("x")}, body);
+}
+
+TEST(FunctionValue, NativeParametersHoldingFunctions) {
+  QM_REQUIRE_WRITERS();
+  const std::vector<std::pair<std::string, std::string>> headers = {
+      {"go", "f := func(g func(float64) float64, op func(float64, float64) float64, x float64) float64 {"},
+      {"cpp",
+       "auto f = [&](std::function<double(double)> g, std::function<double(double, double)> op, double x) {"},
+      {"rust", "let mut f = |g: fn(f64) -> f64, op: fn(f64, f64) -> f64, x: f64| {"},
+      {"zig", "const f = struct { fn call(comptime g: fn (f64) f64, comptime op: fn (f64, f64) f64, x: f64) f64 {"},
+      {"kotlin", "fun f(g: (Double) -> Double, op: (Double, Double) -> Double, x: Double): Double {"},
+      {"swift", "func f(_ g: (Double) -> Double, _ op: (Double, Double) -> Double, _ x: Double) -> Double {"},
+      {"nim",
+       "proc f(zdos67: proc (a0: float64): float64, zdos6f70: proc (a0: float64, a1: float64): float64, zdos78: "
+       "float64): float64 ="},
+      // C# passes every value as dynamic, function values too.
+      {"csharp", "System.Func<dynamic, dynamic, dynamic, dynamic> f = (g, op, x) => {"},
+      {"julia", "function f(g, op, x)"},
+  };
+  for (const auto& [target, header] : headers) {
+    Graph g;
+    const int64_t f = TakesFunctions(g);
+    targetGen gen = Gen(target, true);
+    Error err = uastFunctionAssign(gen, g.graph(), "f", f);
+    ASSERT_FALSE(err) << target << ": " << err.Text();
+    EXPECT_EQ(Lines(gen.b).front(), header) << target << ":\n" << gen.b;
+  }
+  // Java's function types take one or two arguments, called through apply.
+  {
+    Graph g;
+    const int64_t body = g.Block({g.Return(g.CallNamed("g", {g.Id("x")}))});
+    const int64_t f = g.Function({g.Param("g"), g.Param("x")}, body);
+    targetGen gen = Gen("java", true);
+    ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "f", f));
+    EXPECT_EQ(Lines(gen.b).front(),
+              "java.util.function.BiFunction<java.util.function.Function<Double, Double>, Double, Double> f = (g, x) "
+              "-> {")
+        << gen.b;
+    EXPECT_NE(gen.b.find("return g.apply(x);"), std::string::npos) << gen.b;
+  }
+  {
+    Graph g;
+    const int64_t f = TakesFunctions(g);
+    targetGen gen = Gen("java", true);
+    ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "f", f));
+    const std::vector<std::string> lines = Lines(gen.b);
+    ASSERT_GE(lines.size(), 2u) << gen.b;
+    EXPECT_TRUE(lines[0].ends_with(" { Double apply(java.util.function.Function<Double, Double> g, "
+                                   "java.util.function.BiFunction<Double, Double, Double> op, Double x); }"))
+        << gen.b;
+  }
+  // C: pointers to functions of doubles.
+  {
+    Graph g;
+    const int64_t f = TakesFunctions(g);
+    targetGen c = Gen("c", true);
+    c.usedNames = {"f", "g", "op", "x"};
+    ASSERT_FALSE(uastFunctionAssign(c, g.graph(), "f", f));
+    const std::string& helper = c.helperSources.at("helper.native.function.f");
+    EXPECT_TRUE(helper.starts_with("static double f(double (*g)(double), double (*op)(double, double), double x) {\n"))
+        << helper;
+  }
+}
+
+// A parameter passed on where a root function calls its parameter holds a
+// function too, also through a chain of such functions; a parameter of the
+// root function's name shadows it.
+TEST(FunctionValue, NativeParametersPassedOnToFunctions) {
+  QM_REQUIRE_WRITERS();
+  Graph g;
+  const int64_t apply = g.Function({g.Param("f"), g.Param("v")},
+                                   g.Block({g.Return(g.CallNamed("f", {g.Id("v")}))}));
+  const int64_t twice = g.Function(
+      {g.Param("h"), g.Param("v")},
+      g.Block({g.Return(g.CallNamed("apply", {g.Id("h"), g.CallNamed("apply", {g.Id("h"), g.Id("v")})}))}));
+  const int64_t outer = g.Function({g.Param("k"), g.Param("v")},
+                                   g.Block({g.Return(g.CallNamed("twice", {g.Id("k"), g.Id("v")}))}));
+  const int64_t shadowed = g.Function({g.Param("apply"), g.Param("v")},
+                                      g.Block({g.Return(g.CallNamed("apply", {g.Id("v"), g.Num("1")}))}));
+  g.Root(g.Block({g.Assign("apply", apply), g.Assign("twice", twice), g.Assign("outer", outer),
+                  g.Assign("shadowed", shadowed)}));
+  const std::vector<std::pair<int64_t, std::string>> rows = {
+      {twice, "twice := func(h func(float64) float64, v float64) float64 {"},
+      {outer, "outer := func(k func(float64) float64, v float64) float64 {"},
+      {shadowed, "shadowed := func(apply func(float64, float64) float64, v float64) float64 {"},
+  };
+  for (const auto& [id, header] : rows) {
+    targetGen gen = Gen("go", true);
+    gen.uastFunctions = {{"apply", apply}, {"twice", twice}, {"outer", outer}, {"shadowed", shadowed}};
+    Error err = uastFunctionAssign(gen, g.graph(), header.substr(0, header.find(' ')), id);
+    ASSERT_FALSE(err) << header << ": " << err.Text();
+    EXPECT_EQ(Lines(gen.b).front(), header);
+  }
+}
+
+// A parameter called with two numbers of arguments, or called and assigned,
+// has no single function type; Java has none for three arguments.
+TEST(FunctionValue, NativeParametersHoldingNoSingleFunctionType) {
+  QM_REQUIRE_WRITERS();
+  struct Row {
+    std::string name, target, error;
+    std::function<int64_t(Graph&)> build;
+  };
+  const std::vector<Row> rows = {
+      {"two arities", "go",
+       "DIRECT_NATIVE_UNAVAILABLE: target go: parameter g of function f is called with different numbers of "
+       "arguments or assigned",
+       [](Graph& g) {
+         const int64_t body = g.Block({g.ExprStmt(g.CallNamed("g", {g.Id("x")})),
+                                       g.Return(g.CallNamed("g", {g.Id("x"), g.Id("x")}))});
+         return g.Function({g.Param("g"), g.Param("x")}, body);
+       }},
+      {"called and assigned", "c",
+       "DIRECT_NATIVE_UNAVAILABLE: target c: parameter g of function f is called with different numbers of "
+       "arguments or assigned",
+       [](Graph& g) {
+         const int64_t body = g.Block({g.Assign("g", g.Id("x")), g.Return(g.CallNamed("g", {g.Id("x")}))});
+         return g.Function({g.Param("g"), g.Param("x")}, body);
+       }},
+      {"three arguments", "java",
+       "DIRECT_NATIVE_UNAVAILABLE: target java has no native type for parameter 1 of function f, a function called "
+       "with 3 arguments",
+       [](Graph& g) {
+         const int64_t body = g.Block({g.Return(g.CallNamed("g", {g.Id("x"), g.Id("x"), g.Id("x")}))});
+         return g.Function({g.Param("g"), g.Param("x")}, body);
+       }},
+  };
+  for (const Row& r : rows) {
+    Graph g;
+    const int64_t f = r.build(g);
+    targetGen gen = Gen(r.target, true);
+    EXPECT_EQ(uastFunctionAssign(gen, g.graph(), "f", f).Text(), r.error) << r.name;
+    EXPECT_TRUE(gen.helperRequirements.empty()) << r.name;
   }
 }
 

@@ -131,6 +131,12 @@ TEST(ZigDiscards, OnlyUnreadNamesAreDiscarded) {
        "pub fn main() !void {\n    const x: f64 = 1.0;\n    _ = x;\n    const y: f64 = 2.0;\n    const xs: f64 = y;\n"
        "    uastWrite(uastPaste(.{xs}));\n}\n"},
       {"file-level declarations stay", "var arena = 1;\nconst limit = 2;\n", "var arena = 1;\nconst limit = 2;\n"},
+      {"parameter of a function type: its parentheses and commas are the type's, comptime no name",
+       "fn each(comptime f: fn (f64, f64) f64, v: f64, w: f64) f64 {\n    return f(w, w);\n}\n",
+       "fn each(comptime f: fn (f64, f64) f64, v: f64, w: f64) f64 {\n    _ = v;\n    return f(w, w);\n}\n"},
+      {"function-typed parameter never read",
+       "fn each(comptime f: fn (f64) f64, v: f64) f64 {\n    return v;\n}\n",
+       "fn each(comptime f: fn (f64) f64, v: f64) f64 {\n    _ = f;\n    return v;\n}\n"},
   };
   for (const Row& r : rows) EXPECT_EQ(zigDiscardUnused(r.text), r.want) << r.name;
 }
