@@ -80,6 +80,9 @@ struct functionNames {
   std::vector<std::string> header;
   std::map<std::string, std::string> bound;
   std::vector<std::pair<std::string, std::string>> copies;
+  // Parameters held in shared cells (see `uastClosureCells`): the cell's
+  // name and the renamed parameter it is made from, first in the body.
+  std::vector<std::pair<std::string, std::string>> cells;
 };
 
 // A function's own names, renamed where the target would not take them:
@@ -133,6 +136,15 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
   std::set<std::string> parameters;
   for (std::string& p : out.header) {
     parameters.insert(p);
+    // A parameter that a function defined in the body reads and that the
+    // body assigns again lives in a cell of its name, made from the
+    // parameter under a fresh name.
+    if (g.cells.contains(p)) {
+      const std::string renamed = fresh();
+      out.cells.emplace_back(p, renamed);
+      p = renamed;
+      continue;
+    }
     if (noShadowing && owns && taken(p)) {
       const std::string renamed = fresh();
       out.bound[p] = renamed;
@@ -187,11 +199,25 @@ class functionScope {
   targetGen& g_;
 };
 
+// Java's cell holding `e`: of the value's own type in the native form, of
+// any runtime value in the runtime form (the cell is later set to values of
+// other runtime types).
+std::string javaCell(const targetGen& g, const std::string& e) {
+  return "new java.util.concurrent.atomic.AtomicReference<" + std::string(g.nativeDirect ? "" : "Object") + ">(" +
+         e + ")";
+}
+
 Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, const functionNames& names,
                 bool runtime) {
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
   functionScope scope(g, names, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
   for (const auto& [copy, parameter] : names.copies) g.line(nativeAssignment(g, copy, parameter));
+  // The cell is declared here, whatever an enclosing scope declares.
+  for (const auto& [cell, parameter] : names.cells) {
+    g.line(IsLanguage(g.target, L::Java) ? "var " + cell + " = " + javaCell(g, parameter) + ";"
+                                         : "let " + cell + " = std::cell::RefCell::new(" + parameter + ");");
+    g.declared.back().insert(cell);
+  }
   const std::string null = nullLiteral(g.target);
   for (const std::string& slot : deferredSlots(graph)) {
     const std::string n = g.name(slot);
@@ -601,6 +627,13 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
                   "of the enclosing function",
                   g.target, n);
   }
+  // Java and C# refuse a lambda parameter named like one of an enclosing
+  // lambda: a function written inside another function's body takes its
+  // values under a name of its own depth.
+  std::string args = "__args";
+  if ((*target == L::Java || *target == L::CSharp) && !g.bindings.empty()) {
+    args += std::to_string(g.bindings.size());
+  }
   std::string header, binding;
   switch (*target) {
     case L::Go:
@@ -613,8 +646,9 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
       binding = "RValue %s = r_bind(__args, %d, %s);";
       break;
     case L::Java:
-      header = (assigned ? n + "[0]" : "java.util.function.Function<Object[], Object> " + n) + " = (__args) -> {";
-      binding = "Object %s = __args.length > %d ? __args[%d] : %s;";
+      header = (assigned ? n + "[0]" : "java.util.function.Function<Object[], Object> " + n) + " = (" + args +
+               ") -> {";
+      binding = "Object %s = " + args + ".length > %d ? " + args + "[%d] : %s;";
       break;
     case L::Rust:
       header = hoisted ? "fn " + n + "(__args: Vec<RValue>) -> RValue {" : "let mut " + n + " = |__args: Vec<RValue>| -> RValue {";
@@ -626,8 +660,8 @@ Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::
       binding = "let %s: Any = __args.count > %d ? __args[%d] : %s";
       break;
     case L::CSharp:
-      header = (assigned ? n : "System.Func<object[], object> " + n) + " = (__args) => {";
-      binding = "dynamic %s = __args.Length > %d ? __args[%d] : %s;";
+      header = (assigned ? n : "System.Func<object[], object> " + n) + " = (" + args + ") => {";
+      binding = "dynamic %s = " + args + ".Length > %d ? " + args + "[%d] : %s;";
       break;
     case L::Kotlin:
       // An anonymous function rather than a lambda: a return in its body
@@ -1128,6 +1162,10 @@ std::set<std::string> uastClosureCells(targetGen& g, const uastExecutionGraph& g
       own = ownStatements(graph, scope);
     }
     std::map<std::string, int> assignments;
+    // A parameter is assigned once when the function is called.
+    if (scope != graph.root) {
+      for (const std::string& p : uastParameterNames(g, graph, scope)) ++assignments[p];
+    }
     std::vector<int64_t> closures;
     for (int64_t n : own) {
       const universalDecodedCommon* c = graph.decoded(n);
@@ -1171,7 +1209,7 @@ std::optional<std::string> uastCellAssignment(targetGen& g, const std::string& n
   }
   if (g.declared.empty()) g.declared.emplace_back();
   g.declared.back().insert(n);
-  if (java) return "var " + n + " = new java.util.concurrent.atomic.AtomicReference<>(" + e + ");";
+  if (java) return "var " + n + " = " + javaCell(g, e) + ";";
   return "let " + n + " = std::cell::RefCell::new(" + e + ");";
 }
 

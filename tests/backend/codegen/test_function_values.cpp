@@ -664,6 +664,7 @@ TEST(FunctionValue, ClosureCells) {
   // y = 3; g = function() { return y }
   // z = 1; z = 2; h = function() { z = 0; return z }
   // w = 1; w = 2; k = function(w) { return w }
+  // m = function(p) { q = function() { return p }; p = 5; return q() }
   Graph g;
   auto closure = [&](std::vector<int64_t> params, std::vector<int64_t> statements) {
     return g.Function(params, g.Block(statements));
@@ -680,6 +681,8 @@ TEST(FunctionValue, ClosureCells) {
       g.Assign("w", g.Num("1")),
       g.Assign("w", g.Num("2")),
       g.Assign("k", closure({g.Param("w")}, {g.Return(g.Id("w"))})),
+      g.Assign("m", closure({g.Param("p")}, {g.Assign("q", closure({}, {g.Return(g.Id("p"))})),
+                                             g.Assign("p", g.Num("5")), g.Return(g.CallNamed("q", {}))})),
   };
   g.Root(g.Block(statements));
   struct Form {
@@ -689,12 +692,16 @@ TEST(FunctionValue, ClosureCells) {
     std::string declared, assigned, read;
   };
   const std::vector<Form> forms = {
-      {"rust", true, {"x"}, "let x = std::cell::RefCell::new(1.0);",
+      {"rust", true, {"x", "p"}, "let x = std::cell::RefCell::new(1.0);",
        "let __zdo_cell_1 = 2.0; *x.borrow_mut() = __zdo_cell_1;", "x.borrow().clone()"},
-      {"rust", false, {"x"}, "let x = std::cell::RefCell::new(1.0);",
+      {"rust", false, {"x", "p"}, "let x = std::cell::RefCell::new(1.0);",
        "let __zdo_cell_1 = 2.0; *x.borrow_mut() = __zdo_cell_1;", "x.borrow().clone()"},
-      {"java", true, {"x"}, "var x = new java.util.concurrent.atomic.AtomicReference<>(1.0);", "x.set(2.0);",
+      {"java", true, {"x", "p"}, "var x = new java.util.concurrent.atomic.AtomicReference<>(1.0);", "x.set(2.0);",
        "x.get()"},
+      // The runtime form's cell holds any runtime value: a later value may
+      // be of another runtime type than the first.
+      {"java", false, {"x", "p"}, "var x = new java.util.concurrent.atomic.AtomicReference<Object>(1.0);",
+       "x.set(2.0);", "x.get()"},
       {"go", true, {}, "", "", ""},
       {"cpp", false, {}, "", "", ""},
   };
@@ -710,6 +717,50 @@ TEST(FunctionValue, ClosureCells) {
     EXPECT_EQ(uastCellAssignment(gen, "x", "1.0").value_or(""), f.declared) << f.target;
     EXPECT_EQ(uastCellAssignment(gen, "x", "2.0").value_or(""), f.assigned) << f.target;
     EXPECT_EQ(uastCellRead(gen, "x").value_or(""), f.read) << f.target;
+  }
+}
+
+// A parameter that a function written in the body reads and that the body
+// assigns again: the body makes its cell from the parameter under a fresh
+// name. Java and C# name the values of a runtime function written inside
+// another one apart from the enclosing lambda's.
+TEST(FunctionValue, ParameterCellsAndNestedRuntimeFunctions) {
+  QM_REQUIRE_WRITERS();
+  struct Row {
+    std::string target;
+    bool native;
+    std::vector<std::string> want;  // lines the text holds, trimmed
+  };
+  const std::vector<Row> rows = {
+      {"java", true,
+       {"java.util.function.Function<Double, Double> m = (__zdo_local_1) -> {",
+        "var p = new java.util.concurrent.atomic.AtomicReference<>(__zdo_local_1);", "return (p.get() * 2.0);",
+        "p.set(5.0);"}},
+      {"rust", true,
+       {"let mut m = |__zdo_local_1: f64| {", "let p = std::cell::RefCell::new(__zdo_local_1);",
+        "return (p.borrow().clone() * 2.0);"}},
+      {"java", false,
+       {"java.util.function.Function<Object[], Object> m = (__args) -> {",
+        "var p = new java.util.concurrent.atomic.AtomicReference<Object>(__zdo_local_1);",
+        "java.util.function.Function<Object[], Object> q = (__args1) -> {"}},
+      {"csharp", false,
+       {"System.Func<object[], object> m = (__args) => {",
+        "System.Func<object[], object> q = (__args1) => {"}},
+  };
+  for (const Row& r : rows) {
+    // m = function(p) { q = function(v) { return p * 2 }; p = 5; return p }
+    Graph g;
+    const int64_t q = g.Function({g.Param("v")}, g.Block({g.Return(g.Bin("*", g.Id("p"), g.Num("2")))}));
+    const int64_t m = g.Function({g.Param("p")}, g.Block({g.Assign("q", q), g.Assign("p", g.Num("5")),
+                                                          g.Return(g.Id("p"))}));
+    g.Root(g.Block({g.Assign("m", m)}));
+    targetGen gen = Gen(r.target, r.native);
+    gen.cells = uastClosureCells(gen, g.graph());
+    Error err = uastFunctionAssign(gen, g.graph(), "m", m);
+    ASSERT_FALSE(err) << r.target << ": " << err.Text();
+    std::set<std::string> lines;
+    for (const std::string& line : Lines(gen.b)) lines.insert(line.substr(line.find_first_not_of(' ')));
+    for (const std::string& want : r.want) EXPECT_TRUE(lines.contains(want)) << r.target << " " << want << ":\n" << gen.b;
   }
 }
 
