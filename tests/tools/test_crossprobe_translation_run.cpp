@@ -101,6 +101,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a closure reading a local that is assigned after the closure: c has no closures (refused visibly); "
          "zig's struct fn cannot read the enclosing function's locals; julia and swift are never compiled here",
          [&] { return both("closure_reads_current_value", {"c", "zig", "julia", "swift"}); }()},
+        {"a closure reading a parameter that the function assigns after the closure: c has no closures (refused "
+         "visibly); zig's struct fn cannot read the enclosing function's locals",
+         [&] { return both("closure_reads_parameter", {"c", "zig"}); }()},
         {"a function giving a vector: c and zig write a native function's result as one number and their "
          "runtimes hold no function values: refused visibly",
          [&] { return both("list_join", {"c", "zig"}); }()},
