@@ -110,6 +110,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a function passed as an argument and called in the callee: the parameter's function type is written "
          "but never compiled here (no toolchain)",
          [&] { return both("function_word_names", {"zig", "swift"}); }()},
+        {"a Python text as a condition (true when not empty) reaches the R text as R's `if (s)`, which R refuses "
+         "for a text: the canonical text keeps no Python truthiness of texts",
+         {"text_conditions/input.py:r"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

@@ -7,6 +7,7 @@
 
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -501,6 +502,11 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     if (callee.ok() && callee->has_value()) {
       const universalDecodedCommon* named = graph.decoded(**callee);
       if (named != nullptr && named->Kind == "identifier" && named->Name == "paste0") return "const char*";
+      // A program function whose returns all give texts.
+      if (named != nullptr && named->Kind == "identifier") {
+        auto function = g.uastFunctions.find(g.name(named->Name));
+        if (function != g.uastFunctions.end() && givesInferredText(g, graph, function->second)) return "const char*";
+      }
     }
     auto arity = c->Attributes.find("result_arity");
     auto types = c->Attributes.find("result_types");

@@ -23,6 +23,7 @@
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/structure_projection.h"
@@ -248,6 +249,36 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
           }
         }
       }
+      // paste of single values joins their texts with one blank between
+      // two: paste0 of the values and the blanks. A vector (paste works
+      // element by element) or a setting (sep, collapse) keeps the other
+      // forms. C's paste0 is written here too: its join is told which
+      // values are texts.
+      const bool blanks = c->Name == "paste";
+      if ((blanks && !is(g, L::R)) || (c->Name == "paste0" && is(g, L::C))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        bool single = !given.empty() && given.size() == args.size();
+        for (const universalChild& child : given) {
+          single = single && !child.Meta.Missing && child.Meta.Name.empty() && !uastVectorValued(g, graph, child.ID);
+        }
+        if (single) {
+          std::vector<std::string> parts;
+          std::vector<bool> texts;
+          std::vector<bool> owned;
+          for (std::size_t i = 0; i < args.size(); ++i) {
+            if (i > 0 && blanks) {
+              parts.emplace_back("\" \"");
+              texts.push_back(true);
+              owned.push_back(false);
+            }
+            const bool text = is(g, L::C) && cValueType(g, graph, given[i].ID) == "const char*";
+            texts.push_back(text);
+            owned.push_back(text && cOwnedText(g, graph, given[i].ID, args[i]));
+            parts.push_back(args[i]);
+          }
+          return nativePaste0(g, parts, texts, owned);
+        }
+      }
       // c() of vectors joins their elements; a target without a native
       // join refuses it rather than nest one vector in another.
       if (c->Name == "c") {
@@ -337,7 +368,10 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
   if (g.nativeDirect) {
     if (raw == "-") return "(-" + text + ")";
     if (raw == "+" || raw == "=" || raw == "<-") return text;
-    if (raw == "!") return (is(g, L::Python) || is(g, L::Nim) ? "(not " : "(!") + text + ")";
+    if (raw == "!") {
+      if (std::string zero = nativeNumberNegation(g, graph, *operand, text); !zero.empty()) return zero;
+      return (is(g, L::Python) || is(g, L::Nim) ? "(not " : "(!") + text + ")";
+    }
   }
   return lowerUnary(g, raw, text);
 }
@@ -426,7 +460,10 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
   QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, *right));
   const bool logical = op == "&&" || op == "||";
   if (g.nativeDirect) {
-    if (logical) return "(" + a + " " + connective(g, op) + " " + b + ")";
+    if (logical) {
+      return "(" + nativeTruthTest(g, graph, *left, a) + " " + connective(g, op) + " " +
+             nativeTruthTest(g, graph, *right, b) + ")";
+    }
     // Values are doubles: only Rust's `%` takes them, the other three write
     // the remainder through their math calls.
     if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
@@ -466,6 +503,7 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
   QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.firstChild(id, {"condition", "value", "expression"}));
   if (!condition) return Errorf("conditional node %d lacks condition", id);
   QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
+  test = nativeTruthTest(g, graph, *condition, test);
   QM_TRY_ASSIGN(std::optional<int64_t> yes, graph.oneRelationNode(id, "control.true", false));
   if (!yes) {
     QM_TRY_ASSIGN(yes, graph.firstChild(id, {"then", "body"}));

@@ -13,6 +13,7 @@
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/statement_emission.h"
 #include "backend/exec/function_flow.h"
 #include "lang/language.h"
@@ -519,7 +520,7 @@ struct cppSignature {
   std::string result;
 };
 
-cppSignature cppFunctionSignature(const uastExecutionGraph& graph, int64_t id, std::size_t arity) {
+cppSignature cppFunctionSignature(const targetGen& g, const uastExecutionGraph& graph, int64_t id, std::size_t arity) {
   cppSignature sig;
   const calledParameters called = parametersCalled(graph, id);
   const std::vector<universalChild>& declared = graph.many(id, "parameter");
@@ -533,6 +534,7 @@ cppSignature cppFunctionSignature(const uastExecutionGraph& graph, int64_t id, s
   }
   const universalDecodedCommon* f = graph.decoded(id);
   if (f != nullptr && f->Type.Result) sig.result = cppResultType(*f->Type.Result);
+  if (givesInferredText(g, graph, id)) sig.result = "std::string";
   return sig;
 }
 
@@ -546,9 +548,11 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
     if (found == g.uastFunctions.end()) return Join(std::vector<std::string>(arity, type), ", ");
     return Join(nativeParameterTypes(graph, found->second, target, type), ", ");
   };
+  const bool text = found != g.uastFunctions.end() && givesInferredText(g, graph, found->second);
   switch (target) {
     case L::Go:
-      return runtime ? "var " + n + " func(...any) any" : "var " + n + " func(" + repeated("float64") + ") float64";
+      return runtime ? "var " + n + " func(...any) any"
+                     : "var " + n + " func(" + repeated("float64") + ") " + (text ? "string" : "float64");
     case L::CSharp: {
       if (runtime) return "System.Func<object[], object> " + n + " = null;";
       Result<std::string> type = csharpFunctionType(static_cast<int64_t>(arity));
@@ -556,7 +560,7 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
     }
     case L::Kotlin:
       return runtime ? "lateinit var " + n + ": (Array<Any?>) -> Any?"
-                     : "lateinit var " + n + ": (" + repeated("Double") + ") -> Double";
+                     : "lateinit var " + n + ": (" + repeated("Double") + ") -> " + (text ? "String" : "Double");
     case L::Java:
       if (!runtime) return "";
       return "@SuppressWarnings(\"unchecked\") java.util.function.Function<Object[], Object>[] " + n +
@@ -565,7 +569,7 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
       if (runtime) return "std::function<RValue(std::vector<RValue>)> " + n + ";";
       if (found == g.uastFunctions.end()) return "std::function<double(" + repeated("double") + ")> " + n + ";";
       // The same types as the value's own header.
-      const cppSignature sig = cppFunctionSignature(graph, found->second, arity);
+      const cppSignature sig = cppFunctionSignature(g, graph, found->second, arity);
       return "std::function<" + (sig.result.empty() ? std::string("double") : sig.result) + "(" +
              Join(sig.parameters, ", ") + ")> " + n + ";";
     }
@@ -577,7 +581,7 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
       const std::vector<std::string> types = nativeParameterTypes(graph, found->second, L::Nim, "float64");
       const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
       for (std::size_t i = 0; i < names.size(); ++i) params.push_back(names[i] + ": " + types[i]);
-      return "proc " + n + "(" + Join(params, ", ") + "): float64";
+      return "proc " + n + "(" + Join(params, ", ") + "): " + (text ? "string" : "float64");
     }
     default: return "";
   }
@@ -731,6 +735,7 @@ std::string cFunctionResult(targetGen& g, const uastExecutionGraph& graph, int64
   const universalDecodedCommon* f = graph.decoded(id);
   if (f != nullptr && f->Type.Result) result = cResultType(g, *f->Type.Result);
   if (f != nullptr && cWithoutResults(*f)) result = "void";
+  if (result.empty() && givesInferredText(g, graph, id)) result = "const char*";
   return result.empty() ? "double" : result;
 }
 
@@ -791,6 +796,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     const universalDecodedCommon* f = graph.decoded(id);
     if (f != nullptr && f->Type.Result) nested.cResultType = cResultType(g, *f->Type.Result);
     if (f != nullptr && cWithoutResults(*f)) nested.cResultType = "void";
+    if (givesInferredText(g, graph, id)) nested.cResultType = "const char*";
   }
   QM_TRY(uastStatementBody(nested, graph, *body));
   // A text parameter the body assigns holds its text from the start, and
@@ -904,6 +910,9 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     }
     if (text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes native functions over numbers only", g.target);
   }
+  // A function whose returns all give texts declares its result as a text.
+  const bool text = givesInferredText(g, graph, id);
+  auto result = [&](std::string_view number, std::string_view words) { return std::string(text ? words : number); };
   // Go, C#, C++ and Kotlin declare such a function first and assign it
   // after: `:=`, `var` and `val` do not bind the name inside their own value.
   const bool assigned = writeDeclarationsFirst(g, graph, n, *target, false);
@@ -915,9 +924,12 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   switch (*target) {
     case L::R: header = n + " <- function(" + list("") + ") {"; break;
     // float64 like the other native forms, so arithmetic in the body compiles.
-    case L::Go: header = n + (assigned ? " = " : " := ") + "func(" + typed("%s %s", "float64") + ") float64 {"; break;
+    case L::Go:
+      header = n + (assigned ? " = " : " := ") + "func(" + typed("%s %s", "float64") + ") " + result("float64", "string") +
+               " {";
+      break;
     case L::Cpp: {
-      const cppSignature sig = cppFunctionSignature(graph, id, names.size());
+      const cppSignature sig = cppFunctionSignature(g, graph, id, names.size());
       const std::vector<std::string>& types = sig.parameters;
       std::vector<std::string> params;
       for (std::size_t i = 0; i < names.size(); ++i) params.push_back(types[i] + " " + names[i]);
@@ -935,7 +947,10 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       }
       break;
     }
-    case L::Nim: header = "proc " + n + "(" + typed("%s: %s", "float64") + "): float64 ="; end.clear(); break;
+    case L::Nim:
+      header = "proc " + n + "(" + typed("%s: %s", "float64") + "): " + result("float64", "string") + " =";
+      end.clear();
+      break;
     case L::Zig:
       if (hoisted) {
         header = "fn " + n + "(" + typed("%s: %s", "f64") + ") f64 {";
@@ -951,13 +966,14 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       // otherwise (a one-argument Function does not take two).
       const std::vector<std::string> types = nativeParameterTypes(graph, id, L::Java, "Double");
       std::string type;
+      const std::string given = result("Double", "String");
       if (names.size() == 1) {
-        type = "java.util.function.Function<" + types[0] + ", Double>";
+        type = "java.util.function.Function<" + types[0] + ", " + given + ">";
       } else if (names.size() == 2) {
-        type = "java.util.function.BiFunction<" + types[0] + ", " + types[1] + ", Double>";
+        type = "java.util.function.BiFunction<" + types[0] + ", " + types[1] + ", " + given + ">";
       } else {
         type = g.freshName("closure");
-        g.line("interface " + type + " { Double apply(" + typed("%s %s", "Double", true) + "); }");
+        g.line("interface " + type + " { " + given + " apply(" + typed("%s %s", "Double", true) + "); }");
       }
       if (!recursive) {
         header = type + " " + n + " = (" + list("") + ") -> {";
@@ -968,7 +984,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       g.line(type + " " + n + " = new " + type + "() {");
       ++g.indent;
       g.line("final " + type + " " + n + " = this;");
-      header = "public Double apply(" + typed("%s %s", "Double", true) + ") {";
+      header = "public " + given + " apply(" + typed("%s %s", "Double", true) + ") {";
       end = "}";
       break;
     }
@@ -976,14 +992,16 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       // A closure cannot call itself; a nested fn can, when it reads nothing
       // of the enclosing function.
       if (hoisted) {
-        header = "fn " + n + "(" + typed("%s: %s", "f64") + ") -> f64 {";
+        header = "fn " + n + "(" + typed("%s: %s", "f64") + ") -> " + result("f64", "String") + " {";
         end = "}";
       } else {
         header = "let mut " + n + " = |" + typed("%s: %s", "f64") + "| {";
       }
       break;
     case L::Julia: header = "function " + n + "(" + list("") + ")"; end = "end"; break;
-    case L::Swift: header = "func " + n + "(" + typed("_ %s: %s", "Double") + ") -> Double {"; break;
+    case L::Swift:
+      header = "func " + n + "(" + typed("_ %s: %s", "Double") + ") -> " + result("Double", "String") + " {";
+      break;
     case L::CSharp: {
       QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(names.size())));
       const std::string lambda = (names.empty() ? "()" : "(" + list("") + ")") + " => {";
@@ -993,8 +1011,8 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       break;
     }
     case L::Kotlin:
-      header = assigned ? n + " = fun(" + typed("%s: %s", "Double") + "): Double {"
-                        : "fun " + n + "(" + typed("%s: %s", "Double") + "): Double {";
+      header = assigned ? n + " = fun(" + typed("%s: %s", "Double") + "): " + result("Double", "String") + " {"
+                        : "fun " + n + "(" + typed("%s: %s", "Double") + "): " + result("Double", "String") + " {";
       break;
     case L::Python: header = "def " + n + "(" + list("") + "):"; end.clear(); break;
     case L::C: break;
@@ -1025,10 +1043,10 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // that does not end with a return gives zero, which no caller reads.
   if (!endsWithReturn(graph, id)) {
     switch (*target) {
-      case L::Go: g.line("return 0"); break;
-      case L::Java: g.line("return 0.0;"); break;
+      case L::Go: g.line(result("return 0", "return \"\"")); break;
+      case L::Java: g.line(result("return 0.0;", "return \"\";")); break;
       case L::Kotlin:
-      case L::Swift: g.line("return 0.0"); break;
+      case L::Swift: g.line(result("return 0.0", "return \"\"")); break;
       default: break;
     }
   }

@@ -16,6 +16,7 @@
 #include "backend/codegen/hybrid_statements.h"
 #include "backend/codegen/layout.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/preludes.h"
 #include "backend/codegen/rsource.h"
 #include "backend/codegen/runtime_taint.h"
@@ -255,6 +256,15 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
   const std::map<std::string, std::set<std::string>> calls = directCalls(g, graph);
   g.uastRecursive = recursiveFunctions(calls);
   for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);
+  // The typed expansions in place give a number: a function giving a text
+  // is written as a function of its own, whose result is declared a text.
+  const std::optional<LanguageId> language = LanguageNamed(g.target);
+  if (language == LanguageId::Go || language == LanguageId::Java || language == LanguageId::Cpp ||
+      language == LanguageId::C || language == LanguageId::Nim) {
+    for (const auto& [name, id] : g.uastFunctions) {
+      if (g.uastInline.contains(name) && givesInferredText(g, graph, id)) g.uastInline.erase(name);
+    }
+  }
   g.uastCallees = calleesByName(g, calls);
   for (const auto& [caller, callees] : g.uastCallees) {
     for (const std::string& callee : callees) {

@@ -20,6 +20,7 @@
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/structure_projection.h"
 #include "backend/codegen/target_spec.h"
 #include "lang/language.h"
@@ -186,7 +187,7 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   QM_TRY_ASSIGN(std::optional<int64_t> then, graph.oneRelationNode(id, "control.true", true));
   QM_TRY_ASSIGN(std::optional<int64_t> otherwise, graph.oneRelationNode(id, "control.false", false));
   QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
-  const std::string cond = g.condition(test);
+  const std::string cond = g.condition(nativeTruthTest(g, graph, *condition, test));
   if (is(g, L::Julia)) {
     g.line("if " + cond);
     QM_TRY(writeBody(g, graph, *then));
@@ -225,7 +226,7 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.one(id, "condition", true));
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
   QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
-  const std::string cond = g.condition(test);
+  const std::string cond = g.condition(nativeTruthTest(g, graph, *condition, test));
   const bool colon = is(g, L::Python) || is(g, L::Nim);
   std::string closer = "}";
   if (colon) {
@@ -972,6 +973,12 @@ Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph, const
           g.line(g.assignment(name, nullLiteral(g.target)));
         } else if (numberType(*c)) {
           g.line(nativeAssignment(g, name, nativeLiteral(g.target, "float", "0"), is(g, L::Zig) ? "double" : ""));
+        } else if (const nativeKind kind = nativeNameKind(g, graph, c->Name); kind == nativeKind::text) {
+          // A text starts empty, a truth value false; every assignment of
+          // the name gives one.
+          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "string", "\"\""), "const char*"));
+        } else if (kind == nativeKind::truth) {
+          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "boolean", "FALSE"), "bool"));
         }
       }
     }

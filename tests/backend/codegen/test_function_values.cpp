@@ -356,6 +356,59 @@ TEST(FunctionValue, NativeParametersHoldingNoSingleFunctionType) {
   }
 }
 
+// A function of no declared result whose returns all give texts (a string
+// constant in one branch, a paste in the other): the typed targets declare
+// its result as their text type; one that also gives a number keeps the
+// number.
+TEST(FunctionValue, NativeTextResults) {
+  QM_REQUIRE_WRITERS();
+  auto texts = [](Graph& g) {
+    const int64_t body = g.Block({g.If(g.Id("x"), g.Block({g.Return(g.Lit("string", "\"big\""))})),
+                                  g.Return(g.CallNamed("paste", {g.Lit("string", "\"item\""), g.Id("x")}))});
+    return g.Function({g.Param("x")}, body, "");
+  };
+  auto mixed = [](Graph& g) {
+    const int64_t body = g.Block({g.If(g.Id("x"), g.Block({g.Return(g.Lit("string", "\"big\""))})),
+                                  g.Return(g.Num("1"))});
+    return g.Function({g.Param("x")}, body, "");
+  };
+  const std::vector<std::pair<Shape, bool>> shapes = {
+      {{"go", "f := func(x float64) string {", "", {"};", "_ = f"}}, true},
+      {{"java", "java.util.function.Function<Double, String> f = (x) -> {", "", {"};"}}, true},
+      {{"kotlin", "fun f(x: Double): String {", "", {"}"}}, true},
+      {{"swift", "func f(_ x: Double) -> String {", "", {"}"}}, true},
+      {{"cpp", "auto f = [&](double x) -> std::string {", "", {"};"}}, true},
+      {{"go", "f := func(x float64) float64 {", "", {"};", "_ = f"}}, false},
+      {{"java", "java.util.function.Function<Double, Double> f = (x) -> {", "", {"};"}}, false},
+      {{"kotlin", "fun f(x: Double): Double {", "", {"}"}}, false},
+  };
+  for (const auto& [s, text] : shapes) {
+    Graph g;
+    const int64_t f = text ? texts(g) : mixed(g);
+    targetGen gen = Gen(s.target, true);
+    gen.uastFunctions["f"] = f;
+    Error err = uastFunctionAssign(gen, g.graph(), "f", f);
+    ASSERT_FALSE(err) << s.target << ": " << err.Text();
+    ExpectShape(gen.b, s);
+  }
+  {
+    Graph g;
+    const int64_t f = texts(g);
+    targetGen gen = Gen("nim", true);
+    ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "f", f));
+    EXPECT_TRUE(gen.b.starts_with("proc f(zdos78: float64): string =\n")) << gen.b;
+  }
+  {
+    Graph g;
+    const int64_t f = texts(g);
+    targetGen c = Gen("c", true);
+    c.usedNames = {"f", "x"};
+    ASSERT_FALSE(uastFunctionAssign(c, g.graph(), "f", f));
+    const std::string& helper = c.helperSources.at("helper.native.function.f");
+    EXPECT_TRUE(helper.starts_with("static const char* f(double x) {\n")) << helper;
+  }
+}
+
 TEST(FunctionValue, CSharpArity) {
   QM_REQUIRE_WRITERS();
   Graph none;

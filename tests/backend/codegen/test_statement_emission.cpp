@@ -315,6 +315,22 @@ TEST(StatementEmission, NamesUsedAcrossBodiesAreDeclaredBeforeThem) {
     e.Common(no).Type.Kind = "float";
     return e.Block({e.If(e.Id("c"), e.Block({yes}), e.Block({no})), e.Call("print", {e.Id("x")})});
   };
+  // Texts (truth values) in both branches, of no type the document gives:
+  // read from the values assigned.
+  auto textsAfter = [](EmissionGraph& e) {
+    return e.Block({e.If(e.Id("c"), e.Block({e.Assign("x", e.Str("big"))}), e.Block({e.Assign("x", e.Str("small"))})),
+                    e.Call("print", {e.Id("x")})});
+  };
+  auto truthsAfter = [](EmissionGraph& e) {
+    return e.Block({e.If(e.Id("c"), e.Block({e.Assign("x", e.Lit("boolean", "TRUE"))}),
+                         e.Block({e.Assign("x", e.Bin("<", e.Id("a"), e.Num("2")))})),
+                    e.Call("print", {e.Id("x")})});
+  };
+  // A text in one branch and a number in the other has no one type.
+  auto mixedAfter = [](EmissionGraph& e) {
+    return e.Block({e.If(e.Id("c"), e.Block({e.Assign("x", e.Str("big"))}), e.Block({e.Assign("x", e.Num("2"))})),
+                    e.Call("print", {e.Id("x")})});
+  };
   auto bodyOnly = [](EmissionGraph& e) {
     return e.Block({e.While(e.Id("c"), e.Block({e.Assign("t", e.Id("j"))})),
                     e.While(e.Id("d"), e.Block({e.Assign("t", e.Id("k"))}))});
@@ -334,6 +350,26 @@ TEST(StatementEmission, NamesUsedAcrossBodiesAreDeclaredBeforeThem) {
       {"java if and else", "java", true, usedAfter,
        "{\n    var x = 0.0;\n    if (c) {\n        x = 1.0;\n    }\n    else {\n        x = 2.0;\n    }\n"
        "    System.out.println(x);\n}\n"},
+      {"go texts", "go", true, textsAfter,
+       "{\n    x := \"\"\n    if (c) {\n        x = \"big\";\n    } else {\n        x = \"small\";\n    }\n"
+       "    fmt.Println(x);\n}\n"},
+      {"rust texts", "rust", true, textsAfter,
+       "{\n    let mut x = \"\".to_string();\n    if (c.clone()) {\n        x = \"big\".to_string();\n    }\n"
+       "    else {\n        x = \"small\".to_string();\n    }\n    println!(\"{:?}\", x.clone());\n}\n"},
+      {"csharp texts", "csharp", true, textsAfter,
+       "{\n    var x = \"\";\n    if (c) {\n        x = \"big\";\n    }\n    else {\n        x = \"small\";\n    }\n"
+       "    Console.WriteLine(x);\n}\n"},
+      {"c texts", "c", true, textsAfter,
+       "{\n    UAST_HELD const char* x = \"\";\n    if (c) {\n        uast_text_set(&x, \"big\");\n    }\n    else {\n"
+       "        uast_text_set(&x, \"small\");\n    }\n    printf(\"%s\\n\", x);\n}\n"},
+      {"cpp texts", "cpp", true, textsAfter,
+       "{\n    std::string x = \"\";\n    if (c) {\n        x = \"big\";\n    }\n    else {\n        x = \"small\";\n    }\n"
+       "    uast_print(x);\n}\n"},
+      {"java truth values", "java", true, truthsAfter,
+       "{\n    var x = false;\n    if (c) {\n        x = true;\n    }\n    else {\n        x = (a < 2.0);\n    }\n"
+       "    System.out.println(x);\n}\n"},
+      {"go mixed", "go", true, mixedAfter,
+       "{\n    if (c) {\n        x := \"big\"\n    } else {\n        x := 2.0\n    }\n    fmt.Println(x);\n}\n"},
       {"kotlin body-only names", "kotlin", true, bodyOnly,
        "run {\n    while (c) {\n        var t = j\n    }\n    while (d) {\n        var t = k\n    }\n}\n"},
   });

@@ -1,0 +1,331 @@
+#include "backend/codegen/native_value_kinds.h"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "backend/codegen/emission_helpers.h"
+#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/function_values.h"
+#include "backend/codegen/native_text.h"
+#include "lang/language.h"
+#include "support/format.h"
+#include "support/unicode.h"
+
+namespace qm {
+
+using namespace emission;
+using L = LanguageId;
+using unicode::ToLower;
+using unicode::TrimSpace;
+
+namespace {
+
+// How many names and calls one question may look through: a name assigned
+// from another name, assigned from a call, ... stops being known past it.
+constexpr int kMaxKindDepth = 12;
+
+// The kinds while a question is answered: `pending` is a name or a function
+// whose answer is being worked out (a name assigned from itself, a
+// function that calls itself); it agrees with any other kind.
+enum class kindOrPending { unknown, number, text, truth, pending };
+
+kindOrPending lift(nativeKind k) {
+  switch (k) {
+    case nativeKind::number: return kindOrPending::number;
+    case nativeKind::text: return kindOrPending::text;
+    case nativeKind::truth: return kindOrPending::truth;
+    case nativeKind::unknown: break;
+  }
+  return kindOrPending::unknown;
+}
+
+nativeKind settle(kindOrPending k) {
+  switch (k) {
+    case kindOrPending::number: return nativeKind::number;
+    case kindOrPending::text: return nativeKind::text;
+    case kindOrPending::truth: return nativeKind::truth;
+    default: break;
+  }
+  return nativeKind::unknown;
+}
+
+// The kind both `a` and `b` agree on (pending agrees with anything).
+kindOrPending agree(kindOrPending a, kindOrPending b) {
+  if (a == kindOrPending::pending) return b;
+  if (b == kindOrPending::pending) return a;
+  return a == b ? a : kindOrPending::unknown;
+}
+
+// The kind a checker's type names, unknown for any other type.
+nativeKind typeKind(const SemanticType& type) {
+  const std::string kind = ToLower(type.Kind);
+  if (kind == "string" || kind == "str" || kind == "text" || kind == "character") return nativeKind::text;
+  if (kind == "boolean" || kind == "bool" || kind == "logical") return nativeKind::truth;
+  if (oneOf(kind, std::array<std::string_view, 11>{"int", "integer", "uint", "float", "floating", "decimal", "double",
+                                                    "number", "numeric", "float64", "int64"})) {
+    return nativeKind::number;
+  }
+  return nativeKind::unknown;
+}
+
+bool integerType(const SemanticType& type) {
+  const std::string kind = ToLower(type.Kind);
+  return kind == "int" || kind == "integer" || kind == "uint" || kind == "int64";
+}
+
+// Calls of the functions the canonical text names, by the kind they give.
+nativeKind builtinCallKind(std::string_view name) {
+  static constexpr std::array<std::string_view, 14> kTexts = {
+      "paste",   "paste0", "sprintf", "format", "toupper", "tolower", "substr",
+      "substring", "trimws", "as.character", "sub", "gsub", "strrep", "formatC"};
+  static constexpr std::array<std::string_view, 31> kNumbers = {
+      "length", "nchar", "sum",   "prod",       "abs",        "sqrt",      "exp",   "log",
+      "log2",   "log10", "floor", "ceiling",    "round",      "trunc",     "max",   "min",
+      "mean",   "sin",   "cos",   "tan",        "atan",       "atan2",     "asin",  "acos",
+      "as.numeric", "as.integer", "as.double", "signif", "sign", "gamma", "factorial"};
+  static constexpr std::array<std::string_view, 14> kTruths = {
+      "is.na", "is.null", "isTRUE", "isFALSE", "any", "all", "identical", "startsWith", "endsWith", "grepl",
+      "xor",   "is.numeric", "is.character", "as.logical"};
+  if (oneOf(name, kTexts)) return nativeKind::text;
+  if (oneOf(name, kNumbers)) return nativeKind::number;
+  if (oneOf(name, kTruths)) return nativeKind::truth;
+  return nativeKind::unknown;
+}
+
+bool comparisonOrConnective(std::string_view op) {
+  return oneOf(op, std::array<std::string_view, 12>{"==", "!=", "<", "<=", ">", ">=", "&&", "||", "and", "or", "is",
+                                                     "in"});
+}
+
+bool arithmetic(std::string_view op) {
+  return oneOf(op, std::array<std::string_view, 11>{"-", "*", "/", "%", "%%", "%/%", "^", "**", "//", "div", "mod"});
+}
+
+class kindReader {
+ public:
+  kindReader(const targetGen& g, const uastExecutionGraph& graph) : g_(g), graph_(graph) {}
+
+  kindOrPending value(int64_t id, int depth) {
+    if (depth > kMaxKindDepth) return kindOrPending::unknown;
+    const universalDecodedCommon* c = graph_.decoded(id);
+    if (c == nullptr) return kindOrPending::unknown;
+    if (c->Kind == "literal") {
+      const std::string& literal = c->Operation.LiteralKind;
+      if (literal == "string") return kindOrPending::text;
+      if (literal == "boolean") return kindOrPending::truth;
+      if (oneOf(std::string_view(literal), std::array<std::string_view, 4>{"null", "missing", "na", ""})) {
+        return lift(typeKind(c->Type));
+      }
+      return kindOrPending::number;
+    }
+    if (c->Kind == "binary") return binary(id, *c, depth);
+    if (c->Kind == "unary") {
+      const std::string_view op = TrimSpace(c->Operation.Operator);
+      if (op == "!" || op == "not") return kindOrPending::truth;
+      if (op == "-" || op == "+") {
+        Result<std::optional<int64_t>> operand = graph_.firstChild(id, {"value", "operand"});
+        if (!operand.ok() || !*operand) return kindOrPending::unknown;
+        const kindOrPending k = value(**operand, depth + 1);
+        return k == kindOrPending::number || k == kindOrPending::pending ? k : kindOrPending::unknown;
+      }
+      return kindOrPending::unknown;
+    }
+    if (nativeKind typed = typeKind(c->Type); typed != nativeKind::unknown && c->Kind != "call") return lift(typed);
+    if (c->Kind == "identifier") return name(c->Name, depth);
+    if (c->Kind == "call") return call(id, *c, depth);
+    return kindOrPending::unknown;
+  }
+
+  // The kind every assignment of the source name `n` agrees on; unknown
+  // for a parameter or a loop's name.
+  kindOrPending name(const std::string& n, int depth) {
+    if (n.empty()) return kindOrPending::unknown;
+    if (!namesOpen_.insert(n).second) return kindOrPending::pending;
+    kindOrPending out = kindOrPending::pending;
+    bool any = false;
+    for (int64_t node : graph_.order) {
+      const universalDecodedCommon* d = graph_.decoded(node);
+      if (d == nullptr || d->Name != n) continue;
+      const bool write = d->Kind == "assign" || structuralKind(graph_, node) == "VariableDecl";
+      if (!write) {
+        // A parameter, a loop's name or a function of that name.
+        if (d->Kind != "identifier" && d->Kind != "call") out = kindOrPending::unknown;
+        if (out == kindOrPending::unknown) break;
+        continue;
+      }
+      Result<std::optional<int64_t>> given = graph_.firstChild(node, {"expression", "value", "initializer"});
+      if (!given.ok() || !*given) {
+        out = kindOrPending::unknown;
+        break;
+      }
+      any = true;
+      kindOrPending k = value(**given, depth + 1);
+      // `n += v`: a number of numbers, a text of texts.
+      const std::string_view assignOp = TrimSpace(d->Operation.AssignOp);
+      if (!assignOp.empty() && assignOp != "=" && assignOp != "<-" && assignOp != ":=" && assignOp != "+=") {
+        k = kindOrPending::number;
+      }
+      out = agree(out, k);
+      if (out == kindOrPending::unknown) break;
+    }
+    namesOpen_.erase(n);
+    return any ? out : kindOrPending::unknown;
+  }
+
+  kindOrPending function(int64_t functionID, int depth) {
+    if (depth > kMaxKindDepth) return kindOrPending::unknown;
+    if (!functionsOpen_.insert(functionID).second) return kindOrPending::pending;
+    kindOrPending out = kindOrPending::pending;
+    bool any = false;
+    Result<std::optional<int64_t>> body = graph_.one(functionID, "body", false);
+    if (body.ok() && body->has_value()) {
+      for (int64_t n : uastSubtreePreorder(graph_, **body, false)) {
+        if (graph_.kindOf(n) != "return") continue;
+        Result<std::optional<int64_t>> given = graph_.firstChild(n, {"expression", "value"});
+        if (!given.ok() || !*given) {
+          out = kindOrPending::unknown;
+          break;
+        }
+        any = true;
+        out = agree(out, value(**given, depth + 1));
+        if (out == kindOrPending::unknown) break;
+      }
+    }
+    functionsOpen_.erase(functionID);
+    return any ? out : kindOrPending::unknown;
+  }
+
+ private:
+  kindOrPending binary(int64_t id, const universalDecodedCommon& c, int depth) {
+    if (textConcatenation(c)) return kindOrPending::text;
+    const std::string_view op = TrimSpace(c.Operation.Operator);
+    if (comparisonOrConnective(op)) return kindOrPending::truth;
+    Result<std::optional<int64_t>> left = graph_.one(id, "left", false);
+    Result<std::optional<int64_t>> right = graph_.one(id, "right", false);
+    if (!left.ok() || !right.ok() || !*left || !*right) return kindOrPending::unknown;
+    if (arithmetic(op)) return kindOrPending::number;
+    if (op != "+") return kindOrPending::unknown;
+    // A `+` not marked as a join: a number when both sides are.
+    const kindOrPending a = value(**left, depth + 1);
+    const kindOrPending b = value(**right, depth + 1);
+    const kindOrPending both = agree(a, b);
+    return both == kindOrPending::number || both == kindOrPending::pending ? both : kindOrPending::unknown;
+  }
+
+  kindOrPending call(int64_t id, const universalDecodedCommon& c, int depth) {
+    Result<std::optional<int64_t>> callee = graph_.oneRelationNode(id, "call.calls", false);
+    if (!callee.ok() || !callee->has_value()) return lift(typeKind(c.Type));
+    const universalDecodedCommon* named = graph_.decoded(**callee);
+    if (named == nullptr || named->Kind != "identifier") return lift(typeKind(c.Type));
+    // A program function: what its returns give.
+    if (auto found = g_.uastFunctions.find(g_.name(named->Name)); found != g_.uastFunctions.end()) {
+      return function(found->second, depth + 1);
+    }
+    if (nativeKind typed = typeKind(c.Type); typed != nativeKind::unknown) return lift(typed);
+    return lift(builtinCallKind(named->Name));
+  }
+
+  const targetGen& g_;
+  const uastExecutionGraph& graph_;
+  std::set<std::string> namesOpen_;
+  std::set<int64_t> functionsOpen_;
+};
+
+// The zero a number of node `id` is compared with.
+std::string zeroFor(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  return c != nullptr && integerType(c->Type) ? "0" : "0.0";
+}
+
+}  // namespace
+
+nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  kindReader reader(g, graph);
+  return settle(reader.value(id, 0));
+}
+
+nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, const std::string& name) {
+  kindReader reader(g, graph);
+  return settle(reader.name(name, 0));
+}
+
+nativeKind nativeFunctionResultKind(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
+  kindReader reader(g, graph);
+  return settle(reader.function(functionID, 0));
+}
+
+bool givesInferredText(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
+  const universalDecodedCommon* f = graph.decoded(functionID);
+  if (f == nullptr || f->Type.Result) return false;
+  return nativeFunctionResultKind(g, graph, functionID) == nativeKind::text;
+}
+
+bool strictConditionTarget(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return false;
+  switch (*id) {
+    case L::Go:
+    case L::Rust:
+    case L::Java:
+    case L::CSharp:
+    case L::Kotlin:
+    case L::Nim:
+    case L::Swift:
+    case L::Zig:
+    case L::Julia: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+// Whether the program was written in Python, where a text is true when it
+// is not empty (in R a text as a condition is an error; in C a pointer
+// tests itself).
+bool pythonSource(const uastExecutionGraph& graph) {
+  return graph.document != nullptr && graph.document->Origin.SourceLanguage == "python";
+}
+
+// The test that the text `text` is (`empty` false) or is not empty; empty
+// where the target tests a text itself.
+std::string textTest(const targetGen& g, const std::string& text, bool empty) {
+  std::optional<L> id = LanguageNamed(g.target);
+  if (!id) return "";
+  const std::string is = empty ? " == " : " != ";
+  switch (*id) {
+    case L::Python:
+    case L::R: return "";
+    case L::C: return "(" + text + "[0]" + is + "'\\0')";
+    case L::Cpp: return "(std::string(" + text + ")" + is + "\"\")";
+    case L::Java: return std::string(empty ? "" : "!") + "(" + text + ").isEmpty()";
+    case L::Zig: return "(" + text + ".len" + is + "0)";
+    default: return "(" + text + is + "\"\")";
+  }
+}
+
+}  // namespace
+
+std::string nativeTruthTest(const targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& text) {
+  if (!g.nativeDirect) return text;
+  const nativeKind kind = nativeValueKind(g, graph, id);
+  if (kind == nativeKind::text && pythonSource(graph)) {
+    const std::string test = textTest(g, text, false);
+    return test.empty() ? text : test;
+  }
+  if (kind != nativeKind::number || !strictConditionTarget(g.target)) return text;
+  return "(" + text + " != " + zeroFor(graph, id) + ")";
+}
+
+std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                 const std::string& text) {
+  if (!g.nativeDirect) return "";
+  const nativeKind kind = nativeValueKind(g, graph, id);
+  if (kind == nativeKind::text && pythonSource(graph)) return textTest(g, text, true);
+  if (kind != nativeKind::number || !strictConditionTarget(g.target)) return "";
+  return "(" + text + " == " + zeroFor(graph, id) + ")";
+}
+
+}  // namespace qm

@@ -1,0 +1,58 @@
+// The kind of value an expression of the native forms gives, read from the
+// program itself where no checker typed it: a number, a text or a truth
+// value. The typed targets need it where the source leaves it to the value:
+// a number tested as a condition (Go, Rust, Java, C#, Kotlin, Nim, Swift,
+// Zig and Julia take only truth values there), the result of a function
+// that gives a text, a name assigned a text in both branches of an if.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "backend/codegen/generation_state.h"
+#include "backend/exec/execution_graph.h"
+
+namespace qm {
+
+enum class nativeKind { unknown, number, text, truth };
+
+// The kind of the value of expression node `id`: from the type the source's
+// checker gave it; a literal's own kind; arithmetic gives a number (a `+`
+// only of numbers), a join of texts a text, comparisons and connectives a
+// truth value; a call of a known function of texts, numbers or truth values
+// its kind; a call of a program function the kind every one of its returns
+// agrees on; a name the kind every assignment of it agrees on. Unknown for
+// anything else (a parameter, a vector, a value of mixed kinds).
+nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
+// The kind every assignment of the source name `name` agrees on (see
+// nativeValueKind).
+nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, const std::string& name);
+
+// The kind every return of function node `functionID` agrees on; unknown
+// when they disagree, one is unknown, or there is none.
+nativeKind nativeFunctionResultKind(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
+
+// Whether function node `functionID` declares no result type and every one
+// of its returns gives a text: the typed targets declare its result as
+// their text type instead of a number.
+bool givesInferredText(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
+
+// Whether the native forms of `target` take only truth values as
+// conditions and operands of `!`, `&&` and `||`.
+bool strictConditionTarget(std::string_view target);
+
+// The native condition testing `text`, the text of node `id`: a number is
+// compared with zero on the targets whose conditions are truth values only;
+// a text of a Python program is tested for being not empty on every target
+// (Python's own meaning; R refuses a text there, so an R program's stays as
+// it is); anything else is `text` as it is.
+std::string nativeTruthTest(const targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& text);
+
+// The native negation of the condition `text` of node `id`: a number's
+// `== 0` on those targets, a Python text's test for being empty; else
+// empty (the writer's own `!`).
+std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                 const std::string& text);
+
+}  // namespace qm

@@ -1,0 +1,271 @@
+// The kinds of value the native forms read from a program where no checker
+// typed it, and what they change: a number tested as a condition, negated
+// or joined by a connective is compared with zero on the targets whose
+// conditions take truth values only.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/native_value_kinds.h"
+#include "backend/codegen/statement_emission.h"
+#include "emission_graph.h"
+
+namespace qm {
+namespace {
+
+using testgen::EmissionGraph;
+
+const char* KindName(nativeKind k) {
+  switch (k) {
+    case nativeKind::number: return "number";
+    case nativeKind::text: return "text";
+    case nativeKind::truth: return "truth";
+    case nativeKind::unknown: break;
+  }
+  return "unknown";
+}
+
+struct KindCase {
+  std::string name;
+  // Builds the program's statements and returns the node asked about.
+  std::function<int64_t(EmissionGraph&)> build;
+  nativeKind want;
+};
+
+TEST(NativeValueKinds, KindsOfExpressions) {
+  const std::vector<KindCase> cases = {
+      {"number literal", [](EmissionGraph& e) { return e.Num("3"); }, nativeKind::number},
+      {"string literal", [](EmissionGraph& e) { return e.Str("a"); }, nativeKind::text},
+      {"truth literal", [](EmissionGraph& e) { return e.Lit("boolean", "TRUE"); }, nativeKind::truth},
+      {"null literal", [](EmissionGraph& e) { return e.Lit("null", "NULL"); }, nativeKind::unknown},
+      {"difference of names", [](EmissionGraph& e) { return e.Bin("-", e.Id("a"), e.Id("b")); }, nativeKind::number},
+      {"remainder", [](EmissionGraph& e) { return e.Bin("%%", e.Id("i"), e.Num("3")); }, nativeKind::number},
+      {"comparison", [](EmissionGraph& e) { return e.Bin("<", e.Id("a"), e.Num("3")); }, nativeKind::truth},
+      {"connective", [](EmissionGraph& e) { return e.Bin("&&", e.Id("a"), e.Id("b")); }, nativeKind::truth},
+      {"negation", [](EmissionGraph& e) { return e.Unary("!", e.Id("a")); }, nativeKind::truth},
+      {"minus of a number", [](EmissionGraph& e) { return e.Unary("-", e.Num("2")); }, nativeKind::number},
+      {"minus of an unknown name", [](EmissionGraph& e) { return e.Unary("-", e.Id("a")); }, nativeKind::unknown},
+      // A `+` may join texts: a number only when both sides are numbers.
+      {"sum of numbers", [](EmissionGraph& e) { return e.Bin("+", e.Num("1"), e.Num("2")); }, nativeKind::number},
+      {"sum of an unknown name", [](EmissionGraph& e) { return e.Bin("+", e.Id("a"), e.Num("2")); },
+       nativeKind::unknown},
+      {"paste call", [](EmissionGraph& e) { return e.Call("paste", {e.Str("hi"), e.Id("n")}); }, nativeKind::text},
+      {"length call", [](EmissionGraph& e) { return e.Call("length", {e.Id("v")}); }, nativeKind::number},
+      {"is.na call", [](EmissionGraph& e) { return e.Call("is.na", {e.Id("v")}); }, nativeKind::truth},
+      {"unknown call", [](EmissionGraph& e) { return e.Call("mystery", {}); }, nativeKind::unknown},
+      {"name assigned numbers",
+       [](EmissionGraph& e) {
+         e.Assign("z", e.Num("3"));
+         e.Assign("z", e.Bin("*", e.Id("z"), e.Num("2")));
+         return e.Id("z");
+       },
+       nativeKind::number},
+      // n <- n + 1 reads the name it assigns: it agrees with the first value.
+      {"name counted up from a number",
+       [](EmissionGraph& e) {
+         e.Assign("n", e.Num("0"));
+         e.Assign("n", e.Bin("+", e.Id("n"), e.Num("1")));
+         return e.Id("n");
+       },
+       nativeKind::number},
+      {"name assigned a number and a text",
+       [](EmissionGraph& e) {
+         e.Assign("s", e.Num("3"));
+         e.Assign("s", e.Str("a"));
+         return e.Id("s");
+       },
+       nativeKind::unknown},
+      {"name assigned texts in two branches",
+       [](EmissionGraph& e) {
+         e.If(e.Bin(">", e.Id("x"), e.Num("1")), e.Block({e.Assign("s", e.Str("big"))}),
+              e.Block({e.Assign("s", e.Str("small"))}));
+         return e.Id("s");
+       },
+       nativeKind::text},
+      {"name only read", [](EmissionGraph& e) { return e.Id("q"); }, nativeKind::unknown},
+      {"name of a parameter too",
+       [](EmissionGraph& e) {
+         e.Assign("v", e.Num("1"));
+         e.Function("f", {"v"}, e.Block({e.Return(e.Id("v"))}));
+         return e.Id("v");
+       },
+       nativeKind::unknown},
+      {"name of a loop too",
+       [](EmissionGraph& e) {
+         e.Assign("v", e.Num("1"));
+         e.For("v", e.Id("s"), e.Block({}));
+         return e.Id("v");
+       },
+       nativeKind::unknown},
+      {"name assigned from itself only",
+       [](EmissionGraph& e) {
+         e.Assign("w", e.Id("w"));
+         return e.Id("w");
+       },
+       nativeKind::unknown},
+  };
+  for (const KindCase& c : cases) {
+    EmissionGraph e;
+    const int64_t id = c.build(e);
+    targetGen g;
+    g.target = "go";
+    g.nativeDirect = true;
+    EXPECT_STREQ(KindName(nativeValueKind(g, e.graph(), id)), KindName(c.want)) << c.name;
+  }
+}
+
+// A program function's result: the kind its returns agree on, through its
+// own recursive calls.
+TEST(NativeValueKinds, FunctionResults) {
+  struct FunctionCase {
+    std::string name;
+    std::function<int64_t(EmissionGraph&)> body;
+    nativeKind want;
+  };
+  const std::vector<FunctionCase> cases = {
+      {"text", [](EmissionGraph& e) { return e.Block({e.Return(e.Call("paste", {e.Str("hi"), e.Id("n")}))}); },
+       nativeKind::text},
+      {"number", [](EmissionGraph& e) { return e.Block({e.Return(e.Bin("/", e.Id("n"), e.Num("2")))}); },
+       nativeKind::number},
+      {"texts of two branches",
+       [](EmissionGraph& e) {
+         return e.Block({e.If(e.Id("n"), e.Block({e.Return(e.Str("a"))}), e.Block({e.Return(e.Str("b"))}))});
+       },
+       nativeKind::text},
+      {"a text and a number",
+       [](EmissionGraph& e) {
+         return e.Block({e.If(e.Id("n"), e.Block({e.Return(e.Str("a"))})), e.Return(e.Num("1"))});
+       },
+       nativeKind::unknown},
+      {"recursive number",
+       [](EmissionGraph& e) {
+         return e.Block({e.If(e.Bin("<", e.Id("n"), e.Num("2")), e.Block({e.Return(e.Num("1"))})),
+                         e.Return(e.Bin("*", e.Id("n"), e.Call("f", {e.Bin("-", e.Id("n"), e.Num("1"))})))});
+       },
+       nativeKind::number},
+      {"parameter given back", [](EmissionGraph& e) { return e.Block({e.Return(e.Id("n"))}); }, nativeKind::unknown},
+      {"bare return", [](EmissionGraph& e) { return e.Block({e.Return()}); }, nativeKind::unknown},
+  };
+  for (const FunctionCase& c : cases) {
+    EmissionGraph e;
+    const int64_t function = e.Function("f", {"n"}, c.body(e));
+    const int64_t call = e.Call("f", {e.Num("3")});
+    targetGen g;
+    g.target = "java";
+    g.nativeDirect = true;
+    g.uastFunctions["f"] = function;
+    EXPECT_STREQ(KindName(nativeFunctionResultKind(g, e.graph(), function)), KindName(c.want)) << c.name;
+    EXPECT_STREQ(KindName(nativeValueKind(g, e.graph(), call)), KindName(c.want)) << c.name << " (call)";
+  }
+}
+
+struct ConditionCase {
+  std::string target;
+  std::string want;
+};
+
+// z <- 3; then the statement `build` makes, written natively.
+std::string WriteAfterNumber(const std::string& target, const std::function<int64_t(EmissionGraph&)>& build) {
+  EmissionGraph e;
+  e.Assign("z", e.Num("3"));
+  const int64_t id = build(e);
+  targetGen g;
+  g.target = target;
+  g.nativeDirect = true;
+  Error err = uastStatementCore(g, e.graph(), id);
+  return err ? "ERROR: " + err.Text() : g.b;
+}
+
+TEST(NativeValueKinds, NumberAsIfCondition) {
+  const std::vector<ConditionCase> cases = {
+      {"go", "if ((z != 0.0)) {\n}\n"},
+      {"rust", "if ((z.clone() != 0.0)) {\n}\n"},
+      {"java", "if ((z != 0.0)) {\n}\n"},
+      {"csharp", "if ((z != 0.0)) {\n}\n"},
+      {"kotlin", "if ((z != 0.0)) {\n}\n"},
+      {"nim", "if (zdos7a != 0.0):\n    discard\n"},
+      {"swift", "if ((z != 0.0)) {\n}\n"},
+      {"julia", "if (z != 0.0)\nend\n"},
+      // C, C++, Python and R test a number themselves.
+      {"c", "if (z) {\n}\n"},
+      {"cpp", "if (z) {\n}\n"},
+      {"python", "if z:\n    pass\n"},
+      {"r", "if (z) {\n}\n"},
+  };
+  for (const ConditionCase& c : cases) {
+    EXPECT_EQ(WriteAfterNumber(c.target, [](EmissionGraph& e) { return e.If(e.Id("z"), e.Block({})); }), c.want)
+        << c.target;
+  }
+}
+
+TEST(NativeValueKinds, NumberAsLoopConditionNegationAndOperand) {
+  struct Case {
+    std::string name;
+    std::string target;
+    std::function<int64_t(EmissionGraph&)> build;
+    std::string want;
+  };
+  auto loop = [](EmissionGraph& e) { return e.While(e.Id("z"), e.Block({})); };
+  auto negated = [](EmissionGraph& e) { return e.If(e.Unary("!", e.Id("z")), e.Block({})); };
+  auto joined = [](EmissionGraph& e) {
+    return e.If(e.Bin("&&", e.Id("z"), e.Bin("==", e.Id("z"), e.Num("3"))), e.Block({}));
+  };
+  auto remainder = [](EmissionGraph& e) { return e.If(e.Bin("%%", e.Id("z"), e.Num("2")), e.Block({})); };
+  auto compared = [](EmissionGraph& e) { return e.If(e.Bin("<", e.Id("z"), e.Num("2")), e.Block({})); };
+  auto unknown = [](EmissionGraph& e) { return e.If(e.Id("flag"), e.Block({})); };
+  const std::vector<Case> cases = {
+      {"while", "go", loop, "for (z != 0.0) {\n}\n"},
+      {"while", "kotlin", loop, "while ((z != 0.0)) {\n}\n"},
+      {"while", "c", loop, "while (z) {\n}\n"},
+      {"not", "java", negated, "if ((z == 0.0)) {\n}\n"},
+      {"not", "nim", negated, "if (zdos7a == 0.0):\n    discard\n"},
+      {"not", "python", negated, "if (not z):\n    pass\n"},
+      {"and", "csharp", joined, "if (((z != 0.0) && (z == 3.0))) {\n}\n"},
+      {"and", "rust", joined, "if (((z.clone() != 0.0) && (z.clone() == 3.0))) {\n}\n"},
+      {"remainder", "go", remainder, "if (((z - math.Floor(z/2.0)*2.0) != 0.0)) {\n}\n"},
+      // A comparison and a name of unknown kind stay as they are.
+      {"comparison", "go", compared, "if ((z < 2.0)) {\n}\n"},
+      {"unknown name", "go", unknown, "if (flag) {\n}\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WriteAfterNumber(c.target, c.build), c.want) << c.name << " on " << c.target;
+  }
+}
+
+// A text of a Python program as a condition: true when not empty, on every
+// target; the same text of an R program stays as it is (R refuses it).
+TEST(NativeValueKinds, PythonTextAsCondition) {
+  struct Case {
+    std::string target;
+    std::string source;
+    bool negated;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"go", "python", false, "if ((s != \"\")) {\n}\n"},
+      {"java", "python", false, "if (!(s).isEmpty()) {\n}\n"},
+      {"java", "python", true, "if ((s).isEmpty()) {\n}\n"},
+      {"c", "python", false, "if ((s[0] != '\\0')) {\n}\n"},
+      {"c", "python", true, "if ((s[0] == '\\0')) {\n}\n"},
+      {"cpp", "python", false, "if ((std::string(s) != \"\")) {\n}\n"},
+      {"zig", "python", false, "if ((s.len != 0)) {\n}\n"},
+      {"python", "python", false, "if s:\n    pass\n"},
+      {"go", "r", false, "if (s) {\n}\n"},
+  };
+  for (const Case& c : cases) {
+    EmissionGraph e;
+    e.doc().Origin.SourceLanguage = c.source;
+    e.Assign("s", e.Str("a"));
+    const int64_t id = e.If(c.negated ? e.Unary("!", e.Id("s")) : e.Id("s"), e.Block({}));
+    targetGen g;
+    g.target = c.target;
+    g.nativeDirect = true;
+    Error err = uastStatementCore(g, e.graph(), id);
+    EXPECT_EQ(err ? "ERROR: " + err.Text() : g.b, c.want) << c.target << " from " << c.source;
+  }
+}
+
+}  // namespace
+}  // namespace qm
