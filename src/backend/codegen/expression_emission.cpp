@@ -612,6 +612,21 @@ std::string withClone(const targetGen& g, std::string name) {
 }
 
 [[gnu::noinline]] Result<std::string> emitFunctionValue(targetGen& g, const Graph& graph, int64_t id) {
+  // A function value whose body gives its last expression's value without
+  // a return (a Python lambda written in place, R's last value): the lambda
+  // and the C helper would evaluate it and give nothing.
+  if (!uastFunctionHasExplicitReturn(graph, id)) {
+    Result<std::optional<int64_t>> body = graph.one(id, "body", false);
+    const bool block = body.ok() && body->has_value() && graph.kindOf(**body) == "block";
+    const std::vector<universalChild>* statements = block ? &graph.many(**body, "statement") : nullptr;
+    const bool expressionBody = body.ok() && body->has_value() && !block;
+    if (expressionBody ||
+        (statements != nullptr && !statements->empty() && graph.kindOf(statements->back().ID) == "expression")) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s: function value node %d gives its last expression's value "
+                    "without a return",
+                    g.target, id);
+    }
+  }
   if (is(g, L::Cpp) || is(g, L::CSharp)) return uastLambdaValueExpression(g, graph, id);
   if (!is(g, L::C)) return Errorf("anonymous function must be assigned to a name");
   std::vector<std::string> parameters;

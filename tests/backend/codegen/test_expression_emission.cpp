@@ -415,6 +415,20 @@ TEST(ExpressionEmission, Errors) {
        "v.size()"},
       {"anonymous function value", "go", true, [](EmissionGraph& e) { return e.Function("", {"x"}, e.Block({})); },
        "ERROR: anonymous function must be assigned to a name"},
+      // A lambda written in place gives its expression's value: the lambda
+      // and C's helper would evaluate it and give nothing.
+      {"function value of an expression body", "c", true,
+       [](EmissionGraph& e) { return e.Function("", {"x"}, e.Bin("+", e.Id("x"), e.Num("1"))); },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target c: function value node 4 gives its last expression's value without "
+       "a return"},
+      {"function value of an expression body", "cpp", true,
+       [](EmissionGraph& e) { return e.Function("", {"x"}, e.Bin("+", e.Id("x"), e.Num("1"))); },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target cpp: function value node 4 gives its last expression's value "
+       "without a return"},
+      {"function value ending with an expression statement", "csharp", true,
+       [](EmissionGraph& e) { return e.Function("", {"x"}, e.Block({e.Expr(e.Id("x"))})); },
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target csharp: function value node 4 gives its last expression's value "
+       "without a return"},
       {"conversion without operand", "c", true, [](EmissionGraph& e) { return e.Node("call", "", {}, "ConvertExpr"); },
        "ERROR: DIRECT_NATIVE_UNAVAILABLE: conversion node 1 lacks a structured operand"},
       {"call without callee", "go", true, [](EmissionGraph& e) { return e.Node("call"); },
