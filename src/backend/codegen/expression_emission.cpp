@@ -226,6 +226,19 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
     // R calls the program's function by its name.
     if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
+      // Go prints a truth value as true or false, Python as True or False
+      // and C++'s stream as 1 or 0.
+      if ((is(g, L::Python) || is(g, L::Cpp)) && (printName(c->Name) || catName(c->Name)) &&
+          graph.document != nullptr &&
+          graph.document->Origin.SourceLanguage == "go") {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
+            args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
+                                       : "((" + args[i] + ") ? \"true\" : \"false\")";
+          }
+        }
+      }
       if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
@@ -236,18 +249,6 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
       }
       if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
         if (std::optional<std::string> cat = nativeCatPrint(g, args)) return *cat;
-      }
-      // Go prints a truth value as true or false, Python as True or False
-      // and C++'s stream as 1 or 0.
-      if ((is(g, L::Python) || is(g, L::Cpp)) && printName(c->Name) && graph.document != nullptr &&
-          graph.document->Origin.SourceLanguage == "go") {
-        const std::vector<universalChild>& given = graph.many(id, "argument");
-        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
-          if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
-            args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
-                                       : "((" + args[i] + ") ? \"true\" : \"false\")";
-          }
-        }
       }
       // paste of single values joins their texts with one blank between
       // two: paste0 of the values and the blanks. A vector (paste works

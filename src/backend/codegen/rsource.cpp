@@ -409,6 +409,20 @@ class semanticWriter {
       values = {values[0], "\"\\n\"", "sep = \"\""};
       args = {args[0], RArg{}, RArg{"sep"}};
     }
+    // Go prints a truth value as true or false, where R's print and cat
+    // write TRUE and FALSE.
+    if (enforce_ && fromGo() && (fn == "print" || fn == "cat") && !values.empty() &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      if (fn == "print" && values.size() == 1) {
+        fn = goHelper(goPrint_, "zdo_go_print_",
+                      "function(v) {\nif (is.logical(v) && length(v) == 1) cat(tolower(v), \"\\n\", sep = \"\") "
+                      "else print(v)\ninvisible(v)\n}\n");
+      } else {
+        const std::string text =
+            goHelper(goText_, "zdo_go_text_", "function(v) if (is.logical(v) && length(v) == 1) tolower(v) else v\n");
+        for (std::string& value : values) value = text + "(" + value + ")";
+      }
+    }
     // A print of several values in a program from another language prints
     // them on one line separated by blanks; R's print would take the second
     // value as its number of digits (or print the first alone). paste
@@ -425,6 +439,16 @@ class semanticWriter {
   }
 
   bool fromR() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "r"; }
+  bool fromGo() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "go"; }
+
+  // The name of a helper made on first use (kept in `slot`): a fresh name
+  // of the prefix bound to the function text.
+  std::string goHelper(std::string& slot, const char* prefix, const std::string& function) {
+    if (!slot.empty()) return slot;
+    slot = freshSymbol(prefix);
+    helpers_.push_back(slot + " <- " + function);
+    return slot;
+  }
 
   // Whether node `id` is a string constant or a paste0 call: a text.
   bool printsText(int64_t id) const {
@@ -700,6 +724,8 @@ stop("integer operation has no R form: ", op))
   int serial_ = 0;
   std::vector<std::string> helpers_;
   std::string integerHelper_;
+  std::string goPrint_;
+  std::string goText_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;
 };

@@ -9,6 +9,10 @@
 
 namespace qm {
 
+Error FinalFrontendRefusal(std::string text) {
+  return Error(std::make_shared<finalRefusalNode>(std::move(text), nullptr));
+}
+
 modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates) {
   return [candidates = std::move(candidates)](std::string_view file_name,
                                               std::string_view source) -> Result<std::shared_ptr<SemanticProgram>> {
@@ -23,6 +27,7 @@ modernFrontend firstModernFrontend(std::vector<modernFrontend> candidates) {
         }
         return program;
       }
+      if (program.error().As<finalRefusalNode>() != nullptr) return program.error();
       failures.push_back(program.error());
     }
     if (failures.empty()) return Error::New("no modern frontend registered");

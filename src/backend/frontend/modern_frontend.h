@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,8 +24,21 @@ using modernFrontend =
 using matrixLanguageFrontend =
     std::function<Result<std::shared_ptr<SemanticProgram>>(std::string_view language, std::string_view source)>;
 
+// A frontend's refusal that no later candidate may override: the frontend
+// understood the program and knows that a later one (the matrix frontend)
+// would translate it into something that prints otherwise.
+class finalRefusalNode : public ErrorNode {
+ public:
+  using ErrorNode::ErrorNode;
+};
+
+// An error of that kind with this text.
+Error FinalFrontendRefusal(std::string text);
+
 // One frontend that calls the candidates in list order (skipping empty
 // ones) with the same file name and source; the first success is the result.
+// A final refusal (FinalFrontendRefusal anywhere in its chain) ends the
+// search: it is the result.
 // A success after a failed candidate gets the UAST metadata "frontend_route"
 // "NATIVE_ORACLE_RESCUE" (when the program carries a UAST). When all fail,
 // the last error leads and stays the wrapped cause, followed by

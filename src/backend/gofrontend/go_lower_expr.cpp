@@ -314,7 +314,14 @@ ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
   // reach them as calls of a function no target has, which prints nothing
   // or the wrong text. The program takes the matrix route instead.
   if (isKind(L, fun, GoAst::SelectorExpr) && namesFmt(L, node(L, fun).Child("X"))) {
-    failAt(L, id, "fmt." + std::string(node(L, node(L, fun).Child("Sel")).Text("Name")) + " outside fmt.Println");
+    const std::string called(node(L, node(L, fun).Child("Sel")).Text("Name"));
+    // Print and Printf are written as statements of their own only; the
+    // matrix frontend would drop Printf's format.
+    if (called == "Print" || called == "Printf") {
+      L.refuse(id, "fmt." + called + " used as a value or deferred (only its statement is written)");
+      return e;
+    }
+    failAt(L, id, "fmt." + called + " outside fmt.Println");
     return e;
   }
   if (isKind(L, fun, GoAst::FuncLit)) {

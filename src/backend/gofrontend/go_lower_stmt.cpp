@@ -199,8 +199,11 @@ SemanticStatement stmt(goScalarLowerer& L, NodeId id) {
   // Only loops take a pending label; any other labelled statement drops it.
   if (n.kind != GoAst::ForStmt && n.kind != GoAst::RangeStmt) scopesOf(L).pendingLabel.clear();
   switch (n.kind) {
-    case GoAst::ExprStmt:
+    case GoAst::ExprStmt: {
+      std::string printer;
+      if (goPrintCall(L, n.Child("X"), printer)) return lowerGoPrintStatement(L, id, n.Child("X"), printer);
       return goExpressionStatement(expr(L, n.Child("X")), span(L, id));
+    }
     case GoAst::BlockStmt:
       return lowerBlock(L, id);
     case GoAst::EmptyStmt: {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "backend/frontend/modern_frontend.h"
+
 namespace qm {
 
 using gofront::GoNode;
@@ -36,6 +38,17 @@ void goScalarLowerer::fail(NodeId id, const std::string& detail) {
   if (diagnostics == nullptr) return;
   // Outside the collecting mode Record answers with an error; the kept
   // failure above is what the frontend returns.
+  (void)DiagnosticContext::Record(diagnostics, nativeGoLoweringFailure(filename, goFailureNode(n), detail));
+}
+
+void goScalarLowerer::refuse(NodeId id, const std::string& detail) {
+  const GoNode& n = node(id);
+  if (!err || err.As<finalRefusalNode>() == nullptr) {
+    err = FinalFrontendRefusal(
+        goPositionString(GoPositionText{answer->FileName(n.start), n.start.line, n.start.column}) +
+        ": go program refused: " + detail);
+  }
+  if (diagnostics == nullptr) return;
   (void)DiagnosticContext::Record(diagnostics, nativeGoLoweringFailure(filename, goFailureNode(n), detail));
 }
 

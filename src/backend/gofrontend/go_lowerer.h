@@ -117,6 +117,12 @@ struct goScalarLowerer {
   // semantics: %s" (the node's start, the detail) when no failure is kept
   // yet, and records the failure in `diagnostics` every time.
   void fail(gofront::NodeId id, const std::string& detail);
+
+  // A construct this frontend reads, and that the matrix frontend would
+  // translate into a program printing something else: "%s: go program
+  // refused: %s" ends the translation as a final refusal (no other
+  // frontend is tried), in place of any failure kept before.
+  void refuse(gofront::NodeId id, const std::string& detail);
 };
 
 // A float's shortest text ("2", "1e+20") as a floating literal: a point

@@ -44,6 +44,12 @@ ExprRef helperCall(goScalarLowerer& L, gofront::NodeId call);
 
 // ---- statements
 SemanticStatement stmt(goScalarLowerer& L, gofront::NodeId statement);
+// Whether `call` calls fmt.Print or fmt.Printf; `function` gets the name.
+bool goPrintCall(goScalarLowerer& L, gofront::NodeId call, std::string& function);
+// The statement calling fmt.Print or fmt.Printf: its printed pieces, or a
+// final refusal.
+SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, gofront::NodeId statement, gofront::NodeId call,
+                                        const std::string& function);
 // A function body block: its own statements may defer calls, which become
 // cleanups at every exit.
 SemanticStatement lowerGoFunctionBody(goScalarLowerer& L, gofront::NodeId body);

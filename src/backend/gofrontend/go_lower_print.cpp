@@ -1,0 +1,264 @@
+// fmt.Print and fmt.Printf as statements: the printed text taken apart into
+// pieces, each printed without a line end by "cat" of one value, in order.
+// A piece of an operand prints the value as fmt.Println prints it, so only
+// the verbs and operands whose text is that one are taken (%v of any basic
+// value, %d of an integer, %s of a string, %t of a truth value, %g of a
+// float64); any other verb, flag, width or precision is refused, and so is
+// a count of operands other than the verbs': the matrix frontend would lose
+// the format.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/gofrontend/go_lower_internal.h"
+#include "backend/gofrontend/go_types.h"
+
+namespace qm {
+
+using namespace golower;
+
+namespace {
+
+enum class printedKind { Integer, Float, Text, Truth, Other };
+
+// How fmt writes an operand of a basic type (looked through a named type
+// to its underlying one); Other for every other type.
+printedKind kindOf(const GoAnswer& a, TypeId type) {
+  const TypeId u = goUnderlying(a, type);
+  if (u == kNoId) return printedKind::Other;
+  const gofront::GoType& t = a.Type(u);
+  if (t.cls != gofront::GoTypeClass::Basic) return printedKind::Other;
+  using gofront::GoBasicKind;
+  switch (t.basic) {
+    case GoBasicKind::Bool:
+    case GoBasicKind::UntypedBool:
+      return printedKind::Truth;
+    case GoBasicKind::String:
+    case GoBasicKind::UntypedString:
+      return printedKind::Text;
+    case GoBasicKind::Float64:
+    case GoBasicKind::UntypedFloat:
+      return printedKind::Float;
+    default:
+      break;
+  }
+  if (t.IsBasic(gofront::kGoIsInteger)) return printedKind::Integer;
+  return printedKind::Other;
+}
+
+// Whether a value of `type` has a String or Error method fmt calls.
+bool hasPrintMethod(const GoAnswer& a, TypeId type) {
+  if (type == kNoId || a.Type(type).cls != gofront::GoTypeClass::Named) return false;
+  for (ObjectId m : a.Type(type).methods) {
+    if (a.Object(m).name == "String" || a.Object(m).name == "Error") return true;
+  }
+  return false;
+}
+
+// One piece of the printed text: a literal text (its Go-quoted body, escapes
+// kept) or an operand.
+struct piece {
+  std::string text;
+  NodeId operand = kNoId;
+};
+
+void addText(std::vector<piece>& pieces, const std::string& body) {
+  if (body.empty()) return;
+  if (!pieces.empty() && pieces.back().operand == kNoId) {
+    pieces.back().text += body;
+  } else {
+    pieces.push_back({body, kNoId});
+  }
+}
+
+// The body of a Go-quoted string constant ("..." with escapes), or false.
+bool quotedBody(const std::string& quoted, std::string& body) {
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return false;
+  body = quoted.substr(1, quoted.size() - 2);
+  return true;
+}
+
+// Whether the verb fits the operand: fmt writes it as Println would.
+bool verbFits(char verb, printedKind kind) {
+  switch (verb) {
+    case 'v':
+      return kind != printedKind::Other;
+    case 'd':
+      return kind == printedKind::Integer;
+    case 's':
+      return kind == printedKind::Text;
+    case 't':
+      return kind == printedKind::Truth;
+    case 'g':
+      return kind == printedKind::Float;
+    default:
+      return false;
+  }
+}
+
+// The printed kind of an operand: a value with a String or Error method
+// prints that method's text.
+printedKind operandKind(goScalarLowerer& L, NodeId arg) {
+  const GoAnswer& a = answerOf(L);
+  const TypeId type = a.TypeOf(arg);
+  if (hasPrintMethod(a, type)) return printedKind::Other;
+  return kindOf(a, type);
+}
+
+// The pieces of fmt.Printf(format, args...); false (refused) when the
+// format is not a constant or holds what the pieces cannot write.
+bool formatPieces(goScalarLowerer& L, NodeId call, const std::vector<NodeId>& args, std::vector<piece>& pieces) {
+  const gofront::GoTypeAndValue* tv = answerOf(L).TypeAndValueOf(args[0]);
+  std::string body;
+  if (tv == nullptr || !tv->value || tv->value->kind != "string" || !quotedBody(tv->value->exact, body)) {
+    L.refuse(call, "fmt.Printf with a format that is not a constant text");
+    return false;
+  }
+  std::size_t next = 1;
+  std::string literal;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char ch = body[i];
+    if (ch == '\\' && i + 1 < body.size()) {
+      literal += body.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (ch != '%') {
+      literal += ch;
+      continue;
+    }
+    if (i + 1 >= body.size()) {
+      L.refuse(call, "fmt.Printf format ending in a lone %");
+      return false;
+    }
+    const char verb = body[i + 1];
+    ++i;
+    if (verb == '%') {
+      literal += '%';
+      continue;
+    }
+    if (next >= args.size()) {
+      L.refuse(call, "fmt.Printf with fewer operands than verbs");
+      return false;
+    }
+    const printedKind kind = operandKind(L, args[next]);
+    if (!verbFits(verb, kind)) {
+      L.refuse(args[next], std::string("fmt.Printf verb %") + verb +
+                               " (with this operand, or with flags, width or precision) has no form in the "
+                               "targets' print");
+      return false;
+    }
+    addText(pieces, literal);
+    literal.clear();
+    pieces.push_back({"", args[next]});
+    ++next;
+  }
+  addText(pieces, literal);
+  if (next != args.size()) {
+    L.refuse(call, "fmt.Printf with more operands than verbs");
+    return false;
+  }
+  return true;
+}
+
+// The pieces of fmt.Print(args...): a blank between two operands when
+// neither is a string.
+bool printPieces(goScalarLowerer& L, const std::vector<NodeId>& args, std::vector<piece>& pieces) {
+  const GoAnswer& a = answerOf(L);
+  bool previousText = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (operandKind(L, args[i]) == printedKind::Other) {
+      L.refuse(args[i], "fmt.Print of a value that is not a number, a text or a truth value");
+      return false;
+    }
+    const bool text = kindOf(a, a.TypeOf(args[i])) == printedKind::Text;
+    if (i > 0 && !text && !previousText) addText(pieces, " ");
+    pieces.push_back({"", args[i]});
+    previousText = text;
+  }
+  return true;
+}
+
+// An operand printed as it is read: a name or a constant. Any other is
+// bound first, so that every operand is evaluated before anything prints.
+bool readsPlainly(goScalarLowerer& L, NodeId arg) {
+  const gofront::GoTypeAndValue* tv = answerOf(L).TypeAndValueOf(arg);
+  if (tv != nullptr && tv->value) return true;
+  return isKind(L, arg, GoAst::Ident) || isKind(L, arg, GoAst::BasicLit);
+}
+
+}  // namespace
+
+bool goPrintCall(goScalarLowerer& L, NodeId call, std::string& function) {
+  if (!isKind(L, call, GoAst::CallExpr)) return false;
+  const NodeId fun = node(L, call).Child("Fun");
+  if (!isKind(L, fun, GoAst::SelectorExpr)) return false;
+  const NodeId x = node(L, fun).Child("X");
+  if (!isKind(L, x, GoAst::Ident)) return false;
+  const ObjectId used = answerOf(L).UseOf(x);
+  const bool fmt = used != kNoId ? answerOf(L).Object(used).kind == gofront::GoObjectKind::PkgName &&
+                                       answerOf(L).Object(used).imported_path == "fmt"
+                                 : identName(L, x) == "fmt" && L.packageImports.contains("fmt");
+  if (!fmt) return false;
+  function = std::string(node(L, node(L, fun).Child("Sel")).Text("Name"));
+  return function == "Print" || function == "Printf";
+}
+
+SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId call, const std::string& function) {
+  const SpanRef where = span(L, id);
+  const std::vector<NodeId>& args = node(L, call).List("Args");
+  SemanticStatement empty;
+  empty.Source = where;
+  empty.Kind = "block";
+  if (node(L, call).PositionOf("Ellipsis") != 0) {
+    L.refuse(call, "fmt." + function + " of a spread slice");
+    return empty;
+  }
+  std::vector<piece> pieces;
+  if (function == "Printf") {
+    if (args.empty()) {
+      L.refuse(call, "fmt.Printf without a format");
+      return empty;
+    }
+    if (!formatPieces(L, call, args, pieces)) return empty;
+  } else if (!printPieces(L, args, pieces)) {
+    return empty;
+  }
+
+  std::vector<SemanticStatement> statements;
+  bool bind = false;
+  for (const piece& p : pieces) bind = bind || (p.operand != kNoId && !readsPlainly(L, p.operand));
+  const int64_t seq = L.resultTempSeq++;
+  std::vector<ExprRef> values;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const piece& p = pieces[i];
+    if (p.operand == kNoId) {
+      values.push_back(goLiteral("string", "\"" + p.text + "\"", where));
+      continue;
+    }
+    ExprRef value = expr(L, p.operand);
+    if (bind && !readsPlainly(L, p.operand)) {
+      const std::string temp = "native_printed_" + std::to_string(seq) + "_" + std::to_string(i);
+      SemanticStatement store = goAssign(temp, std::move(value), span(L, p.operand));
+      store.Attributes["synthetic"] = json::Value::Bool(true);
+      store.Attributes["evaluate_once"] = json::Value::Bool(true);
+      statements.push_back(std::move(store));
+      value = goIdentifier(temp, span(L, p.operand));
+      // The bound integer is read back as the exact value it holds.
+      SemanticType fixed;
+      if (goFixedIntegerOf(L, p.operand, fixed)) {
+        value = integerOperation(L, p.operand, "integer.value", {std::move(value)}, fixed);
+      }
+    }
+    values.push_back(std::move(value));
+  }
+  for (ExprRef& value : values) {
+    std::vector<ExprRef> one;
+    one.push_back(std::move(value));
+    statements.push_back(goExpressionStatement(goHelperCall("cat", std::move(one), where), where));
+  }
+  return goTransparentBlock(std::move(statements), where);
+}
+
+}  // namespace qm
