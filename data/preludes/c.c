@@ -54,6 +54,11 @@ static int r_truth(RValue x) { return x.t != R_NULL && x.n != 0; }
 
 static double r_number(RValue x) {
     if (x.t == R_NUM || x.t == R_BOOL) return x.n;
+    if (x.t == R_INT) {
+        uint64_t mask = x.bits >= 64 ? ~(uint64_t)0 : (((uint64_t)1 << x.bits) - 1);
+        if (x.sign && x.bits > 0 && ((x.raw >> (x.bits - 1)) & 1)) return -(double)((~x.raw + 1) & mask);
+        return (double)x.raw;
+    }
     return NAN;
 }
 
@@ -503,6 +508,11 @@ static RValue r_exact(const char* name, int bits, int sign, const char* text, RV
         return r_exact_int(negative ? ~raw + 1 : raw, bits, sign);
     }
     for (i = 0; i < count; i++) {
+        /* integer.value and integer.convert take in a whole runtime number. */
+        if (values[i].t == R_NUM && (!strcmp(name, "integer.value") || !strcmp(name, "integer.convert")) &&
+            isfinite(values[i].n) && values[i].n == floor(values[i].n) && fabs(values[i].n) < 9.2e18) {
+            values[i] = r_exact_int((uint64_t)(int64_t)values[i].n, bits, sign);
+        }
         if (values[i].t != R_INT) r_exact_refuse();
         /* A shift count may be of any integer type: its bits are read without sign. */
         if (i == 1 && (!strcmp(name, "integer.shift_left") || !strcmp(name, "integer.shift_right"))) continue;

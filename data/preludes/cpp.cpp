@@ -131,6 +131,11 @@ static void r_output_init() {
 static double r_num(const RValue& x) {
     if (auto d = std::get_if<double>(&x.v)) return *d;
     if (auto b = std::get_if<bool>(&x.v)) return *b ? 1 : 0;
+    if (auto i = std::get_if<RInteger>(&x.v)) {
+        const uint64_t mask = i->bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << i->bits) - 1);
+        if (i->sign && i->bits > 0 && ((i->raw >> (i->bits - 1)) & 1)) return -static_cast<double>((~i->raw + 1) & mask);
+        return static_cast<double>(i->raw);
+    }
     return std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -530,8 +535,17 @@ static RValue r_exact(const std::string& name, int bits, bool sign, const std::s
     // A shift count may be of any integer type: its bits are read without sign.
     const bool shift = name == "integer.shift_left" || name == "integer.shift_right";
     std::vector<RInteger> values;
+    // integer.value and integer.convert take in a whole runtime number.
+    const bool intake = name == "integer.value" || name == "integer.convert";
     for (const RValue& arg : args) {
         auto x = std::get_if<RInteger>(&arg.v);
+        RInteger taken;
+        if (auto d = std::get_if<double>(&arg.v);
+            !x && d && intake && std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 9.2e18) {
+            const uint64_t mask = bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << bits) - 1);
+            taken = RInteger{static_cast<uint64_t>(static_cast<int64_t>(*d)) & mask, bits, sign};
+            x = &taken;
+        }
         if (!x) throw std::runtime_error("expected exact integer");
         if (!(shift && values.size() == 1) && name != "integer.convert" && (x->bits != bits || x->sign != sign)) {
             throw std::runtime_error("integer type mismatch");

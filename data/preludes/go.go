@@ -23,6 +23,11 @@ func rNum(v any) float64 {
 		return float64(x)
 	case int64:
 		return float64(x)
+	case exactInteger:
+		if x.signed {
+			return float64(x.signedValue())
+		}
+		return float64(x.raw)
 	case bool:
 		if x {
 			return 1

@@ -29,6 +29,7 @@ final class Zdr {
     static double num(Object v) {
         if (v instanceof RValue) return ((RValue) v).n;
         if (v instanceof Number) return ((Number) v).doubleValue();
+        if (v instanceof RExact) return ((RExact) v).value().doubleValue();
         return Double.NaN;
     }
 
@@ -474,6 +475,12 @@ final class RExact {
         }
     }
 
+    // A finite whole number as an exact integer of the type; null otherwise.
+    private static RExact whole(double x, int bits, boolean signed) {
+        if (Double.isNaN(x) || Double.isInfinite(x) || x != Math.floor(x)) return null;
+        return make(new java.math.BigDecimal(x).toBigInteger(), bits, signed);
+    }
+
     static Object apply(String name, int bits, boolean signed, String text, Object[] args) {
         if (bits < 1 || bits > 64) throw new IllegalArgumentException("integer type mismatch");
         if (name.equals("integer.literal")) {
@@ -485,7 +492,10 @@ final class RExact {
         // A shift count may be of any integer type: its bits are read without sign.
         boolean shift = name.equals("integer.shift_left") || name.equals("integer.shift_right");
         List<RExact> operands = new ArrayList<>();
+        // integer.value and integer.convert take in a whole runtime number.
+        boolean intake = name.equals("integer.value") || name.equals("integer.convert");
         for (Object arg : args == null ? new Object[0] : args) {
+            if (intake && (arg instanceof Zdr.RValue || arg instanceof Double)) arg = whole(Zdr.num(arg), bits, signed);
             if (!(arg instanceof RExact)) throw new IllegalArgumentException("expected exact integer");
             RExact x = (RExact) arg;
             if (!(shift && operands.size() == 1) && !name.equals("integer.convert") && (x.bits != bits || x.signed != signed)) {

@@ -15,6 +15,7 @@ fun rNum(v: Any?): Double = when (v) {
     is RValue.Num -> v.v
     is Boolean -> Double.NaN
     is Number -> v.toDouble()
+    is RExact -> v.value().toDouble()
     else -> Double.NaN
 }
 
@@ -403,6 +404,11 @@ private val rExactBinary = setOf("integer.shift_left", "integer.shift_right", "i
     "integer.and_not", "integer.equal", "integer.not_equal", "integer.less", "integer.less_equal",
     "integer.greater", "integer.greater_equal")
 
+// A finite whole number as an exact integer of the type; null otherwise.
+private fun rExactWhole(x: Double, bits: Int, signed: Boolean): RExact? =
+    if (x.isNaN() || x.isInfinite() || x != Math.floor(x)) null
+    else rExactMake(java.math.BigDecimal(x).toBigInteger(), bits, signed)
+
 fun rExact(name: String, bits: Int, signed: Boolean, text: String, args: Array<out Any?>): Any {
     if (bits < 1 || bits > 64) throw IllegalArgumentException("integer type mismatch")
     if (name == "integer.literal") {
@@ -414,7 +420,10 @@ fun rExact(name: String, bits: Int, signed: Boolean, text: String, args: Array<o
     // A shift count may be of any integer type: its bits are read without sign.
     val shift = name == "integer.shift_left" || name == "integer.shift_right"
     val operands = ArrayList<RExact>()
-    for (arg in args) {
+    // integer.value and integer.convert take in a whole runtime number.
+    val intake = name == "integer.value" || name == "integer.convert"
+    for (given in args) {
+        val arg = if (intake && (given is RValue.Num || given is Double)) rExactWhole(rNum(given), bits, signed) else given
         if (arg !is RExact) throw IllegalArgumentException("expected exact integer")
         if (!(shift && operands.size == 1) && name != "integer.convert" && (arg.bits != bits || arg.signed != signed)) {
             throw IllegalArgumentException("integer type mismatch")

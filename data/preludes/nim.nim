@@ -22,7 +22,7 @@ const rCapabilities: array[RKind, array[3, bool]] = [
   [true, true, true],
   [false, false, true],
   [false, false, true],
-  [false, false, true]]
+  [true, false, true]]
 
 const rRangeBound = 1000000.0
 
@@ -38,6 +38,10 @@ proc rNumber(v: RValue): float64 =
   case v.kind
   of rkNum: result = v.number
   of rkBool: result = (if v.boolean: 1.0 else: 0.0)
+  of rkInt:
+    result = (if v.exactSigned and ((v.exactRaw shr (v.exactBits - 1)) and 1'u64) == 1'u64:
+      float64(cast[int64](v.exactRaw or not ((if v.exactBits >= 64: not 0'u64 else: (1'u64 shl v.exactBits) - 1'u64))))
+      else: float64(v.exactRaw))
   else: raise newException(ValueError, "invalid numeric projection")
 
 proc rTruth(v: RValue): bool =
@@ -440,6 +444,13 @@ proc rExact(name: string, bits: int, signed: bool, text: string, values: seq[RVa
      "integer.equal", "integer.not_equal", "integer.less", "integer.less_equal", "integer.greater",
      "integer.greater_equal": arity = 2
   else: raise newException(ValueError, "unknown integer operation: " & name)
+  # integer.value and integer.convert take in a whole runtime number.
+  var values = values
+  if name == "integer.value" or name == "integer.convert":
+    for at in 0 ..< values.len:
+      let x = values[at]
+      if x.kind == rkNum and x.number == floor(x.number) and abs(x.number) < 9.2e18:
+        values[at] = rExactMake(cast[uint64](int64(x.number)), bits, signed)
   # A shift count may be of any integer type: its bits are read without sign.
   let shift = name == "integer.shift_left" or name == "integer.shift_right"
   for at, value in values:

@@ -694,7 +694,12 @@ def r_exact(name, bits, signed, text, values):
     # A shift count may be of any integer type: its bits are read without sign.
     shift = name in ("integer.shift_left", "integer.shift_right")
     operands = []
+    intake = name in ("integer.value", "integer.convert")
     for v in values:
+        # integer.value and integer.convert take in a whole runtime number.
+        if intake and isinstance(v, (int, float)) and not isinstance(v, bool) and math.isfinite(v) \
+                and v == math.floor(v):
+            v = make(int(v))
         if not isinstance(v, _RExact):
             raise TypeError("expected exact integer")
         if not (shift and len(operands) == 1) and name != "integer.convert" and (v.bits != bits or v.signed != signed):

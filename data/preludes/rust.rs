@@ -14,6 +14,7 @@ fn r_num(v: &RValue) -> f64 {
     match *v {
         RValue::Num(x) => x,
         RValue::Bool(b) => if b { 1.0 } else { 0.0 },
+        RValue::Int(raw, bits, signed) => if signed { r_exact_signed(raw, bits) as f64 } else { raw as f64 },
         _ => std::f64::NAN,
     }
 }
@@ -487,6 +488,11 @@ fn r_exact(name: &str, bits: u32, signed: bool, text: &str, values: Vec<RValue>)
                     panic!("integer operand type mismatch");
                 }
                 operands.push((raw, b, s));
+            }
+            // integer.value and integer.convert take in a whole runtime number.
+            RValue::Num(x) if (name == "integer.value" || name == "integer.convert") && x.is_finite()
+                && x == x.trunc() => {
+                operands.push(((x as i128) as u64 & r_exact_mask(bits), bits, signed));
             }
             _ => panic!("expected exact integer"),
         }

@@ -161,9 +161,7 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
       {"chan", "package main\n\nfunc main() {\n\tc := new(chan int)\n\t_ = c\n}\n", ""},
       {"andnot", "package main\n\nfunc main() {\n\tx := 6\n\tx &^= 2\n\tprintln(x)\n}\n", ""},
       {"break", "package main\n\nfunc main() {\n\tbreak\n}\n", "UAST_GO_SKIP_TYPECHECK=1"},
-      // Of "fmt" only Println is written by the targets.
-      {"printf", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Printf(\"%d items\\n\", 3)\n}\n", ""},
-      {"print", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Print(\"done\\n\")\n}\n", ""},
+      // Of "fmt" only Println, Print and Printf are written by the targets.
       {"sprint",
        "package main\n\nimport \"fmt\"\n\nfunc main() {\n\ts := fmt.Sprint(3)\n\tfmt.Println(s)\n}\n", ""},
       // Three names for two results: the checker stops the native reading.
@@ -182,6 +180,51 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
       continue;
     }
     EXPECT_NE(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
+  }
+}
+
+// fmt.Print and fmt.Printf are read natively, as statements of printed
+// pieces; a form of them the targets' print cannot write is refused outright
+// with its reason, never read by the matrix route (which loses the format).
+TEST_F(GoLoweringBatch, PrintAndPrintfAreNativeOrRefusedFinally) {
+  struct Case {
+    const char* id;
+    const char* body;
+    const char* refusal;  // empty: read natively
+  };
+  const Case cases[] = {
+      {"printf", "\tfmt.Printf(\"%d items\\n\", 3)\n", ""},
+      {"print", "\tfmt.Print(\"done\\n\")\n", ""},
+      {"print operands", "\tx := 2\n\tfmt.Print(x, 1.5, \"s\", true, \"\\n\")\n", ""},
+      {"printf verbs", "\tfmt.Printf(\"%v %d %s %t %g %%\\n\", 1, 2, \"x\", true, 2.5)\n", ""},
+      {"precision", "\tfmt.Printf(\"%.2f\\n\", 2.5)\n", "fmt.Printf verb %."},
+      {"hexadecimal", "\tfmt.Printf(\"%x\\n\", 255)\n", "fmt.Printf verb %x"},
+      {"quoted text", "\tfmt.Printf(\"%q\\n\", \"a\")\n", "fmt.Printf verb %q"},
+      {"integer as %s", "\tfmt.Printf(\"%s\\n\", 3)\n", "fmt.Printf verb %s"},
+      {"extra operand", "\tfmt.Printf(\"%d\\n\", 1, 2)\n", "more operands than verbs"},
+      {"lone percent", "\tfmt.Printf(\"100%\")\n", "lone %"},
+      {"format not constant", "\tf := \"%d\\n\"\n\tfmt.Printf(f, 1)\n", "not a constant text"},
+      {"spread operands", "\txs := []any{1}\n\tfmt.Print(xs...)\n", "spread slice"},
+      {"value of Printf", "\tn, _ := fmt.Printf(\"x\\n\")\n\tfmt.Println(n)\n", "used as a value"},
+      {"slice printed", "\txs := []int{1}\n\tfmt.Print(xs)\n", "not a number, a text"},
+  };
+  for (const Case& c : cases) {
+    const std::string code = std::string("package main\n\nimport \"fmt\"\n\nfunc main() {\n") + c.body + "}\n";
+    auto r = Run("[" + GoRequest(c.id, code) + "]");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto responses = Responses(r);
+    const json::Value& resp = responses[c.id];
+    const json::Value* semantic = resp.Find("semantic");
+    if (std::string(c.refusal).empty()) {
+      ASSERT_NE(semantic, nullptr) << c.id << ": " << Compact(resp.Find("error"));
+      EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
+      continue;
+    }
+    EXPECT_EQ(semantic, nullptr) << c.id;
+    const std::string error = Compact(resp.Find("error"));
+    EXPECT_NE(error.find("go program refused"), std::string::npos) << c.id << ": " << error;
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << c.id << ": " << error;
+    EXPECT_EQ(error.find("earlier frontend"), std::string::npos) << c.id << " reached the matrix route: " << error;
   }
 }
 

@@ -127,7 +127,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a closure reading a local that main assigns after it: c has no closures (refused visibly)",
          {"closure_held_in_local:c"}},
         {"python prints a float64 holding a whole number as 2.0 where Go prints 2",
-         {"float_constants:python"}},
+         {"float_constants:python", "index_and_conversion:python"}},
+        {"a slice parameter: c's native function takes a double where the caller passes an array (does not build)",
+         {"index_and_conversion:c"}},
         {"c prints a float64 with printf's %g, six significant digits (12.5664 where Go prints 12.56636)",
          {"float_constants:c"}},
     };
@@ -223,6 +225,20 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
        head + "func main() {\n\tfor i := 0; i < 2; i++ {\n\t\tswitch i {\n\t\tcase 0:\n\t\t\tfmt.Println(\"zero\")\n"
               "\t\tdefault:\n\t\t\tfmt.Println(i)\n\t\t}\n\t}\n}\n",
        {"r"}},
+      // fmt.Printf and fmt.Print beyond the verbs whose text is Println's:
+      // refused outright, never handed to the matrix route, which drops the
+      // format.
+      {"Printf width and precision", head + "func main() {\n\tfmt.Printf(\"%5.2f|\\n\", 3.14159)\n}\n",
+       {"python", "go", "java"}},
+      {"Printf verb of another type", head + "func main() {\n\tx := 2.5\n\tfmt.Printf(\"%d\\n\", x)\n}\n",
+       {"python", "go"}},
+      {"Printf with a missing operand", head + "func main() {\n\tfmt.Printf(\"%d %d\\n\", 1)\n}\n",
+       {"python", "go"}},
+      {"Printf with a format held in a variable",
+       head + "func main() {\n\tf := \"%d\\n\"\n\tfmt.Printf(f, 1)\n}\n", {"python", "go"}},
+      {"Printf deferred", head + "func main() {\n\tdefer fmt.Printf(\"bye %d\\n\", 1)\n\tfmt.Println(0)\n}\n",
+       {"python", "go"}},
+      {"Print of a slice", head + "func main() {\n\tfmt.Print([]int{1, 2}, \"\\n\")\n}\n", {"python", "go"}},
       {"labelled break",
        head + "func main() {\nouter:\n\tfor i := 0; i < 3; i++ {\n\t\tfor j := 0; j < 3; j++ {\n"
               "\t\t\tif j == 1 {\n\t\t\t\tbreak outer\n\t\t\t}\n\t\t\tfmt.Println(i, j)\n\t\t}\n\t}\n}\n",

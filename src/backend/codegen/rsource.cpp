@@ -360,7 +360,7 @@ class semanticWriter {
     bool atomic = unicode::ToLower(c.Type.Kind) == "slice" && c.Type.Element != nullptr;
     if (atomic) {
       const std::string element = unicode::ToLower(c.Type.Element->Kind);
-      atomic = element == "float" || element == "integer" || element == "int" || element == "string" ||
+      atomic = element == "float" || element == "floating" || element == "integer" || element == "int" || element == "string" ||
                element == "boolean" || element == "bool";
     }
     QM_TRY(uastListForm(g_, id));

@@ -732,7 +732,7 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
 bool numberSlice(const SemanticType& t) {
   if (ToLower(t.Kind) != "slice" || t.Element == nullptr) return false;
   const std::string element = ToLower(t.Element->Kind);
-  return element == "float" || element == "integer" || element == "int";
+  return element == "float" || element == "floating" || element == "integer" || element == "int";
 }
 
 bool declaredAnywhere(const targetGen& g, const std::string& n) {

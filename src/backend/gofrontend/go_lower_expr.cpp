@@ -257,6 +257,27 @@ ExprRef printedOperand(goScalarLowerer& L, NodeId arg) {
   return expr(L, arg);
 }
 
+// A conversion to float64: of a float64 the value itself, of an integer
+// the same value as a float64, which the sum with 0.0 gives (rounded to
+// the nearest float64 where the integer has more than 53 bits, as Go's
+// conversion rounds). Null for any other conversion.
+ExprRef floatConversion(goScalarLowerer& L, NodeId id, NodeId arg) {
+  const GoAnswer& a = answerOf(L);
+  const TypeId to = goUnderlying(a, a.TypeOf(id));
+  if (to == kNoId || a.Type(to).cls != gofront::GoTypeClass::Basic || a.Type(to).basic != gofront::GoBasicKind::Float64) {
+    return nullptr;
+  }
+  const TypeId from = goUnderlying(a, a.TypeOf(arg));
+  if (from == kNoId || a.Type(from).cls != gofront::GoTypeClass::Basic) return nullptr;
+  if (a.Type(from).basic == gofront::GoBasicKind::Float64) return expr(L, arg);
+  if (!a.Type(from).IsBasic(gofront::kGoIsInteger)) return nullptr;
+  ExprRef zero = goLiteral("number", "0.0", span(L, id));
+  ExprRef sum = goBinary("+", expr(L, arg), std::move(zero), span(L, id));
+  sum->Type = goTypeOf(L, a.TypeOf(id));
+  sum->TypeOrigin = sum->Type.TypeOrigin;
+  return sum;
+}
+
 // The call rules; `e` already holds the call's span and type.
 ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
   const GoNode& n = node(L, id);
@@ -323,6 +344,9 @@ ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
     }
     failAt(L, id, "fmt." + called + " outside fmt.Println");
     return e;
+  }
+  if (isConversion(L, n) && args.size() == 1) {
+    if (ExprRef converted = floatConversion(L, id, args[0])) return converted;
   }
   if (isKind(L, fun, GoAst::FuncLit)) {
     e->Kind = "call";
@@ -589,8 +613,13 @@ ExprRef expr(goScalarLowerer& L, NodeId id) {
   const GoAnswer& a = answerOf(L);
   const GoNode& n = node(L, id);
 
+  // len gives a Go int: the element count taken in as that exact integer,
+  // so that it meets the program's other ints in their operations.
   if (n.kind == GoAst::CallExpr && identName(L, n.Child("Fun")) == "len" && n.List("Args").size() == 1) {
-    return goHelperCall("length", {expr(L, n.List("Args")[0])}, span(L, id));
+    ExprRef length = goHelperCall("length", {expr(L, n.List("Args")[0])}, span(L, id));
+    SemanticType count;
+    if (!goFixedIntegerOf(L, id, count)) return length;
+    return integerOperation(L, id, "integer.value", {std::move(length)}, count);
   }
   // append(xs, v, w) and append(xs, ys...) over a slice of single values:
   // R's c(), which joins the elements of its vector arguments in order. A

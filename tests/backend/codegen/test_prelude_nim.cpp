@@ -82,7 +82,9 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.exact.unknown", "ValueError: unknown integer operation: integer.power"},
       {"fail.exact.literal", "ValueError: expected exact integer"},
       {"fail.exact.truth", "ValueError: value has no scalar truth projection"},
-      {"fail.exact.number", "ValueError: value has no scalar numeric projection"},
+      {"exact.number", "65525"},
+      {"exact.intake", "-3"},
+      {"fail.exact.intake.fraction", "ValueError: expected exact integer"},
   });
   EXPECT_NE(testutil::Labelled(run.output)[""].find("discarded\n"), std::string::npos) << run.output;
 }

@@ -183,7 +183,7 @@ TEST(Preludes, ValueFormsAndEntryPoints) {
         "proc rNumber(v: RValue): float64", "proc rIter(v: RValue): seq[RValue]", "proc rFormat(v: RValue): string",
         "proc rEqual(x, y: RValue): bool",
         "const rCapabilities: array[RKind, array[3, bool]] = [\n  [false, true, true],\n  [true, true, true],\n"
-        "  [true, true, true],\n  [false, false, true],\n  [false, false, true],\n  [false, false, true]]",
+        "  [true, true, true],\n  [false, false, true],\n  [false, false, true],\n  [true, false, true]]",
         "of rkInt:\n      exactRaw: uint64\n      exactBits: int\n      exactSigned: bool",
         "proc rExact(name: string, bits: int, signed: bool, text: string, values: seq[RValue]): RValue",
         "const rRangeBound = 1000000.0"}},

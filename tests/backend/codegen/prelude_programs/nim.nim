@@ -169,4 +169,6 @@ fails("fail.function", proc () = discard rCall("numeric-unary", "besselJ", @[rNu
 fails("fail.exact.unknown", proc () = discard rExact("integer.power", 8, true, "", @[lit(8, true, "1"), lit(8, true, "1")]))
 fails("fail.exact.literal", proc () = discard lit(8, true, "1e3"))
 fails("fail.exact.truth", proc () = discard rTruth(lit(8, true, "1")))
-fails("fail.exact.number", proc () = discard rNumber(lit(8, true, "1")))
+show("exact.number", rNum(rNumber(lit(8, true, "-5")) * 2.0 + rNumber(lit(16, false, "65535"))))
+show("exact.intake", rExact("integer.value", 8, true, "", @[rNum(-3.0)]))
+fails("fail.exact.intake.fraction", proc () = discard rExact("integer.convert", 8, true, "", @[rNum(2.5)]))
