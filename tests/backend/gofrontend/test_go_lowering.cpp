@@ -60,7 +60,10 @@ TEST(GoLowering, Expressions) {
   QM_REQUIRE_GO_HELPER();
   RunCases({
       {"constants", "", "_ = true\n_ = 2.0\n_ = 0.5\n_ = \"a\\nb\"", R"(block[_ <- boolean:TRUE; _ <- number:2.0; _ <- number:0.5; _ <- string:"a\nb"])"},
-      {"len", "const c = \"abc\"", "s := []string{}\n_ = len(s)\n_ = len(c)", R"(block[native_var_0 <- {}; _ <- length(native_var_0); _ <- length(string:"abc")])"},
+      // len gives a Go int: the count taken in as an exact integer.
+      {"len", "const c = \"abc\"", "s := []string{}\n_ = len(s)\n_ = len(c)",
+       R"(block[native_var_0 <- {}; _ <- integer.value<int64>(length(native_var_0)); )"
+       R"(_ <- integer.value<int64>(length(string:"abc"))])"},
       // append over a slice of single values joins like c(); the variadic
       // form passes the slice.
       {"append", "", "xs := []float64{}\nys := []float64{2}\nxs = append(xs, 1)\nxs = append(xs, ys...)",
