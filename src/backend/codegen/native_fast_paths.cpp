@@ -37,7 +37,9 @@ FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
       return {cat({"(", l, " % ", r, ")"}), cat({"(", l, " ** ", r, ")"}), cat({"(", l, " // ", r, ")"})};
     case L::Rust:
       return {cat({"((", l, " as f64) - ((", l, " as f64)/(", r, " as f64)).floor()*(", r, " as f64))"}),
-              cat({"(", l, ").powf(", r, ")"}), cat({"((", l, " as f64) / (", r, " as f64)).floor()"})};
+              // f64::powf(l, r), not (l).powf(r): a float literal's
+              // name (let n = 3.0) has no type a method call could find.
+              cat({"f64::powf(", l, ", ", r, ")"}), cat({"((", l, " as f64) / (", r, " as f64)).floor()"})};
     case L::C: return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
     case L::Cpp:
       return {modWith("std::floor"), cat({"std::pow(", l, ", ", r, ")"}), cat({"std::floor(", l, " / ", r, ")"})};

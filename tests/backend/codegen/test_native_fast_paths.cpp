@@ -72,7 +72,7 @@ TEST(NativeForms, IndexLengthAndROperators) {
       {"go", "b[int(i) - 1]", "float64(len(v))", "(l - math.Floor(l/r)*r)", "math.Pow(l, r)", "math.Floor(l / r)"},
       {"python", "b[int(i) - 1]", "len(v)", "(l % r)", "(l ** r)", "(l // r)"},
       {"rust", "b[i as usize - 1]", "v.len() as f64",
-       "((l as f64) - ((l as f64)/(r as f64)).floor()*(r as f64))", "(l).powf(r)", "((l as f64) / (r as f64)).floor()"},
+       "((l as f64) - ((l as f64)/(r as f64)).floor()*(r as f64))", "f64::powf(l, r)", "((l as f64) / (r as f64)).floor()"},
       {"c", "b[(size_t)((int)i - 1)]", "(double)(sizeof(v) / sizeof(double))", "(l - floor(l/r)*r)", "pow(l, r)",
        "floor(l / r)"},
       {"cpp", "b[static_cast<size_t>(i - 1)]", "static_cast<double>(v.size())", "(l - std::floor(l/r)*r)",
