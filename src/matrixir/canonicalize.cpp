@@ -103,8 +103,9 @@ bool ClosesBracket(const Lexeme& t) { return IsDelimiter(t, ")") || IsDelimiter(
 // What in a Python statement the canonical text and its events cannot hold:
 // a membership test ("in" that no "for" at its bracket level binds, "not
 // in"), an identity test ("is", "is not"), a slice (a ":" directly inside
-// "[...]"), a matrix product ("@") or a chained comparison (a < b < c). The
-// first one found is named; "" when there is none.
+// "[...]"), a matrix product ("@"), a chained comparison (a < b < c) or a
+// list made inside a list ([[1, 2], [3]]). The first one found is named; ""
+// when there is none.
 std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
   auto word = [](const Lexeme& x, std::string_view w) {
     return (x.Class == TokenIdentifier || x.Class == TokenOperator) && x.Text == w;
@@ -115,7 +116,17 @@ std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     const Lexeme& x = t[i];
     if (x.Class == TokenDelimiter && (x.Text == "(" || x.Text == "[" || x.Text == "{")) {
-      open.push_back(x.Text[0]);
+      // A "[" after a name or a closing bracket indexes; any other makes a
+      // list (kept as 'L'). A list made inside a list would be joined into
+      // it by the canonical text's c(): nested lists are not held.
+      const bool indexes = i > 0 && ((t[i - 1].Class == TokenIdentifier &&
+                                       !(word(t[i - 1], "return") || word(t[i - 1], "in") || word(t[i - 1], "and") ||
+                                         word(t[i - 1], "or") || word(t[i - 1], "not") || word(t[i - 1], "if") ||
+                                         word(t[i - 1], "else") || word(t[i - 1], "yield"))) ||
+                                      IsDelimiter(t[i - 1], ")") || IsDelimiter(t[i - 1], "]"));
+      const bool literal = x.Text == "[" && !indexes;
+      if (literal && open.back() == 'L') return "a list of lists";
+      open.push_back(literal ? 'L' : x.Text[0]);
       loops.push_back(0);
       compared.push_back(0);
       continue;
@@ -145,7 +156,9 @@ std::string PythonUnheldForm(const std::vector<Lexeme>& t) {
                                                        x.Text == "**" || x.Text == "~")) ||
                          (x.Class == TokenDelimiter && x.Text == ".");
     if (!operand) compared.back() = 0;
-    if ((x.Text == ":" || x.Text == "::") && x.Class != TokenString && open.back() == '[') return "a slice";
+    if ((x.Text == ":" || x.Text == "::") && x.Class != TokenString && (open.back() == '[' || open.back() == 'L')) {
+      return "a slice";
+    }
     if (word(x, "for")) ++loops.back();
     if (word(x, "in")) {
       if (loops.back() > 0) {

@@ -5274,3 +5274,31 @@ TEST(CanonFidelity, DeclarationsWithoutAValueAssignNothing) {
 
 }  // namespace
 }  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// A list made inside a list would be joined into it by the canonical text's
+// c() ([[1, 2], [3]] has three elements there, two in Python): refused
+// wherever it stands. Indexes inside a list make no list.
+TEST(CanonFidelity, ListsOfListsAreRefused) {
+  const Refused refused[] = {
+      {"python", "ys = [[1, 2], [3]]\nprint(len(ys))\n",
+       R"~(statement at line 1 left untranslated: "ys = [[1, 2], [3]]": a list of lists has no counterpart in the canonical text)~"},
+      {"python", "def grid():\n    return [[0, 0], [1]]\n",
+       R"~(statement at line 2 left untranslated: "return [[0, 0], [1]]": a list of lists has no counterpart in the canonical text)~"},
+      {"python", "for row in [[1], [2]]:\n    print(row)\n",
+       R"~(statement at line 1 left untranslated: "for row in [[1], [2]]:": a list of lists has no counterpart in the canonical text)~"},
+      {"python", "xs = [1]\nprint([xs, [2]])\n",
+       R"~(statement at line 2 left untranslated: "print([xs, [2]])": a list of lists has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+  const Kept kept[] = {
+      {"python", "xs = [4, 5]\nys = [xs[0], xs[1] * 2]\nprint(ys[1])\n", "xs <- c(4, 5)\nys <- c(xs[1], xs[2] * 2)\nprint(ys[2])\n",
+       "assign(target:xs value:aggregate(element:4 element:5))\nassign(target:ys value:aggregate(element:index(base:xs index:1) element:(* index(base:xs index:2) 2)))\ncall(callee:print argument:index(base:ys index:2))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
