@@ -2375,6 +2375,13 @@ class canonicalRun {
             continue;
           }
           return Errorf("an array made by %q has no counterpart in the canonical text", "new " + type + "[]");
+        } else if (i + 3 < t.size() && t[i + 1].Class == TokenIdentifier && IsDelimiter(t[i + 2], "[") &&
+                   !IsDelimiter(t[i + 3], "]")) {
+          // new int[n]: an array of n elements the language sets to zero,
+          // which no list of the canonical text is made like.
+          const std::size_t close = closing(i + 2);
+          return Errorf("an array made by %q has no counterpart in the canonical text",
+                        joinTokenText(t, i, std::min(close + 1, t.size())));
         }
         if (after < t.size()) {
           std::size_t close = after;

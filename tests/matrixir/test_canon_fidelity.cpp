@@ -5268,6 +5268,12 @@ TEST(CanonFidelity, DeclarationsWithoutAValueAssignNothing) {
        R"~(statement at line 2 left untranslated: "int xs[3]": an array declared without its elements has no counterpart in the canonical text)~"},
       {"cpp", "int main() {\n    double xs[n];\n    return 0;\n}\n",
        R"~(statement at line 2 left untranslated: "double xs[n]": an array declared without its elements has no counterpart in the canonical text)~"},
+      // An array made by its size alone: its elements are the language's
+      // zeros, which no list of the canonical text is made like.
+      {"java", "public class Main {\n    public static void main(String[] args) {\n        int[] xs;\n        xs = new int[3];\n        xs[0] = 4;\n    }\n}\n",
+       R"~(statement at line 4 left untranslated: "xs = new int[3]": an array made by "new int[3]" has no counterpart in the canonical text)~"},
+      {"csharp", "class P {\n    static void Main() {\n        int n = 2;\n        double[] xs = new double[n + 1];\n    }\n}\n",
+       R"~(statement at line 4 left untranslated: "double[] xs = new double[n + 1]": an array made by "new double[n + 1]" has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }
