@@ -100,6 +100,36 @@ bool IsDelimiter(const Lexeme& t, std::string_view text) { return t.Class == Tok
 bool OpensBracket(const Lexeme& t) { return IsDelimiter(t, "(") || IsDelimiter(t, "[") || IsDelimiter(t, "{"); }
 bool ClosesBracket(const Lexeme& t) { return IsDelimiter(t, ")") || IsDelimiter(t, "]") || IsDelimiter(t, "}"); }
 
+// The first default value of a Python function header that is no constant
+// (a number, a text, True, False or None, with an optional sign): its
+// text, or "" when every default is a constant. Python computes a default
+// once, when the function is defined, and shares it between calls.
+std::string PythonComputedDefault(const std::vector<Lexeme>& t) {
+  std::size_t open = 0;
+  while (open < t.size() && !IsDelimiter(t[open], "(")) ++open;
+  int depth = 0;
+  for (std::size_t i = open + 1; i < t.size(); ++i) {
+    if (OpensBracket(t[i])) ++depth;
+    if (ClosesBracket(t[i]) && depth-- == 0) break;
+    if (depth != 0 || t[i].Class != TokenOperator || t[i].Text != "=") continue;
+    std::size_t end = i + 1;
+    for (int inner = 0; end < t.size(); ++end) {
+      if (OpensBracket(t[end])) ++inner;
+      if (ClosesBracket(t[end]) && inner-- == 0) break;
+      if (inner == 0 && IsDelimiter(t[end], ",")) break;
+    }
+    std::size_t from = i + 1;
+    if (from < end && t[from].Class == TokenOperator && (t[from].Text == "-" || t[from].Text == "+")) ++from;
+    const bool constant =
+        end == from + 1 && (t[from].Class == TokenNumber || (t[from].Class == TokenString && from == i + 1) ||
+                            (from == i + 1 && t[from].Class == TokenIdentifier &&
+                             (t[from].Text == "True" || t[from].Text == "False" || t[from].Text == "None")));
+    if (!constant) return joinTokenText(t, i + 1, end);
+    i = end - 1;
+  }
+  return "";
+}
+
 // What in a Python statement the canonical text and its events cannot hold:
 // a membership test ("in" that no "for" at its bracket level binds, "not
 // in"), an identity test ("is", "is not"), a slice (a ":" directly inside
@@ -2137,6 +2167,159 @@ class canonicalRun {
     return withTokens(line, std::move(out));
   }
 
+  // Whether the program defines or assigns `name` (def name, name = ...)
+  // in some statement, so that the name is no builtin's.
+  bool programBinds(const std::string& name) const {
+    if (lines_ == nullptr) return false;
+    for (const sourceLine& l : *lines_) {
+      const std::vector<Lexeme> t = significant(l.tokens);
+      if (t.size() >= 2 && t[0].Class == TokenIdentifier && t[0].Text == "def" && t[1].Text == name) return true;
+      if (t.size() >= 2 && t[0].Text == name && t[1].Class == TokenOperator && t[1].Text == "=") return true;
+    }
+    return false;
+  }
+
+  // Python's builtin calls written as the R calls of the same meaning:
+  // sorted(xs) is sort(xs), int(x) of a number trunc(x) (both truncate
+  // toward zero), pow(a, b) a ** b, float(x) as.numeric(x), str(x) of a
+  // whole number or a text as.character(x), s.upper() and s.lower()
+  // toupper(s) and tolower(s). A form whose R counterpart means something
+  // else fails the run: sorted with a key or in reverse, int of a text or
+  // in a base, pow with a modulus, str of a number that may have a
+  // fraction (Python writes 3.0 where R writes 3).
+  Result<sourceLine> pythonBuiltins(const sourceLine& line) const {
+    if (language_ != LanguageId::Python) return line;
+    const std::vector<Lexeme>& t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    auto arguments = [&](std::size_t open) {
+      return splitTopLevel(joinTokenText(t, open + 1, closingParen(t, open)), U',');
+    };
+    auto kindOf = [&](std::size_t from, std::size_t to) {
+      return expressionKind(source_, significant(std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                    t.begin() + static_cast<std::ptrdiff_t>(to))),
+                            kinds_);
+    };
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const bool called = t[i].Class == TokenIdentifier && i + 1 < t.size() && IsDelimiter(t[i + 1], "(") &&
+                          closingParen(t, i + 1) < t.size() &&
+                          !(i > 0 && (t[i - 1].Class == TokenOperator && t[i - 1].Text == "."));
+      const bool defined = i > 0 && t[i - 1].Class == TokenIdentifier && t[i - 1].Text == "def";
+      if (!called || defined || programBinds(t[i].Text)) {
+        out.push_back(t[i]);
+        continue;
+      }
+      const std::string& f = t[i].Text;
+      const std::size_t close = closingParen(t, i + 1);
+      const std::vector<std::string> args = close == i + 2 ? std::vector<std::string>() : arguments(i + 1);
+      auto named = [&] {
+        for (const std::string& a : args) {
+          const std::vector<Lexeme> at = significant(Tokenize(source_, a));
+          if (at.size() >= 2 && at[0].Class == TokenIdentifier && at[1].Class == TokenOperator && at[1].Text == "=") {
+            return true;
+          }
+        }
+        return false;
+      };
+      auto renamed = [&](const char* r) {
+        Lexeme made = t[i];
+        made.Text = r;
+        out.push_back(made);
+        changed = true;
+      };
+      const std::size_t dot = f.rfind('.');
+      if (dot != std::string::npos && dot > 0 && close == i + 2 &&
+          (f.substr(dot + 1) == "upper" || f.substr(dot + 1) == "lower")) {
+        const std::string base = f.substr(0, dot);
+        if (base.find('.') != std::string::npos) {
+          out.push_back(t[i]);
+          continue;
+        }
+        if (kinds_.Of(base) != ValueKind::Text) {
+          return Errorf("the method %q of a value not known to be a text has no counterpart in the canonical text",
+                        f + "()");
+        }
+        const int at = t[i].Start;
+        out.push_back(madeLexeme(TokenIdentifier, f.substr(dot + 1) == "upper" ? "toupper" : "tolower", at));
+        out.push_back(madeLexeme(TokenDelimiter, "(", at));
+        out.push_back(madeLexeme(TokenIdentifier, base, at));
+        out.push_back(madeLexeme(TokenDelimiter, ")", at));
+        out.back().End = t[close].End;
+        i = close;
+        changed = true;
+        continue;
+      }
+      if (f == "sorted") {
+        if (args.size() != 1 || named()) {
+          return Error::New("sorted with a key or in reverse has no counterpart in the canonical text");
+        }
+        renamed("sort");
+        continue;
+      }
+      if (f == "int") {
+        if (args.size() != 1 || named()) {
+          return Error::New("int in a base has no counterpart in the canonical text");
+        }
+        const ValueKind k = kindOf(i + 2, close);
+        if (k == ValueKind::Text) {
+          return Error::New("int of a text has no counterpart in the canonical text");
+        }
+        renamed("trunc");
+        continue;
+      }
+      if (f == "float") {
+        if (args.size() != 1 || named()) return Error::New("float of other than one value has no counterpart in "
+                                                           "the canonical text");
+        renamed("as.numeric");
+        continue;
+      }
+      if (f == "str") {
+        const ValueKind k = args.size() == 1 && !named() ? kindOf(i + 2, close) : ValueKind::Unknown;
+        if (k != ValueKind::Integer && k != ValueKind::Text) {
+          return Error::New("str of a value not known to be a whole number or a text writes it as Python does "
+                            "(3.0 for a float), which has no counterpart in the canonical text");
+        }
+        renamed("as.character");
+        continue;
+      }
+      if (f == "pow") {
+        if (args.size() != 2 || named()) {
+          return Error::New("pow with a modulus has no counterpart in the canonical text");
+        }
+        std::size_t comma = i + 2;
+        for (int depth = 0; comma < close; ++comma) {
+          if (OpensBracket(t[comma])) ++depth;
+          if (ClosesBracket(t[comma])) --depth;
+          if (depth == 0 && IsDelimiter(t[comma], ",")) break;
+        }
+        // (a) ** (b): the operands grouped, as the call grouped them. The
+        // made brackets touch the operands, so the text keeps its spacing.
+        auto bracket = [&](const char* b, int start, int end) {
+          Lexeme made = madeLexeme(TokenDelimiter, b, start);
+          made.End = end;
+          out.push_back(made);
+        };
+        bracket("(", t[i].Start, t[i + 2].Start);
+        bracket("(", t[i + 2].Start, t[i + 2].Start);
+        for (std::size_t k = i + 2; k < comma; ++k) out.push_back(t[k]);
+        bracket(")", t[comma - 1].End, t[comma - 1].End);
+        Lexeme power = madeLexeme(TokenOperator, "**", t[comma].Start + 1);
+        power.End = t[comma].Start + 1;
+        out.push_back(power);
+        bracket("(", t[comma + 1].Start, t[comma + 1].Start);
+        for (std::size_t k = comma + 1; k < close; ++k) out.push_back(t[k]);
+        bracket(")", t[close - 1].End, t[close - 1].End);
+        bracket(")", t[close - 1].End, t[close].End);
+        i = close;
+        changed = true;
+        continue;
+      }
+      out.push_back(t[i]);
+    }
+    if (!changed) return line;
+    return withTokens(line, std::move(out));
+  }
+
   // Calls that write what a print writes only for some values: C's putchar
   // of a character literal writes that character (as printf of it does);
   // Swift's debugPrint and Julia's show write a number as print does, but a
@@ -2526,7 +2709,9 @@ class canonicalRun {
     if (!formed.ok()) return untranslated(written, formed.error());
     auto joined = listJoins(formed.value());
     if (!joined.ok()) return untranslated(written, joined.error());
-    auto measured = lengthMembers(joined.value());
+    auto built = pythonBuiltins(joined.value());
+    if (!built.ok()) return untranslated(written, built.error());
+    auto measured = lengthMembers(built.value());
     if (!measured.ok()) return untranslated(written, measured.error());
     const sourceLine line = std::move(measured.value());
     const std::size_t before = nodes.size();
@@ -3063,6 +3248,13 @@ class canonicalRun {
         // abstract method, a lambda) its body would be lost.
         return untranslated(line, Error::New("a function without a body in braces has no counterpart in the "
                                              "canonical text"));
+      }
+      if (language_ == LanguageId::Python) {
+        if (const std::string value = PythonComputedDefault(significant(AnalysedTokens(tokens))); !value.empty()) {
+          return untranslated(line, Errorf("the default value %q is computed once, when the function is defined; "
+                                           "the canonical text computes it at each call",
+                                           value));
+        }
       }
       FunctionSignature sig = functionSignature(source_, tokens, S, profile_);
       std::string params;

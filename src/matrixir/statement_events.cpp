@@ -544,6 +544,25 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
     int64_t id = static_cast<int64_t>(events.size());
     events.push_back(IdentifierEvent(id, *name));
     roles.push_back(Role("parameter", -1, id, id));
+    // A default value (x=1, x: Int = 1, int x = 1) is the parameter's
+    // "default": a call that leaves the argument out takes it.
+    std::size_t equals = piece.size();
+    for (std::size_t k = 0, depth = 0; k < piece.size() && equals == piece.size(); ++k) {
+      const Lexeme& t = piece[k];
+      if (t.Text == "(" || t.Text == "[" || t.Text == "{" || t.Text == "<") ++depth;
+      if ((t.Text == ")" || t.Text == "]" || t.Text == "}" || t.Text == ">") && depth > 0) --depth;
+      if (depth == 0 && t.Class == TokenOperator && t.Text == "=") equals = k;
+    }
+    if (equals < piece.size()) {
+      const std::vector<Lexeme> value(piece.begin() + static_cast<std::ptrdiff_t>(equals) + 1, piece.end());
+      if (value.empty()) return Errorf("the parameter %q has an empty default value", name->Text);
+      QM_TRY_ASSIGN(Events made, AnalyzeSemanticTokens(language, value));
+      if (made.empty()) return Errorf("the default value of the parameter %q has no events", name->Text);
+      Append(events, std::move(made));
+      events[static_cast<std::size_t>(id)].StructureKind = "parameter";
+      events[static_cast<std::size_t>(id)].Roles.push_back(
+          Role("default", id, static_cast<int64_t>(events.size()) - 1, 0));
+    }
   }
   CanonicalSemanticEvent closure;
   closure.ID = static_cast<int64_t>(events.size());

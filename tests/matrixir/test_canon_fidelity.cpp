@@ -3780,13 +3780,13 @@ call(callee:print argument:call(callee:twice argument:3)))~"},
       {"python",
        R"~(xs = [1, 2, 3]
 print(list(map(lambda x: x * 2, xs)))
-ys = sorted(xs, key=lambda x: -x)
+ys = ranked(xs, key=lambda x: -x)
 add = lambda a, b: a + b
 print(add(1, 2))
 )~",
        R"~(xs <- c(1, 2, 3)
 print(list(map(function(x) { return(x * 2) }, xs)))
-ys <- sorted(xs, key=function(x) { return(-x) })
+ys <- ranked(xs, key=function(x) { return(-x) })
 add <- function(a, b) {
 return(a + b)
 }
@@ -3794,7 +3794,7 @@ print(add(1, 2))
 )~",
        R"~(assign(target:xs value:aggregate(element:1 element:2 element:3))
 call(callee:print argument:call(callee:list argument:call(callee:map argument:closure(parameter:x return:(* x 2)) argument:xs)))
-assign(target:ys value:call(callee:sorted argument:xs argument:closure[argument_name=key name=ys](parameter:x return:unary[operator=-](operand:x))))
+assign(target:ys value:call(callee:ranked argument:xs argument:closure[argument_name=key name=ys](parameter:x return:unary[operator=-](operand:x))))
 assign(target:add value:closure[name=add](parameter:a parameter:b))
   return(value:(+ a b))
 call(callee:print argument:call(callee:add argument:1 argument:2)))~"},
@@ -5304,6 +5304,87 @@ TEST(CanonFidelity, ListsOfListsAreRefused) {
        "assign(target:xs value:aggregate(element:4 element:5))\nassign(target:ys value:aggregate(element:index(base:xs index:1) element:(* index(base:xs index:2) 2)))\ncall(callee:print argument:index(base:ys index:2))"},
   };
   for (const Kept& c : kept) ExpectNested(c);
+}
+
+}  // namespace
+}  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// A parameter's default value is kept in the R text and in the events (the
+// parameter holds it); a call's named argument keeps its name. Python
+// computes a default once, when the function is defined: a default other
+// than a constant is refused.
+TEST(CanonFidelity, DefaultValuesAndNamedArgumentsAreKept) {
+  const Kept kept[] = {
+      {"python", "def g(a, b=2, c=-1.5):\n    return a + b * c\nprint(g(1, c=5))\n",
+       "g <- function(a, b = 2, c = -1.5) {\nreturn(a + b * c)\n}\nprint(g(1, c=5))\n",
+       "closure[name=g](parameter:a parameter:parameter[name=b](default:2) parameter:parameter[name=c](default:unary[operator=-](operand:1.5)))\n  return(value:(+ a (* b c)))\ncall(callee:print argument:call(callee:g argument:1 argument:5))"},
+      {"python", "def f(s, mark=\"!\", on=True, none=None):\n    return s\n",
+       "f <- function(s, mark = \"!\", on = TRUE, none = NULL) {\nreturn(s)\n}\n",
+       "closure[name=f](parameter:s parameter:parameter[name=mark](default:\"!\") parameter:parameter[name=on](default:TRUE) parameter:parameter[name=none](default:None))\n  return(value:s)"},
+      {"r", "g <- function(a, b = 2) {\n  a + b\n}\nprint(g(1, b = 3))\n",
+       "g <- function(a, b = 2) {\nreturn(a + b)\n}\nprint(g(1, b = 3))\n",
+       "assign(target:g value:closure[name=g](parameter:a parameter:parameter[name=b](default:2)))\n  return(value:(+ a b))\ncall(callee:print argument:call(callee:g argument:1 argument:3))"},
+      {"kotlin", "fun g(a: Int, b: Int = 2): Int {\n    return a + b\n}\n",
+       "g <- function(a, b = 2) {\nreturn(a + b)\n}\n",
+       "closure[name=g](parameter:a parameter:parameter[name=b](default:2))\n  return(value:(+ a b))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"python", "n = 3\ndef g(a, b=n):\n    return a + b\n",
+       "statement at line 2 left untranslated: \"def g(a, b=n):\": the default value \"n\" is computed once, when the function is defined; the canonical text computes it at each call"},
+      {"python", "def g(a, xs=[]):\n    return a\n",
+       "statement at line 1 left untranslated: \"def g(a, xs=[]):\": the default value \"[]\" is computed once, when the function is defined; the canonical text computes it at each call"},
+      {"python", "def g(a, b=2 * 3):\n    return a + b\n",
+       "statement at line 1 left untranslated: \"def g(a, b=2 * 3):\": the default value \"2 * 3\" is computed once, when the function is defined; the canonical text computes it at each call"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// Python's builtin calls become the R calls of the same meaning, in the R
+// text and the events alike; a form whose R call means something else is
+// refused.
+TEST(CanonFidelity, PythonBuiltinCallsAreRCalls) {
+  const Kept kept[] = {
+      {"python", "xs = [3, 1, 2]\nys = sorted(xs)\nprint(min(ys), max(ys))\n",
+       "xs <- c(3, 1, 2)\nys <- sort(xs)\nprint(paste0(min(ys), \" \", max(ys)))\n",
+       "assign(target:xs value:aggregate(element:3 element:1 element:2))\nassign(target:ys value:call(callee:sort argument:xs))\ncall(callee:print argument:call(callee:paste0 argument:call(callee:min argument:ys) argument:\" \" argument:call(callee:max argument:ys)))"},
+      {"python", "x = 7.9\nprint(int(x), int(-x))\nprint(pow(x, 2) + pow(2, -1))\n",
+       "x <- 7.9\nprint(paste0(trunc(x), \" \", trunc(-x)))\nprint(((x) ** (2)) + ((2) ** (-1)))\n",
+       "assign(target:x value:7.9)\ncall(callee:print argument:call(callee:paste0 argument:call(callee:trunc argument:x) argument:\" \" argument:call(callee:trunc argument:unary[operator=-](operand:x))))\ncall(callee:print argument:(+ (**{numeric.power} x 2) (**{numeric.power} 2 unary[operator=-](operand:1))))"},
+      {"python", "n = 3\nprint(float(n) / 2)\ns = \"n=\" + str(n)\nprint(str(s))\n",
+       "n <- 3\nprint(as.numeric(n) / 2)\ns <- paste0(\"n=\", as.character(n))\nprint(as.character(s))\n",
+       "assign(target:n value:3)\ncall(callee:print argument:(/ call(callee:as.numeric argument:n) 2))\nassign(target:s value:(+{text.concat} \"n=\" call(callee:as.character argument:n)))\ncall(callee:print argument:call(callee:as.character argument:s))"},
+      {"python", "s = \"Hello\"\nprint(s.upper(), s.lower())\n",
+       "s <- \"Hello\"\nprint(paste0(toupper(s), \" \", tolower(s)))\n",
+       "assign(target:s value:\"Hello\")\ncall(callee:print argument:call(callee:paste0 argument:call(callee:toupper argument:s) argument:\" \" argument:call(callee:tolower argument:s)))"},
+      // The program's own function of a builtin's name is called as it is.
+      {"python", "def sorted(xs):\n    return xs\nprint(sorted(3))\n",
+       "sorted <- function(xs) {\nreturn(xs)\n}\nprint(sorted(3))\n",
+       "closure[name=sorted](parameter:xs)\n  return(value:xs)\ncall(callee:print argument:call(callee:sorted argument:3))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+  const Refused refused[] = {
+      {"python", "xs = [3, 1, 2]\nys = sorted(xs, reverse=True)\n",
+       "statement at line 2 left untranslated: \"ys = sorted(xs, reverse=True)\": sorted with a key or in reverse has no counterpart in the canonical text"},
+      {"python", "xs = [3, 1, 2]\nys = sorted(xs, key=lambda x: -x)\n",
+       "statement at line 2 left untranslated: \"ys = sorted(xs, key=lambda x: -x)\": sorted with a key or in reverse has no counterpart in the canonical text"},
+      {"python", "print(int(\"42\"))\n",
+       "statement at line 1 left untranslated: \"print(int(\\\"42\\\"))\": int of a text has no counterpart in the canonical text"},
+      {"python", "s = \"ff\"\nprint(int(s, 16))\n",
+       "statement at line 2 left untranslated: \"print(int(s, 16))\": int in a base has no counterpart in the canonical text"},
+      {"python", "print(pow(2, 10, 7))\n",
+       "statement at line 1 left untranslated: \"print(pow(2, 10, 7))\": pow with a modulus has no counterpart in the canonical text"},
+      {"python", "x = 2.5\nprint(str(x))\n",
+       "statement at line 2 left untranslated: \"print(str(x))\": str of a value not known to be a whole number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
+      {"python", "def f(v):\n    return str(v)\n",
+       "statement at line 2 left untranslated: \"return str(v)\": str of a value not known to be a whole number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
+      {"python", "def f(v):\n    return v.upper()\n",
+       "statement at line 2 left untranslated: \"return v.upper()\": the method \"v.upper()\" of a value not known to be a text has no counterpart in the canonical text"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
 }
 
 }  // namespace

@@ -182,6 +182,53 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
   return runtimeValueCall(g, value, args);
 }
 
+// A native function is written without default values and takes its
+// arguments by position: a call's arguments are bound as the source binds
+// them (the positional ones first, then the named ones by name), and the
+// parameters it leaves out take the callee's defaults, written at the call.
+// A name no parameter has, a parameter given twice or left out without a
+// default is refused.
+Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph, int64_t function, int64_t call,
+                                                std::vector<std::string> args) {
+  if (graph.kindOf(function) != "function") return args;
+  const std::vector<universalChild>& given = graph.many(call, "argument");
+  const std::vector<universalChild>& params = graph.many(function, "parameter");
+  if (given.size() != args.size()) return args;
+  bool plain = given.size() >= params.size();
+  for (const universalChild& a : given) plain = plain && !a.Meta.Missing && a.Meta.Name.empty();
+  if (plain) return args;
+  std::vector<std::optional<std::string>> bound(params.size());
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i].Meta.Missing) return Errorf("call node %d leaves out argument %d", call, static_cast<int64_t>(i + 1));
+    std::size_t at = params.size();
+    if (given[i].Meta.Name.empty()) {
+      at = position++;
+    } else {
+      for (std::size_t k = 0; k < params.size(); ++k) {
+        const universalDecodedCommon* p = graph.decoded(params[k].ID);
+        if (p != nullptr && p->Name == given[i].Meta.Name) at = k;
+      }
+      if (at == params.size()) return Errorf("call node %d names no parameter %q", call, given[i].Meta.Name);
+    }
+    if (at >= params.size()) return Errorf("call node %d gives more arguments than its function takes", call);
+    if (bound[at]) return Errorf("call node %d gives parameter %d twice", call, static_cast<int64_t>(at + 1));
+    bound[at] = args[i];
+  }
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < params.size(); ++k) {
+    if (!bound[k]) {
+      QM_TRY_ASSIGN(std::optional<int64_t> fallback, graph.one(params[k].ID, "default", false));
+      if (!fallback) return Errorf("call node %d leaves out parameter %d, which has no default", call,
+                                   static_cast<int64_t>(k + 1));
+      QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *fallback));
+      bound[k] = std::move(text);
+    }
+    out.push_back(std::move(*bound[k]));
+  }
+  return out;
+}
+
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
@@ -326,7 +373,10 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
       }
       // A program function written in the native form takes plain values:
       // the runtime calling convention of `callUser` would not fit it.
-      if (g.nativeDirect) return nativeUserCall(g, n, args);
+      if (g.nativeDirect) {
+        QM_TRY_ASSIGN(args, boundArguments(g, graph, function->second, id, std::move(args)));
+        return nativeUserCall(g, n, args);
+      }
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }
     if (held.second) return heldValueCall(g, graph, id, callee, *c, args);

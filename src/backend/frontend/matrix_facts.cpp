@@ -84,6 +84,8 @@ std::optional<MappedKind> mapKind(const std::string& k) {
       {"comprehension", {"AggregateExpr", "aggregate"}},
       {"exception", {"TryStmt", "exception"}},
       {"identifier", {"SymbolRef", "identifier"}},
+      // A parameter with a default value; a plain one is an identifier.
+      {"parameter", {"ParameterDecl", "parameter"}},
       {"reflection", {"ReflectionOp", "reflection"}},
       {"concurrency", {"ConcurrencyOp", "concurrency"}},
   };
@@ -364,7 +366,8 @@ class FactsMaker {
     return executableSyntaxRole(executable, universalRelationRoleAt(kind, r.Role, r.Ordinal));
   }
 
-  void Relation(int64_t from, int64_t to, const std::string& role, int64_t ordinal, bool withOrdinal = true) {
+  void Relation(int64_t from, int64_t to, const std::string& role, int64_t ordinal, bool withOrdinal = true,
+                const std::string& name = "") {
     FrontendRelationFact r;
     r.Kind = "syntax.child";
     r.From = from;
@@ -373,6 +376,7 @@ class FactsMaker {
     r.Ordinal = ordinal;
     r.Attributes["role"] = json::Value::String(role);
     if (withOrdinal) r.Attributes["ordinal"] = json::Value::Int(ordinal);
+    if (!name.empty()) r.Attributes["name"] = json::Value::String(name);
     builder_.AddRelation(std::move(r));
   }
 
@@ -401,7 +405,12 @@ class FactsMaker {
     for (const CanonicalRoleFact& r : e.Roles) {
       const std::string role = universalRelationRoleAt(e.StructureKind, r.Role, r.Ordinal);
       if (!executableSyntaxRole(executable, role)) continue;
-      Relation(e.ID + 1, r.ChildNodeID + 1, role, r.Ordinal);
+      // A named argument (f(x, b = 2)) binds the parameter of that name.
+      std::string name;
+      if (executable == "call" && role == "argument") {
+        if (const CanonicalSemanticEvent* child = Event(r.ChildNodeID)) name = fieldOf(child->Fields, "argument_name");
+      }
+      Relation(e.ID + 1, r.ChildNodeID + 1, role, r.Ordinal, true, name);
       owned_.insert(r.ChildNodeID);
     }
     if (!owned_.count(e.ID) && (e.ParentID < 0 || !bodyOwners_.count(e.ParentID))) RootStatement(e.ID + 1, e.ID);
