@@ -2180,7 +2180,7 @@ class canonicalRun {
   }
 
   // Python's builtin calls written as the R calls of the same meaning:
-  // sorted(xs) is sort(xs), int(x) of a number trunc(x) (both truncate
+  // sorted(xs) is sort(xs), int(x) of a fraction trunc(x) (both truncate
   // toward zero), pow(a, b) a ** b, float(x) as.numeric(x), str(x) of a
   // whole number or a text as.character(x), s.upper() and s.lower()
   // toupper(s) and tolower(s). A form whose R counterpart means something
@@ -2263,6 +2263,12 @@ class canonicalRun {
         const ValueKind k = kindOf(i + 2, close);
         if (k == ValueKind::Text) {
           return Error::New("int of a text has no counterpart in the canonical text");
+        }
+        // int of a whole number (the read-back text's int(i) - 1 of an
+        // index) stays the integer conversion the index forms know.
+        if (k == ValueKind::Integer) {
+          out.push_back(t[i]);
+          continue;
         }
         renamed("trunc");
         continue;

@@ -113,6 +113,12 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a Python text as a condition (true when not empty) reaches the R text as R's `if (s)`, which R refuses "
          "for a text: the canonical text keeps no Python truthiness of texts",
          {"text_conditions/input.py:r"}},
+        {"Python's sorted, str, float, s.upper() and s.lower() are R's sort, as.character, as.numeric, toupper "
+         "and tolower, which the runtime forms of these targets lack: the translation is refused (c, cpp, rust, "
+         "java, kotlin, nim, zig, julia, swift) or the runtime stops with \"unsupported runtime operation\" "
+         "(csharp)",
+         each("python_builtins/input.py",
+              {"c", "cpp", "rust", "java", "kotlin", "nim", "csharp", "zig", "julia", "swift"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

@@ -1,0 +1,21 @@
+xs = [3, 1, 2]
+ys = sorted(xs)
+print(ys[0])
+print(ys[2])
+print(min(xs))
+print(max(xs))
+x = 7.9
+print(int(x))
+print(int(-x))
+a = 2
+print(pow(a, 10))
+n = 3
+print(float(n) / 2)
+label = "n=" + str(n)
+print(label)
+s = "Hello"
+print(s.upper())
+print(s.lower())
+print(len(s))
+print(round(2.5))
+print(round(3.5))
