@@ -458,6 +458,9 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
         return r_null();
     }
     if (!strcmp(n, "sum") || !strcmp(n, "prod") || !strcmp(n, "mean") || !strcmp(n, "min") || !strcmp(n, "max")) {
+        // sum, prod, min and max take every value of every argument; mean
+        // reads its first argument only.
+        if (z > 1 && strcmp(n, "mean")) return r_reduce(n, r_combine(a, z));
         return z ? r_reduce(n, a[0]) : r_null();
     }
     if (z && r_math_known(n)) return r_math_apply(n, a[0], z > 1, z > 1 ? r_number(a[1]) : 0);

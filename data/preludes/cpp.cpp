@@ -484,7 +484,10 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
     }
     if (n == "length") return RValue(static_cast<double>(a.empty() ? 0 : r_iter(first).size()));
     if (n == "sum" || n == "prod" || n == "mean" || n == "min" || n == "max") {
-        const std::vector<RValue> items = a.empty() ? std::vector<RValue>{} : r_iter(first);
+        // sum, prod, min and max take every value of every argument; mean
+        // reads its first argument only.
+        const std::vector<RValue> items =
+            a.empty() ? std::vector<RValue>{} : r_iter(a.size() > 1 && n != "mean" ? r_combine(a) : first);
         if (items.empty()) return RValue(std::numeric_limits<double>::quiet_NaN());
         double acc = n == "prod" ? 1 : (n == "min" || n == "max") ? r_num(items[0]) : 0;
         for (const RValue& item : items) {

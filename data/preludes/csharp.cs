@@ -684,7 +684,9 @@ static class Zdr
             case "mean":
             case "min":
             case "max":
-                return Reduce(n, first);
+                // sum, prod, min and max take every value of every
+                // argument; mean reads its first argument only.
+                return Reduce(n, a.Length > 1 && n != "mean" ? Combine(a) : first);
             case "__member_get":
                 if (a.Length >= 2) return Member(a[0], Text(a[1]));
                 break;

@@ -650,13 +650,19 @@ func rKnown(n string, a []any) (any, bool) {
 		}
 		return float64(len(rIter(first))), true
 	case "sum", "prod", "mean", "min", "max":
+		// sum, prod, min and max take every value of every argument; mean
+		// reads its first argument only.
+		if len(a) > 1 && n != "mean" {
+			return rReduce(n, rFlatten(a)), true
+		}
 		return rReduce(n, first), true
 	case "sort":
 		return rSorted(first), true
 	case "identity", "invisible", "force":
 		return first, true
 	case "range":
-		return []any{rReduce("min", first), rReduce("max", first)}, true
+		all := rFlatten(a)
+		return []any{rReduce("min", all), rReduce("max", all)}, true
 	case "is.null":
 		return first == nil, true
 	case "is.na", "is.nan":

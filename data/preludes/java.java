@@ -419,7 +419,9 @@ final class Zdr {
                 }
                 break;
             case "sum": case "prod": case "mean": case "min": case "max":
-                return reduce(n, first);
+                // sum, prod, min and max take every value of every argument;
+                // mean reads its first argument only.
+                return reduce(n, a.length > 1 && !n.equals("mean") ? combine(a) : first);
             case "nchar":
                 if (a.length > 0) return nchar(first);
                 break;

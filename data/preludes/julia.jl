@@ -318,6 +318,9 @@ function r_call(kernel, n, a)
         return nothing
     end
     n == "length" && return length(r_iter(first))
+    # sum, min and max take every value of every argument; mean reads its
+    # first argument only.
+    n in ("sum", "min", "max") && length(a) > 1 && return r_reduce(n, r_combine(a))
     n in ("sum", "mean", "min", "max") && return r_reduce(n, first)
     n == "sort" && return sort(r_iter(first))
     n == "nchar" && !isempty(a) && return r_nchar(first)

@@ -372,7 +372,9 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
             val at = rNum(a[1])
             return if (first is Array<*> && at >= 1 && at <= first.size) first[at.toInt() - 1] else RValue.Null
         }
-        "sum", "prod", "mean", "min", "max" -> return rReduce(n, first)
+        // sum, prod, min and max take every value of every argument; mean
+        // reads its first argument only.
+        "sum", "prod", "mean", "min", "max" -> return rReduce(n, if (a.size > 1 && n != "mean") rCombine(a) else first)
         "nchar" -> if (a.isNotEmpty()) return rNchar(first)
         "identity", "invisible", "force" -> if (a.isNotEmpty()) return first
     }

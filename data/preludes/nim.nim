@@ -404,7 +404,10 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
   of "length":
     if args.len == 1: return rNum(float64(rIter(args[0]).len))
   of "sum", "prod", "mean", "min", "max":
+    # sum, prod, min and max take every value of every argument; mean reads
+    # its first argument only.
     if args.len == 1: return rReduce(name, args[0])
+    if args.len > 1 and name != "mean": return rReduce(name, rCombine(args))
   of "[", "[[":
     if args.len == 2:
       let at = rNumber(args[1])

@@ -411,7 +411,11 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
             return RValue::Null;
         }
         "length" => return RValue::Num(if a.len() == 0 { 0.0 } else { r_iter(first).len() as f64 }),
-        "sum" | "prod" | "mean" | "min" | "max" => return r_reduce(n, first),
+        // sum, prod, min and max take every value of every argument; mean
+        // reads its first argument only.
+        "sum" | "prod" | "mean" | "min" | "max" => {
+            return r_reduce(n, if a.len() > 1 && n != "mean" { r_combine(a) } else { first })
+        }
         "[" | "[[" if a.len() >= 2 => {
             let at = r_num(&a[1]);
             if let RValue::Vec(ref items) = first {

@@ -326,7 +326,9 @@ func rCall(_ kernel: String, _ n: String, _ a: [Any]) -> Any {
         print(a.map { rText($0) }.joined(separator: " "), terminator: "")
         return RValue.null
     case "length": return RValue.num(Double(a.isEmpty ? 0 : rIter(first).count))
-    case "sum", "prod", "mean", "min", "max": return rReduce(n, first)
+    // sum, prod, min and max take every value of every argument; mean reads
+    // its first argument only.
+    case "sum", "prod", "mean", "min", "max": return rReduce(n, a.count > 1 && n != "mean" ? rCombine(a) : first)
     case "nchar" where !a.isEmpty: return rNchar(first)
     case "identity", "invisible", "force": if !a.isEmpty { return first }
     default: break
