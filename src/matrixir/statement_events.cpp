@@ -541,11 +541,10 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
       if (nameFirst) break;
     }
     if (name == nullptr) continue;
-    int64_t id = static_cast<int64_t>(events.size());
-    events.push_back(IdentifierEvent(id, *name));
-    roles.push_back(Role("parameter", -1, id, id));
     // A default value (x=1, x: Int = 1, int x = 1) is the parameter's
-    // "default": a call that leaves the argument out takes it.
+    // "default": a call that leaves the argument out takes it. Its events
+    // come before the parameter's, as every child's do.
+    int64_t default_id = -1;
     std::size_t equals = piece.size();
     for (std::size_t k = 0, depth = 0; k < piece.size() && equals == piece.size(); ++k) {
       const Lexeme& t = piece[k];
@@ -559,10 +558,15 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
       QM_TRY_ASSIGN(Events made, AnalyzeSemanticTokens(language, value));
       if (made.empty()) return Errorf("the default value of the parameter %q has no events", name->Text);
       Append(events, std::move(made));
-      events[static_cast<std::size_t>(id)].StructureKind = "parameter";
-      events[static_cast<std::size_t>(id)].Roles.push_back(
-          Role("default", id, static_cast<int64_t>(events.size()) - 1, 0));
+      default_id = static_cast<int64_t>(events.size()) - 1;
     }
+    const int64_t id = static_cast<int64_t>(events.size());
+    events.push_back(IdentifierEvent(id, *name));
+    if (default_id >= 0) {
+      events.back().StructureKind = "parameter";
+      events.back().Roles.push_back(Role("default", id, default_id, 0));
+    }
+    roles.push_back(Role("parameter", -1, id, id));
   }
   CanonicalSemanticEvent closure;
   closure.ID = static_cast<int64_t>(events.size());

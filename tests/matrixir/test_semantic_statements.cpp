@@ -89,7 +89,8 @@ TEST(StatementEvents, ByAction) {
        {"identifier:a@6", "identifier:b@9", "closure@0{name=f}[parameter#0->0 parameter#1->1]"}},
       // Defaults, type names and return-type arrows leave the parameter list alone.
       {"python", "function", "def f(a, b=2):",
-       {"identifier:a@6", "identifier:b@9", "closure@0{name=f}[parameter#0->0 parameter#1->1]"}},
+       {"identifier:a@6", "literal:2@11", "parameter:b@9{name=b}[default#0->1]",
+        "closure@0{name=f}[parameter#0->0 parameter#1->2]"}},
       {"c", "function", "int add(int a, int b) {",
        {"identifier:a@12", "identifier:b@19", "closure@0{name=add}[parameter#0->0 parameter#1->1]"}},
       {"rust", "function", "fn add(a: i32, mut b: i32) -> i32 {",
