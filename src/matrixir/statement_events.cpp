@@ -566,7 +566,7 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredClosure(std::string_vi
       events.back().StructureKind = "parameter";
       events.back().Roles.push_back(Role("default", id, default_id, 0));
     }
-    roles.push_back(Role("parameter", -1, id, id));
+    roles.push_back(Role("parameter", -1, id, static_cast<int64_t>(roles.size())));
   }
   CanonicalSemanticEvent closure;
   closure.ID = static_cast<int64_t>(events.size());
