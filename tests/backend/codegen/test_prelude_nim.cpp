@@ -68,7 +68,9 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.operator", "ValueError: unsupported runtime operation: __binary_%in%"},
       {"fail.operator.three-args", "ValueError: unsupported runtime operation: __binary_+"},
       {"fail.name", "ValueError: unsupported runtime operation: rev"},
-      {"fail.reduction.two-args", "ValueError: unsupported runtime operation: sum"},
+      // sum, prod, min and max take every argument's values; mean its first argument only.
+      {"name.reductions.several", "12 10 0.5"},
+      {"fail.reduction.mean-two-args", "ValueError: unsupported runtime operation: mean"},
       {"fail.length.two-args", "ValueError: unsupported runtime operation: length"},
       // Exact integers: decimal text alone and in a vector, wrapping, equality through the operator.
       {"print.exact", "-5"}, {"print.exact.unsigned", "18446744073709551615"},

@@ -149,7 +149,8 @@ fails("fail.range.nan", proc () = discard rCall("language", "__binary_:", @[rNum
 fails("fail.operator", proc () = discard rCall("arithmetic", "__binary_%in%", @[rNum(1.0), rNum(2.0)]))
 fails("fail.operator.three-args", proc () = discard rCall("arithmetic", "__binary_+", @[rNum(1.0), rNum(2.0), rNum(3.0)]))
 fails("fail.name", proc () = discard rCall("ordering", "rev", @[v]))
-fails("fail.reduction.two-args", proc () = discard rCall("reduction", "sum", @[v, v]))
+show("name.reductions.several", rVec(@[rCall("reduction", "sum", @[v, v]), rCall("reduction", "max", @[v, rNum(10.0)]), rCall("reduction", "min", @[rNum(0.5), v])]))
+fails("fail.reduction.mean-two-args", proc () = discard rCall("reduction", "mean", @[v, v]))
 fails("fail.length.two-args", proc () = discard rCall("matrix", "length", @[v, v]))
 
 show("print.exact", lit(8, true, "-5"))
