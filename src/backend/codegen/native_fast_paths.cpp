@@ -304,7 +304,9 @@ std::string nativeLiteral(std::string_view target, std::string_view kind, std::s
   if (id && withoutNumberMark(number)) {
     switch (*id) {
       // An untyped integer constant would make the variable an integer
-      // (x := 1 then x / 2 is 0): a floating-point constant instead.
+      // (x := 1 then x / 2 is 0): a floating-point constant instead. In C
+      // the variable is a double, but `1 / 3` between two constants is 0.
+      case L::C:
       case L::Rust:
       case L::Kotlin:
       case L::Go:

@@ -54,7 +54,7 @@ TEST(NativeLiteral, EveryKind) {
       {"rust", "number", "2", "2.0"}, {"kotlin", "number", "2", "2.0"}, {"go", "number", "1", "1.0"},
       {"cpp", "number", "2L", "2.0"}, {"java", "number", "3", "3.0"}, {"csharp", "number", "3", "3.0"},
       {"swift", "number", "3", "3.0"}, {"nim", "number", "3", "3.0"},
-      {"python", "number", "2", "2"}, {"r", "number", "2", "2"}, {"c", "number", "2", "2"},
+      {"python", "number", "2", "2"}, {"r", "number", "2", "2"}, {"c", "number", "2", "2.0"},
       {"julia", "number", "2", "2"}, {"zig", "number", "2", "2.0"},
       {"go", "number", "1e3", "1e3"}, {"rust", "number", "1E3", "1E3"}, {"kotlin", "double", "2.5", "2.5"},
   };

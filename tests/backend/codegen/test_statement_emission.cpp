@@ -342,7 +342,7 @@ TEST(StatementEmission, NamesUsedAcrossBodiesAreDeclaredBeforeThem) {
        "{\n    let mut i = 0.0;\n    while (c.clone()) {\n        i = j.clone();\n    }\n    while (d.clone()) {\n"
        "        i = k.clone();\n    }\n}\n"},
       {"c loops", "c", true, twoLoops,
-       "{\n    double i = 0;\n    while (c) {\n        i = j;\n    }\n    while (d) {\n        i = k;\n    }\n}\n"},
+       "{\n    double i = 0.0;\n    while (c) {\n        i = j;\n    }\n    while (d) {\n        i = k;\n    }\n}\n"},
       {"go runtime loops", "go", false, twoLoops,
        "{\n    var i any = nil\n    for rTruth(c) {\n        i = j;\n    }\n    for rTruth(d) {\n        i = k;\n"
        "    }\n}\n"},

@@ -4,11 +4,11 @@
 
 
 int main(void) {
-    double x = 10;
-    double y = 4;
+    double x = 10.0;
+    double y = 4.0;
     double z = ((x + y) / y);
     printf("%g\n", (double)(z));
-    double w = ((x * y) - 3);
+    double w = ((x * y) - 3.0);
     printf("%g\n", (double)(w));
     return 0;
 }

@@ -4,7 +4,7 @@
 
 
 int main(void) {
-    double x = 4;
+    double x = 4.0;
     printf("%s", "x=");
     printf("%g", (double)(x));
     printf("%s", "\n");

@@ -4,12 +4,12 @@
 
 
 int main(void) {
-    double x = 3;
-    if ((x > 5)) {
+    double x = 3.0;
+    if ((x > 5.0)) {
         printf("%s\n", "big");
     }
     else {
-        if ((x > 2)) {
+        if ((x > 2.0)) {
             printf("%s\n", "medium");
         }
         else {

@@ -4,8 +4,8 @@
 
 
 int main(void) {
-    double x = 2;
-    double y = (x * 3);
+    double x = 2.0;
+    double y = (x * 3.0);
     printf("%g\n", (double)(y));
     return 0;
 }

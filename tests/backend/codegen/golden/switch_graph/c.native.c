@@ -4,17 +4,17 @@
 
 
 int main(void) {
-    double s = 3;
+    double s = 3.0;
     {
         double __zdo_switch_1 = s;
-        if ((__zdo_switch_1 == 1)) {
-            printf("%g\n", (double)(1));
+        if ((__zdo_switch_1 == 1.0)) {
+            printf("%g\n", (double)(1.0));
         }
-        else if ((__zdo_switch_1 == 2) || (__zdo_switch_1 == 3)) {
-            printf("%g\n", (double)(2));
+        else if ((__zdo_switch_1 == 2.0) || (__zdo_switch_1 == 3.0)) {
+            printf("%g\n", (double)(2.0));
         }
         else {
-            printf("%g\n", (double)(0));
+            printf("%g\n", (double)(0.0));
         }
     }
     return 0;

@@ -183,7 +183,7 @@ static const char* uast_paste(const char* sep, const char* kinds, ...) {
 }
 
 int main(void) {
-    double n = 7;
+    double n = 7.0;
     UAST_HELD const char* s = uast_paste("", "sgsg", "n=", (double)(n), " half=", (double)((n / 2.0)));
     printf("%s\n", s);
     (printf("%s\n", uast_text_shown(uast_paste("", "sss", s, "!", s))), uast_text_unshow(1));

@@ -4,9 +4,9 @@
 
 
 int main(void) {
-    double i = 0;
-    while ((i < 3)) {
-        i = (i + 1);
+    double i = 0.0;
+    while ((i < 3.0)) {
+        i = (i + 1.0);
     }
     printf("%g\n", (double)(i));
     return 0;
