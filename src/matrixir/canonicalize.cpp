@@ -3325,8 +3325,8 @@ class canonicalRun {
     }
     // h: for, foreach
     if (firstLower == "for" || firstLower == "foreach") return forLoop(line, S);
-    // i: continue
-    if (firstLower == "continue") {
+    // i: continue (R's next)
+    if (firstLower == "continue" || (language_ == LanguageId::R && Trim(S) == "next")) {
       for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         if (!it->loop) continue;
         if (!it->post.empty()) {

@@ -2046,6 +2046,38 @@ if(condition:(== i 2))
 continue()
 if(condition:(== i 4))
 break())~"},
+      // R's next in a counting loop advances the range first, as a C
+      // continue does: without it the loop ran for ever.
+      {"r",
+       R"~(s <- 0
+for (k in 1:4) {
+  if (k == 2) next
+  s <- s + k
+}
+)~",
+       R"~(s <- 0
+`__matrix_range_7_next` <- 1
+`__matrix_range_7_end` <- 4
+while (`__matrix_range_7_next` <= `__matrix_range_7_end`) {
+k <- `__matrix_range_7_next`
+if (k == 2) {
+`__matrix_range_7_next` <- `__matrix_range_7_next` + 1
+next
+}
+s <- s + k
+`__matrix_range_7_next` <- `__matrix_range_7_next` + 1
+}
+)~",
+       R"~(assign(target:s value:0)
+assign(target:__matrix_range_7_next value:1)
+assign(target:__matrix_range_7_end value:4)
+while(condition:(<= __matrix_range_7_next __matrix_range_7_end))
+assign(target:k value:__matrix_range_7_next)
+if(condition:(== k 2))
+assign(target:__matrix_range_7_next value:(+ __matrix_range_7_next 1))
+continue()
+assign(target:s value:(+ s k))
+assign(target:__matrix_range_7_next value:(+ __matrix_range_7_next 1)))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
 
