@@ -126,12 +126,10 @@ const std::map<std::string, std::string>& KnownFailures() {
     const std::vector<Group> groups = {
         {"a closure reading a local that main assigns after it: c has no closures (refused visibly)",
          {"closure_held_in_local:c"}},
-        {"python prints a float64 holding a whole number as 2.0 where Go prints 2",
-         {"float_constants:python", "index_and_conversion:python"}},
+        {"python stops on a float division by zero (ZeroDivisionError) where Go gives +Inf, -Inf or NaN",
+         {"float_specials:python"}},
         {"a slice parameter: c's native function takes a double where the caller passes an array (does not build)",
          {"index_and_conversion:c"}},
-        {"c prints a float64 with printf's %g, six significant digits (12.5664 where Go prints 12.56636)",
-         {"float_constants:c"}},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {

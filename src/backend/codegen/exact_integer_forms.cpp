@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backend/codegen/function_values.h"
+#include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "lang/language.h"
@@ -530,6 +531,9 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
   return "";
 }
 
+// The print type of a Go float64 in `cTypedPrint`: no C type is named so.
+constexpr std::string_view kGoFloat = "go float64";
+
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments, bool lineEnd) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
@@ -542,6 +546,11 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     // tells only string constants and paste calls by their text.
     const universalDecodedCommon* c = graph.decoded(id);
     if (types.back() == "const char*" && c != nullptr && c->Kind != "literal") typed = true;
+    // A Go float64 prints as Go's shortest text, where %g keeps six digits.
+    if (types.back().empty() && goFloat64Value(graph, id)) {
+      types.back() = kGoFloat;
+      typed = true;
+    }
   }
   if (!typed) return std::nullopt;
   std::string format;
@@ -549,9 +558,11 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   std::size_t shown = 0;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) format += ' ';
-    format += cFormat(types[i]);
+    format += types[i] == kGoFloat ? "%s" : cFormat(types[i]);
     values += ", ";
-    if (types[i] == "bool") {
+    if (types[i] == kGoFloat) {
+      values += goFloatText(g, arguments[i]).value_or("");
+    } else if (types[i] == "bool") {
       values += "(" + arguments[i] + ") ? \"true\" : \"false\"";
     } else if (types[i].empty()) {
       values += "(double)(" + arguments[i] + ")";

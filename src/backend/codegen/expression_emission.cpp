@@ -18,6 +18,7 @@
 #include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
+#include "backend/codegen/go_float_text.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/inline_calls.h"
 #include "backend/codegen/member_slice.h"
@@ -284,6 +285,15 @@ Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph
             args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
                                        : "((" + args[i] + ") ? \"true\" : \"false\")";
           }
+        }
+      }
+      // Go prints a float64 as the shortest decimal that reads back as it
+      // (5, 0.3333333333333333, 1e+06); C's print chooses its formats below.
+      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID)) continue;
+          if (std::optional<std::string> text = goFloatText(g, args[i])) args[i] = *text;
         }
       }
       if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {

@@ -10,6 +10,7 @@
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/operator_lowering.h"
@@ -223,11 +224,12 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
 }
 
 // Rust writes a value by its Debug form, which quotes a text: a string
-// constant or a joined text (format!) prints by its Display form, as its
+// constant, a joined text (format!) or a Go float64's text prints by its
+// Display form, as its
 // characters, and so does every value of R's cat.
 std::string rustPlaceholder(std::string_view arg, bool lineEnd) {
   const std::string_view t = TrimSpace(arg);
-  return !lineEnd || t.starts_with('"') || t.starts_with("format!(") ? "{}" : "{:?}";
+  return !lineEnd || t.starts_with('"') || t.starts_with("format!(") || t.starts_with("go_float_text(") ? "{}" : "{:?}";
 }
 
 // A print of `args` on one line, one blank between each two; `lineEnd`
@@ -707,6 +709,11 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
                                         std::string text) {
   if (g.nativeDirect) return text;
   const bool fromGo = graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
+  // A Go float64 prints as Go's shortest text: the runtime value becomes
+  // that text (a value of another kind passes unchanged).
+  if (fromGo && goFloat64Value(graph, id)) {
+    if (std::optional<std::string> printed = goFloatRuntimeText(g, text)) text = std::move(*printed);
+  }
   if (fromGo && IsLanguage(g.target, L::Rust)) {
     QM_TRY_ASSIGN(text, rustPrintedExact(g, graph, id, std::move(text)));
     g.requireHelper("helper.go.printed.rust", std::string(kGoPrintedRust));

@@ -245,6 +245,11 @@ SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId ca
       store.Attributes["evaluate_once"] = json::Value::Bool(true);
       statements.push_back(std::move(store));
       value = goIdentifier(temp, span(L, p.operand));
+      // A bound float64 keeps its type: the targets print it as Go does.
+      if (SemanticType t = goTypeOf(L, answerOf(L).TypeOf(p.operand)); (t.Kind == "floating" || t.Kind == "float") && t.Bits == 64) {
+        value->Type = t;
+        value->TypeOrigin = t.TypeOrigin;
+      }
       // The bound integer is read back as the exact value it holds.
       SemanticType fixed;
       if (goFixedIntegerOf(L, p.operand, fixed)) {
