@@ -229,6 +229,11 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
 
   auto parsedProgram = Parse(source, request.Source);
   if (!parsedProgram.ok()) {
+    // A frontend that read the program says what it refused; an unknown
+    // source language is the class alone.
+    if (supported(NormalizeLanguage(source))) {
+      return fail(NewExplainedTranspileFailure(kFrontendParseBug, "frontend", source, target, parsedProgram.error()));
+    }
     return fail(NewTranspileFailure(kFrontendParseBug, "frontend", source, target, parsedProgram.error()));
   }
   Program program = std::move(parsedProgram).value();

@@ -446,7 +446,7 @@ TEST(Ladder, EveryFailureClassAndStage) {
   const FailureCase cases[] = {
       {"parse",
        [](Fake& f, TranspileRequest&) { f.parse = [](auto&, auto&) { return Error::New("parse boom"); }; },
-       "FRONTEND_PARSE_BUG (stage=frontend)", "FRONTEND_PARSE_BUG", {"parse boom"}},
+       "FRONTEND_PARSE_BUG (stage=frontend): parse boom", "FRONTEND_PARSE_BUG", {"parse boom"}},
       {"unsupported source", [](Fake&, TranspileRequest& r) { r.SourceLanguage = "fortran"; },
        "FRONTEND_PARSE_BUG (stage=frontend)", "FRONTEND_PARSE_BUG", {"unsupported source language \"fortran\""}},
       {"direct, runtime disabled",

@@ -14,14 +14,23 @@ TranspileFailure::TranspileFailure(FailureClass cls, std::string stage, std::str
       cause_(std::move(cause)) {}
 
 std::string TranspileFailure::Text() const {
-  if (stage_.empty()) return class_;
-  return class_ + " (stage=" + stage_ + ")";
+  std::string text = stage_.empty() ? class_ : class_ + " (stage=" + stage_ + ")";
+  if (shows_reason_ && !reason_.empty()) text += ": " + reason_;
+  return text;
 }
 
 Error NewTranspileFailure(std::string_view cls, std::string_view stage, std::string_view source,
                           std::string_view target, const Error& cause) {
   return Error(std::make_shared<TranspileFailure>(std::string(cls), std::string(stage),
                                                   std::string(source), std::string(target), cause));
+}
+
+Error NewExplainedTranspileFailure(std::string_view cls, std::string_view stage, std::string_view source,
+                                   std::string_view target, const Error& cause) {
+  auto failure = std::make_shared<TranspileFailure>(std::string(cls), std::string(stage), std::string(source),
+                                                    std::string(target), cause);
+  failure->ShowReason();
+  return Error(std::move(failure));
 }
 
 FailureClass FailureClassOf(const Error& err) {

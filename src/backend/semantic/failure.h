@@ -31,7 +31,8 @@ class TranspileFailure : public ErrorNode {
   TranspileFailure(FailureClass cls, std::string stage, std::string source, std::string target,
                    Error cause);
 
-  // "CLASS" or "CLASS (stage=STAGE)"; never the languages, reason or cause.
+  // "CLASS" or "CLASS (stage=STAGE)"; never the languages or the cause, and
+  // the reason only for a failure made to show it: "CLASS (stage=STAGE): REASON".
   std::string Text() const override;
   // The wrapped error (Unwrap).
   std::shared_ptr<const ErrorNode> Cause() const override { return cause_.shared(); }
@@ -43,6 +44,9 @@ class TranspileFailure : public ErrorNode {
   // The cause's text when the failure was built; empty without a cause.
   const std::string& Reason() const { return reason_; }
   const Error& CauseError() const { return cause_; }
+  // True when the text ends with the reason.
+  bool ShowsReason() const { return shows_reason_; }
+  void ShowReason() { shows_reason_ = true; }
 
  private:
   FailureClass class_;
@@ -51,11 +55,17 @@ class TranspileFailure : public ErrorNode {
   std::string target_;
   std::string reason_;
   Error cause_;
+  bool shows_reason_ = false;
 };
 
 // A new failure; `cause` may be empty. Always gives an error.
 Error NewTranspileFailure(std::string_view cls, std::string_view stage, std::string_view source,
                           std::string_view target, const Error& cause);
+
+// A failure whose text also says why: the program the user gave was read and
+// refused (a statement left untranslated), so the class alone tells nothing.
+Error NewExplainedTranspileFailure(std::string_view cls, std::string_view stage, std::string_view source,
+                                   std::string_view target, const Error& cause);
 
 // The class of the first TranspileFailure in the chain (outermost first), or
 // "UNKNOWN_FAILURE" when there is none or its class is empty.

@@ -36,6 +36,15 @@ TEST(TranspileFailure, ReasonAndCause) {
   EXPECT_TRUE(e.Cause().Is(cause));
   EXPECT_EQ(e.Text().find("exploded"), std::string::npos);
 
+  // A refusal of the program read says why after the class and stage; the
+  // cause stays the chain's.
+  Error explained = NewExplainedTranspileFailure("FRONTEND_PARSE_BUG", "frontend", "python", "go", cause);
+  EXPECT_EQ(explained.Text(), "FRONTEND_PARSE_BUG (stage=frontend): frontend exploded");
+  EXPECT_EQ(FailureClassOf(explained), "FRONTEND_PARSE_BUG");
+  EXPECT_TRUE(explained.Cause().Is(cause));
+  EXPECT_EQ(NewExplainedTranspileFailure("FRONTEND_PARSE_BUG", "frontend", "python", "go", Error()).Text(),
+            "FRONTEND_PARSE_BUG (stage=frontend)");
+
   Error bare = NewTranspileFailure("RUNTIME_ROUTE_FAILED", "runtime", "r", "c", Error());
   EXPECT_TRUE(bare);
   EXPECT_EQ(bare.As<TranspileFailure>()->Reason(), "");
