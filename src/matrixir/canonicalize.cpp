@@ -2200,11 +2200,22 @@ class canonicalRun {
                                                                     t.begin() + static_cast<std::ptrdiff_t>(to))),
                             kinds_);
     };
+    // The builtins the calls below rename: named as a value (passed on,
+    // assigned) they would be R's functions of the same name (str is R's
+    // structure display).
+    static const std::set<std::string, std::less<>> kRenamed = {"str", "int", "float", "sorted", "pow"};
     for (std::size_t i = 0; i < t.size(); ++i) {
       const bool called = t[i].Class == TokenIdentifier && i + 1 < t.size() && IsDelimiter(t[i + 1], "(") &&
                           closingParen(t, i + 1) < t.size() &&
                           !(i > 0 && (t[i - 1].Class == TokenOperator && t[i - 1].Text == "."));
       const bool defined = i > 0 && t[i - 1].Class == TokenIdentifier && t[i - 1].Text == "def";
+      const bool header = !t.empty() && t[0].Class == TokenIdentifier && t[0].Text == "def";  // parameters
+      if (!called && !defined && !header && t[i].Class == TokenIdentifier && kRenamed.count(t[i].Text) > 0 &&
+          !programBinds(t[i].Text) && !(i > 0 && t[i - 1].Class == TokenOperator && t[i - 1].Text == ".") &&
+          !(i + 1 < t.size() && t[i + 1].Class == TokenOperator && t[i + 1].Text == "=")) {
+        return Errorf("the builtin %q named as a value, not called, has no counterpart in the canonical text",
+                      t[i].Text);
+      }
       if (!called || defined || programBinds(t[i].Text)) {
         out.push_back(t[i]);
         continue;
@@ -2324,6 +2335,145 @@ class canonicalRun {
     }
     if (!changed) return line;
     return withTokens(line, std::move(out));
+  }
+
+  // Python's membership test of a list, `a in xs` and `a not in xs`: R's
+  // `(a) %in% (xs)` and `!((a) %in% (xs))`, in the text and in the events
+  // alike (the events read the operator "%in%" of the tokens). An operand
+  // runs to the nearest bracket of its own level, ",", ":", an assignment, a
+  // logical word or a statement word. Refused: a membership in a text (a
+  // search for a part of it), in a value not known to be a list (a range, a
+  // dictionary, a parameter), a number looked up among texts or a text among
+  // numbers (R would compare them as texts), and a membership chained with a
+  // comparison. An "in" that a "for" at its bracket level binds is a loop's.
+  Result<sourceLine> pythonMembership(const sourceLine& line) const {
+    if (language_ != LanguageId::Python) return line;
+    auto word = [](const Lexeme& x, std::string_view w) {
+      return (x.Class == TokenIdentifier || x.Class == TokenOperator) && x.Text == w;
+    };
+    auto membershipAt = [&](const std::vector<Lexeme>& t) -> std::size_t {
+      std::vector<int> loops{0};
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (OpensBracket(t[i])) loops.push_back(0);
+        if (ClosesBracket(t[i]) && loops.size() > 1) loops.pop_back();
+        if (word(t[i], "for")) ++loops.back();
+        if (!word(t[i], "in")) continue;
+        if (loops.back() > 0) {
+          --loops.back();
+          continue;
+        }
+        return i;
+      }
+      return t.size();
+    };
+    auto comparison = [](const Lexeme& x) {
+      return x.Class == TokenOperator && (x.Text == "<" || x.Text == ">" || x.Text == "<=" || x.Text == ">=" ||
+                                          x.Text == "==" || x.Text == "!=");
+    };
+    // Where an operand stops (the token is not part of it).
+    auto ends = [&](const Lexeme& x) {
+      if (IsDelimiter(x, ",") || IsDelimiter(x, ";") || x.Text == ":") return true;
+      if (x.Class == TokenOperator && !x.Text.empty() && x.Text.back() == '=' && !comparison(x)) return true;
+      for (const char* w : {"and", "or", "not", "if", "elif", "else", "while", "return", "lambda", "yield", "for",
+                            "in", "is", "assert", "del"}) {
+        if (word(x, w)) return true;
+      }
+      return false;
+    };
+    std::vector<Lexeme> t = significant(line.tokens);
+    std::size_t at = membershipAt(t);
+    if (at == t.size()) return line;
+    for (std::size_t rounds = 0; at < t.size() && rounds <= t.size(); ++rounds, at = membershipAt(t)) {
+      const bool negated = at > 0 && word(t[at - 1], "not");
+      const std::size_t leftEnd = negated ? at - 1 : at;  // [leftBegin, leftEnd) is the element
+      std::size_t leftBegin = leftEnd;
+      for (int depth = 0; leftBegin > 0; --leftBegin) {
+        const Lexeme& x = t[leftBegin - 1];
+        if (ClosesBracket(x)) ++depth;
+        if (OpensBracket(x) && depth-- == 0) break;
+        if (depth > 0) continue;
+        if (comparison(x)) return Error::New("a membership test chained with a comparison has no counterpart in "
+                                             "the canonical text");
+        if (ends(x)) break;
+      }
+      std::size_t rightEnd = at + 1;  // [at + 1, rightEnd) is the list
+      for (int depth = 0; rightEnd < t.size(); ++rightEnd) {
+        const Lexeme& x = t[rightEnd];
+        if (OpensBracket(x)) ++depth;
+        if (ClosesBracket(x) && depth-- == 0) break;
+        if (depth > 0) continue;
+        if (comparison(x)) return Error::New("a membership test chained with a comparison has no counterpart in "
+                                             "the canonical text");
+        if (ends(x)) break;
+      }
+      const char* op = negated ? "the operator \"not in\"" : "the operator \"in\"";
+      if (leftBegin == leftEnd || rightEnd == at + 1) return Errorf("%s without its two operands", op);
+      const std::vector<Lexeme> element(t.begin() + static_cast<std::ptrdiff_t>(leftBegin),
+                                        t.begin() + static_cast<std::ptrdiff_t>(leftEnd));
+      const std::vector<Lexeme> list(t.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                     t.begin() + static_cast<std::ptrdiff_t>(rightEnd));
+      // A list literal (made c(...) already, or still [...]), a name holding
+      // a list, a join of lists.
+      const bool literal = list.size() > 1 &&
+                           ((IsDelimiter(list[0], "[") && tokens::Matching(list, 0) == list.size() - 1) ||
+                            (list[0].Class == TokenIdentifier && list[0].Text == "c" && IsDelimiter(list[1], "(") &&
+                             tokens::Matching(list, 1) == list.size() - 1));
+      const bool named = list.size() == 1 && list[0].Class == TokenIdentifier && kinds_.Sequence(list[0].Text);
+      if (!literal && !named && !listExpression(source_, list, kinds_)) {
+        const bool text = (list.size() == 1 && list[0].Class == TokenString) ||
+                          expressionKind(source_, list, kinds_) == ValueKind::Text;
+        if (text) {
+          return Errorf("%s of a text (a search for a part of it) has no counterpart in the canonical text", op);
+        }
+        return Errorf("%s of a value not known to be a list has no counterpart in the canonical text", op);
+      }
+      // The elements' kind: a list literal's first element, a name's kind.
+      ValueKind elements = ValueKind::Unknown;
+      if (list.size() == 1 && list[0].Class == TokenIdentifier) elements = kinds_.Of(list[0].Text);
+      if (literal) {
+        const std::size_t open = IsDelimiter(list[0], "[") ? 0 : 1;
+        std::size_t comma = open + 1;
+        for (int depth = 0; comma + 1 < list.size(); ++comma) {
+          if (OpensBracket(list[comma])) ++depth;
+          if (ClosesBracket(list[comma])) --depth;
+          if (depth == 0 && IsDelimiter(list[comma], ",")) break;
+        }
+        elements = expressionKind(source_, std::vector<Lexeme>(list.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                                                                 list.begin() + static_cast<std::ptrdiff_t>(comma)),
+                                  kinds_);
+      }
+      const ValueKind sought = expressionKind(source_, element, kinds_);
+      const bool number = sought == ValueKind::Integer || sought == ValueKind::Float;
+      const bool numbers = elements == ValueKind::Integer || elements == ValueKind::Float;
+      if ((number && elements == ValueKind::Text) || (sought == ValueKind::Text && numbers)) {
+        return Errorf("%s of a number among texts, or of a text among numbers, has no counterpart in the "
+                      "canonical text", op);
+      }
+      auto made = [](TokenClass cls, const char* text, int start, int end) {
+        Lexeme l = madeLexeme(cls, text, start);
+        l.End = end;
+        return l;
+      };
+      // The whole test in brackets (a statement's own bracket after "if"
+      // would otherwise take the element alone), each operand of more than
+      // one token in its own: (a %in% xs), !((a + 1) %in% xs).
+      std::vector<Lexeme> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(leftBegin));
+      const int from = element.front().Start;
+      if (negated) out.push_back(made(TokenOperator, "!", from, from));
+      out.push_back(made(TokenDelimiter, "(", from, from));
+      auto operand = [&](const std::vector<Lexeme>& x) {
+        if (x.size() > 1) out.push_back(made(TokenDelimiter, "(", x.front().Start, x.front().Start));
+        out.insert(out.end(), x.begin(), x.end());
+        if (x.size() > 1) out.push_back(made(TokenDelimiter, ")", x.back().End, x.back().End));
+      };
+      operand(element);
+      out.push_back(made(TokenOperator, "%in%", element.back().End + 1, element.back().End + 1));
+      operand(list);
+      out.push_back(made(TokenDelimiter, ")", list.back().End, list.back().End));
+      out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(rightEnd), t.end());
+      t = std::move(out);
+    }
+    return withTokens(line, std::move(t));
   }
 
   // Calls that write what a print writes only for some values: C's putchar
@@ -2719,7 +2869,9 @@ class canonicalRun {
     if (!built.ok()) return untranslated(written, built.error());
     auto measured = lengthMembers(built.value());
     if (!measured.ok()) return untranslated(written, measured.error());
-    const sourceLine line = std::move(measured.value());
+    auto member = pythonMembership(measured.value());
+    if (!member.ok()) return untranslated(written, member.error());
+    const sourceLine line = std::move(member.value());
     const std::size_t before = nodes.size();
     if (liftDepth_ == 0) lifts_ = 0;
     semicolon_ = line.semicolon;

@@ -324,9 +324,11 @@ const AxesPair& StoredVectorsFor(Mask key) {
 
 // ---------------------------------------------------------------- scanning
 
-constexpr std::array<std::string_view, 33> kOperators = {
+// R's membership operator "%in%" is one operator: read as "%" "in" "%" it
+// would be two remainders by a name "in".
+constexpr std::array<std::string_view, 34> kOperators = {
     "<<-", "->>", ":::", "===", "!==", "=>", "<<=", ">>=", "&=", "|=", "^=", "::", "<<", ">>", "<-", "->", ":=",
-    "<=",  ">=",  "==",  "!=",  "&&",  "||", "%%",  "%/%", "//", "**", "++", "--", "+=", "-=", "*=", "/="};
+    "<=",  ">=",  "==",  "!=",  "&&",  "||", "%in%", "%%",  "%/%", "//", "**", "++", "--", "+=", "-=", "*=", "/="};
 
 // For each ASCII character, the operators starting with it, as indices into
 // kOperators in their order there (the first that matches wins).

@@ -325,6 +325,8 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
   text = ReplaceAll(text, " div ", " %/% ");
 
   if (IsLanguage(source, LanguageId::R)) text = ReplaceAll(text, "^", "**");
+  // R's "%in%" (written for Python's membership test) stays as it is.
+  text = ReplaceAll(text, "%in%", "__matrix_membership__");
   if (IsLanguage(source, LanguageId::Python)) {
     text = ReplaceAll(text, "//", "__matrix_python_floor_div__");
     text = ReplaceAll(text, "%", "%%");
@@ -333,6 +335,7 @@ std::string normalizeExpression(std::string_view source, std::string_view expres
   // A lone "%" is the remainder operator in every other language; R writes it
   // "%%" and would not parse a single "%". The "%/%" written above is kept.
   if (!IsLanguage(source, LanguageId::R)) text = DoubleLonePercent(text);
+  text = ReplaceAll(text, "__matrix_membership__", "%in%");
 
   if (Contains(text, "@divTrunc")) {
     std::vector<std::string> numbers;

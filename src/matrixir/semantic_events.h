@@ -114,14 +114,14 @@ ParsedConstructFamily ParsedFamilyForStructure(std::string_view kind);
 
 // The binary operators of the semantic expression parser with their levels
 // (a larger level binds tighter). Fixed at compile time.
-inline constexpr std::array<std::pair<std::string_view, int>, 26> semanticPrecedence = {{
+inline constexpr std::array<std::pair<std::string_view, int>, 27> semanticPrecedence = {{
     {"?", 1},
     {"||", 2},  {"|", 2},
     {"&&", 3},  {"&", 3},
     {"==", 4},  {"!=", 4}, {"<", 4}, {"<=", 4}, {">", 4}, {">=", 4},
     {"<<", 5},  {">>", 5},
     {"+", 6},   {"-", 6},
-    {"*", 7},   {"/", 7},  {"%%", 7}, {"%/%", 7}, {"%", 7},
+    {"*", 7},   {"/", 7},  {"%%", 7}, {"%/%", 7}, {"%", 7}, {"%in%", 7},
     {"^", 8},   {"**", 8},
     {"$", 9},   {"::", 9}, {":::", 9}, {"@", 9},
 }};

@@ -98,7 +98,21 @@ Result<Events> ConditionEvents(std::string_view language, const CanonicalSemanti
   std::vector<Lexeme> cond;
   for (std::size_t i = start; i < T.size(); ++i) cond.push_back(T[i]);
   while (!cond.empty() && (cond.back().Text == "{" || cond.back().Text == ":")) cond.pop_back();
-  if (cond.size() >= 2 && cond.front().Text == "(" && cond.back().Text == ")") {
+  // The condition's own brackets, only where the first one closes at the
+  // end: in "(a) and (b)" the first closes after a.
+  auto wrapped = [&] {
+    if (cond.size() < 2 || cond.front().Text != "(" || cond.back().Text != ")") return false;
+    int depth = 0;
+    for (std::size_t i = 0; i < cond.size(); ++i) {
+      if (cond[i].Class != TokenDelimiter) continue;
+      if (cond[i].Text == "(" || cond[i].Text == "[" || cond[i].Text == "{") ++depth;
+      if ((cond[i].Text == ")" || cond[i].Text == "]" || cond[i].Text == "}") && --depth == 0) {
+        return i + 1 == cond.size();
+      }
+    }
+    return false;
+  };
+  if (wrapped()) {
     cond.erase(cond.begin());
     cond.pop_back();
   }

@@ -912,20 +912,73 @@ f = lambda x: 1 if x else 2
   for (const Refused& c : refused) ExpectRefused(c);
 }
 
-// Python's membership and identity tests and its slices have no
-// counterpart in the canonical text or its events: the statement is left
-// untranslated. The "in" of a loop or a comprehension, a dictionary's ":" and
-// a lambda's are none of these.
-TEST(CanonFidelity, PythonMembershipIdentityAndSlicesAreRefused) {
+// Python's membership test of a list is R's %in%, in the text and the
+// events alike, its operands grouped as Python groups them; R's own %in% is
+// one operator (never a remainder by a name "in"). A membership in a text, in
+// a value not known to be a list, of a number among texts, or chained with a
+// comparison is refused.
+TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
+  const Kept kept[] = {
+      {"python", "xs = [1, 2, 3]\nif 5 in xs:\n    print(\"yes\")\n",
+       "xs <- c(1, 2, 3)\nif (5 %in% xs) {\nprint(\"yes\")\n}\n",
+       "assign(target:xs value:aggregate(element:1 element:2 element:3))\nif(condition:(%in% 5 xs))\n"
+       "call(callee:print argument:\"yes\")"},
+      {"python", "xs = [1, 2, 3]\nok = 5 not in xs\nprint(3 in xs)\n",
+       "xs <- c(1, 2, 3)\nok <- !(5 %in% xs)\nprint(3 %in% xs)\n",
+       "assign(target:xs value:aggregate(element:1 element:2 element:3))\n"
+       "assign(target:ok value:unary[operator=!](operand:(%in% 5 xs)))\ncall(callee:print argument:(%in% 3 xs))"},
+      // "not" and "or" bind looser than "in", "+" tighter.
+      {"python", "xs = [3, 5]\nif not 8 in xs or 2 + 1 in xs and 9 not in [1, 2]:\n    print(1)\n",
+       "xs <- c(3, 5)\nif (! (8 %in% xs) || ((2 + 1) %in% xs) && !(9 %in% (c(1, 2)))) {\nprint(1)\n}\n",
+       "assign(target:xs value:aggregate(element:3 element:5))\n"
+       "if(condition:(|| unary[operator=!](operand:(%in% 8 xs)) (&& (%in% (+ 2 1) xs) "
+       "unary[operator=!](operand:(%in% 9 aggregate(element:1 element:2))))))\ncall(callee:print argument:1)"},
+      // R's %in% binds tighter than "+".
+      {"r", "xs <- c(3, 5)\nif (5 %in% xs || 1 + 2 %in% xs) {\n  print(1)\n}\n",
+       "xs <- c(3, 5)\nif (5 %in% xs || 1 + 2 %in% xs) {\nprint(1)\n}\n",
+       "assign(target:xs value:call(callee:c argument:3 argument:5))\n"
+       "if(condition:(|| (%in% 5 xs) (+ 1 (%in% 2 xs))))\ncall(callee:print argument:1)"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
-      {"python", R"~(xs = [1, 2, 3]
-if 5 in xs:
-    print("yes")
-)~", R"~(statement at line 2 left untranslated: "if 5 in xs:": the operator "in" has no counterpart in the canonical text)~"},
-      {"python", R"~(xs = [1, 2, 3]
-ok = 5 not in xs
-print(ok)
-)~", R"~(statement at line 2 left untranslated: "ok = 5 not in xs": the operator "not in" has no counterpart in the canonical text)~"},
+      {"python", "s = \"hello\"\nif \"ell\" in s:\n    print(1)\n",
+       R"~(statement at line 2 left untranslated: "if \"ell\" in s:": the operator "in" of a text (a search for a part of it) has no counterpart in the canonical text)~"},
+      {"python", "def f(d):\n    return 1 in d\n",
+       R"~(statement at line 2 left untranslated: "return 1 in d": the operator "in" of a value not known to be a list has no counterpart in the canonical text)~"},
+      {"python", "xs = [1, 2, 3]\nok = [x for x in xs if x not in (2, 3)]\n",
+       R"~(statement at line 2 left untranslated: "ok = [x for x in xs if x not in (2, 3)]": the operator "not in" of a value not known to be a list has no counterpart in the canonical text)~"},
+      {"python", "ok = 3 in range(5)\n",
+       R"~(statement at line 1 left untranslated: "ok = 3 in range(5)": the operator "in" of a value not known to be a list has no counterpart in the canonical text)~"},
+      {"python", "ok = 1 in [\"a\", \"b\"]\n",
+       R"~(statement at line 1 left untranslated: "ok = 1 in [\"a\", \"b\"]": the operator "in" of a number among texts, or of a text among numbers, has no counterpart in the canonical text)~"},
+      {"python", "xs = [1, 2]\nok = 1 in xs == True\n",
+       R"~(statement at line 2 left untranslated: "ok = 1 in xs == True": a membership test chained with a comparison has no counterpart in the canonical text)~"},
+      {"python", "xs = [1, 2]\nok = 1 < 2 in xs\n",
+       R"~(statement at line 2 left untranslated: "ok = 1 < 2 in xs": a membership test chained with a comparison has no counterpart in the canonical text)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// A condition in brackets is unwrapped only where its first bracket closes
+// at its end: Python's `if (a) and (b):` keeps both tests.
+TEST(CanonFidelity, ConditionBracketsOfOnePartOnly) {
+  const Kept kept[] = {
+      {"python", "a = 1\nif (a == 1) and (a == 3):\n    print(1)\nwhile (a == 2) or (a == 1):\n    a = 2\n",
+       "a <- 1\nif ((a == 1) && (a == 3)) {\nprint(1)\n}\nwhile ((a == 2) || (a == 1)) {\na <- 2\n}\n",
+       "assign(target:a value:1)\nif(condition:(&& (== a 1) (== a 3)))\ncall(callee:print argument:1)\n"
+       "while(condition:(|| (== a 2) (== a 1)))\nassign(target:a value:2)"},
+      {"python", "a = 1\nif (a == 1):\n    print(1)\n", "a <- 1\nif (a == 1) {\nprint(1)\n}\n",
+       "assign(target:a value:1)\nif(condition:(== a 1))\ncall(callee:print argument:1)"},
+  };
+  for (const Kept& c : kept) ExpectKept(c);
+}
+
+// Python's identity tests and its slices have no counterpart in the
+// canonical text or its events: the statement is left untranslated. The
+// "in" of a loop or a comprehension, a dictionary's ":" and a lambda's are
+// none of these.
+TEST(CanonFidelity, PythonIdentityAndSlicesAreRefused) {
+  const Refused refused[] = {
       {"python", R"~(x = None
 if x is None:
     print("none")
@@ -934,9 +987,6 @@ if x is None:
 if x is not None:
     print(x)
 )~", R"~(statement at line 2 left untranslated: "if x is not None:": the operator "is not" has no counterpart in the canonical text)~"},
-      {"python", R"~(xs = [1, 2, 3]
-ok = [x for x in xs if x not in (2, 3)]
-)~", R"~(statement at line 2 left untranslated: "ok = [x for x in xs if x not in (2, 3)]": the operator "not in" has no counterpart in the canonical text)~"},
       {"python", R"~(xs = [1, 2, 3, 4]
 print(xs[:2])
 print(xs[1:3])
@@ -950,9 +1000,6 @@ print(xs[::2])
       {"python", R"~(s = "hello"
 print(s[1:])
 )~", R"~(statement at line 2 left untranslated: "print(s[1:])": a slice has no counterpart in the canonical text)~"},
-      {"python", R"~(xs = [1, 2, 3]
-print(3 in xs)
-)~", R"~(statement at line 2 left untranslated: "print(3 in xs)": the operator "in" has no counterpart in the canonical text)~"},
       {"python", R"~(def first(x):
     return x[1:] if x is not None else None
 )~", R"~(statement at line 2 left untranslated: "return x[1:]": a slice has no counterpart in the canonical text)~"},
@@ -5415,6 +5462,12 @@ TEST(CanonFidelity, PythonBuiltinCallsAreRCalls) {
        "statement at line 2 left untranslated: \"return str(v)\": str of a value not known to be a whole number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
       {"python", "def f(v):\n    return v.upper()\n",
        "statement at line 2 left untranslated: \"return v.upper()\": the method \"v.upper()\" of a value not known to be a text has no counterpart in the canonical text"},
+      // Named without a call, a renamed builtin would be R's function of
+      // that name (str displays a structure).
+      {"python", "def g(v):\n    return v\nprint(g(str))\n",
+       "statement at line 3 left untranslated: \"print(g(str))\": the builtin \"str\" named as a value, not called, has no counterpart in the canonical text"},
+      {"python", "xs = [1, 2]\nys = list(map(float, xs))\n",
+       "statement at line 2 left untranslated: \"ys = list(map(float, xs))\": the builtin \"float\" named as a value, not called, has no counterpart in the canonical text"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }

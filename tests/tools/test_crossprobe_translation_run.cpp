@@ -110,15 +110,15 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a function passed as an argument and called in the callee: the parameter's function type is written "
          "but never compiled here (no toolchain)",
          [&] { return both("function_word_names", {"zig", "swift"}); }()},
-        {"a Python text as a condition (true when not empty) reaches the R text as R's `if (s)`, which R refuses "
-         "for a text: the canonical text keeps no Python truthiness of texts",
-         {"text_conditions/input.py:r"}},
         {"Python's sorted, str, float, s.upper() and s.lower() are R's sort, as.character, as.numeric, toupper "
          "and tolower, which the runtime forms of these targets lack: the translation is refused (c, cpp, rust, "
          "java, kotlin, nim, zig, julia, swift) or the runtime stops with \"unsupported runtime operation\" "
          "(csharp)",
          each("python_builtins/input.py",
               {"c", "cpp", "rust", "java", "kotlin", "nim", "csharp", "zig", "julia", "swift"})},
+        {"a membership test (`x in xs`, R's %in%) of a vector: a C++ vector is the runtime's (std::vector<RValue>), "
+         "whose runtime has no membership test: refused visibly",
+         both("list_membership", {"cpp"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

@@ -221,6 +221,50 @@ NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
   return {};
 }
 
+NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R: return {cat({"(", element, " %in% ", values, ")"}), ""};
+    case L::Python:
+    case L::Julia:
+    case L::Nim:
+    case L::Kotlin: return {cat({"(", element, " in ", values, ")"}), ""};
+    case L::Swift: return {cat({values, ".contains(", element, ")"}), ""};
+    case L::Rust: return {cat({values, ".contains(&(", element, "))"}), ""};
+    case L::C:
+      return {cat({"uast_in_f64(", element, ", ", values, ", sizeof(", values, ")/sizeof(double))"}),
+              "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
+              "return true; return false; }\n"};
+    // Go's vectors are []float64, or []any where they hold texts.
+    case L::Go:
+      return {cat({"uastIn(", element, ", ", values, ")"}),
+              "func uastIn(x any, v any) bool {\n\tif n, ok := x.(int); ok {\n\t\tx = float64(n)\n\t}\n"
+              "\tswitch s := v.(type) {\n\tcase []float64:\n\t\tfor _, y := range s {\n\t\t\tif any(y) == x "
+              "{\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []any:\n\t\tfor _, y := range s {\n"
+              "\t\t\tif y == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\t}\n\treturn false\n}\n"};
+    case L::Cpp:
+      return {cat({"uast_in(", element, ", ", values, ")"}),
+              "template <typename T, typename U> static bool uast_in(const T& x, const std::vector<U>& v) { for "
+              "(const auto& y : v) if (y == x) return true; return false; }\n"};
+    // Java's vectors are arrays of doubles or of texts.
+    case L::Java:
+      return {cat({"UastMembership.has(", element, ", ", values, ")"}),
+              "final class UastMembership { static boolean has(double x, double[] v) { for (double y : v) if (y == x) "
+              "return true; return false; } static boolean has(String x, String[] v) { for (String y : v) if "
+              "(y.equals(x)) return true; return false; } }\n"};
+    // A C# vector is an object array: numbers compare as numbers, anything
+    // else by Equals.
+    case L::CSharp:
+      return {cat({"uast_in(", element, ", ", values, ")"}),
+              "static bool uast_in(object x, System.Collections.IEnumerable v) { foreach (var y in v) { if (x is "
+              "string || y is string) { if (object.Equals(x, y)) return true; } else if "
+              "(System.Convert.ToDouble(x) == System.Convert.ToDouble(y)) return true; } return false; }\n"};
+    case L::Zig: break;
+  }
+  return {};
+}
+
 std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
@@ -485,6 +529,18 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
   }
   if (id == L::CSharp && name == "__member_set" && args.size() == 3) {
     return "Zdr.SetMember(" + args[0] + ", " + args[1] + ", " + args[2] + ")";
+  }
+  if (name == "__binary_%in%") {
+    // No runtime has R's membership test: refused rather than left to
+    // stop the translated program.
+    if (!g.nativeDirect) return Errorf("target %s runtime has no membership test (%%in%%)", g.target);
+    if (args.size() != 2) return Error::New("DIRECT_NATIVE_UNAVAILABLE: membership arity");
+    NativeSum member = nativeMembershipExpression(g.target, args[0], args[1]);
+    if (member.Expression.empty()) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no membership test (%%in%%)", g.target);
+    }
+    if (!member.Helper.empty()) g.requireHelper("helper.native.member." + g.target, member.Helper);
+    return member.Expression;
   }
   if (!g.nativeDirect) {
     // A runtime without paste0 would hand back its first argument: a joined

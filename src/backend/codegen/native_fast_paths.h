@@ -84,6 +84,11 @@ struct NativeSum {
 };
 NativeSum nativeSumExpression(std::string_view target, std::string_view value);
 
+// R's `element %in% values` of a single element in a vector, a truth value,
+// with the helper it calls; the expression is empty where the target has no
+// form (Zig).
+NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values);
+
 // The C++ helper text registered for a two-argument fmt.Sprintf: defines
 // `uast_any_string(value)` and `uast_fmt_sprintf(format, values)`.
 const std::string& cppFmtSprintfHelper();

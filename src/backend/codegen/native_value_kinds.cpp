@@ -96,8 +96,8 @@ nativeKind builtinCallKind(std::string_view name) {
 }
 
 bool comparisonOrConnective(std::string_view op) {
-  return oneOf(op, std::array<std::string_view, 12>{"==", "!=", "<", "<=", ">", ">=", "&&", "||", "and", "or", "is",
-                                                     "in"});
+  return oneOf(op, std::array<std::string_view, 13>{"==", "!=", "<", "<=", ">", ">=", "&&", "||", "and", "or", "is",
+                                                     "in", "%in%"});
 }
 
 bool arithmetic(std::string_view op) {

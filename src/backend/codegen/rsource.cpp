@@ -11,6 +11,7 @@
 
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/semantic/exact_integer.h"
@@ -218,6 +219,7 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t then, required(id, "then"));
     QM_TRY_ASSIGN(std::optional<int64_t> otherwise, g_.one(id, "else", false));
     QM_TRY_ASSIGN(std::string test, uastExpression(condition));
+    test = truthOf(condition, std::move(test));
     QM_TRY_ASSIGN(std::string thenText, uastStatement(then));
     std::string out = "if (" + test + ") {\n" + thenText + "}";
     if (otherwise) {
@@ -251,6 +253,7 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t condition, required(id, "condition"));
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
     QM_TRY_ASSIGN(std::string test, uastExpression(condition));
+    test = truthOf(condition, std::move(test));
     QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
     return "while (" + test + ") {\n" + bodyText + "}\n";
   }
@@ -475,7 +478,25 @@ class semanticWriter {
   Result<std::string> unaryExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(int64_t operand, required(id, "value"));
     QM_TRY_ASSIGN(std::string text, uastExpression(operand));
+    if (c.Operation.Operator == "!") text = truthOf(operand, std::move(text));
     return "(" + c.Operation.Operator + text + ")";
+  }
+
+  // A text of a Python program as a condition (of if and while, an operand
+  // of !, && and ||) is true when it is not empty; R refuses a text there,
+  // so it is tested with nzchar.
+  std::string truthOf(int64_t id, std::string text) {
+    if (g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return text;
+    if (!kindsReady_) {
+      kindsReady_ = true;
+      kinds_.target = "r";
+      kinds_.nativeDirect = true;
+      for (const auto& [node, common] : g_.common) {
+        if (common.Kind == "function" && !common.Name.empty()) kinds_.uastFunctions[kinds_.name(common.Name)] = node;
+      }
+    }
+    if (nativeValueKind(kinds_, g_, id) != nativeKind::text) return text;
+    return "nzchar(" + text + ")";
   }
 
   Result<std::string> binaryExpression(int64_t id, const universalDecodedCommon& c) {
@@ -483,6 +504,10 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t right, required(id, "right"));
     QM_TRY_ASSIGN(std::string l, uastExpression(left));
     QM_TRY_ASSIGN(std::string r, uastExpression(right));
+    if (c.Operation.Operator == "&&" || c.Operation.Operator == "||") {
+      l = truthOf(left, std::move(l));
+      r = truthOf(right, std::move(r));
+    }
     // Operations whose operator means something else in R: an integer
     // division that truncates, a remainder with the dividend's sign, and a +
     // that joins texts.
@@ -717,6 +742,8 @@ stop("integer operation has no R form: ", op))
   std::string rSymbol(const std::string& name) const { return rSymbolOf(rRenamed(name, bound_)); }
 
   const uastExecutionGraph& g_;
+  targetGen kinds_;  // reads the kinds of values (truthOf)
+  bool kindsReady_ = false;
   std::set<std::string, std::less<>> bound_;
   bool eager_;
   bool enforce_;

@@ -141,7 +141,7 @@ SemanticSemantics matrixOperationSemantics(std::string_view semanticID, std::str
       {"%", "remainder"},    {"==", "equal"},           {"!=", "not_equal"},      {"<", "less_than"},
       {"<=", "less_or_equal"}, {">", "greater_than"},   {">=", "greater_or_equal"}, {"&&", "logical_and"},
       {"||", "logical_or"},  {"!", "logical_not"},      {"&", "bit_and"},         {"|", "bit_or"},
-      {"^", "bit_xor"},      {"<<", "shift_left"},      {">>", "shift_right"},
+      {"^", "bit_xor"},      {"<<", "shift_left"},      {">>", "shift_right"},  {"%in%", "member_of"},
   };
   static const std::unordered_map<std::string_view, std::string_view> kByUnaryOperator = {
       {"-", "negate"}, {"+", "identity"}, {"!", "logical_not"}};

@@ -280,7 +280,7 @@ class Inference {
       take(childType(id, {"expression", "value", "operand", "left", "right"}));
     } else if (kind == "binary") {
       const std::string& op = decoded_[i].op;
-      if (op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=") {
+      if (op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "%in%") {
         candidate = inferred("boolean");
       } else {
         const SemanticType* left = childType(id, {"left"});
