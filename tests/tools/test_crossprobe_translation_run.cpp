@@ -3,8 +3,10 @@
 // the batch into every target, then compiled and run where the target's
 // toolchain is installed. Printed values are compared with the expected
 // ones: numbers within a relative 1e-5 (six significant digits), texts
-// without R's quotes and index prefixes, blank lines ignored. A target whose
-// toolchain is missing is skipped visibly.
+// without R's quotes and index prefixes, blank lines ignored. A case folder
+// holding a file `exact_numbers` wants its numbers written exactly as
+// expected.txt writes them (R's digits). A target whose toolchain is missing
+// is skipped visibly.
 //
 // crossprobe runs with the syntax checkers off its search path: building and
 // running each text is the stronger check, and a checker run per candidate
@@ -43,6 +45,7 @@ struct Source {
   std::string language;  // r, python, c, go, java, cpp, kotlin, csharp, rust
   std::string code;
   std::string expected;
+  bool exact = false;  // numbers compared as written
 };
 
 std::vector<Source> Sources() {
@@ -57,9 +60,10 @@ std::vector<Source> Sources() {
       {"input.kt", "kotlin"}, {"input.cs", "csharp"},   {"input.rs", "rust"}};
   for (const fs::path& dir : cases) {
     std::string expected = testutil::ReadFile(dir / "expected.txt");
+    const bool exact = fs::exists(dir / "exact_numbers");
     for (const auto& [file, language] : kInputs) {
       if (!fs::exists(dir / file)) continue;
-      out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file), expected});
+      out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file), expected, exact});
     }
   }
   return out;
@@ -171,15 +175,16 @@ bool Number(const std::string& text, double& value) {
   return !text.empty() && end == text.c_str() + text.size();
 }
 
-// Empty when the outputs agree, else what differs.
-std::string Compare(const std::string& got, const std::string& want) {
+// Empty when the outputs agree, else what differs. `exact`: numbers too are
+// compared as written.
+std::string Compare(const std::string& got, const std::string& want, bool exact) {
   auto g = Values(got), w = Values(want);
   if (g.size() != w.size()) return "printed " + std::to_string(g.size()) + " lines, want " + std::to_string(w.size());
   for (size_t i = 0; i < g.size(); ++i) {
     if (g[i].size() != w[i].size()) return "line " + std::to_string(i + 1) + " has another number of values";
     for (size_t j = 0; j < g[i].size(); ++j) {
       double a = 0, b = 0;
-      if (Number(g[i][j], a) && Number(w[i][j], b)) {
+      if (!exact && Number(g[i][j], a) && Number(w[i][j], b)) {
         if (std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b))) continue;
       } else if (g[i][j] == w[i][j]) {
         continue;
@@ -254,7 +259,7 @@ TEST_P(TranslatedPrograms, CompileAndRunLikeTheSource) {
     if (status != "0\n") {
       problem = "did not build or run (exit " + status.substr(0, status.find('\n')) + ")\n" +
                 testutil::ReadFile(program_dir / "build.log").substr(0, 3000) + printed.substr(0, 2000);
-    } else if (std::string diff = Compare(printed, source.expected); !diff.empty()) {
+    } else if (std::string diff = Compare(printed, source.expected, source.exact); !diff.empty()) {
       problem = "printed other values: " + diff + "\n" + printed.substr(0, 2000);
     }
     if (!problem.empty()) fail(source, problem, texts[k]->text());

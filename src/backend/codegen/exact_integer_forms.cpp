@@ -9,6 +9,7 @@
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
+#include "backend/codegen/r_digits.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -558,8 +559,14 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   std::size_t shown = 0;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) format += ' ';
-    format += types[i] == kGoFloat ? "%s" : cFormat(types[i]);
     values += ", ";
+    // A number an R program prints comes as its text.
+    if (rDigitsCall(arguments[i])) {
+      format += "%s";
+      values += arguments[i];
+      continue;
+    }
+    format += types[i] == kGoFloat ? "%s" : cFormat(types[i]);
     if (types[i] == kGoFloat) {
       values += goFloatText(g, arguments[i]).value_or("");
     } else if (types[i] == "bool") {

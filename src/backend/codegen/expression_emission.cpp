@@ -27,6 +27,7 @@
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/r_digits.h"
 #include "backend/codegen/structure_projection.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -230,6 +231,42 @@ Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph
   return out;
 }
 
+// Whether node `id` is one of R's constants pi, Inf and NaN, or its
+// negation (-Inf).
+bool numberConstant(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  if (c->Kind == "identifier") return c->Name == "pi" || c->Name == "Inf" || c->Name == "NaN";
+  if (c->Kind != "unary" || TrimSpace(c->Operation.Operator) != "-") return false;
+  Result<std::optional<int64_t>> operand = graph.one(id, "value", false);
+  if (!operand.ok() || !operand->has_value()) operand = graph.one(id, "operand", false);
+  if (!operand.ok() || !operand->has_value()) return false;
+  const universalDecodedCommon* inner = graph.decoded(**operand);
+  return inner != nullptr && inner->Kind == "identifier" &&
+         (inner->Name == "pi" || inner->Name == "Inf" || inner->Name == "NaN");
+}
+
+// The numbers among the printed values `args` of call node `id` written as
+// R prints them (each through the target's helper); C refuses a print of
+// more numbers than its helper's ring of texts holds.
+Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector<std::string>& args) {
+  const std::vector<universalChild>& given = graph.many(id, "argument");
+  if (given.size() != args.size()) return Error();
+  int numbers = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (given[i].Meta.Missing || !given[i].Meta.Name.empty()) continue;
+    if (!numberConstant(graph, given[i].ID) && nativeValueKind(g, graph, given[i].ID) != nativeKind::number) continue;
+    std::string text = rDigitsText(g, args[i]);
+    if (text.empty()) continue;
+    args[i] = std::move(text);
+    ++numbers;
+  }
+  if (is(g, L::C) && numbers > kCRDigitsRing) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: a C print of %d numbers (at most %d)", numbers, kCRDigitsRing);
+  }
+  return Error();
+}
+
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
@@ -274,6 +311,10 @@ Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
     // R calls the program's function by its name.
     if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
+      // An R program's print and cat write a number with R's seven digits.
+      if ((printName(c->Name) || catName(c->Name)) && !is(g, L::R) && printsWithRDigits(graph)) {
+        QM_TRY(printWithRDigits(g, graph, id, args));
+      }
       // Go prints a truth value as true or false, Python as True or False
       // and C++'s stream as 1 or 0.
       if ((is(g, L::Python) || is(g, L::Cpp)) && (printName(c->Name) || catName(c->Name)) &&
@@ -651,6 +692,11 @@ std::string withClone(const targetGen& g, std::string name) {
   if (name == "true" || name == "True") return targetBool(g.target, true);
   if (name == "false" || name == "False") return targetBool(g.target, false);
   if (name == "NULL" || name == "None" || name == "nil" || name == "none") return nullLiteral(g.target);
+  // Inf and NaN are native numbers (NA, which R prints as NA, stays the
+  // runtime's).
+  if (g.nativeDirect && (name == "Inf" || name == "NaN")) {
+    if (std::string special = nativeSpecialNumber(g.target, name == "Inf"); !special.empty()) return special;
+  }
   if (oneOf(name,
             std::array<std::string_view, 6>{"NA", "NaN", "NA_real_", "NA_integer_", "NA_complex_", "NA_character_"})) {
     return targetNaNLiteral(g.target);
@@ -1023,6 +1069,27 @@ const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph
     g.graphIndex = std::make_shared<const EmissionGraphIndex>(buildEmissionGraphIndex(graph));
   }
   return *g.graphIndex;
+}
+
+std::string nativeSpecialNumber(std::string_view target, bool infinity) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "";
+  switch (*id) {
+    case L::C:
+    case L::Cpp: return infinity ? "INFINITY" : "NAN";
+    case L::CSharp: return infinity ? "double.PositiveInfinity" : "double.NaN";
+    case L::Go: return infinity ? "math.Inf(1)" : "math.NaN()";
+    case L::Java:
+    case L::Kotlin: return infinity ? "Double.POSITIVE_INFINITY" : "Double.NaN";
+    case L::Nim: return infinity ? "Inf" : "NaN";
+    case L::Python: return infinity ? "float('inf')" : "float('nan')";
+    case L::Rust: return infinity ? "f64::INFINITY" : "f64::NAN";
+    case L::Swift: return infinity ? "Double.infinity" : "Double.nan";
+    case L::Zig: return infinity ? "std.math.inf(f64)" : "std.math.nan(f64)";
+    case L::Julia:
+    case L::R: return infinity ? "Inf" : "NaN";
+  }
+  return "";
 }
 
 std::string targetNaNLiteral(std::string_view target) {

@@ -102,6 +102,10 @@ bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64
 // gives a list literal, a c(...) call or a name its body binds to one.
 bool uastFunctionGivesVector(const uastExecutionGraph& graph, int64_t functionID);
 
+// The native number Inf (`infinity`) or NaN of `target`; empty for an
+// unknown target.
+std::string nativeSpecialNumber(std::string_view target, bool infinity);
+
 // The target's spellings of a missing number and of positive infinity.
 std::string targetNaNLiteral(std::string_view target);
 std::string targetInfLiteral(std::string_view target);

@@ -14,6 +14,7 @@
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/r_digits.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/semantic/implementation_matrix.h"
 #include "backend/semantic/typed_operation.h"
@@ -229,7 +230,10 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
 // characters, and so does every value of R's cat.
 std::string rustPlaceholder(std::string_view arg, bool lineEnd) {
   const std::string_view t = TrimSpace(arg);
-  return !lineEnd || t.starts_with('"') || t.starts_with("format!(") || t.starts_with("go_float_text(") ? "{}" : "{:?}";
+  return !lineEnd || t.starts_with('"') || t.starts_with("format!(") || t.starts_with("go_float_text(") ||
+                 rDigitsCall(t)
+             ? "{}"
+             : "{:?}";
 }
 
 // A print of `args` on one line, one blank between each two; `lineEnd`
@@ -252,7 +256,7 @@ std::string printCall(L id, const std::vector<std::string>& given, bool lineEnd)
           format += ' ';
           values += ", ";
         }
-        if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(")) {
+        if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(") || rDigitsCall(args[i])) {
           format += "%s";
           values += cShownText(args[i], false, shown);
         } else {

@@ -2,13 +2,34 @@
 #include <stdbool.h>
 #include <math.h>
 
+static const char* uast_r_digits(double x) {
+    static char ring[64][40];
+    static unsigned next = 0;
+    char* out = ring[next++ % 64];
+    char sci[40];
+    int nsig = 7, e = 0, rgt;
+    if (x != x) return "NaN";
+    if (x > 1.7976931348623157e308 || x < -1.7976931348623157e308) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    snprintf(sci, sizeof sci, "%.6e", x < 0 ? -x : x);
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    for (const char* p = sci + 10; *p; ++p) e = e * 10 + (*p - '0');
+    if (sci[9] == '-') e = -e;
+    rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    if ((e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0) <= (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4)) {
+        snprintf(out, 40, "%.*f", rgt, x);
+    } else {
+        snprintf(out, 40, "%.*e", nsig - 1, x);
+    }
+    return out;
+}
 
 int main(void) {
-    double x = 10.0;
-    double y = 4.0;
+    double x = 10;
+    double y = 4;
     double z = ((x + y) / y);
-    printf("%g\n", (double)(z));
-    double w = ((x * y) - 3.0);
-    printf("%g\n", (double)(w));
+    printf("%s\n", uast_r_digits((double)(z)));
+    double w = ((x * y) - 3);
+    printf("%s\n", uast_r_digits((double)(w)));
     return 0;
 }

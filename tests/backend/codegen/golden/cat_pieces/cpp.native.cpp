@@ -51,12 +51,32 @@ void uast_cat(const Args&... args) {
     ((std::cout << (first ? "" : " "), uast_print_one(args), first = false), ...);
 }
 
+static std::string uast_r_digits(double x) {
+    if (x != x) return "NaN";
+    if (x > 1.7976931348623157e308 || x < -1.7976931348623157e308) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    char sci[40];
+    char out[40];
+    std::snprintf(sci, sizeof sci, "%.6e", x < 0 ? -x : x);
+    int nsig = 7;
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    int e = 0;
+    for (const char* p = sci + 10; *p; ++p) e = e * 10 + (*p - '0');
+    if (sci[9] == '-') e = -e;
+    int rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    if ((e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0) <= (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4)) {
+        std::snprintf(out, sizeof out, "%.*f", rgt, x);
+    } else {
+        std::snprintf(out, sizeof out, "%.*e", nsig - 1, x);
+    }
+    return out;
+}
 
 int main() {
     auto x = 4.0;
     uast_cat("x=");
-    uast_cat(x);
+    uast_cat(uast_r_digits(static_cast<double>(x)));
     uast_cat("\n");
-    uast_cat("sum", (x + 2.5), "\n");
+    uast_cat("sum", uast_r_digits(static_cast<double>((x + 2.5))), "\n");
     return 0;
 }

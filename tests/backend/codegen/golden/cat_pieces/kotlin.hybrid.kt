@@ -1,3 +1,21 @@
+fun uastRDigits(x: Double): String {
+    if (x.isNaN()) return "NaN"
+    if (x.isInfinite()) return if (x > 0) "Inf" else "-Inf"
+    if (x == 0.0) return "0"
+    val exact = java.math.BigDecimal(x).abs()
+    val r = exact.round(java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros()
+    val digits = r.unscaledValue().toString()
+    val nsig = digits.length
+    val e = nsig - r.scale() - 1
+    val rgt = maxOf(0, nsig - e - 1)
+    val fixed = (if (e >= 0) e + 1 else 1) + (if (rgt > 0) rgt + 1 else 0)
+    val width = (if (nsig > 1) nsig + 1 else 1) + (if (e >= 100 || e <= -100) 5 else 4)
+    val sign = if (x < 0) "-" else ""
+    if (fixed <= width) return sign + exact.setScale(rgt, java.math.RoundingMode.HALF_EVEN).toPlainString()
+    return sign + digits[0] + (if (nsig > 1) "." + digits.substring(1) else "") + "e" + (if (e < 0) "-" else "+") +
+        (if (Math.abs(e) < 10) "0" else "") + Math.abs(e)
+}
+
 fun uastText(v: Any?): String = when (v) {
     is Double -> if (v.isNaN()) "NaN" else if (v.isInfinite()) (if (v > 0) "Inf" else "-Inf")
         else if (v == 0.0) "0"
@@ -11,7 +29,7 @@ fun uastPaste(sep: String, vararg values: Any?): String = values.joinToString(se
 fun main() {
     var x = 4.0
     print("x=")
-    print(uastPaste(" ", x))
+    print(uastPaste(" ", uastRDigits((x).toDouble())))
     print("\n")
-    print(uastPaste(" ", "sum", (x + 2.5), "\n"))
+    print(uastPaste(" ", "sum", uastRDigits(((x + 2.5)).toDouble()), "\n"))
 }

@@ -5,21 +5,43 @@
 static double pong(double n);
 
 static double ping(double n) {
-if ((n <= 0.0)) {
-    return 0.0;
+if ((n <= 0)) {
+    return 0;
 }
-return (1.0 + pong((n - 1.0)));
+return (1 + pong((n - 1)));
 }
 
 static double pong(double n) {
-if ((n <= 0.0)) {
-    return 0.0;
+if ((n <= 0)) {
+    return 0;
 }
-return (2.0 + ping((n - 1.0)));
+return (2 + ping((n - 1)));
+}
+
+static const char* uast_r_digits(double x) {
+    static char ring[64][40];
+    static unsigned next = 0;
+    char* out = ring[next++ % 64];
+    char sci[40];
+    int nsig = 7, e = 0, rgt;
+    if (x != x) return "NaN";
+    if (x > 1.7976931348623157e308 || x < -1.7976931348623157e308) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    snprintf(sci, sizeof sci, "%.6e", x < 0 ? -x : x);
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    for (const char* p = sci + 10; *p; ++p) e = e * 10 + (*p - '0');
+    if (sci[9] == '-') e = -e;
+    rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    if ((e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0) <= (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4)) {
+        snprintf(out, 40, "%.*f", rgt, x);
+    } else {
+        snprintf(out, 40, "%.*e", nsig - 1, x);
+    }
+    return out;
 }
 
 int main(void) {
-    printf("%g\n", (double)(ping(5.0)));
-    printf("%g\n", (double)(pong(4.0)));
+    printf("%s\n", uast_r_digits((double)(ping(5))));
+    printf("%s\n", uast_r_digits((double)(pong(4))));
     return 0;
 }

@@ -2,8 +2,58 @@ package main
 
 import (
     "fmt"
+    "math"
 )
 
+func uastRDigits(x float64) string {
+	if math.IsNaN(x) {
+		return "NaN"
+	}
+	if math.IsInf(x, 0) {
+		if x > 0 {
+			return "Inf"
+		}
+		return "-Inf"
+	}
+	if x == 0 {
+		return "0"
+	}
+	sci := fmt.Sprintf("%.6e", math.Abs(x))
+	nsig := 7
+	for nsig > 1 && sci[nsig] == '0' {
+		nsig--
+	}
+	e := 0
+	for _, c := range sci[10:] {
+		e = e*10 + int(c-'0')
+	}
+	if sci[9] == '-' {
+		e = -e
+	}
+	rgt := nsig - e - 1
+	if rgt < 0 {
+		rgt = 0
+	}
+	left, point, width := 1, 0, 4
+	if e >= 0 {
+		left = e + 1
+	}
+	if rgt > 0 {
+		point = rgt + 1
+	}
+	if e >= 100 || e <= -100 {
+		width = 5
+	}
+	if nsig > 1 {
+		width += nsig + 1
+	} else {
+		width++
+	}
+	if left+point <= width {
+		return fmt.Sprintf("%.*f", rgt, x)
+	}
+	return fmt.Sprintf("%.*e", nsig-1, x)
+}
 
 func main() {
     var ping func(float64) float64
@@ -22,6 +72,6 @@ func main() {
         return (2.0 + ping((n - 1.0)));
     };
     _ = pong
-    fmt.Println(ping(5.0));
-    fmt.Println(pong(4.0));
+    fmt.Println(uastRDigits(float64(ping(5.0))));
+    fmt.Println(uastRDigits(float64(pong(4.0))));
 }

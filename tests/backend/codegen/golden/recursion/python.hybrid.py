@@ -1,7 +1,21 @@
+def uast_r_digits(x):
+    if x != x:
+        return "NaN"
+    if x in (float("inf"), float("-inf")):
+        return "Inf" if x > 0 else "-Inf"
+    if x == 0:
+        return "0"
+    sci = "%.6e" % abs(x)
+    nsig = len(sci[:8].replace(".", "").rstrip("0"))
+    e = int(sci[9:])
+    rgt = max(0, nsig - e - 1)
+    fixed = (e + 1 if e >= 0 else 1) + (rgt + 1 if rgt > 0 else 0)
+    width = (nsig + 1 if nsig > 1 else 1) + (5 if abs(e) >= 100 else 4)
+    return "%.*f" % (rgt, x) if fixed <= width else "%.*e" % (nsig - 1, x)
 
 def fact(n):
     if (n <= 1):
         return 1
     return (n * fact((n - 1)))
-print(fact(5))
-print(fact(10))
+print(uast_r_digits(fact(5)))
+print(uast_r_digits(fact(10)))
