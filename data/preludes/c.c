@@ -109,12 +109,40 @@ static RValue r_combine(RValue* a, size_t z) {
     return r;
 }
 
+/* 7 when the program is an R program: print and cat write a number as R
+   does, with at most seven significant digits (the fewest that show it to
+   seven), in fixed notation unless the scientific one is narrower. */
+static int r_print_digits = 0;
+
+static const char* r_digits_text(double x, char* out, size_t size) {
+    char sci[32];
+    int nsig = 7, e = 0, rgt;
+    const char* p;
+    if (x != x) return "NaN";
+    if (x > 1.7976931348623157e308 || x < -1.7976931348623157e308) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    snprintf(sci, sizeof sci, "%.6e", x < 0 ? -x : x);
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    for (p = sci + 10; *p; ++p) e = e * 10 + (*p - '0');
+    if (sci[9] == '-') e = -e;
+    rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    if ((e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0) <= (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4)) {
+        snprintf(out, size, "%.*f", rgt, x);
+    } else {
+        snprintf(out, size, "%.*e", nsig - 1, x);
+    }
+    return out;
+}
+
 static void r_write(FILE* f, RValue x) {
     size_t i;
     char text[32];
     switch (x.t) {
     case R_NULL: fputs("NULL", f); break;
-    case R_NUM: fprintf(f, "%g", x.n); break;
+    case R_NUM:
+        if (r_print_digits == 7) fputs(r_digits_text(x.n, text, sizeof text), f);
+        else fprintf(f, "%g", x.n);
+        break;
     case R_BOOL: fputs(x.n != 0 ? "TRUE" : "FALSE", f); break;
     case R_STR: fputs(x.s ? x.s : "", f); break;
     case R_INT: r_exact_text(x, text, sizeof text); fputs(text, f); break;

@@ -40,6 +40,32 @@ static std::string r_number_text(double d) {
     return out;
 }
 
+// 7 when the program is an R program: print and cat write a number as R
+// does, with at most seven significant digits (the fewest that show it to
+// seven), in fixed notation unless the scientific one is narrower.
+static int r_print_digits = 0;
+
+static std::string r_digits_text(double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    char sci[32];
+    char out[32];
+    std::snprintf(sci, sizeof sci, "%.6e", std::fabs(x));
+    int nsig = 7;
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    int e = 0;
+    for (const char* p = sci + 10; *p; ++p) e = e * 10 + (*p - '0');
+    if (sci[9] == '-') e = -e;
+    const int rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    if ((e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0) <= (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4)) {
+        std::snprintf(out, sizeof out, "%.*f", rgt, x);
+    } else {
+        std::snprintf(out, sizeof out, "%.*e", nsig - 1, x);
+    }
+    return out;
+}
+
 template <class T>
 struct r_is_plain_class
     : std::integral_constant<bool, std::is_class<typename std::decay<T>::type>::value &&
@@ -203,7 +229,7 @@ static RValue r_combine(const std::vector<RValue>& a) {
 }
 
 static void r_write(std::ostream& out, const RValue& x) {
-    if (auto d = std::get_if<double>(&x.v)) out << r_number_text(*d);
+    if (auto d = std::get_if<double>(&x.v)) out << (r_print_digits == 7 ? r_digits_text(*d) : r_number_text(*d));
     else if (auto b = std::get_if<bool>(&x.v)) out << (*b ? "TRUE" : "FALSE");
     else if (auto s = std::get_if<std::string>(&x.v)) out << *s;
     else if (auto n = std::get_if<RInteger>(&x.v)) out << r_exact_text(*n);

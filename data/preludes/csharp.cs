@@ -127,6 +127,79 @@ static class Zdr
         return Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);
     }
 
+    // 7 when the program is an R program: print and cat write a number as R
+    // does, with at most seven significant digits (the fewest that show it to
+    // seven), in fixed notation unless the scientific one is narrower. Mono
+    // writes a double to fifteen digits before it rounds to the digits asked;
+    // the seventeen digits of "E16" are exact, and DigitsRound rounds them.
+    public static int PrintDigits = 0;
+
+    static string DigitsText(double x)
+    {
+        if (double.IsNaN(x)) return "NaN";
+        if (double.IsInfinity(x)) return x > 0 ? "Inf" : "-Inf";
+        if (x == 0) return "0";
+        string s = Math.Abs(x).ToString("E16", System.Globalization.CultureInfo.InvariantCulture);
+        string all = "0" + s.Substring(0, 1) + s.Substring(2, 16);
+        int top = int.Parse(s.Substring(19), System.Globalization.CultureInfo.InvariantCulture) + 1;
+        string d7 = DigitsRound(all, 8);
+        int e = d7[0] == '0' ? top - 1 : top;
+        d7 = (d7[0] == '0' ? d7.Substring(1) : d7.Substring(0, 7)).TrimEnd('0');
+        int nsig = d7.Length;
+        int rgt = Math.Max(0, nsig - e - 1);
+        int fix = (e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0);
+        int width = (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4);
+        string sign = x < 0 ? "-" : "";
+        if (fix > width)
+        {
+            return sign + d7.Substring(0, 1) + (nsig > 1 ? "." + d7.Substring(1) : "") + "e" + (e < 0 ? "-" : "+") +
+                (Math.Abs(e) < 10 ? "0" : "") + Math.Abs(e);
+        }
+        int kept = top + 1 + rgt;
+        string digits = kept > 0 ? DigitsRound(all, kept) : "0";
+        string whole = kept > rgt ? digits.Substring(0, kept - rgt).TrimStart('0') : "";
+        string part = kept >= rgt ? digits.Substring(kept - rgt) : new string('0', rgt - kept) + digits;
+        return sign + (whole.Length > 0 ? whole : "0") + (rgt > 0 ? "." + part : "");
+    }
+
+    // The first n digits of `digits` rounded to nearest by the others, a tie
+    // to the even neighbour.
+    static string DigitsRound(string digits, int n)
+    {
+        char[] kept = digits.Substring(0, Math.Min(n, digits.Length)).PadRight(n, '0').ToCharArray();
+        string rest = n < digits.Length ? digits.Substring(n) : "";
+        bool up = rest.Length > 0 && (rest[0] > '5' ||
+            (rest[0] == '5' && (rest.Substring(1).Trim('0').Length > 0 || (kept[n - 1] - '0') % 2 == 1)));
+        for (int i = n - 1; up && i >= 0; --i)
+        {
+            if (kept[i] == '9') kept[i] = '0';
+            else { kept[i]++; up = false; }
+        }
+        return new string(kept);
+    }
+
+    static bool PrintedAsNumber(object v) { return v is Value || v is double || v is int || v is long || v is float; }
+
+    static string PrintedNumber(object v)
+    {
+        return DigitsText(v is Value ? ((Value)v).N : Convert.ToDouble(v, System.Globalization.CultureInfo.InvariantCulture));
+    }
+
+    // A value as print and cat write it: with R's digits on, a number (alone
+    // or in a vector) as R writes it.
+    public static string Printed(object v)
+    {
+        if (PrintDigits != 7) return Text(v);
+        if (PrintedAsNumber(v)) return PrintedNumber(v);
+        if (v is object[] || v is SliceView)
+        {
+            List<string> parts = new List<string>();
+            foreach (object item in Iter(v)) parts.Add(item == null ? "NULL" : PrintedAsNumber(item) ? PrintedNumber(item) : Text(item));
+            return "[" + string.Join(", ", parts.ToArray()) + "]";
+        }
+        return Text(v);
+    }
+
     public static object Address(object value) { return new Cell(value); }
 
     public static object Deref(object pointer) { return pointer is Cell ? ((Cell)pointer).Content : pointer; }
@@ -647,15 +720,15 @@ static class Zdr
                 return (object[])a.Clone();
             case "print":
                 {
-                    List<string> parts = new List<string> { Text(first) };
-                    for (int i = 1; i < a.Length; i++) parts.Add(Text(a[i]));
+                    List<string> parts = new List<string> { Printed(first) };
+                    for (int i = 1; i < a.Length; i++) parts.Add(Printed(a[i]));
                     Console.WriteLine(string.Join(" ", parts));
                     return first;
                 }
             case "cat":
                 {
                     List<string> parts = new List<string>();
-                    foreach (object item in a) parts.Add(Text(item));
+                    foreach (object item in a) parts.Add(Printed(item));
                     Console.Write(string.Join(" ", parts));
                     return null;
                 }

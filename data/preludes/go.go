@@ -81,6 +81,78 @@ func rText(v any) string {
 	return fmt.Sprint(v)
 }
 
+// 7 when the program is an R program: print and cat write a number as R
+// does, with at most seven significant digits (the fewest that show it to
+// seven), in fixed notation unless the scientific one is narrower.
+var rPrintDigits = 0
+
+func rDigitsText(x float64) string {
+	if math.IsNaN(x) {
+		return "NaN"
+	}
+	if math.IsInf(x, 0) {
+		if x > 0 {
+			return "Inf"
+		}
+		return "-Inf"
+	}
+	if x == 0 {
+		return "0"
+	}
+	sci := strconv.FormatFloat(math.Abs(x), 'e', 6, 64)
+	nsig := 7
+	for nsig > 1 && sci[nsig] == '0' {
+		nsig--
+	}
+	e, _ := strconv.Atoi(sci[9:])
+	rgt := nsig - e - 1
+	if rgt < 0 {
+		rgt = 0
+	}
+	left, point, width := 1, 0, 4
+	if e >= 0 {
+		left = e + 1
+	}
+	if rgt > 0 {
+		point = rgt + 1
+	}
+	if e >= 100 || e <= -100 {
+		width = 5
+	}
+	if nsig > 1 {
+		width += nsig + 1
+	} else {
+		width++
+	}
+	if left+point <= width {
+		return strconv.FormatFloat(x, 'f', rgt, 64)
+	}
+	return strconv.FormatFloat(x, 'e', nsig-1, 64)
+}
+
+// A value as print and cat write it: with R's digits on, a number (alone or
+// in a vector) becomes its text.
+func rPrinted(v any) any {
+	if rPrintDigits != 7 {
+		return v
+	}
+	switch x := v.(type) {
+	case float64:
+		return rDigitsText(x)
+	case []any:
+		out := make([]any, len(x))
+		for i, item := range x {
+			if f, ok := item.(float64); ok {
+				out[i] = rDigitsText(f)
+			} else {
+				out[i] = item
+			}
+		}
+		return out
+	}
+	return v
+}
+
 func rFlatten(a []any) []any {
 	out := []any{}
 	for _, v := range a {
@@ -633,7 +705,11 @@ func rKnown(n string, a []any) (any, bool) {
 		return append([]any{}, a...), true
 	case "print", "show":
 		if len(a) > 0 {
-			fmt.Println(a...)
+			printed := make([]any, len(a))
+			for i, v := range a {
+				printed[i] = rPrinted(v)
+			}
+			fmt.Println(printed...)
 		}
 		return first, true
 	case "cat":
@@ -641,7 +717,7 @@ func rKnown(n string, a []any) (any, bool) {
 			if i > 0 {
 				fmt.Print(" ")
 			}
-			fmt.Print(rText(v))
+			fmt.Print(rText(rPrinted(v)))
 		}
 		return nil, true
 	case "length":

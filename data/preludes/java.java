@@ -55,6 +55,47 @@ final class Zdr {
         return String.valueOf(v);
     }
 
+    // 7 when the program is an R program: print and cat write a number as R
+    // does, with at most seven significant digits (the fewest that show it to
+    // seven), in fixed notation unless the scientific one is narrower.
+    static int printDigits = 0;
+
+    static String digitsText(double x) {
+        if (Double.isNaN(x)) return "NaN";
+        if (Double.isInfinite(x)) return x > 0 ? "Inf" : "-Inf";
+        if (x == 0) return "0";
+        java.math.BigDecimal exact = new java.math.BigDecimal(x).abs();
+        java.math.BigDecimal r = exact.round(new java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros();
+        String digits = r.unscaledValue().toString();
+        int nsig = digits.length();
+        int e = nsig - r.scale() - 1;
+        int rgt = Math.max(0, nsig - e - 1);
+        int fixed = (e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0);
+        int width = (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4);
+        String sign = x < 0 ? "-" : "";
+        if (fixed <= width) return sign + exact.setScale(rgt, java.math.RoundingMode.HALF_EVEN).toPlainString();
+        return sign + digits.charAt(0) + (nsig > 1 ? "." + digits.substring(1) : "") + "e" + (e < 0 ? "-" : "+")
+            + (Math.abs(e) < 10 ? "0" : "") + Math.abs(e);
+    }
+
+    // A value as print and cat write it: with R's digits on, a number (alone
+    // or in a vector) as R writes it.
+    static String printed(Object v) {
+        if (printDigits != 7) return text(v);
+        if (v instanceof RValue || v instanceof Number) return digitsText(num(v));
+        if (v instanceof Object[]) {
+            StringBuilder out = new StringBuilder("[");
+            Object[] items = (Object[]) v;
+            for (int i = 0; i < items.length; i++) {
+                if (i > 0) out.append(", ");
+                Object item = items[i];
+                out.append(item instanceof RValue || item instanceof Number ? digitsText(num(item)) : text(item));
+            }
+            return out.append("]").toString();
+        }
+        return text(v);
+    }
+
     static Object[] combine(Object[] a) {
         List<Object> items = new ArrayList<>();
         boolean text = false, numbers = false;
@@ -395,14 +436,14 @@ final class Zdr {
             case "c": return combine(a);
             case "list": return a.clone();
             case "print": {
-                StringBuilder line = new StringBuilder(text(first));
-                for (int i = 1; i < a.length; i++) line.append(' ').append(text(a[i]));
+                StringBuilder line = new StringBuilder(printed(first));
+                for (int i = 1; i < a.length; i++) line.append(' ').append(printed(a[i]));
                 System.out.println(line);
                 return first;
             }
             case "cat": {
                 StringBuilder line = new StringBuilder();
-                for (int i = 0; i < a.length; i++) line.append(i > 0 ? " " : "").append(text(a[i]));
+                for (int i = 0; i < a.length; i++) line.append(i > 0 ? " " : "").append(printed(a[i]));
                 System.out.print(line);
                 return null;
             }

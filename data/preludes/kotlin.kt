@@ -38,6 +38,42 @@ fun rText(v: Any?): String = when (v) {
     else -> v.toString()
 }
 
+// 7 when the program is an R program: print and cat write a number as R
+// does, with at most seven significant digits (the fewest that show it to
+// seven), in fixed notation unless the scientific one is narrower.
+var rPrintDigits = 0
+
+fun rDigitsText(x: Double): String {
+    if (x.isNaN()) return "NaN"
+    if (x.isInfinite()) return if (x > 0) "Inf" else "-Inf"
+    if (x == 0.0) return "0"
+    val exact = java.math.BigDecimal(x).abs()
+    val r = exact.round(java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros()
+    val digits = r.unscaledValue().toString()
+    val nsig = digits.length
+    val e = nsig - r.scale() - 1
+    val rgt = maxOf(0, nsig - e - 1)
+    val fixed = (if (e >= 0) e + 1 else 1) + (if (rgt > 0) rgt + 1 else 0)
+    val width = (if (nsig > 1) nsig + 1 else 1) + (if (e >= 100 || e <= -100) 5 else 4)
+    val sign = if (x < 0) "-" else ""
+    if (fixed <= width) return sign + exact.setScale(rgt, java.math.RoundingMode.HALF_EVEN).toPlainString()
+    return sign + digits[0] + (if (nsig > 1) "." + digits.substring(1) else "") + "e" + (if (e < 0) "-" else "+") +
+        (if (Math.abs(e) < 10) "0" else "") + Math.abs(e)
+}
+
+// A value as print and cat write it: with R's digits on, a number (alone or
+// in a vector) as R writes it.
+fun rPrinted(v: Any?): String {
+    if (rPrintDigits != 7) return rText(v)
+    fun one(x: Any?): String = when (x) {
+        is RValue.Num -> rDigitsText(x.v)
+        is Boolean -> rText(x)
+        is Number -> rDigitsText(x.toDouble())
+        else -> rText(x)
+    }
+    return if (v is Array<*>) v.joinToString(", ", "[", "]") { one(it) } else one(v)
+}
+
 fun rCombine(a: Array<Any?>): Array<Any?> {
     val items = a.filter { it != null && it != RValue.Null }.flatMap { rIter(it) }
     val text = items.any { it is String }
@@ -360,11 +396,11 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
         "c" -> return rCombine(a)
         "list" -> return a.copyOf()
         "print" -> {
-            println(if (a.size < 2) rText(first) else a.joinToString(" ") { rText(it) })
+            println(if (a.size < 2) rPrinted(first) else a.joinToString(" ") { rPrinted(it) })
             return first
         }
         "cat" -> {
-            print(a.joinToString(" ") { rText(it) })
+            print(a.joinToString(" ") { rPrinted(it) })
             return RValue.Null
         }
         "length" -> return RValue.Num(if (a.isEmpty()) 0.0 else rIter(first).size.toDouble())

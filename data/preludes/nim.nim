@@ -100,6 +100,42 @@ proc rFormat(v: RValue): string =
     for item in v.values: parts.add(rFormat(item))
     result = parts.join(" ")
 
+# 7 when the program is an R program: print and cat write a number as R
+# does, with at most seven significant digits (the fewest that show it to
+# seven), in fixed notation unless the scientific one is narrower.
+var rPrintDigits = 0
+
+proc rDigitsText(x: float64): string =
+  if isNaN(x): return "NaN"
+  if x == Inf: return "Inf"
+  if x == NegInf: return "-Inf"
+  if x == 0.0: return "0"
+  let sci = formatFloat(abs(x), ffScientific, 6)
+  var nsig = 7
+  while nsig > 1 and sci[nsig] == '0': dec nsig
+  let e = parseInt(sci[9 .. ^1])
+  let rgt = max(0, nsig - e - 1)
+  let fixed = (if e >= 0: e + 1 else: 1) + (if rgt > 0: rgt + 1 else: 0)
+  let width = (if nsig > 1: nsig + 1 else: 1) + (if e >= 100 or e <= -100: 5 else: 4)
+  let sign = if x < 0: "-" else: ""
+  if fixed <= width:
+    # formatFloat with no decimals ends in a point.
+    if rgt == 0: return sign & formatFloat(abs(x), ffDecimal, 0).strip(leading = false, chars = {'.'})
+    return sign & formatFloat(abs(x), ffDecimal, rgt)
+  result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[9 .. ^1]
+
+# A value as print and cat write it: with R's digits on, a number (alone or
+# in a vector) as R writes it.
+proc rPrinted(v: RValue): string =
+  if rPrintDigits != 7: return rFormat(v)
+  case v.kind
+  of rkNum: result = rDigitsText(v.number)
+  of rkVec:
+    var parts: seq[string] = @[]
+    for item in v.values: parts.add(if item.kind == rkNum: rDigitsText(item.number) else: rFormat(item))
+    result = parts.join(" ")
+  else: result = rFormat(v)
+
 proc rCombine(args: seq[RValue]): RValue =
   var items: seq[RValue] = @[]
   var text, numbers = false
@@ -388,17 +424,17 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     return rVec(args)
   of "print":
     let value = (if args.len > 0: args[0] else: rNull())
-    var line = rFormat(value)
+    var line = rPrinted(value)
     for i in 1 ..< args.len:
       line.add(' ')
-      line.add(rFormat(args[i]))
+      line.add(rPrinted(args[i]))
     echo line
     return value
   of "cat":
     var text = ""
     for i in 0 ..< args.len:
       if i > 0: text.add(' ')
-      text.add(rFormat(args[i]))
+      text.add(rPrinted(args[i]))
     stdout.write text
     return rNull()
   of "length":

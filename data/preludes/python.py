@@ -458,15 +458,47 @@ def _r_dir_create(a):
         return False
 
 
+# 7 when the program is an R program: print and cat write a number as R
+# does, with at most seven significant digits (the fewest that show it to
+# seven), in fixed notation unless the scientific one is narrower.
+_r_print_digits = 0
+
+
+def _r_digits_text(x):
+    if x != x:
+        return "NaN"
+    if math.isinf(x):
+        return "Inf" if x > 0 else "-Inf"
+    if x == 0:
+        return "0"
+    sci = "%.6e" % abs(x)
+    nsig = len(sci[:8].replace(".", "").rstrip("0"))
+    e = int(sci[9:])
+    rgt = max(0, nsig - e - 1)
+    fixed = (e + 1 if e >= 0 else 1) + (rgt + 1 if rgt > 0 else 0)
+    width = (nsig + 1 if nsig > 1 else 1) + (5 if abs(e) >= 100 else 4)
+    return "%.*f" % (rgt, x) if fixed <= width else "%.*e" % (nsig - 1, x)
+
+
+def _r_printed(v):
+    if _r_print_digits != 7:
+        return r_format(v)
+    if isinstance(v, (int, float)) and not isinstance(v, bool):
+        return _r_digits_text(float(v))
+    if isinstance(v, list):
+        return " ".join(_r_printed(item) if not isinstance(item, list) else r_format(item) for item in v)
+    return r_format(v)
+
+
 def _r_print(a):
     v = a[0] if a else None
-    sys.stdout.write(" ".join(r_format(x) for x in a) if len(a) > 1 else r_format(v))
+    sys.stdout.write(" ".join(_r_printed(x) for x in a) if len(a) > 1 else _r_printed(v))
     sys.stdout.write("\n")
     return v
 
 
 def _r_cat(a):
-    sys.stdout.write(" ".join(r_format(x) for x in a))
+    sys.stdout.write(" ".join(_r_printed(x) for x in a))
     return None
 
 

@@ -81,8 +81,47 @@ fn r_combine(a: Vec<RValue>) -> RValue {
     RValue::Vec(items)
 }
 
+// 7 when the program is an R program: print and cat write a number as R
+// does, with at most seven significant digits (the fewest that show it to
+// seven), in fixed notation unless the scientific one is narrower.
+static R_PRINT_DIGITS: std::sync::atomic::AtomicUsize = std::sync::atomic::AtomicUsize::new(0);
+
+fn r_digits_text(x: f64) -> String {
+    if x.is_nan() { return "NaN".to_string(); }
+    if x.is_infinite() { return (if x > 0.0 { "Inf" } else { "-Inf" }).to_string(); }
+    if x == 0.0 { return "0".to_string(); }
+    let sci = format!("{:.6e}", x.abs());
+    let at = sci.find('e').unwrap_or(sci.len());
+    let e: i32 = sci[at + 1..].parse().unwrap_or(0);
+    let digits: String = sci[..at].chars().filter(|c| *c != '.').collect();
+    let digits = digits.trim_end_matches('0');
+    let nsig = if digits.is_empty() { 1 } else { digits.len() as i32 };
+    let rgt = if nsig - e - 1 > 0 { nsig - e - 1 } else { 0 };
+    let fixed = (if e >= 0 { e + 1 } else { 1 }) + (if rgt > 0 { rgt + 1 } else { 0 });
+    let width = (if nsig > 1 { nsig + 1 } else { 1 }) + (if e >= 100 || e <= -100 { 5 } else { 4 });
+    let sign = if x < 0.0 { "-" } else { "" };
+    if fixed <= width { return format!("{}{:.*}", sign, rgt as usize, x.abs()); }
+    let point = if nsig > 1 { format!(".{}", &digits[1..nsig as usize]) } else { String::new() };
+    format!("{}{}{}e{}{:02}", sign, &digits[..1], point, if e < 0 { "-" } else { "+" }, e.abs())
+}
+
+// A value as print and cat write it: with R's digits on, a number (alone or
+// in a vector) as R writes it.
+fn r_printed(v: &RValue) -> String {
+    if R_PRINT_DIGITS.load(std::sync::atomic::Ordering::Relaxed) != 7 { return r_text(v); }
+    match *v {
+        RValue::Num(x) => r_digits_text(x),
+        RValue::Vec(ref items) => {
+            let parts: Vec<String> =
+                items.iter().map(|item| match *item { RValue::Num(x) => r_digits_text(x), _ => r_text(item) }).collect();
+            format!("[{}]", parts.join(", "))
+        }
+        _ => r_text(v),
+    }
+}
+
 fn r_print(v: &RValue) {
-    println!("{}", r_text(v));
+    println!("{}", r_printed(v));
 }
 
 fn r_binary(op: &str, a: &RValue, b: &RValue) -> RValue {
@@ -400,13 +439,13 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
             if a.len() < 2 {
                 r_print(&first);
             } else {
-                let parts: Vec<String> = a.iter().map(|item| r_text(item)).collect();
+                let parts: Vec<String> = a.iter().map(|item| r_printed(item)).collect();
                 println!("{}", parts.join(" "));
             }
             return first;
         }
         "cat" => {
-            let parts: Vec<String> = a.iter().map(|item| r_text(item)).collect();
+            let parts: Vec<String> = a.iter().map(|item| r_printed(item)).collect();
             print!("{}", parts.join(" "));
             return RValue::Null;
         }

@@ -71,6 +71,34 @@ const std::string& targetPreludeExisting(std::string_view target) {
   return id ? targetPreludeExisting(*id) : none;
 }
 
+std::string_view rPrintDigitsDeclaration(LanguageId target) {
+  switch (target) {
+    case LanguageId::C:
+    case LanguageId::Cpp: return "static int r_print_digits = 0;";
+    case LanguageId::Go:
+    case LanguageId::Kotlin:
+    case LanguageId::Nim: return "var rPrintDigits = 0";
+    case LanguageId::Python: return "_r_print_digits = 0";
+    case LanguageId::Rust:
+      return "static R_PRINT_DIGITS: std::sync::atomic::AtomicUsize = std::sync::atomic::AtomicUsize::new(0);";
+    case LanguageId::Java: return "static int printDigits = 0;";
+    case LanguageId::CSharp: return "public static int PrintDigits = 0;";
+    default: return "";
+  }
+}
+
+std::string targetPreludeFor(std::string_view target, std::string_view source) {
+  std::string text = targetPreludeExisting(target);
+  std::optional<LanguageId> id = LanguageNamed(target);
+  if (source != "r" || !id) return text;
+  const std::string_view declaration = rPrintDigitsDeclaration(*id);
+  const std::size_t at = declaration.empty() ? std::string::npos : text.find(declaration);
+  if (at == std::string::npos) return text;
+  // The declaration's only 0 is its value.
+  text[at + declaration.find('0')] = '7';
+  return text;
+}
+
 std::string cppGeneratedPlaceholders() {
   std::string out =
       "\nRValue native_symbol_nil, native_symbol_uintptr, native_symbol_monitorEnumContext, "

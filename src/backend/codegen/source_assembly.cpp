@@ -403,6 +403,10 @@ constexpr std::string_view kNimGoPanic =
     "  quit(2)\n"
     "onUnhandledException = zdoPanic\n";
 
+std::string_view sourceLanguageOf(const Graph& graph) {
+  return graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
+}
+
 bool fromGo(const Graph& graph) {
   return graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
 }
@@ -500,7 +504,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     helpers.clear();
   }
   if (g.hybridFallback && g.runtimeUsed) {
-    std::string head = targetPreludeExisting(target) + "\n";
+    std::string head = targetPreludeFor(target, sourceLanguageOf(graph)) + "\n";
     // The native statements of a hybrid C++ text print through the print
     // templates of native output, which the prelude does not hold.
     if (*id == L::Cpp && (g.b.find("uast_print(") != std::string::npos || catsInCpp(g.b))) {
@@ -515,7 +519,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   if (g.nativeDirect) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s emitted %s", target, nativeRuntimeMarker(g.b, helperTexts));
   }
-  return targetPreludeExisting(target) + "\n" + helpers + "\n" + g.b;
+  return targetPreludeFor(target, sourceLanguageOf(graph)) + "\n" + helpers + "\n" + g.b;
 }
 
 }  // namespace

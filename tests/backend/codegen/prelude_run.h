@@ -107,6 +107,35 @@ inline void ExpectLabels(const std::string& output, const std::vector<Expect>& t
   }
 }
 
+// The numbers an R program prints, as R writes them (at most seven
+// significant digits, fixed notation unless the scientific one is narrower,
+// a tie to the even neighbour): each prelude's test program prints these
+// labels with the setting of rPrintDigitsDeclaration at 7.
+inline std::vector<Expect> RDigitsExpectations() {
+  return {
+      {"rdigits.third", "0.3333333"},
+      {"rdigits.pi", "3.141593"},
+      {"rdigits.1e5", "1e+05"},
+      {"rdigits.123456", "123456"},
+      {"rdigits.rounded", "1234568"},
+      {"rdigits.small", "1e-04"},
+      {"rdigits.sum", "0.3"},
+      {"rdigits.1e15", "1e+15"},
+      {"rdigits.whole", "123456789"},
+      {"rdigits.negative", "-2.5"},
+      {"rdigits.tie-below", "999999.9"},
+      {"rdigits.carry", "1e+05"},
+      {"rdigits.tie-even", "123456.8"},
+      {"rdigits.huge", "1.5e+300"},
+      {"rdigits.tiny", "-1e-07"},
+      {"rdigits.fraction", "0.0001234568"},
+      {"rdigits.zero", "0"},
+      {"rdigits.nan", "NaN"},
+      {"rdigits.inf", "Inf"},
+      {"rdigits.-inf", "-Inf"},
+  };
+}
+
 // One case of the shared exact-integer table: an operation at one width and
 // signedness over operands given as literals of their own width, with the
 // answer of the C++ exact integers ("i8:-128", "u64:255", "true", "text:-1").

@@ -69,6 +69,7 @@ TEST_F(CPrelude, Behaviour) {
       {"snapshot.sum", "9"}, {"snapshot.null", "0"}, {"snapshot.scalar", "[one]"}, {"not", "TRUE"},
       {"conditional", "yes"}, {"exact.8.divide", "-128"}, {"exact.format", "18446744073709551615"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }
 
 TEST_F(CPrelude, RefusalsExitWithStatusOne) {

@@ -78,6 +78,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"fail.function", "unsupported runtime operation: besselJ"},
       {"fail.attribute", "unsupported runtime operation: attr"}, {"fail.none", "unsupported runtime operation: zz"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }
 
 TEST_F(CppPrelude, NumericAndTextFunctionsAgreeWithR) {

@@ -81,6 +81,7 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"fail.none", "InvalidOperationException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "ArgumentException: unknown exact integer operation: integer.power"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }
 
 TEST_F(CsharpPrelude, NumericAndTextFunctionsAgreeWithR) {

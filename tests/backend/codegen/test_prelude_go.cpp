@@ -114,6 +114,7 @@ TEST_F(GoPrelude, Behaviour) {
       {"fail.exact.literal", "invalid integer(8,true) literal \"300\""},
       {"fail.exact.operand", "integer.add operand 0 is not an exact integer (runtime type string)"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
   EXPECT_NE(testutil::Labelled(run.output)[""].find("Warning: careful\n"), std::string::npos) << run.output;
 }
 

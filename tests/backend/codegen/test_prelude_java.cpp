@@ -64,6 +64,7 @@ TEST_F(JavaPrelude, Behaviour) {
       {"fail.none", "IllegalArgumentException: unsupported runtime operation: sink"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }
 
 TEST_F(JavaPrelude, NumericAndTextFunctionsAgreeWithR) {

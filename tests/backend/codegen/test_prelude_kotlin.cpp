@@ -75,6 +75,7 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
       {"fail.exact.literal", "IllegalArgumentException: expected exact integer"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }
 
 TEST_F(KotlinPrelude, ExactIntegersAndFunctionsAgreeWithCppAndR) {

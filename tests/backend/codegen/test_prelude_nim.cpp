@@ -88,6 +88,7 @@ TEST_F(NimPrelude, Behaviour) {
       {"exact.intake", "-3"},
       {"fail.exact.intake.fraction", "ValueError: expected exact integer"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
   EXPECT_NE(testutil::Labelled(run.output)[""].find("discarded\n"), std::string::npos) << run.output;
 }
 

@@ -172,6 +172,7 @@ TEST_F(PythonPrelude, Behaviour) {
       {"fail.exact.remainder", "ZeroDivisionError: integer.remainder by zero"},
       {"fail.exact.unknown", "ValueError: unsupported integer operation: integer.power"}
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
   EXPECT_NE(testutil::Labelled(run.output)[""].find("Warning: careful\n"), std::string::npos) << run.output;
 }
 

@@ -67,6 +67,7 @@ TEST_F(RustPrelude, Behaviour) {
       {"fail.exact.divide", "integer.divide by zero"}, {"fail.exact.remainder", "integer.remainder by zero"},
       {"fail.exact.unknown", "unsupported integer operation"},
   });
+  testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }
 
 // The checker passes no edition; both the default edition and 2021 must

@@ -3,6 +3,7 @@
 // value forms and entry points every text defines with their argument shapes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,31 @@ TEST(Preludes, EveryTargetButRHasOne) {
   // Exact ids only: no alias, no other spelling, no R runtime.
   for (const char* none : {"r", "R", "c++", "golang", "py", "C", "cs", "", "go ", "unknown"}) {
     EXPECT_EQ(targetPreludeExisting(none), "") << none;
+  }
+}
+
+// An R program's prelude prints numbers with R's digits: its setting is 7,
+// once, where every other source's is 0; the rest of the text is the same.
+TEST(Preludes, AnRProgramsPreludeSetsRsDigits) {
+  for (const std::string& t : kTargets) {
+    const std::optional<LanguageId> id = LanguageNamed(t);
+    ASSERT_TRUE(id.has_value()) << t;
+    const std::string declaration(rPrintDigitsDeclaration(*id));
+    const std::string& own = targetPreludeExisting(t);
+    if (declaration.empty()) {
+      // Zig, Julia and Swift are never compiled here: their runtimes keep
+      // their own writing of numbers.
+      EXPECT_EQ(targetPreludeFor(t, "r"), own) << t;
+      continue;
+    }
+    EXPECT_EQ(Count(own, declaration), 1u) << t;
+    std::string seven = declaration;
+    seven[seven.find('0')] = '7';
+    const std::string r = targetPreludeFor(t, "r");
+    EXPECT_EQ(Count(r, seven), 1u) << t;
+    EXPECT_EQ(Count(r, declaration), 0u) << t;
+    EXPECT_EQ(r.size(), own.size()) << t;
+    for (const char* other : {"python", "go", "c", ""}) EXPECT_EQ(targetPreludeFor(t, other), own) << t << " " << other;
   }
 }
 

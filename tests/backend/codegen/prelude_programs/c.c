@@ -144,6 +144,29 @@ int main(int argc, char** argv) {
     if (argc > 1 && !strcmp(argv[1], "functions")) return function_cases();
 
     RValue v = r_call("combine", "c", (RValue[]){r_num(1), r_num(2), r_num(3)}, 3);
+    // An R program's print writes a number with R's seven digits.
+    r_print_digits = 7;
+    show("rdigits.third", r_num(1.0 / 3.0));
+    show("rdigits.pi", r_num(3.141592653589793));
+    show("rdigits.1e5", r_num(100000.0));
+    show("rdigits.123456", r_num(123456.0));
+    show("rdigits.rounded", r_num(1234567.8));
+    show("rdigits.small", r_num(0.0001));
+    show("rdigits.sum", r_num(0.1 + 0.2));
+    show("rdigits.1e15", r_num(1e15));
+    show("rdigits.whole", r_num(123456789.0));
+    show("rdigits.negative", r_num(-2.5));
+    show("rdigits.tie-below", r_num(999999.95));
+    show("rdigits.carry", r_num(99999.996));
+    show("rdigits.tie-even", r_num(123456.75));
+    show("rdigits.huge", r_num(1.5e300));
+    show("rdigits.tiny", r_num(-1e-7));
+    show("rdigits.fraction", r_num(0.000123456789));
+    show("rdigits.zero", r_num(0.0));
+    show("rdigits.nan", r_num(NAN));
+    show("rdigits.inf", r_num(INFINITY));
+    show("rdigits.-inf", r_num(-INFINITY));
+    r_print_digits = 0;
     show("op.+", r_call("arithmetic", "__binary_+", (RValue[]){r_num(2), r_num(3)}, 2));
     show("op.-", r_call("arithmetic", "__binary_-", (RValue[]){r_num((double)0), r_num(2.5)}, 2));
     show("op.*", r_call("arithmetic", "__binary_*", (RValue[]){r_num(2), r_num(3)}, 2));

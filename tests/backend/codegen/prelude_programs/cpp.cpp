@@ -91,6 +91,29 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "functions") return function_cases();
 
     auto v = r_call("combine", "c", {RValue((double)1), RValue((double)2), RValue((double)3)});
+    // An R program's print writes a number with R's seven digits.
+    r_print_digits = 7;
+    show("rdigits.third", RValue((double)(1.0 / 3.0)));
+    show("rdigits.pi", RValue((double)(3.141592653589793)));
+    show("rdigits.1e5", RValue((double)(100000.0)));
+    show("rdigits.123456", RValue((double)(123456.0)));
+    show("rdigits.rounded", RValue((double)(1234567.8)));
+    show("rdigits.small", RValue((double)(0.0001)));
+    show("rdigits.sum", RValue((double)(0.1 + 0.2)));
+    show("rdigits.1e15", RValue((double)(1e15)));
+    show("rdigits.whole", RValue((double)(123456789.0)));
+    show("rdigits.negative", RValue((double)(-2.5)));
+    show("rdigits.tie-below", RValue((double)(999999.95)));
+    show("rdigits.carry", RValue((double)(99999.996)));
+    show("rdigits.tie-even", RValue((double)(123456.75)));
+    show("rdigits.huge", RValue((double)(1.5e300)));
+    show("rdigits.tiny", RValue((double)(-1e-7)));
+    show("rdigits.fraction", RValue((double)(0.000123456789)));
+    show("rdigits.zero", RValue((double)(0.0)));
+    show("rdigits.nan", RValue((double)(NAN)));
+    show("rdigits.inf", RValue((double)(INFINITY)));
+    show("rdigits.-inf", RValue((double)(-INFINITY)));
+    r_print_digits = 0;
     show("op.+", r_call("arithmetic", "__binary_+", {RValue((double)2), RValue((double)3)}));
     show("op.-", r_call("arithmetic", "__binary_-", {RValue((double)0), RValue((double)2.5)}));
     show("op.*", r_call("arithmetic", "__binary_*", {RValue((double)2), RValue(true)}));

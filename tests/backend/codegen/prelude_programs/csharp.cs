@@ -108,6 +108,29 @@ static class Program
             return;
         }
         var v = Zdr.Call("combine", "c", new object[]{new Zdr.Value((double)1), new Zdr.Value((double)2), new Zdr.Value((double)3)});
+        // An R program's print writes a number with R's seven digits.
+        Zdr.PrintDigits = 7;
+        Show("rdigits.third", new Zdr.Value(1.0 / 3.0));
+        Show("rdigits.pi", new Zdr.Value(3.141592653589793));
+        Show("rdigits.1e5", new Zdr.Value(100000.0));
+        Show("rdigits.123456", new Zdr.Value(123456.0));
+        Show("rdigits.rounded", new Zdr.Value(1234567.8));
+        Show("rdigits.small", new Zdr.Value(0.0001));
+        Show("rdigits.sum", new Zdr.Value(0.1 + 0.2));
+        Show("rdigits.1e15", new Zdr.Value(1e15));
+        Show("rdigits.whole", new Zdr.Value(123456789.0));
+        Show("rdigits.negative", new Zdr.Value(-2.5));
+        Show("rdigits.tie-below", new Zdr.Value(999999.95));
+        Show("rdigits.carry", new Zdr.Value(99999.996));
+        Show("rdigits.tie-even", new Zdr.Value(123456.75));
+        Show("rdigits.huge", new Zdr.Value(1.5e300));
+        Show("rdigits.tiny", new Zdr.Value(-1e-7));
+        Show("rdigits.fraction", new Zdr.Value(0.000123456789));
+        Show("rdigits.zero", new Zdr.Value(0.0));
+        Show("rdigits.nan", new Zdr.Value(double.NaN));
+        Show("rdigits.inf", new Zdr.Value(double.PositiveInfinity));
+        Show("rdigits.-inf", new Zdr.Value(double.NegativeInfinity));
+        Zdr.PrintDigits = 0;
         Show("op.+", Zdr.Call("arithmetic", "__binary_+", new object[]{new Zdr.Value((double)2), new Zdr.Value((double)3)}));
         Show("op.-", Zdr.Call("arithmetic", "__binary_-", new object[]{new Zdr.Value((double)0), new Zdr.Value((double)2.5)}));
         Show("op.*", Zdr.Call("arithmetic", "__binary_*", new object[]{new Zdr.Value((double)2), true}));

@@ -84,6 +84,29 @@ public class Main {
             return;
         }
         Object v = Zdr.rCall("combine", "c", new Object[]{new Zdr.RValue((double)1), new Zdr.RValue((double)2), new Zdr.RValue((double)3)});
+        // An R program's print writes a number with R's seven digits.
+        Zdr.printDigits = 7;
+        show("rdigits.third", new Zdr.RValue(1.0 / 3.0));
+        show("rdigits.pi", new Zdr.RValue(3.141592653589793));
+        show("rdigits.1e5", new Zdr.RValue(100000.0));
+        show("rdigits.123456", new Zdr.RValue(123456.0));
+        show("rdigits.rounded", new Zdr.RValue(1234567.8));
+        show("rdigits.small", new Zdr.RValue(0.0001));
+        show("rdigits.sum", new Zdr.RValue(0.1 + 0.2));
+        show("rdigits.1e15", new Zdr.RValue(1e15));
+        show("rdigits.whole", new Zdr.RValue(123456789.0));
+        show("rdigits.negative", new Zdr.RValue(-2.5));
+        show("rdigits.tie-below", new Zdr.RValue(999999.95));
+        show("rdigits.carry", new Zdr.RValue(99999.996));
+        show("rdigits.tie-even", new Zdr.RValue(123456.75));
+        show("rdigits.huge", new Zdr.RValue(1.5e300));
+        show("rdigits.tiny", new Zdr.RValue(-1e-7));
+        show("rdigits.fraction", new Zdr.RValue(0.000123456789));
+        show("rdigits.zero", new Zdr.RValue(0.0));
+        show("rdigits.nan", new Zdr.RValue(Double.NaN));
+        show("rdigits.inf", new Zdr.RValue(Double.POSITIVE_INFINITY));
+        show("rdigits.-inf", new Zdr.RValue(Double.NEGATIVE_INFINITY));
+        Zdr.printDigits = 0;
         show("op.+", Zdr.rCall("arithmetic", "__binary_+", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)3)}));
         show("op.-", Zdr.rCall("arithmetic", "__binary_-", new Object[]{new Zdr.RValue((double)0), new Zdr.RValue((double)2.5)}));
         show("op.*.boolean", Zdr.rCall("arithmetic", "__binary_*", new Object[]{new Zdr.RValue((double)2), true}));

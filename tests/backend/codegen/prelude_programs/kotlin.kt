@@ -62,6 +62,29 @@ fun main(args: Array<String>) {
         return
     }
     val v = rCall("combine", "c", arrayOf(RValue.Num(1.0), RValue.Num(2.0), RValue.Num(3.0)))
+    // An R program's print writes a number with R's seven digits.
+    rPrintDigits = 7
+    show("rdigits.third", RValue.Num(1.0 / 3.0))
+    show("rdigits.pi", RValue.Num(3.141592653589793))
+    show("rdigits.1e5", RValue.Num(100000.0))
+    show("rdigits.123456", RValue.Num(123456.0))
+    show("rdigits.rounded", RValue.Num(1234567.8))
+    show("rdigits.small", RValue.Num(0.0001))
+    show("rdigits.sum", RValue.Num(0.1 + 0.2))
+    show("rdigits.1e15", RValue.Num(1e15))
+    show("rdigits.whole", RValue.Num(123456789.0))
+    show("rdigits.negative", RValue.Num(-2.5))
+    show("rdigits.tie-below", RValue.Num(999999.95))
+    show("rdigits.carry", RValue.Num(99999.996))
+    show("rdigits.tie-even", RValue.Num(123456.75))
+    show("rdigits.huge", RValue.Num(1.5e300))
+    show("rdigits.tiny", RValue.Num(-1e-7))
+    show("rdigits.fraction", RValue.Num(0.000123456789))
+    show("rdigits.zero", RValue.Num(0.0))
+    show("rdigits.nan", RValue.Num(Double.NaN))
+    show("rdigits.inf", RValue.Num(Double.POSITIVE_INFINITY))
+    show("rdigits.-inf", RValue.Num(Double.NEGATIVE_INFINITY))
+    rPrintDigits = 0
     show("op.+", rCall("arithmetic", "__binary_+", arrayOf(RValue.Num(2.0), RValue.Num(3.0))))
     show("op.-.negation", rCall("arithmetic", "__binary_-", arrayOf(RValue.Num(0.0), RValue.Num(2.5))))
     show("op.*.boolean", rCall("arithmetic", "__binary_*", arrayOf(RValue.Num(2.0), true)))

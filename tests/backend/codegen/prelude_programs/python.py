@@ -62,6 +62,30 @@ def main():
         function_cases()
         return
     v = r_call("combine", "c", [1, 2, 3])
+    # An R program's print writes a number with R's seven digits.
+    global _r_print_digits
+    _r_print_digits = 7
+    show("rdigits.third", 1.0 / 3.0)
+    show("rdigits.pi", 3.141592653589793)
+    show("rdigits.1e5", 100000.0)
+    show("rdigits.123456", 123456.0)
+    show("rdigits.rounded", 1234567.8)
+    show("rdigits.small", 0.0001)
+    show("rdigits.sum", 0.1 + 0.2)
+    show("rdigits.1e15", 1e15)
+    show("rdigits.whole", 123456789.0)
+    show("rdigits.negative", -2.5)
+    show("rdigits.tie-below", 999999.95)
+    show("rdigits.carry", 99999.996)
+    show("rdigits.tie-even", 123456.75)
+    show("rdigits.huge", 1.5e300)
+    show("rdigits.tiny", -1e-7)
+    show("rdigits.fraction", 0.000123456789)
+    show("rdigits.zero", 0.0)
+    show("rdigits.nan", float("nan"))
+    show("rdigits.inf", float("inf"))
+    show("rdigits.-inf", float("-inf"))
+    _r_print_digits = 0
     show("op.+", r_call("arithmetic", "__binary_+", [2, 3]))
     show("op.-", r_call("arithmetic", "__binary_-", [0, 2.5]))
     show("op.*", r_call("arithmetic", "__binary_*", [2, True]))

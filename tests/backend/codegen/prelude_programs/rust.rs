@@ -83,6 +83,29 @@ fn main() {
     }
     std::panic::set_hook(Box::new(|_| {}));
     let v = r_call("combine", "c", vec![RValue::Num(1.0), RValue::Num(2.0), RValue::Num(3.0)]);
+    // An R program's print writes a number with R's seven digits.
+    R_PRINT_DIGITS.store(7, std::sync::atomic::Ordering::Relaxed);
+    show("rdigits.third", RValue::Num(1.0 / 3.0));
+    show("rdigits.pi", RValue::Num(3.141592653589793));
+    show("rdigits.1e5", RValue::Num(100000.0));
+    show("rdigits.123456", RValue::Num(123456.0));
+    show("rdigits.rounded", RValue::Num(1234567.8));
+    show("rdigits.small", RValue::Num(0.0001));
+    show("rdigits.sum", RValue::Num(0.1 + 0.2));
+    show("rdigits.1e15", RValue::Num(1e15));
+    show("rdigits.whole", RValue::Num(123456789.0));
+    show("rdigits.negative", RValue::Num(-2.5));
+    show("rdigits.tie-below", RValue::Num(999999.95));
+    show("rdigits.carry", RValue::Num(99999.996));
+    show("rdigits.tie-even", RValue::Num(123456.75));
+    show("rdigits.huge", RValue::Num(1.5e300));
+    show("rdigits.tiny", RValue::Num(-1e-7));
+    show("rdigits.fraction", RValue::Num(0.000123456789));
+    show("rdigits.zero", RValue::Num(0.0));
+    show("rdigits.nan", RValue::Num(f64::NAN));
+    show("rdigits.inf", RValue::Num(f64::INFINITY));
+    show("rdigits.-inf", RValue::Num(f64::NEG_INFINITY));
+    R_PRINT_DIGITS.store(0, std::sync::atomic::Ordering::Relaxed);
     show("op.+", r_call("arithmetic", "__binary_+", vec![RValue::Num(2.0), RValue::Num(3.0)]));
     show("op.-", r_call("arithmetic", "__binary_-", vec![RValue::Num(0.0), RValue::Num(2.5)]));
     show("op.*", r_call("arithmetic", "__binary_*", vec![RValue::Num(2.0), RValue::Bool(true)]));
