@@ -67,18 +67,22 @@ void Check(const fs::path& dir, const std::string& stem, const std::string& ext,
 }
 
 void CheckAllTargets(const fs::path& dir, const uastExecutionGraph& graph, const std::string& evaluation) {
+  // The prelude heads a text as its source's program has it (an R program's
+  // prints with R's digits).
+  const std::string source = graph.document != nullptr ? graph.document->Origin.SourceLanguage : "";
   for (const LanguageInfo& info : AllLanguages()) {
     const std::string target(info.name);
     const std::string ext = Extension(info.id);
+    const std::string prelude = targetPreludeFor(target, source);
     Check(dir, target + ".native", ext, generateTargetFromUniversalMode(evaluation, target, graph, true),
-          targetPreludeExisting(target));
+          prelude);
     Check(dir, target + ".runtime", ext, generateTargetFromUniversalMode(evaluation, target, graph, false),
-          targetPreludeExisting(target));
+          prelude);
     // The hybrid form: native statements, and those without a native form
     // in runtime form after the prelude (r has no runtime of its own).
     if (info.id == LanguageId::R) continue;
     Check(dir, target + ".hybrid", ext, generateTargetFromUniversalMode(evaluation, target, graph, true, {true}),
-          targetPreludeExisting(target));
+          prelude);
   }
 }
 
