@@ -184,6 +184,10 @@ struct targetGen {
   // Whole-graph facts of the graph being written, gathered on first use
   // (expression_emission.h).
   std::shared_ptr<const struct EmissionGraphIndex> graphIndex;
+  // The kinds of value the native forms have asked about, with the index
+  // they read names through (native_value_kinds.h); kept with the
+  // generation, which the answers do not change.
+  mutable std::shared_ptr<struct nativeKindMemo> kindMemo;
   std::string entryBinding;                      // target name of the entry function
   bool entryWrapper = false;
   // Statement and expression levels being written (bounded by

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/codegen/emission_helpers.h"
@@ -104,9 +105,45 @@ bool arithmetic(std::string_view op) {
   return oneOf(op, std::array<std::string_view, 11>{"-", "*", "/", "%", "%%", "%/%", "^", "**", "//", "div", "mod"});
 }
 
+}  // namespace
+
+// What one generation has learnt of the kinds of its graph: the nodes that
+// carry each name (in document order) and the settled answers of the
+// questions asked so far. The answers depend on the graph and on the root
+// functions the generation registered; a memo of another graph, or made
+// before a root function was registered, is dropped.
+struct nativeKindMemo {
+  const uastExecutionGraph* graph = nullptr;
+  std::size_t nodes = 0;
+  std::size_t functions = 0;
+  std::unordered_map<std::string, std::vector<int64_t>> named;
+  std::unordered_map<int64_t, nativeKind> values;
+  std::unordered_map<std::string, nativeKind> names;
+  std::unordered_map<int64_t, nativeKind> results;
+};
+
+namespace {
+
+nativeKindMemo& memoOf(const targetGen& g, const uastExecutionGraph& graph) {
+  nativeKindMemo* m = g.kindMemo.get();
+  if (m == nullptr || m->graph != &graph || m->nodes != graph.order.size() ||
+      m->functions != g.uastFunctions.size()) {
+    g.kindMemo = std::make_shared<nativeKindMemo>();
+    m = g.kindMemo.get();
+    m->graph = &graph;
+    m->nodes = graph.order.size();
+    m->functions = g.uastFunctions.size();
+    for (int64_t node : graph.order) {
+      const universalDecodedCommon* d = graph.decoded(node);
+      if (d != nullptr && !d->Name.empty()) m->named[d->Name].push_back(node);
+    }
+  }
+  return *m;
+}
+
 class kindReader {
  public:
-  kindReader(const targetGen& g, const uastExecutionGraph& graph) : g_(g), graph_(graph) {}
+  kindReader(const targetGen& g, const uastExecutionGraph& graph) : g_(g), graph_(graph), memo_(memoOf(g, graph)) {}
 
   kindOrPending value(int64_t id, int depth) {
     if (depth > kMaxKindDepth) return kindOrPending::unknown;
@@ -146,9 +183,11 @@ class kindReader {
     if (!namesOpen_.insert(n).second) return kindOrPending::pending;
     kindOrPending out = kindOrPending::pending;
     bool any = false;
-    for (int64_t node : graph_.order) {
+    auto carriers = memo_.named.find(n);
+    const std::vector<int64_t> none;
+    for (int64_t node : carriers == memo_.named.end() ? none : carriers->second) {
       const universalDecodedCommon* d = graph_.decoded(node);
-      if (d == nullptr || d->Name != n) continue;
+      if (d == nullptr) continue;
       const bool write = d->Kind == "assign" || structuralKind(graph_, node) == "VariableDecl";
       if (!write) {
         // A parameter, a loop's name or a function of that name.
@@ -230,6 +269,7 @@ class kindReader {
 
   const targetGen& g_;
   const uastExecutionGraph& graph_;
+  nativeKindMemo& memo_;
   std::set<std::string> namesOpen_;
   std::set<int64_t> functionsOpen_;
 };
@@ -242,19 +282,27 @@ std::string zeroFor(const uastExecutionGraph& graph, int64_t id) {
 
 }  // namespace
 
+// A question is answered from its first depth with nothing open, so its
+// settled answer holds for the whole generation.
 nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   kindReader reader(g, graph);
-  return settle(reader.value(id, 0));
+  auto [known, fresh] = memoOf(g, graph).values.emplace(id, nativeKind::unknown);
+  if (fresh) known->second = settle(reader.value(id, 0));
+  return known->second;
 }
 
 nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, const std::string& name) {
   kindReader reader(g, graph);
-  return settle(reader.name(name, 0));
+  auto [known, fresh] = memoOf(g, graph).names.emplace(name, nativeKind::unknown);
+  if (fresh) known->second = settle(reader.name(name, 0));
+  return known->second;
 }
 
 nativeKind nativeFunctionResultKind(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
   kindReader reader(g, graph);
-  return settle(reader.function(functionID, 0));
+  auto [known, fresh] = memoOf(g, graph).results.emplace(functionID, nativeKind::unknown);
+  if (fresh) known->second = settle(reader.function(functionID, 0));
+  return known->second;
 }
 
 bool givesInferredText(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
