@@ -719,6 +719,9 @@ std::string withClone(const targetGen& g, std::string name) {
 }
 
 [[gnu::noinline]] Result<std::string> emitFunctionValue(targetGen& g, const Graph& graph, int64_t id) {
+  // Passed where a function of numbers is taken: a literal of that type.
+  QM_TRY_ASSIGN(std::optional<std::string> literal, uastFunctionLiteral(g, graph, id));
+  if (literal) return *literal;
   // A function value whose body gives its last expression's value without
   // a return (a Python lambda written in place, R's last value): the lambda
   // and the C helper would evaluate it and give nothing.

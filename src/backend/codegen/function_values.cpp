@@ -208,8 +208,54 @@ std::string javaCell(const targetGen& g, const std::string& e) {
          e + ")";
 }
 
+// The line returning `e` in the current form.
+void writeReturn(targetGen& g, const std::string& e) {
+  if (IsLanguage(g.target, L::R)) {
+    g.line("return(" + e + ")");
+    return;
+  }
+  const bool bare = IsLanguage(g.target, L::Python) || IsLanguage(g.target, L::Julia) ||
+                    IsLanguage(g.target, L::Nim) || IsLanguage(g.target, L::Kotlin) || IsLanguage(g.target, L::Swift);
+  g.line("return " + e + (bare ? "" : ";"));
+}
+
+// Whether a function's value is the value of its body's last expression
+// (a lambda, a function of R's): it has no return, and its body is an
+// expression or a block ending with an expression statement.
+bool givesLastValue(const uastExecutionGraph& graph, int64_t functionID) {
+  if (uastFunctionHasExplicitReturn(graph, functionID)) return false;
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  if (graph.kindOf(**body) != "block") return true;
+  const std::vector<universalChild>& statements = graph.many(**body, "statement");
+  return !statements.empty() && !statements.back().Meta.Missing &&
+         graph.kindOf(statements.back().ID) == "expression";
+}
+
+// The statements of a function's body; with `lastValue` (see
+// `givesLastValue`) its last expression is returned.
+Error writeStatements(targetGen& g, const uastExecutionGraph& graph, int64_t body, bool lastValue) {
+  if (!lastValue) return uastStatementBody(g, graph, body);
+  EmissionDepthGuard guard(g, body);
+  if (guard.error()) return guard.error();
+  int64_t value = body;
+  if (graph.kindOf(body) == "block") {
+    std::vector<universalChild> statements = graph.many(body, "statement");
+    if (statements.empty()) return Errorf("function body node %d gives no value", body);
+    const int64_t last = statements.back().ID;
+    statements.pop_back();
+    QM_TRY(uastStatementSequence(g, graph, statements));
+    QM_TRY_ASSIGN(std::optional<int64_t> expression, graph.firstChild(last, {"expression", "value", "operand"}));
+    if (!expression) return Errorf("universal node %d lacks a structured expression child", last);
+    value = *expression;
+  }
+  QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, value));
+  writeReturn(g, e);
+  return Error();
+}
+
 Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, const functionNames& names,
-                bool runtime) {
+                bool runtime, bool lastValue = false) {
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
   functionScope scope(g, names, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
   for (const auto& [copy, parameter] : names.copies) g.line(nativeAssignment(g, copy, parameter));
@@ -234,7 +280,7 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
   }
   // Returns in the body leave the function, not the program's entry.
   const bool entry = std::exchange(g.entryWrapper, false);
-  Error written = uastStatementBody(g, graph, *body);
+  Error written = writeStatements(g, graph, *body, lastValue);
   g.entryWrapper = entry;
   return written;
 }
@@ -752,7 +798,7 @@ std::string cFunctionSignature(targetGen& g, const uastExecutionGraph& graph, co
 // state of its own. A function it calls that is written after it is
 // declared first by a prototype.
 Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
-                const std::vector<std::string>& names) {
+                const std::vector<std::string>& names, bool lastValue = false) {
   // The program's functions stand at file level beside this one: reading
   // one as a value captures nothing.
   std::vector<std::string> visible = names;
@@ -798,7 +844,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     if (f != nullptr && cWithoutResults(*f)) nested.cResultType = "void";
     if (givesInferredText(g, graph, id)) nested.cResultType = "const char*";
   }
-  QM_TRY(uastStatementBody(nested, graph, *body));
+  QM_TRY(writeStatements(nested, graph, *body, lastValue));
   // A text parameter the body assigns holds its text from the start, and
   // releases the text it holds last as the function leaves.
   std::string guards;
@@ -814,7 +860,8 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   return {};
 }
 
-Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
+Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
+                     bool lastValue = false) {
   const std::vector<std::string> sourceNames = uastParameterNames(g, graph, id);
   std::optional<L> target = LanguageNamed(g.target);
   if (!target) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form", g.target);
@@ -1030,7 +1077,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   if (zigSelf) g.bindings.push_back({{n, "call"}});
   std::string outerResult = g.cResultType;
   if (*target == L::Cpp) g.cResultType = cppResult;
-  Error body = writeBody(g, graph, id, own, false);
+  Error body = writeBody(g, graph, id, own, false, lastValue);
   g.cResultType = std::move(outerResult);
   if (zigSelf) g.bindings.pop_back();
   if (zigFileLevel && body) {
@@ -1041,7 +1088,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   if (*target == L::CSharp) g.line("return null;");
   // A function without results still has a number result here: a body
   // that does not end with a return gives zero, which no caller reads.
-  if (!endsWithReturn(graph, id)) {
+  if (!lastValue && !endsWithReturn(graph, id)) {
     switch (*target) {
       case L::Go: g.line(result("return 0", "return \"\"")); break;
       case L::Java: g.line(result("return 0.0;", "return \"\";")); break;
@@ -1341,6 +1388,172 @@ Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionG
     return params + " => {\n" + text + "}";
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no closure value syntax", g.target);
+}
+
+
+namespace {
+
+// The place of the parameter that argument `a` of call `call` binds in
+// function `function`: its position among the positional arguments, or
+// the parameter of its name; nullopt for a name no parameter has.
+std::optional<std::size_t> parameterPlace(const uastExecutionGraph& graph, int64_t function, int64_t call,
+                                          std::size_t a) {
+  const std::vector<universalChild>& given = graph.many(call, "argument");
+  if (given[a].Meta.Name.empty()) {
+    std::size_t place = 0;
+    for (std::size_t i = 0; i < a; ++i) place += given[i].Meta.Name.empty() ? 1 : 0;
+    return place;
+  }
+  const std::vector<universalChild>& params = graph.many(function, "parameter");
+  for (std::size_t k = 0; k < params.size(); ++k) {
+    const universalDecodedCommon* p = graph.decoded(params[k].ID);
+    if (p != nullptr && p->Name == given[a].Meta.Name) return k;
+  }
+  return std::nullopt;
+}
+
+// Whether the function value `id` is an argument of a call of a root
+// function whose body calls the parameter it binds with as many arguments
+// as the value takes.
+bool passedAsCalledParameter(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  const std::size_t arity = graph.many(id, "parameter").size();
+  for (int64_t n : graph.order) {
+    if (graph.kindOf(n) != "call") continue;
+    const std::vector<universalChild>& given = graph.many(n, "argument");
+    for (std::size_t a = 0; a < given.size(); ++a) {
+      if (given[a].ID != id || given[a].Meta.Missing) continue;
+      Result<std::optional<int64_t>> callee = graph.oneRelationNode(n, "call.calls", false);
+      if (!callee.ok() || !callee->has_value()) return false;
+      const universalDecodedCommon* named = graph.decoded(**callee);
+      if (named == nullptr || named->Kind != "identifier") return false;
+      auto root = g.uastFunctions.find(g.name(named->Name));
+      if (root == g.uastFunctions.end()) return false;
+      const std::optional<std::size_t> place = parameterPlace(graph, root->second, n, a);
+      if (!place) return false;
+      const std::map<std::size_t, std::size_t> called = parametersCalled(graph, root->second).arity;
+      auto found = called.find(*place);
+      return found != called.end() && found->second == arity;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastExecutionGraph& graph,
+                                                       int64_t functionID) {
+  const std::optional<L> target = LanguageNamed(g.target);
+  if (!g.nativeDirect || !target || !passedAsCalledParameter(g, graph, functionID)) {
+    return std::optional<std::string>();
+  }
+  const bool lastValue = givesLastValue(graph, functionID);
+  if (uastFunctionGivesVector(graph, functionID)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s: function value node %d gives a vector where a function of "
+                  "numbers is taken",
+                  g.target, functionID);
+  }
+  const calledParameters called = parametersCalled(graph, functionID);
+  if (!called.conflict.empty()) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s: parameter %s of function value node %d is called with "
+                  "different numbers of arguments or assigned",
+                  g.target, called.conflict, functionID);
+  }
+  if (*target == L::Java) {
+    for (const auto& [position, arity] : called.arity) {
+      if (functionParameterType(L::Java, arity).empty()) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target java has no native type for parameter %d of function value "
+                      "node %d, a function called with %d arguments",
+                      static_cast<int64_t>(position) + 1, functionID, static_cast<int64_t>(arity));
+      }
+    }
+  }
+  const std::vector<std::string> sourceNames = uastParameterNames(g, graph, functionID);
+  // C and Rust take a pointer to a function, which holds nothing of the
+  // code around it; the program's functions are reachable by name.
+  if (*target == L::C || *target == L::Rust) {
+    std::vector<std::string> visible = sourceNames;
+    for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
+    if (uastFunctionHasExternalCapture(g, graph, functionID, visible)) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s: function value node %d reads a name of the enclosing "
+                    "code, which a function pointer cannot hold",
+                    g.target, functionID);
+    }
+  }
+  if (*target == L::C) {
+    std::string f = g.freshName("closure");
+    QM_TRY(cFunction(g, graph, f, functionID, sourceNames, lastValue));
+    return std::optional<std::string>(std::move(f));
+  }
+  // The other targets write it as a local function of its own, just
+  // before the statement that passes it (Python's lambda holds no
+  // statements; Nim's anonymous proc stands on lines of its own).
+  if (!(*target == L::Cpp || *target == L::CSharp || *target == L::Go || *target == L::Java ||
+        *target == L::Rust)) {
+    std::string f = g.freshName("closure");
+    QM_TRY(nativeFunction(g, graph, f, functionID, lastValue));
+    // Kotlin reads a local fun as a value through a reference.
+    return std::optional<std::string>(*target == L::Kotlin ? "::" + f : f);
+  }
+  const functionNames own = ownNames(g, graph, functionID, false);
+  std::string number;
+  switch (*target) {
+    case L::Go: number = "float64"; break;
+    case L::Rust: number = "f64"; break;
+    case L::Cpp: number = "double"; break;
+    default: break;
+  }
+  const std::vector<std::string> types = nativeParameterTypes(graph, functionID, *target, number);
+  std::vector<std::string> params;
+  for (std::size_t i = 0; i < own.header.size(); ++i) {
+    const std::string& type = i < types.size() ? types[i] : number;
+    switch (*target) {
+      case L::Go: params.push_back(own.header[i] + " " + type); break;
+      case L::Rust: params.push_back(own.header[i] + ": " + type); break;
+      case L::Cpp: params.push_back(type + " " + own.header[i]); break;
+      default: params.push_back(own.header[i]); break;
+    }
+  }
+  std::string header;
+  std::string close = "}";
+  switch (*target) {
+    case L::Go: header = "func(" + Join(params, ", ") + ") float64 {"; break;
+    case L::Rust: header = "|" + Join(params, ", ") + "| -> f64 {"; break;
+    case L::Cpp: header = "[&](" + Join(params, ", ") + ") -> double {"; break;
+    case L::Java: header = "(" + Join(params, ", ") + ") -> {"; break;
+    case L::CSharp: {
+      QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(params.size())));
+      header = "new " + type + "((" + Join(params, ", ") + ") => {";
+      close = "})";
+      break;
+    }
+    default: break;
+  }
+  // The body is written apart, one level in from the line that takes the
+  // literal, and put back in place.
+  std::string enclosing;
+  enclosing.swap(g.b);
+  const int indent = g.indent;
+  ++g.indent;
+  Error body = writeBody(g, graph, functionID, own, false, lastValue);
+  if (!body && !lastValue && !endsWithReturn(graph, functionID)) {
+    // A path that leaves without a value gives zero (null in C#), which no
+    // caller reads.
+    switch (*target) {
+      case L::Go: g.line("return 0"); break;
+      case L::Rust:
+      case L::Cpp: g.line("return 0.0;"); break;
+      case L::Java: g.line("return 0.0;"); break;
+      case L::CSharp: g.line("return null;"); break;
+      default: break;
+    }
+  }
+  std::string text;
+  text.swap(g.b);
+  g.b.swap(enclosing);
+  g.indent = indent;
+  QM_TRY(body);
+  return std::optional<std::string>(header + "\n" + text + std::string(static_cast<std::size_t>(4 * indent), ' ') +
+                                    close);
 }
 
 }  // namespace qm

@@ -94,6 +94,20 @@ std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, 
 // target %s has no closure value syntax" (after the body).
 Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
 
+// A function written in place as the argument of a call of a root function
+// whose parameter in that place the body calls (`uastFunctionParameters`),
+// in the native forms: in cpp, csharp, go, java and rust a function
+// literal of the parameter's type (its own parameters numbers, or
+// functions of numbers where it calls them; its result a number); C lifts
+// it to a helper function of its own; the other targets write it as a
+// local function just before the statement that passes it, and give its
+// name. A body without a return gives its expression's value (a lambda).
+// nullopt where the function value stands anywhere else. Errors: a C or Rust function that reads a name of the
+// enclosing code (C has no closures; Rust's function pointer takes none),
+// a parameter the literal calls with several argument counts.
+Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastExecutionGraph& graph,
+                                                       int64_t functionID);
+
 // The parameters of a function that hold functions, by position, each with
 // the number of arguments it is called with: those its body calls (outside
 // the functions nested in it) and those it passes on where a root function

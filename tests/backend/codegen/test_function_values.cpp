@@ -595,6 +595,133 @@ TEST(LambdaValue, CppAndCSharp) {
 }
 
 
+// A function written in place where a root function calls its parameter:
+// apply(f, v) { return f(v) } called as apply(<literal>, 3). The literal
+// takes numbers and gives its expression's value without a return.
+struct LiteralProgram {
+  int64_t apply = -1;
+  int64_t literal = -1;
+};
+
+// `body` builds the literal's body; `parameters` its parameter names.
+LiteralProgram PassedLiteral(Graph& g, const std::function<int64_t(Graph&)>& body,
+                             const std::vector<std::string>& parameters = {"v"}) {
+  LiteralProgram p;
+  p.apply = g.Function({g.Param("f"), g.Param("v")}, g.Block({g.Return(g.CallNamed("f", {g.Id("v")}))}));
+  std::vector<int64_t> params;
+  for (const std::string& n : parameters) params.push_back(g.Param(n));
+  p.literal = g.Function(params, body(g), "");
+  g.Root(g.Block({g.Assign("apply", p.apply), g.ExprStmt(g.CallNamed("apply", {p.literal, g.Num("3")}))}));
+  return p;
+}
+
+int64_t Doubled(Graph& g) { return g.Bin("*", g.Id("v"), g.Num("2")); }
+
+TEST(FunctionValue, LiteralWherePassedFunctionIsCalled) {
+  QM_REQUIRE_WRITERS();
+  struct Row {
+    std::string target, text;
+  };
+  const std::vector<Row> rows = {
+      {"go", "func(v float64) float64 {\n    return (v * 2.0);\n}"},
+      {"rust", "|v: f64| -> f64 {\n    return (v * 2.0);\n}"},
+      {"cpp", "[&](double v) -> double {\n    return (v * 2.0);\n}"},
+      {"java", "(v) -> {\n    return (v * 2.0);\n}"},
+      {"csharp", "new System.Func<dynamic, dynamic>((v) => {\n    return (v * 2.0);\n})"},
+  };
+  for (const Row& r : rows) {
+    Graph g;
+    const LiteralProgram p = PassedLiteral(g, Doubled);
+    targetGen gen = Gen(r.target, true);
+    gen.uastFunctions = {{"apply", p.apply}};
+    gen.b = "kept\n";
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
+    ASSERT_TRUE(text.ok()) << r.target << ": " << text.error().Text();
+    ASSERT_TRUE(text->has_value()) << r.target;
+    EXPECT_EQ(**text, r.text) << r.target;
+    EXPECT_EQ(gen.b, "kept\n") << r.target;
+  }
+  // A block whose last statement is an expression gives that expression.
+  {
+    Graph g;
+    const LiteralProgram p = PassedLiteral(g, [](Graph& g) {
+      return g.Block({g.Assign("w", Doubled(g)), g.ExprStmt(g.Bin("+", g.Id("w"), g.Num("1")))});
+    });
+    targetGen gen = Gen("go", true);
+    gen.uastFunctions = {{"apply", p.apply}};
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
+    ASSERT_TRUE(text.ok() && text->has_value()) << (text.ok() ? "" : text.error().Text());
+    EXPECT_EQ(**text, "func(v float64) float64 {\n    w := (v * 2.0)\n    return (w + 1.0);\n}");
+  }
+  // C lifts it to a function of its own; Kotlin, Nim and Python write a
+  // local function before the statement and pass its name.
+  {
+    Graph g;
+    const LiteralProgram p = PassedLiteral(g, Doubled);
+    targetGen gen = Gen("c", true);
+    gen.uastFunctions = {{"apply", p.apply}};
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
+    ASSERT_TRUE(text.ok() && text->has_value()) << (text.ok() ? "" : text.error().Text());
+    const std::string& helper = gen.helperSources.at("helper.native.function." + **text);
+    EXPECT_EQ(helper, "static double " + **text + "(double v) {\nreturn (v * 2);\n}\n");
+  }
+  const std::vector<Row> local = {
+      {"kotlin", "fun __zdo_closure_1(v: Double): Double {\n    return (v * 2.0)\n}\n"},
+      {"python", "def __zdo_closure_1(v):\n    return (v * 2)\n"},
+  };
+  for (const Row& r : local) {
+    Graph g;
+    const LiteralProgram p = PassedLiteral(g, Doubled);
+    targetGen gen = Gen(r.target, true);
+    gen.uastFunctions = {{"apply", p.apply}};
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
+    ASSERT_TRUE(text.ok() && text->has_value()) << r.target << ": " << (text.ok() ? "" : text.error().Text());
+    EXPECT_EQ(**text, r.target == "kotlin" ? "::__zdo_closure_1" : "__zdo_closure_1") << r.target;
+    EXPECT_EQ(gen.b, r.text) << r.target;
+  }
+}
+
+// Where no function of numbers is taken the literal has no type to take;
+// C and Rust pass a pointer to a function, which holds no captured name.
+TEST(FunctionValue, LiteralRefusedOrLeftAlone) {
+  QM_REQUIRE_WRITERS();
+  {
+    // apply(<literal>, 3) where apply never calls its parameter.
+    Graph g;
+    const int64_t keep = g.Function({g.Param("f"), g.Param("v")}, g.Block({g.Return(g.Id("v"))}));
+    const int64_t literal = g.Function({g.Param("v")}, Doubled(g), "");
+    g.Root(g.Block({g.Assign("keep", keep), g.ExprStmt(g.CallNamed("keep", {literal, g.Num("3")}))}));
+    targetGen gen = Gen("go", true);
+    gen.uastFunctions = {{"keep", keep}};
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), literal);
+    ASSERT_TRUE(text.ok()) << text.error().Text();
+    EXPECT_FALSE(text->has_value());
+  }
+  {
+    // Two arguments where apply calls its parameter with one.
+    Graph g;
+    const LiteralProgram p = PassedLiteral(g, [](Graph& g) { return g.Id("a"); }, {"a", "b"});
+    targetGen gen = Gen("java", true);
+    gen.uastFunctions = {{"apply", p.apply}};
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
+    ASSERT_TRUE(text.ok()) << text.error().Text();
+    EXPECT_FALSE(text->has_value());
+  }
+  for (const std::string target : {"c", "rust"}) {
+    // v * k, where k is a name of the enclosing code.
+    Graph g;
+    const LiteralProgram p = PassedLiteral(g, [](Graph& g) { return g.Bin("*", g.Id("v"), g.Id("k")); });
+    targetGen gen = Gen(target, true);
+    gen.uastFunctions = {{"apply", p.apply}};
+    Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
+    ASSERT_FALSE(text.ok()) << target;
+    EXPECT_EQ(text.error().Text(), "DIRECT_NATIVE_UNAVAILABLE: target " + target + ": function value node " +
+                                       std::to_string(p.literal) +
+                                       " reads a name of the enclosing code, which a function pointer cannot hold")
+        << target;
+  }
+}
+
 class FunctionValueRun : public testutil::ScratchDirTest {};
 
 // f(x, y = 10) { return x + y }
