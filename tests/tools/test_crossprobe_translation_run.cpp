@@ -121,8 +121,8 @@ const std::map<std::string, std::string>& KnownFailures() {
          each("python_builtins/input.py",
               {"c", "cpp", "rust", "java", "kotlin", "nim", "csharp", "zig", "julia", "swift"})},
         {"a membership test (`x in xs`, R's %in%) of a vector: a C++ vector is the runtime's (std::vector<RValue>), "
-         "whose runtime has no membership test: refused visibly",
-         both("list_membership", {"cpp"})},
+         "whose runtime has no membership test; zig has no native form of it and its runtime none: refused visibly",
+         both("list_membership", {"cpp", "zig"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
