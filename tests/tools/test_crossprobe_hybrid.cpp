@@ -46,19 +46,19 @@ struct HybridRow {
 // in the runtime form.
 const std::vector<HybridRow>& Rows() {
   static const std::vector<HybridRow> rows = {
-      {"python", "print(sum(v))", R"(r_call("reduction", "max", )", "program.py", "python3", "python3 program.py"},
-      {"go", "fmt.Println(uastSumF64(v))", R"(rCall("reduction", "max", )", "program.go", "go",
+      {"python", "print(uast_r_digits(sum(v)))", R"(r_call("reduction", "max", )", "program.py", "python3", "python3 program.py"},
+      {"go", "fmt.Println(uastRDigits(float64(uastSumF64(v))))", R"(rCall("reduction", "max", )", "program.go", "go",
        "GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" GO111MODULE=off go build -o prog program.go >build.log "
        "2>&1 && ./prog"},
       {"rust", "uast_sum_f64(&v", R"(r_call("reduction", "max", )", "program.rs", "rustc",
        "rustc -A warnings program.rs -o prog >build.log 2>&1 && ./prog"},
-      {"java", "System.out.println(UastHelpers.uast_sum_f64(v));", R"(Zdr.rCall("reduction", "max", )",
+      {"java", "System.out.println(UastRDigits.text((double)(UastHelpers.uast_sum_f64(v))));", R"(Zdr.rCall("reduction", "max", )",
        "Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main"},
       {"nim", "echo sum(", R"(rCall("reduction", "max", )", "program.nim", "nim",
        "nim c --hints:off --warnings:off --nimcache:\"$PWD/.nimcache\" -o:prog program.nim >build.log 2>&1 && ./prog"},
-      {"csharp", "Console.WriteLine(uast_sum_f64(v));", R"(Zdr.Call("reduction", "max", )", "program.cs", "mcs",
+      {"csharp", "Console.WriteLine(UastRDigits((double)(uast_sum_f64(v))));", R"(Zdr.Call("reduction", "max", )", "program.cs", "mcs",
        "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs >build.log 2>&1 && mono prog.exe"},
-      {"kotlin", "println(v.sum())", R"(rCall("reduction", "max", )", "program.kt", "kotlinc",
+      {"kotlin", "println(uastRDigits((v.sum()).toDouble()))", R"(rCall("reduction", "max", )", "program.kt", "kotlinc",
        "kotlinc -nowarn program.kt -include-runtime -d prog.jar >build.log 2>&1 && java -jar prog.jar"},
       {"julia", "println(sum(v))", R"(r_call("reduction", "max", )", "program.jl", "julia", "julia program.jl"},
       {"swift", "print(v.reduce(0, +))", R"(rCall("reduction", "max", )", "program.swift", "swiftc",
@@ -129,7 +129,8 @@ TEST_P(CrossprobeHybrid, CompatibilityRouteAnswersHybridText) {
   EXPECT_TRUE(route->Find("runtime_fallback_used")->bool_value());
 
   // The prelude once, at the head; native and runtime statements side by side.
-  const std::string& prelude = targetPreludeExisting(row.target);
+  // An R program's prelude: its print writes R's digits.
+  const std::string prelude = targetPreludeFor(row.target, "r");
   ASSERT_FALSE(prelude.empty());
   EXPECT_TRUE(text.starts_with(prelude)) << text.substr(0, 3000);
   EXPECT_EQ(Count(text, prelude), 1u);
