@@ -663,7 +663,7 @@ TEST(FunctionValue, LiteralWherePassedFunctionIsCalled) {
     Result<std::optional<std::string>> text = uastFunctionLiteral(gen, g.graph(), p.literal);
     ASSERT_TRUE(text.ok() && text->has_value()) << (text.ok() ? "" : text.error().Text());
     const std::string& helper = gen.helperSources.at("helper.native.function." + **text);
-    EXPECT_EQ(helper, "static double " + **text + "(double v) {\nreturn (v * 2);\n}\n");
+    EXPECT_EQ(helper, "static double " + **text + "(double v) {\nreturn (v * 2.0);\n}\n");
   }
   const std::vector<Row> local = {
       {"kotlin", "fun __zdo_closure_1(v: Double): Double {\n    return (v * 2.0)\n}\n"},

@@ -128,8 +128,10 @@ TEST(EmitEntries, LoweredDirectTrace) {
     // projects the stamped copy natively; the caller's document is not
     // stamped.
     LoweringTrace real;
-    EXPECT_EQ(Out(EmitSemanticLoweredDirect("go", p.program.get(), real)),
-              "package main\n\nimport (\n    \"fmt\"\n)\n\n\nfunc main() {\n    fmt.Println(1.0);\n}\n");
+    // An R program's print writes R's digits through the helper.
+    const std::string goText = Out(EmitSemanticLoweredDirect("go", p.program.get(), real));
+    EXPECT_TRUE(goText.starts_with("package main\n")) << goText;
+    EXPECT_TRUE(goText.ends_with("func main() {\n    fmt.Println(uastRDigits(float64(1.0)));\n}\n")) << goText;
     EXPECT_TRUE(real.Success);
     EXPECT_EQ(real.ErrorClass, "");
     EXPECT_EQ(p.program->UniversalAST->Metadata.count("primitive.closure"), 0u);

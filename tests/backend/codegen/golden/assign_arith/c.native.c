@@ -25,11 +25,11 @@ static const char* uast_r_digits(double x) {
 }
 
 int main(void) {
-    double x = 10;
-    double y = 4;
+    double x = 10.0;
+    double y = 4.0;
     double z = ((x + y) / y);
     printf("%s\n", uast_r_digits((double)(z)));
-    double w = ((x * y) - 3);
+    double w = ((x * y) - 3.0);
     printf("%s\n", uast_r_digits((double)(w)));
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <math.h>
 
 static double total(double n) {
-double s = 0;
-double i = 0;
+double s = 0.0;
+double i = 0.0;
 while ((i < n)) {
-    i = (i + 1);
+    i = (i + 1.0);
     s = (s + i);
 }
 return s;
@@ -35,6 +35,6 @@ static const char* uast_r_digits(double x) {
 }
 
 int main(void) {
-    printf("%s\n", uast_r_digits((double)(total(4))));
+    printf("%s\n", uast_r_digits((double)(total(4.0))));
     return 0;
 }

@@ -29,7 +29,7 @@ int main(void) {
     r_call("runtime", "print", (RValue[]){y}, 1);
     RValue m = r_call("reduction", "max", (RValue[]){r_call("runtime", "c", (RValue[]){x, r_num((double)7)}, 2)}, 1);
     r_call("runtime", "print", (RValue[]){m}, 1);
-    double v[] = {1, 2, 3};
+    double v[] = {1.0, 2.0, 3.0};
     printf("%s\n", uast_r_digits((double)(uast_sum_f64(v, sizeof(v)/sizeof(double)))));
     r_call("runtime", "print", (RValue[]){r_call("arithmetic", "__binary_+", (RValue[]){x, y}, 2)}, 1);
     return 0;

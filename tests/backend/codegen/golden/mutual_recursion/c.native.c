@@ -5,17 +5,17 @@
 static double pong(double n);
 
 static double ping(double n) {
-if ((n <= 0)) {
-    return 0;
+if ((n <= 0.0)) {
+    return 0.0;
 }
-return (1 + pong((n - 1)));
+return (1.0 + pong((n - 1.0)));
 }
 
 static double pong(double n) {
-if ((n <= 0)) {
-    return 0;
+if ((n <= 0.0)) {
+    return 0.0;
 }
-return (2 + ping((n - 1)));
+return (2.0 + ping((n - 1.0)));
 }
 
 static const char* uast_r_digits(double x) {
@@ -41,7 +41,7 @@ static const char* uast_r_digits(double x) {
 }
 
 int main(void) {
-    printf("%s\n", uast_r_digits((double)(ping(5))));
-    printf("%s\n", uast_r_digits((double)(pong(4))));
+    printf("%s\n", uast_r_digits((double)(ping(5.0))));
+    printf("%s\n", uast_r_digits((double)(pong(4.0))));
     return 0;
 }

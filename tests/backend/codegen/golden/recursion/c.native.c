@@ -3,10 +3,10 @@
 #include <math.h>
 
 static double fact(double n) {
-if ((n <= 1)) {
-    return 1;
+if ((n <= 1.0)) {
+    return 1.0;
 }
-return (n * fact((n - 1)));
+return (n * fact((n - 1.0)));
 }
 
 static const char* uast_r_digits(double x) {
@@ -32,7 +32,7 @@ static const char* uast_r_digits(double x) {
 }
 
 int main(void) {
-    printf("%s\n", uast_r_digits((double)(fact(5))));
-    printf("%s\n", uast_r_digits((double)(fact(10))));
+    printf("%s\n", uast_r_digits((double)(fact(5.0))));
+    printf("%s\n", uast_r_digits((double)(fact(10.0))));
     return 0;
 }
