@@ -54,7 +54,7 @@ const std::vector<HybridRow>& Rows() {
        "rustc -A warnings program.rs -o prog >build.log 2>&1 && ./prog"},
       {"java", "System.out.println(UastRDigits.text((double)(UastHelpers.uast_sum_f64(v))));", R"(Zdr.rCall("reduction", "max", )",
        "Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main"},
-      {"nim", "echo sum(", R"(rCall("reduction", "max", )", "program.nim", "nim",
+      {"nim", "echo uastRDigits(float(sum(", R"(rCall("reduction", "max", )", "program.nim", "nim",
        "nim c --hints:off --warnings:off --nimcache:\"$PWD/.nimcache\" -o:prog program.nim >build.log 2>&1 && ./prog"},
       {"csharp", "Console.WriteLine(UastRDigits((double)(uast_sum_f64(v))));", R"(Zdr.Call("reduction", "max", )", "program.cs", "mcs",
        "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs >build.log 2>&1 && mono prog.exe"},
