@@ -408,8 +408,14 @@ constexpr std::string_view kZig =
 
 bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"'; }
 
-// Whether `arg` is one whole call of `function` (not a larger expression
-// that starts with one): its first parenthesis closes at its last byte.
+bool wholePasteCall(std::string_view arg) { return wholeCall(arg, "uast_paste"); }
+
+// The name a scope holds beside a C name declared as a held text: no target
+// name starts with a control character.
+std::string heldMarker(std::string_view name) { return "\x01held " + std::string(name); }
+
+}  // namespace
+
 bool wholeCall(std::string_view arg, std::string_view function) {
   if (function.empty() || !arg.starts_with(function) || arg.substr(function.size(), 1) != "(") return false;
   int depth = 0;
@@ -427,14 +433,6 @@ bool wholeCall(std::string_view arg, std::string_view function) {
   }
   return false;
 }
-
-bool wholePasteCall(std::string_view arg) { return wholeCall(arg, "uast_paste"); }
-
-// The name a scope holds beside a C name declared as a held text: no target
-// name starts with a control character.
-std::string heldMarker(std::string_view name) { return "\x01held " + std::string(name); }
-
-}  // namespace
 
 void requireCTextHelper(targetGen& g) { g.requireHelper("helper.native.text", std::string(kCText)); }
 

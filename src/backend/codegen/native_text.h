@@ -18,6 +18,11 @@
 
 namespace qm {
 
+// Whether `arg` is one whole call of `function` (not a larger expression
+// that starts with one): its first parenthesis closes at its last byte;
+// quoted texts inside it are skipped.
+bool wholeCall(std::string_view arg, std::string_view function);
+
 // The native text of paste0 over the argument texts `args`; registers the
 // helper it calls in `g`. `texts` marks the arguments known to be texts (C
 // needs it for the ones it cannot tell by their text: a string literal, a

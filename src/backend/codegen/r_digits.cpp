@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "backend/codegen/native_text.h"
 #include "lang/language.h"
 #include "support/unicode.h"
 
@@ -286,22 +287,8 @@ std::string rDigitsText(targetGen& g, const std::string& value) {
 
 bool rDigitsCall(std::string_view text) {
   text = TrimSpace(text);
-  for (std::string_view name : {"uast_r_digits(", "uastRDigits(", "UastRDigits.text(", "UastRDigits("}) {
-    if (!text.starts_with(name) || !text.ends_with(')')) continue;
-    // The call is the whole text when its opening parenthesis closes last.
-    int depth = 0;
-    char quote = 0;
-    for (std::size_t i = name.size() - 1; i < text.size(); ++i) {
-      const char ch = text[i];
-      if (quote != 0) {
-        if (ch == '\\') ++i;
-        else if (ch == quote) quote = 0;
-        continue;
-      }
-      if (ch == '"' || ch == '\'') quote = ch;
-      else if (ch == '(') ++depth;
-      else if (ch == ')' && --depth == 0) return i + 1 == text.size();
-    }
+  for (std::string_view name : {"uast_r_digits", "uastRDigits", "UastRDigits.text", "UastRDigits"}) {
+    if (wholeCall(text, name)) return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/r_digits.h"
 #include "backend/codegen/statement_emission.h"
 #include "emission_graph.h"
 #include "prelude_run.h"
@@ -76,6 +77,40 @@ std::string WriteStatements(targetGen& g, EmissionGraph& e, const std::vector<in
 std::vector<int64_t> Rebuilt(EmissionGraph& e) {
   return {e.Assign("s", e.Str("")), e.Assign("s", Concat(e, e.Id("s"), e.Str("ab"))), e.Assign("t", e.Id("s")),
           e.Assign("t", Concat(e, e.Str("x"), e.Id("t"))), e.Expr(e.Call("print", {e.Id("t"), e.Id("n")}))};
+}
+
+// A print tells a value already written as text by its whole call: a larger
+// expression that merely starts with the call, or a call whose parenthesis
+// is closed early inside a quoted text, is not one.
+TEST(WholeCalls, OnlyTheWholeCallCounts) {
+  struct Case {
+    const char* text;
+    const char* function;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"uast_paste(a, b)", "uast_paste", true},
+      {"uast_paste(a, b) + 1", "uast_paste", false},
+      {"uast_paste(a)(b)", "uast_paste", false},
+      {"uast_paste(\"(\", \")\")", "uast_paste", true},
+      {"uast_paste(\")\") + x", "uast_paste", false},
+      {"uast_paste('\\'', x)", "uast_paste", true},
+      {"uast_pasteX(a)", "uast_paste", false},
+      {"uast_paste(a", "uast_paste", false},
+      {"f(a)", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wholeCall(c.text, c.function), c.whole) << c.text;
+
+  struct DigitsCase {
+    const char* text;
+    bool whole;
+  };
+  const DigitsCase digits[] = {
+      {"uast_r_digits(x)", true},       {"  uastRDigits(x * 2)  ", true}, {"UastRDigits.text(f(x))", true},
+      {"UastRDigits(x)", true},         {"uast_r_digits(x) + 1", false},  {"UastRDigits.text(x).Length", false},
+      {"uast_r_digits(\")\")", true}, {"other(x)", false},
+  };
+  for (const DigitsCase& c : digits) EXPECT_EQ(rDigitsCall(c.text), c.whole) << c.text;
 }
 
 TEST(NativeTextNames, HeldInCSlicesInZig) {
