@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -86,6 +87,13 @@ TEST_F(CppPrelude, NumericAndTextFunctionsAgreeWithR) {
   const std::string program = Build();
   ASSERT_FALSE(program.empty());
   testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
+}
+
+TEST_F(CppPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("g++").empty()) GTEST_SKIP() << "g++ not installed; C++ prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectTextAgreement(dir_, program, {"texts"});
 }
 
 TEST_F(CppPrelude, ExactIntegersAgreeWithCpp) {
