@@ -661,11 +661,39 @@ static RValue r_paste(const std::vector<RValue>& a, const std::string& sep) {
     return RValue(out);
 }
 
+// %in%: for each element of `x`, whether `table` holds an equal one;
+// numbers by value (NaN matches NaN), and when either side holds a text,
+// every element by its text as as.character writes it. A single value gives
+// one truth value.
+static RValue r_member(const RValue& x, const RValue& table) {
+    const std::vector<RValue> items = r_iter(x), values = r_iter(table);
+    bool texts = false;
+    for (const RValue& v : items) texts = texts || std::holds_alternative<std::string>(v.v);
+    for (const RValue& v : values) texts = texts || std::holds_alternative<std::string>(v.v);
+    std::vector<RValue> out;
+    for (const RValue& item : items) {
+        bool found = false;
+        for (const RValue& v : values) {
+            if (texts) {
+                found = r_char_text(item) == r_char_text(v);
+            } else {
+                const double p = r_num(item), q = r_num(v);
+                found = p == q || (std::isnan(p) && std::isnan(q));
+            }
+            if (found) break;
+        }
+        out.push_back(RValue(found));
+    }
+    if (!std::holds_alternative<std::vector<RValue>>(x.v) && out.size() == 1) return out[0];
+    return RValue(out);
+}
+
 static RValue r_unsupported(const std::string& n) { throw std::runtime_error("unsupported runtime operation: " + n); }
 
 static RValue r_call(const std::string& kernel, const std::string& n, std::initializer_list<RValue> list) {
     const std::vector<RValue> a(list);
     const RValue first = a.empty() ? RValue() : a[0];
+    if (n == "__binary_%in%" && a.size() >= 2) return r_member(a[0], a[1]);
     if (n.rfind("__binary_", 0) == 0 && a.size() >= 2) {
         RValue out;
         if (r_binary(n.substr(9), a[0], a[1], out)) return out;

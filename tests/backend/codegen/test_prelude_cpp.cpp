@@ -39,6 +39,8 @@ TEST_F(CppPrelude, Behaviour) {
       {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"},
       {"op.==.strings", "TRUE"}, {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"},
       {"op.>=", "FALSE"}, {"op.||", "TRUE"}, {"op.&&", "FALSE"},
+      {"op.%in%", "[TRUE, FALSE, TRUE]"}, {"op.%in%.scalar", "TRUE"}, {"op.%in%.absent", "FALSE"},
+      {"op.%in%.texts", "[TRUE, FALSE]"}, {"op.%in%.text-number", "TRUE"}, {"op.%in%.empty-table", "FALSE"},
       {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
       // the values makes every element a text, else a truth value a number.

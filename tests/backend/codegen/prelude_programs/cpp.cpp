@@ -185,6 +185,14 @@ int main(int argc, char** argv) {
     show("op.>=", r_call("relational", "__binary_>=", {RValue((double)1), RValue((double)2)}));
     show("op.||", r_call("logical", "__binary_||", {RValue((double)0), RValue(true)}));
     show("op.&&", r_call("logical", "__binary_&&", {RValue((double)2), RValue(false)}));
+    // %in%: element by element over the left operand; texts compare as texts.
+    show("op.%in%", r_call("language", "__binary_%in%", {v, std::vector<RValue>{RValue(3.0), RValue(1.0)}}));
+    show("op.%in%.scalar", r_call("language", "__binary_%in%", {RValue(2.0), v}));
+    show("op.%in%.absent", r_call("language", "__binary_%in%", {RValue(4.0), v}));
+    show("op.%in%.texts", r_call("language", "__binary_%in%",
+                                 {std::vector<RValue>{RValue("b"), RValue("z")}, std::vector<RValue>{RValue("a"), RValue("b")}}));
+    show("op.%in%.text-number", r_call("language", "__binary_%in%", {RValue("2"), v}));
+    show("op.%in%.empty-table", r_call("language", "__binary_%in%", {RValue(1.0), std::vector<RValue>{}}));
 
     show("name.c", v);
     show("name.c.joins", r_call("runtime", "c", {v, RValue((double)4), RValue(), v}));
