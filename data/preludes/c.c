@@ -442,6 +442,223 @@ static RValue r_nchar(RValue x) {
     return r_vec(NULL, 0);
 }
 
+/* A number as as.character writes it: up to fifteen significant digits (the
+   fewest that show it to fifteen), in fixed notation unless the scientific
+   one is narrower. */
+static const char* r_number_text15(double x, char* out, size_t size) {
+    char sci[40];
+    int nsig = 15, e, rgt, fixed, width;
+    if (x != x) return "NaN";
+    if (isinf(x)) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    snprintf(sci, sizeof sci, "%.14e", fabs(x));
+    e = atoi(strchr(sci, 'e') + 1);
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    fixed = (e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0);
+    width = (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4);
+    if (fixed <= width) snprintf(out, size, "%.*f", rgt, x);
+    else snprintf(out, size, "%.*e", nsig - 1, x);
+    return out;
+}
+
+static const char* r_copy_text(const char* s) {
+    size_t n = strlen(s) + 1;
+    char* out = (char*)r_alloc(n, 1);
+    memcpy(out, s, n);
+    return out;
+}
+
+/* One value as as.character writes it. */
+static const char* r_char_text(RValue x) {
+    char text[48];
+    switch (x.t) {
+    case R_STR: return x.s ? x.s : "";
+    case R_BOOL: return x.n != 0 ? "TRUE" : "FALSE";
+    case R_NUM: return r_copy_text(r_number_text15(x.n, text, sizeof text));
+    case R_INT: r_exact_text(x, text, sizeof text); return r_copy_text(text);
+    case R_NULL: return "NULL";
+    case R_VEC: break;
+    }
+    return "list";
+}
+
+static int r_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+/* A text as as.numeric reads it: blanks around a number strtod reads
+   whole (a decimal or hexadecimal number, Inf, Infinity, NaN); anything
+   else is NA, held as NaN. */
+static double r_text_number(const char* s) {
+    const char* p = s ? s : "";
+    char* end;
+    double x;
+    while (r_blank(*p)) p++;
+    if (!*p) return NAN;
+    x = strtod(p, &end);
+    if (end == p) return NAN;
+    while (r_blank(*end)) end++;
+    return *end ? NAN : x;
+}
+
+static double r_number_of(RValue x) { return x.t == R_STR ? r_text_number(x.s) : r_number(x); }
+
+/* The other case of a code point: ASCII, Latin-1, Latin Extended-A, Greek
+   and Cyrillic letters; any other code point is itself. */
+static unsigned long r_case_point(unsigned long c, int upper) {
+    if (upper) {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+            (c >= 0x430 && c <= 0x44F)) return c - 32;
+        if (c == 0xFF) return 0x178;
+        if (c >= 0x450 && c <= 0x45F) return c - 80;
+    } else {
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+            (c >= 0x410 && c <= 0x42F)) return c + 32;
+        if (c == 0x178) return 0xFF;
+        if (c >= 0x400 && c <= 0x40F) return c + 80;
+    }
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return upper ? c & ~1UL : c | 1UL;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+        if (upper) return c % 2 == 0 ? c - 1 : c;
+        return c % 2 == 1 ? c + 1 : c;
+    }
+    return c;
+}
+
+/* toupper and tolower of UTF-8 text, one code point at a time (bytes of no
+   code point are kept). */
+static const char* r_case_text(const char* s, int upper) {
+    size_t n = strlen(s), i = 0, k = 0;
+    char* out = (char*)r_alloc(n + 1, 1);
+    while (i < n) {
+        unsigned char b = (unsigned char)s[i];
+        size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        unsigned long c = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        size_t j;
+        for (j = 1; len > 1 && j < len; j++) {
+            if (i + j >= n || ((unsigned char)s[i + j] & 0xC0) != 0x80) break;
+            c = (c << 6) | ((unsigned char)s[i + j] & 0x3F);
+        }
+        if (len == 0 || j < len) {
+            out[k++] = s[i++];
+            continue;
+        }
+        c = r_case_point(c, upper);
+        /* The mapped code points keep their encoded length. */
+        if (len == 1) out[k++] = (char)c;
+        else if (len == 2) {
+            out[k++] = (char)(0xC0 | (c >> 6));
+            out[k++] = (char)(0x80 | (c & 0x3F));
+        } else {
+            memcpy(out + k, s + i, len);
+            k += len;
+        }
+        i += len;
+    }
+    out[k] = 0;
+    return out;
+}
+
+/* as.character, as.numeric, as.integer, toupper and tolower of one value. */
+static RValue r_convert_one(const char* n, RValue x) {
+    if (!strcmp(n, "as.character")) return r_str(r_char_text(x));
+    if (!strcmp(n, "toupper")) return r_str(r_case_text(r_char_text(x), 1));
+    if (!strcmp(n, "tolower")) return r_str(r_case_text(r_char_text(x), 0));
+    if (!strcmp(n, "as.integer")) return r_num(trunc(r_number_of(x)));
+    return r_num(r_number_of(x));
+}
+
+/* Element by element over a vector; of null, an empty vector. */
+static RValue r_convert(const char* n, RValue x) {
+    size_t i;
+    if (x.t == R_NULL) return r_vec(NULL, 0);
+    if (x.t == R_VEC) {
+        RValue r = r_vec(x.v, x.len);
+        for (i = 0; i < x.len; i++) r.v[i] = x.v[i].t == R_VEC ? r_str(r_char_text(x.v[i])) : r_convert_one(n, x.v[i]);
+        return r;
+    }
+    return r_convert_one(n, x);
+}
+
+static int r_order_numbers(const void* a, const void* b) {
+    double x = r_number_of(*(const RValue*)a), y = r_number_of(*(const RValue*)b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+static int r_order_texts(const void* a, const void* b) {
+    return strcmp(((const RValue*)a)->s, ((const RValue*)b)->s);
+}
+
+/* sort: numbers (truth values as 0 and 1) by value; when any element is a
+   text, every element's text by its bytes (code points). NaN is dropped as
+   R drops NA. A true second argument (R's decreasing, passed by position)
+   sorts from the largest. A single value is itself. */
+static RValue r_sort(RValue* a, size_t z) {
+    RValue x = a[0], r;
+    size_t i, k = 0, count;
+    int texts = 0;
+    if (x.t == R_NULL) return r_vec(NULL, 0);
+    count = x.t == R_VEC ? x.len : 1;
+    r = r_vec(x.t == R_VEC ? x.v : &x, count);
+    for (i = 0; i < count; i++) texts = texts || r.v[i].t == R_STR;
+    for (i = 0; i < count; i++) {
+        if (r.v[i].t == R_NULL || (!texts && r_number_of(r.v[i]) != r_number_of(r.v[i]))) continue;
+        r.v[k++] = texts ? r_str(r_char_text(r.v[i])) : r.v[i];
+    }
+    r.len = k;
+    if (k > 1) qsort(r.v, k, sizeof(RValue), texts ? r_order_texts : r_order_numbers);
+    if (z > 1 && r_truth(a[1])) {
+        for (i = 0; i < k / 2; i++) {
+            RValue t = r.v[i];
+            r.v[i] = r.v[k - 1 - i];
+            r.v[k - 1 - i] = t;
+        }
+    }
+    if (x.t != R_VEC && k == 1) return r.v[0];
+    return r;
+}
+
+/* rev: the elements last first; a single value is itself; of null, an
+   empty vector. */
+static RValue r_rev(RValue x) {
+    RValue r;
+    size_t i;
+    if (x.t == R_NULL) return r_vec(NULL, 0);
+    if (x.t != R_VEC) return x;
+    r = r_vec(x.v, x.len);
+    for (i = 0; i < x.len; i++) r.v[i] = x.v[x.len - 1 - i];
+    return r;
+}
+
+/* paste and paste0: every element of every argument as as.character writes
+   it, joined by one blank or nothing; a null or empty argument is one empty
+   text, as R takes a zero-length argument. */
+static RValue r_paste(RValue* a, size_t z, const char* sep) {
+    size_t i, j, total = 1, count = 0, at = 0;
+    const char** parts;
+    char* out;
+    for (i = 0; i < z; i++) count += a[i].t == R_VEC && a[i].len ? a[i].len : 1;
+    parts = (const char**)r_alloc(count ? count : 1, sizeof(const char*));
+    count = 0;
+    for (i = 0; i < z; i++) {
+        if (a[i].t == R_NULL || (a[i].t == R_VEC && a[i].len == 0)) parts[count++] = "";
+        else if (a[i].t == R_VEC) for (j = 0; j < a[i].len; j++) parts[count++] = r_char_text(a[i].v[j]);
+        else parts[count++] = r_char_text(a[i]);
+    }
+    for (i = 0; i < count; i++) total += strlen(parts[i]) + (i ? strlen(sep) : 0);
+    out = (char*)r_alloc(total, 1);
+    for (i = 0; i < count; i++) {
+        if (i) {
+            memcpy(out + at, sep, strlen(sep));
+            at += strlen(sep);
+        }
+        memcpy(out + at, parts[i], strlen(parts[i]));
+        at += strlen(parts[i]);
+    }
+    out[at] = 0;
+    free((void*)parts);
+    return r_str(out);
+}
+
 static RValue r_unsupported(const char* n) {
     fprintf(stderr, "unsupported runtime operation: %s\n", n);
     exit(1);
@@ -494,6 +711,13 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     if (z && r_math_known(n)) return r_math_apply(n, a[0], z > 1, z > 1 ? r_number(a[1]) : 0);
     if (!strcmp(n, "nchar") && z) return r_nchar(a[0]);
     if ((!strcmp(n, "identity") || !strcmp(n, "invisible") || !strcmp(n, "force")) && z) return a[0];
+    if ((!strcmp(n, "as.character") || !strcmp(n, "as.numeric") || !strcmp(n, "as.double") ||
+         !strcmp(n, "as.integer") || !strcmp(n, "toupper") || !strcmp(n, "tolower")) && z) {
+        return r_convert(n, a[0]);
+    }
+    if (!strcmp(n, "sort") && z) return r_sort(a, z);
+    if (!strcmp(n, "rev") && z) return r_rev(a[0]);
+    if (!strcmp(n, "paste") || !strcmp(n, "paste0")) return r_paste(a, z, n[5] == '0' ? "" : " ");
     if (!strcmp(kernel, "predicate") || !strcmp(kernel, "numeric-predicate") || !strcmp(kernel, "missingness")) {
         return r_bool(0);
     }

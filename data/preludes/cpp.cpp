@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iomanip>
@@ -478,11 +480,220 @@ static RValue r_nchar(const RValue& x) {
     return RValue(std::vector<RValue>{});
 }
 
+// A number as as.character writes it: up to fifteen significant digits (the
+// fewest that show it to fifteen), in fixed notation unless the scientific
+// one is narrower.
+static std::string r_number_text15(double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    char sci[40];
+    char out[48];
+    std::snprintf(sci, sizeof sci, "%.14e", std::fabs(x));
+    const int e = std::atoi(std::strchr(sci, 'e') + 1);
+    int nsig = 15;
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    const int rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    const int fixed = (e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0);
+    const int width = (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4);
+    if (fixed <= width) std::snprintf(out, sizeof out, "%.*f", rgt, x);
+    else std::snprintf(out, sizeof out, "%.*e", nsig - 1, x);
+    return out;
+}
+
+// One value as as.character writes it.
+static std::string r_char_text(const RValue& x) {
+    if (auto s = std::get_if<std::string>(&x.v)) return *s;
+    if (auto b = std::get_if<bool>(&x.v)) return *b ? "TRUE" : "FALSE";
+    if (auto d = std::get_if<double>(&x.v)) return r_number_text15(*d);
+    if (auto n = std::get_if<RInteger>(&x.v)) return r_exact_text(*n);
+    if (std::holds_alternative<std::monostate>(x.v)) return "NULL";
+    return "list";
+}
+
+static bool r_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// A text as as.numeric reads it: blanks around a number strtod reads whole
+// (a decimal or hexadecimal number, Inf, Infinity, NaN); anything else is
+// NA, held as NaN.
+static double r_text_number(const std::string& s) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const char* p = s.c_str();
+    while (r_blank(*p)) ++p;
+    if (!*p) return nan;
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p) return nan;
+    while (r_blank(*end)) ++end;
+    return *end || end != s.c_str() + s.size() ? nan : x;
+}
+
+static double r_number_of(const RValue& x) {
+    if (auto s = std::get_if<std::string>(&x.v)) return r_text_number(*s);
+    return r_num(x);
+}
+
+// The other case of a code point: ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic letters; any other code point is itself.
+static uint32_t r_case_point(uint32_t c, bool upper) {
+    if (upper) {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+            (c >= 0x430 && c <= 0x44F)) return c - 32;
+        if (c == 0xFF) return 0x178;
+        if (c >= 0x450 && c <= 0x45F) return c - 80;
+    } else {
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+            (c >= 0x410 && c <= 0x42F)) return c + 32;
+        if (c == 0x178) return 0xFF;
+        if (c >= 0x400 && c <= 0x40F) return c + 80;
+    }
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return upper ? c & ~1u : c | 1u;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+        if (upper) return c % 2 == 0 ? c - 1 : c;
+        return c % 2 == 1 ? c + 1 : c;
+    }
+    return c;
+}
+
+// toupper and tolower of UTF-8 text, one code point at a time (bytes of no
+// code point are kept; every mapped code point keeps its encoded length).
+static std::string r_case_text(const std::string& s, bool upper) {
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 1) {
+            out += static_cast<char>(r_case_point(b, upper));
+            ++i;
+            continue;
+        }
+        if (len == 2 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            const uint32_t c = r_case_point(((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu), upper);
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            i += 2;
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+// as.character, as.numeric, as.integer, toupper and tolower of one value.
+static RValue r_convert_one(const std::string& n, const RValue& x) {
+    if (n == "as.character") return RValue(r_char_text(x));
+    if (n == "toupper") return RValue(r_case_text(r_char_text(x), true));
+    if (n == "tolower") return RValue(r_case_text(r_char_text(x), false));
+    if (n == "as.integer") return RValue(std::trunc(r_number_of(x)));
+    return RValue(r_number_of(x));
+}
+
+// Element by element over a vector; of null, an empty vector.
+static RValue r_convert(const std::string& n, const RValue& x) {
+    if (std::holds_alternative<std::monostate>(x.v)) return RValue(std::vector<RValue>{});
+    if (auto items = std::get_if<std::vector<RValue>>(&x.v)) {
+        std::vector<RValue> out;
+        for (const RValue& item : *items) {
+            out.push_back(std::holds_alternative<std::vector<RValue>>(item.v) ? RValue(r_char_text(item))
+                                                                               : r_convert_one(n, item));
+        }
+        return RValue(out);
+    }
+    return r_convert_one(n, x);
+}
+
+// sort: numbers (truth values as 0 and 1) by value; when any element is a
+// text, every element's text by its bytes (code points). NaN is dropped as
+// R drops NA. A true second argument (R's decreasing, passed by position)
+// sorts from the largest. Equal elements keep their order; a single value
+// is itself.
+static RValue r_sort(const std::vector<RValue>& a) {
+    const RValue& x = a[0];
+    if (std::holds_alternative<std::monostate>(x.v)) return RValue(std::vector<RValue>{});
+    const std::vector<RValue> all = r_iter(x);
+    bool texts = false;
+    for (const RValue& item : all) texts = texts || std::holds_alternative<std::string>(item.v);
+    std::vector<RValue> items;
+    for (const RValue& item : all) {
+        if (std::holds_alternative<std::monostate>(item.v) || (!texts && std::isnan(r_number_of(item)))) continue;
+        items.push_back(texts ? RValue(r_char_text(item)) : item);
+    }
+    const bool decreasing = a.size() > 1 && r_truth(a[1]);
+    std::stable_sort(items.begin(), items.end(), [&](const RValue& p, const RValue& q) {
+        if (texts) {
+            const std::string& s = std::get<std::string>(p.v);
+            const std::string& t = std::get<std::string>(q.v);
+            return decreasing ? t < s : s < t;
+        }
+        return decreasing ? r_number_of(q) < r_number_of(p) : r_number_of(p) < r_number_of(q);
+    });
+    if (!std::holds_alternative<std::vector<RValue>>(x.v) && items.size() == 1) return items[0];
+    return RValue(items);
+}
+
+// rev: the elements last first; a single value is itself; of null, an
+// empty vector.
+static RValue r_rev(const RValue& x) {
+    if (std::holds_alternative<std::monostate>(x.v)) return RValue(std::vector<RValue>{});
+    auto items = std::get_if<std::vector<RValue>>(&x.v);
+    if (!items) return x;
+    return RValue(std::vector<RValue>(items->rbegin(), items->rend()));
+}
+
+// paste and paste0: every element of every argument as as.character writes
+// it, joined by one blank or nothing; a null or empty argument is one empty
+// text, as R takes a zero-length argument.
+static RValue r_paste(const std::vector<RValue>& a, const std::string& sep) {
+    std::string out;
+    bool first = true;
+    auto add = [&](const std::string& text) {
+        if (!first) out += sep;
+        out += text;
+        first = false;
+    };
+    for (const RValue& x : a) {
+        auto items = std::get_if<std::vector<RValue>>(&x.v);
+        if (std::holds_alternative<std::monostate>(x.v) || (items && items->empty())) add("");
+        else if (items) for (const RValue& item : *items) add(r_char_text(item));
+        else add(r_char_text(x));
+    }
+    return RValue(out);
+}
+
+// %in%: for each element of `x`, whether `table` holds an equal one;
+// numbers by value (NaN matches NaN), and when either side holds a text,
+// every element by its text as as.character writes it. A single value gives
+// one truth value.
+static RValue r_member(const RValue& x, const RValue& table) {
+    const std::vector<RValue> items = r_iter(x), values = r_iter(table);
+    bool texts = false;
+    for (const RValue& v : items) texts = texts || std::holds_alternative<std::string>(v.v);
+    for (const RValue& v : values) texts = texts || std::holds_alternative<std::string>(v.v);
+    std::vector<RValue> out;
+    for (const RValue& item : items) {
+        bool found = false;
+        for (const RValue& v : values) {
+            if (texts) {
+                found = r_char_text(item) == r_char_text(v);
+            } else {
+                const double p = r_num(item), q = r_num(v);
+                found = p == q || (std::isnan(p) && std::isnan(q));
+            }
+            if (found) break;
+        }
+        out.push_back(RValue(found));
+    }
+    if (!std::holds_alternative<std::vector<RValue>>(x.v) && out.size() == 1) return out[0];
+    return RValue(out);
+}
+
 static RValue r_unsupported(const std::string& n) { throw std::runtime_error("unsupported runtime operation: " + n); }
 
 static RValue r_call(const std::string& kernel, const std::string& n, std::initializer_list<RValue> list) {
     const std::vector<RValue> a(list);
     const RValue first = a.empty() ? RValue() : a[0];
+    if (n == "__binary_%in%" && a.size() >= 2) return r_member(a[0], a[1]);
     if (n.rfind("__binary_", 0) == 0 && a.size() >= 2) {
         RValue out;
         if (r_binary(n.substr(9), a[0], a[1], out)) return out;
@@ -530,6 +741,13 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
     if (!a.empty() && r_math(n, 0, false, 0, probe)) return r_math_apply(n, first, a.size() > 1, a.size() > 1 ? r_num(a[1]) : 0);
     if (n == "nchar" && !a.empty()) return r_nchar(first);
     if ((n == "identity" || n == "invisible" || n == "force") && !a.empty()) return first;
+    if ((n == "as.character" || n == "as.numeric" || n == "as.double" || n == "as.integer" || n == "toupper" ||
+         n == "tolower") && !a.empty()) {
+        return r_convert(n, first);
+    }
+    if (n == "sort" && !a.empty()) return r_sort(a);
+    if (n == "rev" && !a.empty()) return r_rev(first);
+    if (n == "paste" || n == "paste0") return r_paste(a, n == "paste" ? " " : "");
     if (kernel == "combine" || kernel == "matrix") return RValue(a);
     if (kernel == "predicate" || kernel == "numeric-predicate" || kernel == "missingness") return RValue(false);
     if (kernel == "logical-reduction") return RValue(!a.empty() && r_truth(first));

@@ -1,4 +1,5 @@
 import math, strutils
+from algorithm import nil
 
 type
   RKind = enum
@@ -414,6 +415,168 @@ proc rNchar(x: RValue): RValue =
   of rkInt: result = rNum(float64(rExactText(x).len))
   of rkNull: result = rVec(@[])
 
+proc rCStrtod(s: cstring, e: ptr cstring): cdouble {.importc: "strtod", header: "<stdlib.h>".}
+
+# A number as as.character writes it: up to fifteen significant digits (the
+# fewest that show it to fifteen), in fixed notation unless the scientific
+# one is narrower.
+proc rNumberText15(x: float64): string =
+  if isNaN(x): return "NaN"
+  if x == Inf: return "Inf"
+  if x == NegInf: return "-Inf"
+  if x == 0.0: return "0"
+  let sci = formatFloat(abs(x), ffScientific, 14)
+  let at = sci.find('e')
+  let e = parseInt(sci[at + 1 .. ^1].replace("+", ""))
+  var nsig = 15
+  while nsig > 1 and sci[nsig] == '0': dec nsig
+  let rgt = max(0, nsig - e - 1)
+  let fixed = (if e >= 0: e + 1 else: 1) + (if rgt > 0: rgt + 1 else: 0)
+  let width = (if nsig > 1: nsig + 1 else: 1) + (if e >= 100 or e <= -100: 5 else: 4)
+  let sign = if x < 0: "-" else: ""
+  if fixed <= width:
+    # formatFloat with no decimals ends in a point.
+    if rgt == 0: return sign & formatFloat(abs(x), ffDecimal, 0).strip(leading = false, chars = {'.'})
+    return sign & formatFloat(abs(x), ffDecimal, rgt)
+  result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[at + 1 .. ^1]
+
+# One value as as.character writes it.
+proc rCharText(v: RValue): string =
+  case v.kind
+  of rkStr: result = v.text
+  of rkBool: result = (if v.boolean: "TRUE" else: "FALSE")
+  of rkNum: result = rNumberText15(v.number)
+  of rkInt: result = rExactText(v)
+  of rkNull: result = "NULL"
+  of rkVec: result = "list"
+
+const rBlanks = {' ', '\t', '\n', '\r', '\f', '\v'}
+
+# A text as as.numeric reads it: blanks around a number strtod reads whole
+# (a decimal or hexadecimal number, Inf, Infinity, NaN); anything else is
+# NA, held as NaN.
+proc rTextNumber(s: string): float64 =
+  var rest = s.strip(chars = rBlanks)
+  if rest.len == 0: return NaN
+  var stop: cstring
+  let start = cstring(rest)
+  let x = rCStrtod(start, addr stop)
+  if cast[int](stop) - cast[int](start) != rest.len: return NaN
+  result = x
+
+proc rNumberOf(v: RValue): float64 =
+  case v.kind
+  of rkStr: result = rTextNumber(v.text)
+  of rkNull, rkVec: result = NaN
+  else: result = rNumber(v)
+
+# The other case of a code point: ASCII, Latin-1, Latin Extended-A, Greek
+# and Cyrillic letters; any other code point is itself.
+proc rCasePoint(c: int, upper: bool): int =
+  if upper:
+    if c in ord('a') .. ord('z') or (c in 0xE0 .. 0xFE and c != 0xF7) or (c in 0x3B1 .. 0x3C9 and c != 0x3C2) or
+        c in 0x430 .. 0x44F: return c - 32
+    if c == 0xFF: return 0x178
+    if c in 0x450 .. 0x45F: return c - 80
+  else:
+    if c in ord('A') .. ord('Z') or (c in 0xC0 .. 0xDE and c != 0xD7) or (c in 0x391 .. 0x3A9 and c != 0x3A2) or
+        c in 0x410 .. 0x42F: return c + 32
+    if c == 0x178: return 0xFF
+    if c in 0x400 .. 0x40F: return c + 80
+  if c in 0x100 .. 0x137 or c in 0x14A .. 0x177:
+    return (if upper: c and not 1 else: c or 1)
+  if c in 0x139 .. 0x148 or c in 0x179 .. 0x17E:
+    if upper: return (if c mod 2 == 0: c - 1 else: c)
+    return (if c mod 2 == 1: c + 1 else: c)
+  result = c
+
+# toupper and tolower of UTF-8 text, one code point at a time (bytes of no
+# code point are kept; every mapped code point keeps its encoded length).
+proc rCaseText(s: string, upper: bool): string =
+  result = ""
+  var i = 0
+  while i < s.len:
+    let b = ord(s[i])
+    if b < 0x80:
+      result.add(chr(rCasePoint(b, upper)))
+      inc i
+    elif (b and 0xE0) == 0xC0 and i + 1 < s.len and (ord(s[i + 1]) and 0xC0) == 0x80:
+      let c = rCasePoint(((b and 0x1F) shl 6) or (ord(s[i + 1]) and 0x3F), upper)
+      result.add(chr(0xC0 or (c shr 6)))
+      result.add(chr(0x80 or (c and 0x3F)))
+      i += 2
+    else:
+      result.add(s[i])
+      inc i
+
+# as.character, as.numeric, as.integer, toupper and tolower of one value.
+proc rConvertOne(name: string, x: RValue): RValue =
+  case name
+  of "as.character": result = rStr(rCharText(x))
+  of "toupper": result = rStr(rCaseText(rCharText(x), true))
+  of "tolower": result = rStr(rCaseText(rCharText(x), false))
+  of "as.integer": result = rNum(trunc(rNumberOf(x)))
+  else: result = rNum(rNumberOf(x))
+
+# Element by element over a vector; of null, an empty vector.
+proc rConvert(name: string, x: RValue): RValue =
+  case x.kind
+  of rkNull: result = rVec(@[])
+  of rkVec:
+    var items: seq[RValue] = @[]
+    for item in x.values: items.add(if item.kind == rkVec: rStr(rCharText(item)) else: rConvertOne(name, item))
+    result = rVec(items)
+  else: result = rConvertOne(name, x)
+
+# sort: numbers (truth values as 0 and 1) by value; when any element is a
+# text, every element's text by its bytes (code points). NaN is dropped as
+# R drops NA. A true second argument (R's decreasing, passed by position)
+# sorts from the largest. Equal elements keep their order; a single value
+# is itself.
+proc rSort(args: seq[RValue]): RValue =
+  let x = args[0]
+  if x.kind == rkNull: return rVec(@[])
+  let all = rIter(x)
+  var texts = false
+  for item in all:
+    if item.kind == rkStr: texts = true
+  var items: seq[RValue] = @[]
+  for item in all:
+    if item.kind == rkNull: continue
+    if texts: items.add(rStr(rCharText(item)))
+    elif not isNaN(rNumberOf(item)): items.add(item)
+  let second = (if args.len > 1: args[1] else: rNull())
+  let decreasing = (second.kind == rkBool and second.boolean) or
+    (second.kind == rkNum and second.number != 0.0 and not isNaN(second.number))
+  let sign = (if decreasing: -1 else: 1)
+  algorithm.sort(items, proc (p, q: RValue): int =
+    if texts: sign * cmp(p.text, q.text) else: sign * cmp(rNumberOf(p), rNumberOf(q)))
+  if x.kind != rkVec and items.len == 1: return items[0]
+  result = rVec(items)
+
+# rev: the elements last first; a single value is itself; of null, an
+# empty vector.
+proc rRev(x: RValue): RValue =
+  case x.kind
+  of rkNull: result = rVec(@[])
+  of rkVec:
+    var items: seq[RValue] = @[]
+    for i in countdown(x.values.len - 1, 0): items.add(x.values[i])
+    result = rVec(items)
+  else: result = x
+
+# paste and paste0: every element of every argument as as.character writes
+# it, joined by one blank or nothing; a null or empty argument is one empty
+# text, as R takes a zero-length argument.
+proc rPaste(args: seq[RValue], sep: string): RValue =
+  var parts: seq[string] = @[]
+  for x in args:
+    if x.kind == rkNull or (x.kind == rkVec and x.values.len == 0): parts.add("")
+    elif x.kind == rkVec:
+      for item in x.values: parts.add(rCharText(item))
+    else: parts.add(rCharText(x))
+  result = rStr(parts.join(sep))
+
 proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
   if name.startsWith("__binary_") and args.len == 2:
     return rBinary(name, name[9 .. ^1], args[0], args[1])
@@ -454,6 +617,14 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     if args.len == 1: return rNchar(args[0])
   of "identity", "invisible", "force":
     if args.len == 1: return args[0]
+  of "as.character", "as.numeric", "as.double", "as.integer", "toupper", "tolower":
+    if args.len >= 1: return rConvert(name, args[0])
+  of "sort":
+    if args.len >= 1: return rSort(args)
+  of "rev":
+    if args.len >= 1: return rRev(args[0])
+  of "paste", "paste0":
+    return rPaste(args, if name == "paste": " " else: "")
   else:
     if name in rMathNames and args.len in 1 .. 2:
       return rMathApply(name, args[0], args.len == 2, if args.len == 2: rNumber(args[1]) else: 0.0)

@@ -424,6 +424,173 @@ fn r_nchar(x: &RValue) -> RValue {
     }
 }
 
+// A number as as.character writes it: up to fifteen significant digits (the
+// fewest that show it to fifteen), in fixed notation unless the scientific
+// one is narrower.
+fn r_number_text15(x: f64) -> String {
+    if x.is_nan() { return "NaN".to_string(); }
+    if x.is_infinite() { return (if x > 0.0 { "Inf" } else { "-Inf" }).to_string(); }
+    if x == 0.0 { return "0".to_string(); }
+    let sci = format!("{:.14e}", x.abs());
+    let at = sci.find('e').unwrap_or(sci.len());
+    let e: i32 = sci[at + 1..].parse().unwrap_or(0);
+    let digits: String = sci[..at].chars().filter(|c| *c != '.').collect();
+    let digits = digits.trim_end_matches('0');
+    let nsig = if digits.is_empty() { 1 } else { digits.len() as i32 };
+    let rgt = if nsig - e - 1 > 0 { nsig - e - 1 } else { 0 };
+    let fixed = (if e >= 0 { e + 1 } else { 1 }) + (if rgt > 0 { rgt + 1 } else { 0 });
+    let width = (if nsig > 1 { nsig + 1 } else { 1 }) + (if e >= 100 || e <= -100 { 5 } else { 4 });
+    let sign = if x < 0.0 { "-" } else { "" };
+    if fixed <= width { return format!("{}{:.*}", sign, rgt as usize, x.abs()); }
+    let point = if nsig > 1 { format!(".{}", &digits[1..nsig as usize]) } else { String::new() };
+    format!("{}{}{}e{}{:02}", sign, &digits[..1], point, if e < 0 { "-" } else { "+" }, e.abs())
+}
+
+// One value as as.character writes it.
+fn r_char_text(v: &RValue) -> String {
+    match *v {
+        RValue::Str(ref s) => s.clone(),
+        RValue::Bool(b) => (if b { "TRUE" } else { "FALSE" }).to_string(),
+        RValue::Num(x) => r_number_text15(x),
+        RValue::Int(raw, bits, signed) => r_exact_text(raw, bits, signed),
+        RValue::Null => "NULL".to_string(),
+        RValue::Vec(_) => "list".to_string(),
+    }
+}
+
+// A text as as.numeric reads it: blanks around it, a sign, a decimal number
+// with an optional exponent, a hexadecimal whole number after 0x, Inf,
+// Infinity or NaN (in any case); anything else is NA, held as NaN.
+fn r_text_number(s: &str) -> f64 {
+    let t = s.trim_matches(|c: char| c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0c' || c == '\x0b');
+    let (negative, body) = if t.starts_with('-') { (true, &t[1..]) } else if t.starts_with('+') { (false, &t[1..]) } else { (false, t) };
+    if body.len() > 2 && (body.starts_with("0x") || body.starts_with("0X")) {
+        let mut x = 0.0f64;
+        for c in body[2..].chars() {
+            match c.to_digit(16) {
+                Some(d) => x = x * 16.0 + d as f64,
+                None => return std::f64::NAN,
+            }
+        }
+        return if negative { -x } else { x };
+    }
+    if body.starts_with('+') || body.starts_with('-') { return std::f64::NAN; }
+    match body.parse::<f64>() {
+        Ok(x) => if negative { -x } else { x },
+        Err(_) => std::f64::NAN,
+    }
+}
+
+fn r_number_of(v: &RValue) -> f64 {
+    match *v {
+        RValue::Str(ref s) => r_text_number(s),
+        _ => r_num(v),
+    }
+}
+
+// toupper and tolower, one character at a time (a character whose other
+// case is several characters, such as ß, is kept).
+fn r_case_text(s: &str, upper: bool) -> String {
+    s.chars()
+        .map(|c| {
+            let other: Vec<char> = if upper { c.to_uppercase().collect() } else { c.to_lowercase().collect() };
+            if other.len() == 1 { other[0] } else { c }
+        })
+        .collect()
+}
+
+// as.character, as.numeric, as.integer, toupper and tolower of one value.
+fn r_convert_one(n: &str, x: &RValue) -> RValue {
+    match n {
+        "as.character" => RValue::Str(r_char_text(x)),
+        "toupper" => RValue::Str(r_case_text(&r_char_text(x), true)),
+        "tolower" => RValue::Str(r_case_text(&r_char_text(x), false)),
+        "as.integer" => RValue::Num(r_number_of(x).trunc()),
+        _ => RValue::Num(r_number_of(x)),
+    }
+}
+
+// Element by element over a vector; of null, an empty vector.
+fn r_convert(n: &str, x: &RValue) -> RValue {
+    match *x {
+        RValue::Null => RValue::Vec(Vec::new()),
+        RValue::Vec(ref items) => RValue::Vec(
+            items
+                .iter()
+                .map(|item| match *item {
+                    RValue::Vec(_) => RValue::Str(r_char_text(item)),
+                    _ => r_convert_one(n, item),
+                })
+                .collect(),
+        ),
+        _ => r_convert_one(n, x),
+    }
+}
+
+// sort: numbers (truth values as 0 and 1) by value; when any element is a
+// text, every element's text by its characters' codes. NaN is dropped as R
+// drops NA. A true second argument (R's decreasing, passed by position)
+// sorts from the largest. Equal elements keep their order; a single value
+// is itself.
+fn r_sort(a: &Vec<RValue>) -> RValue {
+    let x = a[0].clone();
+    let single = match x { RValue::Vec(_) => false, _ => true };
+    if let RValue::Null = x { return RValue::Vec(Vec::new()); }
+    let all = r_iter(x);
+    let texts = all.iter().any(|item| match *item { RValue::Str(_) => true, _ => false });
+    let mut items: Vec<RValue> = Vec::new();
+    for item in all.iter() {
+        if let RValue::Null = *item { continue; }
+        if texts {
+            items.push(RValue::Str(r_char_text(item)));
+        } else if !r_number_of(item).is_nan() {
+            items.push(item.clone());
+        }
+    }
+    let decreasing = a.len() > 1 && r_truth(&a[1]);
+    items.sort_by(|p, q| {
+        let order = if texts {
+            r_char_text(p).cmp(&r_char_text(q))
+        } else {
+            r_number_of(p).partial_cmp(&r_number_of(q)).unwrap_or(std::cmp::Ordering::Equal)
+        };
+        if decreasing { order.reverse() } else { order }
+    });
+    if single && items.len() == 1 { return items.remove(0); }
+    RValue::Vec(items)
+}
+
+// rev: the elements last first; a single value is itself; of null, an
+// empty vector.
+fn r_rev(x: RValue) -> RValue {
+    match x {
+        RValue::Null => RValue::Vec(Vec::new()),
+        RValue::Vec(mut items) => {
+            items.reverse();
+            RValue::Vec(items)
+        }
+        other => other,
+    }
+}
+
+// paste and paste0: every element of every argument as as.character writes
+// it, joined by one blank or nothing; a null or empty argument is one empty
+// text, as R takes a zero-length argument.
+fn r_paste(a: &Vec<RValue>, sep: &str) -> RValue {
+    let mut parts: Vec<String> = Vec::new();
+    for x in a.iter() {
+        match *x {
+            RValue::Null => parts.push(String::new()),
+            RValue::Vec(ref items) if items.is_empty() => parts.push(String::new()),
+            RValue::Vec(ref items) => {
+                for item in items.iter() { parts.push(r_char_text(item)); }
+            }
+            _ => parts.push(r_char_text(x)),
+        }
+    }
+    RValue::Str(parts.join(sep))
+}
+
 fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
     if n.starts_with("__binary_") {
         let op = &n[9..];
@@ -466,6 +633,12 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
         }
         "nchar" if a.len() >= 1 => return r_nchar(&first),
         "identity" | "invisible" | "force" if a.len() >= 1 => return first,
+        "as.character" | "as.numeric" | "as.double" | "as.integer" | "toupper" | "tolower" if a.len() >= 1 => {
+            return r_convert(n, &first)
+        }
+        "sort" if a.len() >= 1 => return r_sort(&a),
+        "rev" if a.len() >= 1 => return r_rev(first),
+        "paste" | "paste0" => return r_paste(&a, if n == "paste" { " " } else { "" }),
         _ => {}
     }
     if a.len() >= 1 && r_math(n, 0.0, None).is_some() {

@@ -115,14 +115,12 @@ const std::map<std::string, std::string>& KnownFailures() {
          "but never compiled here (no toolchain)",
          [&] { return both("function_word_names", {"zig", "swift"}); }()},
         {"Python's sorted, str, float, s.upper() and s.lower() are R's sort, as.character, as.numeric, toupper "
-         "and tolower, which the runtime forms of these targets lack: the translation is refused (c, cpp, rust, "
-         "java, kotlin, nim, zig, julia, swift) or the runtime stops with \"unsupported runtime operation\" "
-         "(csharp)",
-         each("python_builtins/input.py",
-              {"c", "cpp", "rust", "java", "kotlin", "nim", "csharp", "zig", "julia", "swift"})},
-        {"a membership test (`x in xs`, R's %in%) of a vector: a C++ vector is the runtime's (std::vector<RValue>), "
-         "whose runtime has no membership test; zig has no native form of it and its runtime none: refused visibly",
-         both("list_membership", {"cpp", "zig"})},
+         "and tolower, which the runtime forms of these targets lack: the translation is refused (java, kotlin, "
+         "zig, julia, swift) or the runtime stops with \"unsupported runtime operation\" (csharp)",
+         each("python_builtins/input.py", {"java", "kotlin", "csharp", "zig", "julia", "swift"})},
+        {"a membership test (`x in xs`, R's %in%) of a vector: zig has no native form of it and its runtime none: "
+         "refused visibly",
+         both("list_membership", {"zig"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

@@ -76,7 +76,9 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& given, std
   // locals: an anonymous object reads only locals never assigned again, and
   // the program may assign them after this point. A local the text itself
   // assigns stays captured, so that javac refuses the text rather than the
-  // assignment silently reaching a copy.
+  // assignment silently reaching a copy. C's runtime form passes them too:
+  // its helper function sees no local of the function it is called in (one
+  // the text assigns is left out, and gcc refuses the helper).
   auto captured = [&](std::string_view language) {
     std::string joined(result);
     for (const valueBinding& v : bindings) {
@@ -86,7 +88,7 @@ std::string targetGen::letExpression(const std::vector<valueBinding>& given, std
     std::set<std::string> bound;
     for (const valueBinding& v : bindings) bound.insert(v.Name);
     const bool java = IsLanguage(language, LanguageId::Java);
-    const bool javaLocals = java && !nativeDirect;
+    const bool javaLocals = (java || IsLanguage(language, LanguageId::C)) && !nativeDirect;
     auto programLocal = [&](const std::string& name) {
       if (!javaLocals || uastFunctions.contains(name)) return false;
       for (const nameSet& scope : declared) {

@@ -265,6 +265,8 @@ NativeSum nativeMembershipExpression(std::string_view target, std::string_view e
   return {};
 }
 
+bool runtimeTestsMembership(std::string_view target) { return LanguageNamed(target) == L::Cpp; }
+
 std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
@@ -531,9 +533,12 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return "Zdr.SetMember(" + args[0] + ", " + args[1] + ", " + args[2] + ")";
   }
   if (name == "__binary_%in%") {
-    // No runtime has R's membership test: refused rather than left to
-    // stop the translated program.
-    if (!g.nativeDirect) return Errorf("target %s runtime has no membership test (%%in%%)", g.target);
+    // A runtime without R's membership test refuses it rather than leave it
+    // to stop the translated program.
+    if (!g.nativeDirect) {
+      if (runtimeTestsMembership(g.target)) return emitDispatch(g.target, name, args);
+      return Errorf("target %s runtime has no membership test (%%in%%)", g.target);
+    }
     if (args.size() != 2) return Error::New("DIRECT_NATIVE_UNAVAILABLE: membership arity");
     NativeSum member = nativeMembershipExpression(g.target, args[0], args[1]);
     if (member.Expression.empty()) {

@@ -89,6 +89,10 @@ NativeSum nativeSumExpression(std::string_view target, std::string_view value);
 // form (Zig).
 NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values);
 
+// Whether the runtime prelude of `target` knows R's membership test
+// (`__binary_%in%`, element by element over its left operand).
+bool runtimeTestsMembership(std::string_view target);
+
 // The C++ helper text registered for a two-argument fmt.Sprintf: defines
 // `uast_any_string(value)` and `uast_fmt_sprintf(format, values)`.
 const std::string& cppFmtSprintfHelper();

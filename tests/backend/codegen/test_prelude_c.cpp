@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -105,6 +106,13 @@ TEST_F(CPrelude, NumericAndTextFunctionsAgreeWithR) {
   const std::string program = Build();
   ASSERT_FALSE(program.empty());
   testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
+}
+
+TEST_F(CPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("gcc").empty()) GTEST_SKIP() << "gcc not installed; C prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectTextAgreement(dir_, program, {"texts"});
 }
 
 TEST_F(CPrelude, ExactIntegersAgreeWithCpp) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -38,6 +39,8 @@ TEST_F(CppPrelude, Behaviour) {
       {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"},
       {"op.==.strings", "TRUE"}, {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"},
       {"op.>=", "FALSE"}, {"op.||", "TRUE"}, {"op.&&", "FALSE"},
+      {"op.%in%", "[TRUE, FALSE, TRUE]"}, {"op.%in%.scalar", "TRUE"}, {"op.%in%.absent", "FALSE"},
+      {"op.%in%.texts", "[TRUE, FALSE]"}, {"op.%in%.text-number", "TRUE"}, {"op.%in%.empty-table", "FALSE"},
       {"name.c", "[1, 2, 3]"},
       // c() joins the elements of vectors (a null adds none); a text among
       // the values makes every element a text, else a truth value a number.
@@ -86,6 +89,13 @@ TEST_F(CppPrelude, NumericAndTextFunctionsAgreeWithR) {
   const std::string program = Build();
   ASSERT_FALSE(program.empty());
   testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
+}
+
+TEST_F(CppPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("g++").empty()) GTEST_SKIP() << "g++ not installed; C++ prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectTextAgreement(dir_, program, {"texts"});
 }
 
 TEST_F(CppPrelude, ExactIntegersAgreeWithCpp) {

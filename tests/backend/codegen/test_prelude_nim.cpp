@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(NimPrelude, Behaviour) {
       {"fail.range.nan", "ValueError: range exceeds supported allocation bound"},
       {"fail.operator", "ValueError: unsupported runtime operation: __binary_%in%"},
       {"fail.operator.three-args", "ValueError: unsupported runtime operation: __binary_+"},
-      {"fail.name", "ValueError: unsupported runtime operation: rev"},
+      {"fail.name", "ValueError: unsupported runtime operation: order"},
       // sum, prod, min and max take every argument's values; mean its first argument only.
       {"name.reductions.several", "12 10 0.5"},
       {"fail.reduction.mean-two-args", "ValueError: unsupported runtime operation: mean"},
@@ -97,6 +98,13 @@ TEST_F(NimPrelude, NumericAndTextFunctionsAgreeWithR) {
   const std::string program = Build();
   ASSERT_FALSE(program.empty());
   testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
+}
+
+TEST_F(NimPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (testutil::FindTool("nim").empty()) GTEST_SKIP() << "nim not installed; Nim prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectTextAgreement(dir_, program, {"texts"});
 }
 
 TEST_F(NimPrelude, ExactIntegersAgreeWithCpp) {

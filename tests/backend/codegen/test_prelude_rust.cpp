@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -94,6 +95,13 @@ TEST_F(RustPrelude, NumericAndTextFunctionsAgreeWithR) {
   const std::string program = Build();
   ASSERT_FALSE(program.empty());
   testutil::ExpectFunctionAgreement(dir_, program, {"functions"});
+}
+
+TEST_F(RustPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (rustc_.empty()) GTEST_SKIP() << "rustc not installed; Rust prelude not compiled";
+  const std::string program = Build();
+  ASSERT_FALSE(program.empty());
+  testutil::ExpectTextAgreement(dir_, program, {"texts"});
 }
 
 TEST_F(RustPrelude, ExactIntegersAgreeWithCpp) {

@@ -45,9 +45,27 @@ static int exact_cases(void) {
 }
 
 
-/* An argument of the function table: "n<number>", "s<text>" or
-   "v<number>,<number>...". */
+/* An argument of the function tables: "n<number>", "s<text>",
+   "v<number>,<number>...", "t<text>|<text>...", "bTRUE"/"bFALSE" or "z". */
 static RValue function_arg(char* text) {
+    if (text[0] == 'z') return r_null();
+    if (text[0] == 'b') return r_bool(!strcmp(text, "bTRUE"));
+    if (text[0] == 't') {
+        RValue items[16];
+        size_t count = 0;
+        char* at = text + 1;
+        while (count < 16) {
+            char* bar = strchr(at, '|');
+            size_t n = bar ? (size_t)(bar - at) : strlen(at);
+            char* copy = (char*)malloc(n + 1);
+            memcpy(copy, at, n);
+            copy[n] = 0;
+            items[count++] = r_str(copy);
+            if (!bar) break;
+            at = bar + 1;
+        }
+        return r_vec(items, count);
+    }
     if (text[0] == 's') {
         char* copy = (char*)malloc(strlen(text));
         strcpy(copy, text + 1);
@@ -76,6 +94,56 @@ static void show_full(RValue v) {
         return;
     }
     printf("%.17g", v.n);
+}
+
+/* A value of the text table as the test reads it: "[e|e]" for a vector,
+   each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE". */
+static void shown(RValue v) {
+    size_t i;
+    switch (v.t) {
+    case R_VEC:
+        putchar('[');
+        for (i = 0; i < v.len; i++) {
+            if (i) putchar('|');
+            shown(v.v[i]);
+        }
+        putchar(']');
+        break;
+    case R_STR: printf("s:%s", v.s ? v.s : ""); break;
+    case R_BOOL: printf("b:%s", v.n != 0 ? "TRUE" : "FALSE"); break;
+    case R_NUM:
+        if (v.n != v.n) printf("n:NaN");
+        else if (isinf(v.n)) printf("n:%s", v.n > 0 ? "Inf" : "-Inf");
+        else printf("n:%.17g", v.n);
+        break;
+    default: printf("other"); break;
+    }
+}
+
+static int text_cases(void) {
+    FILE* f = fopen("texts.txt", "r");
+    char line[512];
+    if (!f) return 2;
+    while (fgets(line, sizeof line, f)) {
+        char* fields[8];
+        size_t count = 0;
+        char* at = line;
+        RValue args[4];
+        size_t i;
+        line[strcspn(line, "\n")] = 0;
+        while (count < 8) {
+            fields[count++] = at;
+            at = strchr(at, '\t');
+            if (!at) break;
+            *at++ = 0;
+        }
+        for (i = 3; i < count; i++) args[i - 3] = function_arg(fields[i]);
+        printf("%s\t", fields[0]);
+        shown(r_call(fields[1], fields[2], args, count - 3));
+        putchar('\n');
+    }
+    fclose(f);
+    return 0;
 }
 
 static int function_cases(void) {
@@ -142,6 +210,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && !strcmp(argv[1], "exact")) return exact_cases();
     if (argc > 2 && !strcmp(argv[1], "fail")) return fail(argv[2]);
     if (argc > 1 && !strcmp(argv[1], "functions")) return function_cases();
+    if (argc > 1 && !strcmp(argv[1], "texts")) return text_cases();
 
     RValue v = r_call("combine", "c", (RValue[]){r_num(1), r_num(2), r_num(3)}, 3);
     // An R program's print writes a number with R's seven digits.

@@ -47,9 +47,22 @@ static int exact_cases() {
     return 0;
 }
 
-// An argument of the function table: "n<number>", "s<text>" or
-// "v<number>,<number>...".
+// An argument of the function tables: "n<number>", "s<text>",
+// "v<number>,<number>...", "t<text>|<text>...", "bTRUE"/"bFALSE" or "z".
 static RValue function_arg(const std::string& text) {
+    if (text == "z") return RValue();
+    if (text[0] == 'b') return RValue(text == "bTRUE");
+    if (text[0] == 't') {
+        std::vector<RValue> items;
+        size_t at = 1;
+        for (;;) {
+            const size_t bar = text.find('|', at);
+            items.push_back(RValue(text.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
+            if (bar == std::string::npos) break;
+            at = bar + 1;
+        }
+        return RValue(items);
+    }
     if (text[0] == 's') return RValue(text.substr(1));
     if (text[0] == 'v') {
         std::vector<RValue> items;
@@ -85,10 +98,49 @@ static int function_cases() {
     return 0;
 }
 
+// A value of the text table as the test reads it: "[e|e]" for a vector,
+// each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE".
+static std::string shown(const RValue& v) {
+    if (auto items = std::get_if<std::vector<RValue>>(&v.v)) {
+        std::string out = "[";
+        for (size_t i = 0; i < items->size(); ++i) out += (i ? "|" : "") + shown((*items)[i]);
+        return out + "]";
+    }
+    if (auto s = std::get_if<std::string>(&v.v)) return "s:" + *s;
+    if (auto b = std::get_if<bool>(&v.v)) return *b ? "b:TRUE" : "b:FALSE";
+    if (auto d = std::get_if<double>(&v.v)) {
+        if (std::isnan(*d)) return "n:NaN";
+        if (std::isinf(*d)) return *d > 0 ? "n:Inf" : "n:-Inf";
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", *d);
+        return std::string("n:") + text;
+    }
+    return "other";
+}
+
+static int text_cases() {
+    std::ifstream in("texts.txt");
+    for (std::string text; std::getline(in, text);) {
+        std::vector<std::string> f;
+        std::stringstream fields(text);
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (text.back() == '\t') f.push_back("");
+        std::vector<RValue> a;
+        for (size_t i = 3; i < f.size(); ++i) a.push_back(function_arg(f[i]));
+        const RValue r = a.size() == 1   ? r_call(f[1], f[2], {a[0]})
+                         : a.size() == 2 ? r_call(f[1], f[2], {a[0], a[1]})
+                         : a.size() == 3 ? r_call(f[1], f[2], {a[0], a[1], a[2]})
+                                         : r_call(f[1], f[2], {});
+        line(f[0], shown(r));
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     r_output_init();
     if (argc > 1 && std::string(argv[1]) == "exact") return exact_cases();
     if (argc > 1 && std::string(argv[1]) == "functions") return function_cases();
+    if (argc > 1 && std::string(argv[1]) == "texts") return text_cases();
 
     auto v = r_call("combine", "c", {RValue((double)1), RValue((double)2), RValue((double)3)});
     // An R program's print writes a number with R's seven digits.
@@ -133,6 +185,14 @@ int main(int argc, char** argv) {
     show("op.>=", r_call("relational", "__binary_>=", {RValue((double)1), RValue((double)2)}));
     show("op.||", r_call("logical", "__binary_||", {RValue((double)0), RValue(true)}));
     show("op.&&", r_call("logical", "__binary_&&", {RValue((double)2), RValue(false)}));
+    // %in%: element by element over the left operand; texts compare as texts.
+    show("op.%in%", r_call("language", "__binary_%in%", {v, std::vector<RValue>{RValue(3.0), RValue(1.0)}}));
+    show("op.%in%.scalar", r_call("language", "__binary_%in%", {RValue(2.0), v}));
+    show("op.%in%.absent", r_call("language", "__binary_%in%", {RValue(4.0), v}));
+    show("op.%in%.texts", r_call("language", "__binary_%in%",
+                                 {std::vector<RValue>{RValue("b"), RValue("z")}, std::vector<RValue>{RValue("a"), RValue("b")}}));
+    show("op.%in%.text-number", r_call("language", "__binary_%in%", {RValue("2"), v}));
+    show("op.%in%.empty-table", r_call("language", "__binary_%in%", {RValue(1.0), std::vector<RValue>{}}));
 
     show("name.c", v);
     show("name.c.joins", r_call("runtime", "c", {v, RValue((double)4), RValue(), v}));

@@ -35,16 +35,28 @@ proc exactCases() =
     else: output.add("text:" & rFormat(r) & "\n")
   stdout.write(output)
 
-# An argument of the function table: "n<number>", "s<text>" or
-# "v<number>,<number>...".
+# A number of the tables; Nim's parseFloat does not read "Infinity".
+proc tableNumber(text: string): float64 =
+  if text == "Infinity": return Inf
+  if text == "-Infinity": return NegInf
+  result = parseFloat(text)
+
+# An argument of the function tables: "n<number>", "s<text>",
+# "v<number>,<number>...", "t<text>|<text>...", "bTRUE"/"bFALSE" or "z".
 proc functionArg(text: string): RValue =
   case text[0]
+  of 'z': result = rNull()
+  of 'b': result = rBool(text == "bTRUE")
+  of 't':
+    var items: seq[RValue] = @[]
+    for part in text[1 .. ^1].split('|'): items.add(rStr(part))
+    result = rVec(items)
   of 's': result = rStr(text[1 .. ^1])
   of 'v':
     var items: seq[RValue] = @[]
-    for part in text[1 .. ^1].split(','): items.add(rNum(parseFloat(part)))
+    for part in text[1 .. ^1].split(','): items.add(rNum(tableNumber(part)))
     result = rVec(items)
-  else: result = rNum(parseFloat(text[1 .. ^1]))
+  else: result = rNum(tableNumber(text[1 .. ^1]))
 
 proc full(v: RValue): string =
   if v.kind == rkVec:
@@ -62,6 +74,38 @@ proc functionCases() =
     for i in 3 ..< f.len: args.add(functionArg(f[i]))
     output.add(f[0] & "\t" & full(rCall(f[1], f[2], args)) & "\n")
   stdout.write(output)
+
+# A value of the text table as the test reads it: "[e|e]" for a vector,
+# each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE".
+proc shown(v: RValue): string =
+  case v.kind
+  of rkVec:
+    var parts: seq[string] = @[]
+    for item in v.values: parts.add(shown(item))
+    result = "[" & parts.join("|") & "]"
+  of rkStr: result = "s:" & v.text
+  of rkBool: result = (if v.boolean: "b:TRUE" else: "b:FALSE")
+  of rkNum:
+    let x = v.number
+    if isNaN(x): result = "n:NaN"
+    elif x == Inf: result = "n:Inf"
+    elif x == NegInf: result = "n:-Inf"
+    else: result = "n:" & formatFloat(x, ffDefault, 17)
+  else: result = "other"
+
+proc textCases() =
+  var output = ""
+  for line in readFile("texts.txt").splitLines():
+    if line.len == 0: continue
+    let f = line.split('\t')
+    var args: seq[RValue] = @[]
+    for i in 3 ..< f.len: args.add(functionArg(f[i]))
+    output.add(f[0] & "\t" & shown(rCall(f[1], f[2], args)) & "\n")
+  stdout.write(output)
+
+if paramCount() > 0 and paramStr(1) == "texts":
+  textCases()
+  quit(0)
 
 if paramCount() > 0 and paramStr(1) == "functions":
   functionCases()
@@ -171,7 +215,7 @@ fails("fail.range.infinite", proc () = discard rCall("language", "__binary_:", @
 fails("fail.range.nan", proc () = discard rCall("language", "__binary_:", @[rNum(NaN), rNum(1.0)]))
 fails("fail.operator", proc () = discard rCall("arithmetic", "__binary_%in%", @[rNum(1.0), rNum(2.0)]))
 fails("fail.operator.three-args", proc () = discard rCall("arithmetic", "__binary_+", @[rNum(1.0), rNum(2.0), rNum(3.0)]))
-fails("fail.name", proc () = discard rCall("ordering", "rev", @[v]))
+fails("fail.name", proc () = discard rCall("ordering", "order", @[v]))
 show("name.reductions.several", rVec(@[rCall("reduction", "sum", @[v, v]), rCall("reduction", "max", @[v, rNum(10.0)]), rCall("reduction", "min", @[rNum(0.5), v])]))
 fails("fail.reduction.mean-two-args", proc () = discard rCall("reduction", "mean", @[v, v]))
 fails("fail.length.two-args", proc () = discard rCall("matrix", "length", @[v, v]))

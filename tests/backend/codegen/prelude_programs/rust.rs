@@ -46,10 +46,13 @@ fn exact_cases() {
     }
 }
 
-// An argument of the function table: "n<number>", "s<text>" or
-// "v<number>,<number>...".
+// An argument of the function tables: "n<number>", "s<text>",
+// "v<number>,<number>...", "t<text>|<text>...", "bTRUE"/"bFALSE" or "z".
 fn function_arg(text: &str) -> RValue {
     match &text[..1] {
+        "z" => RValue::Null,
+        "b" => RValue::Bool(text == "bTRUE"),
+        "t" => RValue::Vec(text[1..].split('|').map(|p| RValue::Str(p.to_string())).collect()),
         "s" => RValue::Str(text[1..].to_string()),
         "v" => RValue::Vec(text[1..].split(',').map(|p| RValue::Num(p.parse().unwrap())).collect()),
         _ => RValue::Num(text[1..].parse().unwrap()),
@@ -72,7 +75,34 @@ fn function_cases() {
     }
 }
 
+// A value of the text table as the test reads it: "[e|e]" for a vector,
+// each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE".
+fn shown(v: &RValue) -> String {
+    match *v {
+        RValue::Vec(ref items) => format!("[{}]", items.iter().map(|item| shown(item)).collect::<Vec<String>>().join("|")),
+        RValue::Str(ref s) => format!("s:{}", s),
+        RValue::Bool(b) => (if b { "b:TRUE" } else { "b:FALSE" }).to_string(),
+        RValue::Num(x) if x.is_nan() => "n:NaN".to_string(),
+        RValue::Num(x) if x.is_infinite() => (if x > 0.0 { "n:Inf" } else { "n:-Inf" }).to_string(),
+        RValue::Num(x) => format!("n:{:?}", x),
+        _ => "other".to_string(),
+    }
+}
+
+fn text_cases() {
+    let data = std::fs::read_to_string("texts.txt").unwrap();
+    for line in data.lines() {
+        let f: Vec<&str> = line.split('\t').collect();
+        let args: Vec<RValue> = f[3..].iter().map(|a| if a.is_empty() { RValue::Str(String::new()) } else { function_arg(a) }).collect();
+        println!("{}\t{}", f[0], shown(&r_call(f[1], f[2], args)));
+    }
+}
+
 fn main() {
+    if std::env::args().nth(1) == Some("texts".to_string()) {
+        text_cases();
+        return;
+    }
     if std::env::args().nth(1) == Some("functions".to_string()) {
         function_cases();
         return;
