@@ -134,7 +134,10 @@ static class Zdr
     // the seventeen digits of "E16" are exact, and DigitsRound rounds them.
     public static int PrintDigits = 0;
 
-    static string DigitsText(double x)
+    // A number with at most `significant` digits (the fewest that show it
+    // to that many), in fixed notation unless the scientific one is
+    // narrower: 7 as print writes it, 15 as as.character and paste do.
+    static string DigitsText(double x, int significant = 7)
     {
         if (double.IsNaN(x)) return "NaN";
         if (double.IsInfinity(x)) return x > 0 ? "Inf" : "-Inf";
@@ -142,19 +145,22 @@ static class Zdr
         string s = Math.Abs(x).ToString("E16", System.Globalization.CultureInfo.InvariantCulture);
         string all = "0" + s.Substring(0, 1) + s.Substring(2, 16);
         int top = int.Parse(s.Substring(19), System.Globalization.CultureInfo.InvariantCulture) + 1;
-        string d7 = DigitsRound(all, 8);
-        int e = d7[0] == '0' ? top - 1 : top;
-        d7 = (d7[0] == '0' ? d7.Substring(1) : d7.Substring(0, 7)).TrimEnd('0');
-        int nsig = d7.Length;
+        string shown = DigitsRound(all, significant + 1);
+        int e = shown[0] == '0' ? top - 1 : top;
+        shown = (shown[0] == '0' ? shown.Substring(1) : shown.Substring(0, significant)).TrimEnd('0');
+        int nsig = shown.Length;
         int rgt = Math.Max(0, nsig - e - 1);
         int fix = (e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0);
         int width = (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4);
         string sign = x < 0 ? "-" : "";
         if (fix > width)
         {
-            return sign + d7.Substring(0, 1) + (nsig > 1 ? "." + d7.Substring(1) : "") + "e" + (e < 0 ? "-" : "+") +
+            return sign + shown.Substring(0, 1) + (nsig > 1 ? "." + shown.Substring(1) : "") + "e" + (e < 0 ? "-" : "+") +
                 (Math.Abs(e) < 10 ? "0" : "") + Math.Abs(e);
         }
+        // A whole number past the seventeen digits written above, in all
+        // its digits.
+        if (rgt == 0 && Math.Abs(x) >= 1e16) return sign + new System.Numerics.BigInteger(Math.Abs(x)).ToString();
         int kept = top + 1 + rgt;
         string digits = kept > 0 ? DigitsRound(all, kept) : "0";
         string whole = kept > rgt ? digits.Substring(0, kept - rgt).TrimStart('0') : "";
@@ -701,6 +707,171 @@ static class Zdr
         return new Value(CodePoints(Text(x)));
     }
 
+    // One element as as.character writes it: a number with up to fifteen
+    // significant digits, a truth value as TRUE or FALSE.
+    static string CharText(object v)
+    {
+        if (v == null) return "NULL";
+        if (v is string) return (string)v;
+        if (v is bool) return (bool)v ? "TRUE" : "FALSE";
+        if (v is RExact) return v.ToString();
+        if (v is Value || v is double || v is float || v is int || v is long) return DigitsText(Num(v), 15);
+        return Text(v);
+    }
+
+    // Whether s[from, to) is digits only (true when empty).
+    static bool DigitsOnly(string s, int from, int to)
+    {
+        for (int i = from; i < to; i++)
+        {
+            if (s[i] < '0' || s[i] > '9') return false;
+        }
+        return true;
+    }
+
+    // A text read as a number as as.numeric reads it: blanks around it, a
+    // sign, a decimal number with an optional exponent, a hexadecimal whole
+    // number after 0x, Inf, Infinity and NaN; anything else is NA (NaN here).
+    static double ParseNumber(string text)
+    {
+        string t = text.Trim();
+        bool negative = t.StartsWith("-", StringComparison.Ordinal);
+        if (negative || t.StartsWith("+", StringComparison.Ordinal)) t = t.Substring(1);
+        string lower = t.ToLowerInvariant();
+        double x;
+        if (lower == "inf" || lower == "infinity")
+        {
+            x = double.PositiveInfinity;
+        }
+        else if (lower == "nan")
+        {
+            x = double.NaN;
+        }
+        else if (lower.StartsWith("0x", StringComparison.Ordinal) && lower.Length > 2)
+        {
+            x = 0;
+            for (int i = 2; i < lower.Length; i++)
+            {
+                int digit = "0123456789abcdef".IndexOf(lower[i]);
+                if (digit < 0) return double.NaN;
+                x = x * 16 + digit;
+            }
+        }
+        else
+        {
+            int e = lower.IndexOf('e');
+            string mantissa = e < 0 ? lower : lower.Substring(0, e);
+            int dot = mantissa.IndexOf('.');
+            int end = mantissa.Length;
+            bool number = dot < 0 ? end > 0 && DigitsOnly(mantissa, 0, end)
+                : end > 1 && DigitsOnly(mantissa, 0, dot) && DigitsOnly(mantissa, dot + 1, end);
+            if (!number) return double.NaN;
+            if (e >= 0)
+            {
+                int from = e + 1 < lower.Length && (lower[e + 1] == '+' || lower[e + 1] == '-') ? e + 2 : e + 1;
+                if (from >= lower.Length || !DigitsOnly(lower, from, lower.Length)) return double.NaN;
+            }
+            x = double.Parse(lower, System.Globalization.NumberStyles.Float, System.Globalization.CultureInfo.InvariantCulture);
+        }
+        return negative ? -x : x;
+    }
+
+    // One element as as.numeric reads it.
+    static double NumberOf(object v)
+    {
+        if (v is string) return ParseNumber((string)v);
+        if (v is bool) return (bool)v ? 1 : 0;
+        return Num(v);
+    }
+
+    static object ConvertOne(string n, object v)
+    {
+        switch (n)
+        {
+            case "as.character": return CharText(v);
+            case "toupper": return CharText(v).ToUpperInvariant();
+            case "tolower": return CharText(v).ToLowerInvariant();
+            case "as.integer": return new Value(Math.Truncate(NumberOf(v)));
+            default: return new Value(NumberOf(v));
+        }
+    }
+
+    // as.character, as.numeric, as.integer, toupper and tolower: element by
+    // element over a vector; of null, an empty vector.
+    static object ConvertValue(string n, object x)
+    {
+        if (x == null) return new object[0];
+        if (!(x is object[] || x is SliceView)) return ConvertOne(n, x);
+        List<object> items = new List<object>();
+        foreach (object item in Iter(x)) items.Add(item is object[] || item is SliceView ? ConvertValue(n, item) : ConvertOne(n, item));
+        return items.ToArray();
+    }
+
+    // sort: numbers (truth values as 0 and 1) by value, texts by their
+    // characters' codes; NaN is dropped, as R drops NA. A true second
+    // argument (R's decreasing) sorts from the largest. Equal elements keep
+    // their order.
+    static object Sort(object x, bool decreasing)
+    {
+        if (x == null) return new object[0];
+        bool texts = false;
+        foreach (object item in Iter(x)) texts = texts || item is string;
+        List<object> items = new List<object>();
+        foreach (object item in Iter(x))
+        {
+            if (item != null && (texts || !double.IsNaN(NumberOf(item)))) items.Add(item);
+        }
+        int[] at = new int[items.Count];
+        for (int i = 0; i < at.Length; i++) at[i] = i;
+        Array.Sort(at, (p, q) =>
+        {
+            int c = texts ? string.CompareOrdinal(CharText(items[p]), CharText(items[q])) : NumberOf(items[p]).CompareTo(NumberOf(items[q]));
+            if (decreasing) c = -c;
+            return c != 0 ? c : p.CompareTo(q);
+        });
+        object[] sorted = new object[at.Length];
+        for (int i = 0; i < at.Length; i++) sorted[i] = items[at[i]];
+        if (!(x is object[] || x is SliceView) && sorted.Length == 1) return sorted[0];
+        return sorted;
+    }
+
+    // rev: the elements last first; a single value is itself.
+    static object Rev(object x)
+    {
+        if (x == null) return new object[0];
+        if (!(x is object[] || x is SliceView)) return x;
+        List<object> items = new List<object>();
+        foreach (object item in Iter(x)) items.Add(item);
+        items.Reverse();
+        return items.ToArray();
+    }
+
+    // paste and paste0: every element of every argument as as.character
+    // writes it, joined by `sep`; a null or empty argument is one empty
+    // text, as R takes a zero-length argument.
+    static string Paste(object[] a, string sep)
+    {
+        List<string> parts = new List<string>();
+        foreach (object v in a)
+        {
+            if (v == null || Length(v) == 0)
+            {
+                parts.Add("");
+                continue;
+            }
+            foreach (object item in Iter(v)) parts.Add(CharText(item));
+        }
+        return string.Join(sep, parts.ToArray());
+    }
+
+    static bool Decreasing(object[] a)
+    {
+        if (a.Length < 2) return false;
+        if (a[1] is bool) return (bool)a[1];
+        double x = Num(a[1]);
+        return !double.IsNaN(x) && x != 0;
+    }
+
     static object Unsupported(string n) { throw new InvalidOperationException("unsupported runtime operation: " + n); }
 
     public static object Call(string kernel, string n, object[] a)
@@ -734,16 +905,23 @@ static class Zdr
                 }
             case "length":
                 return new Value(first is string ? 1 : Length(first));
+            case "paste":
             case "paste0":
-                {
-                    List<string> parts = new List<string>();
-                    foreach (object item in a)
-                    {
-                        if (item is string) parts.Add((string)item);
-                        else foreach (object x in Iter(item)) parts.Add(Text(x));
-                    }
-                    return string.Join("", parts.ToArray());
-                }
+                return Paste(a, n == "paste" ? " " : "");
+            case "as.character":
+            case "as.numeric":
+            case "as.double":
+            case "as.integer":
+            case "toupper":
+            case "tolower":
+                if (a.Length > 0) return ConvertValue(n, first);
+                break;
+            case "sort":
+                if (a.Length > 0) return Sort(first, Decreasing(a));
+                break;
+            case "rev":
+                if (a.Length > 0) return Rev(first);
+                break;
             case "nchar":
                 if (a.Length > 0) return Nchar(first);
                 break;

@@ -60,12 +60,17 @@ final class Zdr {
     // seven), in fixed notation unless the scientific one is narrower.
     static int printDigits = 0;
 
-    static String digitsText(double x) {
+    static String digitsText(double x) { return digitsText(x, 7); }
+
+    // A number with at most `significant` digits (the fewest that show it to
+    // that many), in fixed notation unless the scientific one is narrower:
+    // 7 as print writes it, 15 as as.character and paste do.
+    static String digitsText(double x, int significant) {
         if (Double.isNaN(x)) return "NaN";
         if (Double.isInfinite(x)) return x > 0 ? "Inf" : "-Inf";
         if (x == 0) return "0";
         java.math.BigDecimal exact = new java.math.BigDecimal(x).abs();
-        java.math.BigDecimal r = exact.round(new java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros();
+        java.math.BigDecimal r = exact.round(new java.math.MathContext(significant, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros();
         String digits = r.unscaledValue().toString();
         int nsig = digits.length();
         int e = nsig - r.scale() - 1;
@@ -423,6 +428,146 @@ final class Zdr {
         return new RValue(text.codePointCount(0, text.length()));
     }
 
+    // One element as as.character writes it: a number with up to fifteen
+    // significant digits, a truth value as TRUE or FALSE.
+    static String charText(Object v) {
+        if (v instanceof String) return (String) v;
+        if (v instanceof Boolean) return (Boolean) v ? "TRUE" : "FALSE";
+        if (v instanceof RValue || v instanceof Number) return digitsText(num(v), 15);
+        if (v == null) return "NULL";
+        return text(v);
+    }
+
+    // Whether s[from, to) is digits only (true when empty).
+    private static boolean digits(String s, int from, int to) {
+        for (int i = from; i < to; i++) {
+            if (s.charAt(i) < '0' || s.charAt(i) > '9') return false;
+        }
+        return true;
+    }
+
+    // A text read as a number as as.numeric reads it: blanks around it, a
+    // sign, a decimal number with an optional exponent, a hexadecimal whole
+    // number after 0x, Inf, Infinity and NaN; anything else is NA (NaN here).
+    static double parseNumber(String text) {
+        String t = text.trim();
+        boolean negative = t.startsWith("-");
+        if (negative || t.startsWith("+")) t = t.substring(1);
+        String lower = t.toLowerCase(Locale.ROOT);
+        double x;
+        if (lower.equals("inf") || lower.equals("infinity")) {
+            x = Double.POSITIVE_INFINITY;
+        } else if (lower.equals("nan")) {
+            x = Double.NaN;
+        } else if (lower.startsWith("0x") && lower.length() > 2) {
+            for (int i = 2; i < lower.length(); i++) {
+                if (Character.digit(lower.charAt(i), 16) < 0) return Double.NaN;
+            }
+            x = new java.math.BigInteger(lower.substring(2), 16).doubleValue();
+        } else {
+            int e = lower.indexOf('e');
+            String mantissa = e < 0 ? lower : lower.substring(0, e);
+            int dot = mantissa.indexOf('.');
+            int end = mantissa.length();
+            boolean number = dot < 0 ? end > 0 && digits(mantissa, 0, end)
+                : end > 1 && digits(mantissa, 0, dot) && digits(mantissa, dot + 1, end);
+            if (!number) return Double.NaN;
+            if (e >= 0) {
+                int from = e + 1 < lower.length() && (lower.charAt(e + 1) == '+' || lower.charAt(e + 1) == '-') ? e + 2 : e + 1;
+                if (from >= lower.length() || !digits(lower, from, lower.length())) return Double.NaN;
+            }
+            x = Double.parseDouble(lower);
+        }
+        return negative ? -x : x;
+    }
+
+    // One element as as.numeric reads it.
+    static double numberOf(Object v) {
+        if (v instanceof String) return parseNumber((String) v);
+        if (v instanceof Boolean) return (Boolean) v ? 1 : 0;
+        return num(v);
+    }
+
+    // as.character, as.numeric, as.integer, toupper and tolower: element by
+    // element over a vector; of null, an empty vector.
+    static Object convert(String n, Object x) {
+        if (x == null) return new Object[0];
+        if (x instanceof Object[]) {
+            Object[] items = (Object[]) x;
+            Object[] out = new Object[items.length];
+            for (int i = 0; i < items.length; i++) out[i] = items[i] instanceof Object[] ? convert(n, items[i]) : convertOne(n, items[i]);
+            return out;
+        }
+        return convertOne(n, x);
+    }
+
+    private static Object convertOne(String n, Object v) {
+        switch (n) {
+            case "as.character": return charText(v);
+            case "toupper": return charText(v).toUpperCase(Locale.ROOT);
+            case "tolower": return charText(v).toLowerCase(Locale.ROOT);
+            case "as.integer": {
+                double x = numberOf(v);
+                return new RValue(x < 0 ? Math.ceil(x) : Math.floor(x));
+            }
+            default: return new RValue(numberOf(v));
+        }
+    }
+
+    // sort: numbers (truth values as 0 and 1) by value, texts by their
+    // characters' codes; NaN is dropped, as R drops NA. A true second
+    // argument (R's decreasing) sorts from the largest.
+    static Object sort(Object x, boolean decreasing) {
+        if (x == null) return new Object[0];
+        List<Object> items = new ArrayList<>();
+        boolean texts = false;
+        for (Object item : rIter(x)) {
+            if (item instanceof String) texts = true;
+        }
+        for (Object item : rIter(x)) {
+            if (item == null || (!texts && Double.isNaN(numberOf(item)))) continue;
+            items.add(item);
+        }
+        final boolean byText = texts;
+        Comparator<Object> order = (p, q) -> byText ? charText(p).compareTo(charText(q)) : Double.compare(numberOf(p), numberOf(q));
+        items.sort(decreasing ? order.reversed() : order);
+        if (!(x instanceof Object[]) && items.size() == 1) return items.get(0);
+        return items.toArray();
+    }
+
+    // rev: the elements last first; a single value is itself.
+    static Object rev(Object x) {
+        if (x == null) return new Object[0];
+        if (!(x instanceof Object[])) return x;
+        Object[] items = (Object[]) x;
+        Object[] out = new Object[items.length];
+        for (int i = 0; i < items.length; i++) out[i] = items[items.length - 1 - i];
+        return out;
+    }
+
+    // paste and paste0: every element of every argument as as.character
+    // writes it, joined by `sep`; a null or empty argument is one empty text,
+    // as R takes a zero-length argument.
+    static String paste(Object[] a, String sep) {
+        List<String> parts = new ArrayList<>();
+        for (Object v : a) {
+            if (v == null || (v instanceof Object[] && ((Object[]) v).length == 0)) {
+                parts.add("");
+                continue;
+            }
+            for (Object item : rIter(v)) parts.add(charText(item));
+        }
+        return String.join(sep, parts);
+    }
+
+    static boolean decreasing(Object[] a) {
+        if (a.length < 2) return false;
+        Object v = a[1];
+        if (v instanceof Boolean) return (Boolean) v;
+        double x = num(v);
+        return !Double.isNaN(x) && x != 0;
+    }
+
     static Object unsupported(String n) { throw new IllegalArgumentException("unsupported runtime operation: " + n); }
 
     static Object rCall(String kernel, String n, Object[] a) {
@@ -469,6 +614,17 @@ final class Zdr {
             case "identity": case "invisible": case "force":
                 if (a.length > 0) return first;
                 break;
+            case "as.character": case "as.numeric": case "as.double": case "as.integer": case "toupper": case "tolower":
+                if (a.length > 0) return convert(n, first);
+                break;
+            case "sort":
+                if (a.length > 0) return sort(first, decreasing(a));
+                break;
+            case "rev":
+                if (a.length > 0) return rev(first);
+                break;
+            case "paste": case "paste0":
+                return paste(a, n.equals("paste") ? " " : "");
             default:
                 if (a.length > 0 && math(n, 0, false, 0) != null) {
                     return mathApply(n, first, a.length > 1, a.length > 1 ? num(a[1]) : 0);

@@ -43,12 +43,15 @@ fun rText(v: Any?): String = when (v) {
 // seven), in fixed notation unless the scientific one is narrower.
 var rPrintDigits = 0
 
-fun rDigitsText(x: Double): String {
+// A number with at most `significant` digits (the fewest that show it to
+// that many), in fixed notation unless the scientific one is narrower: 7 as
+// print writes it, 15 as as.character and paste do.
+fun rDigitsText(x: Double, significant: Int = 7): String {
     if (x.isNaN()) return "NaN"
     if (x.isInfinite()) return if (x > 0) "Inf" else "-Inf"
     if (x == 0.0) return "0"
     val exact = java.math.BigDecimal(x).abs()
-    val r = exact.round(java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros()
+    val r = exact.round(java.math.MathContext(significant, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros()
     val digits = r.unscaledValue().toString()
     val nsig = digits.length
     val e = nsig - r.scale() - 1
@@ -384,6 +387,112 @@ fun rNchar(x: Any?): Any? = when (x) {
     else -> rText(x).let { RValue.Num(it.codePointCount(0, it.length).toDouble()) }
 }
 
+// One element as as.character writes it: a number with up to fifteen
+// significant digits, a truth value as TRUE or FALSE.
+fun rCharText(v: Any?): String = when (v) {
+    is String -> v
+    is Boolean -> if (v) "TRUE" else "FALSE"
+    is RValue.Num -> rDigitsText(v.v, 15)
+    is Number -> rDigitsText(v.toDouble(), 15)
+    null, RValue.Null -> "NULL"
+    else -> rText(v)
+}
+
+// Whether s[from, to) is digits only (true when empty).
+private fun rDigitsOnly(s: String, from: Int, to: Int): Boolean = (from until to).all { s[it] in '0'..'9' }
+
+// A text read as a number as as.numeric reads it: blanks around it, a sign,
+// a decimal number with an optional exponent, a hexadecimal whole number
+// after 0x, Inf, Infinity and NaN; anything else is NA (NaN here).
+fun rParseNumber(text: String): Double {
+    var t = text.trim()
+    val negative = t.startsWith("-")
+    if (negative || t.startsWith("+")) t = t.substring(1)
+    val lower = t.toLowerCase(java.util.Locale.ROOT)
+    val x: Double
+    if (lower == "inf" || lower == "infinity") {
+        x = Double.POSITIVE_INFINITY
+    } else if (lower == "nan") {
+        x = Double.NaN
+    } else if (lower.startsWith("0x") && lower.length > 2) {
+        if (lower.substring(2).any { Character.digit(it, 16) < 0 }) return Double.NaN
+        x = java.math.BigInteger(lower.substring(2), 16).toDouble()
+    } else {
+        val e = lower.indexOf('e')
+        val mantissa = if (e < 0) lower else lower.substring(0, e)
+        val dot = mantissa.indexOf('.')
+        val end = mantissa.length
+        val number = if (dot < 0) end > 0 && rDigitsOnly(mantissa, 0, end)
+            else end > 1 && rDigitsOnly(mantissa, 0, dot) && rDigitsOnly(mantissa, dot + 1, end)
+        if (!number) return Double.NaN
+        if (e >= 0) {
+            val from = if (e + 1 < lower.length && (lower[e + 1] == '+' || lower[e + 1] == '-')) e + 2 else e + 1
+            if (from >= lower.length || !rDigitsOnly(lower, from, lower.length)) return Double.NaN
+        }
+        x = lower.toDouble()
+    }
+    return if (negative) -x else x
+}
+
+// One element as as.numeric reads it.
+fun rNumberOf(v: Any?): Double = when (v) {
+    is String -> rParseNumber(v)
+    is Boolean -> if (v) 1.0 else 0.0
+    else -> rNum(v)
+}
+
+private fun rConvertOne(n: String, v: Any?): Any? = when (n) {
+    "as.character" -> rCharText(v)
+    "toupper" -> rCharText(v).toUpperCase(java.util.Locale.ROOT)
+    "tolower" -> rCharText(v).toLowerCase(java.util.Locale.ROOT)
+    "as.integer" -> rNumberOf(v).let { RValue.Num(if (it < 0) Math.ceil(it) else Math.floor(it)) }
+    else -> RValue.Num(rNumberOf(v))
+}
+
+// as.character, as.numeric, as.integer, toupper and tolower: element by
+// element over a vector; of null, an empty vector.
+fun rConvert(n: String, x: Any?): Any? = when (x) {
+    null, RValue.Null -> arrayOf<Any?>()
+    is Array<*> -> Array<Any?>(x.size) { if (x[it] is Array<*>) rConvert(n, x[it]) else rConvertOne(n, x[it]) }
+    else -> rConvertOne(n, x)
+}
+
+// sort: numbers (truth values as 0 and 1) by value, texts by their
+// characters' codes; NaN is dropped, as R drops NA. A true second argument
+// (R's decreasing) sorts from the largest.
+fun rSort(x: Any?, decreasing: Boolean): Any? {
+    if (x == null || x == RValue.Null) return arrayOf<Any?>()
+    val all = rIter(x)
+    val texts = all.any { it is String }
+    val items = all.filter { it != null && it != RValue.Null && (texts || !rNumberOf(it).isNaN()) }
+    val order: Comparator<Any?> = if (texts) compareBy<Any?> { rCharText(it) } else compareBy<Any?> { rNumberOf(it) }
+    val sorted = items.sortedWith(if (decreasing) order.reversed() else order)
+    if (x !is Array<*> && sorted.size == 1) return sorted[0]
+    return sorted.toTypedArray()
+}
+
+// rev: the elements last first; a single value is itself.
+fun rRev(x: Any?): Any? = when (x) {
+    null, RValue.Null -> arrayOf<Any?>()
+    is Array<*> -> Array<Any?>(x.size) { x[x.size - 1 - it] }
+    else -> x
+}
+
+// paste and paste0: every element of every argument as as.character writes
+// it, joined by `sep`; a null or empty argument is one empty text, as R takes
+// a zero-length argument.
+fun rPaste(a: Array<Any?>, sep: String): String = a.flatMap {
+    if (it == null || it == RValue.Null || (it is Array<*> && it.isEmpty())) listOf("") else rIter(it).map { item -> rCharText(item) }
+}.joinToString(sep)
+
+private fun rDecreasing(a: Array<Any?>): Boolean {
+    if (a.size < 2) return false
+    val v = a[1]
+    if (v is Boolean) return v
+    val x = rNum(v)
+    return !x.isNaN() && x != 0.0
+}
+
 fun rUnsupported(n: String): Nothing = throw IllegalArgumentException("unsupported runtime operation: " + n)
 
 fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
@@ -413,6 +522,11 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
         "sum", "prod", "mean", "min", "max" -> return rReduce(n, if (a.size > 1 && n != "mean") rCombine(a) else first)
         "nchar" -> if (a.isNotEmpty()) return rNchar(first)
         "identity", "invisible", "force" -> if (a.isNotEmpty()) return first
+        "as.character", "as.numeric", "as.double", "as.integer", "toupper", "tolower" ->
+            if (a.isNotEmpty()) return rConvert(n, first)
+        "sort" -> if (a.isNotEmpty()) return rSort(first, rDecreasing(a))
+        "rev" -> if (a.isNotEmpty()) return rRev(first)
+        "paste", "paste0" -> return rPaste(a, if (n == "paste") " " else "")
     }
     if (a.isNotEmpty() && rMath(n, 0.0, false, 0.0) != null) {
         return rMathApply(n, first, a.size > 1, if (a.size > 1) rNum(a[1]) else 0.0)

@@ -115,9 +115,8 @@ const std::map<std::string, std::string>& KnownFailures() {
          "but never compiled here (no toolchain)",
          [&] { return both("function_word_names", {"zig", "swift"}); }()},
         {"Python's sorted, str, float, s.upper() and s.lower() are R's sort, as.character, as.numeric, toupper "
-         "and tolower, which the runtime forms of these targets lack: the translation is refused (java, kotlin, "
-         "zig, julia, swift) or the runtime stops with \"unsupported runtime operation\" (csharp)",
-         each("python_builtins/input.py", {"java", "kotlin", "csharp", "zig", "julia", "swift"})},
+         "and tolower, which the runtime forms of these targets lack: the translation is refused",
+         each("python_builtins/input.py", {"zig", "julia", "swift"})},
         {"a membership test (`x in xs`, R's %in%) of a vector: zig has no native form of it and its runtime none: "
          "refused visibly",
          both("list_membership", {"zig"})},

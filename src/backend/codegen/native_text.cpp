@@ -689,7 +689,7 @@ bool textConcatenation(const universalDecodedCommon& c) {
 bool runtimeJoinsTexts(std::string_view target) {
   std::optional<L> id = LanguageNamed(target);
   if (id == L::C || id == L::Cpp || id == L::Rust || id == L::Nim) return true;
-  return id == L::R || id == L::Python || id == L::Go || id == L::CSharp;
+  return id == L::R || id == L::Python || id == L::Go || id == L::CSharp || id == L::Java || id == L::Kotlin;
 }
 
 }  // namespace qm

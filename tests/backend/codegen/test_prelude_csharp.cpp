@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -88,6 +89,12 @@ TEST_F(CsharpPrelude, NumericAndTextFunctionsAgreeWithR) {
   if (mcs_.empty() || mono_.empty()) GTEST_SKIP() << "mcs or mono not installed; C# prelude not compiled";
   ASSERT_TRUE(Build());
   testutil::ExpectFunctionAgreement(dir_, mono_, {"program.exe", "functions"});
+}
+
+TEST_F(CsharpPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (mcs_.empty() || mono_.empty()) GTEST_SKIP() << "mcs or mono not installed; C# prelude not compiled";
+  ASSERT_TRUE(Build());
+  testutil::ExpectTextAgreement(dir_, mono_, {"program.exe", "texts"});
 }
 
 TEST_F(CsharpPrelude, ExactIntegersAgreeWithCpp) {

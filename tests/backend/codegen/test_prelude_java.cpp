@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -71,6 +72,12 @@ TEST_F(JavaPrelude, NumericAndTextFunctionsAgreeWithR) {
   if (javac_.empty() || java_.empty()) GTEST_SKIP() << "javac or java not installed; Java prelude not compiled";
   ASSERT_TRUE(Build());
   testutil::ExpectFunctionAgreement(dir_, java_, {"-cp", ".", "Main", "functions"});
+}
+
+TEST_F(JavaPrelude, SortingConversionAndTextFunctionsAgreeWithR) {
+  if (javac_.empty() || java_.empty()) GTEST_SKIP() << "javac or java not installed; Java prelude not compiled";
+  ASSERT_TRUE(Build());
+  testutil::ExpectTextAgreement(dir_, java_, {"-cp", ".", "Main", "texts"});
 }
 
 TEST_F(JavaPrelude, ExactIntegersAgreeWithCpp) {

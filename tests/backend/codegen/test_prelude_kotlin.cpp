@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "prelude_run.h"
+#include "prelude_text_cases.h"
 
 namespace qm {
 namespace {
@@ -14,7 +15,8 @@ namespace {
 using testutil::Expect;
 
 // One compilation serves each test: the program reads its exact-integer
-// cases when given "exact", its function cases when given "functions".
+// cases when given "exact", its function cases when given "functions", its
+// sorting, conversion and text cases when given "texts".
 class KotlinPrelude : public testutil::ScratchDirTest {
  protected:
   // The kotlin launcher, or "" (after a skip or a failure).
@@ -86,6 +88,7 @@ TEST_F(KotlinPrelude, ExactIntegersAndFunctionsAgreeWithCppAndR) {
   ASSERT_FALSE(kotlin.empty());
   testutil::ExpectExactAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "exact"});
   testutil::ExpectFunctionAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "functions"});
+  testutil::ExpectTextAgreement(dir_, kotlin, {"-cp", "program.jar", "ProgramKt", "texts"});
 }
 
 }  // namespace

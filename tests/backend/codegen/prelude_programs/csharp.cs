@@ -61,6 +61,15 @@ static class Program
     {
         System.Globalization.CultureInfo c = System.Globalization.CultureInfo.InvariantCulture;
         if (text.StartsWith("s")) return text.Substring(1);
+        if (text.StartsWith("t"))
+        {
+            string[] texts = text.Substring(1).Split('|');
+            object[] values = new object[texts.Length];
+            for (int i = 0; i < texts.Length; i++) values[i] = texts[i];
+            return values;
+        }
+        if (text.StartsWith("b")) return text == "bTRUE";
+        if (text == "z") return null;
         if (text.StartsWith("v"))
         {
             string[] parts = text.Substring(1).Split(',');
@@ -95,8 +104,49 @@ static class Program
         Console.Write(output.ToString());
     }
 
+    // A value of the text table as the test reads it: "[e|e]" for a vector,
+    // each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE".
+    static string Shown(object v)
+    {
+        if (v is object[])
+        {
+            List<string> parts = new List<string>();
+            foreach (object item in (object[])v) parts.Add(Shown(item));
+            return "[" + string.Join("|", parts.ToArray()) + "]";
+        }
+        if (v is string) return "s:" + v;
+        if (v is bool) return (bool)v ? "b:TRUE" : "b:FALSE";
+        if (v is Zdr.Value || v is double)
+        {
+            double x = Zdr.Num(v);
+            if (double.IsNaN(x)) return "n:NaN";
+            if (double.IsInfinity(x)) return x > 0 ? "n:Inf" : "n:-Inf";
+            return "n:" + x.ToString("R", System.Globalization.CultureInfo.InvariantCulture);
+        }
+        return "other:" + v;
+    }
+
+    static void TextCases()
+    {
+        System.Text.StringBuilder output = new System.Text.StringBuilder();
+        foreach (string line in System.IO.File.ReadAllLines("texts.txt"))
+        {
+            string[] f = line.Split('\t');
+            object[] a = new object[f.Length - 3];
+            for (int i = 3; i < f.Length; i++) a[i - 3] = FunctionArg(f[i]);
+            output.Append(f[0]).Append("\t").Append(Shown(Zdr.Call(f[1], f[2], a))).Append("\n");
+        }
+        byte[] bytes = System.Text.Encoding.UTF8.GetBytes(output.ToString());
+        using (System.IO.Stream stdout = Console.OpenStandardOutput()) stdout.Write(bytes, 0, bytes.Length);
+    }
+
     static void Main(string[] args)
     {
+        if (args.Length > 0 && args[0] == "texts")
+        {
+            TextCases();
+            return;
+        }
         if (args.Length > 0 && args[0] == "functions")
         {
             FunctionCases();

@@ -41,10 +41,16 @@ public class Main {
         System.out.print(out);
     }
 
-    // An argument of the function table: "n<number>", "s<text>" or
-    // "v<number>,<number>...".
+    // An argument of the function tables: "n<number>", "s<text>",
+    // "v<number>,<number>...", "t<text>|<text>...", "bTRUE"/"bFALSE" or "z".
     static Object functionArg(String text) {
         if (text.startsWith("s")) return text.substring(1);
+        if (text.startsWith("t")) {
+            String[] parts = text.substring(1).split("\\|", -1);
+            return java.util.Arrays.copyOf(parts, parts.length, Object[].class);
+        }
+        if (text.startsWith("b")) return text.equals("bTRUE");
+        if (text.equals("z")) return null;
         if (text.startsWith("v")) {
             String[] parts = text.substring(1).split(",");
             Object[] out = new Object[parts.length];
@@ -74,7 +80,41 @@ public class Main {
         System.out.print(out);
     }
 
+    // A value of the text table as the test reads it: "[e|e]" for a vector,
+    // each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE".
+    static String shown(Object v) {
+        if (v instanceof Object[]) {
+            StringBuilder out = new StringBuilder("[");
+            Object[] items = (Object[]) v;
+            for (int i = 0; i < items.length; i++) out.append(i > 0 ? "|" : "").append(shown(items[i]));
+            return out.append("]").toString();
+        }
+        if (v instanceof String) return "s:" + v;
+        if (v instanceof Boolean) return (Boolean) v ? "b:TRUE" : "b:FALSE";
+        if (v instanceof Zdr.RValue || v instanceof Number) {
+            double x = Zdr.num(v);
+            return "n:" + (Double.isNaN(x) ? "NaN" : Double.isInfinite(x) ? (x > 0 ? "Inf" : "-Inf") : Double.toString(x));
+        }
+        return "other:" + v;
+    }
+
+    static void textCases() throws Exception {
+        StringBuilder out = new StringBuilder();
+        for (String line : java.nio.file.Files.readAllLines(java.nio.file.Paths.get("texts.txt"))) {
+            String[] f = line.split("\t", -1);
+            Object[] a = new Object[f.length - 3];
+            for (int i = 3; i < f.length; i++) a[i - 3] = functionArg(f[i]);
+            out.append(f[0]).append("\t").append(shown(Zdr.rCall(f[1], f[2], a))).append("\n");
+        }
+        System.out.write(out.toString().getBytes(java.nio.charset.StandardCharsets.UTF_8));
+        System.out.flush();
+    }
+
     public static void main(String[] args) throws Exception {
+        if (args.length > 0 && args[0].equals("texts")) {
+            textCases();
+            return;
+        }
         if (args.length > 0 && args[0].equals("exact")) {
             exactCases();
             return;

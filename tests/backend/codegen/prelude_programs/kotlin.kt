@@ -32,10 +32,13 @@ fun exactCases() {
     print(out)
 }
 
-// An argument of the function table: "n<number>", "s<text>" or
-// "v<number>,<number>...".
+// An argument of the function tables: "n<number>", "s<text>",
+// "v<number>,<number>...", "t<text>|<text>...", "bTRUE"/"bFALSE" or "z".
 fun functionArg(text: String): Any? = when (text[0]) {
     's' -> text.substring(1)
+    't' -> text.substring(1).split("|").map { it as Any? }.toTypedArray()
+    'b' -> text == "bTRUE"
+    'z' -> null
     'v' -> text.substring(1).split(",").map { RValue.Num(it.toDouble()) as Any? }.toTypedArray()
     else -> RValue.Num(text.substring(1).toDouble())
 }
@@ -52,7 +55,32 @@ fun functionCases() {
     print(out)
 }
 
+// A value of the text table as the test reads it: "[e|e]" for a vector,
+// each element "s:<text>", "n:<number>" or "b:TRUE"/"b:FALSE".
+fun shown(v: Any?): String = when (v) {
+    is Array<*> -> v.joinToString("|", "[", "]") { shown(it) }
+    is String -> "s:" + v
+    is Boolean -> if (v) "b:TRUE" else "b:FALSE"
+    is RValue.Num, is Number -> rNum(v).let { "n:" + if (it.isNaN()) "NaN" else if (it.isInfinite()) (if (it > 0) "Inf" else "-Inf") else it.toString() }
+    else -> "other:" + v
+}
+
+fun textCases() {
+    val out = StringBuilder()
+    for (line in java.io.File("texts.txt").readLines()) {
+        val f = line.split("\t")
+        val a = f.drop(3).map { functionArg(it) }.toTypedArray()
+        out.append(f[0]).append("\t").append(shown(rCall(f[1], f[2], a))).append("\n")
+    }
+    System.out.write(out.toString().toByteArray(Charsets.UTF_8))
+    System.out.flush()
+}
+
 fun main(args: Array<String>) {
+    if (args.isNotEmpty() && args[0] == "texts") {
+        textCases()
+        return
+    }
     if (args.isNotEmpty() && args[0] == "functions") {
         functionCases()
         return
