@@ -150,8 +150,7 @@ std::string pythonFloatQuotient(targetGen& g, std::string_view left, std::string
                   "        if a != a or a == 0:\n"
                   "            return math.nan\n"
                   "        return math.copysign(math.inf, a) * math.copysign(1.0, b)\n"
-                  "    return a / b\n"
-                  "\n");
+                  "    return a / b\n");
   return cat({"uast_quotient(", left, ", ", right, ")"});
 }
 
