@@ -763,9 +763,11 @@ static RValue r_exact(const char* name, int bits, int sign, const char* text, RV
         return r_exact_int(negative ? ~raw + 1 : raw, bits, sign);
     }
     for (i = 0; i < count; i++) {
-        /* integer.value and integer.convert take in a whole runtime number. */
+        /* integer.value takes in a whole runtime number; integer.convert any
+           number, truncated toward zero. */
         if (values[i].t == R_NUM && (!strcmp(name, "integer.value") || !strcmp(name, "integer.convert")) &&
-            isfinite(values[i].n) && values[i].n == floor(values[i].n) && fabs(values[i].n) < 9.2e18) {
+            isfinite(values[i].n) && (values[i].n == floor(values[i].n) || !strcmp(name, "integer.convert")) &&
+            fabs(values[i].n) < 9.2e18) {
             values[i] = r_exact_int((uint64_t)(int64_t)values[i].n, bits, sign);
         }
         if (values[i].t != R_INT) r_exact_refuse();

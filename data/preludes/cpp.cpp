@@ -782,13 +782,15 @@ static RValue r_exact(const std::string& name, int bits, bool sign, const std::s
     // A shift count may be of any integer type: its bits are read without sign.
     const bool shift = name == "integer.shift_left" || name == "integer.shift_right";
     std::vector<RInteger> values;
-    // integer.value and integer.convert take in a whole runtime number.
+    // integer.value takes in a whole runtime number; integer.convert any
+    // number, truncated toward zero.
     const bool intake = name == "integer.value" || name == "integer.convert";
     for (const RValue& arg : args) {
         auto x = std::get_if<RInteger>(&arg.v);
         RInteger taken;
         if (auto d = std::get_if<double>(&arg.v);
-            !x && d && intake && std::isfinite(*d) && *d == std::floor(*d) && std::fabs(*d) < 9.2e18) {
+            !x && d && intake && std::isfinite(*d) && (*d == std::floor(*d) || name == "integer.convert") &&
+            std::fabs(*d) < 9.2e18) {
             const uint64_t mask = bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << bits) - 1);
             taken = RInteger{static_cast<uint64_t>(static_cast<int64_t>(*d)) & mask, bits, sign};
             x = &taken;

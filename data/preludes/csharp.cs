@@ -1030,7 +1030,8 @@ sealed class RExact
         // A shift count may be of any integer type: its bits are read without sign.
         bool shift = name == "integer.shift_left" || name == "integer.shift_right";
         List<RExact> operands = new List<RExact>();
-        // integer.value and integer.convert take in a whole runtime number.
+        // integer.value takes in a whole runtime number; integer.convert any
+        // number, truncated toward zero.
         bool intake = name == "integer.value" || name == "integer.convert";
         foreach (object arg in args ?? new object[0])
         {
@@ -1038,7 +1039,10 @@ sealed class RExact
             if (x == null && intake && (arg is Zdr.Value || arg is double))
             {
                 double d = Zdr.Num(arg);
-                if (!double.IsNaN(d) && !double.IsInfinity(d) && d == Math.Floor(d)) x = Make(new System.Numerics.BigInteger(d), bits, signed);
+                if (!double.IsNaN(d) && !double.IsInfinity(d) && (d == Math.Floor(d) || name == "integer.convert"))
+                {
+                    x = Make(new System.Numerics.BigInteger(Math.Truncate(d)), bits, signed);
+                }
             }
             if (x == null) throw new ArgumentException("expected exact integer");
             if (!(shift && operands.Count == 1) && name != "integer.convert" && (x.bits != bits || x.signed != signed))

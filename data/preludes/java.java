@@ -675,8 +675,9 @@ final class RExact {
     }
 
     // A finite whole number as an exact integer of the type; null otherwise.
-    private static RExact whole(double x, int bits, boolean signed) {
-        if (Double.isNaN(x) || Double.isInfinite(x) || x != Math.floor(x)) return null;
+    // A whole number, or with `truncate` any finite one cut toward zero.
+    private static RExact whole(double x, int bits, boolean signed, boolean truncate) {
+        if (Double.isNaN(x) || Double.isInfinite(x) || (x != Math.floor(x) && !truncate)) return null;
         return make(new java.math.BigDecimal(x).toBigInteger(), bits, signed);
     }
 
@@ -691,10 +692,13 @@ final class RExact {
         // A shift count may be of any integer type: its bits are read without sign.
         boolean shift = name.equals("integer.shift_left") || name.equals("integer.shift_right");
         List<RExact> operands = new ArrayList<>();
-        // integer.value and integer.convert take in a whole runtime number.
+        // integer.value takes in a whole runtime number; integer.convert any
+        // number, truncated toward zero.
         boolean intake = name.equals("integer.value") || name.equals("integer.convert");
         for (Object arg : args == null ? new Object[0] : args) {
-            if (intake && (arg instanceof Zdr.RValue || arg instanceof Double)) arg = whole(Zdr.num(arg), bits, signed);
+            if (intake && (arg instanceof Zdr.RValue || arg instanceof Double)) {
+                arg = whole(Zdr.num(arg), bits, signed, name.equals("integer.convert"));
+            }
             if (!(arg instanceof RExact)) throw new IllegalArgumentException("expected exact integer");
             RExact x = (RExact) arg;
             if (!(shift && operands.size() == 1) && !name.equals("integer.convert") && (x.bits != bits || x.signed != signed)) {

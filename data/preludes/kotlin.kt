@@ -557,8 +557,9 @@ private val rExactBinary = setOf("integer.shift_left", "integer.shift_right", "i
     "integer.greater", "integer.greater_equal")
 
 // A finite whole number as an exact integer of the type; null otherwise.
-private fun rExactWhole(x: Double, bits: Int, signed: Boolean): RExact? =
-    if (x.isNaN() || x.isInfinite() || x != Math.floor(x)) null
+// A whole number, or with `truncate` any finite one cut toward zero.
+private fun rExactWhole(x: Double, bits: Int, signed: Boolean, truncate: Boolean): RExact? =
+    if (x.isNaN() || x.isInfinite() || (x != Math.floor(x) && !truncate)) null
     else rExactMake(java.math.BigDecimal(x).toBigInteger(), bits, signed)
 
 fun rExact(name: String, bits: Int, signed: Boolean, text: String, args: Array<out Any?>): Any {
@@ -572,10 +573,15 @@ fun rExact(name: String, bits: Int, signed: Boolean, text: String, args: Array<o
     // A shift count may be of any integer type: its bits are read without sign.
     val shift = name == "integer.shift_left" || name == "integer.shift_right"
     val operands = ArrayList<RExact>()
-    // integer.value and integer.convert take in a whole runtime number.
+    // integer.value takes in a whole runtime number; integer.convert any
+    // number, truncated toward zero.
     val intake = name == "integer.value" || name == "integer.convert"
     for (given in args) {
-        val arg = if (intake && (given is RValue.Num || given is Double)) rExactWhole(rNum(given), bits, signed) else given
+        val arg = if (intake && (given is RValue.Num || given is Double)) {
+            rExactWhole(rNum(given), bits, signed, name == "integer.convert")
+        } else {
+            given
+        }
         if (arg !is RExact) throw IllegalArgumentException("expected exact integer")
         if (!(shift && operands.size == 1) && name != "integer.convert" && (arg.bits != bits || arg.signed != signed)) {
             throw IllegalArgumentException("integer type mismatch")

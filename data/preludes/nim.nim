@@ -654,13 +654,15 @@ proc rExact(name: string, bits: int, signed: bool, text: string, values: seq[RVa
      "integer.equal", "integer.not_equal", "integer.less", "integer.less_equal", "integer.greater",
      "integer.greater_equal": arity = 2
   else: raise newException(ValueError, "unknown integer operation: " & name)
-  # integer.value and integer.convert take in a whole runtime number.
+  # integer.value takes in a whole runtime number; integer.convert any
+  # number, truncated toward zero.
   var values = values
   if name == "integer.value" or name == "integer.convert":
     for at in 0 ..< values.len:
       let x = values[at]
-      if x.kind == rkNum and x.number == floor(x.number) and abs(x.number) < 9.2e18:
-        values[at] = rExactMake(cast[uint64](int64(x.number)), bits, signed)
+      if x.kind == rkNum and (x.number == floor(x.number) or name == "integer.convert") and
+          abs(x.number) < 9.2e18:
+        values[at] = rExactMake(cast[uint64](int64(trunc(x.number))), bits, signed)
   # A shift count may be of any integer type: its bits are read without sign.
   let shift = name == "integer.shift_left" or name == "integer.shift_right"
   for at, value in values:

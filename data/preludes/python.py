@@ -728,9 +728,10 @@ def r_exact(name, bits, signed, text, values):
     operands = []
     intake = name in ("integer.value", "integer.convert")
     for v in values:
-        # integer.value and integer.convert take in a whole runtime number.
+        # integer.value takes in a whole runtime number; integer.convert any
+        # number, truncated toward zero.
         if intake and isinstance(v, (int, float)) and not isinstance(v, bool) and math.isfinite(v) \
-                and v == math.floor(v):
+                and (v == math.floor(v) or name == "integer.convert"):
             v = make(int(v))
         if not isinstance(v, _RExact):
             raise TypeError("expected exact integer")

@@ -705,9 +705,10 @@ fn r_exact(name: &str, bits: u32, signed: bool, text: &str, values: Vec<RValue>)
                 }
                 operands.push((raw, b, s));
             }
-            // integer.value and integer.convert take in a whole runtime number.
+            // integer.value takes in a whole runtime number; integer.convert
+            // any number, truncated toward zero.
             RValue::Num(x) if (name == "integer.value" || name == "integer.convert") && x.is_finite()
-                && x == x.trunc() => {
+                && (x == x.trunc() || name == "integer.convert") => {
                 operands.push(((x as i128) as u64 & r_exact_mask(bits), bits, signed));
             }
             _ => panic!("expected exact integer"),

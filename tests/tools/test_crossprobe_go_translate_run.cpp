@@ -126,8 +126,11 @@ const std::map<std::string, std::string>& KnownFailures() {
     const std::vector<Group> groups = {
         {"a closure reading a local that main assigns after it: c has no closures (refused visibly)",
          {"closure_held_in_local:c"}},
-        {"python stops on a float division by zero (ZeroDivisionError) where Go gives +Inf, -Inf or NaN",
-         {"float_specials:python"}},
+        {"r writes no switch statement: the program is refused visibly",
+         {"stringer:r", "switch_break:r", "switch_init:r"}},
+        {"r holds an integer in a double, exact below 2^53 only: a constant beyond that (the int64 and uint64 "
+         "extremes) is refused visibly",
+         {"integer_edges:r"}},
         {"a slice parameter: c's native function takes a double where the caller passes an array (does not build)",
          {"index_and_conversion:c"}},
     };
@@ -193,7 +196,7 @@ TEST_P(TranslatedGoPrograms, PrintWhatTheGoProgramPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TranslatedGoPrograms,
-                         ::testing::Values("python", "c", "cpp", "rust", "go", "java", "kotlin", "csharp", "nim"),
+                         ::testing::Values("python", "c", "cpp", "rust", "go", "java", "kotlin", "csharp", "nim", "r"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Forms a target cannot write: the translation fails with an error and no

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -467,6 +468,12 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
   }
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
   if (op == "<-" || op == "=") return text;
+  // The runtime's negation is written 0 - x, which gives 0 for a zero;
+  // a Go float64 negated keeps the sign Go prints (-0): -1 * x, exact for
+  // every double.
+  if (!g.nativeDirect && op == "-" && goFloat64Value(graph, *operand)) {
+    return emitDispatch(g.target, "__binary_*", {targetNumber(g.target, "-1"), text});
+  }
   if (g.nativeDirect) {
     if (raw == "-") return "(-" + text + ")";
     if (raw == "+" || raw == "=" || raw == "<-") return text;
@@ -530,6 +537,17 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
   return nativeDispatch(g, "paste0", texts);
 }
 
+// Whether node `id` is a number constant other than zero.
+bool nonzeroConstant(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || c->Kind != "literal" || c->Operation.LiteralKind == "string") return false;
+  std::string text(TrimSpace(c->Operation.Text));
+  if (text.ends_with('L')) text.pop_back();  // R's integer constant
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && value != 0;
+}
+
 [[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
                                                  const universalDecodedCommon& c) {
   std::string op = c.Operation.Operator;
@@ -575,6 +593,13 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
     if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";
   } else if (logical) {
     return lowerLogical(g, op, a, b);
+  }
+  // A division by zero gives an infinity or NaN in every source but
+  // Python, whose own `/` stops there: a divisor that is not a nonzero
+  // constant goes through the helper that answers as the source does.
+  if (g.nativeDirect && is(g, L::Python) && op == "/" && !truncating && graph.document != nullptr &&
+      graph.document->Origin.SourceLanguage != "python" && !nonzeroConstant(graph, *right)) {
+    return pythonFloatQuotient(g, a, b);
   }
   if (g.nativeDirect) {
     const universalDecodedCommon* lc = graph.decoded(*left);
@@ -1055,13 +1080,25 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
       index.carriedNames.emplace(*c->Binding, c->Name);
     }
   }
+  // An identifier that an assignment names as its target is written, not
+  // read.
+  std::unordered_set<int64_t> written;
   for (const auto& [parent, roles] : graph.children) {
     for (const auto& [role, children] : roles) {
+      if (role == "target") {
+        for (const universalChild& child : children) written.insert(child.ID);
+      }
       if (oneOf(std::string_view(role),
                 std::array<std::string_view, 6>{"body", "else", "then", "cleanup", "handler", "statement"})) {
         continue;
       }
       for (const universalChild& child : children) index.operands.insert(child.ID);
+    }
+  }
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* c = graph.decoded(id);
+    if (c != nullptr && c->Kind == "identifier" && !c->Name.empty() && !written.contains(id)) {
+      index.readNames.insert(c->Name);
     }
   }
   return index;

@@ -55,6 +55,8 @@ struct EmissionGraphIndex {
   // Source name -> the assignments and declarations that bind it, anywhere
   // in the graph.
   std::unordered_map<std::string, int> bindingWrites;
+  // Source names some identifier node reads, anywhere in the graph.
+  std::unordered_set<std::string> readNames;
 
   // The declared name of a binding number, or empty.
   const std::string& bindingName(int64_t binding) const;

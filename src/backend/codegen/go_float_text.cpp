@@ -411,6 +411,19 @@ a <- abs(v)
 for (p in 1:17) {
 s <- sprintf("%.*e", p - 1L, a)
 if (as.numeric(s) == a) break
+parts <- strsplit(s, "e", fixed = TRUE)[[1]]
+n <- nchar(parts[1])
+last <- as.integer(substr(parts[1], n, n))
+near <- NULL
+for (k in c(last - 1L, last + 1L)) {
+t <- paste0(substr(parts[1], 1, n - 1), k, "e", parts[2])
+if (k >= 0L && k <= 9L && as.numeric(t) == a) near <- t
+if (!is.null(near)) break
+}
+if (!is.null(near)) {
+s <- near
+break
+}
 }
 parts <- strsplit(s, "e", fixed = TRUE)[[1]]
 digits <- sub("0+$", "", gsub(".", "", parts[1], fixed = TRUE))

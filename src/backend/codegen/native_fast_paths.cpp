@@ -142,6 +142,18 @@ std::optional<std::string> nativeBinaryExpression(std::string_view target, std::
   return *text;
 }
 
+std::string pythonFloatQuotient(targetGen& g, std::string_view left, std::string_view right) {
+  g.requireHelper("helper.native.python.quotient",
+                  "def uast_quotient(a, b):\n"
+                  "    if b == 0:\n"
+                  "        import math\n"
+                  "        if a != a or a == 0:\n"
+                  "            return math.nan\n"
+                  "        return math.copysign(math.inf, a) * math.copysign(1.0, b)\n"
+                  "    return a / b\n");
+  return cat({"uast_quotient(", left, ", ", right, ")"});
+}
+
 std::optional<std::string> nativeTruncation(std::string_view target, std::string_view value) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
@@ -575,6 +587,15 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     if (!sum.Expression.empty()) {
       if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
       return sum.Expression;
+    }
+  }
+  // R's mean: the sum over the count, each of the target's native form.
+  if (name == "mean" && args.size() == 1 && !IsLanguage(g.target, L::R)) {
+    NativeSum sum = nativeSumExpression(g.target, args[0]);
+    std::optional<std::string> count = nativeLengthExpression(g.target, args[0]);
+    if (!sum.Expression.empty() && count) {
+      if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
+      return "(" + sum.Expression + " / " + *count + ")";
     }
   }
   if (name == "paste0") return nativePaste0(g, args);

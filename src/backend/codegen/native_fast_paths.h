@@ -65,6 +65,12 @@ std::optional<std::string> nativeIndexExpression(std::string_view target, std::s
 std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op,
                                                   std::string_view left, std::string_view right);
 
+// Python's quotient of two numbers as IEEE arithmetic gives it, where
+// Python's own `/` stops with ZeroDivisionError: a nonzero value over zero
+// is an infinity signed by both operands' signs, zero or NaN over zero NaN.
+// The helper is registered with `g`.
+std::string pythonFloatQuotient(targetGen& g, std::string_view left, std::string_view right);
+
 // `value` truncated toward zero, as a floating-point number where the
 // target keeps one (Python's math.trunc gives an integer), or no value.
 std::optional<std::string> nativeTruncation(std::string_view target, std::string_view value);

@@ -11,6 +11,7 @@
 
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/target_spec.h"
@@ -412,19 +413,22 @@ class semanticWriter {
       values = {values[0], "\"\\n\"", "sep = \"\""};
       args = {args[0], RArg{}, RArg{"sep"}};
     }
-    // Go prints a truth value as true or false, where R's print and cat
-    // write TRUE and FALSE.
-    if (enforce_ && fromGo() && (fn == "print" || fn == "cat") && !values.empty() &&
+    // A Go program prints each value as fmt writes it: a float64 as the
+    // shortest decimal that reads back as it (goFloatTextR), an integer
+    // with all its digits, a truth value as true or false, a text as its
+    // characters; Println separates its values by a blank and ends the
+    // line. R's print would write "[1] " and seven digits, and its cat and
+    // paste fifteen digits, 1e+05 for 100000 and TRUE for true.
+    if (enforce_ && fromGo() && (fn == "print" || fn == "cat") &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
-      if (fn == "print" && values.size() == 1) {
-        fn = goHelper(goPrint_, "zdo_go_print_",
-                      "function(v) {\nif (is.logical(v) && length(v) == 1) cat(tolower(v), \"\\n\", sep = \"\") "
-                      "else print(v)\ninvisible(v)\n}\n");
-      } else {
-        const std::string text =
-            goHelper(goText_, "zdo_go_text_", "function(v) if (is.logical(v) && length(v) == 1) tolower(v) else v\n");
-        for (std::string& value : values) value = text + "(" + value + ")";
+      const std::vector<universalChild>& given = g_.many(id, "argument");
+      for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
+        if (printsText(given[i].ID)) continue;
+        values[i] = (goFloat64Value(g_, given[i].ID) ? goFloatHelper() : goTextHelper()) + "(" + values[i] + ")";
       }
+      if (fn == "cat") return "cat(" + Join(values, ", ") + ", sep = \"\")";
+      if (values.empty()) return std::string("cat(\"\\n\")");
+      return "cat(" + Join(values, ", \" \", ") + ", \"\\n\", sep = \"\")";
     }
     // A print of several values in a program from another language prints
     // them on one line separated by blanks; R's print would take the second
@@ -444,13 +448,38 @@ class semanticWriter {
   bool fromR() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "r"; }
   bool fromGo() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "go"; }
 
-  // The name of a helper made on first use (kept in `slot`): a fresh name
-  // of the prefix bound to the function text.
-  std::string goHelper(std::string& slot, const char* prefix, const std::string& function) {
-    if (!slot.empty()) return slot;
-    slot = freshSymbol(prefix);
-    helpers_.push_back(slot + " <- " + function);
-    return slot;
+  // The helper giving Go's text of a float64, made on first use.
+  std::string goFloatHelper() {
+    if (goFloat_.empty()) {
+      goFloat_ = freshSymbol("zdo_go_float_");
+      helpers_.push_back(goFloatTextR(goFloat_));
+    }
+    return goFloat_;
+  }
+
+  // The helper giving Go's text of a value whose type the program does not
+  // show as float64: a whole number is an integer (its digits, never an
+  // exponent, and 0 for a negated zero), any other number a float64; a
+  // truth value is true or false; a vector (a slice) is its elements'
+  // texts between brackets.
+  std::string goTextHelper() {
+    if (!goText_.empty()) return goText_;
+    const std::string floatText = goFloatHelper();
+    goText_ = freshSymbol("zdo_go_text_");
+    helpers_.push_back(goText_ + " <- function(v) {\n"
+                       "one <- function(x) {\n"
+                       "if (is.logical(x)) return(tolower(x))\n"
+                       "if (is.numeric(x) && is.finite(x) && x == trunc(x) && abs(x) < 2^63) "
+                       "return(sprintf(\"%.0f\", x + 0))\n"
+                       "if (is.numeric(x)) return(" + floatText + "(as.double(x)))\n"
+                       "as.character(x)\n"
+                       "}\n"
+                       "if (is.null(v)) return(\"[]\")\n"
+                       "if (is.atomic(v) && length(v) == 1) return(one(v))\n"
+                       "if (is.atomic(v) || is.list(v)) return(paste0(\"[\", paste(vapply(v, one, \"\"), collapse = \" \"), \"]\"))\n"
+                       "v\n"
+                       "}\n");
+    return goText_;
   }
 
   // Whether node `id` is a string constant or a paste0 call: a text.
@@ -471,7 +500,9 @@ class semanticWriter {
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));
-    if (c.Operation.DoubleIndex) return baseText + "[[" + Join(values, ", ") + "]]";
+    // Go's index reads one element, and fails past the end: R's [[ does
+    // both (its [ of a list would give a list of one).
+    if (c.Operation.DoubleIndex || (fromGo() && values.size() == 1)) return baseText + "[[" + Join(values, ", ") + "]]";
     return baseText + "[" + Join(values, ", ") + "]";
   }
 
@@ -620,7 +651,8 @@ class semanticWriter {
   // The name of the rendering's integer helper, made on first use: it takes
   // the operation's short name, the width, the signedness and the operands.
   // Division and remainder truncate; shifts by a negative count and division
-  // by zero stop as Go panics; bitwise operations work on 16-bit pieces of
+  // by zero stop the program as Go's panic does (its message on the error
+  // stream, exit status 2); bitwise operations work on 16-bit pieces of
   // the two's complement, which R's bitw* functions take exactly.
   std::string integerHelper() {
     if (!integerHelper_.empty()) return integerHelper_;
@@ -655,8 +687,12 @@ v <- v + x * p
 }
 v
 }
-if (op %in% c("divide", "remainder") && b == 0) stop("integer divide by zero")
-if (op %in% c("shift_left", "shift_right") && b < 0) stop("negative shift amount")
+panic <- function(message) {
+cat("panic: runtime error: ", message, "\n", sep = "", file = stderr())
+quit(save = "no", status = 2L)
+}
+if (op %in% c("divide", "remainder") && b == 0) panic("integer divide by zero")
+if (op %in% c("shift_left", "shift_right") && b < 0) panic("negative shift amount")
 switch(op,
 value = wrap(a),
 convert = wrap(a),
@@ -751,7 +787,7 @@ stop("integer operation has no R form: ", op))
   int serial_ = 0;
   std::vector<std::string> helpers_;
   std::string integerHelper_;
-  std::string goPrint_;
+  std::string goFloat_;
   std::string goText_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;

@@ -141,6 +141,19 @@ std::string zigValueType(targetGen& g, const Graph& graph, int64_t value) {
   return "";
 }
 
+// Go refuses a local it declares and never reads: the line after such a
+// declaration reads it (`_ = n`).
+void goDiscardUnread(targetGen& g, const Graph& graph, const std::string& sourceName, const std::string& n) {
+  if (is(g, L::Go) && !emissionIndexOf(g, graph).readNames.contains(sourceName)) g.line("_ = " + n);
+}
+
+bool declaredAnywhere(const targetGen& g, const std::string& n) {
+  for (const auto& scope : g.declared) {
+    if (scope.contains(n)) return true;
+  }
+  return false;
+}
+
 zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, const std::string& sourceName) {
   zigDeclared out;
   out.type = zigValueType(g, graph, value);
@@ -170,7 +183,9 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   }
   const std::string type = value && is(g, L::C) ? cValueType(g, graph, *value) : std::string();
   if (g.nativeDirect && is(g, L::C) && type == "const char*") text = cAdoptedText(g, graph, *value, text);
+  const bool fresh = g.nativeDirect && !declaredAnywhere(g, n);
   g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
+  if (fresh) goDiscardUnread(g, graph, c.Name, n);
   return Error();
 }
 
@@ -735,13 +750,6 @@ bool numberSlice(const SemanticType& t) {
   return element == "float" || element == "floating" || element == "integer" || element == "int";
 }
 
-bool declaredAnywhere(const targetGen& g, const std::string& n) {
-  for (const auto& scope : g.declared) {
-    if (scope.contains(n)) return true;
-  }
-  return false;
-}
-
 [[gnu::noinline]] Error assignStatement(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "expression", false));
   if (!value) {
@@ -781,13 +789,16 @@ bool declaredAnywhere(const targetGen& g, const std::string& n) {
       const std::string text = directVectorLine(g, n, e, wasDeclared, cElement);
       g.declared.back().insert(n);
       g.line(text);
+      if (!wasDeclared) goDiscardUnread(g, graph, c.Name, n);
     } else if (g.nativeDirect && is(g, L::Zig)) {
       const zigDeclared declared = zigDeclaration(g, graph, *value, c.Name);
       g.line(nativeAssignment(g, n, e, declared.type, declared.constant));
     } else if (g.nativeDirect) {
       const std::string type = is(g, L::C) ? cValueType(g, graph, *value) : std::string();
       if (is(g, L::C) && type == "const char*") e = cAdoptedText(g, graph, *value, e);
+      const bool fresh = !declaredAnywhere(g, n);
       g.line(nativeAssignment(g, n, e, type));
+      if (fresh) goDiscardUnread(g, graph, c.Name, n);
     } else {
       g.line(g.assignment(n, e));
     }

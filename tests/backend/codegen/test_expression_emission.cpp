@@ -142,6 +142,53 @@ TEST(ExpressionEmission, TruncatingDivisionAndRemainder) {
   });
 }
 
+// What a division by zero and a negated zero give follows the source
+// program: R and Go give an infinity or NaN where Python's own `/` stops,
+// and Go prints the sign of a negated float64 zero, which 0 - x loses.
+TEST(ExpressionEmission, QuotientAndNegationFollowTheSource) {
+  struct SourceCase {
+    std::string name, source, target;
+    bool native;
+    std::function<int64_t(EmissionGraph&)> build;
+    std::string want;
+  };
+  auto over = [](std::function<int64_t(EmissionGraph&)> divisor) {
+    return [divisor](EmissionGraph& e) { return e.Bin("/", e.Id("a"), divisor(e)); };
+  };
+  auto name = [](EmissionGraph& e) { return e.Id("b"); };
+  auto float64 = [](EmissionGraph& e) {
+    const int64_t x = e.Id("x");
+    e.Common(x).Type.Kind = "float";
+    e.Common(x).Type.Bits = 64;
+    return e.Unary("-", x);
+  };
+  const std::vector<SourceCase> cases = {
+      {"divisor a name", "r", "python", true, over(name), "uast_quotient(a, b)"},
+      {"divisor zero", "go", "python", true, over([](EmissionGraph& e) { return e.Num("0"); }),
+       "uast_quotient(a, 0)"},
+      {"divisor a nonzero constant", "r", "python", true, over([](EmissionGraph& e) { return e.Num("2.5"); }),
+       "(a / 2.5)"},
+      {"divisor an R integer constant", "r", "python", true, over([](EmissionGraph& e) { return e.Num("4L"); }),
+       "(a / 4)"},
+      {"python keeps its own division", "python", "python", true, over(name), "(a / b)"},
+      {"other targets divide as IEEE does", "r", "go", true, over(name), "(a / b)"},
+      {"go float64 negated", "go", "cpp", false, float64,
+       "r_call(\"arithmetic\", \"__binary_*\", {RValue((double)-1), x})"},
+      {"go float64 negated natively", "go", "cpp", true, float64, "(-x)"},
+      {"r number negated", "r", "cpp", false, [](EmissionGraph& e) { return e.Unary("-", e.Id("x")); },
+       "r_call(\"arithmetic\", \"__binary_-\", {RValue((double)0), x})"},
+  };
+  for (const SourceCase& c : cases) {
+    EmissionGraph e;
+    e.doc().Origin.SourceLanguage = c.source;
+    const int64_t id = c.build(e);
+    targetGen g = Gen(c.target, c.native);
+    EXPECT_EQ(Emit(g, e, id), c.want) << c.name;
+    const bool helper = c.want.starts_with("uast_quotient(");
+    EXPECT_EQ(g.helperSources.contains("helper.native.python.quotient"), helper) << c.name;
+  }
+}
+
 // Python's and Nim's math calls need the math module: the text that uses
 // one asks for its import once.
 TEST(ExpressionEmission, MathCallsImportTheirModule) {

@@ -199,6 +199,12 @@ TEST(NativeDispatch, FastPathsAndRefusals) {
       // Length and sum.
       {"go", "length", {"v"}, "float64(len(v))"},
       {"swift", "sum", {"v"}, "v.reduce(0, +)"},
+      // A mean is the sum over the count; R keeps its own.
+      {"c", "mean", {"v"}, "(uast_sum_f64(v, sizeof(v)/sizeof(double)) / (double)(sizeof(v) / sizeof(double)))"},
+      {"python", "mean", {"v"}, "(sum(v) / len(v))"},
+      {"go", "mean", {"v"}, "(uastSumF64(v) / float64(len(v)))"},
+      {"rust", "mean", {"v"}, "(uast_sum_f64(&v) / v.len() as f64)"},
+      {"r", "mean", {"v"}, "mean(v)"},
       // Element access: one step per index.
       {"python", "[", {"b", "i", "j"}, "b[int(i) - 1][int(j) - 1]"},
       {"go", "[[", {"b"}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: index arity"},

@@ -54,7 +54,7 @@ TEST_F(CPrelude, Behaviour) {
       {"name.length.scalar", "1"}, {"name.[", "2"}, {"name.[[.out-of-range", "NULL"},
       {"name.[.not-vector", "NULL"}, {"name.sum", "6"}, {"name.prod", "6"}, {"name.mean", "2"},
       {"name.min", "1"}, {"name.max", "3"}, {"name.sum.scalar", "x"}, {"name.sqrt", "4"}, {"name.abs", "2"},
-      {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE -3"}, {"name.print.none", "NULL"},
+      {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 TRUE -3"}, {"name.print.none", "NULL"},
       // Kernel fallback.
       {"kernel.predicate", "FALSE"}, {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"},
       {"kernel.random", "0.5"}, {"kernel.datetime", "0"}, {"kernel.replacement", "9"},

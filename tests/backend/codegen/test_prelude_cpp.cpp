@@ -50,7 +50,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"name.sqrt", "4"}, {"name.abs", "2"}, {"name.exp", "1"}, {"name.log", "0"}, {"name.sin", "0"},
       {"name.cos", "1"},
       {"name.[", "3"}, {"name.[[.out-of-range", ""}, {"kernel.subset.before-names", "2"},
-      {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE -3"},
+      {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 TRUE -3"},
       {"kernel.combine", "[1, b]"}, {"kernel.predicate", "FALSE"},
       {"kernel.logical-reduction", "TRUE"}, {"kernel.logical-reduction.none", "FALSE"},
       {"kernel.datetime", "0"}, {"kernel.random", "0.5"}, {"kernel.replacement", "9"},

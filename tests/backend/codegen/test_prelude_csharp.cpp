@@ -50,7 +50,7 @@ TEST_F(CsharpPrelude, Behaviour) {
       {"name.list", "[a, True, null]"}, {"name.length", "3"}, {"name.length.values", "[1, 0, 0]"}, {"name.[", "2"},
       {"name.subset-kernel", "3"}, {"name.reductions", "[6, 6, 2, 1, 3]"},
       {"name.reductions.empty", "[0, 1, NaN]"}, {"print.vector", "[1, a, NULL, [True]]"}, {"name.print", "hi"},
-      {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 True -3"}, {"name.__member_get", "why"}, {"name.__member_set", "ex"},
+      {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 True -3"}, {"name.__member_get", "why"}, {"name.__member_set", "ex"},
       {"name.__member_get.after", "ex"}, {"name.__index_set", "B"}, {"name.__index_set.after", "[a, B, c]"},
       {"kernel.predicate", "False"}, {"kernel.numeric-predicate", "False"}, {"kernel.missingness", "False"},
       {"kernel.random", "0.5"}, {"truth.values", "0011111"},

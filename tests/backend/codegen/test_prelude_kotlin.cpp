@@ -54,7 +54,7 @@ TEST_F(KotlinPrelude, Behaviour) {
       {"name.c.texts.length", "4"},
       {"name.list", "[a, true, null]"}, {"name.length", "3"}, {"name.length.scalar", "1"},
       {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"}, {"name.abs", "2.5"},
-      {"name.[", "2"}, {"name.[[.out-of-range", "null"}, {"name.[.not-vector", "null"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},
+      {"name.[", "2"}, {"name.[[.out-of-range", "null"}, {"name.[.not-vector", "null"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 true -3"},
       {"kernel.predicate", "false"}, {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"},
       {"kernel.random", "0.5"},
       {"truth.values", "00010110"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.values", "3 1"},

@@ -51,7 +51,7 @@ TEST_F(NimPrelude, Behaviour) {
       {"name.c.joins", "1 2 3 4 1 2 3"}, {"name.c.numbers", "1 2.5"}, {"name.c.texts", "2.5 a FALSE"},
       {"name.c.texts.length", "4"}, {"name.list.keeps", "2"}, {"name.length", "3"}, {"name.length.null", "0"},
       {"name.reductions", "6 6 2 1 3"}, {"name.reductions.empty", "0 1 NaN"},
-      {"name.[", "2"}, {"name.[[", "3"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 true -3"},
+      {"name.[", "2"}, {"name.[[", "3"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 true -3"},
       {"name.print.none", "NULL"}, {"truth.values", "false true false true"}, {"num.values", "2.5 1.0"},
       {"iter.values", "0 3 1"}, {"print.forms", "NULL true false 3 2.5 NaN Inf -Inf 1e+16 s"},
       {"snapshot.sum", "9"}, {"snapshot.null", "0"}, {"not", "true"}, {"or", "true"}, {"conditional", "no"},

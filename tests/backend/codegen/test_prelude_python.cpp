@@ -66,7 +66,7 @@ TEST_F(PythonPrelude, Behaviour) {
       {"name.list", "a TRUE"},
       {"name.expression", "e"},
       {"name.show", "shown"},
-      {"name.print.none", "NULL"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE -3"},
+      {"name.print.none", "NULL"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 TRUE -3"},
       {"name.length", "3"},
       {"name.length.scalar", "1"},
       {"name.reductions", "6 6 2 1 3"},

@@ -50,7 +50,7 @@ TEST_F(RustPrelude, Behaviour) {
       {"name.c.texts.length", "4"},
       {"name.list", "[a, TRUE]"}, {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.[", "2"},
       {"name.[[.out-of-range", "NULL"}, {"name.[.not-vector", "NULL"}, {"name.print", "hi"},
-      {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"name.print.several", "x 2.5 TRUE"}, {"name.reductions", "[6, 6, 2, 1, 3]"},
+      {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 TRUE"}, {"name.reductions", "[6, 6, 2, 1, 3]"},
       {"name.reductions.empty", "[0, 1, NaN]"}, {"kernel.predicate", "FALSE"},
       {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"}, {"kernel.random", "0.5"},
       {"truth.true", "true"}, {"truth.zero", "false"},

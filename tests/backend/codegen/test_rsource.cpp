@@ -50,6 +50,11 @@ class Graph {
     g_.children[parent][role].push_back(universalChild{child, universalChildRecord{role, ordinal, name, missing}});
   }
   void Root(int64_t id) { g_.root = id; }
+  // The language the program was written in.
+  void Source(const std::string& language) {
+    doc_.Origin.SourceLanguage = language;
+    g_.document = &doc_;
+  }
   universalDecodedCommon& common(int64_t id) { return g_.common[id]; }
 
   // Shorthands.
@@ -104,6 +109,7 @@ class Graph {
   }
 
  private:
+  UniversalASTDocument doc_;
   std::deque<UniversalASTNode> storage_;
   uastExecutionGraph g_;
   int64_t next_ = 1;
@@ -712,6 +718,39 @@ TEST(RSource, IndexedLoopsRunUnderRscript) {
   auto out = RunR(*text);
   if (!out) GTEST_SKIP() << "Rscript is not installed";
   EXPECT_EQ(*out, "[1] 10\n[1] 120\n[1] 230\n[1] 0\n[1] 1\n[1] 2\n") << *text;
+}
+
+// A Go program's prints: each value as fmt writes it (a float64 as the
+// shortest decimal that reads back as it, also where that decimal is not
+// the one nearest the value at its length; an integer with all its digits;
+// true and false; a slice between brackets), blanks between Println's
+// values, nothing between Print's.
+TEST(RSource, GoPrintsRunUnderRscript) {
+  Graph g;
+  g.Source("go");
+  auto float64 = [&](int64_t id) {
+    g.common(id).Type.Kind = "float";
+    g.common(id).Type.Bits = 64;
+    return id;
+  };
+  auto print = [&](std::vector<int64_t> values) { return g.Call(g.Id("print"), values); };
+  auto cat = [&](int64_t value) { return g.Call(g.Id("cat"), {value}); };
+  int64_t negated = float64(g.Node("unary", "", [](universalOperationRecord& o) { o.Operator = "-"; }));
+  g.Child(negated, "value", float64(g.Id("zero")));
+  g.Block({g.Assign("n", g.Num("1000000")), g.Assign("f", g.Num("1e6")), g.Assign("zero", g.Num("0")),
+           g.Assign("tiny", g.Num("5.9604644775390625e-08")), g.Assign("t", g.Id("TRUE")),
+           g.Assign("v", g.Call(g.Id("c"), {g.Num("1"), g.Num("2.5")})),
+           print({g.Id("n"), float64(g.Id("f"))}), print({g.Id("t")}),
+           print({negated, float64(g.Id("tiny")), float64(g.Bin("/", g.Num("1"), g.Num("3")))}),
+           print({g.Str("\"n:\""), g.Id("n")}), cat(g.Id("n")), cat(g.Str("\"\\n\"")), print({g.Id("v")}),
+           print({})});
+  auto text = g.Write(true, true);
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  EXPECT_EQ(text->find("print("), std::string::npos) << *text;
+  auto out = RunR(*text);
+  if (!out) GTEST_SKIP() << "Rscript is not installed";
+  EXPECT_EQ(*out, "1000000 1e+06\ntrue\n-0 5.960464477539063e-08 0.3333333333333333\nn: 1000000\n1000000\n[1 2.5]\n\n")
+      << *text;
 }
 
 }  // namespace

@@ -443,6 +443,24 @@ TEST(StatementEmission, BreakContexts) {
 
 TEST(StatementEmission, AssignmentsAndExpressionStatements) {
   RunCases({
+      // Go refuses a local it declares and never reads: it is read by
+      // `_ =` once, where it is declared; a name read anywhere is not.
+      {"go local never read", "go", true,
+       [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("a")), e.Assign("x", e.Id("b"))}); },
+       "{\n    x := a\n    _ = x\n    x = b;\n}\n"},
+      {"go local read later", "go", true,
+       [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("a")), e.Assign("y", e.Id("x"))}); },
+       "{\n    x := a\n    y := x\n    _ = y\n}\n"},
+      {"go local named only as a store's target", "go", true,
+       [](EmissionGraph& e) {
+         int64_t store = e.Node("assign");
+         e.Child(store, "value", e.Id("b"));
+         e.Child(store, "target", e.Id("x"));
+         return e.Block({e.Assign("x", e.Id("a")), store});
+       },
+       "{\n    x := a\n    _ = x\n    x = b;\n}\n"},
+      {"other targets keep an unread local as it is", "rust", true,
+       [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("a"))}); }, "{\n    let mut x = a.clone();\n}\n"},
       {"first and later assignment", "go", false,
        [](EmissionGraph& e) {
          return e.Block({e.Assign("x", e.Id("a")), e.Assign("x", e.Id("b"))});
@@ -585,7 +603,7 @@ TEST(StatementEmission, SwitchesLeftEarly) {
       {"c: the label stands on an empty statement", "c", true, EarlySwitch,
        "{\n    double __zdo_switch_1 = s;\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            goto __zdo_switch_exit_2;\n        }\n        double a = v;\n        goto __zdo_switch_exit_2;\n    }\n    else {\n        double b = v;\n    }\n}\n__zdo_switch_exit_2:;\n"},
       {"go: a jump past the end", "go", true, EarlySwitch,
-       "{\n    __zdo_switch_1 := s\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            goto __zdo_switch_exit_2\n        }\n        a := v\n        goto __zdo_switch_exit_2\n    } else {\n        b := v\n    }\n}\n__zdo_switch_exit_2:\n"},
+       "{\n    __zdo_switch_1 := s\n    if ((__zdo_switch_1 == p)) {\n        if (c) {\n            goto __zdo_switch_exit_2\n        }\n        a := v\n        _ = a\n        goto __zdo_switch_exit_2\n    } else {\n        b := v\n        _ = b\n    }\n}\n__zdo_switch_exit_2:\n"},
       {"csharp runtime form", "csharp", false, EarlySwitch,
        "{\n    var __zdo_switch_1 = s;\n    if ((Zdr.Truth(Zdr.Call(\"relational\", \"__binary_==\", new object[]{__zdo_switch_1, p})))) {\n        if (Zdr.Truth(c)) {\n            goto __zdo_switch_exit_2;\n        }\n        object a = v;\n        goto __zdo_switch_exit_2;\n    }\n    else {\n        object b = v;\n    }\n}\n__zdo_switch_exit_2:;\n"},
       {"java: a labelled block", "java", true, EarlySwitch,
@@ -657,7 +675,7 @@ TEST(StatementEmission, Switches) {
        "ERROR: DIRECT_NATIVE_UNAVAILABLE: type switch has no native cpp type-test form"},
       {"swift target", "swift", false, [](EmissionGraph& e) { return Switch(e); },
        "ERROR: DIRECT_NATIVE_UNAVAILABLE: target swift has no native switch-pattern template"},
-      {"go: else on the closing line", "go", true, [](EmissionGraph& e) { return Switch(e); }, "{\n    __zdo_switch_1 := s\n    if ((__zdo_switch_1 == p)) {\n        a := v\n    } else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        b := v\n    } else {\n        c := v\n    }\n}\n"},
+      {"go: else on the closing line", "go", true, [](EmissionGraph& e) { return Switch(e); }, "{\n    __zdo_switch_1 := s\n    if ((__zdo_switch_1 == p)) {\n        a := v\n        _ = a\n    } else if ((__zdo_switch_1 == q) || (__zdo_switch_1 == r)) {\n        b := v\n        _ = b\n    } else {\n        c := v\n        _ = c\n    }\n}\n"},
       {"rust runtime form: the temporary is read by every test", "rust", false,
        [](EmissionGraph& e) { return Switch(e, true, false); }, "{\n    let mut __zdo_switch_1 = s.clone();\n    if ((r_truth(&r_call(\"relational\", \"__binary_==\", vec![__zdo_switch_1.clone(), p.clone()])))) {\n        let mut a = v.clone();\n    }\n    else if ((r_truth(&r_call(\"relational\", \"__binary_==\", vec![__zdo_switch_1.clone(), q.clone()]))) || (r_truth(&r_call(\"relational\", \"__binary_==\", vec![__zdo_switch_1.clone(), r.clone()])))) {\n        let mut b = v.clone();\n    }\n}\n"},
       {"nim: keywords, no block", "nim", true, [](EmissionGraph& e) { return Switch(e); }, "var zdotswitch1 = zdos73\nif (zdotswitch1 == zdos70):\n    var zdos61 = zdos76\nelif (zdotswitch1 == zdos71) or (zdotswitch1 == zdos72):\n    var zdos62 = zdos76\nelse:\n    var zdos63 = zdos76\n"},

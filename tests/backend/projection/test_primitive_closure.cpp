@@ -164,7 +164,10 @@ TEST(PrimitiveClosure, LoweredEmission) {
       {"MEAN of a frontend document, python", FrontendWithDerived("xs <- c(1, 2)\nprint(mean(xs))\n", "mean", "mean"),
        "python",
        // The R digits helper comes first: an R program prints its mean.
-       "def uast_r_digits(x):\n    if x != x:\n        return \"NaN\"\n    if x in (float(\"inf\"), float(\"-inf\")):\n        return \"Inf\" if x > 0 else \"-Inf\"\n    if x == 0:\n        return \"0\"\n    sci = \"%.6e\" % abs(x)\n    nsig = len(sci[:8].replace(\".\", \"\").rstrip(\"0\"))\n    e = int(sci[9:])\n    rgt = max(0, nsig - e - 1)\n    fixed = (e + 1 if e >= 0 else 1) + (rgt + 1 if rgt > 0 else 0)\n    width = (nsig + 1 if nsig > 1 else 1) + (5 if abs(e) >= 100 else 4)\n    return \"%.*f\" % (rgt, x) if fixed <= width else \"%.*e\" % (nsig - 1, x)\n\nxs = [1, 2]\nprint(uast_r_digits((sum(xs) / len(xs))))\n",
+       // R's mean of no values is NaN: the count may be zero, so the
+       // quotient goes through the helper that gives NaN there.
+       "def uast_quotient(a, b):\n    if b == 0:\n        import math\n        if a != a or a == 0:\n            return math.nan\n        return math.copysign(math.inf, a) * math.copysign(1.0, b)\n    return a / b\n\n"
+       "def uast_r_digits(x):\n    if x != x:\n        return \"NaN\"\n    if x in (float(\"inf\"), float(\"-inf\")):\n        return \"Inf\" if x > 0 else \"-Inf\"\n    if x == 0:\n        return \"0\"\n    sci = \"%.6e\" % abs(x)\n    nsig = len(sci[:8].replace(\".\", \"\").rstrip(\"0\"))\n    e = int(sci[9:])\n    rgt = max(0, nsig - e - 1)\n    fixed = (e + 1 if e >= 0 else 1) + (rgt + 1 if rgt > 0 else 0)\n    width = (nsig + 1 if nsig > 1 else 1) + (5 if abs(e) >= 100 else 4)\n    return \"%.*f\" % (rgt, x) if fixed <= width else \"%.*e\" % (nsig - 1, x)\n\nxs = [1, 2]\nprint(uast_r_digits(uast_quotient(sum(xs), len(xs))))\n",
        {"recipe.mean"}},
       {"ALL: no target knows reduce_and",
        FrontendWithDerived("xs <- c(TRUE, FALSE)\nprint(all(xs))\n", "all", "all"), "python",

@@ -336,5 +336,6 @@ int main(int argc, char** argv) {
     show("exact.shift.count", r_exact("integer.shift_left", 8, 0, "", (RValue[]){lit(8, 0, "1"), lit(64, 1, "7")}, 2));
     show("exact.shift.count.signed", r_exact("integer.shift_right", 8, 1, "", (RValue[]){lit(8, 1, "-128"), lit(32, 0, "9")}, 2));
     show("exact.shift.count.negative", r_exact("integer.shift_left", 8, 0, "", (RValue[]){lit(8, 0, "1"), lit(32, 1, "-1")}, 2));
+    show("exact.convert.fraction", r_exact("integer.convert", 8, 1, "", (RValue[]){r_num(-7.9)}, 1));
     return 0;
 }

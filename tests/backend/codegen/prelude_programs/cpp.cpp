@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
     show("exact.shift.count", r_exact("integer.shift_left", 8, false, "", {lit(8, false, "1"), lit(64, true, "7")}));
     show("exact.shift.count.signed", r_exact("integer.shift_right", 8, true, "", {lit(8, true, "-128"), lit(32, false, "9")}));
     show("exact.shift.count.negative", r_exact("integer.shift_left", 8, false, "", {lit(8, false, "1"), lit(32, true, "-1")}));
+    show("exact.convert.fraction", r_exact("integer.convert", 8, true, "", {RValue(-7.9)}));
     show("print.nested", r_call("combine", "list", {RValue((double)1), v}));
 
     std::function<RValue(std::vector<RValue>)> add = [&](std::vector<RValue> __args)->RValue {

@@ -306,6 +306,7 @@ static class Program
         Show("exact.shift.count", RExact.Apply("integer.shift_left", 8, false, "", new object[]{Lit(8, false, "1"), Lit(64, true, "7")}));
         Show("exact.shift.count.signed", RExact.Apply("integer.shift_right", 8, true, "", new object[]{Lit(8, true, "-128"), Lit(32, false, "9")}));
         Show("exact.shift.count.negative", RExact.Apply("integer.shift_left", 8, false, "", new object[]{Lit(8, false, "1"), Lit(32, true, "-1")}));
+        Show("exact.convert.fraction", RExact.Apply("integer.convert", 8, true, "", new object[]{new Zdr.Value(-7.9)}));
 
         Fails("fail.slice.step", () => Zdr.Slice(ten, null, null, false, false, new Zdr.Value(0)));
         Fails("fail.slice.bounds", () => Zdr.Slice(ten, new Zdr.Value(5), new Zdr.Value(11), true, true, null));

@@ -234,6 +234,7 @@ public class Main {
         show("exact.shift.count", RExact.apply("integer.shift_left", 8, false, "", new Object[]{lit(8, false, "1"), lit(64, true, "7")}));
         show("exact.shift.count.signed", RExact.apply("integer.shift_right", 8, true, "", new Object[]{lit(8, true, "-128"), lit(32, false, "9")}));
         show("exact.shift.count.negative", RExact.apply("integer.shift_left", 8, false, "", new Object[]{lit(8, false, "1"), lit(32, true, "-1")}));
+        show("exact.convert.fraction", RExact.apply("integer.convert", 8, true, "", new Object[]{new Zdr.RValue(-7.9)}));
 
         fails("fail.exact.operand", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), new Zdr.RValue(1)}));
         fails("fail.exact.mismatch", () -> RExact.apply("integer.add", 8, true, "", new Object[]{lit(8, true, "1"), lit(16, true, "1")}));

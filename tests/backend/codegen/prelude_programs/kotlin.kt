@@ -194,6 +194,7 @@ fun main(args: Array<String>) {
     show("exact.shift.count", rExact("integer.shift_left", 8, false, "", arrayOf(lit(8, false, "1"), lit(64, true, "7"))))
     show("exact.shift.count.signed", rExact("integer.shift_right", 8, true, "", arrayOf(lit(8, true, "-128"), lit(32, false, "9"))))
     show("exact.shift.count.negative", rExact("integer.shift_left", 8, false, "", arrayOf(lit(8, false, "1"), lit(32, true, "-1"))))
+    show("exact.convert.fraction", rExact("integer.convert", 8, true, "", arrayOf(RValue.Num(-7.9))))
     show("exact.truth", rTruth(rExact("integer.less", 32, true, "", arrayOf(lit(32, true, "-1"), lit(32, true, "0")))))
     fails("fail.exact.operand", { rExact("integer.add", 8, true, "", arrayOf(lit(8, true, "1"), RValue.Num(1.0))) })
     fails("fail.exact.mismatch", { rExact("integer.add", 8, true, "", arrayOf(lit(8, true, "1"), lit(16, true, "1"))) })

@@ -240,6 +240,7 @@ def main():
     show("exact.shift.count", r_exact("integer.shift_left", 8, False, "", [r_exact("integer.literal", 8, False, "1", []), r_exact("integer.literal", 64, True, "7", [])]))
     show("exact.shift.count.signed", r_exact("integer.shift_right", 8, True, "", [r_exact("integer.literal", 8, True, "-128", []), r_exact("integer.literal", 32, False, "9", [])]))
     show("exact.shift.count.negative", r_exact("integer.shift_left", 8, False, "", [r_exact("integer.literal", 8, False, "1", []), r_exact("integer.literal", 32, True, "-1", [])]))
+    show("exact.convert.fraction", r_exact("integer.convert", 8, True, "", [-7.9]))
 
     one = r_exact("integer.literal", 8, True, "1", [])
     zero = r_exact("integer.literal", 8, True, "0", [])

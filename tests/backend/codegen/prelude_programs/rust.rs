@@ -220,6 +220,7 @@ fn main() {
     show("exact.shift.count", r_exact("integer.format", 8, false, "", vec![r_exact("integer.shift_left", 8, false, "", vec![lit(8, false, "1"), lit(64, true, "7")])]));
     show("exact.shift.count.signed", r_exact("integer.format", 8, true, "", vec![r_exact("integer.shift_right", 8, true, "", vec![lit(8, true, "-128"), lit(32, false, "9")])]));
     show("exact.shift.count.negative", r_exact("integer.format", 8, false, "", vec![r_exact("integer.shift_left", 8, false, "", vec![lit(8, false, "1"), lit(32, true, "-1")])]));
+    show("exact.convert.fraction", r_exact("integer.format", 8, true, "", vec![r_exact("integer.convert", 8, true, "", vec![RValue::Num(-7.9)])]));
 
     show("op.&&", r_call("logical", "__binary_&&", vec![RValue::Bool(true), RValue::Num(0.0)]));
     show("op.||", r_call("logical", "__binary_||", vec![RValue::Null, RValue::Num(2.0)]));

@@ -1,3 +1,11 @@
+def uast_quotient(a, b):
+    if b == 0:
+        import math
+        if a != a or a == 0:
+            return math.nan
+        return math.copysign(math.inf, a) * math.copysign(1.0, b)
+    return a / b
+
 def uast_r_digits(x):
     if x != x:
         return "NaN"
@@ -15,7 +23,7 @@ def uast_r_digits(x):
 
 x = 10
 y = 4
-z = ((x + y) / y)
+z = uast_quotient((x + y), y)
 print(uast_r_digits(z))
 w = ((x * y) - 3)
 print(uast_r_digits(w))
