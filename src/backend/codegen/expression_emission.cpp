@@ -268,6 +268,29 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
   return Error();
 }
 
+// The runtimes' paste and paste0 join every element of every value they
+// are given, one blank (paste) or nothing (paste0) between two. A setting
+// (sep, collapse) would reach them as one more value to join, and R pastes
+// several values of which one is a vector element by element: either would
+// print another text, so such a call is refused.
+Error runtimePasteFits(targetGen& g, const Graph& graph, int64_t id, const std::string& name) {
+  const std::vector<universalChild>& given = graph.many(id, "argument");
+  bool vector = false;
+  for (const universalChild& child : given) {
+    if (!child.Meta.Name.empty()) {
+      return Errorf("RUNTIME_ROUTE_FAILED: the %s runtime's %s takes no setting %q", g.target, name,
+                    child.Meta.Name);
+    }
+    vector = vector || (!child.Meta.Missing && uastVectorValued(g, graph, child.ID));
+  }
+  if (vector && given.size() > 1) {
+    return Errorf("RUNTIME_ROUTE_FAILED: the %s runtime's %s of a vector among several values joins every "
+                  "element instead of pasting element by element",
+                  g.target, name);
+  }
+  return Error();
+}
+
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
@@ -310,6 +333,10 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    if (!g.nativeDirect && !is(g, L::R) && (c->Name == "paste" || c->Name == "paste0") &&
+        !g.uastFunctions.contains(n)) {
+      QM_TRY(runtimePasteFits(g, graph, id, c->Name));
+    }
     // R calls the program's function by its name.
     if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
       // An R program's print and cat write a number with R's seven digits.

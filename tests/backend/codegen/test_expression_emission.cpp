@@ -504,6 +504,41 @@ TEST(ExpressionEmission, RuntimeFormOnR) {
   });
 }
 
+// The runtimes' paste joins every element of every value: a call it would
+// answer with another text is refused, one it answers as R does is written.
+TEST(ExpressionEmission, RuntimePasteTakesOnlyWhatItJoinsAsR) {
+  auto named = [](const std::string& setting) {
+    return [setting](EmissionGraph& e) {
+      const int64_t call = e.CallOf(e.Id("paste"), {e.Id("a")});
+      e.Child(call, "argument", e.Str("+"), std::nullopt, setting);
+      return call;
+    };
+  };
+  RunCases({
+      {"collapse", "cpp", false, named("collapse"),
+       "ERROR: RUNTIME_ROUTE_FAILED: the cpp runtime's paste takes no setting \"collapse\""},
+      {"sep", "java", false, named("sep"),
+       "ERROR: RUNTIME_ROUTE_FAILED: the java runtime's paste takes no setting \"sep\""},
+      {"vector among values", "rust", false,
+       [](EmissionGraph& e) {
+         return e.Call("paste0", {e.Str("a"), e.CallOf(e.Id("c"), {e.Num("1"), e.Num("2")})});
+       },
+       "ERROR: RUNTIME_ROUTE_FAILED: the rust runtime's paste0 of a vector among several values joins every "
+       "element instead of pasting element by element"},
+  });
+  // One vector alone is joined as R's collapse joins it; single values are
+  // joined as R pastes them.
+  for (const std::string& target : {"cpp", "rust"}) {
+    targetGen g = Gen(target, false);
+    EmissionGraph alone;
+    const int64_t vector = alone.Call("paste0", {alone.CallOf(alone.Id("c"), {alone.Num("1"), alone.Num("2")})});
+    EXPECT_EQ(Emit(g, alone, vector).rfind("ERROR", 0), std::string::npos) << target;
+    EmissionGraph single;
+    const int64_t values = single.Call("paste", {single.Str("n="), single.Id("n")});
+    EXPECT_EQ(Emit(g, single, values).rfind("ERROR", 0), std::string::npos) << target;
+  }
+}
+
 // `op(a)` where `op` is a local holding a function value: the value is
 // called, never looked up by name as an operation of the target's runtime
 // (which printed its argument). The runtime forms take any runtime value
