@@ -250,14 +250,14 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
   auto direct = EmitDirect(target, program);
   if (direct.ok()) {
     if (Error rejected = targetSyntaxError(target, *direct)) {
-      Error reparse = NewTranspileFailure(kDirectNativeUnavailable, "direct-reparse", source, target,
-                                          Errorf("DIRECT_NATIVE_UNAVAILABLE: target reparse failed: %w", rejected));
-      failure = NewTranspileFailure(kDirectNativeUnavailable, "direct", source, target, reparse);
+      Error reparse = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct-reparse", source, target,
+                                                   Errorf("DIRECT_NATIVE_UNAVAILABLE: target reparse failed: %w", rejected));
+      failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, reparse);
     } else {
       text = *direct;
     }
   } else {
-    failure = NewTranspileFailure(kDirectNativeUnavailable, "direct", source, target, direct.error());
+    failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, direct.error());
   }
 
   // Lowered route (never for C).
@@ -298,11 +298,11 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
     } else {
       auto compat = services_.EmitSemanticCompatibility(target, semantic.get());
       if (!compat.ok()) {
-        return fail(NewTranspileFailure(kRuntimeRouteFailed, "runtime", source, target, compat.error()));
+        return fail(NewExplainedTranspileFailure(kRuntimeRouteFailed, "runtime", source, target, compat.error()));
       }
       if (Error rejected = targetSyntaxError(target, *compat)) {
-        return fail(NewTranspileFailure(kRuntimeRouteFailed, "runtime-reparse", source, target,
-                                        Errorf("compatibility target reparse failed: %w", rejected)));
+        return fail(NewExplainedTranspileFailure(kRuntimeRouteFailed, "runtime-reparse", source, target,
+                                                 Errorf("compatibility target reparse failed: %w", rejected)));
       }
       text = *compat;
     }

@@ -518,6 +518,34 @@ std::string NimZero(std::string_view type) {
   return "";
 }
 
+// Whether an R statement holds a function written as a value (function(...)
+// or \(...) other than the whole value of a name's assignment, or the
+// statement itself) whose body ends inside the statement: every bracket
+// the statement opens it closes, but for a "{" ending it (an if's block).
+bool RFunctionValueInside(const std::vector<Lexeme>& tokens) {
+  std::size_t p = 0;
+  while (p < tokens.size() && IsDelimiter(tokens[p], "}")) ++p;
+  auto word = [&](std::size_t i) {
+    return i < tokens.size() && (tokens[i].Text == "function" || tokens[i].Text == "\\");
+  };
+  const bool header =
+      word(p) || (p + 2 < tokens.size() &&
+                  (tokens[p + 1].Text == "<-" || tokens[p + 1].Text == "=" || tokens[p + 1].Text == "<<-") &&
+                  word(p + 2));
+  if (header) return false;
+  bool value = false;
+  for (std::size_t i = p; i < tokens.size(); ++i) value = value || word(i);
+  if (!value) return false;
+  std::size_t end = tokens.size();
+  if (end > p && IsDelimiter(tokens[end - 1], "{")) --end;
+  int depth = 0;
+  for (std::size_t i = p; i < end; ++i) {
+    if (OpensBracket(tokens[i])) ++depth;
+    if (ClosesBracket(tokens[i]) && --depth < 0) return false;
+  }
+  return depth == 0;
+}
+
 class canonicalRun {
  public:
   canonicalRun(std::string_view source, Vector profile, const ValueKinds& kinds)
@@ -611,6 +639,7 @@ class canonicalRun {
     }
     nodes.push_back(std::move(node));
     nodeTokens.push_back(std::move(tokens));
+    nodeOrigins_.push_back(statement_ == nullptr ? nodeOrigin{} : nodeOrigin{statement_->start, statement_->text});
     separated_.push_back(semicolon_);
     return static_cast<int>(nodes.size()) - 1;
   }
@@ -1206,7 +1235,30 @@ class canonicalRun {
     if (plan.Counting) {
       CountingClauses clauses = SplitCountingHeader(AnalysedTokens(tokens));
       int first = -1;
-      if (!plan.Begin.empty()) first = appendAction(ActionAssign, plan.Name + " <- " + plan.Begin, start, clauses.init);
+      if (!plan.Begin.empty()) {
+        // An init clause setting several names (i = 0, j = n) is one
+        // assignment each, in order, when its pieces and the plan's agree.
+        const std::vector<std::string> written = splitTopLevel(plan.Name + " <- " + plan.Begin, U';');
+        std::vector<std::vector<Lexeme>> pieces(1);
+        for (std::size_t i = 0, depth = 0; i < clauses.init.size(); ++i) {
+          const Lexeme& t = clauses.init[i];
+          if (OpensBracket(t)) ++depth;
+          if (ClosesBracket(t) && depth > 0) --depth;
+          if (depth == 0 && IsDelimiter(t, ",")) {
+            pieces.emplace_back();
+            continue;
+          }
+          pieces.back().push_back(t);
+        }
+        if (written.size() > 1 && written.size() == pieces.size()) {
+          for (std::size_t k = 0; k < written.size(); ++k) {
+            const int made = appendAction(ActionAssign, std::string(Trim(written[k])), start, std::move(pieces[k]));
+            if (first < 0) first = made;
+          }
+        } else {
+          first = appendAction(ActionAssign, plan.Name + " <- " + plan.Begin, start, clauses.init);
+        }
+      }
       int node = appendAction(ActionWhile, "while (" + loopCondition(plan.Condition) + ") {", start,
                               clauses.condition);
       loopFirstNode_[node] = first >= 0 ? first : node;
@@ -2858,9 +2910,35 @@ class canonicalRun {
     return withTokens(line, std::move(out));
   }
 
-  // One statement; a "?" operator left in its R text (an optional-chaining
-  // or try operator, a conditional without its ":") has no R meaning.
+ public:
+  // One statement, the nodes it makes remembering it as their origin (the
+  // outermost statement, for the statements one is rewritten into).
   Error Statement(const sourceLine& written) {
+    const sourceLine* outer = statement_;
+    if (outer == nullptr) statement_ = &written;
+    Error failed = readStatement(written);
+    statement_ = outer;
+    return failed;
+  }
+
+  // A node whose statement the events cannot hold (its analysis failed)
+  // fails the run, naming the source statement that made it.
+  Error untranslatedNode(std::size_t node, const Error& why) const {
+    sourceLine line;
+    if (node < nodeOrigins_.size() && !nodeOrigins_[node].text.empty()) {
+      line.start = nodeOrigins_[node].start;
+      line.text = nodeOrigins_[node].text;
+    } else if (node < nodes.size()) {
+      line.start = nodes[node].Source;
+      line.text = nodes[node].Text;
+    }
+    return untranslated(line, why);
+  }
+
+ private:
+  // A "?" operator left in the statement's R text (an optional-chaining or
+  // try operator, a conditional without its ":") has no R meaning.
+  Error readStatement(const sourceLine& written) {
     auto formed = listForms(valueCalls(written));
     if (!formed.ok()) return untranslated(written, formed.error());
     auto joined = listJoins(formed.value());
@@ -3376,9 +3454,11 @@ class canonicalRun {
                    std::move(made));
       return Error();
     }
-    // e: function headers
+    // e: function headers. R's function written where a value stands (an
+    // argument of sapply, a called value) is no header: with its body
+    // inside the statement, it is a value of the statement's expression.
     if (!(language_ == LanguageId::Python && Contains(S, "lambda")) && firstLower != "foreach" &&
-        isFunctionHeader(source_, tokens, S)) {
+        !(language_ == LanguageId::R && RFunctionValueInside(tokens)) && isFunctionHeader(source_, tokens, S)) {
       const bool blockless = language_ == LanguageId::C || language_ == LanguageId::Cpp ||
                              language_ == LanguageId::Java || language_ == LanguageId::CSharp ||
                              language_ == LanguageId::Kotlin || language_ == LanguageId::Swift ||
@@ -3610,6 +3690,14 @@ class canonicalRun {
     return Error();
   }
 
+  // The source statement being read (null between statements) and the one
+  // each node was made for.
+  struct nodeOrigin {
+    int start = 0;
+    std::string text;
+  };
+  const sourceLine* statement_ = nullptr;
+  std::vector<nodeOrigin> nodeOrigins_;
   std::string source_;
   std::optional<LanguageId> language_;  // the language of source_, parsed once
   Vector profile_;
@@ -3903,7 +3991,8 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
       advances.push_back(pendingAdvance{static_cast<int64_t>(i), node.Post, node.Source, *assignSemantic,
                                         made == run.postTokens.end() ? std::vector<Lexeme>() : made->second});
     }
-    if (!analysed.ok() || analysed.value().empty()) {
+    if (!analysed.ok()) return run.untranslatedNode(i, analysed.error());
+    if (analysed.value().empty()) {
       if (parentEvent >= 0) event.ParentID = parentEvent;
       rootEventByNode[i] = event.ID;
       program.SemanticEvents.push_back(std::move(event));
@@ -3949,22 +4038,30 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
     event.Text = a.text;
     event.Fields["normalized_text"] = a.text;
     event.Semantic = a.semantic;
-    auto analysed = a.tokens.empty() ? AnalyzeSemanticStatementTokens("r", event, Tokenize("r", a.text))
-                                     : AnalyzeSemanticStatementTokens(source, event, a.tokens);
-    std::vector<CanonicalSemanticEvent> returned;
-    if (analysed.ok()) returned = std::move(analysed.value());
-    if (returned.empty()) returned.push_back(event);
-    for (auto& e : returned) {
-      e.SourceOffset = a.source;
-      e.ParentID = -1;
-      if (e.Action.empty()) e.Action = "assign";
-      if (!e.Semantic.is_set()) e.Semantic = a.semantic;
-      if (e.FactFamily.empty()) e.FactFamily = ParsedFamilyForStructure(e.StructureKind);
+    // An advance of several names (i++, j--), written as R statements
+    // separated by ";", is one assignment each, in order.
+    std::vector<std::string> pieces{a.text};
+    if (a.tokens.empty()) pieces = splitTopLevel(a.text, U';');
+    for (const std::string& piece : pieces) {
+      event.Text = std::string(Trim(piece));
+      event.Fields["normalized_text"] = event.Text;
+      auto analysed = a.tokens.empty() ? AnalyzeSemanticStatementTokens("r", event, Tokenize("r", event.Text))
+                                       : AnalyzeSemanticStatementTokens(source, event, a.tokens);
+      if (!analysed.ok()) return run.untranslatedNode(static_cast<std::size_t>(a.node), analysed.error());
+      std::vector<CanonicalSemanticEvent> returned = std::move(analysed.value());
+      if (returned.empty()) returned.push_back(event);
+      for (auto& e : returned) {
+        e.SourceOffset = a.source;
+        e.ParentID = -1;
+        if (e.Action.empty()) e.Action = "assign";
+        if (!e.Semantic.is_set()) e.Semantic = a.semantic;
+        if (e.FactFamily.empty()) e.FactFamily = ParsedFamilyForStructure(e.StructureKind);
+      }
+      ShiftSemanticEvents(returned, nextSemanticID);
+      returned.back().ParentID = rootEventByNode[static_cast<std::size_t>(a.node)];
+      nextSemanticID += static_cast<int64_t>(returned.size());
+      for (auto& e : returned) program.SemanticEvents.push_back(std::move(e));
     }
-    ShiftSemanticEvents(returned, nextSemanticID);
-    returned.back().ParentID = rootEventByNode[static_cast<std::size_t>(a.node)];
-    nextSemanticID += static_cast<int64_t>(returned.size());
-    for (auto& e : returned) program.SemanticEvents.push_back(std::move(e));
   }
 
   program.Nodes = std::move(run.nodes);

@@ -68,10 +68,15 @@ class semanticExpressionParser {
  public:
   // `powerFirst`: a sign applies to a power after it (-2 ** 2 is -(2 ** 2)),
   // as in Python, R and Julia; elsewhere it binds first (Nim's -2 ^ 2).
-  semanticExpressionParser(const std::vector<Lexeme>& tokens, int nesting, bool powerFirst = false)
-      : tokens_(tokens), nesting_(nesting), powerFirst_(powerFirst) {}
+  // `rFunctions`: R's function(x) body and \(x) body are function values.
+  semanticExpressionParser(const std::vector<Lexeme>& tokens, int nesting, bool powerFirst = false,
+                           bool rFunctions = false)
+      : tokens_(tokens), nesting_(nesting), powerFirst_(powerFirst), rFunctions_(rFunctions) {}
 
   Events& events() { return events_; }
+
+  // The position of the first token the parse has not read.
+  std::size_t position() const { return pos_; }
 
   Result<int64_t> expression(int min) {
     if (++nesting_ > kMaxSemanticNesting) {
@@ -168,6 +173,7 @@ class semanticExpressionParser {
   Result<int64_t> prefix() {
     if (atEnd()) return Error::New(std::string(kMissingOperand));
     Lexeme t = take();
+    if (rFunctions_ && t.Text == "\\" && IsDelim(current(), "(")) return rFunction(t);
     switch (t.Class) {
       case TokenOperator:
         if (t.Text == "not") {
@@ -199,6 +205,7 @@ class semanticExpressionParser {
         break;
       case TokenIdentifier:
         if (t.Text == "lambda") return lambda(t);
+        if (rFunctions_ && t.Text == "function" && IsDelim(current(), "(")) return rFunction(t);
         return add("identifier", t.Text, t.Start, {});
       default:
         break;
@@ -336,6 +343,9 @@ class semanticExpressionParser {
                       {Role("binding", b, 0), Role("iterable", iterable, 0), Role("produced", produced, 0)});
       produced = iteration;
     }
+    if (current().Text == "if" && current().Class == TokenIdentifier) {
+      return Error::New("the filter \"if\" of a comprehension has no counterpart in the canonical text");
+    }
     if (!(current().Text == closing && !atEnd())) return Error::New("missing closing comprehension delimiter");
     take();
     return add("comprehension", "", open.Start, {Role("iteration", iteration, 0)});
@@ -361,10 +371,63 @@ class semanticExpressionParser {
     }
   }
 
+  // R's function(a, b = 1) body written where a value stands: a closure
+  // whose parameters are the names (a default value their "default") and
+  // whose value is the body's. A body in braces is one value only when it
+  // holds one expression; statements there have no form in one expression.
+  Result<int64_t> rFunction(const Lexeme& start) {
+    take();  // "("
+    std::vector<CanonicalRoleFact> roles;
+    int64_t n = 0;
+    while (!IsDelim(current(), ")")) {
+      if (atEnd()) return Error::New("missing closing parenthesis of the function's parameters");
+      Lexeme name = take();
+      if (name.Class != TokenIdentifier || name.Text == "...") {
+        return Errorf("the function parameter %q is no name", name.Text);
+      }
+      int64_t p = -1;
+      if (IsOp(current(), "=")) {
+        take();
+        auto value = expression(0);
+        if (!value.ok()) return Unclosed(value.error(), "missing closing parenthesis of the function's parameters");
+        p = add("parameter", name.Text, name.Start, {Role("default", value.value(), 0)});
+        events_[static_cast<std::size_t>(p)].Fields["name"] = name.Text;
+      } else {
+        p = add("identifier", name.Text, name.Start, {});
+      }
+      roles.push_back(Role("parameter", p, n++));
+      if (IsDelim(current(), ",")) {
+        take();
+        continue;
+      }
+      if (!IsDelim(current(), ")")) return Error::New("missing closing parenthesis of the function's parameters");
+    }
+    take();  // ")"
+    if (atEnd()) return Error::New("the function has no body");
+    int64_t body = -1;
+    if (IsDelim(current(), "{")) {
+      take();
+      if (IsDelim(current(), "}")) return Error::New("a function value with an empty body gives no value");
+      auto inner = expression(0);
+      if (!inner.ok()) return Unclosed(inner.error(), "a function value whose body in braces is no single expression");
+      if (!IsDelim(current(), "}")) {
+        return Error::New("a function value whose body in braces is no single expression has no counterpart "
+                          "in one expression");
+      }
+      take();
+      body = inner.value();
+    } else {
+      QM_TRY_ASSIGN(body, expression(0));
+    }
+    roles.push_back(Role("return", body, 0));
+    return add("closure", "", start.Start, std::move(roles));
+  }
+
   const std::vector<Lexeme>& tokens_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
   bool powerFirst_ = false;
+  bool rFunctions_ = false;
   Events events_;
 };
 
@@ -455,9 +518,21 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
   }
   const bool powerFirst = IsLanguage(language, LanguageId::Python) || IsLanguage(language, LanguageId::R) ||
                           IsLanguage(language, LanguageId::Julia);
-  semanticExpressionParser parser(t, nesting, powerFirst);
+  semanticExpressionParser parser(t, nesting, powerFirst, IsLanguage(language, LanguageId::R));
   auto root = parser.expression(0);
   if (!root.ok()) return root.error();
+  // What stands after a complete expression belongs to none of it: read
+  // past, it would be lost from the statement without a trace. Statement
+  // separators closing the expression are no part of it.
+  std::size_t rest = parser.position();
+  while (rest < t.size() && IsDelim(t[rest], ";")) ++rest;
+  if (rest < t.size()) {
+    std::string left;
+    for (std::size_t i = parser.position(); i < t.size() && left.size() < 60; ++i) {
+      left += (left.empty() ? "" : " ") + t[i].Text;
+    }
+    return Errorf("%q follows the complete expression and belongs to none of it", left);
+  }
   Events events = std::move(parser.events());
   // The language's truth values are literals, written as R writes them.
   for (CanonicalSemanticEvent& e : events) {

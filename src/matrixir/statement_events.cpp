@@ -268,6 +268,11 @@ UpdateShape FindUpdate(const std::vector<Lexeme>& T) {
 // "update_operator" keeps the operator as written.
 Result<Events> UpdateEvents(std::string_view language, const UpdateShape& u) {
   QM_TRY_ASSIGN(Events left, analyzeAssignmentTarget(language, u.target));
+  // The operand alone first, so that its own failure is the one told.
+  if (!u.operand.empty()) {
+    auto operand = AnalyzeSemanticTokens(language, u.operand);
+    if (!operand.ok()) return operand.error();
+  }
   std::vector<Lexeme> value = u.target;
   value.push_back(u.op);
   Lexeme open = u.op;
@@ -482,6 +487,15 @@ Result<std::vector<CanonicalSemanticEvent>> emitStructuredIteration(std::string_
   std::size_t from = static_cast<std::size_t>(range >= 0 ? range : marker) + 1;
   std::vector<Lexeme> iterable(T.begin() + static_cast<std::ptrdiff_t>(std::min(from, T.size())), T.end());
   while (!iterable.empty() && (iterable.back().Text == "{" || iterable.back().Text == ":")) iterable.pop_back();
+  // The ")" closing a header written in parentheses (foreach (var x in xs),
+  // for (x in xs)) is no part of the iterable.
+  int open = 0;
+  for (const Lexeme& t : iterable) {
+    if (t.Class != TokenDelimiter) continue;
+    if (t.Text == "(" || t.Text == "[" || t.Text == "{") ++open;
+    if (t.Text == ")" || t.Text == "]" || t.Text == "}") --open;
+  }
+  if (open < 0 && !iterable.empty() && IsDelim(iterable.back(), ")")) iterable.pop_back();
   QM_TRY_ASSIGN(Events iterable_events, AnalyzeSemanticTokens(language, iterable));
   Append(events, std::move(iterable_events));
   int64_t iterable_root = events.back().ID;

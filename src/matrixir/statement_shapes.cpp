@@ -160,6 +160,27 @@ Result<std::vector<Declarator>> splitDeclarators(std::string_view source, const 
 
 BareDeclaration bareDeclaration(std::string_view source, const std::vector<Lexeme>& tokens) {
   BareDeclaration out;
+  const bool rust = IsLanguage(source, LanguageId::Rust);
+  if (rust || IsLanguage(source, LanguageId::Kotlin) || IsLanguage(source, LanguageId::Swift)) {
+    // let x; let mut x; let x: i64; val x: String; var x: Int (a name
+    // declared, its value given later)
+    Tokens t = StatementTokens(tokens);
+    std::size_t k = 0;
+    if (k < t.size() && t[k].Class == TokenIdentifier &&
+        (rust ? t[k].Text == "let" : (t[k].Text == "val" || t[k].Text == "var" || t[k].Text == "let"))) {
+      ++k;
+    }
+    if (k == 0) return out;
+    if (rust && k < t.size() && t[k].Class == TokenIdentifier && t[k].Text == "mut") ++k;
+    if (k >= t.size() || t[k].Class != TokenIdentifier) return out;
+    out.name = t[k++].Text;
+    if (k < t.size() && t[k].Text != ":") return out;
+    for (; k < t.size(); ++k) {
+      if (t[k].Text == "=") return out;
+    }
+    out.ok = true;
+    return out;
+  }
   if (!IsLanguage(source, LanguageId::C) && !IsLanguage(source, LanguageId::Cpp) &&
       !IsLanguage(source, LanguageId::Java) && !IsLanguage(source, LanguageId::CSharp)) {
     return out;

@@ -454,15 +454,18 @@ TEST(Ladder, EveryFailureClassAndStage) {
          noDirect(f);
          r.DisableRuntimeFallback = true;
        },
-       "DIRECT_NATIVE_UNAVAILABLE (stage=direct)", "DIRECT_NATIVE_UNAVAILABLE", {"direct emission failed"}},
+       "DIRECT_NATIVE_UNAVAILABLE (stage=direct): direct emission failed", "DIRECT_NATIVE_UNAVAILABLE",
+       {"direct emission failed"}},
       {"direct rejected, runtime disabled",
        [](Fake& f, TranspileRequest& r) {
          f.direct = [](auto&, auto&) { return Result<std::string>("BAD"); };
          r.DisableRuntimeFallback = true;
          r.TargetLanguage = "c";
        },
-       "DIRECT_NATIVE_UNAVAILABLE (stage=direct)", "DIRECT_NATIVE_UNAVAILABLE",
-       {"DIRECT_NATIVE_UNAVAILABLE (stage=direct-reparse)",
+       "DIRECT_NATIVE_UNAVAILABLE (stage=direct): target reparse failed: target syntax failed: other: rejected",
+       "DIRECT_NATIVE_UNAVAILABLE",
+       {"DIRECT_NATIVE_UNAVAILABLE (stage=direct-reparse): target reparse failed: target syntax failed: other: "
+        "rejected",
         "DIRECT_NATIVE_UNAVAILABLE: target reparse failed: target syntax failed: other: rejected",
         "target syntax failed: other: rejected"}},
       {"compatibility emission",
@@ -470,13 +473,15 @@ TEST(Ladder, EveryFailureClassAndStage) {
          noDirect(f);
          f.compat = [](auto&, auto&) { return Result<std::string>(Error::New("projector gave up")); };
        },
-       "RUNTIME_ROUTE_FAILED (stage=runtime)", "RUNTIME_ROUTE_FAILED", {"projector gave up"}},
+       "RUNTIME_ROUTE_FAILED (stage=runtime): projector gave up", "RUNTIME_ROUTE_FAILED", {"projector gave up"}},
       {"compatibility rejected",
        [&](Fake& f, TranspileRequest&) {
          noDirect(f);
          f.compat = [](auto&, auto&) { return Result<std::string>("BAD compat"); };
        },
-       "RUNTIME_ROUTE_FAILED (stage=runtime-reparse)", "RUNTIME_ROUTE_FAILED",
+       "RUNTIME_ROUTE_FAILED (stage=runtime-reparse): compatibility target reparse failed: target syntax failed: "
+       "other: rejected",
+       "RUNTIME_ROUTE_FAILED",
        {"compatibility target reparse failed: target syntax failed: other: rejected"}},
       {"runtime disabled",
        [](Fake& f, TranspileRequest& r) {
@@ -490,7 +495,8 @@ TEST(Ladder, EveryFailureClassAndStage) {
          r.TargetLanguage = "cobol";
          f.compat = [](auto& t, auto&) { return Result<std::string>(Errorf("unknown target %q", t)); };
        },
-       "RUNTIME_ROUTE_FAILED (stage=runtime)", "RUNTIME_ROUTE_FAILED", {"unknown target \"cobol\""}},
+       "RUNTIME_ROUTE_FAILED (stage=runtime): unknown target \"cobol\"", "RUNTIME_ROUTE_FAILED",
+       {"unknown target \"cobol\""}},
   };
   for (const FailureCase& c : cases) {
     Fake fake;

@@ -961,6 +961,58 @@ TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
 
 // A condition in brackets is unwrapped only where its first bracket closes
 // at its end: Python's `if (a) and (b):` keeps both tests.
+// A token left after a complete expression (a value followed by another, a
+// call followed by a name, an operator with no right operand) belongs to no
+// part of the statement: the statement is left untranslated rather than
+// read as if the rest were not there.
+TEST(CanonFidelity, TokensAfterAnExpressionAreRefused) {
+  const Refused refused[] = {
+      {"r", "x <- 1 2\nprint(x)\n",
+       R"~(statement at line 1 left untranslated: "x <- 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"r", "a <- 3\nprint(a) b\n",
+       R"~(statement at line 2 left untranslated: "print(a) b": "b" follows the complete expression and belongs to none of it)~"},
+      {"r", "a <- 3\nif (a > 1 2) {\n  print(a)\n}\n",
+       R"~(statement at line 2 left untranslated: "if (a > 1 2) {": "2" follows the complete expression and belongs to none of it)~"},
+      {"r", "a <- 3\nreturn_value <- a *\n",
+       R"~(statement at line 2 left untranslated: "return_value <- a *": expected expression at end of input)~"},
+      {"python", "x = 1 2\nprint(x)\n",
+       R"~(statement at line 1 left untranslated: "x = 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"python", "a = 3\nprint(a) b\n",
+       R"~(statement at line 2 left untranslated: "print(a) b": "b" follows the complete expression and belongs to none of it)~"},
+      {"python", "for i in range(3) x:\n    print(i)\n",
+       R"~(statement at line 1 left untranslated: "for i in range(3) x:": "x" follows the complete expression and belongs to none of it)~"},
+      {"python", "a = 3\nwhile a > 0 a:\n    a -= 1\n",
+       R"~(statement at line 2 left untranslated: "while a > 0 a:": "a" follows the complete expression and belongs to none of it)~"},
+      {"python", "def f(a):\n    return a + 1 a\n",
+       R"~(statement at line 2 left untranslated: "return a + 1 a": "a" follows the complete expression and belongs to none of it)~"},
+      {"c", "#include <stdio.h>\nint main() {\n    int x = 1 2;\n    printf(\"%d\\n\", x);\n    return 0;\n}\n",
+       R"~(statement at line 3 left untranslated: "int x = 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"c", "#include <stdio.h>\nint main() {\n    int x = 1;\n    x = x + 1 +;\n    return 0;\n}\n",
+       R"~(statement at line 4 left untranslated: "x = x + 1 +": expected expression at end of input)~"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        int x = 1 2;\n"
+       "        System.out.println(x);\n    }\n}\n",
+       R"~(statement at line 3 left untranslated: "int x = 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        int x = 1;\n"
+       "        System.out.println(x) x;\n    }\n}\n",
+       R"~(statement at line 4 left untranslated: "System.out.println(x) x": "x" follows the complete expression and belongs to none of it)~"},
+      {"go", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tx := 1 2\n\tfmt.Println(x)\n}\n",
+       R"~(statement at line 6 left untranslated: "x := 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"go", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tx := 1\n\tfmt.Println(x) x\n}\n",
+       R"~(statement at line 7 left untranslated: "fmt.Println(x) x": "x" follows the complete expression and belongs to none of it)~"},
+      {"rust", "fn main() {\n    let x = 1 2;\n    println!(\"{}\", x);\n}\n",
+       R"~(statement at line 2 left untranslated: "let x = 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"rust", "fn main() {\n    let x = 1;\n    println!(\"{}\", x) x;\n}\n",
+       R"~(statement at line 3 left untranslated: "println!(\"{}\", x) x": "x" follows the complete expression and belongs to none of it)~"},
+      {"kotlin", "fun main() {\n    val x = 1 2\n    println(x)\n}\n",
+       R"~(statement at line 2 left untranslated: "val x = 1 2": "2" follows the complete expression and belongs to none of it)~"},
+      {"kotlin", "fun main() {\n    var x = 1\n    x += 2 3\n    println(x)\n}\n",
+       R"~(statement at line 3 left untranslated: "x += 2 3": "3" follows the complete expression and belongs to none of it)~"},
+  };
+  for (const Refused& c : refused) ExpectRefused(c);
+}
+
 TEST(CanonFidelity, ConditionBracketsOfOnePartOnly) {
   const Kept kept[] = {
       {"python", "a = 1\nif (a == 1) and (a == 3):\n    print(1)\nwhile (a == 2) or (a == 1):\n    a = 2\n",
@@ -1019,11 +1071,14 @@ print(s[1:])
        R"~(statement at line 2 left untranslated: "if 0 <= a + 1 != b * 2:": a chained comparison has no counterpart in the canonical text)~"},
       {"python", "x = 2\nok = (x == x.real == 2)\n",
        R"~(statement at line 2 left untranslated: "ok = (x == x.real == 2)": a chained comparison has no counterpart in the canonical text)~"},
+      // The filter of a comprehension is no part of its events.
+      {"python", "xs = [1, 2]\nzs = [a for a in xs for b in xs if a > b]\n",
+       R"~(statement at line 2 left untranslated: "zs = [a for a in xs for b in xs if a > b]": the filter "if" of a comprehension has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
   const char* const kept[] = {
       "xs = [1, 2]\nys = [x * 2 for x in xs]\nfor a in xs:\n    print(a)\n",
-      "xs = [1, 2]\nzs = [a for a in xs for b in xs if a > b]\nd = {1: 2}\nf = lambda v: v + 1\nprint(xs[0])\n",
+      "xs = [1, 2]\nzs = [a for a in xs for b in xs]\nd = {1: 2}\nf = lambda v: v + 1\nprint(xs[0])\n",
       "a, b = 1, 2\nprint(a < b, b > a)\nok = a == b\nboth = a < b and b < 3 or not a > b\ny = a if a < b else b\n"
       "print(ok, both, y, (a < b) == (b > a))\n",
   };
@@ -3521,10 +3576,17 @@ call(callee:print argument:call(callee:f argument:2)))~"},
                  "(step(i)) {\n        i += 2;\n    }\n}\n",
                  "statement at line 4 left untranslated: \"while (i < 5) : (step(i)) {\": the loop's update "
                  "\"step(i)\" has no counterpart in the canonical text"});
-  // A function whose body would be lost is refused.
-  ExpectRefused({"r", "xs <- c(1, 2)\nys <- sapply(xs, function(x) x * 2)\nprint(ys)\n",
-                 "statement at line 2 left untranslated: \"ys <- sapply(xs, function(x) x * 2)\": a function inside "
-                 "an expression has no counterpart in the canonical text"});
+  // An R function written as an argument is a function value of the
+  // statement's expression, its body the value it gives.
+  ExpectKept({"r", "xs <- c(1, 2)\nprint(sapply(xs, function(x) x * 2))\n",
+              "xs <- c(1, 2)\nprint(sapply(xs, function(x) x * 2))\n",
+              "assign(target:xs value:call(callee:c argument:1 argument:2))\n"
+              "call(callee:print argument:call(callee:sapply argument:xs argument:closure(parameter:x return:(* x 2))))"});
+  // One whose body is a block of statements, or whose block opens on the
+  // line and closes later, is refused.
+  ExpectRefused({"r", "xs <- c(1, 2)\nys <- sapply(xs, function(x) { y <- x; y * 2 })\n",
+                 "statement at line 2 left untranslated: \"ys <- sapply(xs, function(x) { y <- x; y * 2 })\": a "
+                 "function value whose body in braces is no single expression has no counterpart in one expression"});
   // A C# function value given to a name is that function.
   ExpectNested({"csharp", "class P {\n    static void Main() {\n        Func<int, int> f = (x) => x * 2;\n    }\n}\n",
                 "f <- function(x) {\nreturn(x * 2)\n}\n",

@@ -96,7 +96,6 @@ TEST(Canonicalize, Programs) {
       {"python", "def f(x):\n    if x:\n        pass\n    elif y:\n        g()\n    else:\n        h()\n    return x\n",
        {"f <- function(x) {", "if (x) {", "} else if (y) {", "g()", "} else {", "h()", "}", "return(x)", "}"}},
       {"python", "def f(a, b=2):\n    return a\n", {"f <- function(a, b = 2) {", "return(a)", "}"}},
-      {"python", "class A:\n    pass\n", {"class A:"}},
       // A lone closing brace before else.
       {"java", "if (x) {\n  a = 1;\n}\nelse {\n  a = 2;\n}\n", {"if (x) {", "a <- 1", "} else {", "a <- 2", "}"}},
       // "end" closes one block in every language.
@@ -127,9 +126,10 @@ TEST(Canonicalize, Programs) {
       {"python", "for _ in xs:\n    pass\n", {"for (`_` in xs) {", "}"}},
       {"go", "xs := []int{4}\nfor _ = range xs {\n}\n",
        {"xs <- c(4)", "`__matrix_range_15_next` <- 0", "`__matrix_range_15_end` <- length(xs) - 1", "while (`__matrix_range_15_next` <= `__matrix_range_15_end`) {", "`_` <- `__matrix_range_15_next`", "`__matrix_range_15_next` <- `__matrix_range_15_next` + 1", "}"}},
-      // Several variables of a counting loop's init clause.
+      // Several variables of a counting loop's init clause: one assignment
+      // each.
       {"c", "for (i = 0, j = n; i < j; i++, j--) {\n}\n",
-       {"i <- 0; j <- n", "while (i < j) {", "i <- i + 1; j <- j - 1", "}"}},
+       {"i <- 0", "j <- n", "while (i < j) {", "i <- i + 1; j <- j - 1", "}"}},
       // Other statements with ++ or -- are dropped.
       {"c", "f(i++);\nx = 1;\n", {"x <- 1"}},
       {"c", "{ }\n;\n", {""}},
@@ -362,15 +362,15 @@ TEST(Canonicalize, SemanticPassShiftsAndLinks) {
   EXPECT_EQ(e[4].ParentID, -1);
   EXPECT_EQ(e[4].SourceOffset, 138);
 
-  // A statement the analyser cannot read keeps its bare event, with the
-  // node's own structure kind, family and fields.
-  CanonicalProgram bare = Canon("python", "def f(x):\n    g(**x)\n");
+  // A statement with nothing for the analyser to read (a return without a
+  // value) keeps its bare event, with the node's own structure kind, family
+  // and fields. (One the analyser cannot read fails the run: see Errors.)
+  CanonicalProgram bare = Canon("python", "def f(x):\n    return\n");
   ASSERT_EQ(bare.SemanticEvents.size(), 3u);
-  const auto& call = bare.SemanticEvents[2];
-  EXPECT_EQ(call.StructureKind, "expression");
-  EXPECT_EQ(call.Text, "g(**x)");
-  EXPECT_EQ(call.Fields.at("normalized_text"), "g(**x)");
-  EXPECT_EQ(call.ParentID, 1);  // the closure stands for the function node
+  const auto& ret = bare.SemanticEvents[2];
+  EXPECT_EQ(ret.StructureKind, "return");
+  EXPECT_EQ(ret.Fields.at("normalized_text"), ret.Text);
+  EXPECT_EQ(ret.ParentID, 1);  // the closure stands for the function node
   EXPECT_EQ(bare.SemanticEvents[1].StructureKind, "closure");
 
   // A bounded range: helpers hold the next and the last value, the loop
@@ -432,6 +432,13 @@ TEST(Canonicalize, Errors) {
        "pattern"},
       {"c", "for (i = 0; i < n; i * 2) {\n}\n",
        "c range matrix: counting-loop step \"i * 2\" requires explicit lowering"},
+      // A statement the events cannot hold is left untranslated, not kept
+      // as a bare event.
+      {"python", "class A:\n    pass\n",
+       "statement at line 1 left untranslated: \"class A:\": \"A :\" follows the complete expression and belongs to "
+       "none of it"},
+      {"python", "def f(x):\n    g(**x)\n",
+       "statement at line 2 left untranslated: \"g(**x)\": expected expression near \"**\""},
   };
   for (const auto& c : cases) EXPECT_EQ(CanonError(c.language, c.code), c.error) << c.code;
   const Case planErrors[] = {

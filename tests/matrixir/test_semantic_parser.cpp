@@ -109,8 +109,27 @@ TEST(SemanticParser, Expressions) {
       {"csharp", "x => y => x",
        {"identifier:x", "identifier:y", "identifier:x", "closure[parameter#0->1 return#0->2]",
         "closure[parameter#0->0 return#0->3]"}},
-      {"go", "a b", {"identifier:a"}},
-      {"go", "x == 1 = 2", {"identifier:x", "literal:1", "binary:==[left#0->0 right#0->1]"}},
+      // Statement separators after the expression are no part of it.
+      {"c", "x;", {"identifier:x"}},
+      {"c", "f(x); ;", {"identifier:f", "identifier:x", "call[callee#0->0 argument#0->1]"}},
+      // R's function values: parameters (a default value as the parameter's
+      // "default"), then the body's value as the return; a body in braces
+      // holding one expression is that expression.
+      {"r", "function(x) x * 2",
+       {"identifier:x", "identifier:x", "literal:2", "binary:*[left#0->1 right#0->2]",
+        "closure[parameter#0->0 return#0->3]"}},
+      {"r", "sapply(xs, function(a, b = 1) { a + b })",
+       {"identifier:sapply", "identifier:xs", "identifier:a", "literal:1", "parameter:b[default#0->3]",
+        "identifier:a", "identifier:b", "binary:+[left#0->5 right#0->6]",
+        "closure[parameter#0->2 parameter#1->4 return#0->7]", "call[callee#0->0 argument#0->1 argument#1->8]"}},
+      {"r", "(function(v) v + 1)(2)",
+       {"identifier:v", "identifier:v", "literal:1", "binary:+[left#0->1 right#0->2]",
+        "closure[parameter#0->0 return#0->3]", "literal:2", "call[callee#0->4 argument#0->5]"}},
+      {"r", "\\(v) -v",
+       {"identifier:v", "identifier:v", "unary:-[operand#0->1]", "closure[parameter#0->0 return#0->2]"}},
+      {"r", "function() 0", {"literal:0", "closure[return#0->0]"}},
+      // Elsewhere "function" is a name like any other.
+      {"python", "function(x)", {"identifier:function", "identifier:x", "call[callee#0->0 argument#0->1]"}},
       {"python", "not x", {"identifier:x", "unary:![operand#0->0]"}},
       // "%" binds like "*" and "/", so the rest of the expression is kept.
       {"c", "a % b + c",
@@ -158,7 +177,7 @@ TEST(SemanticParser, Errors) {
       {"python", "(a b", "missing closing parenthesis"},
       {"python", "[1, 2", "missing closing aggregate delimiter"},
       {"python", "[x for x in xs", "missing closing comprehension delimiter"},
-      {"python", "[x for x in xs if x]", "missing closing comprehension delimiter"},
+      {"python", "[x for x in xs if x]", "the filter \"if\" of a comprehension has no counterpart in the canonical text"},
       {"python", "[x for 1 in xs]", "MISSING_STRUCTURED_PARSER_DATA: comprehension binding"},
       {"python", "[x for y z]", "MISSING_STRUCTURED_PARSER_DATA: comprehension binding"},
       {"go", ")", "expected expression near \")\""},
@@ -186,6 +205,27 @@ TEST(SemanticParser, Errors) {
       {"csharp", "=> x", "MISSING_STRUCTURED_PARSER_DATA: arrow closure"},
       {"csharp", "x =>", "MISSING_STRUCTURED_PARSER_DATA: arrow closure"},
       {"csharp", "x => { return x; }", "MISSING_STRUCTURED_PARSER_DATA: arrow closure body"},
+      // Whatever follows a complete expression fails the analysis: read
+      // past, it would vanish from the statement.
+      {"go", "a b", "\"b\" follows the complete expression and belongs to none of it"},
+      {"go", "x == 1 = 2", "\"= 2\" follows the complete expression and belongs to none of it"},
+      {"r", "1 2", "\"2\" follows the complete expression and belongs to none of it"},
+      {"python", "print(a) b", "\"b\" follows the complete expression and belongs to none of it"},
+      {"java", "a + b)", "\")\" follows the complete expression and belongs to none of it"},
+      {"kotlin", "f(x) ; y", "\"; y\" follows the complete expression and belongs to none of it"},
+      {"python", "lambda v: v w", "\"w\" follows the complete expression and belongs to none of it"},
+      {"csharp", "x => x y", "\"y\" follows the complete expression and belongs to none of it"},
+      {"rust", "vec![1, 2] 3", "\"3\" follows the complete expression and belongs to none of it"},
+      {"r", "(function(x) x + 1) 2", "\"2\" follows the complete expression and belongs to none of it"},
+      // R function values the canonical text cannot hold.
+      {"r", "function(x) { y <- x; y }",
+       "a function value whose body in braces is no single expression has no counterpart in one expression"},
+      {"r", "function(x) {}", "a function value with an empty body gives no value"},
+      {"r", "function(x)", "the function has no body"},
+      {"r", "function(x, ...) x", "the function parameter \".\" is no name"},
+      {"r", "function(1) x", "the function parameter \"1\" is no name"},
+      {"r", "function(x", "missing closing parenthesis of the function's parameters"},
+      {"r", "function(x y) x", "missing closing parenthesis of the function's parameters"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Parse(c.language, c.code), Lines{"error: " + c.error}) << c.language << ": " << c.code;

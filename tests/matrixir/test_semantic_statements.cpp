@@ -80,7 +80,9 @@ TEST(StatementEvents, ByAction) {
       {"r", "assign", "f(1) -> y",
        {"identifier:y@8", "identifier:f@0", "literal:1@2", "call@1[callee#0->1 argument#0->2]",
         "assign:->@0[target#0->0 value#0->3]"}},
-      {"c", "assign", "p->x = 1", {"identifier:p@0", "literal:1@7", "assign:=@0[target#0->0 value#0->1]"}},
+      // A member reached through a pointer is no name the events hold: read
+      // as "p", the assignment would change p itself.
+      {"c", "assign", "p->x = 1", {"error: \"-> x\" follows the complete expression and belongs to none of it"}},
       {"python", "assign", "x", {}},
       {"r", "function", "f <- function(x, y) {",
        {"identifier:f@0", "identifier:x@14", "identifier:y@17",
@@ -124,7 +126,9 @@ TEST(StatementEvents, ByAction) {
       {"r", "for", "for (i in seq_len(n)) {",
        {"identifier:i@5", "identifier:seq_len@10", "identifier:n@18", "call@17[callee#0->1 argument#0->2]",
         "iteration@0[binding#0->0 iterable#0->3]"}},
-      {"r", "for", "for (i in 1:n) {", {"identifier:i@5", "literal:1@10", "iteration@0[binding#0->0 iterable#0->1]"}},
+      // R's range operator is no operator of the events: read as the first
+      // bound alone, the loop would run once.
+      {"r", "for", "for (i in 1:n) {", {"error: \": n\" follows the complete expression and belongs to none of it"}},
       {"go", "for", "for i, v := range xs {",
        {"identifier:i@4", "identifier:v@7", "binding@0{binding_count=2}[binding#0->0 binding#1->1]",
         "identifier:xs@18", "iteration@0[binding#0->2 iterable#0->3]"}},

@@ -13,9 +13,37 @@ TranspileFailure::TranspileFailure(FailureClass cls, std::string stage, std::str
       reason_(cause ? cause.Text() : std::string()),
       cause_(std::move(cause)) {}
 
+namespace {
+
+// The reason without a lead that repeats the class ("CLASS: ..." or
+// "CLASS (stage=...): ..."), which the text has already written.
+std::string_view WithoutClassLead(std::string_view reason, std::string_view cls) {
+  if (cls.empty() || reason.substr(0, cls.size()) != cls) return reason;
+  std::string_view rest = reason.substr(cls.size());
+  if (rest.substr(0, 8) == " (stage=") {
+    const std::size_t close = rest.find(')');
+    if (close == std::string_view::npos) return reason;
+    rest.remove_prefix(close + 1);
+  }
+  if (rest.substr(0, 2) != ": " || rest.size() == 2) return reason;
+  return rest.substr(2);
+}
+
+}  // namespace
+
 std::string TranspileFailure::Text() const {
   std::string text = stage_.empty() ? class_ : class_ + " (stage=" + stage_ + ")";
-  if (shows_reason_ && !reason_.empty()) text += ": " + reason_;
+  if (shows_reason_ && !reason_.empty()) {
+    // A reason that is itself a failure of this class, explained, keeps
+    // only its own reason.
+    std::string_view reason = reason_;
+    for (std::string_view rest = WithoutClassLead(reason, class_); rest.size() < reason.size();
+         rest = WithoutClassLead(reason, class_)) {
+      reason = rest;
+    }
+    text += ": ";
+    text += reason;
+  }
   return text;
 }
 

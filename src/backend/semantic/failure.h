@@ -1,8 +1,9 @@
 // Classified translation failures and the diagnostic context.
 //
 // A TranspileFailure names the class of a failed translation and the pipeline
-// stage where a route gave up; its text is only the class and the stage, and
-// the cause stays reachable through the error chain. FailureClassOf reads the
+// stage where a route gave up; its text is the class and the stage (and the
+// reason, for a failure made to show it), and the cause stays reachable
+// through the error chain. FailureClassOf reads the
 // class back from any error chain. A DiagnosticContext collects structured
 // failure records of a frontend in mode "SATURATE" and fails at once otherwise.
 #pragma once
@@ -32,7 +33,9 @@ class TranspileFailure : public ErrorNode {
                    Error cause);
 
   // "CLASS" or "CLASS (stage=STAGE)"; never the languages or the cause, and
-  // the reason only for a failure made to show it: "CLASS (stage=STAGE): REASON".
+  // the reason only for a failure made to show it: "CLASS (stage=STAGE): REASON",
+  // where a reason that opens with the same class ("CLASS: ..." or "CLASS
+  // (stage=...): ...", a nested failure's) is written without that lead.
   std::string Text() const override;
   // The wrapped error (Unwrap).
   std::shared_ptr<const ErrorNode> Cause() const override { return cause_.shared(); }
@@ -63,7 +66,8 @@ Error NewTranspileFailure(std::string_view cls, std::string_view stage, std::str
                           std::string_view target, const Error& cause);
 
 // A failure whose text also says why: the program the user gave was read and
-// refused (a statement left untranslated), so the class alone tells nothing.
+// refused (a statement left untranslated), or no route could write it in the
+// target, so the class alone tells nothing.
 Error NewExplainedTranspileFailure(std::string_view cls, std::string_view stage, std::string_view source,
                                    std::string_view target, const Error& cause);
 

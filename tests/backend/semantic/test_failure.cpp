@@ -51,6 +51,42 @@ TEST(TranspileFailure, ReasonAndCause) {
   EXPECT_FALSE(bare.Cause());
 }
 
+// An explained failure writes its reason once: a reason opening with the
+// failure's own class (a message that names it, or a nested failure of the
+// class) loses that lead; any other reason is written whole.
+TEST(TranspileFailure, ExplainedReasonWithoutRepeatedClass) {
+  const Error nested = NewExplainedTranspileFailure("DIRECT_NATIVE_UNAVAILABLE", "direct-reparse", "r", "c",
+                                                    Error::New("DIRECT_NATIVE_UNAVAILABLE: target reparse failed: x"));
+  struct Case {
+    const char* cls;
+    const char* stage;
+    Error cause;
+    const char* want;
+  } cases[] = {
+      {"DIRECT_NATIVE_UNAVAILABLE", "direct", Error::New("DIRECT_NATIVE_UNAVAILABLE: call \"f\" has no native contract"),
+       "DIRECT_NATIVE_UNAVAILABLE (stage=direct): call \"f\" has no native contract"},
+      {"DIRECT_NATIVE_UNAVAILABLE", "direct", nested,
+       "DIRECT_NATIVE_UNAVAILABLE (stage=direct): target reparse failed: x"},
+      {"RUNTIME_ROUTE_FAILED", "runtime", Error::New("unknown target \"cobol\""),
+       "RUNTIME_ROUTE_FAILED (stage=runtime): unknown target \"cobol\""},
+      {"RUNTIME_ROUTE_FAILED", "runtime", Error::New("DIRECT_NATIVE_UNAVAILABLE: no closure"),
+       "RUNTIME_ROUTE_FAILED (stage=runtime): DIRECT_NATIVE_UNAVAILABLE: no closure"},
+      {"RUNTIME_ROUTE_FAILED", "runtime", Error::New("RUNTIME_ROUTE_FAILEDX: y"),
+       "RUNTIME_ROUTE_FAILED (stage=runtime): RUNTIME_ROUTE_FAILEDX: y"},
+      {"RUNTIME_ROUTE_FAILED", "runtime", Error::New("RUNTIME_ROUTE_FAILED: "),
+       "RUNTIME_ROUTE_FAILED (stage=runtime): RUNTIME_ROUTE_FAILED: "},
+      {"RUNTIME_ROUTE_FAILED", "", Error::New("RUNTIME_ROUTE_FAILED (stage=x: y"),
+       "RUNTIME_ROUTE_FAILED: RUNTIME_ROUTE_FAILED (stage=x: y"},
+  };
+  for (const Case& c : cases) {
+    Error e = NewExplainedTranspileFailure(c.cls, c.stage, "r", "c", c.cause);
+    EXPECT_EQ(e.Text(), c.want);
+    // The reason and the chain keep the cause as it was written.
+    EXPECT_EQ(e.As<TranspileFailure>()->Reason(), c.cause.Text());
+    EXPECT_TRUE(e.Cause().Is(c.cause));
+  }
+}
+
 TEST(TranspileFailure, ClassOfChain) {
   Error inner = NewTranspileFailure("RUNTIME_ROUTE_FAILED", "runtime", "r", "c", Error::New("x"));
   Error outer = NewTranspileFailure("DIRECT_NATIVE_UNAVAILABLE", "direct", "r", "c", inner);
