@@ -108,9 +108,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a closure reading a parameter that the function assigns after the closure: c has no closures (refused "
          "visibly); zig's struct fn cannot read the enclosing function's locals",
          [&] { return both("closure_reads_parameter", {"c", "zig"}); }()},
-        {"a function giving a vector: c and zig write a native function's result as one number and their "
-         "runtimes hold no function values: refused visibly",
-         [&] { return both("list_join", {"c", "zig"}); }()},
+        {"a function giving a vector: zig writes a native function's result as one number and its runtime "
+         "holds no function values: refused visibly",
+         [&] { return both("list_join", {"zig"}); }()},
         {"a function passed as an argument and called in the callee: the parameter's function type is written "
          "but never compiled here (no toolchain)",
          [&] { return both("function_word_names", {"zig", "swift"}); }()},
