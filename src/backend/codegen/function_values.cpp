@@ -725,6 +725,8 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
     const long long position = static_cast<long long>(i);
     nested.line(Sprintf("RValue %s = __count > %d ? __args[%d] : %s;", names[i], position, position, fallback));
     nested.line("(void)" + names[i] + ";");
+    // A value helper written at file level takes the parameter as its own.
+    nested.cValues.insert(names[i]);
   }
   QM_TRY(writeStatements(nested, graph, *body, false));
   nested.line("return r_null();");
