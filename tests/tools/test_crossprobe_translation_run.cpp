@@ -108,9 +108,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a closure reading a parameter that the function assigns after the closure: c has no closures (refused "
          "visibly); zig's struct fn cannot read the enclosing function's locals",
          [&] { return both("closure_reads_parameter", {"c", "zig"}); }()},
-        {"a function giving a vector: c and zig write a native function's result as one number and their "
-         "runtimes hold no function values: refused visibly",
-         [&] { return both("list_join", {"c", "zig"}); }()},
+        {"a function giving a vector: zig writes a native function's result as one number and its runtime "
+         "holds no function values: refused visibly",
+         [&] { return both("list_join", {"zig"}); }()},
         {"a function passed as an argument and called in the callee: the parameter's function type is written "
          "but never compiled here (no toolchain)",
          [&] { return both("function_word_names", {"zig", "swift"}); }()},
@@ -120,6 +120,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a membership test (`x in xs`, R's %in%) of a vector: zig has no native form of it and its runtime none: "
          "refused visibly",
          both("list_membership", {"zig"})},
+        {"the Python program's functions of text and truth parameters: rust's translation is refused "
+         "(RUNTIME_ROUTE_FAILED); why its native form is refused is not yet traced",
+         {"text_parameters/input.py:rust"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

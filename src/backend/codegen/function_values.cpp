@@ -523,17 +523,38 @@ std::string functionParameterType(L target, std::size_t arity) {
   }
 }
 
+// The native type of a parameter every call passes a text or a truth value
+// (see nativeParameterKind); empty for a number, a value of unknown kind or
+// a target that types it otherwise (C# passes dynamic values).
+std::string parameterKindType(L target, nativeKind kind) {
+  if (kind != nativeKind::text && kind != nativeKind::truth) return "";
+  const bool text = kind == nativeKind::text;
+  switch (target) {
+    case L::C: return text ? "const char*" : "bool";
+    case L::Cpp: return text ? "std::string" : "bool";
+    case L::Go:
+    case L::Nim: return text ? "string" : "bool";
+    case L::Rust: return text ? "String" : "bool";
+    case L::Java:
+    case L::Kotlin: return text ? "String" : "Boolean";
+    case L::Swift: return text ? "String" : "Bool";
+    case L::Zig: return text ? "[]const u8" : "bool";
+    default: return "";
+  }
+}
+
 // The types of a native function's parameters in the target's own words:
-// `number` for a parameter holding a number, the function type for one the
-// body calls.
-std::vector<std::string> nativeParameterTypes(const uastExecutionGraph& graph, int64_t id, L target,
-                                              const std::string& number) {
+// the function type for one the body calls, the text or truth type for one
+// every call passes such a value, else `number`.
+std::vector<std::string> nativeParameterTypes(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                              L target, const std::string& number) {
   const calledParameters called = parametersCalled(graph, id);
   std::vector<std::string> out;
   const std::size_t count = graph.many(id, "parameter").size();
   for (std::size_t i = 0; i < count; ++i) {
     auto found = called.arity.find(i);
-    std::string type = found == called.arity.end() ? std::string() : functionParameterType(target, found->second);
+    std::string type = found == called.arity.end() ? parameterKindType(target, nativeParameterKind(g, graph, id, i))
+                                                   : functionParameterType(target, found->second);
     out.push_back(type.empty() ? number : std::move(type));
   }
   return out;
@@ -542,8 +563,8 @@ std::vector<std::string> nativeParameterTypes(const uastExecutionGraph& graph, i
 // The C declaration of parameter `name` of function `id` at position `i`:
 // a pointer to a function of doubles giving a double where the body calls
 // it, else its fixed-width integer or text type where the record gives
-// one, else double.
-std::string cParameterDeclaration(const uastExecutionGraph& graph, int64_t id, std::size_t i,
+// one, else the text or truth type every call passes, else double.
+std::string cParameterDeclaration(const targetGen& g, const uastExecutionGraph& graph, int64_t id, std::size_t i,
                                   const std::string& name) {
   const calledParameters called = parametersCalled(graph, id);
   if (auto found = called.arity.find(i); found != called.arity.end()) {
@@ -554,6 +575,7 @@ std::string cParameterDeclaration(const uastExecutionGraph& graph, int64_t id, s
   const std::vector<universalChild>& declared = graph.many(id, "parameter");
   const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
   std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+  if (type.empty()) type = parameterKindType(L::C, nativeParameterKind(g, graph, id, i));
   return (type.empty() ? std::string("double") : type) + (name.empty() ? "" : " " + name);
 }
 
@@ -573,6 +595,7 @@ cppSignature cppFunctionSignature(const targetGen& g, const uastExecutionGraph& 
   for (std::size_t i = 0; i < arity; ++i) {
     const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
     std::string type = p != nullptr ? cppDeclaredType(p->Type) : std::string();
+    if (type.empty()) type = parameterKindType(L::Cpp, nativeParameterKind(g, graph, id, i));
     if (auto found = called.arity.find(i); found != called.arity.end()) {
       type = functionParameterType(L::Cpp, found->second);
     }
@@ -592,7 +615,7 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
   const std::size_t arity = found == g.uastFunctions.end() ? 0 : graph.many(found->second, "parameter").size();
   auto repeated = [&](const std::string& type) {
     if (found == g.uastFunctions.end()) return Join(std::vector<std::string>(arity, type), ", ");
-    return Join(nativeParameterTypes(graph, found->second, target, type), ", ");
+    return Join(nativeParameterTypes(g, graph, found->second, target, type), ", ");
   };
   const bool text = found != g.uastFunctions.end() && givesInferredText(g, graph, found->second);
   switch (target) {
@@ -624,10 +647,10 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
       if (runtime) return "proc " + n + "(zdoargs: seq[RValue] = @[]): RValue {.discardable.}";
       if (found == g.uastFunctions.end()) return "";
       std::vector<std::string> params;
-      const std::vector<std::string> types = nativeParameterTypes(graph, found->second, L::Nim, "float64");
+      const std::vector<std::string> types = nativeParameterTypes(g, graph, found->second, L::Nim, "float64");
       const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
       for (std::size_t i = 0; i < names.size(); ++i) params.push_back(names[i] + ": " + types[i]);
-      return "proc " + n + "(" + Join(params, ", ") + "): " + (text ? "string" : "float64");
+      return "proc " + n + "(" + Join(params, ", ") + "): " + (text ? "string" : "float64") + " {.discardable.}";
     }
     default: return "";
   }
@@ -656,11 +679,69 @@ bool writeDeclarationsFirst(targetGen& g, const uastExecutionGraph& graph, const
   return g.uastDeclaredAhead.contains(n);
 }
 
+// C's runtime form of a program function: a file-level function over the
+// runtime's values, taking them as one array and its length, as every
+// runtime call of a program function passes them. C has no closures: a
+// function reading a name of the enclosing function has no such form.
+Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
+  const std::vector<std::string> names = uastParameterNames(g, graph, id);
+  std::vector<std::string> visible = names;
+  for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
+  if (uastFunctionHasExternalCapture(g, graph, id, visible)) {
+    return Errorf("target c has no runtime form for function %s: it reads names of the enclosing function", n);
+  }
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
+  // Every runtime function has the same signature: one prototype each lets
+  // any of them call any other, wherever it is written.
+  const std::string signature = "static RValue " + n + "(RValue* __args, size_t __count)";
+  for (const auto& [root, rootID] : g.uastFunctions) {
+    g.requireHelper("helper.runtime.prototype." + root,
+                    "static RValue " + root + "(RValue* __args, size_t __count);\n");
+  }
+  targetGen nested;
+  nested.evaluation = g.evaluation;
+  nested.target = "c";
+  nested.nativeDirect = false;
+  nested.declared = {std::set<std::string>(names.begin(), names.end())};
+  std::map<std::string, std::string> bound;
+  for (const std::string& p : names) bound[p] = p;
+  nested.bindings = {bound};
+  nested.usedNames = g.usedNames;
+  nested.programBindings = g.programBindings;
+  nested.funcs = g.funcs;
+  nested.inlineFunctions = g.inlineFunctions;
+  nested.uastFunctions = g.uastFunctions;
+  nested.uastInline = g.uastInline;
+  nested.entryBinding = g.entryBinding;
+  nested.cells = g.cells;
+  nested.indent = 1;
+  const std::vector<universalChild>& params = graph.many(id, "parameter");
+  for (std::size_t i = 0; i < names.size() && i < params.size(); ++i) {
+    std::string fallback = nullLiteral("c");
+    Result<std::optional<int64_t>> def = graph.one(params[i].ID, "default", false);
+    if (def.ok() && def->has_value()) {
+      QM_TRY_ASSIGN(fallback, uastExpression(nested, graph, **def));
+    }
+    const long long position = static_cast<long long>(i);
+    nested.line(Sprintf("RValue %s = __count > %d ? __args[%d] : %s;", names[i], position, position, fallback));
+    nested.line("(void)" + names[i] + ";");
+    // A value helper written at file level takes the parameter as its own.
+    nested.cValues.insert(names[i]);
+  }
+  QM_TRY(writeStatements(nested, graph, *body, false));
+  nested.line("return r_null();");
+  for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
+  g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
+  g.requireHelper("helper.runtime.function." + n, signature + " {\n" + nested.b + "}\n");
+  return {};
+}
+
 // The runtime form: a closure over one list of runtime values.
 Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
   std::optional<L> target = LanguageNamed(g.target);
   if (!target || *target == L::R) return {};
-  if (*target == L::C || *target == L::Zig) {
+  if (*target == L::C) return cRuntimeFunction(g, graph, n, id);
+  if (*target == L::Zig) {
     // Calls of the name would still be written; writing nothing here would
     // leave them calling an undefined value.
     return Errorf("target %s has no runtime function-value form", g.target);
@@ -790,7 +871,7 @@ std::string cFunctionResult(targetGen& g, const uastExecutionGraph& graph, int64
 std::string cFunctionSignature(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id,
                                const std::vector<std::string>& names) {
   std::vector<std::string> params;
-  for (std::size_t i = 0; i < names.size(); ++i) params.push_back(cParameterDeclaration(graph, id, i, names[i]));
+  for (std::size_t i = 0; i < names.size(); ++i) params.push_back(cParameterDeclaration(g, graph, id, i, names[i]));
   return "static " + cFunctionResult(g, graph, id) + " " + n + "(" + Join(params, ", ") + ")";
 }
 
@@ -835,6 +916,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   for (std::size_t i = 0; i < names.size() && i < declared.size(); ++i) {
     const universalDecodedCommon* p = graph.decoded(declared[i].ID);
     std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
+    if (type.empty()) type = parameterKindType(L::C, nativeParameterKind(g, graph, id, i));
     if (type == "const char*") nested.cTextParameters.insert(names[i]);
     if (!type.empty()) nested.cTypes[names[i]] = std::move(type);
   }
@@ -905,7 +987,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // (the type first when `typeFirst`), `number` is the type of a parameter
   // holding a number.
   auto typed = [&](std::string_view pattern, const std::string& number, bool typeFirst = false) {
-    const std::vector<std::string> types = nativeParameterTypes(graph, id, *target, number);
+    const std::vector<std::string> types = nativeParameterTypes(g, graph, id, *target, number);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string& type = i < types.size() ? types[i] : number;
@@ -994,8 +1076,11 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       }
       break;
     }
+    // A call whose value the program drops is a statement of its own, which
+    // Nim refuses for a value unless the proc allows it.
     case L::Nim:
-      header = "proc " + n + "(" + typed("%s: %s", "float64") + "): " + result("float64", "string") + " =";
+      header = "proc " + n + "(" + typed("%s: %s", "float64") + "): " + result("float64", "string") +
+               " {.discardable.} =";
       end.clear();
       break;
     case L::Zig:
@@ -1011,7 +1096,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       // Called through `apply` whatever the arity: Function for one
       // parameter, BiFunction for two, a local interface of its own
       // otherwise (a one-argument Function does not take two).
-      const std::vector<std::string> types = nativeParameterTypes(graph, id, L::Java, "Double");
+      const std::vector<std::string> types = nativeParameterTypes(g, graph, id, L::Java, "Double");
       std::string type;
       const std::string given = result("Double", "String");
       if (names.size() == 1) {
@@ -1296,7 +1381,7 @@ std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, 
   if (!signature.starts_with(head) || open == std::string::npos) return "";
   const std::string result = signature.substr(head.size(), open - head.size());
   std::vector<std::string> types;
-  for (std::size_t i = 0; i < names.size(); ++i) types.push_back(cParameterDeclaration(graph, found->second, i, ""));
+  for (std::size_t i = 0; i < names.size(); ++i) types.push_back(cParameterDeclaration(g, graph, found->second, i, ""));
   const std::string type = "uast_function_" + n;
   g.requireHelper("helper.native.function_type." + n,
                   "typedef " + result + " (*" + type + ")(" + (types.empty() ? std::string("void") : Join(types, ", ")) +
@@ -1502,7 +1587,7 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
     case L::Cpp: number = "double"; break;
     default: break;
   }
-  const std::vector<std::string> types = nativeParameterTypes(graph, functionID, *target, number);
+  const std::vector<std::string> types = nativeParameterTypes(g, graph, functionID, *target, number);
   std::vector<std::string> params;
   for (std::size_t i = 0; i < own.header.size(); ++i) {
     const std::string& type = i < types.size() ? types[i] : number;

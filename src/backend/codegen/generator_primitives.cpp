@@ -99,8 +99,11 @@ std::string callUser(std::string_view t, std::string_view n, const std::vector<s
   std::optional<L> id = LanguageNamed(t);
   if (id) {
     switch (*id) {
+      // A program function of C's runtime form takes the values as one
+      // array and its length.
       case L::C:
-        return Sprintf("r_call(\"function\", %q, (RValue[]){%s}, %d)", n, a, static_cast<long long>(args.size()));
+        if (args.empty()) return concat({n, "(NULL, 0)"});
+        return Sprintf("%s((RValue[]){%s}, %d)", n, a, static_cast<long long>(args.size()));
       case L::Cpp: return concat({n, "({", a, "})"});
       case L::Java: return concat({n, ".apply(new Object[]{", a, "})"});
       case L::Rust: return concat({n, "(vec![", a, "])"});

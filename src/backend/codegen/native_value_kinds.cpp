@@ -120,6 +120,12 @@ struct nativeKindMemo {
   std::unordered_map<int64_t, nativeKind> values;
   std::unordered_map<std::string, nativeKind> names;
   std::unordered_map<int64_t, nativeKind> results;
+  // The parameters of the program's root functions: each parameter node
+  // with its function and position; the calls naming each root function;
+  // the root functions also read as values, whose calls are not all seen.
+  std::unordered_map<int64_t, std::pair<int64_t, std::size_t>> parameterOf;
+  std::unordered_map<int64_t, std::vector<int64_t>> callsOf;
+  std::set<int64_t> escaping;
 };
 
 namespace {
@@ -136,6 +142,35 @@ nativeKindMemo& memoOf(const targetGen& g, const uastExecutionGraph& graph) {
     for (int64_t node : graph.order) {
       const universalDecodedCommon* d = graph.decoded(node);
       if (d != nullptr && !d->Name.empty()) m->named[d->Name].push_back(node);
+    }
+    for (const auto& [name, functionID] : g.uastFunctions) {
+      const std::vector<universalChild>& params = graph.many(functionID, "parameter");
+      for (std::size_t i = 0; i < params.size(); ++i) m->parameterOf[params[i].ID] = {functionID, i};
+    }
+    // The names calls go through, and the names assignments bind: neither
+    // reads the function as a value.
+    std::set<int64_t> callees;
+    for (int64_t node : graph.order) {
+      if (graph.kindOf(node) == "assign") {
+        Result<std::optional<int64_t>> target = graph.one(node, "target", false);
+        if (target.ok() && target->has_value()) callees.insert(**target);
+      }
+      if (graph.kindOf(node) != "call") continue;
+      Result<std::optional<int64_t>> callee = graph.oneRelationNode(node, "call.calls", false);
+      if (!callee.ok() || !callee->has_value()) continue;
+      const universalDecodedCommon* named = graph.decoded(**callee);
+      if (named == nullptr || named->Kind != "identifier") continue;
+      auto found = g.uastFunctions.find(g.name(named->Name));
+      if (found == g.uastFunctions.end()) continue;
+      m->callsOf[found->second].push_back(node);
+      callees.insert(**callee);
+    }
+    for (int64_t node : graph.order) {
+      const universalDecodedCommon* d = graph.decoded(node);
+      if (d == nullptr || d->Kind != "identifier" || callees.contains(node)) continue;
+      if (auto found = g.uastFunctions.find(g.name(d->Name)); found != g.uastFunctions.end()) {
+        m->escaping.insert(found->second);
+      }
     }
   }
   return *m;
@@ -176,8 +211,9 @@ class kindReader {
     return kindOrPending::unknown;
   }
 
-  // The kind every assignment of the source name `n` agrees on; unknown
-  // for a parameter or a loop's name.
+  // The kind every assignment of the source name `n` agrees on, a
+  // parameter of a root function counting as assigned what its calls pass;
+  // unknown for another parameter or a loop's name.
   kindOrPending name(const std::string& n, int depth) {
     if (n.empty()) return kindOrPending::unknown;
     if (!namesOpen_.insert(n).second) return kindOrPending::pending;
@@ -188,6 +224,13 @@ class kindReader {
     for (int64_t node : carriers == memo_.named.end() ? none : carriers->second) {
       const universalDecodedCommon* d = graph_.decoded(node);
       if (d == nullptr) continue;
+      // A parameter of a root function: what its calls pass.
+      if (auto p = memo_.parameterOf.find(node); p != memo_.parameterOf.end()) {
+        any = true;
+        out = agree(out, parameter(p->second.first, p->second.second, depth + 1));
+        if (out == kindOrPending::unknown) break;
+        continue;
+      }
       const bool write = d->Kind == "assign" || structuralKind(graph_, node) == "VariableDecl";
       if (!write) {
         // A parameter, a loop's name or a function of that name.
@@ -237,7 +280,74 @@ class kindReader {
     return any ? out : kindOrPending::unknown;
   }
 
+  // The kind every call of root function `functionID` passes as its
+  // parameter `index` (its default where a call leaves it out): unknown for
+  // a function also read as a value (called where this cannot see), a
+  // variadic parameter, a call binding none to it, or none at all.
+  kindOrPending parameter(int64_t functionID, std::size_t index, int depth) {
+    if (depth > kMaxKindDepth || memo_.escaping.contains(functionID)) return kindOrPending::unknown;
+    const std::vector<universalChild>& params = graph_.many(functionID, "parameter");
+    if (index >= params.size()) return kindOrPending::unknown;
+    for (const universalChild& p : params) {
+      const universalDecodedCommon* d = graph_.decoded(p.ID);
+      if (d == nullptr) return kindOrPending::unknown;
+      const std::string_view mode = TrimSpace(d->Operation.ParameterMode);
+      if (mode.starts_with("variadic")) return kindOrPending::unknown;
+    }
+    const std::pair<int64_t, std::size_t> key{functionID, index};
+    if (!parametersOpen_.insert(key).second) return kindOrPending::pending;
+    kindOrPending out = kindOrPending::pending;
+    bool any = false;
+    Result<std::optional<int64_t>> fallback = graph_.one(params[index].ID, "default", false);
+    const bool defaulted = fallback.ok() && fallback->has_value();
+    if (defaulted) {
+      any = true;
+      out = agree(out, value(**fallback, depth + 1));
+    }
+    auto calls = memo_.callsOf.find(functionID);
+    const std::vector<int64_t> none;
+    for (int64_t call : calls == memo_.callsOf.end() ? none : calls->second) {
+      if (out == kindOrPending::unknown) break;
+      const std::optional<int64_t> argument = boundArgument(call, params, index);
+      if (!argument) {
+        if (!defaulted) out = kindOrPending::unknown;
+        continue;
+      }
+      any = true;
+      out = agree(out, value(*argument, depth + 1));
+    }
+    parametersOpen_.erase(key);
+    return any ? out : kindOrPending::unknown;
+  }
+
  private:
+  // The argument node call `call` binds to parameter `index` of `params`:
+  // a named argument by its name, the others by position among the
+  // parameters no name took; none where the call leaves it out.
+  std::optional<int64_t> boundArgument(int64_t call, const std::vector<universalChild>& params, std::size_t index) {
+    const std::vector<universalChild>& arguments = graph_.many(call, "argument");
+    std::vector<bool> named(params.size(), false);
+    for (const universalChild& a : arguments) {
+      if (a.Meta.Name.empty()) continue;
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        const universalDecodedCommon* d = graph_.decoded(params[i].ID);
+        if (d != nullptr && d->Name == a.Meta.Name) {
+          if (i == index) return a.Meta.Missing ? std::nullopt : std::optional<int64_t>(a.ID);
+          named[i] = true;
+        }
+      }
+    }
+    if (named[index]) return std::nullopt;
+    std::size_t position = 0;
+    for (const universalChild& a : arguments) {
+      if (!a.Meta.Name.empty()) continue;
+      while (position < params.size() && named[position]) ++position;
+      if (position == index) return a.Meta.Missing ? std::nullopt : std::optional<int64_t>(a.ID);
+      ++position;
+    }
+    return std::nullopt;
+  }
+
   kindOrPending binary(int64_t id, const universalDecodedCommon& c, int depth) {
     if (textConcatenation(c)) return kindOrPending::text;
     const std::string_view op = TrimSpace(c.Operation.Operator);
@@ -272,6 +382,7 @@ class kindReader {
   nativeKindMemo& memo_;
   std::set<std::string> namesOpen_;
   std::set<int64_t> functionsOpen_;
+  std::set<std::pair<int64_t, std::size_t>> parametersOpen_;
 };
 
 // The zero a number of node `id` is compared with.
@@ -303,6 +414,17 @@ nativeKind nativeFunctionResultKind(const targetGen& g, const uastExecutionGraph
   auto [known, fresh] = memoOf(g, graph).results.emplace(functionID, nativeKind::unknown);
   if (fresh) known->second = settle(reader.function(functionID, 0));
   return known->second;
+}
+
+nativeKind nativeParameterKind(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                               std::size_t index) {
+  const std::vector<universalChild>& params = graph.many(functionID, "parameter");
+  if (index >= params.size()) return nativeKind::unknown;
+  const universalDecodedCommon* p = graph.decoded(params[index].ID);
+  if (p == nullptr || p->Name.empty() || !memoOf(g, graph).parameterOf.contains(params[index].ID)) {
+    return nativeKind::unknown;
+  }
+  return nativeNameKind(g, graph, p->Name);
 }
 
 bool givesInferredText(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {

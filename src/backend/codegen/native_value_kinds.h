@@ -21,8 +21,8 @@ enum class nativeKind { unknown, number, text, truth };
 // only of numbers), a join of texts a text, comparisons and connectives a
 // truth value; a call of a known function of texts, numbers or truth values
 // its kind; a call of a program function the kind every one of its returns
-// agrees on; a name the kind every assignment of it agrees on. Unknown for
-// anything else (a parameter, a vector, a value of mixed kinds).
+// agrees on; a name the kind every assignment of it agrees on (a parameter of a root function: what its calls pass, see
+// nativeParameterKind). Unknown for anything else (a vector, a value of mixed kinds).
 nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // The kind every assignment of the source name `name` agrees on (see
@@ -32,6 +32,15 @@ nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, c
 // The kind every return of function node `functionID` agrees on; unknown
 // when they disagree, one is unknown, or there is none.
 nativeKind nativeFunctionResultKind(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID);
+
+// The kind of parameter `index` of root function `functionID`: the kind
+// of its name (see nativeNameKind), where a parameter of a root function
+// takes the kind every call passes it. A function also read as a value, a
+// parameter some call leaves without a value, or a name whose values
+// disagree anywhere in the program is unknown; the typed targets then
+// declare the parameter as a number.
+nativeKind nativeParameterKind(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                               std::size_t index);
 
 // Whether function node `functionID` declares no result type and every one
 // of its returns gives a text: the typed targets declare its result as

@@ -377,6 +377,9 @@ class semanticWriter {
       QM_TRY_ASSIGN(std::string text, uastExpression(child.ID));
       items.push_back(std::move(text));
     }
+    if (!atomic && c.Kind == "aggregate" && !items.empty() && items.size() == g_.orderedChildren(id).size()) {
+      QM_TRY_ASSIGN(atomic, scalarElements(id));
+    }
     if (atomic && !items.empty() && std::find(items.begin(), items.end(), "NULL") == items.end()) {
       return "c(" + Join(items, ", ") + ")";
     }
@@ -384,6 +387,57 @@ class semanticWriter {
     // it does a vector; an empty list would make every join a list.
     if (items.empty() && c.Kind == "aggregate") return std::string("c()");
     return "list(" + Join(items, ", ") + ")";
+  }
+
+  // Whether the elements of sequence `id` that the document leaves untyped
+  // are all numbers, all texts or all truth values, as the program gives
+  // them (a function's parameter: what its calls pass), so that the
+  // sequence is an atomic vector. An element naming a parameter whose kind
+  // cannot be told may hold a number as well as a vector or a list, which
+  // R's c() and list() would keep apart differently: refused.
+  Result<bool> scalarElements(int64_t id) {
+    readyKinds();
+    std::optional<nativeKind> shared;
+    for (const universalChild& child : g_.orderedChildren(id)) {
+      if (child.Meta.Missing) return false;
+      const nativeKind kind = nativeValueKind(kinds_, g_, child.ID);
+      if (kind == nativeKind::unknown) {
+        const universalDecodedCommon* d = g_.decoded(child.ID);
+        if (d != nullptr && d->Kind == "identifier" && parameterNames().contains(d->Name)) {
+          return Errorf("R text cannot tell whether parameter %s, an element of a list, holds one value or several",
+                        d->Name);
+        }
+        return false;
+      }
+      if (shared && *shared != kind) return false;
+      shared = kind;
+    }
+    return shared.has_value();
+  }
+
+  // The names of the parameters of the program's functions.
+  const std::set<std::string>& parameterNames() {
+    if (!parametersReady_) {
+      parametersReady_ = true;
+      for (const auto& [node, common] : g_.common) {
+        if (common.Kind != "function") continue;
+        for (const universalChild& p : g_.many(node, "parameter")) {
+          const universalDecodedCommon* d = g_.decoded(p.ID);
+          if (d != nullptr && !d->Name.empty()) parameters_.insert(d->Name);
+        }
+      }
+    }
+    return parameters_;
+  }
+
+  void readyKinds() {
+    if (kindsReady_) return;
+    kindsReady_ = true;
+    kinds_.target = "r";
+    kinds_.nativeDirect = true;
+    for (const auto& [node, common] : g_.common) {
+      if (common.Kind == "function" && !common.Name.empty()) kinds_.uastFunctions[kinds_.name(common.Name)] = node;
+    }
   }
 
   // A node the frontend left untranslated, or a value without any content,
@@ -518,14 +572,7 @@ class semanticWriter {
   // so it is tested with nzchar.
   std::string truthOf(int64_t id, std::string text) {
     if (g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return text;
-    if (!kindsReady_) {
-      kindsReady_ = true;
-      kinds_.target = "r";
-      kinds_.nativeDirect = true;
-      for (const auto& [node, common] : g_.common) {
-        if (common.Kind == "function" && !common.Name.empty()) kinds_.uastFunctions[kinds_.name(common.Name)] = node;
-      }
-    }
+    readyKinds();
     if (nativeValueKind(kinds_, g_, id) != nativeKind::text) return text;
     return "nzchar(" + text + ")";
   }
@@ -778,8 +825,10 @@ stop("integer operation has no R form: ", op))
   std::string rSymbol(const std::string& name) const { return rSymbolOf(rRenamed(name, bound_)); }
 
   const uastExecutionGraph& g_;
-  targetGen kinds_;  // reads the kinds of values (truthOf)
+  targetGen kinds_;  // reads the kinds of values (truthOf, scalarElements)
   bool kindsReady_ = false;
+  std::set<std::string> parameters_;
+  bool parametersReady_ = false;
   std::set<std::string, std::less<>> bound_;
   bool eager_;
   bool enforce_;

@@ -256,13 +256,22 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
   const std::map<std::string, std::set<std::string>> calls = directCalls(g, graph);
   g.uastRecursive = recursiveFunctions(calls);
   for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);
-  // The typed expansions in place give a number: a function giving a text
-  // is written as a function of its own, whose result is declared a text.
+  // The typed expansions in place bind numbers and give a number: a
+  // function giving a text, or taking a text or a truth value, is written as
+  // a function of its own, whose result and parameters are declared so.
   const std::optional<LanguageId> language = LanguageNamed(g.target);
   if (language == LanguageId::Go || language == LanguageId::Java || language == LanguageId::Cpp ||
       language == LanguageId::C || language == LanguageId::Nim) {
+    auto typedOtherwise = [&](int64_t id) {
+      if (givesInferredText(g, graph, id)) return true;
+      for (std::size_t i = 0; i < graph.many(id, "parameter").size(); ++i) {
+        const nativeKind kind = nativeParameterKind(g, graph, id, i);
+        if (kind == nativeKind::text || kind == nativeKind::truth) return true;
+      }
+      return false;
+    };
     for (const auto& [name, id] : g.uastFunctions) {
-      if (g.uastInline.contains(name) && givesInferredText(g, graph, id)) g.uastInline.erase(name);
+      if (g.uastInline.contains(name) && typedOtherwise(id)) g.uastInline.erase(name);
     }
   }
   g.uastCallees = calleesByName(g, calls);

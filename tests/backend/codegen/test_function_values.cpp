@@ -155,12 +155,17 @@ TEST(FunctionValue, RuntimeFormOfTargetsWithoutOne) {
   targetGen r = Gen("r", false);
   EXPECT_FALSE(uastFunctionAssign(r, g.graph(), "f", f));
   EXPECT_EQ(r.b, "");
-  for (const char* t : {"c", "zig"}) {
-    targetGen gen = Gen(t, false);
-    EXPECT_EQ(uastFunctionAssign(gen, g.graph(), "f", f).Text(),
-              std::string("target ") + t + " has no runtime function-value form");
-    EXPECT_EQ(gen.b, "") << t;
-  }
+  targetGen zig = Gen("zig", false);
+  EXPECT_EQ(uastFunctionAssign(zig, g.graph(), "f", f).Text(), "target zig has no runtime function-value form");
+  EXPECT_EQ(zig.b, "");
+  // C writes the function at file level over runtime values, nothing in
+  // place.
+  targetGen c = Gen("c", false);
+  EXPECT_FALSE(uastFunctionAssign(c, g.graph(), "f", f));
+  EXPECT_EQ(c.b, "");
+  std::string all;
+  for (const std::string& helper : c.helperTexts()) all += helper;
+  EXPECT_NE(all.find("static RValue f(RValue* __args, size_t __count) {"), std::string::npos) << all;
 }
 
 TEST(FunctionValue, RuntimeFormNeedsAFlow) {
@@ -202,7 +207,7 @@ TEST(FunctionValue, NativeFormHeaders) {
   }
   // Python and nim end where the indentation falls back.
   for (const auto& [target, header] : std::vector<std::pair<std::string, std::string>>{
-           {"python", "def f(x, arg1):"}, {"nim", "proc f(zdos78: float64, arg1: float64): float64 ="}}) {
+           {"python", "def f(x, arg1):"}, {"nim", "proc f(zdos78: float64, arg1: float64): float64 {.discardable.} ="}}) {
     Graph g;
     const int64_t f = g.Function({g.Param("x"), g.Param("")}, g.Block({g.Return(g.Id("x"))}));
     targetGen gen = Gen(target, true);
@@ -234,7 +239,7 @@ TEST(FunctionValue, NativeParametersHoldingFunctions) {
       {"swift", "func f(_ g: (Double) -> Double, _ op: (Double, Double) -> Double, _ x: Double) -> Double {"},
       {"nim",
        "proc f(zdos67: proc (a0: float64): float64, zdos6f70: proc (a0: float64, a1: float64): float64, zdos78: "
-       "float64): float64 ="},
+       "float64): float64 {.discardable.} ="},
       // C# passes every value as dynamic, function values too.
       {"csharp", "System.Func<dynamic, dynamic, dynamic, dynamic> f = (g, op, x) => {"},
       {"julia", "function f(g, op, x)"},
@@ -396,7 +401,7 @@ TEST(FunctionValue, NativeTextResults) {
     const int64_t f = texts(g);
     targetGen gen = Gen("nim", true);
     ASSERT_FALSE(uastFunctionAssign(gen, g.graph(), "f", f));
-    EXPECT_TRUE(gen.b.starts_with("proc f(zdos78: float64): string =\n")) << gen.b;
+    EXPECT_TRUE(gen.b.starts_with("proc f(zdos78: float64): string {.discardable.} =\n")) << gen.b;
   }
   {
     Graph g;

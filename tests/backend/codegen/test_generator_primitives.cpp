@@ -128,7 +128,7 @@ TEST(Primitives, UserCalls) {
       {"go", "f(a, b)", "f()"},
       {"python", "f(a, b)", "f()"},
       {"rust", "f(vec![a, b])", "f(vec![])"},
-      {"c", "r_call(\"function\", \"f\", (RValue[]){a, b}, 2)", "r_call(\"function\", \"f\", (RValue[]){}, 0)"},
+      {"c", "f((RValue[]){a, b}, 2)", "f(NULL, 0)"},
       {"cpp", "f({a, b})", "f({})"},
       {"zig", "f(a, b)", "f()"},
       {"julia", "f(a, b)", "f()"},
@@ -143,7 +143,6 @@ TEST(Primitives, UserCalls) {
     EXPECT_EQ(callUser(r.target, "f", {"a", "b"}), r.two) << r.target;
     EXPECT_EQ(callUser(r.target, "f", {}), r.none) << r.target;
   }
-  EXPECT_EQ(callUser("c", "we\"ird", {"a"}), "r_call(\"function\", \"we\\\"ird\", (RValue[]){a}, 1)");
 }
 
 TEST(Primitives, ConditionsInBothForms) {

@@ -145,7 +145,8 @@ TEST(NativeValueKinds, FunctionResults) {
                          e.Return(e.Bin("*", e.Id("n"), e.Call("f", {e.Bin("-", e.Id("n"), e.Num("1"))})))});
        },
        nativeKind::number},
-      {"parameter given back", [](EmissionGraph& e) { return e.Block({e.Return(e.Id("n"))}); }, nativeKind::unknown},
+      // The parameter holds what its one call passes.
+      {"parameter given back", [](EmissionGraph& e) { return e.Block({e.Return(e.Id("n"))}); }, nativeKind::number},
       {"bare return", [](EmissionGraph& e) { return e.Block({e.Return()}); }, nativeKind::unknown},
   };
   for (const FunctionCase& c : cases) {
@@ -158,6 +159,86 @@ TEST(NativeValueKinds, FunctionResults) {
     g.uastFunctions["f"] = function;
     EXPECT_STREQ(KindName(nativeFunctionResultKind(g, e.graph(), function)), KindName(c.want)) << c.name;
     EXPECT_STREQ(KindName(nativeValueKind(g, e.graph(), call)), KindName(c.want)) << c.name << " (call)";
+  }
+}
+
+// A root function's parameter takes the kind every call passes it: through
+// a caller's own parameter, through the function's recursive calls; any
+// disagreement, a call leaving it out, no call at all, or the function read
+// as a value (called where no call can be seen) leaves it unknown.
+TEST(NativeValueKinds, ParametersTakeTheKindTheirCallsPass) {
+  struct ParameterCase {
+    std::string name;
+    // The statements around f(a, b), whose body gives a: the calls of f,
+    // other root functions (registered with `g`).
+    std::function<void(EmissionGraph&, targetGen&)> build;
+    nativeKind a;
+    nativeKind b;
+  };
+  const std::vector<ParameterCase> cases = {
+      {"texts and numbers",
+       [](EmissionGraph& e, targetGen&) {
+         e.Call("f", {e.Str("x"), e.Num("1")});
+         e.Call("f", {e.Str("y"), e.Num("2.5")});
+       },
+       nativeKind::text, nativeKind::number},
+      {"truth values and comparisons",
+       [](EmissionGraph& e, targetGen&) {
+         e.Call("f", {e.Lit("boolean", "TRUE"), e.Bin("<", e.Id("q"), e.Num("1"))});
+       },
+       nativeKind::truth, nativeKind::truth},
+      {"a text at one call and a number at another",
+       [](EmissionGraph& e, targetGen&) {
+         e.Call("f", {e.Str("x"), e.Num("1")});
+         e.Call("f", {e.Num("2"), e.Num("1")});
+       },
+       nativeKind::unknown, nativeKind::number},
+      {"a call leaving the second out",
+       [](EmissionGraph& e, targetGen&) {
+         e.Call("f", {e.Str("x"), e.Num("1")});
+         e.Call("f", {e.Str("y")});
+       },
+       nativeKind::text, nativeKind::unknown},
+      {"no call", [](EmissionGraph&, targetGen&) {}, nativeKind::unknown, nativeKind::unknown},
+      {"read as a value too",
+       [](EmissionGraph& e, targetGen&) {
+         e.Call("f", {e.Str("x"), e.Num("1")});
+         e.Call("apply", {e.Id("f")});
+       },
+       nativeKind::unknown, nativeKind::unknown},
+      {"passed on from a caller's parameter",
+       [](EmissionGraph& e, targetGen& g) {
+         const int64_t h = e.Function("h", {"p"}, e.Block({e.Return(e.Call("f", {e.Id("p"), e.Num("1")}))}));
+         g.uastFunctions["h"] = h;
+         e.Call("h", {e.Str("x")});
+         e.Call("h", {e.Str("y")});
+       },
+       nativeKind::text, nativeKind::number},
+      {"a caller's parameter of unknown kind",
+       [](EmissionGraph& e, targetGen& g) {
+         const int64_t h = e.Function("h", {"p"}, e.Block({e.Return(e.Call("f", {e.Id("p"), e.Num("1")}))}));
+         g.uastFunctions["h"] = h;
+         e.Call("h", {e.Id("unknown")});
+       },
+       nativeKind::unknown, nativeKind::number},
+      {"its own recursive call",
+       [](EmissionGraph& e, targetGen&) {
+         e.Call("f", {e.Str("x"), e.Num("3")});
+         e.Call("f", {e.Id("a"), e.Bin("-", e.Id("b"), e.Num("1"))});
+       },
+       nativeKind::text, nativeKind::number},
+  };
+  for (const ParameterCase& c : cases) {
+    EmissionGraph e;
+    const int64_t f = e.Function("f", {"a", "b"}, e.Block({e.Return(e.Id("a"))}));
+    targetGen g;
+    g.target = "go";
+    g.nativeDirect = true;
+    g.uastFunctions["f"] = f;
+    c.build(e, g);
+    EXPECT_STREQ(KindName(nativeParameterKind(g, e.graph(), f, 0)), KindName(c.a)) << c.name << " (a)";
+    EXPECT_STREQ(KindName(nativeParameterKind(g, e.graph(), f, 1)), KindName(c.b)) << c.name << " (b)";
+    EXPECT_STREQ(KindName(nativeFunctionResultKind(g, e.graph(), f)), KindName(c.a)) << c.name << " (result)";
   }
 }
 

@@ -361,7 +361,16 @@ TEST(RSource, Expressions) {
          g.Child(t, "element", g.Num("2"), 1);
          return t;
        },
-       "list(1, 2)"},
+       "c(1, 2)"},
+      // Elements the document leaves untyped, of different kinds: a list.
+      {"aggregate of a number and a text",
+       [](Graph& g) {
+         int64_t t = g.Node("aggregate", "", {}, "AggregateExpr");
+         g.Child(t, "element", g.Num("1"), 0);
+         g.Child(t, "element", g.Str("\"a\""), 1);
+         return t;
+       },
+       "list(1, \"a\")"},
       // A map's keys or a comprehension's parts are no list elements: a dict
       // {"a": 1} was written as list(1, "a").
       {"aggregate with keys (a dict)",

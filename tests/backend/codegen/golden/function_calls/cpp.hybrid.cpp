@@ -45,12 +45,32 @@ void uast_print(const Args&... args) {
     std::cout << std::endl;
 }
 
+static std::string uast_r_digits(double x) {
+    if (x != x) return "NaN";
+    if (x > 1.7976931348623157e308 || x < -1.7976931348623157e308) return x > 0 ? "Inf" : "-Inf";
+    if (x == 0) return "0";
+    char sci[40];
+    char out[40];
+    std::snprintf(sci, sizeof sci, "%.6e", x < 0 ? -x : x);
+    int nsig = 7;
+    while (nsig > 1 && sci[nsig] == '0') --nsig;
+    int e = 0;
+    for (const char* p = sci + 10; *p; ++p) e = e * 10 + (*p - '0');
+    if (sci[9] == '-') e = -e;
+    int rgt = nsig - e - 1 > 0 ? nsig - e - 1 : 0;
+    if ((e >= 0 ? e + 1 : 1) + (rgt > 0 ? rgt + 1 : 0) <= (nsig > 1 ? nsig + 1 : 1) + (e >= 100 || e <= -100 ? 5 : 4)) {
+        std::snprintf(out, sizeof out, "%.*f", rgt, x);
+    } else {
+        std::snprintf(out, sizeof out, "%.*e", nsig - 1, x);
+    }
+    return out;
+}
 
 int main() {
     auto add = [&](double a, double b) {
         return (a + b);
     };
-    uast_print([&]() -> double { double __zdo_arg_1 = 1.0; double __zdo_arg_2 = 2.0; return (__zdo_arg_1 + __zdo_arg_2); }());
-    uast_print([&]() -> double { double __zdo_arg_3 = 3.0; double __zdo_arg_4 = 4.0; return (__zdo_arg_3 + __zdo_arg_4); }());
+    uast_print(uast_r_digits(static_cast<double>([&]() -> double { double __zdo_arg_1 = 1.0; double __zdo_arg_2 = 2.0; return (__zdo_arg_1 + __zdo_arg_2); }())));
+    uast_print(uast_r_digits(static_cast<double>([&]() -> double { double __zdo_arg_3 = 3.0; double __zdo_arg_4 = 4.0; return (__zdo_arg_3 + __zdo_arg_4); }())));
     return 0;
 }

@@ -17,7 +17,7 @@ proc uastRDigits(x: float): string =
     return sign & formatFloat(abs(x), ffDecimal, rgt)
   result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[9 .. ^1]
 
-proc zdos746f74616c(zdos6e: float64): float64 =
+proc zdos746f74616c(zdos6e: float64): float64 {.discardable.} =
     var zdos73 = 0.0
     var zdos69 = 0.0
     while (zdos69 < zdos6e):

@@ -17,12 +17,12 @@ proc uastRDigits(x: float): string =
     return sign & formatFloat(abs(x), ffDecimal, rgt)
   result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[9 .. ^1]
 
-proc zdos706f6e67(zdos6e: float64): float64
-proc zdos70696e67(zdos6e: float64): float64 =
+proc zdos706f6e67(zdos6e: float64): float64 {.discardable.}
+proc zdos70696e67(zdos6e: float64): float64 {.discardable.} =
     if (zdos6e <= 0.0):
         return 0.0
     return (1.0 + zdos706f6e67((zdos6e - 1.0)))
-proc zdos706f6e67(zdos6e: float64): float64 =
+proc zdos706f6e67(zdos6e: float64): float64 {.discardable.} =
     if (zdos6e <= 0.0):
         return 0.0
     return (2.0 + zdos70696e67((zdos6e - 1.0)))

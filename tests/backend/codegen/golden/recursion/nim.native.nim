@@ -17,7 +17,7 @@ proc uastRDigits(x: float): string =
     return sign & formatFloat(abs(x), ffDecimal, rgt)
   result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[9 .. ^1]
 
-proc zdos66616374(zdos6e: float64): float64 =
+proc zdos66616374(zdos6e: float64): float64 {.discardable.} =
     if (zdos6e <= 1.0):
         return 1.0
     return (zdos6e * zdos66616374((zdos6e - 1.0)))

@@ -1,0 +1,32 @@
+<<prelude>>
+static RValue ping(RValue* __args, size_t __count);
+
+static RValue pong(RValue* __args, size_t __count);
+
+static RValue __zdo_bind_3(RValue n) { RValue __zdo_left_1 = r_num((double)1); RValue __zdo_right_2 = pong((RValue[]){r_call("arithmetic", "__binary_-", (RValue[]){n, r_num((double)1)}, 2)}, 1); return r_call("arithmetic", "__binary_+", (RValue[]){__zdo_left_1, __zdo_right_2}, 2); }
+static RValue ping(RValue* __args, size_t __count) {
+    RValue n = __count > 0 ? __args[0] : r_null();
+    (void)n;
+    if (r_truth(r_call("relational", "__binary_<=", (RValue[]){n, r_num((double)0)}, 2))) {
+        return r_num((double)0);
+    }
+    return __zdo_bind_3(n);
+    return r_null();
+}
+
+static RValue __zdo_bind_4(RValue n) { RValue __zdo_left_2 = r_num((double)2); RValue __zdo_right_3 = ping((RValue[]){r_call("arithmetic", "__binary_-", (RValue[]){n, r_num((double)1)}, 2)}, 1); return r_call("arithmetic", "__binary_+", (RValue[]){__zdo_left_2, __zdo_right_3}, 2); }
+static RValue pong(RValue* __args, size_t __count) {
+    RValue n = __count > 0 ? __args[0] : r_null();
+    (void)n;
+    if (r_truth(r_call("relational", "__binary_<=", (RValue[]){n, r_num((double)0)}, 2))) {
+        return r_num((double)0);
+    }
+    return __zdo_bind_4(n);
+    return r_null();
+}
+
+int main(void) {
+    r_call("runtime", "print", (RValue[]){ping((RValue[]){r_num((double)5)}, 1)}, 1);
+    r_call("runtime", "print", (RValue[]){pong((RValue[]){r_num((double)4)}, 1)}, 1);
+    return 0;
+}
