@@ -123,6 +123,10 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a membership test (`x in xs`, R's %in%) of a vector: a C++ vector is the runtime's (std::vector<RValue>), "
          "whose runtime has no membership test; zig has no native form of it and its runtime none: refused visibly",
          both("list_membership", {"cpp", "zig"})},
+        {"sort, rev, toupper and the vectorised paste0: c and cpp have no native form of them (a C vector is an "
+         "array of fixed length, a C++ one holds runtime values) and csharp's native index of a vector is the "
+         "runtime's (Zdr.Index), so these programs take the runtime form, which lacks sort; zig has neither",
+         both("text_and_order_functions", {"c", "cpp", "csharp", "zig"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
