@@ -495,9 +495,7 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
         // type is the array's.
         g.line((g.nativeDirect ? "for (var " : "for (Object ") + v + " : " + s + ") {");
       } else {
-        // A native vector is an array the loop walks itself.
-        g.line(g.nativeDirect ? "foreach (var " + v + " in " + s + ") {"
-                              : "foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
+        g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
       }
       if (index) {
         ++g.indent;
