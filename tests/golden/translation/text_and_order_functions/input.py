@@ -20,7 +20,7 @@ print(first.upper())
 mixed = "MiXed"
 print(mixed.lower())
 tags = []
-for n in [1, 2]:
+for n in range(1, 3):
     tags.append("item" + str(n))
 print(tags[1])
 joined = ""
