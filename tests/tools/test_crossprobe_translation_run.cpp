@@ -127,6 +127,9 @@ const std::map<std::string, std::string>& KnownFailures() {
          "array of fixed length, a C++ one holds runtime values) and csharp's native index of a vector is the "
          "runtime's (Zdr.Index), so these programs take the runtime form, which lacks sort; zig has neither",
          both("text_and_order_functions", {"c", "cpp", "csharp", "zig"})},
+        {"the Python program's str is R's as.character, which has no native form on these targets and which "
+         "their runtime forms lack",
+         each("text_and_order_functions/input.py", {"rust", "java", "kotlin", "nim"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
