@@ -347,6 +347,18 @@ func rReduce(name string, v any) any {
 
 func rSorted(v any) []any {
 	items := append([]any{}, rIter(v)...)
+	// A vector holding a text sorts as texts (R makes every element of such
+	// a vector a text); one of numbers by their values.
+	texts := false
+	for _, item := range items {
+		if _, ok := item.(string); ok {
+			texts = true
+		}
+	}
+	if texts {
+		sort.SliceStable(items, func(i, j int) bool { return rText(items[i]) < rText(items[j]) })
+		return items
+	}
 	sort.SliceStable(items, func(i, j int) bool { return rNum(items[i]) < rNum(items[j]) })
 	return items
 }

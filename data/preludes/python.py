@@ -414,7 +414,12 @@ def _r_deviates(a, f):
 
 
 def _r_sorted(v):
-    return sorted(r_iter(v), key=r_num)
+    # A vector holding a text sorts as texts (R makes every element of such
+    # a vector a text); one of numbers by their values.
+    items = r_iter(v)
+    if any(isinstance(item, str) for item in items):
+        return sorted(items, key=_r_text)
+    return sorted(items, key=r_num)
 
 
 def _r_text(v):

@@ -123,6 +123,13 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"the Python program's functions of text and truth parameters: rust's translation is refused "
          "(RUNTIME_ROUTE_FAILED); why its native form is refused is not yet traced",
          {"text_parameters/input.py:rust"}},
+        {"sort, rev, toupper and the vectorised paste0: c and cpp have no native form of them (a C vector is an "
+         "array of fixed length, a C++ one holds runtime values) and csharp's native index of a vector is the "
+         "runtime's (Zdr.Index), so these programs take the runtime form, which lacks sort; zig has neither",
+         both("text_and_order_functions", {"c", "cpp", "csharp", "zig"})},
+        {"the Python program's str is R's as.character, which has no native form on these targets and which "
+         "their runtime forms lack",
+         each("text_and_order_functions/input.py", {"rust", "java", "kotlin", "nim"})},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

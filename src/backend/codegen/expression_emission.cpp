@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "backend/codegen/inline_calls.h"
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_ordering.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
@@ -268,27 +270,104 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
   return Error();
 }
 
-// The runtimes' paste and paste0 join every element of every value they
-// are given, one blank (paste) or nothing (paste0) between two. A setting
-// (sep, collapse) would reach them as one more value to join, and R pastes
-// several values of which one is a vector element by element: either would
-// print another text, so such a call is refused.
-Error runtimePasteFits(targetGen& g, const Graph& graph, int64_t id, const std::string& name) {
+// Whether node `id` is the constant TRUE (or the source's true).
+std::optional<bool> truthConstant(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || c->Kind != "literal" || c->Operation.LiteralKind != "boolean") return std::nullopt;
+  const std::string_view t = TrimSpace(c->Operation.Text);
+  return t == "TRUE" || t == "T" || t == "true" || t == "True";
+}
+
+// R's sort, rev, toupper and tolower, and paste and paste0 given a vector or
+// a setting (sep, collapse), which the general call forms would get wrong:
+// they pass every argument by position, so that a setting would become one
+// more value and a vector would be joined whole. No value for any other
+// call, and for the calls the general forms write right. `args` are the
+// texts of the call's arguments.
+Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph& graph, int64_t id,
+                                                      const std::string& name, const std::vector<std::string>& args) {
+  using Handled = std::optional<std::string>;
+  const bool paste = name == "paste" || name == "paste0";
+  if (is(g, L::R) || !(paste || oneOf(std::string_view(name), std::array<std::string_view, 4>{
+                                                                  "sort", "rev", "toupper", "tolower"}))) {
+    return Handled();
+  }
   const std::vector<universalChild>& given = graph.many(id, "argument");
-  bool vector = false;
-  for (const universalChild& child : given) {
-    if (!child.Meta.Name.empty()) {
-      return Errorf("RUNTIME_ROUTE_FAILED: the %s runtime's %s takes no setting %q", g.target, name,
-                    child.Meta.Name);
+  if (given.size() != args.size()) return Handled();
+  std::vector<std::string> values;
+  std::vector<int64_t> valueIDs;
+  std::map<std::string, std::size_t> settings;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i].Meta.Missing) return Handled();
+    if (given[i].Meta.Name.empty()) {
+      values.push_back(args[i]);
+      valueIDs.push_back(given[i].ID);
+    } else {
+      settings.emplace(given[i].Meta.Name, i);
     }
-    vector = vector || (!child.Meta.Missing && uastVectorValued(g, graph, child.ID));
   }
-  if (vector && given.size() > 1) {
-    return Errorf("RUNTIME_ROUTE_FAILED: the %s runtime's %s of a vector among several values joins every "
-                  "element instead of pasting element by element",
-                  g.target, name);
+  // The native refusal lets the runtime form try; the runtime's refusal
+  // ends the translation.
+  auto refuse = [&](const std::string& why) {
+    if (g.nativeDirect) return Errorf("DIRECT_NATIVE_UNAVAILABLE: %s", why);
+    return Errorf("target %s runtime: %s", g.target, why);
+  };
+  if (name == "sort") {
+    bool decreasing = false;
+    for (const auto& [setting, at] : settings) {
+      std::optional<bool> truth = truthConstant(graph, given[at].ID);
+      if (setting != "decreasing" || !truth) {
+        return refuse(Sprintf("sort with %s = %s has no form here", setting, args[at]));
+      }
+      decreasing = *truth;
+    }
+    if (values.size() != 1) return refuse("sort of other than one vector has no form here");
+    if (!g.nativeDirect) {
+      // The runtime's sort takes no order: decreasing is the increasing
+      // order reversed.
+      if (settings.empty()) return Handled();
+      std::string sorted = emitDispatch(g.target, "sort", {values[0]});
+      return Handled(decreasing ? emitDispatch(g.target, "rev", {sorted}) : sorted);
+    }
+    QM_TRY_ASSIGN(std::string sorted, nativeSorted(g, values[0], decreasing));
+    return Handled(std::move(sorted));
   }
-  return Error();
+  if (!paste) {
+    if (!g.nativeDirect) return Handled();
+    if (!settings.empty() || values.size() != 1) return refuse(Sprintf("%s of other than one value", name));
+    if (name == "rev") {
+      QM_TRY_ASSIGN(std::string reversed, nativeReversed(g, values[0]));
+      return Handled(std::move(reversed));
+    }
+    if (uastVectorValued(g, graph, valueIDs[0])) return refuse(Sprintf("%s of a vector has no form here", name));
+    const nativeKind kind = nativeValueKind(g, graph, valueIDs[0]);
+    if (kind == nativeKind::number || kind == nativeKind::truth) {
+      return refuse(Sprintf("%s of a value that is not a text has no form here", name));
+    }
+    QM_TRY_ASSIGN(std::string cased, nativeTextCase(g, values[0], name == "toupper"));
+    return Handled(std::move(cased));
+  }
+  std::vector<bool> vectors;
+  for (int64_t value : valueIDs) vectors.push_back(uastVectorValued(g, graph, value));
+  if (settings.empty() && std::find(vectors.begin(), vectors.end(), true) == vectors.end()) return Handled();
+  std::string sep = name == "paste0" ? "\"\"" : "\" \"";
+  std::optional<std::string> collapse;
+  for (const auto& [setting, at] : settings) {
+    if (setting == "collapse") {
+      collapse = args[at];
+    } else if (setting == "sep" && name == "paste") {
+      sep = args[at];
+    } else {
+      return refuse(Sprintf("%s with %s = %s has no form here", name, setting, args[at]));
+    }
+  }
+  if (!g.nativeDirect) {
+    return refuse(Sprintf("%s joins its values one after another: a vector argument or sep or collapse has no "
+                          "runtime form",
+                          name));
+  }
+  QM_TRY_ASSIGN(std::string joined, nativePasteEach(g, sep, values, vectors, collapse));
+  return Handled(std::move(joined));
 }
 
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
@@ -333,9 +412,9 @@ Error runtimePasteFits(targetGen& g, const Graph& graph, int64_t id, const std::
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
-    if (!g.nativeDirect && !is(g, L::R) && (c->Name == "paste" || c->Name == "paste0") &&
-        !g.uastFunctions.contains(n)) {
-      QM_TRY(runtimePasteFits(g, graph, id, c->Name));
+    if (!g.uastFunctions.contains(n)) {
+      QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
+      if (ordered) return *ordered;
     }
     // R calls the program's function by its name.
     if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
@@ -363,6 +442,18 @@ Error runtimePasteFits(targetGen& g, const Graph& graph, int64_t id, const std::
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID)) continue;
           if (std::optional<std::string> text = goFloatText(g, args[i])) args[i] = *text;
+        }
+      }
+      // Rust's print writes a value by its Debug form, which quotes a text:
+      // a text is written by its Display form, as its characters.
+      if (is(g, L::Rust) && printName(c->Name)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (given[i].Meta.Missing || nativeValueKind(g, graph, given[i].ID) != nativeKind::text ||
+              uastVectorValued(g, graph, given[i].ID) || args[i].starts_with('"') || args[i].starts_with("format!(")) {
+            continue;
+          }
+          args[i] = "format!(\"{}\", " + args[i] + ")";
         }
       }
       if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
@@ -1055,7 +1146,13 @@ bool uastFunctionGivesVector(const uastExecutionGraph& graph, int64_t functionID
   return false;
 }
 
-bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+namespace {
+
+// How many calls deep vectorValued looks through sort, rev and the text
+// calls for a vector: a value nested deeper counts as a single value.
+constexpr int kMaxVectorDepth = 32;
+
+bool vectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id, int depth) {
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return false;
   if (c->Kind == "aggregate") return true;
@@ -1067,13 +1164,36 @@ bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64
     if (cc->Name == "c") return true;
     // A program function giving a vector.
     auto function = g.uastFunctions.find(g.name(cc->Name));
-    return function != g.uastFunctions.end() && uastFunctionGivesVector(graph, function->second);
+    if (function != g.uastFunctions.end()) return uastFunctionGivesVector(graph, function->second);
+    // sort and rev give a vector; paste, paste0, toupper and tolower one
+    // when a value they are given is one, unless paste collapses it.
+    const bool ordering = cc->Name == "sort" || cc->Name == "rev";
+    if (!ordering && !oneOf(std::string_view(cc->Name),
+                            std::array<std::string_view, 4>{"paste", "paste0", "toupper", "tolower"})) {
+      return false;
+    }
+    if (depth >= kMaxVectorDepth) return false;
+    bool vector = false;
+    for (const universalChild& child : graph.many(id, "argument")) {
+      if (child.Meta.Missing) continue;
+      if (child.Meta.Name == "collapse") return false;
+      if (!child.Meta.Name.empty()) continue;
+      if (ordering) return true;
+      vector = vector || vectorValued(g, graph, child.ID, depth + 1);
+    }
+    return vector;
   }
   if (c->Kind != "identifier") return false;
   const std::string n = g.name(c->Name);
   if (g.vectorNames.contains(n) || g.directVectors.contains(n)) return true;
   const std::string type = ToLower(c->Type.Kind);
   return type == "slice" || type == "array" || type == "list";
+}
+
+}  // namespace
+
+bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  return vectorValued(g, graph, id, 0);
 }
 
 const std::string& EmissionGraphIndex::bindingName(int64_t binding) const {

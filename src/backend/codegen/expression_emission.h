@@ -95,9 +95,10 @@ std::string uastBindingDeclarationName(const uastExecutionGraph* graph, int64_t 
 bool uastEffectFree(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // Whether the node `id` is a vector in the native forms: a list literal, a
-// c(...) call, a call of a program function that gives a vector, or a name
-// bound to one of them (or typed as a slice, an array or a list). Any other
-// value counts as a single value.
+// c(...) call, a call of a program function that gives a vector, a sort or
+// rev, a paste, paste0, toupper or tolower given a vector (and no
+// collapse), or a name bound to one of them (or typed as a slice, an array
+// or a list). Any other value counts as a single value.
 bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // Whether the function node `functionID` gives a vector: one of its returns

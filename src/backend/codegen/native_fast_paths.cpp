@@ -248,12 +248,15 @@ NativeSum nativeMembershipExpression(std::string_view target, std::string_view e
       return {cat({"uast_in_f64(", element, ", ", values, ", sizeof(", values, ")/sizeof(double))"}),
               "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
               "return true; return false; }\n"};
-    // Go's vectors are []float64, or []any where they hold texts.
+    // Go's vectors are []float64, []string of texts, or []any where they
+    // mix texts with other values.
     case L::Go:
       return {cat({"uastIn(", element, ", ", values, ")"}),
               "func uastIn(x any, v any) bool {\n\tif n, ok := x.(int); ok {\n\t\tx = float64(n)\n\t}\n"
               "\tswitch s := v.(type) {\n\tcase []float64:\n\t\tfor _, y := range s {\n\t\t\tif any(y) == x "
-              "{\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []any:\n\t\tfor _, y := range s {\n"
+              "{\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []string:\n\t\tfor _, y := range s {\n"
+              "\t\t\tif any(y) == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []any:\n\t\tfor _, y := "
+              "range s {\n"
               "\t\t\tif y == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\t}\n\treturn false\n}\n"};
     case L::Cpp:
       return {cat({"uast_in(", element, ", ", values, ")"}),

@@ -206,6 +206,9 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
       return "(double[]){" + a + "}";
     case L::R: return "c(" + a + ")";
     case L::Go:
+      // A vector of string constants is a slice of texts, which the
+      // ordering helpers and a loop's text variable take.
+      if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "[]string{" + a + "}";
       for (const std::string& arg : args) {
         if (textLike(arg) || TrimSpace(arg) == "nil") return "[]any{" + a + "}";
       }
@@ -213,7 +216,14 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
     case L::Cpp: return "std::vector<RValue>{" + a + "}";
     case L::Nim: return "@[" + a + "]";
     case L::Zig: return "[_]f64{" + a + "}";
-    case L::Java: return "new double[]{" + a + "}";
+    // A vector of string constants is an array of texts; one mixing texts
+    // with other values has no native form.
+    case L::Java:
+      if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "new String[]{" + a + "}";
+      for (const std::string& arg : args) {
+        if (textLike(arg)) return "";
+      }
+      return "new double[]{" + a + "}";
     case L::Rust: return "vec![" + a + "]";
     case L::Julia:
     case L::Swift:

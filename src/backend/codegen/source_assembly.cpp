@@ -576,11 +576,14 @@ std::string nativeTargetPrefixForBody(std::string_view target, std::string_view 
       // Go refuses an unused import, so each package is imported only when
       // the text uses it.
       const std::string scanned = std::string(body) + Join(helpers, "\n");
-      const bool fmt = scanned.find("fmt.") != std::string::npos;
-      const bool math = scanned.find("math.") != std::string::npos;
-      if (!fmt && !math) return "package main\n\n";
-      return std::string("package main\n\nimport (\n") + (fmt ? "    \"fmt\"\n" : "") + (math ? "    \"math\"\n" : "") +
-             ")\n\n";
+      std::string imports;
+      for (std::string_view package : {"fmt", "math", "sort", "strings"}) {
+        if (scanned.find(std::string(package) + ".") != std::string::npos) {
+          imports += "    \"" + std::string(package) + "\"\n";
+        }
+      }
+      if (imports.empty()) return "package main\n\n";
+      return "package main\n\nimport (\n" + imports + ")\n\n";
     }
     case L::C: {
       std::string prefix = "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n";

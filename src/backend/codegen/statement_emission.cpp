@@ -506,7 +506,9 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
     case L::CSharp:
       if (index) g.line("int " + counter + " = -1;");
       if (*lang == L::Java) {
-        g.line((g.nativeDirect ? "for (double " : "for (Object ") + v + " : " + s + ") {");
+        // A native vector is an array of numbers or of texts: the element's
+        // type is the array's.
+        g.line((g.nativeDirect ? "for (var " : "for (Object ") + v + " : " + s + ") {");
       } else {
         g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
       }
@@ -734,7 +736,13 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
       }
       return "double " + n + "[] = " + b + ";";
     }
-    if (is(g, L::Go)) return "var " + n + " []float64 = " + e;
+    if (is(g, L::Go)) {
+      // A vector of texts keeps the slice type it is written with.
+      for (std::string_view slice : {"[]string", "[]any"}) {
+        if (e.starts_with(std::string(slice) + "{")) return "var " + n + " " + std::string(slice) + " = " + e;
+      }
+      return "var " + n + " []float64 = " + e;
+    }
     if (is(g, L::Cpp)) return "RValue " + n + " = " + e + ";";
     if (is(g, L::Java)) return "var " + n + " = " + e + ";";
     if (is(g, L::Rust)) return "let mut " + n + " = " + e + ";";

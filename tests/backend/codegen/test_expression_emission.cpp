@@ -504,8 +504,10 @@ TEST(ExpressionEmission, RuntimeFormOnR) {
   });
 }
 
-// The runtimes' paste joins every element of every value: a call it would
-// answer with another text is refused, one it answers as R does is written.
+// The runtimes' paste joins every element of every value it is given, one
+// after another: a call it would answer with another text (a setting, a
+// vector, which R pastes element by element) is refused; single values are
+// joined as R pastes them.
 TEST(ExpressionEmission, RuntimePasteTakesOnlyWhatItJoinsAsR) {
   auto named = [](const std::string& setting) {
     return [setting](EmissionGraph& e) {
@@ -514,25 +516,20 @@ TEST(ExpressionEmission, RuntimePasteTakesOnlyWhatItJoinsAsR) {
       return call;
     };
   };
+  const std::string refused =
+      " runtime: paste joins its values one after another: a vector argument or sep or collapse has no runtime form";
   RunCases({
-      {"collapse", "cpp", false, named("collapse"),
-       "ERROR: RUNTIME_ROUTE_FAILED: the cpp runtime's paste takes no setting \"collapse\""},
-      {"sep", "java", false, named("sep"),
-       "ERROR: RUNTIME_ROUTE_FAILED: the java runtime's paste takes no setting \"sep\""},
+      {"collapse", "cpp", false, named("collapse"), "ERROR: target cpp" + refused},
+      {"sep", "java", false, named("sep"), "ERROR: target java" + refused},
       {"vector among values", "rust", false,
-       [](EmissionGraph& e) {
-         return e.Call("paste0", {e.Str("a"), e.CallOf(e.Id("c"), {e.Num("1"), e.Num("2")})});
-       },
-       "ERROR: RUNTIME_ROUTE_FAILED: the rust runtime's paste0 of a vector among several values joins every "
-       "element instead of pasting element by element"},
+       [](EmissionGraph& e) { return e.Call("paste", {e.Str("a"), e.CallOf(e.Id("c"), {e.Num("1"), e.Num("2")})}); },
+       "ERROR: target rust" + refused},
+      {"vector alone", "nim", false,
+       [](EmissionGraph& e) { return e.Call("paste", {e.CallOf(e.Id("c"), {e.Num("1"), e.Num("2")})}); },
+       "ERROR: target nim" + refused},
   });
-  // One vector alone is joined as R's collapse joins it; single values are
-  // joined as R pastes them.
   for (const std::string& target : {"cpp", "rust"}) {
     targetGen g = Gen(target, false);
-    EmissionGraph alone;
-    const int64_t vector = alone.Call("paste0", {alone.CallOf(alone.Id("c"), {alone.Num("1"), alone.Num("2")})});
-    EXPECT_EQ(Emit(g, alone, vector).rfind("ERROR", 0), std::string::npos) << target;
     EmissionGraph single;
     const int64_t values = single.Call("paste", {single.Str("n="), single.Id("n")});
     EXPECT_EQ(Emit(g, single, values).rfind("ERROR", 0), std::string::npos) << target;

@@ -23,7 +23,7 @@ final class UastRDigits {
 public class Main { public static void main(String[] args) {
     var v = new double[]{1.0, 2.0, 3.0};
     var s = 0.0;
-    for (double x : v) {
+    for (var x : v) {
         s = (s + x);
     }
     System.out.println(UastRDigits.text((double)(s)));
