@@ -316,7 +316,7 @@ constexpr std::string_view kCSharp =
     "    return System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);\n"
     "}\n"
     "static string UastPaste(string sep, params object[] values) {\n"
-    "    return string.Join(sep, values.Select(UastText));\n"
+    "    return string.Join(sep, System.Linq.Enumerable.Select(values, UastText));\n"
     "}\n";
 
 // Nim chooses the overload by the value's type.

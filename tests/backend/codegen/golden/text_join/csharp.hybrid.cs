@@ -14,6 +14,6 @@ static string UastText(object v) {
     return System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);
 }
 static string UastPaste(string sep, params object[] values) {
-    return string.Join(sep, values.Select(UastText));
+    return string.Join(sep, System.Linq.Enumerable.Select(values, UastText));
 }
 }
