@@ -679,6 +679,28 @@ bool writeDeclarationsFirst(targetGen& g, const uastExecutionGraph& graph, const
   return g.uastDeclaredAhead.contains(n);
 }
 
+// The generation state of a C function written at file level (C has no
+// nested functions): its parameters declared and bound to themselves, the
+// program's names and functions those of `g`.
+targetGen cFileLevelGen(const targetGen& g, const std::vector<std::string>& names, bool native) {
+  targetGen nested;
+  nested.evaluation = g.evaluation;
+  nested.target = "c";
+  nested.nativeDirect = native;
+  nested.declared = {std::set<std::string>(names.begin(), names.end())};
+  std::map<std::string, std::string> bound;
+  for (const std::string& p : names) bound[p] = p;
+  nested.bindings = {bound};
+  nested.usedNames = g.usedNames;
+  nested.programBindings = g.programBindings;
+  nested.funcs = g.funcs;
+  nested.inlineFunctions = g.inlineFunctions;
+  nested.uastFunctions = g.uastFunctions;
+  nested.uastInline = g.uastInline;
+  nested.entryBinding = g.entryBinding;
+  return nested;
+}
+
 // C's runtime form of a program function: a file-level function over the
 // runtime's values, taking them as one array and its length, as every
 // runtime call of a program function passes them. C has no closures: a
@@ -698,21 +720,7 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
     g.requireHelper("helper.runtime.prototype." + root,
                     "static RValue " + root + "(RValue* __args, size_t __count);\n");
   }
-  targetGen nested;
-  nested.evaluation = g.evaluation;
-  nested.target = "c";
-  nested.nativeDirect = false;
-  nested.declared = {std::set<std::string>(names.begin(), names.end())};
-  std::map<std::string, std::string> bound;
-  for (const std::string& p : names) bound[p] = p;
-  nested.bindings = {bound};
-  nested.usedNames = g.usedNames;
-  nested.programBindings = g.programBindings;
-  nested.funcs = g.funcs;
-  nested.inlineFunctions = g.inlineFunctions;
-  nested.uastFunctions = g.uastFunctions;
-  nested.uastInline = g.uastInline;
-  nested.entryBinding = g.entryBinding;
+  targetGen nested = cFileLevelGen(g, names, false);
   nested.cells = g.cells;
   nested.indent = 1;
   const std::vector<universalChild>& params = graph.many(id, "parameter");
@@ -897,21 +905,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
                           ";\n");
     }
   }
-  targetGen nested;
-  nested.evaluation = g.evaluation;
-  nested.target = "c";
-  nested.nativeDirect = true;
-  nested.declared = {std::set<std::string>(names.begin(), names.end())};
-  std::map<std::string, std::string> bound;
-  for (const std::string& p : names) bound[p] = p;
-  nested.bindings = {bound};
-  nested.usedNames = g.usedNames;
-  nested.programBindings = g.programBindings;
-  nested.funcs = g.funcs;
-  nested.inlineFunctions = g.inlineFunctions;
-  nested.uastFunctions = g.uastFunctions;
-  nested.uastInline = g.uastInline;
-  nested.entryBinding = g.entryBinding;
+  targetGen nested = cFileLevelGen(g, names, true);
   const std::vector<universalChild>& declared = graph.many(id, "parameter");
   for (std::size_t i = 0; i < names.size() && i < declared.size(); ++i) {
     const universalDecodedCommon* p = graph.decoded(declared[i].ID);
