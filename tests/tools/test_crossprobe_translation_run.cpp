@@ -133,6 +133,12 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"the Python program's str is R's as.character, which has no native form on these targets and which "
          "their runtime forms lack",
          each("text_and_order_functions/input.py", {"rust", "java", "kotlin", "nim"})},
+        {"paste0 over a vector: julia and swift have no native form of it and their runtimes join every element, "
+         "so the runtime form refuses it; their texts are never compiled here",
+         both("text_and_order_functions", {"julia", "swift"})},
+        {"a program function over texts, truth values or a list: zig's runtime holds no function values, and "
+         "swift's runtime form has no text join; their texts are never compiled here",
+         {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
