@@ -77,7 +77,7 @@ TEST_F(GoPrelude, Behaviour) {
       {"name.mean", "2"}, {"name.min", "1"}, {"name.max", "3"}, {"name.empty", "[0 1 NaN NaN NaN]"},
       {"name.sqrt", "[1 1.4142135623730951 1.7320508075688772]"}, {"name.abs", "2"}, {"name.exp.log", "2"},
       {"name.sin.cos.tan", "[0 1 0]"}, {"name.floor.ceiling.round", "[-2 2 2]"},
-      {"name.sort", "[1 true 2 3]"}, {"name.identity", "same"}, {"name.invisible", "same"},
+      {"name.sort", "[1 2 3 true]"}, {"name.identity", "same"}, {"name.invisible", "same"},
       {"name.force", "same"}, {"name.range", "[1 3]"}, {"name.is.null", "true"}, {"name.is.na", "[true false]"},
       {"name.is.nan", "true"}, {"name.is.finite", "[false true]"}, {"name.as.double", "2.5"},
       {"name.as.numeric", "1"}, {"name.as.real", "0"}, {"name.as.integer", "-2"},

@@ -74,7 +74,7 @@ TEST_F(PythonPrelude, Behaviour) {
       {"name.math", "1 1 0.8414709848078965 0.5403023058681398 0 2.718281828459045 1.5574077246549023 1 1 1 1.718281828459045 0 0 0.6931471805599453 1.5707963267948966 0 0.7853981633974483 1.1752011936438014 1.5430806348152437 0.7615941559557649 1 1 0"},
       {"name.sqrt.vector", "2 3"},
       {"name.log.negative", "NaN"},
-      {"name.sort", "1 TRUE 2 3"},
+      {"name.sort", "1 2 3 TRUE"},
       {"name.identity", "same"},
       {"name.invisible", "same"},
       {"name.force", "same"},

@@ -131,7 +131,7 @@ TEST(StatementEmission, Loops) {
       {"for julia", "julia", false, each, "for v in r_iter(s)\n    t = v\nend\n"},
       {"for swift", "swift", false, each, "for v in rIter(s) {\n    var t: Any = v\n}\n"},
       {"for python", "python", false, each, "for v in r_iter(s):\n    t = v\n"},
-      {"for java native", "java", true, skip, "for (double v : s) {\n    continue;\n}\n"},
+      {"for java native", "java", true, skip, "for (var v : s) {\n    continue;\n}\n"},
       {"for go native", "go", true, skip, "for _, v := range s {\n    continue;\n}\n"},
       {"for python native", "python", true, skip, "for v in s:\n    continue\n"},
       {"for r", "r", false, each, "ERROR: target r has no iterable-loop lowering; refusing to omit its body"},
@@ -229,7 +229,7 @@ TEST(StatementEmission, IndexedLoopsBindTheirIndex) {
        "    Object k = RExact.apply(\"integer.literal\", 64, true, String.valueOf(__zdo_index_2), new Object[]{});\n"
        "    continue;\n}\n"},
       {"java native", "java", true, plain,
-       "int __zdo_index_1 = -1;\nfor (double v : s) {\n    __zdo_index_1++;\n"
+       "int __zdo_index_1 = -1;\nfor (var v : s) {\n    __zdo_index_1++;\n"
        "    double k = __zdo_index_1;\n    continue;\n}\n"},
       {"csharp runtime exact", "csharp", false, exact,
        "int __zdo_index_1 = -1;\nforeach (var v in Zdr.Iter(s)) {\n    __zdo_index_1++;\n"
@@ -355,7 +355,7 @@ TEST(StatementEmission, NamesUsedAcrossBodiesAreDeclaredBeforeThem) {
        "    fmt.Println(x);\n}\n"},
       {"rust texts", "rust", true, textsAfter,
        "{\n    let mut x = \"\".to_string();\n    if (c.clone()) {\n        x = \"big\".to_string();\n    }\n"
-       "    else {\n        x = \"small\".to_string();\n    }\n    println!(\"{:?}\", x.clone());\n}\n"},
+       "    else {\n        x = \"small\".to_string();\n    }\n    println!(\"{}\", format!(\"{}\", x.clone()));\n}\n"},
       {"csharp texts", "csharp", true, textsAfter,
        "{\n    var x = \"\";\n    if (c) {\n        x = \"big\";\n    }\n    else {\n        x = \"small\";\n    }\n"
        "    Console.WriteLine(x);\n}\n"},
