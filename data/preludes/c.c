@@ -111,7 +111,9 @@ static RValue r_combine(RValue* a, size_t z) {
 
 /* 7 when the program is an R program: print and cat write a number as R
    does, with at most seven significant digits (the fewest that show it to
-   seven), in fixed notation unless the scientific one is narrower. */
+   seven), in fixed notation unless the scientific one is narrower; 0 for
+   the other programs, whose numbers print with fifteen, as the other
+   runtimes print them. */
 static int r_print_digits = 0;
 
 static const char* r_digits_text(double x, char* out, size_t size) {
@@ -141,7 +143,7 @@ static void r_write(FILE* f, RValue x) {
     case R_NULL: fputs("NULL", f); break;
     case R_NUM:
         if (r_print_digits == 7) fputs(r_digits_text(x.n, text, sizeof text), f);
-        else fprintf(f, "%g", x.n);
+        else fprintf(f, "%.15g", x.n);
         break;
     case R_BOOL: fputs(x.n != 0 ? "TRUE" : "FALSE", f); break;
     case R_STR: fputs(x.s ? x.s : "", f); break;
