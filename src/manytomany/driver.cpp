@@ -12,6 +12,7 @@
 #include "backend/projection/rsource.h"
 #include "backend/uast/semantic_json.h"
 #include "eval/run.h"
+#include "matrixir/canonicalize.h"
 #include "support/fault.h"
 #include "support/format.h"
 
@@ -30,8 +31,13 @@ Error analyzeMode(const Request& req, Response& resp) {
     matrixir::SetParseError(analysis, parsed.error());
   } else if (parsed->Graph) {
     matrixir::SetParsedGraph(analysis, *parsed->Graph);
+  } else if (auto canonical = matrixir::Canonicalize(req.source, req.code); canonical.ok() && canonical->Graph) {
+    // The frontends hand over no relation graph: the program's graph is the
+    // canonicaliser's graph of canonical actions.
+    matrixir::SetParsedGraph(analysis, *canonical->Graph);
   }
-  // A parsed program without a relation graph keeps the zero relation fields.
+  // A parsed program the canonicaliser does not read keeps the zero relation
+  // fields.
   resp.analysis = std::move(analysis);
   return Error();
 }

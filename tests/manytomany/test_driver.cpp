@@ -58,8 +58,11 @@ TEST(Driver, TokenBudgetAppliesToEveryMode) {
 }
 
 TEST(Driver, AnalyzeCarriesTheParseError) {
-  // A program the frontend reads has no graph error; one it refuses keeps
-  // the frontend's text as the graph error, with the relation fields zero.
+  // A program the frontend reads has no graph error and the relation graph
+  // of its canonical actions (a root, one syntax edge to each action, a
+  // control edge from each action to the next, every relation known); one
+  // it refuses keeps the frontend's text as the graph error, with the
+  // relation fields zero.
   struct Case {
     const char* code;
     const char* graph_error;
@@ -79,13 +82,17 @@ TEST(Driver, AnalyzeCarriesTheParseError) {
     ASSERT_TRUE(r.analysis.has_value()) << c.code;
     const matrixir::GraphAnalysis& a = *r.analysis;
     EXPECT_EQ(a.graph_error, c.graph_error) << c.code;
-    EXPECT_EQ(a.node_count, 0) << c.code;
     auto json = json::Marshal(r);
     ASSERT_TRUE(json.ok()) << json.error().Text();
-    const std::string zero = "\"relation_counts\":[0,0,0,0,0],\"relation_known\":[0,0,0,0,0],\"node_count\":0,";
     if (*c.graph_error == '\0') {
-      EXPECT_NE(json->find(zero + "\"lexical_node_matrix\""), std::string::npos) << *json;
+      ASSERT_GT(a.node_count, 1) << c.code;
+      const int64_t actions = a.node_count - 1;
+      const std::string counts = "\"relation_counts\":[" + std::to_string(actions) + "," +
+                                 std::to_string(actions - 1) + ",0,0,0],\"relation_known\":[1,1,1,1,1],";
+      EXPECT_NE(json->find(counts), std::string::npos) << *json;
     } else {
+      EXPECT_EQ(a.node_count, 0) << c.code;
+      const std::string zero = "\"relation_counts\":[0,0,0,0,0],\"relation_known\":[0,0,0,0,0],\"node_count\":0,";
       EXPECT_NE(json->find(zero + "\"graph_error\":"), std::string::npos) << *json;
     }
   }

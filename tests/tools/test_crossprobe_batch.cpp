@@ -143,7 +143,7 @@ TEST_F(Crossprobe, AnalyzeAndTokenBudget) {
   EXPECT_NE(r.out.find(R"({"id":"a","analysis":{"semantic":[)"), std::string::npos) << r.out;
   const std::size_t a = r.out.find(R"({"id":"a")"), b = r.out.find(R"({"id":"b")");
   ASSERT_LT(a, b);
-  EXPECT_NE(r.out.substr(a, b - a).find(R"("relation_known":[0,0,0,0,0],"node_count":0,"lexical_node_matrix":{"Rows":)"),
+  EXPECT_NE(r.out.substr(a, b - a).find(R"("relation_counts":[1,0,0,0,0],"relation_known":[1,1,1,1,1],"node_count":2,"lexical_node_matrix":{"Rows":)"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(R"({"id":"e","analysis":{"semantic":[)"), std::string::npos) << r.out;
