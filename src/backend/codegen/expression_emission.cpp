@@ -435,6 +435,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
         }
       }
+      // C++'s print writes a vector as a list ([1, 2]), as Python does; an
+      // R program's print of one has no native form there.
+      if (is(g, L::Cpp) && printName(c->Name) && graph.document != nullptr &&
+          graph.document->Origin.SourceLanguage == "r") {
+        for (const universalChild& given : graph.many(id, "argument")) {
+          if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp has no native print of an R vector");
+          }
+        }
+      }
       // Go prints a float64 as the shortest decimal that reads back as it
       // (5, 0.3333333333333333, 1e+06); C's print chooses its formats below.
       if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
@@ -569,6 +579,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     return cResultMember(valueText, ordinal);
   }
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
+  // One element of a vector whose elements are all texts or all numbers.
+  if (g.nativeDirect && args.size() == 1) {
+    const nativeKind element = nativeElementKind(g, graph, *value);
+    if (element == nativeKind::text || element == nativeKind::number) {
+      if (std::optional<std::string> typed =
+              nativeTypedIndexExpression(g.target, valueText, args[0], element == nativeKind::text)) {
+        return *typed;
+      }
+    }
+  }
   std::vector<std::string> all{std::move(valueText)};
   all.insert(all.end(), args.begin(), args.end());
   return nativeDispatch(g, c.Operation.DoubleIndex ? "[[" : "[", all);

@@ -124,6 +124,16 @@ std::optional<std::string> nativeIndexExpression(std::string_view target, std::s
   return {};
 }
 
+std::optional<std::string> nativeTypedIndexExpression(std::string_view target, std::string_view base,
+                                                      std::string_view index, bool text) {
+  if (!IsLanguage(target, L::CSharp)) return {};
+  // A native C# vector is an object array: the element is cast to its
+  // kind (a number through Convert, which takes any boxed number).
+  const std::string element = cat({"(", base, ")[(int)(", index, ") - 1]"});
+  if (text) return cat({"((string)", element, ")"});
+  return cat({"System.Convert.ToDouble(", element, ")"});
+}
+
 std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op, std::string_view left,
                                   std::string_view right) {
   std::optional<L> id = LanguageNamed(target);
