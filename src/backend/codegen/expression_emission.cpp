@@ -412,6 +412,15 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    // C++ declares a program function's parameters as single values: a
+    // vector given to one has no native form.
+    if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
+      for (const universalChild& given : graph.many(id, "argument")) {
+        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp passes no vector to a program function");
+        }
+      }
+    }
     if (!g.uastFunctions.contains(n)) {
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
@@ -435,13 +444,14 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
         }
       }
-      // C++'s print writes a vector as a list ([1, 2]), as Python does; an
-      // R program's print of one has no native form there.
-      if (is(g, L::Cpp) && printName(c->Name) && graph.document != nullptr &&
-          graph.document->Origin.SourceLanguage == "r") {
+      // C++'s print writes a vector as a Python list ([1, 2]); R and Go
+      // lay one out otherwise, and a program of theirs printing one has no
+      // native form there.
+      if (is(g, L::Cpp) && printName(c->Name) &&
+          (graph.document == nullptr || graph.document->Origin.SourceLanguage != "python")) {
         for (const universalChild& given : graph.many(id, "argument")) {
           if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
-            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp has no native print of an R vector");
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
           }
         }
       }

@@ -490,6 +490,11 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
              " {");
       break;
     case L::Cpp:
+      // A name walked natively holds a vector (a parameter is a single
+      // value there).
+      if (g.nativeDirect && kindOf(graph, *sequence) == "identifier" && !uastVectorValued(g, graph, *sequence)) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp walks no name that is not known to hold a vector");
+      }
       if (index) {
         // The sequence is held for the whole loop: an element read from a
         // temporary would not outlive its statement.
