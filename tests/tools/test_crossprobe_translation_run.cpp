@@ -120,19 +120,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a membership test (`x in xs`, R's %in%) of a vector: zig has no native form of it and its runtime none: "
          "refused visibly",
          both("list_membership", {"zig"})},
-        {"the Python program's functions of text and truth parameters: rust's translation is refused "
-         "(RUNTIME_ROUTE_FAILED); why its native form is refused is not yet traced",
-         {"text_parameters/input.py:rust"}},
-        {"the Python program's functions of text and truth parameters take the runtime form on csharp, whose "
-         "text calls Select without importing System.Linq: it does not build",
-         {"text_parameters/input.py:csharp"}},
-        {"sort, rev, toupper and the vectorised paste0: c and cpp have no native form of them (a C vector is an "
-         "array of fixed length, a C++ one holds runtime values) and csharp's native index of a vector is the "
-         "runtime's (Zdr.Index), so these programs take the runtime form, which lacks sort; zig has neither",
-         both("text_and_order_functions", {"c", "cpp", "csharp", "zig"})},
-        {"the Python program's str is R's as.character, which has no native form on these targets and which "
-         "their runtime forms lack",
-         each("text_and_order_functions/input.py", {"rust", "java", "kotlin", "nim"})},
+        {"sort, rev, toupper and the vectorised paste0: c and zig have no native form of them (a vector there is "
+         "an array of fixed length), so these programs take the runtime form, which refuses paste0 over a vector",
+         both("text_and_order_functions", {"c", "zig"})},
         {"paste0 over a vector: julia and swift have no native form of it and their runtimes join every element, "
          "so the runtime form refuses it; their texts are never compiled here",
          both("text_and_order_functions", {"julia", "swift"})},

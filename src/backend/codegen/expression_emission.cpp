@@ -412,6 +412,15 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    // C++ declares a program function's parameters as single values: a
+    // vector given to one has no native form.
+    if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
+      for (const universalChild& given : graph.many(id, "argument")) {
+        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp passes no vector to a program function");
+        }
+      }
+    }
     if (!g.uastFunctions.contains(n)) {
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
@@ -432,6 +441,17 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
             args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
                                        : "((" + args[i] + ") ? \"true\" : \"false\")";
+          }
+        }
+      }
+      // C++'s print writes a vector as a Python list ([1, 2]); R and Go
+      // lay one out otherwise, and a program of theirs printing one has no
+      // native form there.
+      if (is(g, L::Cpp) && printName(c->Name) &&
+          (graph.document == nullptr || graph.document->Origin.SourceLanguage != "python")) {
+        for (const universalChild& given : graph.many(id, "argument")) {
+          if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
           }
         }
       }
@@ -569,6 +589,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     return cResultMember(valueText, ordinal);
   }
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
+  // One element of a vector whose elements are all texts or all numbers.
+  if (g.nativeDirect && args.size() == 1) {
+    const nativeKind element = nativeElementKind(g, graph, *value);
+    if (element == nativeKind::text || element == nativeKind::number) {
+      if (std::optional<std::string> typed =
+              nativeTypedIndexExpression(g.target, valueText, args[0], element == nativeKind::text)) {
+        return *typed;
+      }
+    }
+  }
   std::vector<std::string> all{std::move(valueText)};
   all.insert(all.end(), args.begin(), args.end());
   return nativeDispatch(g, c.Operation.DoubleIndex ? "[[" : "[", all);

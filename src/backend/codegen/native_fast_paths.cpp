@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/operation_emission.h"
@@ -122,6 +123,16 @@ std::optional<std::string> nativeIndexExpression(std::string_view target, std::s
     case L::Swift: return cat({base, "[Int(", index, ") - 1]"});
   }
   return {};
+}
+
+std::optional<std::string> nativeTypedIndexExpression(std::string_view target, std::string_view base,
+                                                      std::string_view index, bool text) {
+  if (!IsLanguage(target, L::CSharp)) return {};
+  // A native C# vector is an object array: the element is cast to its
+  // kind (a number through Convert, which takes any boxed number).
+  const std::string element = cat({"(", base, ")[(int)(", index, ") - 1]"});
+  if (text) return cat({"((string)", element, ")"});
+  return cat({"System.Convert.ToDouble(", element, ")"});
 }
 
 std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op, std::string_view left,
@@ -541,6 +552,18 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return "uast_fmt_sprintf(" + args[0] + ", " + args[1] + ")";
   }
   if (equalFold(name, "println") || equalFold(name, "printf")) name = "print";
+  // C++ prints a vector as a Python list ([1, 2]); a program of another
+  // source lays one out otherwise.
+  if (id == L::Cpp && (name == "print" || equalFold(name, "fmt.Println"))) {
+    const uastExecutionGraph* graph = g.graphIndex ? g.graphIndex->graph : nullptr;
+    const bool python = graph != nullptr && graph->document != nullptr &&
+                        graph->document->Origin.SourceLanguage == "python";
+    for (const std::string& arg : args) {
+      if (!python && (g.vectorNames.contains(arg) || arg.starts_with("std::vector<"))) {
+        return Error::New("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
+      }
+    }
+  }
   if (id == L::CSharp && name == "__member_get" && args.size() == 2) {
     return "Zdr.Member(" + args[0] + ", " + args[1] + ")";
   }

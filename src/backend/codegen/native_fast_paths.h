@@ -59,6 +59,13 @@ std::optional<std::string> directVectorBinary(std::string_view target, std::stri
 std::optional<std::string> nativeIndexExpression(std::string_view target, std::string_view base,
                                                  std::string_view index);
 
+// One index step with a 1-based index into a vector whose elements are all
+// texts (`text`) or all numbers, giving the element as the target's text or
+// number where the general step gives a value of no known type (C#'s object
+// array); no value where the general step serves.
+std::optional<std::string> nativeTypedIndexExpression(std::string_view target, std::string_view base,
+                                                      std::string_view index, bool text);
+
 // The operators "%%", "**" and "%/%", and "%" (the remainder of a division
 // that truncates, over floating-point operands) where the target's own `%`
 // does not mean that; no value for every other operator.

@@ -69,6 +69,41 @@ constexpr std::string_view kJavaOrder =
     "    }\n"
     "}\n";
 
+// C++: a vector of doubles or of texts, copied. Texts compare by their
+// bytes taken as unsigned (std::string's own order), which for UTF-8 is the
+// order of the code points; a NaN, which R's sort leaves out, stays in.
+constexpr std::string_view kCppOrder =
+    "#include <algorithm>\n"
+    "template <typename T>\n"
+    "static std::vector<T> uast_sorted(std::vector<T> v, bool decreasing) {\n"
+    "    std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return decreasing ? b < a : a < b; });\n"
+    "    return v;\n"
+    "}\n"
+    "template <typename T>\n"
+    "static std::vector<T> uast_reversed(const std::vector<T>& v) {\n"
+    "    return std::vector<T>(v.rbegin(), v.rend());\n"
+    "}\n";
+
+// C++: the letters of ASCII only, as C's toupper and tolower change them.
+constexpr std::string_view kCppCase =
+    "static std::string uast_text_case(std::string s, bool upper) {\n"
+    "    for (char& c : s) {\n"
+    "        const unsigned char u = static_cast<unsigned char>(c);\n"
+    "        c = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));\n"
+    "    }\n"
+    "    return s;\n"
+    "}\n";
+
+constexpr std::string_view kCppCollapse =
+    "static std::string uast_collapse(const std::string& sep, const std::vector<std::string>& texts) {\n"
+    "    std::string out;\n"
+    "    for (size_t i = 0; i < texts.size(); ++i) {\n"
+    "        if (i > 0) out += sep;\n"
+    "        out += texts[i];\n"
+    "    }\n"
+    "    return out;\n"
+    "}\n";
+
 // Python: the values element by element, each vector recycled to the
 // longest; a vector without elements takes no part (R leaves it out).
 constexpr std::string_view kPythonEach =
@@ -172,10 +207,11 @@ Result<std::string> nativeSorted(targetGen& g, const std::string& vector, bool d
       return "sorted(" + vector + (decreasing ? ", Descending)" : ")");
     case L::Julia: return "sort(" + vector + (decreasing ? ", rev=true)" : ")");
     case L::Swift: return v + (decreasing ? ".sorted(by: >)" : ".sorted()");
-    // C and Zig hold a vector in an array of fixed length, C++ in runtime
-    // values.
-    case L::C:
     case L::Cpp:
+      g.requireHelper("helper.native.order", std::string(kCppOrder));
+      return "uast_sorted(" + vector + (decreasing ? ", true)" : ", false)");
+    // C and Zig hold a vector in an array of fixed length.
+    case L::C:
     case L::Zig: break;
   }
   return unavailable(g, "sort");
@@ -201,8 +237,8 @@ Result<std::string> nativeReversed(targetGen& g, const std::string& vector) {
       return "reversed(" + vector + ")";
     case L::Julia: return "reverse(" + vector + ")";
     case L::Swift: return "Array(" + v + ".reversed())";
+    case L::Cpp: g.requireHelper("helper.native.order", std::string(kCppOrder)); return "uast_reversed(" + vector + ")";
     case L::C:
-    case L::Cpp:
     case L::Zig: break;
   }
   return unavailable(g, "rev");
@@ -227,9 +263,11 @@ Result<std::string> nativeTextCase(targetGen& g, const std::string& text, bool u
       return std::string(upper ? "toUpperAscii(" : "toLowerAscii(") + text + ")";
     case L::Julia: return std::string(upper ? "uppercase(" : "lowercase(") + text + ")";
     case L::Swift: return t + (upper ? ".uppercased()" : ".lowercased()");
-    // A C text would need a fresh block, a C++ one may be a runtime value.
-    case L::C:
     case L::Cpp:
+      g.requireHelper("helper.native.text_case", std::string(kCppCase));
+      return "uast_text_case(" + text + (upper ? ", true)" : ", false)");
+    // A C text would need a fresh block.
+    case L::C:
     case L::Zig: break;
   }
   return unavailable(g, upper ? "toupper" : "tolower");
@@ -295,6 +333,13 @@ Result<std::string> nativePasteEach(targetGen& g, const std::string& sep, const 
       const std::string each = "System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Select(" + items + ", " +
                                element + " => (object)" + joined + "))";
       return collapse ? "string.Join(" + *collapse + ", " + each + ")" : each;
+    }
+    case L::Cpp: {
+      const std::string each = "[&] { std::vector<std::string> out; for (const auto& " + element + " : " + items +
+                               ") out.push_back(" + joined + "); return out; }()";
+      if (!collapse) return each;
+      g.requireHelper("helper.native.collapse", std::string(kCppCollapse));
+      return "uast_collapse(" + *collapse + ", " + each + ")";
     }
     case L::Nim: {
       g.requireHelper("helper.native.import_sequtils", "import sequtils\n");

@@ -211,6 +211,76 @@ class kindReader {
     return kindOrPending::unknown;
   }
 
+  // The kind every element of the vector of node `id` agrees on: each
+  // value of a c(...) (a vector among them by its own elements), the
+  // argument of sort and rev, the texts of paste, paste0, toupper and
+  // tolower, the element type of a typed list, a name by every assignment
+  // of it. Unknown for anything else (a parameter, a loop's name).
+  kindOrPending element(int64_t id, int depth) {
+    if (depth > kMaxKindDepth) return kindOrPending::unknown;
+    const universalDecodedCommon* c = graph_.decoded(id);
+    if (c == nullptr) return kindOrPending::unknown;
+    if (c->Kind == "literal") return value(id, depth + 1);
+    if (c->Kind == "aggregate") return c->Type.Element ? lift(typeKind(*c->Type.Element)) : kindOrPending::unknown;
+    if (c->Kind == "identifier") return elementsOfName(c->Name, depth);
+    if (c->Kind != "call") return kindOrPending::unknown;
+    Result<std::optional<int64_t>> callee = graph_.oneRelationNode(id, "call.calls", false);
+    if (!callee.ok() || !callee->has_value()) return kindOrPending::unknown;
+    const universalDecodedCommon* named = graph_.decoded(**callee);
+    if (named == nullptr || named->Kind != "identifier" || g_.uastFunctions.contains(g_.name(named->Name))) {
+      return kindOrPending::unknown;
+    }
+    const std::string_view n = named->Name;
+    if (oneOf(n, std::array<std::string_view, 4>{"paste", "paste0", "toupper", "tolower"})) {
+      return kindOrPending::text;
+    }
+    std::vector<int64_t> values;
+    for (const universalChild& a : graph_.many(id, "argument")) {
+      if (a.Meta.Missing) return kindOrPending::unknown;
+      if (a.Meta.Name.empty()) values.push_back(a.ID);
+    }
+    if ((n == "sort" || n == "rev") && values.size() == 1) return element(values[0], depth + 1);
+    if (n != "c" || values.empty()) return kindOrPending::unknown;
+    kindOrPending out = kindOrPending::pending;
+    for (int64_t v : values) {
+      out = agree(out, uastVectorValued(g_, graph_, v) ? element(v, depth + 1) : value(v, depth + 1));
+      if (out == kindOrPending::unknown) break;
+    }
+    return out;
+  }
+
+  // The element kind every assignment of the source name `n` agrees on.
+  kindOrPending elementsOfName(const std::string& n, int depth) {
+    if (n.empty() || !elementNamesOpen_.insert(n).second) return kindOrPending::pending;
+    kindOrPending out = kindOrPending::pending;
+    bool any = false;
+    auto carriers = memo_.named.find(n);
+    const std::vector<int64_t> none;
+    for (int64_t node : carriers == memo_.named.end() ? none : carriers->second) {
+      const universalDecodedCommon* d = graph_.decoded(node);
+      if (d == nullptr) continue;
+      const bool write = d->Kind == "assign" || structuralKind(graph_, node) == "VariableDecl";
+      if (!write) {
+        if (memo_.parameterOf.contains(node) || (d->Kind != "identifier" && d->Kind != "call")) {
+          out = kindOrPending::unknown;
+          break;
+        }
+        continue;
+      }
+      Result<std::optional<int64_t>> given = graph_.firstChild(node, {"expression", "value", "initializer"});
+      const std::string_view assignOp = TrimSpace(d->Operation.AssignOp);
+      if (!given.ok() || !*given || (!assignOp.empty() && assignOp != "=" && assignOp != "<-" && assignOp != ":=")) {
+        out = kindOrPending::unknown;
+        break;
+      }
+      any = true;
+      out = agree(out, element(**given, depth + 1));
+      if (out == kindOrPending::unknown) break;
+    }
+    elementNamesOpen_.erase(n);
+    return any ? out : kindOrPending::unknown;
+  }
+
   // The kind every assignment of the source name `n` agrees on, a
   // parameter of a root function counting as assigned what its calls pass;
   // unknown for another parameter or a loop's name.
@@ -381,6 +451,7 @@ class kindReader {
   const uastExecutionGraph& graph_;
   nativeKindMemo& memo_;
   std::set<std::string> namesOpen_;
+  std::set<std::string> elementNamesOpen_;
   std::set<int64_t> functionsOpen_;
   std::set<std::pair<int64_t, std::size_t>> parametersOpen_;
 };
@@ -400,6 +471,11 @@ nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, 
   auto [known, fresh] = memoOf(g, graph).values.emplace(id, nativeKind::unknown);
   if (fresh) known->second = settle(reader.value(id, 0));
   return known->second;
+}
+
+nativeKind nativeElementKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  kindReader reader(g, graph);
+  return settle(reader.element(id, 0));
 }
 
 nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, const std::string& name) {

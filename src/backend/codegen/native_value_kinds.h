@@ -25,6 +25,12 @@ enum class nativeKind { unknown, number, text, truth };
 // nativeParameterKind). Unknown for anything else (a vector, a value of mixed kinds).
 nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
+// The kind every element of the vector of node `id` agrees on: the values
+// of a c(...), the argument of sort and rev, the texts paste, paste0,
+// toupper and tolower give, a typed list's element type, a name by every
+// assignment of it. Unknown where they disagree or are not known.
+nativeKind nativeElementKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
+
 // The kind every assignment of the source name `name` agrees on (see
 // nativeValueKind).
 nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, const std::string& name);

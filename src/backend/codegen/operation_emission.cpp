@@ -213,7 +213,12 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
         if (textLike(arg) || TrimSpace(arg) == "nil") return "[]any{" + a + "}";
       }
       return "[]float64{" + a + "}";
-    case L::Cpp: return "std::vector<RValue>{" + a + "}";
+    // A vector of string constants holds texts, one of numbers doubles;
+    // any other mix stays a vector of runtime values.
+    case L::Cpp:
+      if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "std::vector<std::string>{" + a + "}";
+      if (args.empty() || std::any_of(args.begin(), args.end(), textLike)) return "std::vector<RValue>{" + a + "}";
+      return "std::vector<double>{" + a + "}";
     case L::Nim: return "@[" + a + "]";
     case L::Zig: return "[_]f64{" + a + "}";
     // A vector of string constants is an array of texts; one mixing texts

@@ -490,6 +490,11 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
              " {");
       break;
     case L::Cpp:
+      // A name walked natively holds a vector (a parameter is a single
+      // value there).
+      if (g.nativeDirect && kindOf(graph, *sequence) == "identifier" && !uastVectorValued(g, graph, *sequence)) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp walks no name that is not known to hold a vector");
+      }
       if (index) {
         // The sequence is held for the whole loop: an element read from a
         // temporary would not outlive its statement.
@@ -509,6 +514,10 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
         // A native vector is an array of numbers or of texts: the element's
         // type is the array's.
         g.line((g.nativeDirect ? "for (var " : "for (Object ") + v + " : " + s + ") {");
+      } else if (g.nativeDirect && nativeElementKind(g, graph, *sequence) == nativeKind::text) {
+        // A native vector of texts is an object array holding only texts:
+        // foreach casts each to its text.
+        g.line("foreach (string " + v + " in " + s + ") {");
       } else {
         g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
       }
@@ -743,7 +752,13 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
       }
       return "var " + n + " []float64 = " + e;
     }
-    if (is(g, L::Cpp)) return "RValue " + n + " = " + e + ";";
+    if (is(g, L::Cpp)) {
+      // A vector of texts or of numbers keeps the type it is written with.
+      for (std::string_view typed : {"std::vector<double>{", "std::vector<std::string>{"}) {
+        if (e.starts_with(typed)) return "auto " + n + " = " + e + ";";
+      }
+      return "RValue " + n + " = " + e + ";";
+    }
     if (is(g, L::Java)) return "var " + n + " = " + e + ";";
     if (is(g, L::Rust)) return "let mut " + n + " = " + e + ";";
     return nativeAssignment(g, n, e);

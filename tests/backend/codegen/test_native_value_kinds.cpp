@@ -116,6 +116,71 @@ TEST(NativeValueKinds, KindsOfExpressions) {
   }
 }
 
+// The kind of a vector's elements: what typed targets cast an element read
+// by index to, and walk a loop over as.
+TEST(NativeValueKinds, ElementKindsOfVectors) {
+  auto texts = [](EmissionGraph& e) { return e.Call("c", {e.Str("pear"), e.Str("fig")}); };
+  auto numbers = [](EmissionGraph& e) { return e.Call("c", {e.Num("3"), e.Num("1")}); };
+  const std::vector<KindCase> cases = {
+      {"c of texts", texts, nativeKind::text},
+      {"c of numbers", numbers, nativeKind::number},
+      {"c of a text and a number", [](EmissionGraph& e) { return e.Call("c", {e.Str("a"), e.Num("1")}); },
+       nativeKind::unknown},
+      {"c of unknown names", [](EmissionGraph& e) { return e.Call("c", {e.Id("a"), e.Id("b")}); },
+       nativeKind::unknown},
+      {"empty c", [](EmissionGraph& e) { return e.Call("c", {}); }, nativeKind::unknown},
+      {"c of a vector of texts and a text",
+       [&](EmissionGraph& e) { return e.Call("c", {texts(e), e.Str("kiwi")}); }, nativeKind::text},
+      {"c of a vector of numbers and a text",
+       [&](EmissionGraph& e) { return e.Call("c", {numbers(e), e.Str("kiwi")}); }, nativeKind::unknown},
+      {"sort of texts", [&](EmissionGraph& e) { return e.Call("sort", {texts(e)}); }, nativeKind::text},
+      {"rev of sorted numbers",
+       [&](EmissionGraph& e) { return e.Call("rev", {e.Call("sort", {numbers(e)})}); }, nativeKind::number},
+      {"paste0 of a text and numbers",
+       [&](EmissionGraph& e) { return e.Call("paste0", {e.Str("item"), numbers(e)}); }, nativeKind::text},
+      {"toupper of a vector", [&](EmissionGraph& e) { return e.Call("toupper", {texts(e)}); }, nativeKind::text},
+      {"an unknown function's vector", [](EmissionGraph& e) { return e.Call("mystery", {}); }, nativeKind::unknown},
+      {"a text alone", [](EmissionGraph& e) { return e.Str("a"); }, nativeKind::text},
+      {"name assigned texts, then their order",
+       [&](EmissionGraph& e) {
+         e.Assign("w", texts(e));
+         e.Assign("w", e.Call("sort", {e.Id("w")}));
+         return e.Id("w");
+       },
+       nativeKind::text},
+      {"name assigned texts, then numbers",
+       [&](EmissionGraph& e) {
+         e.Assign("w", texts(e));
+         e.Assign("w", numbers(e));
+         return e.Id("w");
+       },
+       nativeKind::unknown},
+      {"name of a parameter too",
+       [&](EmissionGraph& e) {
+         e.Assign("w", texts(e));
+         e.Function("f", {"w"}, e.Block({e.Return(e.Id("w"))}));
+         return e.Id("w");
+       },
+       nativeKind::unknown},
+      {"name of a loop too",
+       [&](EmissionGraph& e) {
+         e.Assign("w", texts(e));
+         e.For("w", e.Id("s"), e.Block({}));
+         return e.Id("w");
+       },
+       nativeKind::unknown},
+      {"name only read", [](EmissionGraph& e) { return e.Id("q"); }, nativeKind::unknown},
+  };
+  for (const KindCase& c : cases) {
+    EmissionGraph e;
+    const int64_t id = c.build(e);
+    targetGen g;
+    g.target = "csharp";
+    g.nativeDirect = true;
+    EXPECT_STREQ(KindName(nativeElementKind(g, e.graph(), id)), KindName(c.want)) << c.name;
+  }
+}
+
 // A program function's result: the kind its returns agree on, through its
 // own recursive calls.
 TEST(NativeValueKinds, FunctionResults) {
