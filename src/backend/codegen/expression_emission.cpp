@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/codegen/builtin_arguments.h"
 #include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
@@ -270,6 +271,34 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
   return Error();
 }
 
+// Rust's writing of a printed value whose kind the emitter cannot tell: its
+// Debug form, except that a text's (quoted, with escapes) is turned back
+// into the text's characters. No other value's Debug form starts with a
+// double quote. Taking any Debug value, it holds for borrowed ones too.
+constexpr std::string_view kRustShown =
+    "fn uast_shown<T: std::fmt::Debug + ?Sized>(v: &T) -> String {\n"
+    "    let d = format!(\"{:?}\", v);\n"
+    "    if d.len() < 2 || !d.starts_with('\"') || !d.ends_with('\"') { return d; }\n"
+    "    let mut out = String::new();\n"
+    "    let mut it = d[1..d.len() - 1].chars();\n"
+    "    while let Some(c) = it.next() {\n"
+    "        if c != '\\\\' { out.push(c); continue; }\n"
+    "        match it.next() {\n"
+    "            Some('n') => out.push('\\n'),\n"
+    "            Some('t') => out.push('\\t'),\n"
+    "            Some('r') => out.push('\\r'),\n"
+    "            Some('0') => out.push('\\0'),\n"
+    "            Some('u') => {\n"
+    "                let hex: String = it.by_ref().skip(1).take_while(|&h| h != '}').collect();\n"
+    "                if let Some(u) = u32::from_str_radix(&hex, 16).ok().and_then(std::char::from_u32) { out.push(u); }\n"
+    "            }\n"
+    "            Some(other) => out.push(other),\n"
+    "            None => {}\n"
+    "        }\n"
+    "    }\n"
+    "    out\n"
+    "}\n";
+
 // Whether node `id` is the constant TRUE (or the source's true).
 std::optional<bool> truthConstant(const Graph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);
@@ -376,6 +405,17 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
   const universalDecodedCommon* c = graph.decoded(callee);
   const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
+  // The call forms of R's built-ins take arguments by position: named ones
+  // are moved to their parameters' positions first, and settings without a
+  // form are refused. The arguments are then no longer one to one with the
+  // call's children, which the forms below read only when they are.
+  if (kind == "identifier" && !is(g, L::R) && graph.document != nullptr &&
+      graph.document->Origin.SourceLanguage == "r" && builtinParameters(c->Name) != nullptr &&
+      !g.uastFunctions.contains(g.name(c->Name)) && !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
+    QM_TRY_ASSIGN(std::optional<std::vector<std::string>> placed,
+                  placeBuiltinArguments(g, graph, id, c->Name, args));
+    if (placed) args = std::move(*placed);
+  }
   if (kind == "identifier" && !g.nativeDirect && (printName(c->Name) || catName(c->Name)) &&
       !g.uastFunctions.contains(g.name(c->Name))) {
     const std::vector<universalChild>& given = graph.many(id, "argument");
@@ -465,15 +505,25 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         }
       }
       // Rust's print writes a value by its Debug form, which quotes a text:
-      // a text is written by its Display form, as its characters.
+      // a text is written by its Display form, as its characters. A value
+      // whose kind is not known here (a loop's element, a parameter passed
+      // texts and numbers) goes through a helper that tells a text at run
+      // time and writes anything else by its Debug form, as before.
       if (is(g, L::Rust) && printName(c->Name)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
-        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
-          if (given[i].Meta.Missing || nativeValueKind(g, graph, given[i].ID) != nativeKind::text ||
-              uastVectorValued(g, graph, given[i].ID) || args[i].starts_with('"') || args[i].starts_with("format!(")) {
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || uastVectorValued(g, graph, given[i].ID) || args[i].starts_with('"') ||
+              args[i].starts_with("format!(")) {
             continue;
           }
-          args[i] = "format!(\"{}\", " + args[i] + ")";
+          const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
+          if (shown == nativeKind::text) {
+            args[i] = "format!(\"{}\", " + args[i] + ")";
+          } else if (shown == nativeKind::unknown && !numberConstant(graph, given[i].ID) &&
+                     !rDigitsCall(args[i]) && !args[i].starts_with("go_float_text(")) {
+            g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
+            args[i] = "format!(\"{}\", uast_shown(&(" + args[i] + ")))";
+          }
         }
       }
       if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {

@@ -765,8 +765,21 @@ stop("integer operation has no R form: ", op))
 
   // The argument texts (a named one as name = value; a missing one empty)
   // and their names and missing flags, in stored order.
+  // Python's round names its parameters number and ndigits, R's x and
+  // digits.
+  std::string argumentName(int64_t call, const std::string& name) const {
+    if (g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return name;
+    Result<std::optional<int64_t>> callee = g_.firstChild(call, {"value", "callee"});
+    const universalDecodedCommon* fn = callee.ok() && callee->has_value() ? g_.decoded(**callee) : nullptr;
+    if (fn == nullptr || fn->Kind != "identifier" || fn->Name != "round") return name;
+    if (name == "number") return "x";
+    if (name == "ndigits") return "digits";
+    return name;
+  }
+
   [[gnu::noinline]] Error uastArguments(int64_t id, std::vector<std::string>& values, std::vector<RArg>& args) {
-    for (const universalChild& child : g_.many(id, "argument")) {
+    for (universalChild child : g_.many(id, "argument")) {
+      child.Meta.Name = argumentName(id, child.Meta.Name);
       args.push_back(RArg{child.Meta.Name, child.Meta.Missing});
       if (child.Meta.Missing) {
         values.emplace_back();

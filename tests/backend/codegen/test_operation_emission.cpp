@@ -420,8 +420,9 @@ TEST(OperationEmission, PrintedExactIntegers) {
 }
 
 // A runtime-form print of several values passes them all; R's print takes
-// only its first argument as the value to print, so an R program's print
-// passes that one. A Go program's printed values pass through a helper that
+// only its first argument as the value to print and its second as the
+// number of digits, which no runtime print has: an R program's print of two
+// values is refused. A Go program's printed values pass through a helper that
 // writes a truth value as Go does, where the runtime would write TRUE or
 // True.
 TEST(OperationEmission, RuntimePrintOfSeveralValues) {
@@ -432,8 +433,8 @@ TEST(OperationEmission, RuntimePrintOfSeveralValues) {
   };
   for (const Row& r : std::vector<Row>{
            {"python", "cpp", "r_call(\"runtime\", \"print\", {a, b})", ""},
-           {"r", "cpp", "r_call(\"runtime\", \"print\", {a})", ""},
-           {"r", "java", "Zdr.rCall(\"runtime\", \"print\", new Object[]{a})", ""},
+           {"r", "cpp", "ERROR: target cpp runtime: print with digits = b has no form here", ""},
+           {"r", "java", "ERROR: target java runtime: print with digits = b has no form here", ""},
            {"go", "cpp", "r_call(\"runtime\", \"print\", {go_printed(a), go_printed(b)})", "go_printed"},
            {"go", "rust", "r_call(\"runtime\", \"print\", vec![go_printed(a.clone()), go_printed(b.clone())])",
             "fn go_printed"},
