@@ -2116,8 +2116,23 @@ class canonicalRun {
       }
       parameters += f.parameters[i];
       head.push_back(madeLexeme(TokenIdentifier, f.parameters[i], where));
+      if (i < f.defaults.size() && !f.defaults[i].empty()) {
+        // A default value, kept as a function definition's is.
+        const std::vector<Lexeme>& value = f.defaults[i];
+        parameters += " = " + E(joinTokenText(value, 0, value.size()));
+        head.push_back(madeLexeme(TokenOperator, "=", where));
+        head.insert(head.end(), value.begin(), value.end());
+      }
     }
     head.push_back(madeLexeme(TokenDelimiter, ")", where));
+    if (language_ == LanguageId::Python) {
+      // As a def's: a default is computed once, when the lambda is made.
+      if (const std::string value = PythonComputedDefault(head); !value.empty()) {
+        return untranslated(line, Errorf("the default value %q is computed once, when the function is defined; "
+                                         "the canonical text computes it at each call",
+                                         value));
+      }
+    }
     const int node = appendAction(ActionFunction, target.Text + " <- function(" + parameters + ") {", line.start,
                                   std::move(head));
     blockFrame frame = semanticFrame(node);
@@ -2938,7 +2953,10 @@ class canonicalRun {
  private:
   // A "?" operator left in the statement's R text (an optional-chaining or
   // try operator, a conditional without its ":") has no R meaning.
-  Error readStatement(const sourceLine& written) {
+  Error readStatement(const sourceLine& given) {
+    auto hoisted = calledFunctionValues(given);
+    if (!hoisted.ok()) return hoisted.error();
+    const sourceLine& written = hoisted.value();
     auto formed = listForms(valueCalls(written));
     if (!formed.ok()) return untranslated(written, formed.error());
     auto joined = listJoins(formed.value());
@@ -2980,6 +2998,87 @@ class canonicalRun {
       }
     }
     return Error();
+  }
+
+  // Where in `t` a function value written in brackets is called where it
+  // stands ((function(x) x + 1)(2), (\(x) x)(1), Python's (lambda x: x +
+  // 1)(2)): the position of its "(" and of the ")" closing it; t.size() for
+  // none. A candidate inside another function value is passed over: held
+  // by a name outside that function, it would lose the names it reads there.
+  std::pair<std::size_t, std::size_t> calledFunctionValue(const std::vector<Lexeme>& t) const {
+    auto functionWord = [&](std::size_t i) {
+      if (i >= t.size() || t[i].Class == TokenString) return false;
+      if (language_ == LanguageId::R) {
+        return (t[i].Text == "function" || t[i].Text == "\\") && i + 1 < t.size() && IsDelimiter(t[i + 1], "(");
+      }
+      return language_ == LanguageId::Python && t[i].Class == TokenIdentifier && t[i].Text == "lambda";
+    };
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+      if (functionWord(i)) break;
+      if (!IsDelimiter(t[i], "(") || !functionWord(i + 1)) continue;
+      const std::size_t close = closingParen(t, i);
+      if (close + 1 < t.size() && IsDelimiter(t[close], ")") && IsDelimiter(t[close + 1], "(")) return {i, close};
+      break;
+    }
+    return {t.size(), t.size()};
+  }
+
+  // A function value called where it is written is first given a fresh
+  // name by a statement of its own, and the call names it: every target
+  // calls a named function, where few call a function value in place.
+  // The statement is given back with the names in place of the values.
+  Result<sourceLine> calledFunctionValues(const sourceLine& line) {
+    if (!(language_ == LanguageId::R || language_ == LanguageId::Python)) return line;
+    const std::vector<Lexeme>& first = line.tokens;
+    if (first.empty() || IsDelimiter(first[0], "}") ||
+        (first[0].Class == TokenIdentifier && (first[0].Text == "else" || first[0].Text == "elif"))) {
+      return line;
+    }
+    sourceLine out = line;
+    if (language_ == LanguageId::R) {
+      // R's \(x) is function(x), which the headers know by its word.
+      bool lambda = false;
+      std::vector<Lexeme> t = first;
+      for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i].Class == TokenString || t[i].Text != "\\" || !IsDelimiter(t[i + 1], "(")) continue;
+        Lexeme function = madeLexeme(TokenIdentifier, "function", t[i].Start);
+        function.End = t[i].End;
+        function.Axes = LexicalAxesFor("r", TokenIdentifier, "function");
+        t[i] = std::move(function);
+        lambda = true;
+      }
+      if (lambda) out = withTokens(line, std::move(t));
+    }
+    for (int held = 0;; ++held) {
+      const auto [open, close] = calledFunctionValue(out.tokens);
+      if (open >= out.tokens.size()) return out;
+      if (held >= kMaxLifts) {
+        return Result<sourceLine>(untranslated(line, Errorf("the statement calls more than %d function values "
+                                                            "where they are written",
+                                                            static_cast<int64_t>(kMaxLifts))));
+      }
+      if (functionPrefix_.empty()) {
+        functionPrefix_ = "matrix_function_";
+        while (Contains(code_, functionPrefix_)) functionPrefix_ = "z" + functionPrefix_;
+      }
+      const int at = out.tokens[open].Start;
+      const Lexeme name = madeLexeme(TokenIdentifier, functionPrefix_ + std::to_string(functionValues_++), at);
+      std::vector<Lexeme> definition{name,
+                                     madeLexeme(TokenOperator, language_ == LanguageId::R ? "<-" : "=", at + 1)};
+      definition.insert(definition.end(), out.tokens.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                        out.tokens.begin() + static_cast<std::ptrdiff_t>(close));
+      sourceLine held_line = withTokens(line, std::move(definition));
+      held_line.text = held_line.trim = name.Text + " " + held_line.tokens[1].Text + " " +
+                                        joinTokenText(held_line.tokens, 2, held_line.tokens.size());
+      held_line.semicolon = false;
+      QM_TRY(readStatement(held_line));
+      std::vector<Lexeme> rest(out.tokens.begin(), out.tokens.begin() + static_cast<std::ptrdiff_t>(open));
+      Lexeme called = name;
+      called.End = out.tokens[close].End;
+      rest.push_back(std::move(called));
+      rest.insert(rest.end(), out.tokens.begin() + static_cast<std::ptrdiff_t>(close + 1), out.tokens.end());
+      out = withTokens(out, std::move(rest));
+    }
   }
 
   // Where a compound statement's header ends and the statement written on
@@ -3716,6 +3815,9 @@ class canonicalRun {
   int lastBraceNode_ = -1;
   std::string rangePrefix_;
   std::string tuplePrefix_;
+  // The names given to function values called where they are written.
+  std::string functionPrefix_;
+  int functionValues_ = 0;
   std::set<std::string> goSlices_;
   // The program's segments (for looking ahead into a Nim proc's body).
   const std::vector<sourceLine>* lines_ = nullptr;

@@ -156,10 +156,24 @@ Result<std::optional<FunctionValue>> PythonValue(std::string_view source, const 
   const std::size_t colon = TopLevel(v, ":");
   if (colon == std::string::npos) return std::optional<FunctionValue>();
   std::vector<std::string> parameters;
+  std::vector<Tokens> defaults;
   if (colon > 1) {
-    QM_TRY_ASSIGN(parameters, ParameterNames(source, Slice(v, 1, colon), true));
+    // A parameter with a default value (y=2) is its name and that value.
+    for (const Tokens& piece : SplitTop(Slice(v, 1, colon), {","})) {
+      const std::size_t eq = TopLevel(piece, "=");
+      Tokens value;
+      if (eq != std::string::npos) {
+        value = Slice(piece, eq + 1, piece.size());
+        if (value.empty()) return Errorf("the parameter %q of the function value has no default value", Text(piece));
+      }
+      QM_TRY_ASSIGN(std::string name, ParameterName(source, Slice(piece, 0, eq), true));
+      parameters.push_back(std::move(name));
+      defaults.push_back(std::move(value));
+    }
   }
-  return Made(source, std::move(parameters), Slice(v, colon + 1, v.size()));
+  QM_TRY_ASSIGN(std::optional<FunctionValue> made, Made(source, std::move(parameters), Slice(v, colon + 1, v.size())));
+  if (made) made->defaults = std::move(defaults);
+  return made;
 }
 
 // Kotlin's { a: Int, b: Int -> a + b } and { it * 2 }.

@@ -18,10 +18,12 @@
 namespace qm::matrixir {
 
 // A function value whose body is one expression: its parameter names in
-// order and the body's tokens.
+// order, the body's tokens, and for each parameter the tokens of its
+// default value (empty for none; Python's lambda x, y=2: x + y).
 struct FunctionValue {
   std::vector<std::string> parameters;
   std::vector<Lexeme> body;
+  std::vector<std::vector<Lexeme>> defaults;
 };
 
 // `value` (the whole value of an assignment or declaration) read as a

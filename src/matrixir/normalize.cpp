@@ -249,14 +249,15 @@ std::string normalizePythonLambda(std::string_view expression) {
   if (body.empty()) return std::string(expression);
   std::string params(Trim(pieces[0]));
   if (params.empty()) return "function() { return(" + body + ") }";
-  std::vector<Lexeme> tokens = significant(Tokenize("python", params));
-  if (tokens.size() % 2 == 0) return std::string(expression);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Lexeme& t = tokens[i];
-    bool ok = i % 2 == 0 ? t.Class == TokenIdentifier : (t.Class == TokenDelimiter && t.Text == ",");
-    if (!ok) return std::string(expression);
+  // Each parameter is a name, with or without a default value (y=2).
+  std::string written;
+  for (const std::string& piece : splitTopLevel(params, U',')) {
+    std::vector<Lexeme> tokens = significant(Tokenize("python", piece));
+    if (tokens.empty() || tokens[0].Class != TokenIdentifier) return std::string(expression);
+    if (tokens.size() > 1 && (tokens.size() == 2 || tokens[1].Text != "=")) return std::string(expression);
+    written += (written.empty() ? "" : ", ") + std::string(Trim(piece));
   }
-  return "function(" + params + ") { return(" + body + ") }";
+  return "function(" + written + ") { return(" + body + ") }";
 }
 
 // Every lambda of a Python expression, also one inside a call or a list

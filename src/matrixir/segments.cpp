@@ -50,6 +50,7 @@ class Segmenter {
     const auto language = LanguageNamed(source);
     braces_ = !(language == LanguageId::Python || language == LanguageId::Nim || language == LanguageId::Julia);
     rust_ = language == LanguageId::Rust;
+    r_ = language == LanguageId::R;
   }
 
   std::vector<sourceLine> Run() {
@@ -59,7 +60,7 @@ class Segmenter {
       if (t.Class == TokenNewline) {
         if (depth_ == 0) {
           newline_ = true;
-          if (ConditionalContinuation(i) || FunctionHeaderContinuation(i)) {
+          if (ConditionalContinuation(i) || FunctionHeaderContinuation(i) || OperatorContinuation()) {
             b_.push_back(' ');
           } else {
             Flush();
@@ -221,6 +222,12 @@ class Segmenter {
     return next != nullptr && IsDelim(*next, "(");
   }
 
+  // R reads on while an expression is incomplete: a line that ends in an
+  // operator (1 +, a &&, x <-) goes on with the next line.
+  bool OperatorContinuation() const {
+    return r_ && !current_.empty() && current_.back().Class == TokenOperator;
+  }
+
   void JoinElse() {
     for (std::size_t j = 1; j < out_.size(); ++j) {
       if (!HasPrefix(out_[j].trim, "else") || out_[j - 1].trim != "}") continue;
@@ -250,6 +257,7 @@ class Segmenter {
   // Blocks open with "{" (not by indentation or a closing "end").
   bool braces_ = true;
   bool rust_ = false;
+  bool r_ = false;
   // A line end was passed since the current segment's first token.
   bool newline_ = false;
   bool continues_ = false;

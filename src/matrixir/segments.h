@@ -1,7 +1,7 @@
 // Statement segmentation: cuts the tokens of a source into statement
 // segments, one per canonical line. Statements are joined across line breaks
-// inside brackets, after "?" / before ":" and between a function word and its
-// "(", split at statement separators; a block header ends with its "{", and
+// inside brackets, after "?" / before ":", between a function word and its
+// "(" and (in R) after an operator that wants its right operand, split at statement separators; a block header ends with its "{", and
 // the closing brace of a block is a segment of its own.
 #pragma once
 

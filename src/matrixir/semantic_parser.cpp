@@ -68,7 +68,9 @@ class semanticExpressionParser {
  public:
   // `powerFirst`: a sign applies to a power after it (-2 ** 2 is -(2 ** 2)),
   // as in Python, R and Julia; elsewhere it binds first (Nim's -2 ^ 2).
-  // `rFunctions`: R's function(x) body and \(x) body are function values.
+  // `rFunctions`: R's function(x) body and \(x) body are function values,
+  // and ":" is R's sequence operator (1:n), binding tighter than * and
+  // looser than a sign (-1:2 counts from -1) or a power (2^2:5).
   semanticExpressionParser(const std::vector<Lexeme>& tokens, int nesting, bool powerFirst = false,
                            bool rFunctions = false)
       : tokens_(tokens), nesting_(nesting), powerFirst_(powerFirst), rFunctions_(rFunctions) {}
@@ -130,6 +132,12 @@ class semanticExpressionParser {
     return events_.back().ID;
   }
 
+  // Twice the operator's level, so that R's ":" finds room between two.
+  int levelOf(std::string_view op) const {
+    if (rFunctions_ && op == ":") return 15;
+    return 2 * SemanticPrecedenceLevel(op);
+  }
+
   int64_t offsetOf(int64_t id) const { return events_[static_cast<std::size_t>(id)].SourceOffset; }
 
   Result<int64_t> expressionBody(int min) {
@@ -145,7 +153,7 @@ class semanticExpressionParser {
         continue;
       }
       if (t.Class != TokenOperator) break;
-      int level = SemanticPrecedenceLevel(t.Text);
+      int level = levelOf(t.Text);
       if (level == 0 || level < min) break;
       Lexeme op = take();
       if (op.Text == "?") {
@@ -154,7 +162,7 @@ class semanticExpressionParser {
         const int64_t consequent = consequent_result.value();
         if (current().Text != ":" || atEnd()) return Error::New("conditional expression missing ':'");
         take();
-        QM_TRY_ASSIGN(int64_t alternate, expression(1));
+        QM_TRY_ASSIGN(int64_t alternate, expression(2));
         left = add("binary", "?:", offsetOf(left),
                    {Role("condition", left, 0), Role("consequent", consequent, 0), Role("alternate", alternate, 0)});
         continue;
@@ -177,12 +185,12 @@ class semanticExpressionParser {
     switch (t.Class) {
       case TokenOperator:
         if (t.Text == "not") {
-          QM_TRY_ASSIGN(int64_t operand, expression(4));
+          QM_TRY_ASSIGN(int64_t operand, expression(8));
           return add("unary", "!", t.Start, {Role("operand", operand, 0)});
         }
         if (t.Text == "+" || t.Text == "-" || t.Text == "!" || t.Text == "*" || t.Text == "&") {
           const bool sign = t.Text == "+" || t.Text == "-";
-          QM_TRY_ASSIGN(int64_t operand, expression(sign && powerFirst_ ? SemanticPrecedenceLevel("**") : 9));
+          QM_TRY_ASSIGN(int64_t operand, expression(sign && powerFirst_ ? levelOf("**") : 18));
           std::string kind = t.Text == "*" ? "deref" : t.Text == "&" ? "address" : "unary";
           return add(kind, t.Text, t.Start, {Role("operand", operand, 0)});
         }
@@ -363,7 +371,17 @@ class semanticExpressionParser {
       }
       Lexeme t = take();
       if (t.Class == TokenIdentifier && !t.Text.empty()) {
-        int64_t p = add("identifier", t.Text, t.Start, {});
+        int64_t p = -1;
+        if (IsOp(current(), "=")) {
+          // A default value, kept as a def's is (lambda x, y=2: x + y).
+          take();
+          auto value = expression(0);
+          if (!value.ok()) return Unclosed(value.error(), "lambda missing body delimiter");
+          p = add("parameter", t.Text, t.Start, {Role("default", value.value(), 0)});
+          events_[static_cast<std::size_t>(p)].Fields["name"] = t.Text;
+        } else {
+          p = add("identifier", t.Text, t.Start, {});
+        }
         roles.push_back(Role("parameter", p, n++));
       }
       if (IsDelim(current(), ",")) take();

@@ -5471,6 +5471,13 @@ TEST(CanonFidelity, DefaultValuesAndNamedArgumentsAreKept) {
       {"kotlin", "fun g(a: Int, b: Int = 2): Int {\n    return a + b\n}\n",
        "g <- function(a, b = 2) {\nreturn(a + b)\n}\n",
        "closure[name=g](parameter:a parameter:parameter[name=b](default:2))\n  return(value:(+ a b))"},
+      // A lambda's defaults are kept as a def's are.
+      {"python", "f = lambda x, y=2, on=True: x + y\nprint(f(1))\n",
+       "f <- function(x, y = 2, on = TRUE) {\nreturn(x + y)\n}\nprint(f(1))\n",
+       "assign(target:f value:closure[name=f](parameter:x parameter:parameter[name=y](default:2) parameter:parameter[name=on](default:TRUE)))\n  return(value:(+ x y))\ncall(callee:print argument:call(callee:f argument:1))"},
+      {"python", "print(apply(lambda v, k=-3: v * k, 2))\n",
+       "print(apply(function(v, k=-3) { return(v * k) }, 2))\n",
+       "call(callee:print argument:call(callee:apply argument:closure(parameter:v parameter:parameter[name=k](default:unary[operator=-](operand:3)) return:(* v k)) argument:2))"},
   };
   for (const Kept& c : kept) ExpectNested(c);
   const Refused refused[] = {
@@ -5480,6 +5487,10 @@ TEST(CanonFidelity, DefaultValuesAndNamedArgumentsAreKept) {
        "statement at line 1 left untranslated: \"def g(a, xs=[]):\": the default value \"[]\" is computed once, when the function is defined; the canonical text computes it at each call"},
       {"python", "def g(a, b=2 * 3):\n    return a + b\n",
        "statement at line 1 left untranslated: \"def g(a, b=2 * 3):\": the default value \"2 * 3\" is computed once, when the function is defined; the canonical text computes it at each call"},
+      {"python", "n = 3\nf = lambda a, b=n: a + b\n",
+       "statement at line 2 left untranslated: \"f = lambda a, b=n: a + b\": the default value \"n\" is computed once, when the function is defined; the canonical text computes it at each call"},
+      {"python", "f = lambda a, b=: a + b\n",
+       "statement at line 1 left untranslated: \"f = lambda a, b=: a + b\": the parameter \"b=\" of the function value has no default value"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }
@@ -5532,6 +5543,71 @@ TEST(CanonFidelity, PythonBuiltinCallsAreRCalls) {
        "statement at line 2 left untranslated: \"ys = list(map(float, xs))\": the builtin \"float\" named as a value, not called, has no counterpart in the canonical text"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
+}
+
+// R reads a statement on past a line end while its expression wants an
+// operand; the statement is one line of the canonical text.
+TEST(CanonFidelity, RContinuedLinesAreOneStatement) {
+  const Kept kept[] = {
+      {"r", "x <- 1 +\n  2\nprint(x)\n",
+       "x <- 1 +  2\nprint(x)\n",
+       "assign(target:x value:(+ 1 2))\ncall(callee:print argument:x)"},
+      {"r", "a <- 2\nok <- a > 1 &&\n  a < 3\n",
+       "a <- 2\nok <- a > 1 &&  a < 3\n",
+       "assign(target:a value:2)\nassign(target:ok value:(&& (> a 1) (< a 3)))"},
+      {"r", "x <-\n  5\n",
+       "x <- 5\n",
+       "assign(target:x value:5)"},
+      {"r", "if (a >\n    1) {\n  y <- a *\n    2\n}\n",
+       "if (a >  1) {\ny <- a *  2\n}\n",
+       "if(condition:(> a 1))\n  assign(target:y value:(* a 2))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+// R's sequence a:b is an operator of the text and the events.
+TEST(CanonFidelity, RSequencesAreOperators) {
+  const Kept kept[] = {
+      {"r", "n <- 4\nprint(sum(1:n))\n",
+       "n <- 4\nprint(sum(1:n))\n",
+       "assign(target:n value:4)\ncall(callee:print argument:call(callee:sum argument:(: 1 n)))"},
+      {"r", "v <- -1:n - 1\n",
+       "v <- -1:n - 1\n",
+       "assign(target:v value:(- (: unary[operator=-](operand:1) n) 1))"},
+      {"r", "x <- c(5, 6, 7)\ny <- x[2:3]\n",
+       "x <- c(5, 6, 7)\ny <- x[2:3]\n",
+       "assign(target:x value:call(callee:c argument:5 argument:6 argument:7))\nassign(target:y value:index(base:x index:(: 2 3)))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
+}
+
+// A function value called where it is written is given a fresh name by a
+// statement of its own before the statement that calls it.
+TEST(CanonFidelity, FunctionValuesCalledWhereWrittenAreNamedFirst) {
+  const Kept kept[] = {
+      {"r", "print((function(x) x + 1)(2))\n",
+       "matrix_function_0 <- function(x) {\nreturn(x + 1)\n}\nprint(matrix_function_0(2))\n",
+       "assign(target:matrix_function_0 value:closure[name=matrix_function_0](parameter:x))\n  return(value:(+ x 1))\ncall(callee:print argument:call(callee:matrix_function_0 argument:2))"},
+      {"r", "y <- (\\(a, b = 2) a * b)(3) + (function(v) -v)(1)\n",
+       "matrix_function_0 <- function(a, b = 2) {\nreturn(a * b)\n}\nmatrix_function_1 <- function(v) {\nreturn(-v)\n}\ny <- matrix_function_0(3) + matrix_function_1(1)\n",
+       "assign(target:matrix_function_0 value:closure[name=matrix_function_0](parameter:a parameter:parameter[name=b](default:2)))\n  return(value:(* a b))\nassign(target:matrix_function_1 value:closure[name=matrix_function_1](parameter:v))\n  return(value:unary[operator=-](operand:v))\nassign(target:y value:(+ call(callee:matrix_function_0 argument:3) call(callee:matrix_function_1 argument:1)))"},
+      {"python", "print((lambda x: x + 1)(2))\n",
+       "matrix_function_0 <- function(x) {\nreturn(x + 1)\n}\nprint(matrix_function_0(2))\n",
+       "assign(target:matrix_function_0 value:closure[name=matrix_function_0](parameter:x))\n  return(value:(+ x 1))\ncall(callee:print argument:call(callee:matrix_function_0 argument:2))"},
+      {"python", "def f(n):\n    return (lambda v, k=2: v * k)(n)\nprint(f(3))\n",
+       "f <- function(n) {\nmatrix_function_0 <- function(v, k = 2) {\nreturn(v * k)\n}\nreturn(matrix_function_0(n))\n}\nprint(f(3))\n",
+       "closure[name=f](parameter:n)\n  assign(target:matrix_function_0 value:closure[name=matrix_function_0](parameter:v parameter:parameter[name=k](default:2)))\n  return(value:(* v k))\n  return(value:call(callee:matrix_function_0 argument:n))\ncall(callee:print argument:call(callee:f argument:3))"},
+      // A name the program uses already is not given again.
+      {"r", "matrix_function_0 <- 1\nprint((function(x) x)(matrix_function_0))\n",
+       "matrix_function_0 <- 1\nzmatrix_function_0 <- function(x) {\nreturn(x)\n}\nprint(zmatrix_function_0(matrix_function_0))\n",
+       "assign(target:matrix_function_0 value:1)\nassign(target:zmatrix_function_0 value:closure[name=zmatrix_function_0](parameter:x))\n  return(value:x)\ncall(callee:print argument:call(callee:zmatrix_function_0 argument:matrix_function_0))"},
+      // In a function's body the name is given in that body, where the
+      // names the function value reads are.
+      {"r", "g <- function(x) (function(y) x + y)(1)\n",
+       "g <- function(x) {\nmatrix_function_0 <- function(y) {\nreturn(x + y)\n}\nreturn(matrix_function_0(1))\n}\n",
+       "assign(target:g value:closure[name=g](parameter:x))\n  assign(target:matrix_function_0 value:closure[name=matrix_function_0](parameter:y))\n  return(value:(+ x y))\n  return(value:call(callee:matrix_function_0 argument:1))"},
+  };
+  for (const Kept& c : kept) ExpectNested(c);
 }
 
 }  // namespace

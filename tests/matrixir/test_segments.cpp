@@ -43,6 +43,17 @@ TEST(StatementSegments, Cases) {
       {"c", "x = c ?\na : b", {"x = c ?  a : b"}},
       {"r", "f <- function\n(x) x + 1", {"f <- function  (x) x + 1"}},
       {"r", "g <- \\\n(x) x", {"g <- \\  (x) x"}},
+      // R reads on past a line end while the expression wants an operand.
+      {"r", "x <- 1 +\n  2\ny <- 3", {"x <- 1 +  2", "y <- 3"}},
+      {"r", "ok <- a > 1 &&\n  b < 3", {"ok <- a > 1 &&  b < 3"}},
+      {"r", "x <-\n  5\nprint(x)", {"x <-  5", "print(x)"}},
+      {"r", "z <- (x +\n  y) *\n  2", {"z <- (x +  y) *  2"}},
+      {"r", "v <- 1:\n  3", {"v <- 1:  3"}},
+      {"r", "f(a,\n  b)\ng()", {"f(a,  b)", "g()"}},
+      {"r", "if (x) {\n  y <- x -\n    1\n}", {"if (x) {", "y <- x -  1", "}"}},
+      // A complete line ends the statement, whatever the next begins with.
+      {"r", "x <- 1\n-2", {"x <- 1", "-2"}},
+      {"r", "x <- 1 # a +\ny <- 2", {"x <- 1", "y <- 2"}},
       {"go", "p := Point{\n  X: 1,\n  Y: 2,\n}\nq := 3", {"p := Point{  X: 1,  Y: 2,  }", "q := 3"}},
       {"go", "func main() {\n  fmt.Println(1)\n}", {"func main() {", "fmt.Println(1)", "}"}},
       {"java", "class Main {\n}", {"class Main {", "}"}},

@@ -126,9 +126,11 @@ TEST(StatementEvents, ByAction) {
       {"r", "for", "for (i in seq_len(n)) {",
        {"identifier:i@5", "identifier:seq_len@10", "identifier:n@18", "call@17[callee#0->1 argument#0->2]",
         "iteration@0[binding#0->0 iterable#0->3]"}},
-      // R's range operator is no operator of the events: read as the first
-      // bound alone, the loop would run once.
-      {"r", "for", "for (i in 1:n) {", {"error: \": n\" follows the complete expression and belongs to none of it"}},
+      // R's sequence operator is an operator of the events: the loop walks
+      // the whole sequence, not its first bound alone.
+      {"r", "for", "for (i in 1:n) {",
+       {"identifier:i@5", "literal:1@10", "identifier:n@12", "binary::@10[left#0->1 right#0->2]",
+        "iteration@0[binding#0->0 iterable#0->3]"}},
       {"go", "for", "for i, v := range xs {",
        {"identifier:i@4", "identifier:v@7", "binding@0{binding_count=2}[binding#0->0 binding#1->1]",
         "identifier:xs@18", "iteration@0[binding#0->2 iterable#0->3]"}},

@@ -173,10 +173,30 @@ std::string runtimeValueCall(const targetGen& g, const std::string& value, const
   return callUser(g.target, value, args);
 }
 
+Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph, int64_t function, int64_t call,
+                                                std::vector<std::string> args);
+
+// The one function of the program named `name` (a local function, or a
+// function value given to a local), or none when no function or several
+// have that name.
+std::optional<int64_t> functionNamed(const Graph& graph, const std::string& name) {
+  std::optional<int64_t> found;
+  for (int64_t n : graph.order) {
+    if (graph.kindOf(n) != "function") continue;
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Name != name) continue;
+    if (found) return std::nullopt;
+    found = n;
+  }
+  return found;
+}
+
 // The call of a function value held in a local or parameter, called as it
 // is read: in the native forms a function of the target's own (a pointer in
 // C), in the runtime forms a closure over one list of runtime values. C's
-// and Zig's runtimes hold no function values.
+// and Zig's runtimes hold no function values. A native call of a local
+// function takes the defaults it leaves out at the call, as a program
+// function's call does (the native function is written without them).
 Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, int64_t callee,
                                   const universalDecodedCommon& c, const std::vector<std::string>& args) {
   if (!g.nativeDirect && (is(g, L::C) || is(g, L::Zig))) {
@@ -184,7 +204,13 @@ Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, 
                   id, c.Name, g.target);
   }
   QM_TRY_ASSIGN(std::string value, uastExpression(g, graph, callee));
-  if (g.nativeDirect) return nativeUserCall(g, value, args);
+  if (g.nativeDirect) {
+    if (const std::optional<int64_t> local = functionNamed(graph, c.Name)) {
+      QM_TRY_ASSIGN(std::vector<std::string> bound, boundArguments(g, graph, *local, id, args));
+      return nativeUserCall(g, value, bound);
+    }
+    return nativeUserCall(g, value, args);
+  }
   return runtimeValueCall(g, value, args);
 }
 
@@ -637,6 +663,17 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     const int64_t ordinal = cResultOrdinal(c);
     if (ordinal < 1) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index node %d reads a result structure", id);
     return cResultMember(valueText, ordinal);
+  }
+  // An index by R's sequence (x[2:3]) picks several elements. Of the
+  // runtimes only Python's and Go's pick each; the others read the first
+  // position alone, a silently different value: refused there.
+  if (!g.nativeDirect && !(is(g, L::R) || is(g, L::Python) || is(g, L::Go))) {
+    for (const universalChild& argument : graph.many(id, "argument")) {
+      const universalDecodedCommon* a = graph.decoded(argument.ID);
+      if (a != nullptr && a->Kind == "binary" && a->Operation.Operator == ":") {
+        return Errorf("target %s runtime indexes by one position: an index by a sequence (x[a:b]) has no form", g.target);
+      }
+    }
   }
   QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
   // One element of a vector whose elements are all texts or all numbers.

@@ -596,6 +596,13 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
 
   if (name.size() >= kBinary.size() && name.starts_with(kBinary) && args.size() == 2) {
     const std::string op = name.substr(kBinary.size());
+    if (op == ":") {
+      // R's sequence from a to b by steps of one, either way. Its native
+      // vectors are the other targets' arrays and lists of known length,
+      // which no native form of it fills: the runtime form writes it.
+      if (id == L::R) return "(" + args[0] + ":" + args[1] + ")";
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native form of R's sequence (a:b)", g.target);
+    }
     std::optional<std::string> form = nativeBinaryExpression(g.target, op, args[0], args[1]);
     if (form) {
       requireMathImport(g, *form);
