@@ -24,7 +24,13 @@ func main() {
 		fmt.Println(i)
 	}
 	s := "b"
-	for _, suffix := range []string{"c", "x", "z"} {
+	for i := 0; i < 3; i++ {
+		suffix := "c"
+		if i == 1 {
+			suffix = "x"
+		} else if i == 2 {
+			suffix = "z"
+		}
 		switch s + suffix {
 		case "ac", "bc":
 			fmt.Println("bc")
