@@ -126,13 +126,12 @@ const std::map<std::string, std::string>& KnownFailures() {
     const std::vector<Group> groups = {
         {"a closure reading a local that main assigns after it: c has no closures (refused visibly)",
          {"closure_held_in_local:c"}},
-        {"r writes no switch statement: the program is refused visibly",
-         {"stringer:r", "switch_break:r", "switch_init:r"}},
+        {"c's native form compares texts by their pointers (== on const char*): a text built with + never equals "
+         "a constant of the same characters",
+         {"switch_chains:c"}},
         {"r holds an integer in a double, exact below 2^53 only: a constant beyond that (the int64 and uint64 "
          "extremes) is refused visibly",
          {"integer_edges:r"}},
-        {"a slice parameter: c's native function takes a double where the caller passes an array (does not build)",
-         {"index_and_conversion:c"}},
     };
     std::map<std::string, std::string> out;
     for (const Group& group : groups) {
@@ -202,8 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, TranslatedGoPrograms,
 // Forms a target cannot write: the translation fails with an error and no
 // text, never a text that prints something else. A type switch (python, c);
 // a continue inside a switch that a clause leaves early, whose way out
-// (python's one-pass loop, kotlin's lambda, rust's labelled block) would
-// catch it; a labelled break or continue, aimed past the innermost loop.
+// (python's one-pass loop, kotlin's lambda, rust's labelled block, r's
+// repeat) would catch it; fallthrough (r); a labelled break or continue,
+// aimed past the innermost loop.
 TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
   struct Case {
     const char* name;
@@ -221,10 +221,11 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
        head + "func main() {\n\tfor i := 0; i < 4; i++ {\n\t\tswitch i {\n\t\tcase 1:\n"
               "\t\t\tif i > 0 {\n\t\t\t\tbreak\n\t\t\t}\n\t\t\tfmt.Println(\"no\")\n"
               "\t\tcase 2:\n\t\t\tcontinue\n\t\t}\n\t\tfmt.Println(i)\n\t}\n}\n",
-       {"python", "kotlin", "rust"}},
-      {"expression switch (r writes no switch; the compatibility R would lose main)",
-       head + "func main() {\n\tfor i := 0; i < 2; i++ {\n\t\tswitch i {\n\t\tcase 0:\n\t\t\tfmt.Println(\"zero\")\n"
-              "\t\tdefault:\n\t\t\tfmt.Println(i)\n\t\t}\n\t}\n}\n",
+       {"python", "kotlin", "rust", "r"}},
+      // fallthrough is a jump r has no form for.
+      {"fallthrough",
+       head + "func main() {\n\tswitch i := 1; i {\n\tcase 1:\n\t\tfmt.Println(1)\n\t\tfallthrough\n"
+              "\tcase 2:\n\t\tfmt.Println(2)\n\t}\n}\n",
        {"r"}},
       // fmt.Printf and fmt.Print beyond the verbs whose text is Println's:
       // refused outright, never handed to the matrix route, which drops the

@@ -616,6 +616,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           return joined;
         }
       }
+      // A vector parameter of a C function holds its count beside it.
+      if (c->Name == "length" && args.size() == 1) {
+        const std::string count = cVectorCount(g, args[0]);
+        if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
+      }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
         requireMathImport(g, direct);
@@ -641,6 +646,9 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       // the runtime calling convention of `callUser` would not fit it.
       if (g.nativeDirect) {
         QM_TRY_ASSIGN(args, boundArguments(g, graph, function->second, id, std::move(args)));
+        if (is(g, L::C)) {
+          QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
+        }
         return nativeUserCall(g, n, args);
       }
       return callUser(g.target, uastFunctionValueName(g, n), args);

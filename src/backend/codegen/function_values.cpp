@@ -560,10 +560,62 @@ std::vector<std::string> nativeParameterTypes(const targetGen& g, const uastExec
   return out;
 }
 
+}  // namespace
+
+std::string cVectorParameterElement(const uastExecutionGraph& graph, int64_t functionID, std::size_t i) {
+  const std::vector<universalChild>& declared = graph.many(functionID, "parameter");
+  const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
+  if (p == nullptr || p->Type.Kind != "slice" || p->Type.Element == nullptr) return "";
+  const SemanticType& element = *p->Type.Element;
+  if ((element.Kind == "floating" || element.Kind == "float") && element.Bits == 64) return "double";
+  const std::string type = cDeclaredType(element);
+  return type == "const char*" || type == "bool" ? std::string() : type;
+}
+
+Result<std::vector<std::string>> cVectorArguments(const targetGen& g, const uastExecutionGraph& graph,
+                                                  int64_t functionID, std::vector<std::string> args) {
+  static constexpr std::string_view kLiteral = "(double[])";
+  static constexpr std::string_view kEmpty = "((double*)0)";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string element = cVectorParameterElement(graph, functionID, i);
+    if (element.empty()) continue;
+    std::string& arg = args[i];
+    auto elementOf = [&](const std::string& array) {
+      auto typed = g.cArrayElements.find(array);
+      return typed == g.cArrayElements.end() ? std::string("double") : typed->second;
+    };
+    std::string count = cVectorCount(g, arg);
+    if (arg == kEmpty) {
+      arg = "((" + element + "*)0)";
+      count = "0";
+    } else if (arg.starts_with(kLiteral)) {
+      arg = "(" + element + "[])" + arg.substr(kLiteral.size());
+      count = "sizeof(" + arg + ") / sizeof(" + element + ")";
+    } else if (count.empty() && !(g.vectorNames.contains(arg) || g.directVectors.contains(arg))) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c passes a vector parameter only an array or a vector "
+                    "parameter (argument %d: %s)",
+                    static_cast<int64_t>(i) + 1, arg);
+    }
+    if (elementOf(arg) != element && !arg.starts_with("(")) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c passes an array of %s where a vector parameter holds %s",
+                    elementOf(arg), element);
+    }
+    if (count.empty()) count = "sizeof(" + arg + ") / sizeof(" + element + ")";
+    arg += ", " + count;
+  }
+  return args;
+}
+
+namespace {
+
+// The name of the count beside vector parameter `name` of a C function.
+std::string cVectorLengthName(const std::string& name) { return name + "_len"; }
+
 // The C declaration of parameter `name` of function `id` at position `i`:
 // a pointer to a function of doubles giving a double where the body calls
-// it, else its fixed-width integer or text type where the record gives
-// one, else the text or truth type every call passes, else double.
+// it, a pointer to the first element and the count of a vector of numbers,
+// else its fixed-width integer or text type where the record gives one,
+// else the text or truth type every call passes, else double.
 std::string cParameterDeclaration(const targetGen& g, const uastExecutionGraph& graph, int64_t id, std::size_t i,
                                   const std::string& name) {
   const calledParameters called = parametersCalled(graph, id);
@@ -571,6 +623,10 @@ std::string cParameterDeclaration(const targetGen& g, const uastExecutionGraph& 
     const std::string args =
         found->second == 0 ? std::string("void") : Join(std::vector<std::string>(found->second, "double"), ", ");
     return "double (*" + name + ")(" + args + ")";
+  }
+  if (const std::string element = cVectorParameterElement(graph, id, i); !element.empty()) {
+    if (name.empty()) return element + " *, size_t";
+    return element + " *" + name + ", size_t " + cVectorLengthName(name);
   }
   const std::vector<universalChild>& declared = graph.many(id, "parameter");
   const universalDecodedCommon* p = i < declared.size() ? graph.decoded(declared[i].ID) : nullptr;
@@ -907,7 +963,28 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   }
   targetGen nested = cFileLevelGen(g, names, true);
   const std::vector<universalChild>& declared = graph.many(id, "parameter");
+  // A vector parameter is a pointer beside its count: the body reads the
+  // count where it measures the vector. A body that assigns the parameter
+  // another vector would leave the count behind: refused.
+  std::set<std::string> assigned;
+  for (int64_t n : ownStatements(graph, id)) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d != nullptr && d->Kind == "assign") assigned.insert(d->Name);
+  }
   for (std::size_t i = 0; i < names.size() && i < declared.size(); ++i) {
+    const std::string element = cVectorParameterElement(graph, id, i);
+    if (element.empty()) continue;
+    const universalDecodedCommon* p = graph.decoded(declared[i].ID);
+    if (p != nullptr && assigned.contains(p->Name)) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c: function %s assigns its vector parameter %s", n, p->Name);
+    }
+    nested.cVectorLengths[names[i]] = cVectorLengthName(names[i]);
+    nested.usedNames.insert(cVectorLengthName(names[i]));
+    nested.vectorNames.insert(names[i]);
+    if (element != "double") nested.cArrayElements[names[i]] = element;
+  }
+  for (std::size_t i = 0; i < names.size() && i < declared.size(); ++i) {
+    if (nested.cVectorLengths.contains(names[i])) continue;
     const universalDecodedCommon* p = graph.decoded(declared[i].ID);
     std::string type = p != nullptr ? cDeclaredType(p->Type) : std::string();
     if (type.empty()) type = parameterKindType(L::C, nativeParameterKind(g, graph, id, i));
@@ -921,6 +998,13 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     if (givesInferredText(g, graph, id)) nested.cResultType = "const char*";
   }
   QM_TRY(writeStatements(nested, graph, *body, lastValue));
+  // sizeof measures the pointer of a vector parameter, not its elements.
+  for (const auto& [pointer, count] : nested.cVectorLengths) {
+    if (nested.b.find("sizeof(" + pointer + ")") != std::string::npos) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c measures vector parameter %s of function %s by sizeof",
+                    pointer, n);
+    }
+  }
   // A text parameter the body assigns holds its text from the start, and
   // releases the text it holds last as the function leaves.
   std::string guards;

@@ -115,6 +115,21 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
 // numbers giving a number.
 std::map<std::size_t, std::size_t> uastFunctionParameters(const uastExecutionGraph& graph, int64_t functionID);
 
+// C: the arguments of a call of the native function `functionID` with each
+// argument a vector parameter takes (cVectorParameterElement) followed by
+// its element count: an array by sizeof, a vector parameter of the caller
+// by the count it holds, a literal vector as a compound literal of the
+// parameter's element type. Another argument there, or an array of another
+// element type, is refused.
+Result<std::vector<std::string>> cVectorArguments(const targetGen& g, const uastExecutionGraph& graph,
+                                                  int64_t functionID, std::vector<std::string> args);
+
+// C: the element type of parameter `i` of function `functionID` where it
+// holds a vector of numbers (a Go slice of integers or float64): C passes
+// such a vector as a pointer to its first element and a count. Empty for
+// any other parameter.
+std::string cVectorParameterElement(const uastExecutionGraph& graph, int64_t functionID, std::size_t i);
+
 // The target names of a function's parameters in order, "arg<i>" for an
 // unnamed one.
 std::vector<std::string> uastParameterNames(targetGen& g, const uastExecutionGraph& graph, int64_t functionID);

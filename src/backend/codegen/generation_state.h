@@ -149,6 +149,9 @@ struct targetGen {
   std::map<std::string, std::string> cTypes;                 // C names declared with a type other than double,
                                                              // Zig names of texts ("const char*")
   std::map<std::string, std::string> cArrayElements;         // C arrays whose elements are not doubles -> type
+  // C: the vector parameters of the function being written, each a pointer
+  // to the first element beside a parameter holding the count -> its name.
+  std::map<std::string, std::string> cVectorLengths;
   std::string cResultType;                                   // C: the result type of the function being written
   nameSet cTextParameters;                                   // C: the text parameters of the function being written
   // C: the text parameters the function assigns, which hold their text from

@@ -384,6 +384,13 @@ bool goFloat64Value(const uastExecutionGraph& graph, int64_t id) {
          float64Type(kind->text(), static_cast<int64_t>(bits->number()));
 }
 
+bool goFloat64Slice(const uastExecutionGraph& graph, int64_t id) {
+  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return false;
+  const universalDecodedCommon* c = graph.decoded(id);
+  return c != nullptr && c->Type.Kind == "slice" && c->Type.Element != nullptr &&
+         float64Type(c->Type.Element->Kind, c->Type.Element->Bits);
+}
+
 std::optional<std::string> goFloatText(targetGen& g, const std::string& value) {
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return std::nullopt;
@@ -442,6 +449,10 @@ paste0(sign, substr(digits, 1, exp + 1), ".", substr(digits, exp + 2, n))
 )go";
 }
 
+std::string goFloatSliceTextR(const std::string& name, const std::string& element) {
+  return name + " <- function(v) paste0(\"[\", paste(vapply(as.double(v), " + element +
+         ", \"\"), collapse = \" \"), \"]\")\n";
+}
 
 std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& value) {
   std::optional<L> id = LanguageNamed(g.target);

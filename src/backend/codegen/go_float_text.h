@@ -21,6 +21,10 @@ namespace qm {
 // source language.
 bool goFloat64Value(const uastExecutionGraph& graph, int64_t id);
 
+// Whether expression node `id` of a Go program yields a slice of float64
+// (its type says so). False for every other source language.
+bool goFloat64Slice(const uastExecutionGraph& graph, int64_t id);
+
 // The native expression of the target giving Go's text of the float64
 // `value` (python, c, cpp, rust, java, kotlin, csharp, nim); the helper it
 // calls is registered with `g`. No value for a target without one. The C
@@ -37,5 +41,10 @@ std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& v
 // Go's text of a float64 as an R function of one value (the name is
 // `name`); a vector of other length or type is returned as it is.
 std::string goFloatTextR(const std::string& name);
+
+// Go's text of a slice of float64 as an R function of one vector (the name
+// is `name`): each element as the helper `element` (goFloatTextR) writes it,
+// separated by blanks between brackets.
+std::string goFloatSliceTextR(const std::string& name, const std::string& element);
 
 }  // namespace qm

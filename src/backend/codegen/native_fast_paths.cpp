@@ -201,7 +201,21 @@ std::string nativeMathImport(std::string_view target, std::string_view text) {
   return "";
 }
 
-NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
+// C's sum and membership helpers over `n` doubles from `v`.
+constexpr std::string_view kCSum =
+    "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
+    "return s; }\n";
+constexpr std::string_view kCMember =
+    "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
+    "return true; return false; }\n";
+
+std::string cVectorCount(const targetGen& g, std::string_view value) {
+  if (!g.nativeDirect || !IsLanguage(g.target, L::C)) return "";
+  auto found = g.cVectorLengths.find(std::string(value));
+  return found == g.cVectorLengths.end() ? std::string() : found->second;
+}
+
+NativeSum nativeSumExpression(std::string_view target, std::string_view value, std::string_view count) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
   switch (*id) {
@@ -214,9 +228,9 @@ NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
     case L::Swift: return {cat({value, ".reduce(0, +)"}), ""};
     case L::Kotlin: return {cat({value, ".sum()"}), ""};
     case L::C:
+      if (!count.empty()) return {cat({"uast_sum_f64(", value, ", ", count, ")"}), std::string(kCSum)};
       return {cat({"uast_sum_f64(", value, ", sizeof(", value, ")/sizeof(double))"}),
-              "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
-              "return s; }\n"};
+              std::string(kCSum)};
     case L::Go:
       return {cat({"uastSumF64(", value, ")"}),
               "func uastSumF64(v []float64) float64 { var s float64; for _, x := range v { s += x }; return s }\n"};
@@ -244,7 +258,8 @@ NativeSum nativeSumExpression(std::string_view target, std::string_view value) {
   return {};
 }
 
-NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values) {
+NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values,
+                                     std::string_view count) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
   switch (*id) {
@@ -256,9 +271,9 @@ NativeSum nativeMembershipExpression(std::string_view target, std::string_view e
     case L::Swift: return {cat({values, ".contains(", element, ")"}), ""};
     case L::Rust: return {cat({values, ".contains(&(", element, "))"}), ""};
     case L::C:
+      if (!count.empty()) return {cat({"uast_in_f64(", element, ", ", values, ", ", count, ")"}), std::string(kCMember)};
       return {cat({"uast_in_f64(", element, ", ", values, ", sizeof(", values, ")/sizeof(double))"}),
-              "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
-              "return true; return false; }\n"};
+              std::string(kCMember)};
     // Go's vectors are []float64, []string of texts, or []any where they
     // mix texts with other values.
     case L::Go:
@@ -293,7 +308,8 @@ NativeSum nativeMembershipExpression(std::string_view target, std::string_view e
 
 bool runtimeTestsMembership(std::string_view target) { return LanguageNamed(target) == L::Cpp; }
 
-std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value) {
+std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value,
+                                                  std::string_view count) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
   switch (*id) {
@@ -304,6 +320,7 @@ std::optional<std::string> nativeLengthExpression(std::string_view target, std::
     case L::Nim: return cat({"float(len(", value, "))"});
     case L::Rust: return cat({value, ".len() as f64"});
     case L::C:
+      if (!count.empty()) return cat({"(double)", count});
       if (value.find("(double*)0") != std::string_view::npos) return "0";
       return cat({"(double)(sizeof(", value, ") / sizeof(double))"});
     case L::Cpp: return cat({"static_cast<double>(", value, ".size())"});
@@ -578,7 +595,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
       return Errorf("target %s runtime has no membership test (%%in%%)", g.target);
     }
     if (args.size() != 2) return Error::New("DIRECT_NATIVE_UNAVAILABLE: membership arity");
-    NativeSum member = nativeMembershipExpression(g.target, args[0], args[1]);
+    NativeSum member = nativeMembershipExpression(g.target, args[0], args[1], cVectorCount(g, args[1]));
     if (member.Expression.empty()) {
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no membership test (%%in%%)", g.target);
     }
@@ -612,11 +629,11 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return "(" + args[0] + " " + op + " " + args[1] + ")";
   }
   if (name == "length" && args.size() == 1) {
-    std::optional<std::string> form = nativeLengthExpression(g.target, args[0]);
+    std::optional<std::string> form = nativeLengthExpression(g.target, args[0], cVectorCount(g, args[0]));
     if (form) return *form;
   }
   if (name == "sum" && args.size() == 1) {
-    NativeSum sum = nativeSumExpression(g.target, args[0]);
+    NativeSum sum = nativeSumExpression(g.target, args[0], cVectorCount(g, args[0]));
     if (!sum.Expression.empty()) {
       if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
       return sum.Expression;
@@ -624,8 +641,8 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
   }
   // R's mean: the sum over the count, each of the target's native form.
   if (name == "mean" && args.size() == 1 && !IsLanguage(g.target, L::R)) {
-    NativeSum sum = nativeSumExpression(g.target, args[0]);
-    std::optional<std::string> count = nativeLengthExpression(g.target, args[0]);
+    NativeSum sum = nativeSumExpression(g.target, args[0], cVectorCount(g, args[0]));
+    std::optional<std::string> count = nativeLengthExpression(g.target, args[0], cVectorCount(g, args[0]));
     if (!sum.Expression.empty() && count) {
       if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
       return "(" + sum.Expression + " / " + *count + ")";

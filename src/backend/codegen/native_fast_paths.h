@@ -95,12 +95,17 @@ struct NativeSum {
   std::string Expression;
   std::string Helper;
 };
-NativeSum nativeSumExpression(std::string_view target, std::string_view value);
+//
+// `count`, where given, is the C text of the vector's element count (a
+// vector parameter is a pointer: see cVectorCount); C otherwise measures
+// an array by sizeof.
+NativeSum nativeSumExpression(std::string_view target, std::string_view value, std::string_view count = {});
 
 // R's `element %in% values` of a single element in a vector, a truth value,
 // with the helper it calls; the expression is empty where the target has no
 // form (Zig).
-NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values);
+NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values,
+                                     std::string_view count = {});
 
 // Whether the runtime prelude of `target` knows R's membership test
 // (`__binary_%in%`, element by element over its left operand).
@@ -110,7 +115,14 @@ bool runtimeTestsMembership(std::string_view target);
 // `uast_any_string(value)` and `uast_fmt_sprintf(format, values)`.
 const std::string& cppFmtSprintfHelper();
 
-// The length of a vector as a floating-point value, or no value.
-std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value);
+// The length of a vector as a floating-point value, or no value; `count`
+// as nativeSumExpression takes it.
+std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value,
+                                                  std::string_view count = {});
+
+// The C name holding the element count of `value` where `value` is a
+// vector parameter of the C function being written (a pointer, which
+// sizeof cannot measure); empty for anything else and on other targets.
+std::string cVectorCount(const targetGen& g, std::string_view value);
 
 }  // namespace qm

@@ -14,6 +14,7 @@
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/source_assembly.h"
+#include "backend/codegen/switch_emission.h"
 #include "backend/codegen/target_spec.h"
 #include "backend/semantic/exact_integer.h"
 #include "backend/semantic/typed_operation.h"
@@ -154,6 +155,8 @@ class semanticWriter {
         {"return", &semanticWriter::returnStatement},
         {"assign", &semanticWriter::assignStatement},
         {"break", &semanticWriter::breakStatement},
+        {"switch", &semanticWriter::switchStatement},
+        {"switchstmt", &semanticWriter::switchStatement},
         {"continue", &semanticWriter::continueStatement},
         {"function", &semanticWriter::functionStatement},
         {"expression", &semanticWriter::expressionStatement},
@@ -234,7 +237,7 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t sequence, required(id, "sequence"));
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
     QM_TRY_ASSIGN(std::string seq, uastExpression(sequence));
-    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    QM_TRY_ASSIGN(std::string bodyText, flowBody(body, flow::loop));
     auto index = c.Attributes.find("iteration.index_binding");
     if (index == c.Attributes.end() || !index->second.is_string() || index->second.text().empty()) {
       return "for (" + rSymbol(c.Name) + " in " + seq + ") {\n" + bodyText + "}\n";
@@ -255,14 +258,77 @@ class semanticWriter {
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
     QM_TRY_ASSIGN(std::string test, uastExpression(condition));
     test = truthOf(condition, std::move(test));
-    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    QM_TRY_ASSIGN(std::string bodyText, flowBody(body, flow::loop));
     return "while (" + test + ") {\n" + bodyText + "}\n";
   }
 
   Result<std::string> repeatStatement(int64_t id, const universalDecodedCommon&) {
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
-    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    QM_TRY_ASSIGN(std::string bodyText, flowBody(body, flow::loop));
     return "repeat {\n" + bodyText + "}\n";
+  }
+
+  // A switch is an if / else if / else chain: the tag is evaluated once
+  // into a fresh name and each case compares it with its patterns in order
+  // (a switch without a tag tests the patterns themselves); the default
+  // clause, wherever it stands, is the last else. A break ending a clause
+  // is dropped, the chain being left there anyway. A clause that leaves the
+  // switch before its end makes the chain the body of a repeat loop run
+  // once, whose break is the way out; a continue inside it would restart
+  // that loop instead of the one around the switch, and is refused.
+  // Fallthrough (a jump) has no writer.
+  Result<std::string> switchStatement(int64_t id, const universalDecodedCommon& c) {
+    for (const char* variant : {"go_type_switch", "go_select"}) {
+      if (auto it = c.Attributes.find(variant); it != c.Attributes.end() && it->second.is_bool() &&
+                                                it->second.bool_value()) {
+        return Errorf("R text has no form for switch node %d (%s)", id, variant);
+      }
+    }
+    auto tagless = c.Attributes.find("go_switch_expressionless");
+    const bool expressionless = tagless != c.Attributes.end() && tagless->second.is_bool() && tagless->second.bool_value();
+    const switchClauses clauses = switchClausesOf(g_, id);
+    std::vector<int64_t> bodies;
+    for (int64_t clause : clauses.cases) {
+      QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(g_, clause));
+      if (!body) return Errorf("switch case node %d lacks a structured body", clause);
+      bodies.push_back(*body);
+    }
+    if (clauses.defaultClause) {
+      QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(g_, *clauses.defaultClause));
+      if (!body) return Errorf("switch default node %d lacks a structured body", *clauses.defaultClause);
+      bodies.push_back(*body);
+    }
+    const bool early = std::any_of(bodies.begin(), bodies.end(),
+                                   [&](int64_t body) { return switchClauseBreaksEarly(g_, body); });
+    std::string out;
+    std::string tag;
+    if (!expressionless) {
+      QM_TRY_ASSIGN(std::optional<int64_t> selector, g_.firstChild(id, {"condition", "value", "expression", "operand"}));
+      if (!selector) return Errorf("switch node %d lacks a structured selector", id);
+      QM_TRY_ASSIGN(std::string value, uastExpression(*selector));
+      tag = freshSymbol("zdo_switch_");
+      out += tag + " <- " + value + "\n";
+    }
+    const flow clause = early ? flow::clauseLeftEarly : flow::clause;
+    std::string chain;
+    for (std::size_t k = 0; k < clauses.cases.size(); ++k) {
+      QM_TRY_ASSIGN(std::vector<int64_t> patterns, switchClausePatterns(g_, clauses.cases[k]));
+      std::vector<std::string> tests;
+      for (int64_t pattern : patterns) {
+        QM_TRY_ASSIGN(std::string p, uastExpression(pattern));
+        tests.push_back("(" + (expressionless ? truthOf(pattern, std::move(p)) : tag + " == " + p) + ")");
+      }
+      QM_TRY_ASSIGN(std::string bodyText, flowBody(bodies[k], clause));
+      chain += (k == 0 ? "if (" : " else if (") + Join(tests, " || ") + ") {\n" + bodyText + "}";
+    }
+    if (clauses.defaultClause) {
+      QM_TRY_ASSIGN(std::string bodyText, flowBody(bodies.back(), clause));
+      chain += clauses.cases.empty() ? bodyText : " else {\n" + bodyText + "}\n";
+    } else if (!chain.empty()) {
+      chain += "\n";
+    }
+    if (early) return out + "repeat {\n" + chain + "break\n}\n";
+    return out + chain;
   }
 
   Result<std::string> returnStatement(int64_t id, const universalDecodedCommon&) {
@@ -274,8 +340,32 @@ class semanticWriter {
     return "return(" + text + ")\n";
   }
 
-  Result<std::string> breakStatement(int64_t, const universalDecodedCommon&) { return std::string("break\n"); }
-  Result<std::string> continueStatement(int64_t, const universalDecodedCommon&) { return std::string("next\n"); }
+  // A break of a clause of a switch that no clause leaves early stands
+  // last in its clause, where the chain ends anyway: nothing is written.
+  Result<std::string> breakStatement(int64_t, const universalDecodedCommon&) {
+    if (!flow_.empty() && flow_.back() == flow::clause) return std::string();
+    return std::string("break\n");
+  }
+
+  Result<std::string> continueStatement(int64_t id, const universalDecodedCommon&) {
+    for (auto it = flow_.rbegin(); it != flow_.rend() && *it != flow::loop && *it != flow::function; ++it) {
+      if (*it == flow::clauseLeftEarly) {
+        return Errorf("R text has no continue (node %d) inside a switch whose clause leaves it early", id);
+      }
+    }
+    return std::string("next\n");
+  }
+
+  // Where a break or continue written inside a body goes.
+  enum class flow { loop, function, clause, clauseLeftEarly };
+
+  // Statement `id` written as a body of the kind `kind`.
+  Result<std::string> flowBody(int64_t id, flow kind) {
+    flow_.push_back(kind);
+    Result<std::string> text = uastStatement(id);
+    flow_.pop_back();
+    return text;
+  }
   Result<std::string> noStatement(int64_t, const universalDecodedCommon&) { return std::string(); }
 
   Result<std::string> expressionLine(int64_t id, const universalDecodedCommon&) {
@@ -478,7 +568,10 @@ class semanticWriter {
       const std::vector<universalChild>& given = g_.many(id, "argument");
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
         if (printsText(given[i].ID)) continue;
-        values[i] = (goFloat64Value(g_, given[i].ID) ? goFloatHelper() : goTextHelper()) + "(" + values[i] + ")";
+        const std::string helper = goFloat64Value(g_, given[i].ID)   ? goFloatHelper()
+                                   : goFloat64Slice(g_, given[i].ID) ? goFloatSliceHelper()
+                                                                     : goTextHelper();
+        values[i] = helper + "(" + values[i] + ")";
       }
       if (fn == "cat") return "cat(" + Join(values, ", ") + ", sep = \"\")";
       if (values.empty()) return std::string("cat(\"\\n\")");
@@ -509,6 +602,17 @@ class semanticWriter {
       helpers_.push_back(goFloatTextR(goFloat_));
     }
     return goFloat_;
+  }
+
+  // The helper giving Go's text of a slice of float64, made on first use:
+  // its whole elements are float64s too (1e+06, never 1000000).
+  std::string goFloatSliceHelper() {
+    if (goFloatSlice_.empty()) {
+      const std::string element = goFloatHelper();
+      goFloatSlice_ = freshSymbol("zdo_go_floats_");
+      helpers_.push_back(goFloatSliceTextR(goFloatSlice_, element));
+    }
+    return goFloatSlice_;
   }
 
   // The helper giving Go's text of a value whose type the program does not
@@ -591,7 +695,10 @@ class semanticWriter {
     // that joins texts.
     const std::string& semantic = c.Operation.SemanticID;
     if (semantic == "numeric.div.trunc") return "trunc((" + l + " / " + r + "))";
-    if (semantic == "text.concat") return "paste0(" + l + ", " + r + ")";
+    // A Go + of two strings carries the string type, not the semantic.
+    if (semantic == "text.concat" || (fromGo() && c.Operation.Operator == "+" && c.Type.Kind == "string")) {
+      return "paste0(" + l + ", " + r + ")";
+    }
     if (semantic == "numeric.rem.trunc") {
       // Each operand is written twice: only names and constants may be.
       if (!plainOperand(left) || !plainOperand(right)) {
@@ -639,7 +746,7 @@ class semanticWriter {
       params.push_back(std::move(text));
     }
     QM_TRY_ASSIGN(int64_t body, required(id, "body"));
-    QM_TRY_ASSIGN(std::string bodyText, uastStatement(body));
+    QM_TRY_ASSIGN(std::string bodyText, flowBody(body, flow::function));
     return "function(" + Join(params, ", ") + ") {\n" + bodyText + "}";
   }
 
@@ -850,6 +957,8 @@ stop("integer operation has no R form: ", op))
   std::vector<std::string> helpers_;
   std::string integerHelper_;
   std::string goFloat_;
+  std::string goFloatSlice_;
+  std::vector<flow> flow_;
   std::string goText_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;

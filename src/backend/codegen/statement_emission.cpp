@@ -471,7 +471,11 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
         std::string element = "double";
         if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
         g.line(element + " *" + q + " = " + s + ";");
-        g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(" + element + ");");
+        if (const std::string count = cVectorCount(g, s); !count.empty()) {
+          g.line("size_t " + q + "_len = " + count + ";");
+        } else {
+          g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(" + element + ");");
+        }
         g.line("for (size_t " + x + " = 0; " + x + " < " + q + "_len; ++" + x + ") {");
         ++g.indent;
         g.line(element + " " + v + " = " + q + "[" + x + "];");

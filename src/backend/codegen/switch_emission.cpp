@@ -19,6 +19,7 @@
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/statement_emission.h"
+#include "backend/codegen/switch_emission.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -34,13 +35,6 @@ bool attributeTrue(const universalDecodedCommon& c, const char* key) {
   return it != c.Attributes.end() && it->second.is_bool() && it->second.bool_value();
 }
 
-// The clause body: its "body" child, else its "statement" child.
-Result<std::optional<int64_t>> clauseBody(const Graph& graph, int64_t clause) {
-  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(clause, "body", false));
-  if (body) return body;
-  return graph.one(clause, "statement", false);
-}
-
 bool loopKind(std::string_view kind) {
   return kind == "for" || kind == "while" || kind == "repeat" || kind == "forstmt" || kind == "whilestmt" ||
          kind == "repeatstmt";
@@ -50,10 +44,9 @@ bool switchKind(std::string_view kind) {
   return kind == "switch" || kind == "switchstmt" || kind == "SwitchMatchStmt";
 }
 
-// Whether a clause body leaves the switch before its end: a break of this
-// switch (not one of a loop or switch inside the clause, nor a function's)
-// other than one standing last in the body.
-bool breaksEarly(const Graph& graph, int64_t body) {
+}  // namespace
+
+bool switchClauseBreaksEarly(const Graph& graph, int64_t body) {
   std::optional<int64_t> trailing;
   if (graph.kindOf(body) == "block") {
     const std::vector<universalChild>& statements = graph.many(body, "statement");
@@ -74,6 +67,50 @@ bool breaksEarly(const Graph& graph, int64_t body) {
   }
   return false;
 }
+
+Result<std::optional<int64_t>> switchClauseBody(const Graph& graph, int64_t clause) {
+  QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(clause, "body", false));
+  if (body) return body;
+  return graph.one(clause, "statement", false);
+}
+
+switchClauses switchClausesOf(const Graph& graph, int64_t id) {
+  switchClauses out;
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    const std::string kind = unicode::ToLower(unicode::TrimSpace(graph.kindOf(child.ID)));
+    const std::string& role = child.Meta.Role;
+    if (kind == "switch_default" || role == "default") {
+      out.defaultClause = child.ID;
+    } else if (kind == "switch_case") {
+      out.cases.push_back(child.ID);
+    } else if (role == "case" || role == "branch") {
+      if (kind == "default" || kind == "default_case") {
+        out.defaultClause = child.ID;
+      } else {
+        out.cases.push_back(child.ID);
+      }
+    }
+  }
+  return out;
+}
+
+Result<std::vector<int64_t>> switchClausePatterns(const Graph& graph, int64_t clause) {
+  std::vector<int64_t> out;
+  const std::vector<universalChild>& patterns = graph.many(clause, "pattern");
+  if (patterns.empty()) {
+    QM_TRY_ASSIGN(std::optional<int64_t> single, graph.firstChild(clause, {"pattern", "condition", "value", "expression"}));
+    if (!single) return Errorf("switch case node %d lacks a structured pattern", clause);
+    out.push_back(*single);
+    return out;
+  }
+  for (const universalChild& pattern : patterns) {
+    if (!pattern.Meta.Missing) out.push_back(pattern.ID);
+  }
+  if (out.empty()) return Errorf("switch case node %d has no present pattern", clause);
+  return out;
+}
+
+namespace {
 
 // Writes a clause body; its breaks do what `context` says. Counts the exits
 // written into `exits`.
@@ -145,23 +182,9 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   if (!selector) return Errorf("switch node %d lacks a structured selector", id);
   QM_TRY_ASSIGN(std::string sel, uastExpression(g, graph, *selector));
 
-  std::vector<int64_t> cases;
-  std::optional<int64_t> defaultClause;
-  for (const universalChild& child : graph.orderedChildren(id)) {
-    const std::string kind = unicode::ToLower(unicode::TrimSpace(graph.kindOf(child.ID)));
-    const std::string& role = child.Meta.Role;
-    if (kind == "switch_default" || role == "default") {
-      defaultClause = child.ID;
-    } else if (kind == "switch_case") {
-      cases.push_back(child.ID);
-    } else if (role == "case" || role == "branch") {
-      if (kind == "default" || kind == "default_case") {
-        defaultClause = child.ID;
-      } else {
-        cases.push_back(child.ID);
-      }
-    }
-  }
+  const switchClauses clauses = switchClausesOf(graph, id);
+  const std::vector<int64_t>& cases = clauses.cases;
+  const std::optional<int64_t>& defaultClause = clauses.defaultClause;
 
   const std::string tmp = g.freshName("switch");
   const bool typeSwitch = attributeTrue(*c, "go_type_switch");
@@ -177,12 +200,12 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   // refused.
   bool early = false;
   for (int64_t clause : cases) {
-    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
-    if (body && breaksEarly(graph, *body)) early = true;
+    QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(graph, clause));
+    if (body && switchClauseBreaksEarly(graph, *body)) early = true;
   }
   if (defaultClause) {
-    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, *defaultClause));
-    if (body && breaksEarly(graph, *body)) early = true;
+    QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(graph, *defaultClause));
+    if (body && switchClauseBreaksEarly(graph, *body)) early = true;
   }
   const bool rust = IsLanguage(g.target, L::Rust);
   const bool java = IsLanguage(g.target, L::Java);
@@ -248,21 +271,14 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   }
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const int64_t clause = cases[k];
-    std::vector<universalChild> patterns = graph.many(clause, "pattern");
-    if (patterns.empty()) {
-      QM_TRY_ASSIGN(std::optional<int64_t> single,
-                    graph.firstChild(clause, {"pattern", "condition", "value", "expression"}));
-      if (!single) return Errorf("switch case node %d lacks a structured pattern", clause);
-      patterns.push_back(universalChild{*single, {}});
-    }
+    QM_TRY_ASSIGN(std::vector<int64_t> patterns, switchClausePatterns(graph, clause));
     std::string tests;
-    for (const universalChild& pattern : patterns) {
-      if (pattern.Meta.Missing) continue;
-      QM_TRY_ASSIGN(std::string p, uastExpression(g, graph, pattern.ID));
+    for (const int64_t pattern : patterns) {
+      QM_TRY_ASSIGN(std::string p, uastExpression(g, graph, pattern));
       std::string test;
       if (typeSwitch) {
         if (cpp) return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
-        const universalDecodedCommon* pc = graph.decoded(pattern.ID);
+        const universalDecodedCommon* pc = graph.decoded(pattern);
         const bool nil = pc != nullptr && pc->Kind == "identifier" && pc->Name == "nil";
         test = nil ? "(" + tmp + " == null)" : "(" + tmp + " is " + p + ")";
       } else if (g.nativeDirect) {
@@ -288,7 +304,6 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       if (!tests.empty()) tests += " || ";
       tests += test;
     }
-    if (tests.empty()) return Errorf("switch case node %d has no present pattern", clause);
     if (keywords) {
       g.line((k == 0 ? "if " : "elif ") + pythonConnectives(tests) + ":");
     } else if (go && k > 0) {
@@ -298,14 +313,14 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       g.line((k == 0 ? "if (" : "else if (") + tests + ") {");
     }
     ++g.indent;
-    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, clause));
+    QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(graph, clause));
     if (!body) return Errorf("switch case node %d lacks a structured body", clause);
     QM_TRY(writeClauseBodyIn(g, graph, *body, python, nim, context, exits));
     --g.indent;
     if (!keywords) g.line("}");
   }
   if (defaultClause) {
-    QM_TRY_ASSIGN(std::optional<int64_t> body, clauseBody(graph, *defaultClause));
+    QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(graph, *defaultClause));
     if (!body) return Errorf("switch default node %d lacks a structured body", *defaultClause);
     if (!cases.empty()) {
       if (keywords) {

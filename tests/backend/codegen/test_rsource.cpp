@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -473,8 +474,10 @@ TEST(RSource, Refusals) {
        "declaration group node 1 has a missing child"},
       {"assignment without value", [](Graph& g) { g.Block({g.Node("assign", "x", {}, "AssignStmt")}); },
        "assignment node 1 lacks an expression/value child"},
-      {"unknown statement kind", [](Graph& g) { g.Block({g.Node("switch", "", {}, "SwitchMatchStmt")}); },
-       "no R serialization for universal statement kind \"switch\""},
+      {"unknown statement kind", [](Graph& g) { g.Block({g.Node("goto", "", {}, "GotoStmt")}); },
+       "no R serialization for universal statement kind \"goto\""},
+      {"switch without a selector", [](Graph& g) { g.Block({g.Node("switch", "", {}, "SwitchMatchStmt")}); },
+       "switch node 1 lacks a structured selector"},
       {"unknown expression kind",
        [](Graph& g) { g.Block({g.Assign("x", g.Node("member", "", {}, "MemberAccessExpr"))}); },
        "no R serialization for universal expression kind \"member\""},
@@ -732,14 +735,21 @@ TEST(RSource, IndexedLoopsRunUnderRscript) {
 // A Go program's prints: each value as fmt writes it (a float64 as the
 // shortest decimal that reads back as it, also where that decimal is not
 // the one nearest the value at its length; an integer with all its digits;
-// true and false; a slice between brackets), blanks between Println's
-// values, nothing between Print's.
+// true and false; a slice between brackets, its whole float64 elements as
+// float64s), blanks between Println's values, nothing between Print's.
 TEST(RSource, GoPrintsRunUnderRscript) {
   Graph g;
   g.Source("go");
   auto float64 = [&](int64_t id) {
     g.common(id).Type.Kind = "float";
     g.common(id).Type.Bits = 64;
+    return id;
+  };
+  auto floats = [&](int64_t id) {
+    g.common(id).Type.Kind = "slice";
+    g.common(id).Type.Element = std::make_shared<SemanticType>();
+    g.common(id).Type.Element->Kind = "float";
+    g.common(id).Type.Element->Bits = 64;
     return id;
   };
   auto print = [&](std::vector<int64_t> values) { return g.Call(g.Id("print"), values); };
@@ -752,13 +762,15 @@ TEST(RSource, GoPrintsRunUnderRscript) {
            print({g.Id("n"), float64(g.Id("f"))}), print({g.Id("t")}),
            print({negated, float64(g.Id("tiny")), float64(g.Bin("/", g.Num("1"), g.Num("3")))}),
            print({g.Str("\"n:\""), g.Id("n")}), cat(g.Id("n")), cat(g.Str("\"\\n\"")), print({g.Id("v")}),
-           print({})});
+           g.Assign("w", g.Call(g.Id("c"), {g.Num("1e6"), g.Num("2.5"), g.Num("3")})),
+           print({floats(g.Id("w")), g.Id("n")}), print({})});
   auto text = g.Write(true, true);
   ASSERT_TRUE(text.ok()) << text.error().Text();
   EXPECT_EQ(text->find("print("), std::string::npos) << *text;
   auto out = RunR(*text);
   if (!out) GTEST_SKIP() << "Rscript is not installed";
-  EXPECT_EQ(*out, "1000000 1e+06\ntrue\n-0 5.960464477539063e-08 0.3333333333333333\nn: 1000000\n1000000\n[1 2.5]\n\n")
+  EXPECT_EQ(*out, "1000000 1e+06\ntrue\n-0 5.960464477539063e-08 0.3333333333333333\nn: 1000000\n1000000\n[1 2.5]\n"
+            "[1e+06 2.5 3] 1000000\n\n")
       << *text;
 }
 
