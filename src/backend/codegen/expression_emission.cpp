@@ -850,6 +850,13 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
       if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
     }
   }
+  // Only the go and python runtimes combine vectors element by element; the
+  // others combine one number with another, so a vector operand would give
+  // NaN rather than R's element-wise result.
+  if (!g.nativeDirect && !is(g, L::Go) && !is(g, L::Python) && !is(g, L::R) && op != ":" && op != "%in%" &&
+      (uastVectorValued(g, graph, *left) || uastVectorValued(g, graph, *right))) {
+    return Errorf("target %s runtime: %s of a vector has no element-by-element form here", g.target, op);
+  }
   // The native targets that reach this point evaluate the operands of an
   // operator from left to right themselves; the runtime form binds them
   // first, and so does a native form that writes an operand more than once
@@ -1308,9 +1315,23 @@ bool vectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t i
     }
     return vector;
   }
+  if (c->Kind == "binary") {
+    // R's sequence is a vector, and so is arithmetic over one.
+    const std::string& op = c->Operation.Operator;
+    if (op == ":") return true;
+    if (depth >= kMaxVectorDepth ||
+        !oneOf(std::string_view(op), std::array<std::string_view, 7>{"+", "-", "*", "/", "^", "%%", "%/%"})) {
+      return false;
+    }
+    for (const char* side : {"left", "right"}) {
+      Result<std::optional<int64_t>> operand = graph.one(id, side, false);
+      if (operand.ok() && *operand && vectorValued(g, graph, **operand, depth + 1)) return true;
+    }
+    return false;
+  }
   if (c->Kind != "identifier") return false;
   const std::string n = g.name(c->Name);
-  if (g.vectorNames.contains(n) || g.directVectors.contains(n)) return true;
+  if (g.vectorNames.contains(n) || g.directVectors.contains(n) || g.runtimeVectors.contains(n)) return true;
   const std::string type = ToLower(c->Type.Kind);
   return type == "slice" || type == "array" || type == "list";
 }

@@ -34,6 +34,7 @@ targetGenCheckpoint targetGen::checkpoint() const {
   cp.cValues = cValues.mark();
   cp.directVectors = directVectors.mark();
   cp.vectorNames = vectorNames.mark();
+  cp.runtimeVectors = runtimeVectors.mark();
   cp.uastActiveInline = uastActiveInline;
   cp.uastDeclaredAhead = uastDeclaredAhead;
   cp.breakContexts = breakContexts;
@@ -58,6 +59,7 @@ void targetGen::restore(const targetGenCheckpoint& saved) {
   cValues.rollback(saved.cValues);
   directVectors.rollback(saved.directVectors);
   vectorNames.rollback(saved.vectorNames);
+  runtimeVectors.rollback(saved.runtimeVectors);
   uastActiveInline = saved.uastActiveInline;
   uastDeclaredAhead = saved.uastDeclaredAhead;
   breakContexts = saved.breakContexts;

@@ -113,6 +113,7 @@ struct targetGenCheckpoint {
   std::size_t cValues = 0;
   std::size_t directVectors = 0;
   std::size_t vectorNames = 0;
+  std::size_t runtimeVectors = 0;
   std::set<int64_t> uastActiveInline;
   std::set<std::string> uastDeclaredAhead;
   std::vector<breakContext> breakContexts;
@@ -146,6 +147,7 @@ struct targetGen {
   nameSet cValues;                                           // names C holds as runtime values
   nameSet directVectors;                                     // native names bound to a c(...) vector
   nameSet vectorNames;                                       // native names bound to any vector value
+  nameSet runtimeVectors;                                    // runtime-form names bound to a vector value
   std::map<std::string, std::string> cTypes;                 // C names declared with a type other than double,
                                                              // Zig names of texts ("const char*")
   std::map<std::string, std::string> cArrayElements;         // C arrays whose elements are not doubles -> type

@@ -793,7 +793,13 @@ bool numberSlice(const SemanticType& t) {
       if (cc != nullptr && cc->Kind == "identifier" && cc->Name == "c") g.directVectors.insert(n);
     }
   }
-  if (g.nativeDirect && named && uastVectorValued(g, graph, *value)) g.vectorNames.insert(n);
+  if (named && uastVectorValued(g, graph, *value)) {
+    if (g.nativeDirect) {
+      g.vectorNames.insert(n);
+    } else {
+      g.runtimeVectors.insert(n);
+    }
+  }
   // C writes a list of numbers (Python's [10, 20]) as the same array as c(...).
   std::string cElement;
   if (g.nativeDirect && named && valueKind == "aggregate" && is(g, L::C)) {

@@ -207,11 +207,10 @@ TEST(StatementEmission, IndexedLoopsBindTheirIndex) {
        "    auto v = __zdo_sequence_2[__zdo_index_1];\n"
        "    RValue k = r_exact(\"integer.literal\", 64, true, std::to_string(__zdo_index_1), {});\n"
        "    continue;\n}\n"},
+      // C++'s native loop walks only a name known to hold a vector (a
+      // parameter of unknown kind would not build): the runtime form is tried.
       {"cpp native", "cpp", true, plain,
-       "const auto& __zdo_sequence_2 = s;\n"
-       "for (size_t __zdo_index_1 = 0; __zdo_index_1 < __zdo_sequence_2.size(); ++__zdo_index_1) {\n"
-       "    auto v = __zdo_sequence_2[__zdo_index_1];\n"
-       "    double k = static_cast<double>(__zdo_index_1);\n    continue;\n}\n"},
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target cpp walks no name that is not known to hold a vector"},
       {"rust runtime exact", "rust", false, exact,
        "for (__zdo_index_1, v) in r_iter(s.clone()).into_iter().enumerate() {\n"
        "    let mut k = r_exact(\"integer.literal\", 64, true, &__zdo_index_1.to_string(), vec![]);\n"
