@@ -126,9 +126,6 @@ const std::map<std::string, std::string>& KnownFailures() {
     const std::vector<Group> groups = {
         {"a closure reading a local that main assigns after it: c has no closures (refused visibly)",
          {"closure_held_in_local:c"}},
-        {"c's native form compares texts by their pointers (== on const char*): a text built with + never equals "
-         "a constant of the same characters",
-         {"switch_chains:c"}},
         {"r holds an integer in a double, exact below 2^53 only: a constant beyond that (the int64 and uint64 "
          "extremes) is refused visibly",
          {"integer_edges:r"}},

@@ -120,9 +120,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a membership test (`x in xs`, R's %in%) of a vector: zig has no native form of it and its runtime none: "
          "refused visibly",
          both("list_membership", {"zig"})},
-        {"sort, rev, toupper and the vectorised paste0: c and zig have no native form of them (a vector there is "
-         "an array of fixed length), so these programs take the runtime form, which refuses paste0 over a vector",
-         both("text_and_order_functions", {"c", "zig"})},
+        {"sort, rev, toupper and the vectorised paste0: zig has no native form of them (a vector there is an "
+         "array of fixed length), so these programs take the runtime form, which refuses paste0 over a vector",
+         both("text_and_order_functions", {"zig"})},
         {"paste0 over a vector: julia and swift have no native form of it and their runtimes join every element, "
          "so the runtime form refuses it; their texts are never compiled here",
          both("text_and_order_functions", {"julia", "swift"})},

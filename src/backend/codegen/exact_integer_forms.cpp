@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "backend/codegen/expression_emission.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_text.h"
@@ -484,6 +485,14 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     if (c->Operation.LiteralKind == "string") return "const char*";
     return c->Operation.LiteralKind == "boolean" && c->Type.Kind == "boolean" ? "bool" : "";
   }
+  // An element of a vector of texts.
+  if (c->Kind == "index" && IsLanguage(g.target, L::C)) {
+    Result<std::optional<int64_t>> value = graph.one(id, "value", false);
+    if (value.ok() && value->has_value() && graph.many(id, "argument").size() == 1 &&
+        nativeElementKind(g, graph, **value) == nativeKind::text) {
+      return "const char*";
+    }
+  }
   // A joined text: a `+` of texts, or paste0.
   if (c->Kind == "binary" && textConcatenation(*c)) return "const char*";
   // A logical operation the source's checker typed as a truth value.
@@ -503,7 +512,13 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
     if (callee.ok() && callee->has_value()) {
       const universalDecodedCommon* named = graph.decoded(**callee);
-      if (named != nullptr && named->Kind == "identifier" && named->Name == "paste0") return "const char*";
+      // A join, or the letters of one text changed; over a vector, a vector.
+      if (named != nullptr && named->Kind == "identifier" &&
+          (named->Name == "paste0" || named->Name == "toupper" || named->Name == "tolower") &&
+          !g.uastFunctions.contains(g.name(named->Name))) {
+        if (uastVectorValued(g, graph, id)) return "";
+        if (named->Name == "paste0" || nativeValueKind(g, graph, id) == nativeKind::text) return "const char*";
+      }
       // A program function whose returns all give texts.
       if (named != nullptr && named->Kind == "identifier") {
         auto function = g.uastFunctions.find(g.name(named->Name));
@@ -547,6 +562,12 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     // tells only string constants and paste calls by their text.
     const universalDecodedCommon* c = graph.decoded(id);
     if (types.back() == "const char*" && c != nullptr && c->Kind != "literal") typed = true;
+    // A truth value the source's checker did not type (R's 3 > 2, a name
+    // assigned one) prints as one, not as the number C holds it in.
+    if (types.back().empty() && nativeValueKind(g, graph, id) == nativeKind::truth) {
+      types.back() = "bool";
+      typed = true;
+    }
     // A Go float64 prints as Go's shortest text, where %g keeps six digits.
     if (types.back().empty() && goFloat64Value(graph, id)) {
       types.back() = kGoFloat;
@@ -554,6 +575,11 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     }
   }
   if (!typed) return std::nullopt;
+  const std::string_view source = graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage)
+                                                             : std::string_view();
+  const std::string truthWords = source == "r"        ? "\"TRUE\" : \"FALSE\""
+                                 : source == "python" ? "\"True\" : \"False\""
+                                                      : "\"true\" : \"false\"";
   std::string format;
   std::string values;
   std::size_t shown = 0;
@@ -570,7 +596,8 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     if (types[i] == kGoFloat) {
       values += goFloatText(g, arguments[i]).value_or("");
     } else if (types[i] == "bool") {
-      values += "(" + arguments[i] + ") ? \"true\" : \"false\"";
+      // R writes TRUE and FALSE, Go true and false, Python True and False.
+      values += "(" + arguments[i] + ") ? " + truthWords;
     } else if (types[i].empty()) {
       values += "(double)(" + arguments[i] + ")";
     } else if (types[i] == "const char*") {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/codegen/builtin_arguments.h"
+#include "backend/codegen/c_vectors.h"
 #include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
@@ -333,6 +334,24 @@ std::optional<bool> truthConstant(const Graph& graph, int64_t id) {
   return t == "TRUE" || t == "T" || t == "true" || t == "True";
 }
 
+// Whether the C value of node `id` is a text.
+bool cTextOperand(targetGen& g, const Graph& graph, int64_t id) {
+  if (uastVectorValued(g, graph, id)) return false;
+  return cValueType(g, graph, id) == "const char*" || nativeValueKind(g, graph, id) == nativeKind::text;
+}
+
+// The C vector of node `id` (written `text`) whose elements are all numbers
+// or all texts; an array of exact integers is neither.
+std::optional<cVector> cVectorOf(targetGen& g, const Graph& graph, int64_t id, const std::string& text) {
+  const nativeKind kind = nativeElementKind(g, graph, id);
+  if (kind != nativeKind::number && kind != nativeKind::text) return std::nullopt;
+  const std::string element = kind == nativeKind::text ? "const char*" : "double";
+  if (auto typed = g.cArrayElements.find(text); typed != g.cArrayElements.end() && typed->second != element) {
+    return std::nullopt;
+  }
+  return cVectorOperand(g, text, element);
+}
+
 // R's sort, rev, toupper and tolower, and paste and paste0 given a vector or
 // a setting (sep, collapse), which the general call forms would get wrong:
 // they pass every argument by position, so that a setting would become one
@@ -384,12 +403,32 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       std::string sorted = emitDispatch(g.target, "sort", {values[0]});
       return Handled(decreasing ? emitDispatch(g.target, "rev", {sorted}) : sorted);
     }
+    if (is(g, L::C)) {
+      std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
+      if (!v) return refuse("sort of a vector whose elements or count c cannot tell");
+      return Handled(cSorted(g, *v, decreasing));
+    }
     QM_TRY_ASSIGN(std::string sorted, nativeSorted(g, values[0], decreasing));
     return Handled(std::move(sorted));
   }
   if (!paste) {
     if (!g.nativeDirect) return Handled();
     if (!settings.empty() || values.size() != 1) return refuse(Sprintf("%s of other than one value", name));
+    if (name == "rev" && is(g, L::C)) {
+      std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
+      if (!v) return refuse("rev of a vector whose elements or count c cannot tell");
+      return Handled(cReversed(g, *v));
+    }
+    if (is(g, L::C)) {
+      // The letters of one text or of each text of a vector.
+      if (uastVectorValued(g, graph, valueIDs[0])) {
+        std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
+        if (!v || v->element != "const char*") return refuse(Sprintf("%s of a vector that is not of texts", name));
+        return Handled(cTextsCase(g, *v, name == "toupper"));
+      }
+      if (!cTextOperand(g, graph, valueIDs[0])) return refuse(Sprintf("%s of a value not known to be a text", name));
+      return Handled(cTextCase(g, values[0], cOwnedText(g, graph, valueIDs[0], values[0]), name == "toupper"));
+    }
     if (name == "rev") {
       QM_TRY_ASSIGN(std::string reversed, nativeReversed(g, values[0]));
       return Handled(std::move(reversed));
@@ -420,6 +459,30 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     return refuse(Sprintf("%s joins its values one after another: a vector argument or sep or collapse has no "
                           "runtime form",
                           name));
+  }
+  if (is(g, L::C)) {
+    // Single values only (a setting over them) keep no vector to walk.
+    if (std::find(vectors.begin(), vectors.end(), true) == vectors.end()) {
+      return refuse(Sprintf("%s of single values with sep or collapse has no form here", name));
+    }
+    std::vector<cPastePart> parts;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      cPastePart part;
+      part.text = values[i];
+      if (vectors[i]) {
+        part.vector = cVectorOf(g, graph, valueIDs[i], values[i]);
+        if (!part.vector) return refuse(Sprintf("%s of a vector whose elements or count c cannot tell", name));
+      } else {
+        part.isText = cTextOperand(g, graph, valueIDs[i]);
+        const nativeKind kind = nativeValueKind(g, graph, valueIDs[i]);
+        if (!part.isText && kind != nativeKind::number) {
+          return refuse(Sprintf("%s of a value that is neither a text nor a number", name));
+        }
+        part.owned = part.isText && cOwnedText(g, graph, valueIDs[i], values[i]);
+      }
+      parts.push_back(std::move(part));
+    }
+    return Handled(cPasteEach(g, sep, parts, collapse));
   }
   QM_TRY_ASSIGN(std::string joined, nativePasteEach(g, sep, values, vectors, collapse));
   return Handled(std::move(joined));
@@ -620,6 +683,13 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if (c->Name == "length" && args.size() == 1) {
         const std::string count = cVectorCount(g, args[0]);
         if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
+        // An array of texts counts pointers, not doubles.
+        if (is(g, L::C)) {
+          auto typed = g.cArrayElements.find(args[0]);
+          if (typed != g.cArrayElements.end() && typed->second == "const char*") {
+            return "(double)(sizeof(" + args[0] + ") / sizeof(" + typed->second + "))";
+          }
+        }
       }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
@@ -826,6 +896,20 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
     if (logical) {
       return "(" + nativeTruthTest(g, graph, *left, a) + " " + connective(g, op) + " " +
              nativeTruthTest(g, graph, *right, b) + ")";
+    }
+    // C compares texts by their characters: its own operators would compare
+    // the pointers. A text beside a value not known to be one has no native
+    // comparison (R would compare the other value's text).
+    if (is(g, L::C) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="})) {
+      const bool leftText = cTextOperand(g, graph, *left);
+      const bool rightText = cTextOperand(g, graph, *right);
+      if (leftText && rightText) {
+        return cTextComparison(g, op, a, cOwnedText(g, graph, *left, a), b, cOwnedText(g, graph, *right, b));
+      }
+      if (leftText || rightText) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c compares a text only with another text (%s %s %s)", a, op,
+                      b);
+      }
     }
     // Values are doubles: only Rust's `%` takes them, the other three write
     // the remainder through their math calls.

@@ -252,6 +252,16 @@ constexpr std::string_view kC =
     "    return b->text;\n"
     "}\n";
 
+// C: the order of two texts by their characters; a text that comes with a
+// hold is released once compared (both are read before either goes).
+constexpr std::string_view kCTextCompare =
+    "static int uast_text_compare(const char* a, int a_owned, const char* b, int b_owned) {\n"
+    "    const int order = strcmp(a, b);\n"
+    "    if (a_owned) uast_text_release(a);\n"
+    "    if (b_owned) uast_text_release(b);\n"
+    "    return order;\n"
+    "}\n";
+
 constexpr std::string_view kCpp =
     "#include <cstdio>\n"
     "static std::string uast_text(double v) {\n"
@@ -408,7 +418,11 @@ constexpr std::string_view kZig =
 
 bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"'; }
 
-bool wholePasteCall(std::string_view arg) { return wholeCall(arg, "uast_paste"); }
+// A C text just made with one hold its taker adopts: a join, a text whose
+// letters changed case, a vector's texts joined into one.
+bool wholePasteCall(std::string_view arg) {
+  return wholeCall(arg, "uast_paste") || wholeCall(arg, "uast_text_case") || wholeCall(arg, "uast_collapse");
+}
 
 // The name a scope holds beside a C name declared as a held text: no target
 // name starts with a control character.
@@ -548,6 +562,18 @@ std::optional<std::string> cTextReassignment(targetGen& g, std::size_t scope, co
   }
   requireCTextHelper(g);
   return "uast_text_set(&" + name + ", " + std::string(adopted) + ");";
+}
+
+std::string cTextComparison(targetGen& g, std::string_view op, const std::string& a, bool aOwned,
+                            const std::string& b, bool bOwned) {
+  if (!aOwned && !bOwned) {
+    g.requireHelper("helper.native.c.string", "#include <string.h>\n");
+    return "(strcmp(" + a + ", " + b + ") " + std::string(op) + " 0)";
+  }
+  requireCTextHelper(g);
+  g.requireHelper("helper.native.c.text_compare", std::string(kCTextCompare));
+  return "(uast_text_compare(" + a + (aOwned ? ", 1, " : ", 0, ") + b + (bOwned ? ", 1) " : ", 0) ") +
+         std::string(op) + " 0)";
 }
 
 std::string cShownText(const std::string& text, bool owned, std::size_t& shown) {

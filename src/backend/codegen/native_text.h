@@ -58,6 +58,13 @@ std::string cTextDeclaration(targetGen& g, const std::string& name, std::string_
 std::optional<std::string> cTextReassignment(targetGen& g, std::size_t scope, const std::string& name,
                                              std::string_view adopted);
 
+// C: the comparison `op` (==, !=, <, <=, >, >=) of the texts `a` and `b`
+// by their characters (strcmp, which orders them as unsigned bytes, the
+// order of the code points in UTF-8), never by their pointers. A text that
+// comes with a hold (`aOwned`, `bOwned`) is released once compared.
+std::string cTextComparison(targetGen& g, std::string_view op, const std::string& a, bool aOwned,
+                            const std::string& b, bool bOwned);
+
 // C: the value `text` a print writes; a text that comes with a hold (`owned`,
 // or a whole join) is shown, counted in `shown`, and released by the print
 // cReleasingPrint writes once it has written it.

@@ -200,6 +200,8 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
   switch (id) {
     case L::C:
       if (args.empty()) return "((double*)0)";
+      // A vector of string constants is an array of texts.
+      if (std::all_of(args.begin(), args.end(), quoted)) return "(const char*[]){" + a + "}";
       for (const std::string& arg : args) {
         if (textLike(arg)) return "";
       }

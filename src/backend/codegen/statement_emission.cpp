@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/c_vectors.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/exact_integer_forms.h"
@@ -467,13 +468,23 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
       const std::string q = Sprintf("__sequence_%d", g.temp);
       const std::string x = Sprintf("__index_%d", g.temp);
       if (g.nativeDirect) {
-        // An array of exact integers keeps its element type.
+        // An array of exact integers or of texts keeps its element type.
         std::string element = "double";
         if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
-        g.line(element + " *" + q + " = " + s + ";");
-        if (const std::string count = cVectorCount(g, s); !count.empty()) {
+        if (cOwnedVector(s)) {
+          // A vector made for the loop is held by it, and released after.
+          const nativeKind kind = nativeElementKind(g, graph, *sequence);
+          if (kind != nativeKind::number && kind != nativeKind::text) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c walks a vector made at run time of numbers or texts");
+          }
+          element = kind == nativeKind::text ? "const char*" : "double";
+          g.line(cVectorDeclaration(g, q, s, element));
+          g.line("size_t " + q + "_len = " + cVectorCount(g, q) + ";");
+        } else if (const std::string count = cVectorCount(g, s); !count.empty()) {
+          g.line(element + " *" + q + " = " + s + ";");
           g.line("size_t " + q + "_len = " + count + ";");
         } else {
+          g.line(element + " *" + q + " = " + s + ";");
           g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(" + element + ");");
         }
         g.line("for (size_t " + x + " = 0; " + x + " < " + q + "_len; ++" + x + ") {");
@@ -738,10 +749,16 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
   if (!wasDeclared) {
     if (is(g, L::C)) {
       std::string b = e;
-      if (b.starts_with("(double[]){")) {
-        b = b.substr(11);
+      for (std::string_view literal : {"(double[]){", "(const char*[]){"}) {
+        if (!b.starts_with(literal)) continue;
+        b = b.substr(literal.size());
         if (b.ends_with('}')) b.pop_back();
         b = "{" + b + "}";
+        // An array of string constants, which hold nothing to release.
+        if (literal != "(double[]){") {
+          g.cArrayElements[n] = "const char*";
+          return "const char* " + n + "[] = " + b + ";";
+        }
       }
       if (!cElement.empty()) {
         g.cArrayElements[n] = cElement;
@@ -814,6 +831,22 @@ bool numberSlice(const SemanticType& t) {
     }
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+  // C holds a vector of string constants (c(...), a Python list) in an array.
+  if (named && g.nativeDirect && is(g, L::C) && e.starts_with("(const char*[]){") && !declaredAnywhere(g, n)) {
+    g.directVectors.insert(n);
+  }
+  // C holds a vector made at run time (sort, rev, an element-wise paste) in
+  // the block the helper made, released with the name.
+  if (named && g.nativeDirect && is(g, L::C) && cOwnedVector(e)) {
+    const nativeKind element = nativeElementKind(g, graph, *value);
+    if (declaredAnywhere(g, n) || (element != nativeKind::number && element != nativeKind::text)) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c binds %s to one vector made at run time of numbers or texts",
+                    n);
+    }
+    g.line(cVectorDeclaration(g, n, e, element == nativeKind::text ? "const char*" : "double"));
+    g.declared.back().insert(n);
+    return Error();
+  }
   if (named) {
     if (std::optional<std::string> cell = uastCellAssignment(g, n, e)) {
       g.line(*cell);

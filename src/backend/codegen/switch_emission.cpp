@@ -17,6 +17,8 @@
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_text.h"
+#include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/statement_emission.h"
 #include "backend/codegen/switch_emission.h"
@@ -187,6 +189,11 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   const std::optional<int64_t>& defaultClause = clauses.defaultClause;
 
   const std::string tmp = g.freshName("switch");
+  // A text tag is compared by its characters (C and C++ would compare the
+  // pointers of their texts).
+  const bool selectorText = !attributeTrue(*c, "go_switch_expressionless") && (c99 || cpp) && g.nativeDirect &&
+                            (cValueType(g, graph, *selector) == "const char*" ||
+                             nativeValueKind(g, graph, *selector) == nativeKind::text);
   const bool typeSwitch = attributeTrue(*c, "go_type_switch");
   const bool expressionless = attributeTrue(*c, "go_switch_expressionless");
   if (typeSwitch && (python || c99 || declared)) {
@@ -257,8 +264,16 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
     }
     ++g.indent;
     if (c99) {
-      const std::string type = cValueType(g, graph, *selector);
-      if (!expressionless) g.line((type.empty() ? std::string("double") : type) + " " + tmp + " = " + sel + ";");
+      if (!expressionless && selectorText) {
+        // The temporary holds the text for the whole chain.
+        g.line(cTextDeclaration(g, tmp, cAdoptedText(g, graph, *selector, sel)));
+      } else if (!expressionless) {
+        const std::string type = cValueType(g, graph, *selector);
+        g.line((type.empty() ? std::string("double") : type) + " " + tmp + " = " + sel + ";");
+      }
+    } else if (cpp && g.nativeDirect && selectorText) {
+      // A string constant would be held as a pointer, which == compares.
+      g.line("const std::string " + tmp + " = " + sel + ";");
     } else if (declared) {
       if (!expressionless) {
         g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "", true) : g.assignment(tmp, sel));
@@ -281,6 +296,15 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
         const universalDecodedCommon* pc = graph.decoded(pattern);
         const bool nil = pc != nullptr && pc->Kind == "identifier" && pc->Name == "nil";
         test = nil ? "(" + tmp + " == null)" : "(" + tmp + " is " + p + ")";
+      } else if (g.nativeDirect && c99 && !expressionless &&
+                 (selectorText || cValueType(g, graph, pattern) == "const char*" ||
+                  nativeValueKind(g, graph, pattern) == nativeKind::text)) {
+        const bool patternText = cValueType(g, graph, pattern) == "const char*" ||
+                                 nativeValueKind(g, graph, pattern) == nativeKind::text;
+        if (!selectorText || !patternText) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c compares a text only with another text (case %s)", p);
+        }
+        test = cTextComparison(g, "==", tmp, false, p, cOwnedText(g, graph, pattern, p));
       } else if (g.nativeDirect) {
         test = expressionless ? "(" + p + ")" : "(" + tmp + " == " + p + ")";
       } else if (expressionless) {
