@@ -911,6 +911,12 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
                       b);
       }
     }
+    // C++ holds a text in a std::string, but a string constant is a pointer:
+    // two constants compared would compare their addresses.
+    if (is(g, L::Cpp) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="}) &&
+        a.starts_with('"') && b.starts_with('"') && cTextOperand(g, graph, *left) && cTextOperand(g, graph, *right)) {
+      return "(std::string(" + a + ") " + op + " " + b + ")";
+    }
     // Values are doubles: only Rust's `%` takes them, the other three write
     // the remainder through their math calls.
     if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&

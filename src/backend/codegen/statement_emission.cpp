@@ -471,6 +471,7 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
         // An array of exact integers or of texts keeps its element type.
         std::string element = "double";
         if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
+        if (s.starts_with("(const char*[]){")) element = "const char*";
         if (cOwnedVector(s)) {
           // A vector made for the loop is held by it, and released after.
           const nativeKind kind = nativeElementKind(g, graph, *sequence);
