@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/expression_emission.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/r_digits.h"
@@ -229,6 +230,82 @@ TEST(NativeTextNames, CReturnsGiveAHold) {
   g.cTypes = {{"p", "const char*"}};
   EXPECT_EQ(WriteStatements(g, e, {e.Return(e.Id("p")), e.Return(e.Str("k")), e.Return(Concat(e, e.Id("p"), e.Str("!")))}),
             "return uast_text_hold(p);\nreturn \"k\";\nreturn uast_paste(\"\", \"ss\", p, \"!\");\n");
+}
+
+// Texts compare by their characters, never by the addresses that C (and
+// C++ for two string constants) would compare; a text beside a value not
+// known to be one has no native comparison, and numbers keep the operator.
+// Operands: 'a' and 'b' names of texts, 'n' a name of unknown kind, 'j' the
+// join a + "x" (which comes with a hold the comparison releases), 's' and
+// 't' string constants.
+TEST(NativeTextComparison, TextsCompareByTheirCharacters) {
+  struct Row {
+    std::string target;
+    char left;
+    std::string op;
+    char right;
+    std::string want;
+  };
+  const std::vector<Row> rows = {
+      {"c", 'a', "==", 's', "(strcmp(a, \"x\") == 0)"},
+      {"c", 's', "!=", 'a', "(strcmp(\"x\", a) != 0)"},
+      {"c", 'a', "<", 'b', "(strcmp(a, b) < 0)"},
+      {"c", 'a', ">=", 'b', "(strcmp(a, b) >= 0)"},
+      {"c", 'j', "==", 's', "(uast_text_compare(uast_paste(\"\", \"ss\", a, \"x\"), 1, \"x\", 0) == 0)"},
+      {"c", 's', "<=", 'j', "(uast_text_compare(\"x\", 0, uast_paste(\"\", \"ss\", a, \"x\"), 1) <= 0)"},
+      {"c", 'a', "==", 'n', "ERROR"},
+      {"c", 'n', ">", 's', "ERROR"},
+      {"c", 'n', "==", 'n', "(n == n)"},
+      {"cpp", 's', "<", 't', "(std::string(\"x\") < \"y\")"},
+      {"cpp", 'a', "==", 's', "(a == \"x\")"},
+  };
+  for (const Row& r : rows) {
+    EmissionGraph e;
+    auto operand = [&](char which) {
+      if (which == 's') return e.Str("x");
+      if (which == 't') return e.Str("y");
+      if (which == 'n') return e.Id("n");
+      const int64_t name = e.Id(which == 'b' ? "b" : "a");
+      e.Common(name).Type.Kind = "string";
+      return which == 'j' ? Concat(e, name, e.Str("x")) : name;
+    };
+    const int64_t left = operand(r.left);
+    const int64_t right = operand(r.right);
+    const int64_t compared = e.Bin(r.op, left, right);
+    targetGen g = Gen(r.target);
+    const std::string got = Text(uastExpression(g, e.graph(), compared));
+    const std::string label = r.target + " " + r.left + " " + r.op + " " + r.right;
+    if (r.want == "ERROR") {
+      EXPECT_NE(got.find("DIRECT_NATIVE_UNAVAILABLE"), std::string::npos) << label << ": " << got;
+    } else {
+      EXPECT_EQ(got, r.want) << label;
+    }
+  }
+}
+
+// C prints a truth value in the spelling of the program's source, whether
+// the checker typed it or the comparison tells it.
+TEST(NativeTextComparison, CPrintsTruthValuesAsTheSourceSpellsThem) {
+  struct Row {
+    std::string source, want;
+  };
+  const std::vector<Row> rows = {
+      {"r", "printf(\"%s\\n\", ((n > 2.0)) ? \"TRUE\" : \"FALSE\");\nprintf(\"%s\\n\", (true) ? \"TRUE\" : \"FALSE\");\n"},
+      {"python", "printf(\"%s\\n\", ((n > 2.0)) ? \"True\" : \"False\");\nprintf(\"%s\\n\", (true) ? \"True\" : \"False\");\n"},
+      {"go", "printf(\"%s\\n\", ((n > 2.0)) ? \"true\" : \"false\");\nprintf(\"%s\\n\", (true) ? \"true\" : \"false\");\n"},
+  };
+  for (const Row& r : rows) {
+    EmissionGraph e;
+    e.doc().Origin.SourceLanguage = r.source;
+    const int64_t truth = e.Lit("boolean", "TRUE");
+    e.Common(truth).Type.Kind = "boolean";
+    targetGen g = Gen("c");
+    EXPECT_EQ(WriteStatements(g, e,
+                              {e.Expr(e.Call("print", {e.Bin(">", e.Id("n"), e.Num("2"))})),
+                               e.Expr(e.Call("print", {truth}))}),
+              r.want)
+        << r.source;
+  }
 }
 
 class CTextRun : public testutil::ScratchDirTest {};
