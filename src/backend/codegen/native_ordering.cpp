@@ -210,7 +210,8 @@ Result<std::string> nativeSorted(targetGen& g, const std::string& vector, bool d
     case L::Cpp:
       g.requireHelper("helper.native.order", std::string(kCppOrder));
       return "uast_sorted(" + vector + (decreasing ? ", true)" : ", false)");
-    // C and Zig hold a vector in an array of fixed length.
+    // C writes its own forms (c_vectors.h), which know the element type and
+    // count of their vector; Zig holds a vector in an array of fixed length.
     case L::C:
     case L::Zig: break;
   }
@@ -266,7 +267,7 @@ Result<std::string> nativeTextCase(targetGen& g, const std::string& text, bool u
     case L::Cpp:
       g.requireHelper("helper.native.text_case", std::string(kCppCase));
       return "uast_text_case(" + text + (upper ? ", true)" : ", false)");
-    // A C text would need a fresh block.
+    // C changes the letters into a fresh block (c_vectors.h).
     case L::C:
     case L::Zig: break;
   }
