@@ -514,10 +514,11 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
       const universalDecodedCommon* named = graph.decoded(**callee);
       // A join, or the letters of one text changed; over a vector, a vector.
       if (named != nullptr && named->Kind == "identifier" &&
-          (named->Name == "paste0" || named->Name == "toupper" || named->Name == "tolower") &&
+          (named->Name == "paste0" || named->Name == "paste" || named->Name == "toupper" ||
+           named->Name == "tolower") &&
           !g.uastFunctions.contains(g.name(named->Name))) {
         if (uastVectorValued(g, graph, id)) return "";
-        if (named->Name == "paste0" || nativeValueKind(g, graph, id) == nativeKind::text) return "const char*";
+        if (named->Name.starts_with("paste") || nativeValueKind(g, graph, id) == nativeKind::text) return "const char*";
       }
       // A program function whose returns all give texts.
       if (named != nullptr && named->Kind == "identifier") {
