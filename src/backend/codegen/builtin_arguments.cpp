@@ -89,7 +89,12 @@ std::string constantOf(const uastExecutionGraph& graph, int64_t id) {
   }
   if (kind == "null") return "NULL";
   if (kind == "na") return "NA";
-  if (kind == "string") return "\"" + unquote(text) + "\"";
+  if (kind == "string") {
+    std::string quoted(1, '"');
+    quoted += unquote(text);
+    quoted += '"';
+    return quoted;
+  }
   return text;
 }
 

@@ -192,7 +192,7 @@ TEST(ExpressionEmission, QuotientAndNegationFollowTheSource) {
 // Python's and Nim's math calls need the math module: the text that uses
 // one asks for its import once.
 TEST(ExpressionEmission, MathCallsImportTheirModule) {
-  for (const std::string& target : {"python", "nim"}) {
+  for (const char* target : {"python", "nim"}) {
     EmissionGraph e;
     int64_t id = e.Bin("%", e.Id("a"), e.Id("b"));
     e.Common(id).Operation.SemanticID = "numeric.mod.floor";
@@ -528,7 +528,7 @@ TEST(ExpressionEmission, RuntimePasteTakesOnlyWhatItJoinsAsR) {
        [](EmissionGraph& e) { return e.Call("paste", {e.CallOf(e.Id("c"), {e.Num("1"), e.Num("2")})}); },
        "ERROR: target nim" + refused},
   });
-  for (const std::string& target : {"cpp", "rust"}) {
+  for (const char* target : {"cpp", "rust"}) {
     targetGen g = Gen(target, false);
     EmissionGraph single;
     const int64_t values = single.Call("paste", {single.Str("n="), single.Id("n")});
