@@ -850,10 +850,9 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
       if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
     }
   }
-  // Only the go and python runtimes combine vectors element by element; the
-  // others combine one number with another, so a vector operand would give
-  // NaN rather than R's element-wise result.
-  if (!g.nativeDirect && !is(g, L::Go) && !is(g, L::Python) && !is(g, L::R) && op != ":" && op != "%in%" &&
+  // A runtime that combines one number with another would give NaN rather
+  // than R's element-wise result for a vector operand.
+  if (!g.nativeDirect && !runtimeCombinesElementwise(g.target) && op != ":" && op != "%in%" &&
       (uastVectorValued(g, graph, *left) || uastVectorValued(g, graph, *right))) {
     return Errorf("target %s runtime: %s of a vector has no element-by-element form here", g.target, op);
   }
