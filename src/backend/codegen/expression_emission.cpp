@@ -434,9 +434,14 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   // The call forms of R's built-ins take arguments by position: named ones
   // are moved to their parameters' positions first, and settings without a
   // form are refused. The arguments are then no longer one to one with the
-  // call's children, which the forms below read only when they are.
-  if (kind == "identifier" && !is(g, L::R) && graph.document != nullptr &&
-      graph.document->Origin.SourceLanguage == "r" && builtinParameters(c->Name) != nullptr &&
+  // call's children, which the forms below read only when they are. A
+  // Python program's built-ins read as R's are placed alike, their keywords
+  // read as R's parameters; its print is its own (sep and end).
+  const std::string_view sourceLanguage =
+      graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
+  if (kind == "identifier" && !is(g, L::R) &&
+      (sourceLanguage == "r" || (sourceLanguage == "python" && !printName(c->Name))) &&
+      builtinParameters(c->Name) != nullptr &&
       !g.uastFunctions.contains(g.name(c->Name)) && !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
     QM_TRY_ASSIGN(std::optional<std::vector<std::string>> placed,
                   placeBuiltinArguments(g, graph, id, c->Name, args));
