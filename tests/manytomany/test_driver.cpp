@@ -112,9 +112,8 @@ TEST(Driver, AnalyzeCarriesTheParseError) {
 // The frontend's canonicaliser hands its graph of canonical actions to the
 // parsed program (which analyze reads rather than canonicalise the source a
 // second time): the graph the canonicaliser builds from the source, held by
-// the parsed program alone. A program read by another frontend (Go's own)
-// or from a text the frontend changed first (C# blanked of a directive)
-// carries none.
+// the parsed program alone. A program read from a text the frontend changed
+// first (C# blanked of a directive) carries none.
 TEST(Driver, ParseHandsOverTheCanonicalisersGraph) {
   struct Case {
     const char* language;
@@ -125,7 +124,7 @@ TEST(Driver, ParseHandsOverTheCanonicalisersGraph) {
       {"python", "x = 1\nfor i in range(3):\n    x = x + i\nprint(x)\n", true},
       {"r", "x <- 2\nif (x > 1) {\n  print(x)\n}\n", true},
       {"java", "public class Main { public static void main(String[] a) { int x = 3; System.out.println(x); } }\n", true},
-      {"go", "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Println(1)\n}\n", false},
+      {"csharp", "using System;\nclass P { static void Main() { Console.WriteLine(2); } }\n", true},
       {"csharp", "#pragma warning disable\nusing System;\nclass P { static void Main() { Console.WriteLine(2); } }\n",
        false},
   };

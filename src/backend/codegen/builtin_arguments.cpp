@@ -227,7 +227,12 @@ Result<std::optional<std::vector<std::string>>> placeBuiltinArguments(targetGen&
     if (g.nativeDirect) return Errorf("DIRECT_NATIVE_UNAVAILABLE: %w", why);
     return Errorf("target %s runtime: %w", g.target, why);
   };
+  // Python binds the arguments given by position to the first parameters
+  // before it reads the keywords (R the other way round): a keyword naming
+  // one of them names it twice.
   const bool python = graph.document != nullptr && graph.document->Origin.SourceLanguage == "python";
+  std::size_t byPosition = 0;
+  for (const universalChild& child : children) byPosition += child.Meta.Name.empty() ? 1 : 0;
   std::vector<givenArgument> given;
   for (std::size_t i = 0; i < children.size(); ++i) {
     std::string name = children[i].Meta.Name;
@@ -237,6 +242,9 @@ Result<std::optional<std::vector<std::string>>> placeBuiltinArguments(targetGen&
       }
       std::optional<std::string> parameter = pythonBuiltinParameter(function, name);
       if (!parameter) return refuse(Errorf("%s has no keyword %s", function, name));
+      for (std::size_t k = 0; k < byPosition && k < parameters->size(); ++k) {
+        if ((*parameters)[k].name == *parameter) return refuse(Errorf("%s is given %s twice", function, name));
+      }
       name = std::move(*parameter);
     }
     given.push_back({std::move(name), children[i].Meta.Missing});

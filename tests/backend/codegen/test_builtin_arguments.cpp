@@ -212,7 +212,7 @@ TEST(BuiltinArguments, PythonKeywordsAreReadAsTheirRParameters) {
       {"go", false, "round", {{"ndigits", "number", "1"}, {"ndigits", "number", "2"}, {"number", "id", "x"}},
        "ERROR: target go runtime: round is given ndigits twice"},
       {"go", false, "round", {{"", "number", "2.5"}, {"number", "id", "x"}},
-       "ERROR: target go runtime: round is given x twice"},
+       "ERROR: target go runtime: round is given number twice"},
   };
   for (const Row& r : rows) {
     std::string got = EmitCall(r.target, r.native, r.function, r.args, "python");

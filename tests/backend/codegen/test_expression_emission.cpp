@@ -543,7 +543,7 @@ TEST(ExpressionEmission, RuntimePasteTakesOnlyWhatItJoinsAsR) {
 // runtime for single numbers.
 TEST(ExpressionEmission, RuntimeArithmeticOverAVectorOnlyWhereTheRuntimeCombinesElements) {
   auto sequenceTimesTwo = [](EmissionGraph& e) { return e.Bin("*", e.Bin(":", e.Num("1"), e.Num("3")), e.Num("2")); };
-  auto twoToTheSequence = [](EmissionGraph& e) { return e.Bin("^", e.Num("2"), e.Bin(":", e.Num("1"), e.Num("3"))); };
+  auto twoLessTheSequence = [](EmissionGraph& e) { return e.Bin("-", e.Num("2"), e.Bin(":", e.Num("1"), e.Num("3"))); };
   auto numbers = [](EmissionGraph& e) { return e.Bin("*", e.Id("a"), e.Num("2")); };
   struct Row {
     std::string target;
@@ -556,7 +556,7 @@ TEST(ExpressionEmission, RuntimeArithmeticOverAVectorOnlyWhereTheRuntimeCombines
   };
   for (const Row& row : rows) {
     for (const auto& [op, build] : std::vector<std::pair<std::string, std::function<int64_t(EmissionGraph&)>>>{
-             {"*", sequenceTimesTwo}, {"^", twoToTheSequence}}) {
+             {"*", sequenceTimesTwo}, {"-", twoLessTheSequence}}) {
       EmissionGraph e;
       const int64_t id = build(e);
       targetGen g = Gen(row.target, false);
