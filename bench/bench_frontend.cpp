@@ -11,6 +11,7 @@
 #include "backend/uast/structural_closure.h"
 #include "support/allocator.h"
 #include "support/json.h"
+#include "support/format.h"
 
 namespace qm {
 namespace {
@@ -83,8 +84,8 @@ UniversalASTDocument Assignments(int nodes) {
   for (int64_t k = 0; 3 * k + 3 <= nodes; ++k) {
     const int64_t a = 3 * k + 1;
     add(a, "AssignStmt", "assign", "");
-    add(a + 1, "SymbolRef", "identifier", "v" + std::to_string(k % 3000));
-    add(a + 2, "SymbolRef", "identifier", "v" + std::to_string((k + 2999) % 3000));
+    add(a + 1, "SymbolRef", "identifier", qm::Sprintf("v%d", k % 3000));
+    add(a + 2, "SymbolRef", "identifier", qm::Sprintf("v%d", (k + 2999) % 3000));
     child(0, a, "statement", k);
     child(a, a + 1, "target", 0);
     child(a, a + 2, "value", 0);

@@ -28,7 +28,7 @@ GoHelperOptions Options() {
 
 GoHelperRequest Small(int i) {
   GoHelperRequest r;
-  r.working_dir = "/";
+  r.working_dir = std::string("/");
   r.text = "package main\n\nimport \"fmt\"\n\nfunc add(a, b int) int { return a + b }\n\nfunc main() {\n"
            "\tx := add(" + std::to_string(i) + ", 2)\n\tfor k := 0; k < x; k++ {\n\t\tfmt.Println(k * " +
            std::to_string(i) + ")\n\t}\n}\n";
@@ -96,7 +96,7 @@ void BM_MegabyteFile(benchmark::State& state) {
   }
   GoHelperBridge bridge(Options());
   GoHelperRequest r;
-  r.working_dir = "/";
+  r.working_dir = std::string("/");
   r.text = "package main\n\nfunc main() {}\n";
   for (int i = 0; r.text.size() < 1000000; ++i) {
     r.text += "func f" + std::to_string(i) + "(a, b int) int {\n\tc := a*b + " + std::to_string(i) +

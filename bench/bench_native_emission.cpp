@@ -11,6 +11,7 @@
 
 #include "../tests/backend/codegen/emission_graph.h"
 #include "backend/codegen/source_assembly.h"
+#include "support/format.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void BuildProgram(EmissionGraph& e, int statements) {
   std::vector<int64_t> roots;
   roots.reserve(static_cast<std::size_t>(statements));
   for (int i = 0; i < statements; ++i) {
-    const std::string x = "x" + std::to_string(i);
+    const std::string x = qm::Sprintf("x%d", i);
     switch (i % 3) {
       case 0: {
         int64_t sum = e.Bin("+", e.Id("a"), e.Num(std::to_string(i)));

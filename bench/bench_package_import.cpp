@@ -16,6 +16,7 @@
 #include "backend/uast/construct.h"
 #include "support/fault.h"
 #include "support/json.h"
+#include "support/format.h"
 
 namespace qm::bench_packages {
 namespace {
@@ -54,7 +55,7 @@ void BM_ImportPackage(benchmark::State& state) {
   if (::mkdtemp(pattern.data()) == nullptr) Fault("mkdtemp failed");
   const std::filesystem::path root = pattern;
   for (int i = 0; i < kFiles; ++i) {
-    std::filesystem::path file = root / "work/pkg" / ("d" + std::to_string(i % 10)) / ("u" + std::to_string(i) + ".sp");
+    std::filesystem::path file = root / "work/pkg" / qm::Sprintf("d%d", i % 10) / qm::Sprintf("u%d.sp", i);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << Unit(8, i);
   }

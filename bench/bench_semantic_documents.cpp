@@ -11,6 +11,7 @@
 #include "backend/model/statement.h"
 #include "backend/semantic/new_program.h"
 #include "backend/uast/semantic_json.h"
+#include "support/format.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ std::shared_ptr<qm::BlockStmt> Program(int nodes) {
   using namespace qm;
   auto root = std::make_shared<BlockStmt>();
   for (int i = 0; nodes > 0; ++i) {
-    const std::string name = "v" + std::to_string(i);
-    const std::string before = "v" + std::to_string(i == 0 ? 0 : i - 1);
+    const std::string name = qm::Sprintf("v%d", i);
+    const std::string before = qm::Sprintf("v%d", i == 0 ? 0 : i - 1);
     auto sum =
         std::make_unique<BinaryExpr>("+", std::make_unique<IdentExpr>(before),
                                      std::make_unique<BinaryExpr>("*", std::make_unique<LiteralExpr>("number", "2"),

@@ -14,11 +14,12 @@
 #include "backend/semantic/evidence.h"
 #include "backend/model/statement.h"
 #include "backend/semantic/type_equivalence.h"
+#include "support/format.h"
 
 namespace qm {
 namespace {
 
-ExprPtr Ident(int i) { return std::make_unique<IdentExpr>("x" + std::to_string(i % 10)); }
+ExprPtr Ident(int i) { return std::make_unique<IdentExpr>(qm::Sprintf("x%d", i % 10)); }
 
 // Appends statements to `block` until about `budget` nodes were made; every
 // eighth statement opens a function (to a depth of 4) holding more of them.
@@ -29,7 +30,7 @@ int Fill(BlockStmt& block, int budget, int depth, int& counter) {
     if (i % 8 == 7 && depth < 4) {
       auto fn = std::make_unique<FunctionExpr>();
       Param p;
-      p.Name = "x" + std::to_string(i % 10);
+      p.Name = qm::Sprintf("x%d", i % 10);
       fn->Params.push_back(std::move(p));
       fn->Body = std::make_unique<BlockStmt>();
       const int inner = Fill(*fn->Body, std::min(budget - made, 64), depth + 1, counter);
@@ -37,7 +38,7 @@ int Fill(BlockStmt& block, int budget, int depth, int& counter) {
       made += inner + 4;
     } else {
       block.List.push_back(std::make_unique<AssignStmt>(
-          "x" + std::to_string(i % 10), "<-", std::make_unique<BinaryExpr>("+", Ident(i + 3), Ident(i + 7))));
+          qm::Sprintf("x%d", i % 10), "<-", std::make_unique<BinaryExpr>("+", Ident(i + 3), Ident(i + 7))));
       made += 4;
     }
   }

@@ -53,7 +53,7 @@ std::vector<std::string> Targets() {
 std::string Translate(const std::string& code, const std::string& target) {
   qm::TranspileRequest request;
   request.Source = code;
-  request.SourceLanguage = "r";
+  request.SourceLanguage = std::string("r");
   request.TargetLanguage = target;
   qm::TranspileResult result;
   qm::Error err = qm::TranspileCore(request, result);

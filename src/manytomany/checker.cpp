@@ -105,8 +105,8 @@ syntaxToolPath searchPath(std::string_view tool) {
   for (;;) {
     size_t colon = path.find(':', start);
     std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (dir.empty()) dir = ".";
-    if (dir[0] != '/' && !cwd.empty()) dir = cwd + "/" + dir;
+    if (dir.empty()) dir.push_back('.');
+    if (dir[0] != '/' && !cwd.empty()) dir.insert(0, cwd + '/');
     std::string candidate = dir + "/" + std::string(tool);
     struct stat st;
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {

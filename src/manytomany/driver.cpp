@@ -29,11 +29,14 @@ Error analyzeMode(const Request& req, Response& resp) {
   auto parsed = Parse(req.source, req.code);
   if (!parsed.ok()) {
     matrixir::SetParseError(analysis, parsed.error());
-  } else if (parsed->Graph) {
+  } else if (parsed->Graph && parsed->Source == req.source) {
+    // The frontend's canonicaliser read the source under the name the
+    // request gives: its graph of canonical actions is the program's.
     matrixir::SetParsedGraph(analysis, *parsed->Graph);
   } else if (auto canonical = matrixir::Canonicalize(req.source, req.code); canonical.ok() && canonical->Graph) {
-    // The frontends hand over no relation graph: the program's graph is the
-    // canonicaliser's graph of canonical actions.
+    // A program another frontend read (or a language named otherwise than
+    // its own name, which the canonicaliser reads as written): the
+    // canonicaliser's graph of the source as the request names it.
     matrixir::SetParsedGraph(analysis, *canonical->Graph);
   }
   // A parsed program the canonicaliser does not read keeps the zero relation

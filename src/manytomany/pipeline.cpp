@@ -71,6 +71,7 @@ Result<Program> Pipeline::Parse(std::string_view source, std::string_view code) 
   Program program;
   program.Semantic = semantic;
   program.Source = id;
+  if (semantic) program.Graph = std::move(semantic->CanonicalGraph);
   if (semantic && !semantic->CompatibilityR.empty()) {
     program.CanonicalR = semantic->CompatibilityR;
   } else {

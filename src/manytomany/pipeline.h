@@ -34,7 +34,10 @@ class Graph;
 struct Program {
   std::shared_ptr<SemanticProgram> Semantic;
   std::string Source;  // normalised source id, or "semantic"
-  std::shared_ptr<matrixir::Graph> Graph;  // filled by no operation here
+  // The relation graph of canonical actions the frontend's canonicaliser
+  // built from the source (taken from the semantic program by Parse); null
+  // when the program was read another way.
+  std::shared_ptr<matrixir::Graph> Graph;
   std::string CanonicalR;
 };
 

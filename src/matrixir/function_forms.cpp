@@ -147,7 +147,10 @@ Error CheckBody(std::string_view source, const Tokens& body) {
 
 Result<std::optional<FunctionValue>> Made(std::string_view source, std::vector<std::string> parameters, Tokens body) {
   if (Error e = CheckBody(source, body)) return e;
-  return std::optional<FunctionValue>(FunctionValue{std::move(parameters), std::move(body)});
+  FunctionValue made;
+  made.parameters = std::move(parameters);
+  made.body = std::move(body);
+  return std::optional<FunctionValue>(std::move(made));
 }
 
 // Python's lambda a, b: a + b.

@@ -981,7 +981,8 @@ void Writer::NumberTextRepeated(std::string_view text, size_t count) {
     return;
   }
   // Compact: the rest is "," + text over and over, appended a block at a time.
-  std::string unit = "," + std::string(text);
+  std::string unit(1, ',');
+  unit += text;
   std::string block;
   for (size_t i = 0; i < 4096 / unit.size() + 1; ++i) block += unit;
   const size_t per_block = block.size() / unit.size();

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "manytomany/driver.h"
+#include "manytomany/pipeline.h"
+#include "matrixir/canonicalize.h"
+#include "matrixir/graph.h"
 #include "matrixir/lexer.h"
 #include "support/fault.h"
 #include "support/json.h"
@@ -104,6 +107,44 @@ TEST(Driver, AnalyzeCarriesTheParseError) {
   Response bad = apply(req);
   EXPECT_EQ(bad.error, "unknown matrix language \"cobol\"");
   EXPECT_FALSE(bad.analysis.has_value());
+}
+
+// The frontend's canonicaliser hands its graph of canonical actions to the
+// parsed program (which analyze reads rather than canonicalise the source a
+// second time): the graph the canonicaliser builds from the source, held by
+// the parsed program alone. A program read from a text the frontend changed
+// first (C# blanked of a directive) carries none.
+TEST(Driver, ParseHandsOverTheCanonicalisersGraph) {
+  struct Case {
+    const char* language;
+    const char* code;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"python", "x = 1\nfor i in range(3):\n    x = x + i\nprint(x)\n", true},
+      {"r", "x <- 2\nif (x > 1) {\n  print(x)\n}\n", true},
+      {"java", "public class Main { public static void main(String[] a) { int x = 3; System.out.println(x); } }\n", true},
+      {"csharp", "using System;\nclass P { static void Main() { Console.WriteLine(2); } }\n", true},
+      {"csharp", "#pragma warning disable\nusing System;\nclass P { static void Main() { Console.WriteLine(2); } }\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    Result<Program> parsed = Parse(c.language, c.code);
+    ASSERT_TRUE(parsed.ok()) << c.language << ": " << parsed.error().Text();
+    ASSERT_NE(parsed->Semantic, nullptr);
+    EXPECT_EQ(parsed->Semantic->CanonicalGraph, nullptr) << c.language;
+    if (!c.carried) {
+      EXPECT_EQ(parsed->Graph, nullptr) << c.language;
+      continue;
+    }
+    ASSERT_NE(parsed->Graph, nullptr) << c.language;
+    Result<matrixir::CanonicalProgram> canonical = matrixir::Canonicalize(c.language, c.code);
+    ASSERT_TRUE(canonical.ok()) << c.language << ": " << canonical.error().Text();
+    ASSERT_NE(canonical->Graph, nullptr);
+    EXPECT_GT(parsed->Graph->Nodes.size(), 1u) << c.language;
+    EXPECT_EQ(parsed->Graph->Nodes.size(), canonical->Graph->Nodes.size()) << c.language;
+    EXPECT_EQ(parsed->Graph->RelationCounts().values(), canonical->Graph->RelationCounts().values()) << c.language;
+  }
 }
 
 TEST(Driver, ResponseKeysInOrderAndOmitted) {

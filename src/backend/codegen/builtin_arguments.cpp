@@ -15,6 +15,7 @@
 
 namespace qm::embedded {
 std::string_view r_builtin_parameters();
+std::string_view python_builtin_keywords();
 }  // namespace qm::embedded
 
 namespace qm {
@@ -50,6 +51,38 @@ Table loadTable() {
 
 const Table& table() {
   static const Table* const t = new Table(loadTable());
+  return *t;
+}
+
+// Python's keywords: (function, keyword) to the R parameter.
+using KeywordTable = std::map<std::pair<std::string, std::string>, std::string, std::less<>>;
+
+KeywordTable loadKeywords() {
+  csv::Options options;
+  options.comment = '#';
+  options.fields_per_record = 3;
+  auto records = csv::Read(embedded::python_builtin_keywords(), options);
+  if (!records.ok()) Fault("Python built-in keyword table: " + records.error().Text());
+  KeywordTable keywords;
+  bool header = true;
+  for (const csv::Record& row : *records) {
+    if (header) {
+      header = false;
+      continue;
+    }
+    // Each keyword names a parameter of R's table other than "...".
+    bool known = false;
+    if (auto hit = table().find(row[0]); hit != table().end()) {
+      for (const builtinParameter& p : hit->second) known = known || (p.name == row[2] && p.name != "...");
+    }
+    if (row[1].empty() || !known) Fault("Python built-in keyword table: bad row " + row[0] + "," + row[1]);
+    keywords[{row[0], row[1]}] = row[2];
+  }
+  return keywords;
+}
+
+const KeywordTable& keywordTable() {
+  static const KeywordTable* const t = new KeywordTable(loadKeywords());
   return *t;
 }
 
@@ -89,7 +122,12 @@ std::string constantOf(const uastExecutionGraph& graph, int64_t id) {
   }
   if (kind == "null") return "NULL";
   if (kind == "na") return "NA";
-  if (kind == "string") return "\"" + unquote(text) + "\"";
+  if (kind == "string") {
+    std::string quoted(1, '"');
+    quoted += unquote(text);
+    quoted += '"';
+    return quoted;
+  }
   return text;
 }
 
@@ -113,6 +151,12 @@ bool sameConstant(const std::string& given, const std::string& fallback) {
 const std::vector<builtinParameter>* builtinParameters(std::string_view function) {
   auto hit = table().find(function);
   return hit == table().end() ? nullptr : &hit->second;
+}
+
+std::optional<std::string> pythonBuiltinParameter(std::string_view function, std::string_view keyword) {
+  auto hit = keywordTable().find(std::pair<std::string, std::string>(function, keyword));
+  if (hit == keywordTable().end()) return std::nullopt;
+  return hit->second;
 }
 
 Result<builtinArgumentPlan> planBuiltinArguments(std::string_view function,
@@ -179,12 +223,32 @@ Result<std::optional<std::vector<std::string>>> placeBuiltinArguments(targetGen&
   if (parameters == nullptr) return Placed();
   const std::vector<universalChild>& children = graph.many(id, "argument");
   if (children.size() != args.size()) return Placed();
-  std::vector<givenArgument> given;
-  for (const universalChild& child : children) given.push_back({child.Meta.Name, child.Meta.Missing});
   auto refuse = [&](const Error& why) {
     if (g.nativeDirect) return Errorf("DIRECT_NATIVE_UNAVAILABLE: %w", why);
     return Errorf("target %s runtime: %w", g.target, why);
   };
+  // Python binds the arguments given by position to the first parameters
+  // before it reads the keywords (R the other way round): a keyword naming
+  // one of them names it twice.
+  const bool python = graph.document != nullptr && graph.document->Origin.SourceLanguage == "python";
+  std::size_t byPosition = 0;
+  for (const universalChild& child : children) byPosition += child.Meta.Name.empty() ? 1 : 0;
+  std::vector<givenArgument> given;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    std::string name = children[i].Meta.Name;
+    if (python && !name.empty()) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (children[j].Meta.Name == name) return refuse(Errorf("%s is given %s twice", function, name));
+      }
+      std::optional<std::string> parameter = pythonBuiltinParameter(function, name);
+      if (!parameter) return refuse(Errorf("%s has no keyword %s", function, name));
+      for (std::size_t k = 0; k < byPosition && k < parameters->size(); ++k) {
+        if ((*parameters)[k].name == *parameter) return refuse(Errorf("%s is given %s twice", function, name));
+      }
+      name = std::move(*parameter);
+    }
+    given.push_back({std::move(name), children[i].Meta.Missing});
+  }
   Result<builtinArgumentPlan> plan = planBuiltinArguments(function, *parameters, given);
   if (!plan.ok()) return refuse(plan.error());
   bool moved = !plan->settings.empty() || plan->values.size() != args.size();

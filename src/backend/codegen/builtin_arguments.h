@@ -4,7 +4,9 @@
 // value parameter left out before it takes R's default), and a setting the
 // target's call has no form of is checked against R's default instead of
 // being passed as one more value. The parameters come from the table
-// data/r_builtin_parameters.csv.
+// data/r_builtin_parameters.csv. A Python program's call of a built-in read
+// as R's names its arguments by Python's keywords, each the R parameter
+// data/python_builtin_keywords.csv gives.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,10 @@ struct builtinParameter {
 // The parameters of R's built-in `function` in R's order; null for a
 // function the table does not list.
 const std::vector<builtinParameter>* builtinParameters(std::string_view function);
+
+// The R parameter that Python's `keyword` names in its built-in `function`
+// read as R's; none for a keyword the function does not take.
+std::optional<std::string> pythonBuiltinParameter(std::string_view function, std::string_view keyword);
 
 // One argument of a call as the source gives it: by name (`name` not empty)
 // or by position; `missing` for an argument left empty (`f(x, )`).
@@ -69,7 +75,9 @@ Result<builtinArgumentPlan> planBuiltinArguments(std::string_view function,
 // The arguments of call node `id` of R's built-in `function` for the
 // target's call form, `args` the texts of the given arguments: no value
 // when the call gives every argument by position in the order the target
-// takes them (nothing to move), else the texts in that order. A setting
+// takes them (nothing to move), else the texts in that order. In a Python
+// program a keyword is first read as its R parameter; a keyword the
+// function does not take, or one given twice, is refused. A setting
 // given another value than R's default is refused ("sum with na.rm = TRUE
 // has no form here"); in the native form as DIRECT_NATIVE_UNAVAILABLE, so
 // that the runtime form is tried.

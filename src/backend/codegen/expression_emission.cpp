@@ -497,9 +497,14 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   // The call forms of R's built-ins take arguments by position: named ones
   // are moved to their parameters' positions first, and settings without a
   // form are refused. The arguments are then no longer one to one with the
-  // call's children, which the forms below read only when they are.
-  if (kind == "identifier" && !is(g, L::R) && graph.document != nullptr &&
-      graph.document->Origin.SourceLanguage == "r" && builtinParameters(c->Name) != nullptr &&
+  // call's children, which the forms below read only when they are. A
+  // Python program's built-ins read as R's are placed alike, their keywords
+  // read as R's parameters; its print is its own (sep and end).
+  const std::string_view sourceLanguage =
+      graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
+  if (kind == "identifier" && !is(g, L::R) &&
+      (sourceLanguage == "r" || (sourceLanguage == "python" && !printName(c->Name))) &&
+      builtinParameters(c->Name) != nullptr &&
       !g.uastFunctions.contains(g.name(c->Name)) && !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
     QM_TRY_ASSIGN(std::optional<std::vector<std::string>> placed,
                   placeBuiltinArguments(g, graph, id, c->Name, args));
@@ -940,10 +945,9 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
       if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
     }
   }
-  // Only the go and python runtimes combine vectors element by element; the
-  // others combine one number with another, so a vector operand would give
-  // NaN rather than R's element-wise result.
-  if (!g.nativeDirect && !is(g, L::Go) && !is(g, L::Python) && !is(g, L::R) && op != ":" && op != "%in%" &&
+  // A runtime that combines one number with another would give NaN rather
+  // than R's element-wise result for a vector operand.
+  if (!g.nativeDirect && !runtimeCombinesElementwise(g.target) && op != ":" && op != "%in%" &&
       (uastVectorValued(g, graph, *left) || uastVectorValued(g, graph, *right))) {
     return Errorf("target %s runtime: %s of a vector has no element-by-element form here", g.target, op);
   }

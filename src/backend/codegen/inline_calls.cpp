@@ -617,7 +617,7 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
     int64_t whenFalse = 0;
   };
   std::vector<Frame> frames;
-  frames.push_back(Frame{flow.entry});
+  frames.emplace_back().node = flow.entry;
   g.bindings.push_back(scope);
   std::string result;  // the text of the frame that finished last
   auto finish = [&](std::string text) {
@@ -627,7 +627,7 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
   };
   auto descend = [&](int64_t successor) {
     std::map<std::string, std::string> local = g.bindings.back();
-    frames.push_back(Frame{successor});
+    frames.emplace_back().node = successor;
     g.bindings.push_back(std::move(local));
   };
   while (!frames.empty()) {

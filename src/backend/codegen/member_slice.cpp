@@ -53,8 +53,6 @@ Result<slicePart> slicePartOf(targetGen& g, const uastExecutionGraph& graph, int
   return slicePart{std::move(text), true};
 }
 
-std::string boolWord(bool b) { return b ? "true" : "false"; }
-
 }  // namespace
 
 Result<std::optional<std::string>> uastTransparentExpression(targetGen& g, const uastExecutionGraph& graph,

@@ -718,4 +718,9 @@ bool runtimeJoinsTexts(std::string_view target) {
   return id == L::R || id == L::Python || id == L::Go || id == L::CSharp || id == L::Java || id == L::Kotlin;
 }
 
+bool runtimeCombinesElementwise(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  return id == L::R || id == L::Python || id == L::Go;
+}
+
 }  // namespace qm

@@ -97,6 +97,12 @@ std::optional<std::string> nativeCatPrint(targetGen& g, const std::vector<std::s
 // own runtime); the other runtimes have no such call.
 bool runtimeJoinsTexts(std::string_view target);
 
+// Whether the runtime prelude of `target` combines numbers element by
+// element, as R's arithmetic does over vectors (R is its own runtime). The
+// other runtimes combine one number with another, so an operand that is a
+// vector gives NaN or nothing there.
+bool runtimeCombinesElementwise(std::string_view target);
+
 // Whether the operation of `c` joins texts (a `+` of texts in the source):
 // every target writes it as paste0 of its operands, never as an addition.
 bool textConcatenation(const universalDecodedCommon& c);

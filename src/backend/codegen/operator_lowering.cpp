@@ -212,13 +212,8 @@ std::string lowerLogical(const targetGen& g, std::string_view op, std::string_vi
   const std::vector<double> r = ruleOf(op == "||" ? kRowOr : kRowAnd);
   const bool disjunction = r[2] < 0;
   std::optional<L> id = LanguageNamed(target);
-  std::string connective;
-  if (wordConnectives(id)) {
-    connective = disjunction ? "or" : "and";
-  } else {
-    connective = disjunction ? "||" : "&&";
-  }
-  return booleanValue(target, "(" + truthCall(target, a) + ") " + connective + " (" + truthCall(target, b) + ")");
+  const char* connective = wordConnectives(id) ? (disjunction ? "or" : "and") : (disjunction ? "||" : "&&");
+  return booleanValue(target, Sprintf("(%s) %s (%s)", truthCall(target, a), connective, truthCall(target, b)));
 }
 
 std::string conditionalValue(const targetGen& g, std::string_view condition, std::string_view yes,

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "backend/codegen/builtin_arguments.h"
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/go_float_text.h"
@@ -872,16 +873,14 @@ stop("integer operation has no R form: ", op))
 
   // The argument texts (a named one as name = value; a missing one empty)
   // and their names and missing flags, in stored order.
-  // Python's round names its parameters number and ndigits, R's x and
-  // digits.
+  // A Python program names the arguments of its built-ins read as R's by
+  // Python's keywords (round's number and ndigits are R's x and digits).
   std::string argumentName(int64_t call, const std::string& name) const {
-    if (g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return name;
+    if (name.empty() || g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return name;
     Result<std::optional<int64_t>> callee = g_.firstChild(call, {"value", "callee"});
     const universalDecodedCommon* fn = callee.ok() && callee->has_value() ? g_.decoded(**callee) : nullptr;
-    if (fn == nullptr || fn->Kind != "identifier" || fn->Name != "round") return name;
-    if (name == "number") return "x";
-    if (name == "ndigits") return "digits";
-    return name;
+    if (fn == nullptr || fn->Kind != "identifier") return name;
+    return pythonBuiltinParameter(fn->Name, name).value_or(name);
   }
 
   [[gnu::noinline]] Error uastArguments(int64_t id, std::vector<std::string>& values, std::vector<RArg>& args) {

@@ -308,7 +308,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       } else if (g.nativeDirect) {
         test = expressionless ? "(" + p + ")" : "(" + tmp + " == " + p + ")";
       } else if (expressionless) {
-        test = "(" + g.condition(p) + ")";
+        test = Sprintf("(%s)", g.condition(p));
       } else {
         // Runtime values are equal by the runtime's "==" (C#'s == on two
         // objects compares references, and C++ would compare RValue through
@@ -323,7 +323,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
         } else {
           QM_TRY_ASSIGN(equal, nativeDispatch(g, "__binary_==", {read, p}));
         }
-        test = "(" + g.condition(equal) + ")";
+        test = Sprintf("(%s)", g.condition(equal));
       }
       if (!tests.empty()) tests += " || ";
       tests += test;

@@ -28,8 +28,10 @@ enum class Route { Canonicalizer, Tables };
 
 // The program around a finished UAST: settings copied from it, its metadata
 // (kept equal to the UAST's), the UAST itself; the canonicaliser route adds
-// the canonical R text, the table routes the contract table.
-std::shared_ptr<SemanticProgram> programOf(UniversalASTDocument u, Route route, std::string compatibilityR) {
+// the canonical R text and its relation graph, the table routes the
+// contract table.
+std::shared_ptr<SemanticProgram> programOf(UniversalASTDocument u, Route route, std::string compatibilityR,
+                                           std::shared_ptr<matrixir::Graph> canonicalGraph = nullptr) {
   auto program = std::make_shared<SemanticProgram>();
   program->Evaluation = u.Evaluation;
   program->ValueModel = u.ValueModel;
@@ -48,6 +50,7 @@ std::shared_ptr<SemanticProgram> programOf(UniversalASTDocument u, Route route, 
     program->ContractRefs = u.ContractRefs;
   } else {
     program->CompatibilityR = std::move(compatibilityR);
+    program->CanonicalGraph = std::move(canonicalGraph);
   }
   program->UniversalAST = std::make_shared<UniversalASTDocument>(std::move(u));
   return program;
@@ -72,19 +75,21 @@ Result<std::shared_ptr<SemanticProgram>> canonicalizerRoute(std::string_view lan
   matrixir::GenericLexerLREngine engine{std::string(language)};
   FrontendFactsBuilder builder;
   std::string compatibilityR;
+  std::shared_ptr<matrixir::Graph> graph;
   {
     // The canonicaliser's program is let go once its facts are made: only
-    // its R text is kept.
+    // its R text and its relation graph are kept.
     QM_TRY_ASSIGN(matrixir::CanonicalProgram canonical, engine.Parse(text));
     QM_TRY(materializeStructuredMatrixFacts(language, canonical.SemanticEvents, builder));
     compatibilityR = std::move(canonical.R);
+    graph = std::move(canonical.Graph);
   }
   auto built = BuildCanonicalUniversalASTFromFrontendFacts(std::move(builder.Facts));
   if (!built.ok()) return Errorf("matrix structured facts to UAST: %w", built.error());
   UniversalASTDocument u = std::move(*built);
   u.Surface = surfaceOf(language, text);
   u.Metadata["frontend_route"] = "CANONICALIZE_ONLY";
-  return programOf(std::move(u), Route::Canonicalizer, std::move(compatibilityR));
+  return programOf(std::move(u), Route::Canonicalizer, std::move(compatibilityR), std::move(graph));
 }
 
 }  // namespace
@@ -192,6 +197,9 @@ Result<std::shared_ptr<SemanticProgram>> LowerMatrixLanguage(std::string_view la
     tableError = program.ok() ? Error::New("table-driven route gave no program") : program.error();
   }
   auto program = canonicalizerRoute(language, text);
+  // The graph is the source's only when the canonicaliser read the source
+  // itself, not the text blanked of C#'s directives.
+  if (program.ok() && *program && text != source) (*program)->CanonicalGraph.reset();
   if (program.ok() || !tableError) return program;
   return Error::Wrap(program.error().Text() + "; table-driven route: " + tableError.Text(), program.error());
 }

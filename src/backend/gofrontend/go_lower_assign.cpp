@@ -46,7 +46,10 @@ std::string compoundOperator(std::string_view token) {
 }
 
 ExprRef fieldNameLiteral(goScalarLowerer& L, NodeId selector) {
-  return goLiteral("string", "\"" + identName(L, node(L, selector).Child("Sel")) + "\"", nullptr);
+  std::string quoted(1, '"');
+  quoted += identName(L, node(L, selector).Child("Sel"));
+  quoted += '"';
+  return goLiteral("string", std::move(quoted), nullptr);
 }
 
 SemanticStatement storeStatement(ExprRef call, const SpanRef& where) { return goExpressionStatement(std::move(call), where); }

@@ -20,6 +20,10 @@ namespace qm {
 // The older statement tree (backend/model/statement.h).
 struct BlockStmt;
 
+namespace matrixir {
+class Graph;
+}
+
 struct SemanticProgram : ProgramSettings {
   // Source spans stripped from the tree when the program was read from a
   // semantic document, and the encoded stripped tree; owned by the document
@@ -28,6 +32,10 @@ struct SemanticProgram : ProgramSettings {
   std::string sourceTree;
   // An R view left by a frontend; empty when there is none. Never written.
   std::string CompatibilityR;
+  // The relation graph of canonical actions the canonicaliser built while
+  // the frontend read the source; null when the canonicaliser did not read
+  // it (or read another text than the source). Never written.
+  std::shared_ptr<matrixir::Graph> CanonicalGraph;
   // The statement tree; null for a program that exists only as a universal AST.
   // Never written.
   std::shared_ptr<BlockStmt> Body;

@@ -304,7 +304,10 @@ Result<PackageLocation> ResolveMaven(std::string_view name, const PackageEndpoin
   if (err || !has_doc) return Errorf("maven artifact %q has no release", name);
   if (version.empty()) return Errorf("maven artifact %q has no version", name);
   std::string group_path;
-  for (const std::string& part : Split(group, '.')) group_path += (group_path.empty() ? "" : "/") + urlPathEscape(part);
+  for (const std::string& part : Split(group, '.')) {
+    if (!group_path.empty()) group_path += '/';
+    group_path += urlPathEscape(part);
+  }
   std::string a = urlPathEscape(artifact);
   std::string v = urlPathEscape(version);
   return Located(e.mavenRepositoryBase + "/maven2/" + group_path + "/" + a + "/" + v + "/" + a + "-" + v +

@@ -123,8 +123,11 @@ std::string cleanPath(std::string_view path) {
     parts.push_back(element);
   }
   std::string out = rooted ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : "/") + parts[i];
-  if (out.empty()) out = ".";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '/';
+    out += parts[i];
+  }
+  if (out.empty()) out.push_back('.');
   return out;
 }
 

@@ -511,7 +511,10 @@ Result<std::string> renderFacetRanges(const json::Value& value) {
     if (!first) out.push_back(' ');
     first = false;
     out += std::to_string(i);
-    if (j > i) out += "-" + std::to_string(j);
+    if (j > i) {
+      out += '-';
+      out += std::to_string(j);
+    }
     i = j + 1;
   }
   out += " ]";

@@ -138,8 +138,9 @@ Result<SemanticTypeEquivalence> deriveTypeEquivalence(const std::vector<Semantic
     return it == byText.end() ? kUnresolved : it->second;
   };
   auto writesEmpty = [](const SemanticType& stripped) -> Result<bool> {
-    QM_TRY_ASSIGN(std::string text, json::Marshal(stripped));
-    return text == "{}";
+    Result<std::string> text = json::Marshal(stripped);
+    if (!text.ok()) return text.error();
+    return *text == "{}";
   };
 
   // 2. Each row's target through pure references and plain aliases.

@@ -179,6 +179,52 @@ TEST(BuiltinArguments, CallFormsTakeThePlacedArguments) {
             R"(rCall("numeric-unary", "round", []any{x, float64(2)}))");
 }
 
+// A Python program's keywords are Python's: each is read as the R
+// parameter it names before the arguments are placed; R's own names, a
+// keyword Python's built-in takes that has no R counterpart, and a keyword
+// given twice are refused. Python's print keeps its own keywords.
+TEST(BuiltinArguments, PythonKeywordsAreReadAsTheirRParameters) {
+  EXPECT_EQ(pythonBuiltinParameter("round", "ndigits"), std::optional<std::string>("digits"));
+  EXPECT_EQ(pythonBuiltinParameter("round", "number"), std::optional<std::string>("x"));
+  EXPECT_EQ(pythonBuiltinParameter("round", "digits"), std::nullopt);
+  EXPECT_EQ(pythonBuiltinParameter("max", "key"), std::nullopt);
+
+  struct Row {
+    std::string target;
+    bool native;
+    std::string function;
+    std::vector<Arg> args;
+    std::string want;  // the text, or the start of the refusal
+  };
+  const Arg x{"", "id", "x"};
+  const std::vector<Row> rows = {
+      {"go", false, "round", {{"ndigits", "number", "1"}, {"number", "id", "x"}},
+       R"(rCall("numeric-unary", "round", []any{x, float64(1)}))"},
+      {"python", false, "round", {{"ndigits", "number", "1"}, {"number", "id", "x"}},
+       R"(r_call("numeric-unary", "round", [x, 1]))"},
+      {"go", false, "round", {{"number", "id", "x"}}, R"(rCall("numeric-unary", "round", []any{x}))"},
+      {"go", false, "round", {x, {"digits", "number", "2"}}, "ERROR: target go runtime: round has no keyword digits"},
+      {"go", false, "round", {{"x", "id", "x"}}, "ERROR: target go runtime: round has no keyword x"},
+      {"go", true, "max", {x, {"key", "id", "f"}}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: max has no keyword key"},
+      {"java", false, "max", {x, {"default", "number", "0"}},
+       "ERROR: target java runtime: max has no keyword default"},
+      {"go", false, "sum", {x, {"start", "number", "10"}}, "ERROR: target go runtime: sum has no keyword start"},
+      {"go", false, "round", {{"ndigits", "number", "1"}, {"ndigits", "number", "2"}, {"number", "id", "x"}},
+       "ERROR: target go runtime: round is given ndigits twice"},
+      {"go", false, "round", {{"", "number", "2.5"}, {"number", "id", "x"}},
+       "ERROR: target go runtime: round is given number twice"},
+  };
+  for (const Row& r : rows) {
+    std::string got = EmitCall(r.target, r.native, r.function, r.args, "python");
+    if (r.want.starts_with("ERROR: ")) got = got.substr(0, r.want.size());
+    EXPECT_EQ(got, r.want) << r.function << " on " << r.target << (r.native ? " native" : " runtime");
+  }
+  for (const char* target : {"go", "java", "python"}) {
+    const std::string printed = EmitCall(target, false, "print", {x, {"sep", "string", "-"}}, "python");
+    EXPECT_EQ(printed.find("ERROR"), std::string::npos) << target << ": " << printed;
+  }
+}
+
 // Rust's helper writing a printed value of unknown kind, compiled with a
 // program printing texts (owned, borrowed, with characters Debug escapes)
 // and other values.

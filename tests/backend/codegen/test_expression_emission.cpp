@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/codegen/exact_integer_forms.h"
@@ -192,7 +193,7 @@ TEST(ExpressionEmission, QuotientAndNegationFollowTheSource) {
 // Python's and Nim's math calls need the math module: the text that uses
 // one asks for its import once.
 TEST(ExpressionEmission, MathCallsImportTheirModule) {
-  for (const std::string& target : {"python", "nim"}) {
+  for (const char* target : {"python", "nim"}) {
     EmissionGraph e;
     int64_t id = e.Bin("%", e.Id("a"), e.Id("b"));
     e.Common(id).Operation.SemanticID = "numeric.mod.floor";
@@ -528,11 +529,51 @@ TEST(ExpressionEmission, RuntimePasteTakesOnlyWhatItJoinsAsR) {
        [](EmissionGraph& e) { return e.Call("paste", {e.CallOf(e.Id("c"), {e.Num("1"), e.Num("2")})}); },
        "ERROR: target nim" + refused},
   });
-  for (const std::string& target : {"cpp", "rust"}) {
+  for (const char* target : {"cpp", "rust"}) {
     targetGen g = Gen(target, false);
     EmissionGraph single;
     const int64_t values = single.Call("paste", {single.Str("n="), single.Id("n")});
     EXPECT_EQ(Emit(g, single, values).rfind("ERROR", 0), std::string::npos) << target;
+  }
+}
+
+// R's arithmetic over a vector works element by element. The runtimes that
+// combine one number with another only (NaN or nothing for a vector) refuse
+// it; those that combine element by element write it, and so does every
+// runtime for single numbers.
+TEST(ExpressionEmission, RuntimeArithmeticOverAVectorOnlyWhereTheRuntimeCombinesElements) {
+  auto sequenceTimesTwo = [](EmissionGraph& e) { return e.Bin("*", e.Bin(":", e.Num("1"), e.Num("3")), e.Num("2")); };
+  auto twoLessTheSequence = [](EmissionGraph& e) { return e.Bin("-", e.Num("2"), e.Bin(":", e.Num("1"), e.Num("3"))); };
+  auto numbers = [](EmissionGraph& e) { return e.Bin("*", e.Id("a"), e.Num("2")); };
+  struct Row {
+    std::string target;
+    bool elementwise;
+  };
+  const std::vector<Row> rows = {
+      {"go", true},      {"python", true}, {"c", false},     {"cpp", false},   {"rust", false},
+      {"java", false},   {"nim", false},   {"csharp", false}, {"kotlin", false}, {"zig", false},
+      {"julia", false},  {"swift", false},
+  };
+  for (const Row& row : rows) {
+    for (const auto& [op, build] : std::vector<std::pair<std::string, std::function<int64_t(EmissionGraph&)>>>{
+             {"*", sequenceTimesTwo}, {"-", twoLessTheSequence}}) {
+      EmissionGraph e;
+      const int64_t id = build(e);
+      targetGen g = Gen(row.target, false);
+      const std::string got = Emit(g, e, id);
+      if (row.elementwise) {
+        EXPECT_EQ(got.rfind("ERROR", 0), std::string::npos) << op << " on " << row.target << ": " << got;
+      } else {
+        EXPECT_EQ(got, "ERROR: target " + row.target + " runtime: " + op +
+                           " of a vector has no element-by-element form here")
+            << row.target;
+      }
+    }
+    EmissionGraph e;
+    const int64_t id = numbers(e);
+    targetGen g = Gen(row.target, false);
+    const std::string got = Emit(g, e, id);
+    EXPECT_EQ(got.rfind("ERROR", 0), std::string::npos) << "single numbers on " << row.target << ": " << got;
   }
 }
 

@@ -10,3 +10,5 @@ print("")
 words = ["alpha", "beta"]
 for w in words:
     print(w)
+print(round(ndigits=2, number=3.14159))
+print(round(number=2.7))

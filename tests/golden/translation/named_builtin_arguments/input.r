@@ -11,3 +11,5 @@ words <- c("alpha", "beta")
 for (w in words) {
   print(w)
 }
+print(round(digits = 2, x = 3.14159))
+print(round(x = 2.7))
