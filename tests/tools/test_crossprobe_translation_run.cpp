@@ -138,10 +138,11 @@ const std::map<std::string, std::string>& KnownFailures() {
            }
            return out;
          }()},
-        {"R's sum and max (zig) and rev (julia), which these runtimes do not know: the runtime form refuses them "
+        {"R's sum and max (zig) and rev (julia, swift), which these runtimes do not know: the runtime form refuses them "
          "rather than write a program that stops (neither text is compiled here)",
          {"named_builtin_arguments/input.r:zig", "sequence_expressions/input.r:zig",
-          "several_values_reduced/input.r:zig", "vector_append/input.r:zig", "sequence_expressions/input.r:julia"}},
+          "several_values_reduced/input.r:zig", "vector_append/input.r:zig", "sequence_expressions/input.r:julia",
+          "sequence_expressions/input.r:swift"}},
         {"R's seq_len and seq of counts known only when run: c writes a sequence as a fixed array of constants "
          "alone, and its runtime has no seq: refused",
          {"sequence_counts/input.r:c"}},
