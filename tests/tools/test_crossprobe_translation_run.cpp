@@ -129,6 +129,23 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a program function over texts, truth values or a list: zig's runtime holds no function values, and "
          "swift's runtime form has no text join; their texts are never compiled here",
          {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift"}},
+        {"R's seq, seq_len, seq_along and rep: zig, julia and swift have no native form of them and no runtime "
+         "knows seq, so the translation is refused",
+         [&] {
+           std::vector<std::string> out = each("sequence_builtins/input.r", {"zig", "julia", "swift"});
+           for (std::string& pair : each("sequence_counts/input.r", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           return out;
+         }()},
+        {"R's sum and max (zig) and rev (julia, swift), which these runtimes do not know: the runtime form refuses them "
+         "rather than write a program that stops (neither text is compiled here)",
+         {"named_builtin_arguments/input.r:zig", "sequence_expressions/input.r:zig",
+          "several_values_reduced/input.r:zig", "vector_append/input.r:zig", "sequence_expressions/input.r:julia",
+          "sequence_expressions/input.r:swift"}},
+        {"R's seq_len and seq of counts known only when run: c writes a sequence as a fixed array of constants "
+         "alone, and its runtime has no seq: refused",
+         {"sequence_counts/input.r:c"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

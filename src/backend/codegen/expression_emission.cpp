@@ -28,11 +28,13 @@
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_ordering.h"
+#include "backend/codegen/native_sequences.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/r_digits.h"
+#include "backend/codegen/runtime_functions.h"
 #include "backend/codegen/structure_projection.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -506,6 +508,10 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       (sourceLanguage == "r" || (sourceLanguage == "python" && !printName(c->Name))) &&
       builtinParameters(c->Name) != nullptr &&
       !g.uastFunctions.contains(g.name(c->Name)) && !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
+    // R's sequences and repetitions have native forms of their own, which
+    // read their settings (length.out, each) themselves.
+    QM_TRY_ASSIGN(std::optional<std::string> sequence, nativeSequenceCall(g, graph, id, c->Name, args));
+    if (sequence) return *sequence;
     QM_TRY_ASSIGN(std::optional<std::vector<std::string>> placed,
                   placeBuiltinArguments(g, graph, id, c->Name, args));
     if (placed) args = std::move(*placed);
@@ -729,6 +735,12 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }
     if (held.second) return heldValueCall(g, graph, id, callee, *c, args);
+    // A runtime stops a program calling a function it does not know: an R
+    // program's call of one is refused instead of written.
+    if (!g.nativeDirect && !is(g, L::R) && graph.document != nullptr &&
+        graph.document->Origin.SourceLanguage == "r" && !runtimeKnowsFunction(g.target, c->Name)) {
+      return Errorf("target %s runtime has no function %s", g.target, c->Name);
+    }
     return nativeDispatch(g, c->Name, args);
   }
   QM_TRY_ASSIGN(std::string calleeText, uastExpression(g, graph, callee));
@@ -1391,6 +1403,10 @@ bool vectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t i
     // A program function giving a vector.
     auto function = g.uastFunctions.find(g.name(cc->Name));
     if (function != g.uastFunctions.end()) return uastFunctionGivesVector(graph, function->second);
+    // R's sequences and repetitions.
+    if (sequenceFunction(cc->Name) && graph.document != nullptr && graph.document->Origin.SourceLanguage == "r") {
+      return true;
+    }
     // sort and rev give a vector; paste, paste0, toupper and tolower one
     // when a value they are given is one, unless paste collapses it.
     const bool ordering = cc->Name == "sort" || cc->Name == "rev";

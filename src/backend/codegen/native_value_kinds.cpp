@@ -240,6 +240,17 @@ class kindReader {
       if (a.Meta.Name.empty()) values.push_back(a.ID);
     }
     if ((n == "sort" || n == "rev") && values.size() == 1) return element(values[0], depth + 1);
+    // R's sequences hold numbers; a repetition the elements of its value
+    // (its first argument, or the one named x).
+    if (n == "seq" || n == "seq_len" || n == "seq_along") return kindOrPending::number;
+    if (n == "rep") {
+      std::optional<int64_t> x;
+      for (const universalChild& a : graph_.many(id, "argument")) {
+        if (a.Meta.Name == "x" || (!x && a.Meta.Name.empty())) x = a.ID;
+      }
+      if (!x) return kindOrPending::unknown;
+      return uastVectorValued(g_, graph_, *x) ? element(*x, depth + 1) : value(*x, depth + 1);
+    }
     if (n != "c" || values.empty()) return kindOrPending::unknown;
     kindOrPending out = kindOrPending::pending;
     for (int64_t v : values) {

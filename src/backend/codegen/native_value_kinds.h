@@ -26,7 +26,8 @@ enum class nativeKind { unknown, number, text, truth };
 nativeKind nativeValueKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id);
 
 // The kind every element of the vector of node `id` agrees on: the values
-// of a c(...), the argument of sort and rev, the texts paste, paste0,
+// of a c(...), the argument of sort and rev, the numbers of R's seq,
+// seq_len and seq_along, the value rep repeats, the texts paste, paste0,
 // toupper and tolower give, a typed list's element type, a name by every
 // assignment of it. Unknown where they disagree or are not known.
 nativeKind nativeElementKind(const targetGen& g, const uastExecutionGraph& graph, int64_t id);

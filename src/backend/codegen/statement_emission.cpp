@@ -20,6 +20,7 @@
 #include "backend/codegen/hybrid_statements.h"
 #include "backend/codegen/member_slice.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/native_sequences.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/structure_projection.h"
@@ -534,6 +535,12 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
         // A native vector of texts is an object array holding only texts:
         // foreach casts each to its text.
         g.line("foreach (string " + v + " in " + s + ") {");
+      } else if (g.nativeDirect && nativeElementKind(g, graph, *sequence) == nativeKind::number) {
+        // A native vector of numbers holds boxed numbers (of c(), as
+        // written: 2 is an int): each is read as a double.
+        const std::string boxed = g.freshName("boxed");
+        g.line("foreach (double " + v + " in System.Linq.Enumerable.Select(" + s + ", " + boxed +
+               " => System.Convert.ToDouble(" + boxed + "))) {");
       } else {
         g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
       }
@@ -809,6 +816,11 @@ bool numberSlice(const SemanticType& t) {
     if (callee.ok() && *callee) {
       const universalDecodedCommon* cc = graph.decoded(**callee);
       if (cc != nullptr && cc->Kind == "identifier" && cc->Name == "c") g.directVectors.insert(n);
+      // C writes R's sequences and repetitions as fixed arrays, as c().
+      if (cc != nullptr && cc->Kind == "identifier" && is(g, L::C) && sequenceFunction(cc->Name) &&
+          !g.uastFunctions.contains(g.name(cc->Name))) {
+        g.directVectors.insert(n);
+      }
     }
   }
   if (named && uastVectorValued(g, graph, *value)) {

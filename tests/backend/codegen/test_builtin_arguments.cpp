@@ -141,8 +141,9 @@ TEST(BuiltinArguments, CallFormsTakeThePlacedArguments) {
       {"go", false, "round", {{"digits", "number", "2"}, {"x", "id", "x"}},
        R"(rCall("numeric-unary", "round", []any{x, float64(2)}))"},
       {"python", false, "rep", {x, {"times", "number", "3"}}, R"(r_call("language", "rep", [x, 3]))"},
+      // No runtime knows seq: its runtime form is refused once placed.
       {"python", false, "seq", {{"to", "number", "10"}, {"by", "number", "3"}},
-       R"(r_call("runtime", "seq", [1, 10, 3]))"},
+       "ERROR: target python runtime has no function seq"},
       // A setting given R's default is dropped.
       {"python", true, "sum", {x, {"na.rm", "boolean", "FALSE"}}, "sum(x)"},
       {"go", false, "sum", {x, {"na.rm", "boolean", "F"}}, R"(rCall("reduction", "sum", []any{x}))"},
