@@ -191,16 +191,18 @@ static class Zdr
         return DigitsText(v is Value ? ((Value)v).N : Convert.ToDouble(v, System.Globalization.CultureInfo.InvariantCulture));
     }
 
-    // A value as print and cat write it: with R's digits on, a number (alone
-    // or in a vector) as R writes it.
+    // A value as print and cat write it: with R's digits on (an R program), a
+    // number (alone or in a vector) as R writes it, a truth value as TRUE or
+    // FALSE.
     public static string Printed(object v)
     {
         if (PrintDigits != 7) return Text(v);
+        if (v is bool) return (bool)v ? "TRUE" : "FALSE";
         if (PrintedAsNumber(v)) return PrintedNumber(v);
         if (v is object[] || v is SliceView)
         {
             List<string> parts = new List<string>();
-            foreach (object item in Iter(v)) parts.Add(item == null ? "NULL" : PrintedAsNumber(item) ? PrintedNumber(item) : Text(item));
+            foreach (object item in Iter(v)) parts.Add(item == null ? "NULL" : PrintedAsNumber(item) || item is bool ? Printed(item) : Text(item));
             return "[" + string.Join(", ", parts.ToArray()) + "]";
         }
         return Text(v);

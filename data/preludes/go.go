@@ -130,8 +130,9 @@ func rDigitsText(x float64) string {
 	return strconv.FormatFloat(x, 'e', nsig-1, 64)
 }
 
-// A value as print and cat write it: with R's digits on, a number (alone or
-// in a vector) becomes its text.
+// A value as print and cat write it: with R's digits on (an R program), a
+// number (alone or in a vector) becomes its text, a truth value TRUE or
+// FALSE.
 func rPrinted(v any) any {
 	if rPrintDigits != 7 {
 		return v
@@ -139,12 +140,18 @@ func rPrinted(v any) any {
 	switch x := v.(type) {
 	case float64:
 		return rDigitsText(x)
+	case bool:
+		if x {
+			return "TRUE"
+		}
+		return "FALSE"
 	case []any:
 		out := make([]any, len(x))
 		for i, item := range x {
-			if f, ok := item.(float64); ok {
-				out[i] = rDigitsText(f)
-			} else {
+			switch y := item.(type) {
+			case float64, bool:
+				out[i] = rPrinted(y)
+			default:
 				out[i] = item
 			}
 		}
@@ -824,6 +831,10 @@ func rKnown(n string, a []any) (any, bool) {
 		}
 		parts := []string{}
 		for _, item := range rFlatten(a) {
+			// R joins a truth value as TRUE or FALSE.
+			if b, ok := item.(bool); ok {
+				item = map[bool]string{true: "TRUE", false: "FALSE"}[b]
+			}
 			parts = append(parts, rText(item))
 		}
 		return strings.Join(parts, sep), true

@@ -83,10 +83,12 @@ final class Zdr {
             + (Math.abs(e) < 10 ? "0" : "") + Math.abs(e);
     }
 
-    // A value as print and cat write it: with R's digits on, a number (alone
-    // or in a vector) as R writes it.
+    // A value as print and cat write it: with R's digits on (an R program), a
+    // number (alone or in a vector) as R writes it, a truth value as TRUE or
+    // FALSE.
     static String printed(Object v) {
         if (printDigits != 7) return text(v);
+        if (v instanceof Boolean) return (Boolean) v ? "TRUE" : "FALSE";
         if (v instanceof RValue || v instanceof Number) return digitsText(num(v));
         if (v instanceof Object[]) {
             StringBuilder out = new StringBuilder("[");
@@ -94,7 +96,8 @@ final class Zdr {
             for (int i = 0; i < items.length; i++) {
                 if (i > 0) out.append(", ");
                 Object item = items[i];
-                out.append(item instanceof RValue || item instanceof Number ? digitsText(num(item)) : text(item));
+                out.append(item instanceof RValue || item instanceof Number || item instanceof Boolean ? printed(item)
+                                                                                       : text(item));
             }
             return out.append("]").toString();
         }

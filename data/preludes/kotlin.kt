@@ -64,13 +64,14 @@ fun rDigitsText(x: Double, significant: Int = 7): String {
         (if (Math.abs(e) < 10) "0" else "") + Math.abs(e)
 }
 
-// A value as print and cat write it: with R's digits on, a number (alone or
-// in a vector) as R writes it.
+// A value as print and cat write it: with R's digits on (an R program), a
+// number (alone or in a vector) as R writes it, a truth value as TRUE or
+// FALSE.
 fun rPrinted(v: Any?): String {
     if (rPrintDigits != 7) return rText(v)
     fun one(x: Any?): String = when (x) {
         is RValue.Num -> rDigitsText(x.v)
-        is Boolean -> rText(x)
+        is Boolean -> if (x) "TRUE" else "FALSE"
         is Number -> rDigitsText(x.toDouble())
         else -> rText(x)
     }

@@ -125,15 +125,20 @@ proc rDigitsText(x: float64): string =
     return sign & formatFloat(abs(x), ffDecimal, rgt)
   result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[9 .. ^1]
 
-# A value as print and cat write it: with R's digits on, a number (alone or
-# in a vector) as R writes it.
+# A value as print and cat write it: with R's digits on (an R program), a
+# number (alone or in a vector) as R writes it, a truth value as TRUE or
+# FALSE.
 proc rPrinted(v: RValue): string =
   if rPrintDigits != 7: return rFormat(v)
   case v.kind
   of rkNum: result = rDigitsText(v.number)
+  of rkBool: result = (if v.boolean: "TRUE" else: "FALSE")
   of rkVec:
     var parts: seq[string] = @[]
-    for item in v.values: parts.add(if item.kind == rkNum: rDigitsText(item.number) else: rFormat(item))
+    for item in v.values:
+      parts.add(if item.kind == rkNum: rDigitsText(item.number)
+                elif item.kind == rkBool: (if item.boolean: "TRUE" else: "FALSE")
+                else: rFormat(item))
     result = parts.join(" ")
   else: result = rFormat(v)
 

@@ -23,6 +23,7 @@
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
 #include "backend/codegen/go_float_text.h"
+#include "backend/codegen/go_slice_text.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/inline_calls.h"
 #include "backend/codegen/member_slice.h"
@@ -34,6 +35,7 @@
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/r_digits.h"
+#include "backend/codegen/r_truth_text.h"
 #include "backend/codegen/runtime_functions.h"
 #include "backend/codegen/structure_projection.h"
 #include "lang/language.h"
@@ -571,6 +573,10 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if ((printName(c->Name) || catName(c->Name)) && !is(g, L::R) && printsWithRDigits(graph)) {
         QM_TRY(printWithRDigits(g, graph, id, args));
       }
+      // And a truth value as TRUE or FALSE, printed or joined into a text.
+      if (printName(c->Name) || catName(c->Name) || c->Name == "paste" || c->Name == "paste0") {
+        QM_TRY(writeRTruthValues(g, graph, id, c->Name == "paste" || c->Name == "paste0", args));
+      }
       // Go prints a truth value as true or false, Python as True or False
       // and C++'s stream as 1 or 0.
       if ((is(g, L::Python) || is(g, L::Cpp)) && (printName(c->Name) || catName(c->Name)) &&
@@ -582,6 +588,18 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
             args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
                                        : "((" + args[i] + ") ? \"true\" : \"false\")";
           }
+        }
+      }
+      // Go prints a slice as its elements between brackets, one blank
+      // between two; a target without that form natively leaves the print
+      // to its runtime form.
+      if (!is(g, L::Go) && !is(g, L::R) && (printName(c->Name) || catName(c->Name))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (given[i].Meta.Missing || !goSliceValue(graph, given[i].ID)) continue;
+          std::optional<std::string> text = goSliceNativeText(g, graph, given[i].ID, args[i]);
+          if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes a Go slice otherwise", g.target);
+          args[i] = std::move(*text);
         }
       }
       // C++'s print writes a vector as a Python list ([1, 2]); R and Go

@@ -208,7 +208,18 @@ class kindReader {
     if (nativeKind typed = typeKind(c->Type); typed != nativeKind::unknown && c->Kind != "call") return lift(typed);
     if (c->Kind == "identifier") return name(c->Name, depth);
     if (c->Kind == "call") return call(id, *c, depth);
+    if (c->Kind == "index") return indexed(id, depth);
     return kindOrPending::unknown;
+  }
+
+  // One element of a vector of truth values (`v[2]`) is a truth value;
+  // an element of another vector is left unknown, as before.
+  kindOrPending indexed(int64_t id, int depth) {
+    Result<std::optional<int64_t>> base = graph_.one(id, "value", false);
+    if (!base.ok() || !*base || graph_.many(id, "argument").size() != 1 || uastVectorValued(g_, graph_, id)) {
+      return kindOrPending::unknown;
+    }
+    return element(**base, depth + 1) == kindOrPending::truth ? kindOrPending::truth : kindOrPending::unknown;
   }
 
   // The kind every element of the vector of node `id` agrees on: each

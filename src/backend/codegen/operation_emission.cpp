@@ -11,6 +11,7 @@
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/go_float_text.h"
+#include "backend/codegen/go_slice_text.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/operator_lowering.h"
@@ -730,6 +731,11 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
                                         std::string text) {
   if (g.nativeDirect) return text;
   const bool fromGo = graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
+  // A Go slice prints as its elements between brackets, one blank between
+  // two: the runtime value becomes that text.
+  if (fromGo && goSliceValue(graph, id)) {
+    if (std::string printed = goSliceRuntimeText(g, text); !printed.empty()) text = std::move(printed);
+  }
   // A Go float64 prints as Go's shortest text: the runtime value becomes
   // that text (a value of another kind passes unchanged).
   if (fromGo && goFloat64Value(graph, id)) {

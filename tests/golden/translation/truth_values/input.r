@@ -1,0 +1,13 @@
+print(TRUE)
+print(FALSE)
+print(3 > 2)
+x <- 2 == 2
+print(x)
+print(!x)
+cat(TRUE, "\n")
+cat(FALSE, 1 < 0, "\n")
+v <- c(TRUE, FALSE, TRUE)
+print(v[2])
+print(paste("ok", TRUE))
+print(paste("x is", x))
+print(paste0("flag:", 1 > 2))
