@@ -43,7 +43,7 @@ struct HybridRow {
 };
 
 // C and C++ are left out: their compatibility route writes the whole program
-// in the runtime form.
+// in the runtime form. Zig is left out: its runtime has no max (below).
 const std::vector<HybridRow>& Rows() {
   static const std::vector<HybridRow> rows = {
       {"python", "print(uast_r_digits(sum(v)))", R"(r_call("reduction", "max", )", "program.py", "python3", "python3 program.py"},
@@ -63,7 +63,6 @@ const std::vector<HybridRow>& Rows() {
       {"julia", "println(sum(v))", R"(r_call("reduction", "max", )", "program.jl", "julia", "julia program.jl"},
       {"swift", "print(v.reduce(0, +))", R"(rCall("reduction", "max", )", "program.swift", "swiftc",
        "swiftc program.swift -o prog >build.log 2>&1 && ./prog"},
-      {"zig", "uastSumF64(v[0..])", R"(rCall("reduction", "max", )", "program.zig", "zig", "zig run program.zig"},
   };
   return rows;
 }
@@ -102,6 +101,7 @@ std::string Member(const json::Value& object, const char* key) {
 }
 
 class CrossprobeHybrid : public testutil::ScratchDirTest, public ::testing::WithParamInterface<HybridRow> {};
+class CrossprobeHybridRefusal : public testutil::ScratchDirTest {};
 
 TEST_P(CrossprobeHybrid, CompatibilityRouteAnswersHybridText) {
   const HybridRow& row = GetParam();
@@ -150,6 +150,21 @@ TEST_P(CrossprobeHybrid, CompatibilityRouteAnswersHybridText) {
   ASSERT_TRUE(ran->success()) << testutil::ReadFile(dir_ / "build.log") << ran->output << "\n--- text ---\n"
                               << body;
   EXPECT_EQ(Numbers(ran->output), kPrinted) << ran->output << "\n--- text ---\n" << body;
+}
+
+// A runtime statement calling a function the target's runtime lacks is
+// refused, rather than written into a program that stops when run.
+TEST_F(CrossprobeHybridRefusal, RuntimeWithoutTheFunctionIsRefused) {
+  const std::string program =
+      testutil::ReadFile(fs::path(QM_SOURCE_DIR) / "tests/backend/codegen/golden/hybrid_fallback/input.R");
+  ASSERT_FALSE(program.empty());
+  testutil::CrossprobeResult r =
+      Run(R"([{"id":"h","source":"r","target":"zig","code":)" + json::Quoted(program) + "}]", "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
+  EXPECT_EQ(Member(out->items()[0], "code"), "");
+  EXPECT_EQ(Member(out->items()[0], "error"), "RUNTIME_ROUTE_FAILED (stage=runtime): target zig runtime has no function max");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CrossprobeHybrid, ::testing::ValuesIn(Rows()),
