@@ -2988,6 +2988,21 @@ class canonicalRun {
       if (const std::string form = PythonUnheldForm(significant(AnalysedTokens(t))); !form.empty()) {
         return untranslated(line, Error::New(form + " has no counterpart in the canonical text"));
       }
+      // range(...) is a loop's counter only as the whole iterable of a
+      // "for" header; anywhere else the canonical text would read it as R's
+      // range, the smallest and largest of its arguments.
+      if (!programBinds("range")) {
+        const std::vector<Lexeme> s = significant(t);
+        for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+          if (s[i].Class != TokenIdentifier || s[i].Text != "range" || !IsDelimiter(s[i + 1], "(")) continue;
+          if (i > 0 && s[i - 1].Class == TokenOperator && s[i - 1].Text == ".") continue;
+          const bool header = i == 3 && s[0].Class == TokenIdentifier && s[0].Text == "for" && s[2].Text == "in";
+          if (!header) {
+            return untranslated(line, Error::New("range outside a for loop's header (a sequence as a value) has "
+                                                 "no counterpart in the canonical text"));
+          }
+        }
+      }
     }
     for (std::size_t i = before; i < nodes.size(); ++i) {
       if (nodes[i].Text.find('?') == std::string::npos) continue;

@@ -949,6 +949,11 @@ TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
        R"~(statement at line 2 left untranslated: "ok = [x for x in xs if x not in (2, 3)]": the operator "not in" of a value not known to be a list has no counterpart in the canonical text)~"},
       {"python", "ok = 3 in range(5)\n",
        R"~(statement at line 1 left untranslated: "ok = 3 in range(5)": the operator "in" of a value not known to be a list has no counterpart in the canonical text)~"},
+      // range as a value would be R's range (the smallest and largest).
+      {"python", "xs = list(range(1, 5))\nprint(xs)\n",
+       R"~(statement at line 1 left untranslated: "xs = list(range(1, 5))": range outside a for loop's header (a sequence as a value) has no counterpart in the canonical text)~"},
+      {"python", "n = 4\nprint(len(range(n)))\n",
+       R"~(statement at line 2 left untranslated: "print(len(range(n)))": range outside a for loop's header (a sequence as a value) has no counterpart in the canonical text)~"},
       {"python", "ok = 1 in [\"a\", \"b\"]\n",
        R"~(statement at line 1 left untranslated: "ok = 1 in [\"a\", \"b\"]": the operator "in" of a number among texts, or of a text among numbers, has no counterpart in the canonical text)~"},
       {"python", "xs = [1, 2]\nok = 1 in xs == True\n",
