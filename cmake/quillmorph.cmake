@@ -106,13 +106,32 @@ endfunction()
 
 # qm_test(<name> <sources...>): one GoogleTest program linked against every area,
 # run by ctest as one test.
-function(qm_test name)
-  add_executable(${name} ${ARGN})
+# The settings every test program compiles with.
+function(qm_test_settings name)
   target_link_libraries(${name} PRIVATE qm_core GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QM_CROSSPROBE="$<TARGET_FILE:crossprobe>"
     QM_GO_HELPER="${QM_GO_HELPER}")
+endfunction()
+
+# Two hundred test programs each read GoogleTest and the standard library
+# before their own few hundred lines: they share one precompiled header of
+# those, built once.
+function(qm_test_header)
+  if(TARGET qm_test_header)
+    return()
+  endif()
+  add_library(qm_test_header OBJECT ${PROJECT_SOURCE_DIR}/tests/testing/precompiled.cpp)
+  qm_test_settings(qm_test_header)
+  target_precompile_headers(qm_test_header PRIVATE ${PROJECT_SOURCE_DIR}/tests/testing/precompiled.h)
+endfunction()
+
+function(qm_test name)
+  add_executable(${name} ${ARGN})
+  qm_test_settings(${name})
+  qm_test_header()
+  target_precompile_headers(${name} REUSE_FROM qm_test_header)
   add_dependencies(${name} crossprobe)
   # One ctest entry per program: a sanitizer build spends most of a second
   # starting a process, so running each case in a process of its own would

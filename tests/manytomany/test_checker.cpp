@@ -77,10 +77,14 @@ TEST(SyntaxCommand, TableOfToolsAndFiles) {
 
   auto [tool, args] = syntaxCommand("java", "/t/d/Main.java");
   EXPECT_EQ(tool, "javac");
-  EXPECT_EQ(args, (std::vector<std::string>{"-d", "/t/d", "/t/d/Main.java"}));
+  // The JVM compilers start with the client compiler and the serial collector:
+  // a check is one short run.
+  EXPECT_EQ(args, (std::vector<std::string>{"-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-d", "/t/d",
+                                            "/t/d/Main.java"}));
   std::tie(tool, args) = syntaxCommand("kotlin", "/t/d/program.kt");
   EXPECT_EQ(tool, "kotlinc");
-  EXPECT_EQ(args, (std::vector<std::string>{"/t/d/program.kt", "-d", "/t/d/check.jar"}));
+  EXPECT_EQ(args, (std::vector<std::string>{"-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-J-Xshare:auto",
+                                            "/t/d/program.kt", "-d", "/t/d/check.jar"}));
   std::tie(tool, args) = syntaxCommand("c", "/f.c");
   EXPECT_EQ(tool, "gcc");
   EXPECT_EQ(args, (std::vector<std::string>{"-std=c11", "-fsyntax-only", "/f.c"}));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "crossprobe_run.h"
 
 namespace qm::testutil {
 
@@ -23,11 +25,25 @@ namespace qm::testutil {
 // that must be installed, and one shell command run in the program's
 // directory that builds it (quietly, into build.log) and runs it. The
 // programs of a target share the parent directory, where Go keeps its cache.
+//
+// The JVM toolchains start a compiler that costs seconds of processor time
+// per call whatever it compiles, so they also have a batched form: every
+// program gets a package line of its own (`packageLine`, "%s" is the
+// package), one `batchBuild` run in the parent directory compiles them all
+// ("{files}" stands for every source, relative to it), and `batchRun` runs
+// each program from its directory ("{package}" replaced).
 struct Toolchain {
   std::string file;
   std::string tool;
   std::string command;
+  std::string packageLine = {};
+  std::string batchBuild = {};
+  std::string batchRun = {};
 };
+
+// Options that start a short-lived JVM quickly: the client compiler only, the
+// serial collector, the shared class archive.
+inline constexpr const char* kQuickJvm = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Xshare:auto";
 
 inline const std::map<std::string, Toolchain>& Toolchains() {
   static const std::map<std::string, Toolchain> table = {
@@ -40,10 +56,16 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
         "GOCACHE=\"$PWD/../.gocache\" GOPATH=\"$PWD/../.gopath\" GO111MODULE=off go build -o prog program.go "
         ">build.log 2>&1 && ./prog"}},
       {"rust", {"program.rs", "rustc", "rustc -A warnings program.rs -o prog >build.log 2>&1 && ./prog"}},
-      {"java", {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main"}},
+      {"java",
+       {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main", "package %s;\n",
+        "javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -d classes {files}",
+        std::string("java ") + kQuickJvm + " -cp ../classes {package}.Main"}},
       {"kotlin",
        {"program.kt", "kotlinc",
-        "kotlinc -nowarn program.kt -include-runtime -d prog.jar >build.log 2>&1 && java -jar prog.jar"}},
+        "kotlinc -nowarn program.kt -include-runtime -d prog.jar >build.log 2>&1 && java -jar prog.jar",
+        "package %s\n",
+        "kotlinc -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -J-Xshare:auto -nowarn -include-runtime {files} -d programs.jar",
+        std::string("java ") + kQuickJvm + " -cp ../programs.jar {package}.ProgramKt"}},
       {"nim",
        {"program.nim", "nim",
         "nim c --hints:off --warnings:off --nimcache:\"$PWD/.nimcache\" -o:prog program.nim >build.log 2>&1 && "
@@ -66,28 +88,96 @@ inline bool OnPath(const std::string& tool) {
   return false;
 }
 
-// Builds and runs every program directory listed, at most three at a time,
-// each within five minutes (kotlinc alone can take two on a loaded machine);
-// each leaves its printed output in out.txt and its exit status in status
-// (124 when the time ran out).
-inline void BuildAndRun(const std::filesystem::path& root, const std::vector<std::string>& dirs,
-                        const std::string& command) {
-  if (dirs.empty()) return;
-  std::ofstream(root / "run.sh", std::ios::binary)
-      << "cd \"$1\" || exit 0\n"
-      << "timeout 300 sh -c '" << command << "' >out.txt 2>/dev/null\n"
-      << "echo $? >status\n";
-  std::string list;
-  for (const std::string& dir : dirs) list += dir + "\n";
-  std::ofstream(root / "programs.txt", std::ios::binary) << list;
+// Runs `script` with /bin/sh in `root`, within `limit`.
+inline void RunShell(const std::filesystem::path& root, const std::string& script, std::chrono::seconds limit) {
   ProcessSpec spec;
   spec.path = "/bin/sh";
-  spec.args = {"-c", "xargs -P 3 -n 1 sh run.sh < programs.txt"};
+  spec.args = {"-c", script};
   spec.dir = root.string();
-  spec.timeout = std::chrono::seconds(7200);
+  spec.timeout = limit;
   auto ran = RunProcess(spec);
   ASSERT_TRUE(ran.ok()) << ran.error().Text();
   ASSERT_TRUE(ran->success()) << ran->output;
+}
+
+// Runs `command` in every program directory listed, at most three at a time,
+// each within five minutes (kotlinc alone can take two on a loaded machine);
+// each leaves its printed output in out.txt and its exit status in status
+// (124 when the time ran out). "{package}" in the command is the
+// directory's package name.
+inline void RunEach(const std::filesystem::path& root, const std::vector<std::string>& dirs,
+                    const std::string& command) {
+  if (dirs.empty()) return;
+  std::ofstream(root / "run.sh", std::ios::binary)
+      << "cd \"$1\" || exit 0\n"
+      << "timeout 300 sh -c \"$(sed \"s/{package}/q_$1/g\" ../command.txt)\" >out.txt 2>/dev/null\n"
+      << "echo $? >status\n";
+  std::ofstream(root / "command.txt", std::ios::binary) << command;
+  std::string list;
+  for (const std::string& dir : dirs) list += dir + "\n";
+  std::ofstream(root / "programs.txt", std::ios::binary) << list;
+  RunShell(root, "xargs -P 3 -n 1 sh run.sh < programs.txt", std::chrono::seconds(7200));
+}
+
+// Builds every listed program of a batched toolchain in one compiler run.
+// When the run fails, the programs its diagnostics name get the diagnostics
+// as their build log and a failed status, and the others are compiled
+// again without them; a failure that names no program fails them all.
+// Answers the programs that were built.
+inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, std::vector<std::string> dirs,
+                                           const Toolchain& chain) {
+  for (const std::string& dir : dirs) {
+    const std::filesystem::path file = root / dir / chain.file;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    char line[256];
+    std::snprintf(line, sizeof line, chain.packageLine.c_str(), ("q_" + dir).c_str());
+    std::ofstream(file, std::ios::binary) << line << text.str();
+  }
+  auto fail = [&](const std::string& dir, const std::string& log) {
+    std::ofstream(root / dir / "build.log", std::ios::binary) << log;
+    std::ofstream(root / dir / "status", std::ios::binary) << "1\n";
+    std::ofstream(root / dir / "out.txt", std::ios::binary);
+  };
+  while (!dirs.empty()) {
+    std::string files;
+    for (const std::string& dir : dirs) files += " " + dir + "/" + chain.file;
+    std::string command = chain.batchBuild;
+    command.replace(command.find("{files}"), 7, files.substr(1));
+    RunShell(root, "timeout 1800 " + command + " >batch.log 2>&1; echo $? >batch.status", std::chrono::seconds(2000));
+    if (ReadFile(root / "batch.status") == "0\n") return dirs;
+    const std::string log = ReadFile(root / "batch.log");
+    std::vector<std::string> built;
+    for (const std::string& dir : dirs) {
+      const std::string named = dir + "/" + chain.file + ":";
+      const size_t at = log.find(named);
+      const bool blamed = at != std::string::npos && (at == 0 || log[at - 1] == '\n' || log[at - 1] == '/');
+      if (blamed) {
+        fail(dir, log);
+      } else {
+        built.push_back(dir);
+      }
+    }
+    if (built.size() == dirs.size()) {
+      for (const std::string& dir : dirs) fail(dir, log);
+      return {};
+    }
+    dirs = std::move(built);
+  }
+  return dirs;
+}
+
+// Builds and runs every program directory listed with the toolchain: a
+// batched toolchain compiles them all at once, any other builds and runs
+// each on its own (see RunEach).
+inline void BuildAndRun(const std::filesystem::path& root, const std::vector<std::string>& dirs,
+                        const Toolchain& chain) {
+  if (chain.batchBuild.empty() || dirs.empty()) {
+    RunEach(root, dirs, chain.command);
+    return;
+  }
+  RunEach(root, BatchBuild(root, dirs, chain), chain.batchRun);
 }
 
 }  // namespace qm::testutil

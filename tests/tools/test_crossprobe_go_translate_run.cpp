@@ -65,7 +65,7 @@ std::vector<Ran> BuildAndRunAll(const fs::path& root, const testutil::Toolchain&
     fs::create_directories(root / dirs.back());
     std::ofstream(root / dirs.back() / chain.file, std::ios::binary) << texts[i];
   }
-  testutil::BuildAndRun(root, dirs, chain.command);
+  testutil::BuildAndRun(root, dirs, chain);
   std::vector<Ran> out;
   for (const std::string& dir : dirs) {
     std::string status = testutil::ReadFile(root / dir / "status");

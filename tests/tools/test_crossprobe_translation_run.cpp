@@ -272,7 +272,7 @@ TEST_P(TranslatedPrograms, CompileAndRunLikeTheSource) {
     built.push_back(wanted[k]);
     dirs.push_back(dir);
   }
-  BuildAndRun(dir_, dirs, chain.command);
+  BuildAndRun(dir_, dirs, chain);
   for (size_t k = 0; k < built.size(); ++k) {
     const Source& source = sources[built[k]];
     const fs::path program_dir = dir_ / dirs[k];

@@ -1,0 +1,1 @@
+// Anchors the test programs' shared precompiled header (precompiled.h).
