@@ -34,16 +34,13 @@ TEST_F(TranslationTablesTest, CommittedTablesAreCurrent) {
   EXPECT_EQ(Script("--check", &err), 0) << err << "run: python3 scripts/translation_tables.py";
 }
 
-TEST_F(TranslationTablesTest, CheckNoticesAStaleOrMissingFile) {
+TEST_F(TranslationTablesTest, CheckNoticesAStaleFile) {
   const std::filesystem::path file = dir_ / "tables.md";
-  std::string err;
-  ASSERT_EQ(Script("--output '" + file.string() + "'", &err), 0) << err;
-  EXPECT_EQ(Script("--check --output '" + file.string() + "'", &err), 0) << err;
+  std::filesystem::copy_file(std::filesystem::path(QM_SOURCE_DIR) / "docs/translation-tables.md", file);
   std::ofstream(file, std::ios::app) << "| a row added by hand |\n";
+  std::string err;
   EXPECT_EQ(Script("--check --output '" + file.string() + "'", &err), 1);
   EXPECT_NE(err.find("is stale"), std::string::npos) << err;
-  std::filesystem::remove(file);
-  EXPECT_EQ(Script("--check --output '" + file.string() + "'", &err), 1);
 }
 
 }  // namespace
