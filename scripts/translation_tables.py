@@ -108,7 +108,6 @@ def tokens(text):
         elif kind == "str":
             value = unescape(m.group(kind)[1:-1])
         else:
-            kind = {"delim": "raw", "rawbody": "raw"}.get(kind, kind)
             value = m.group(0)
         if kind == "str" and out and out[-1][0] == "str":
             out[-1] = ("str", out[-1][1] + value)
@@ -419,7 +418,9 @@ def generate():
       " and for Go also `%s/<case>/input.go`) translated into every target, built and run;"
       " a pair passes when the program prints what the source prints. A pair that is refused or"
       " skipped is listed with its reason: most are deliberate refusals, where the translation fails"
-      " with an error rather than give a program that does something else." % (TRANSLATION_CASES, GO_CASES))
+      " with an error rather than give a program that does something else. On %s the translation"
+      " is checked but not built: no toolchain is installed where the runs are made."
+      % (TRANSLATION_CASES, GO_CASES, cell_list(NOT_BUILT_HERE)))
     w("")
     w("## Source x target")
     w("")
@@ -440,7 +441,7 @@ def generate():
         reasons = Reasons()
         w("## From %s" % name_of(language))
         w("")
-        w("| Construct | Case | Runs on | Refused or skipped |")
+        w("| Construct | Case | Passes on | Refused or skipped |")
         w("|---|---|---|---|")
         entries = sorted(rows[language], key=lambda r: (GROUP_ORDER.index(group_of(r[0])), r[1] != TRANSLATION_CASES, r[0]))
         for case, suite, run_targets, skips in entries:
