@@ -1,9 +1,17 @@
 #include "backend/codegen/renderer_harvest.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "backend/codegen/renderer_sources.h"
 #include "backend/uast/projection_sets.h"
+#include "support/format.h"
+#include "support/unicode.h"
 
 namespace qm {
 namespace {
@@ -79,7 +87,124 @@ std::vector<ProjectionRendererCatalogEntry> generatedRendererCatalog() {
   return catalog;
 }
 
-Result<std::vector<ProjectionRendererCatalogEntry>> HarvestProjectionRenderers() { return generatedRendererCatalog(); }
+namespace {
+
+constexpr const char* kRendererSourceStems[] = {"codegen_generic", "uast_target_codegen", "uast_r_writer",
+                                                "universal_target_projector", "targets"};
+constexpr const char* kRendererSourceExtension = ".cpp";
+// Emission sources are a few hundred kilobytes at most.
+constexpr std::uintmax_t kRendererSourceLimit = 16u << 20;
+
+bool catalogued(const std::string& lowered) {
+  for (const char* key : {"stmt", "statement", "expr", "expression", "project", "target", "prelude"}) {
+    if (lowered.find(key) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void mergeSorted(std::vector<std::string>& into, const std::vector<std::string>& more) {
+  std::vector<std::string> out;
+  std::set_union(into.begin(), into.end(), more.begin(), more.end(), std::back_inserter(out));
+  into = std::move(out);
+}
+
+// The catalogue entries of one parsed file, in definition order.
+void catalogueFile(const std::string& stem, const std::vector<RendererFunctionDecl>& decls,
+                   std::vector<ProjectionRendererCatalogEntry>& out) {
+  const bool reusableFile =
+      stem == "uast_target_codegen" || stem == "uast_r_writer" || stem == "universal_target_projector";
+  for (const RendererFunctionDecl& decl : decls) {
+    const std::string decorated = rendererFunctionName(decl);
+    const std::string lowered = unicode::ToLower(decorated);
+    if (!catalogued(lowered)) continue;
+    std::string id;
+    for (std::size_t k = 0; k < decorated.size(); ++k) {
+      if (decorated.compare(k, 2, "(*") == 0) {
+        ++k;
+        continue;
+      }
+      if (decorated[k] != ')') id += decorated[k];
+    }
+    const std::size_t first = id.find_first_not_of('.');
+    id = first == std::string::npos ? std::string() : id.substr(first, id.find_last_not_of('.') - first + 1);
+    const RendererRequirements req = harvestedRendererRequirements(decl.Body);
+    ProjectionRendererCatalogEntry entry;
+    entry.RendererID = "renderer." + id;
+    entry.SourceFile = stem;
+    entry.SourceFunction = decorated;
+    entry.SyntacticCategory = rendererSyntaxCategory(decorated);
+    entry.RequiredChildren = req.Children;
+    entry.RequiredFields = req.Fields;
+    entry.RequiredRelations = req.Relations;
+    entry.TargetScope = req.TargetScope;
+    entry.ReturnsDocOrSource = lowered.find("project") != std::string::npos ? "doc" : "source";
+    entry.Reusable = reusableFile && lowered.find("uast") != std::string::npos;
+    out.push_back(std::move(entry));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> backendRendererSourceFilesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const char* stem : kRendererSourceStems) {
+    out.push_back((std::filesystem::path(dir) / (std::string(stem) + kRendererSourceExtension)).string());
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> backendRendererSourceFiles() {
+  // A relative name (a compiler cache rewrites paths relative to the build
+  // directory) says nothing about where the sources lie at run time.
+  const std::filesystem::path self(__FILE__);
+  if (!self.is_absolute()) return std::nullopt;
+  return backendRendererSourceFilesIn(self.parent_path().string());
+}
+
+Result<std::vector<ProjectionRendererCatalogEntry>> HarvestProjectionRenderersFrom(
+    const std::optional<std::vector<std::string>>& files) {
+  if (!files) return generatedRendererCatalog();
+  for (const std::string& file : *files) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || ec) return generatedRendererCatalog();
+  }
+  std::vector<ProjectionRendererCatalogEntry> catalog;
+  for (const std::string& file : *files) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) return Errorf("renderer source %s: %s", file, ec.message());
+    if (size > kRendererSourceLimit) {
+      return Errorf("renderer source %s: larger than %d bytes", file, static_cast<int64_t>(kRendererSourceLimit));
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return Errorf("renderer source %s: cannot be read", file);
+    const std::string path = std::filesystem::path(file).filename().string();
+    QM_TRY_ASSIGN(std::vector<RendererFunctionDecl> decls, parseRendererSource(text.str(), path));
+    catalogueFile(std::filesystem::path(file).stem().string(), decls, catalog);
+  }
+  std::stable_sort(catalog.begin(), catalog.end(),
+                   [](const auto& a, const auto& b) { return a.RendererID < b.RendererID; });
+  // Overloads share an id: the first keeps it, with every overload's needs.
+  std::vector<ProjectionRendererCatalogEntry> merged;
+  for (ProjectionRendererCatalogEntry& entry : catalog) {
+    if (!merged.empty() && merged.back().RendererID == entry.RendererID) {
+      ProjectionRendererCatalogEntry& kept = merged.back();
+      mergeSorted(kept.RequiredChildren, entry.RequiredChildren);
+      mergeSorted(kept.RequiredFields, entry.RequiredFields);
+      mergeSorted(kept.RequiredRelations, entry.RequiredRelations);
+      if (entry.TargetScope != "shared") kept.TargetScope = entry.TargetScope;
+      continue;
+    }
+    merged.push_back(std::move(entry));
+  }
+  return merged;
+}
+
+Result<std::vector<ProjectionRendererCatalogEntry>> HarvestProjectionRenderers() {
+  return HarvestProjectionRenderersFrom(backendRendererSourceFiles());
+}
 
 std::string rendererSyntaxCategory(std::string_view decorated) {
   auto has = [&](std::string_view part) { return decorated.find(part) != std::string_view::npos; };

@@ -2,10 +2,12 @@
 //
 // * `generatedProjectionRendererBindings`: for each of the eight projection
 //   forms, the renderer of target code generation that emits it.
-// * The renderer catalogue (`HarvestProjectionRenderers`): the built-in
-//   catalogue derived from the bindings. (A catalogue read from the emission
-//   source files is used only when those files lie beside the harvest at
-//   build time; this tree keeps no such files, so the built-in one serves.)
+// * The renderer catalogue (`HarvestProjectionRenderers`): read from the five
+//   emission source files when all of them lie in the directory this file
+//   was compiled from (known only when the compiler saw an absolute path),
+//   otherwise the built-in catalogue derived from the bindings. The emission
+//   code of this tree lives in other files, so an ordinary build serves the
+//   built-in one.
 // * The harvest: the projection classes that are not directly projectable,
 //   grouped into renderer archetypes ARCH_nnn by the multiset of the render
 //   signatures of their contracts, each matched against every catalogued
@@ -71,8 +73,23 @@ struct ProjectionRendererHarvest {
   std::vector<ProjectionRendererMatch> Matches;         // archetype, then catalogue order
 };
 
-// The catalogue of renderers: the built-in one (see above).
+// The catalogue of renderers (see above); the error of the first present
+// source file that does not parse.
 Result<std::vector<ProjectionRendererCatalogEntry>> HarvestProjectionRenderers();
+// The catalogue from the given emission source files: built-in when there
+// are none or one of them is not a readable file; otherwise every top-level
+// function of every file whose decorated name holds "stmt", "statement",
+// "expr", "expression", "project", "target" or "prelude" (any case), by
+// renderer id. Definitions sharing an id (overloads) make one entry, the
+// first one's, with the requirements of all of them.
+Result<std::vector<ProjectionRendererCatalogEntry>> HarvestProjectionRenderersFrom(
+    const std::optional<std::vector<std::string>>& files);
+// The five emission source files ("codegen_generic", "uast_target_codegen",
+// "uast_r_writer", "universal_target_projector", "targets", each ".cpp") in
+// the directory this file was compiled from; none when that is unknown.
+std::optional<std::vector<std::string>> backendRendererSourceFiles();
+// The same five files in a given directory.
+std::vector<std::string> backendRendererSourceFilesIn(const std::string& dir);
 // One entry per binding, sorted by renderer id.
 std::vector<ProjectionRendererCatalogEntry> generatedRendererCatalog();
 

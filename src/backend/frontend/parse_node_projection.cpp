@@ -193,6 +193,11 @@ Result<UniversalASTDocument> BuildCanonicalUniversalASTFromParseNode(std::string
     builder.AddRelation(std::move(r));
   }
 
+  // The matrix frontend's header, not a bare "uast"/"eager"/"native"/0 one:
+  // the pipeline's own check accepts only the facts and semantic-document
+  // projections and wants the basis digest and the language facet, and the
+  // program built from the document is emitted only under the tagged
+  // binary64 value model with index base 1.
   QM_TRY_ASSIGN(UniversalASTDocument header, NewUniversalASTDocument(language));
   writeMatrixFactsHeader(header, language, builder.Facts);
   builder.Facts.Metadata.clear();

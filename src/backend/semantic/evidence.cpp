@@ -96,6 +96,49 @@ struct Task {
   int64_t slot;          // where the node's id goes (kNone: nowhere)
 };
 
+// Entry and exit numbers of the scopes in a walk of the scope tree given by
+// each scope's parent (-1 for the root, scope 0). The walk keeps its own
+// stack, so a nesting of any depth is numbered without recursion.
+class ScopeIntervals {
+ public:
+  explicit ScopeIntervals(const std::vector<int64_t>& parents)
+      : enter_(parents.size(), 0), exit_(parents.size(), 0) {
+    const std::size_t n = parents.size();
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t s = 0; s < n; ++s) {
+      if (parents[s] >= 0) children[static_cast<std::size_t>(parents[s])].push_back(s);
+    }
+    int64_t clock = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> stack;  // scope, next child
+    for (std::size_t root = 0; root < n; ++root) {
+      if (parents[root] >= 0) continue;
+      enter_[root] = clock++;
+      stack.emplace_back(root, 0);
+      while (!stack.empty()) {
+        auto& [scope, next] = stack.back();
+        if (next < children[scope].size()) {
+          const std::size_t child = children[scope][next++];
+          enter_[child] = clock++;
+          stack.emplace_back(child, 0);
+        } else {
+          exit_[scope] = clock++;
+          stack.pop_back();
+        }
+      }
+    }
+  }
+
+  // Whether `outer` is `inner` or one of the scopes on its chain of parents.
+  bool Encloses(int64_t outer, int64_t inner) const {
+    const auto o = static_cast<std::size_t>(outer);
+    const auto i = static_cast<std::size_t>(inner);
+    return enter_[o] <= enter_[i] && exit_[i] <= exit_[o];
+  }
+
+ private:
+  std::vector<int64_t> enter_, exit_;
+};
+
 class Analyzer {
  public:
   explicit Analyzer(std::string_view evaluation) : evaluation_(evaluation) {
@@ -413,21 +456,19 @@ class Analyzer {
     for (const auto& binding : ev.Bindings) bindingsByName[binding.Name].push_back(binding.ID);
     ev.Binding = NewSparseMatrix(n, static_cast<int64_t>(ev.Bindings.size()));
 
-    // Scope ids are handed out in pre-order, so the scopes enclosed by a
-    // scope s (s included) are exactly the ids s .. last[s].
-    std::vector<int64_t> last(static_cast<std::size_t>(scopes));
-    for (int64_t s = 0; s < scopes; ++s) last[static_cast<std::size_t>(s)] = s;
-    for (int64_t s = scopes - 1; s > 0; --s) {
-      const auto parent = static_cast<std::size_t>(scopeParents_[static_cast<std::size_t>(s)]);
-      last[parent] = std::max(last[parent], last[static_cast<std::size_t>(s)]);
-    }
+    // A scope encloses another when it lies on the other's chain of parents.
+    // Scope ids do not follow the nesting (a function in a parameter default
+    // walked in the enclosing scope gets its id after the function whose
+    // default it is), so the chains are numbered by one walk over the scope
+    // tree: s encloses t exactly when t's entry and exit lie within s's.
+    const ScopeIntervals intervals(scopeParents_);
     for (const auto& node : nodes_) {
       if (node.Kind != "identifier") continue;
       auto it = bindingsByName.find(node.Symbol);
       if (it == bindingsByName.end()) continue;
       for (int64_t j : it->second) {
         const SemanticBinding& binding = ev.Bindings[static_cast<std::size_t>(j)];
-        if (binding.Scope <= node.Scope && node.Scope <= last[static_cast<std::size_t>(binding.Scope)]) {
+        if (intervals.Encloses(binding.Scope, node.Scope)) {
           ev.Binding.Set(node.ID, j, 1);
           ev.Data.Set(node.ID, binding.Definition, 1);
         }

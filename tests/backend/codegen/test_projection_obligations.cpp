@@ -4,6 +4,8 @@
 // seeds) and on small hand-made relations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -118,6 +120,104 @@ TEST(RendererHarvest, ArchetypesOfAHandMadeRegistry) {
   EXPECT_TRUE(none.Matches.empty());
   EXPECT_TRUE(none.Assignments.empty());
   EXPECT_EQ(none.Catalog.size(), 8u);
+}
+
+// One line per catalogue entry: id, file, function, category, children,
+// fields, relations, scope, doc or source, reusable.
+std::vector<std::string> RenderCatalog(const std::vector<ProjectionRendererCatalogEntry>& catalog) {
+  auto list = [](const std::vector<std::string>& values) {
+    std::string out;
+    for (const auto& v : values) out += (out.empty() ? "" : ",") + v;
+    return out;
+  };
+  std::vector<std::string> out;
+  for (const auto& e : catalog) {
+    out.push_back(e.RendererID + " " + e.SourceFile + " " + e.SourceFunction + " " + e.SyntacticCategory + " [" +
+                  list(e.RequiredChildren) + "] [" + list(e.RequiredFields) + "] [" + list(e.RequiredRelations) +
+                  "] " + e.TargetScope + " " + e.ReturnsDocOrSource + (e.Reusable ? " reusable" : ""));
+  }
+  return out;
+}
+
+std::filesystem::path RendererFixtures() {
+  return std::filesystem::path(QM_SOURCE_DIR) / "tests/backend/codegen/renderer_sources";
+}
+
+TEST(RendererHarvest, CatalogueFromEmissionSourceFiles) {
+  auto catalog = HarvestProjectionRenderersFrom(backendRendererSourceFilesIn(RendererFixtures().string()));
+  ASSERT_TRUE(catalog.ok()) << catalog.error().Text();
+  // Class bodies, macros, comments, declarations without a body, lambdas,
+  // operators and names without a renderer keyword are left out; overloads
+  // make one entry; a namespace qualifier is no receiver.
+  EXPECT_EQ(RenderCatalog(*catalog),
+            (std::vector<std::string>{
+                // A value receiver's "(" stays: only "(*" and ")" are taken out.
+                "renderer.(Projector.uastProjectExpression universal_target_projector "
+                "(Projector).uastProjectExpression expression [] [name] [] shared doc reusable",
+                "renderer.(Target.emitPrelude targets (Target).emitPrelude target_support [] [] [] shared source",
+                "renderer.(targetGen.uastExpression uast_target_codegen (targetGen).uastExpression expression "
+                "[operand,u8\"wide] [operation] [operand.order] shared source reusable",
+                "renderer.Projector.ProjectUniversal universal_target_projector (*Projector).ProjectUniversal "
+                "projector [items] [] [] shared doc",
+                "renderer.collectExpr uast_target_codegen collectExpr syntax_support [] [name] [] shared source",
+                "renderer.emitExpression codegen_generic emitExpression expression [left,right] [name] [] shared "
+                "source",
+                "renderer.projectStmt codegen_generic projectStmt syntax_support [] [] [flow.next] shared doc",
+                "renderer.rPrelude uast_r_writer rPrelude target_support [] [] [] all_registered_targets source",
+                "renderer.targetGen.targetGen uast_target_codegen (*targetGen).targetGen target_support [] [] [] "
+                "shared source",
+                "renderer.targetGen.uastStatement uast_target_codegen (*targetGen).uastStatement statement "
+                "[R\"(then),body,condition,else] [kind] [] all_registered_targets source reusable",
+                "renderer.uastWriteStatement uast_r_writer uastWriteStatement statement [stmt\\\"quoted\\] [] [] "
+                "shared source reusable",
+            }));
+
+  // Only the reusable renderers of the bound file implement an archetype.
+  UASTStructureProjectionRegistry r;
+  r.Contracts = {Contract("A", "P1", "uast.core.syntax"), Contract("B", "P2", "uast.fallback.runtime", {})};
+  r.ClassProjectable = {{"P1", false}, {"P2", false}};
+  ProjectionRendererHarvest h = projectionRendererHarvestFrom(r, *catalog);
+  ASSERT_EQ(h.Archetypes.size(), 2u);
+  auto of = [&](const std::string& cls) -> const ProjectionRendererArchetype& {
+    return h.Archetypes[h.Assignments.at(cls) == "ARCH_001" ? 0 : 1];
+  };
+  EXPECT_EQ(of("P1").ExistingRenderers,
+            (std::vector<std::string>{"renderer.(targetGen.uastExpression", "renderer.targetGen.uastStatement"}));
+  EXPECT_TRUE(of("P2").ExistingRenderers.empty());
+  EXPECT_EQ(h.Matches.size(), 22u);
+}
+
+TEST(RendererHarvest, MissingOrBrokenEmissionSourceFiles) {
+  const auto size = [](const Result<std::vector<ProjectionRendererCatalogEntry>>& c) {
+    return c.ok() ? c->size() : std::size_t{0};
+  };
+  // No build location: the built-in catalogue.
+  EXPECT_EQ(size(HarvestProjectionRenderersFrom(std::nullopt)), 8u);
+  // This tree's emission code lives elsewhere: built-in as well.
+  EXPECT_EQ(RenderCatalog(*HarvestProjectionRenderers()), RenderCatalog(generatedRendererCatalog()));
+
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "renderer_sources_copy";
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(RendererFixtures(), dir);
+  const std::vector<std::string> files = backendRendererSourceFilesIn(dir.string());
+  // A file that does not parse fails the harvest with the file and line.
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {"\nvoid f() { return \"open; }\n", "targets.cpp:2: unterminated string literal"},
+      {"void f() {\n/* open\n", "targets.cpp:2: unterminated comment"},
+      {"void f() { g(); \n", "targets.cpp:1: \"{\" is never closed"},
+      {"void f() { g(]; }\n", "targets.cpp:1: unbalanced \"]\""},
+      {"auto s = R\"x(open)\";\n", "targets.cpp:1: unterminated raw string literal"},
+  };
+  for (const auto& [text, error] : broken) {
+    std::ofstream(dir / "targets.cpp", std::ios::trunc) << text;
+    auto catalog = HarvestProjectionRenderersFrom(files);
+    ASSERT_FALSE(catalog.ok()) << text;
+    EXPECT_EQ(catalog.error().Text(), error);
+  }
+  // One of the five missing: the built-in catalogue, no error.
+  std::filesystem::remove(dir / "targets.cpp");
+  EXPECT_EQ(RenderCatalog(*HarvestProjectionRenderersFrom(files)), RenderCatalog(generatedRendererCatalog()));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ProjectionObligations, SignatureExpansion) {

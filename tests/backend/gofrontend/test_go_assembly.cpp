@@ -197,6 +197,43 @@ TEST(GoAssembly, DeepTreeRefusedBeforeLowering) {
   }
 }
 
+// The zero literal of a global without a value, by the underlying type. A
+// function's zero value is nil: it stays the null literal, so that `f == nil`
+// holds as in Go rather than comparing a text with nil.
+TEST(GoZeroExpression, ByUnderlyingType) {
+  gofront::GoAnswer answer;
+  auto add = [&](gofront::GoTypeClass cls, gofront::GoBasicKind kind = gofront::GoBasicKind::Invalid,
+                 uint8_t info = 0, gofront::TypeId underlying = kNoId) {
+    gofront::GoType t;
+    t.cls = cls;
+    t.basic = kind;
+    t.basic_info = info;
+    t.underlying = underlying;
+    answer.types.push_back(t);
+    return static_cast<gofront::TypeId>(answer.types.size() - 1);
+  };
+  using gofront::GoBasicKind;
+  using gofront::GoTypeClass;
+  const auto boolean = add(GoTypeClass::Basic, GoBasicKind::Bool, gofront::kGoIsBoolean);
+  const auto integer = add(GoTypeClass::Basic, GoBasicKind::Int, gofront::kGoIsInteger);
+  const auto real = add(GoTypeClass::Basic, GoBasicKind::Float64, gofront::kGoIsFloat);
+  const auto text = add(GoTypeClass::Basic, GoBasicKind::String, gofront::kGoIsString);
+  const auto signature = add(GoTypeClass::Signature);
+  const auto namedSignature = add(GoTypeClass::Named, GoBasicKind::Invalid, 0, signature);
+  const auto pointer = add(GoTypeClass::Pointer);
+  const std::vector<std::pair<gofront::TypeId, std::string>> cases = {
+      {boolean, "boolean FALSE"},    {integer, "number 0"},         {real, "number 0"},
+      {text, "string \"\""},        {signature, "null NULL"},      {namedSignature, "null NULL"},
+      {pointer, "string \"\""},     {kNoId, "string \"\""},
+  };
+  for (const auto& [type, want] : cases) {
+    ExprRef e = nativeGoZeroExpression(answer, type, nullptr);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->LiteralKind + " " + e->Text, want) << "type " << type;
+    EXPECT_TRUE(e->Source);
+  }
+}
+
 // A file with globals, two initialisers, two helpers and main.
 class GoAssemblyWithDoubles : public ::testing::Test {
  protected:

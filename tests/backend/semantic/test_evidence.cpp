@@ -95,6 +95,16 @@ SemanticOperation Int32Add() {
   return SemanticOperation{"integer.add", IntType(32, true), ""};
 }
 
+// p = 0; function(p = function() p) { function() p } with the given
+// default evaluation under exact binding: a function literal in the
+// parameter's default and another in the body.
+std::unique_ptr<BlockStmt> DefaultAndBodyLiterals(const std::string& defaults) {
+  std::vector<P> params;
+  params.push_back({"p", Fn({}, Block(Do(Id("p"))))});
+  return Block(Assign("p", Num("0")),
+               Do(Fn(std::move(params), Block(Do(Fn({}, Block(Do(Id("p")))))), "exact_v1", defaults)));
+}
+
 TEST(Evidence, SmallTrees) {
   const std::vector<Case> cases = {
       {"empty block",
@@ -235,6 +245,40 @@ TEST(Evidence, SmallTrees) {
          "block@0 expression@0 function@0 parameter:p@1 identifier:d@0 block@1 expression@0 function@0 "
          "parameter:p@2 identifier:d@2 block@2"},
         {"syntax", "0>1 0>6 1>2 2>3 2>5 3>4 6>7 7>8 7>10 8>9"}}},
+      {"a literal in a definition-time default does not see the function's own parameter",
+       [] { return DefaultAndBodyLiterals("definition"); },
+       "eager_left_to_right",
+       {{"nodes",
+         "block@0 assign:p@0 literal:0@0 expression@0 function@0 parameter:p@1 function@0 block@2 expression@2 "
+         "identifier:p@2 block@1 expression@1 function@1 block@3 expression@3 identifier:p@3"},
+        {"scopes", "0:program<-1 1:function<0 2:function<0 3:function<1"},
+        {"bindings", "p@0!=1 p@1=5"},
+        {"binding", "9>0 15>0 15>1"},
+        {"data", "9>1 15>1 15>5"}}},
+      {"a literal in a call-time default sees the function's own parameter",
+       [] { return DefaultAndBodyLiterals("call"); },
+       "eager_left_to_right",
+       {{"scopes", "0:program<-1 1:function<0 2:function<1 3:function<1"},
+        {"binding", "9>0 9>1 15>0 15>1"},
+        {"data", "9>1 9>5 15>1 15>5"}}},
+      {"a definition-time default two functions deep sees the outer parameter only",
+       [] {
+         // function(q) { function(r = function() { q; r }) { function() {} } }
+         std::vector<P> inner;
+         inner.push_back({"r", Fn({}, Block(Do(Id("q")), Do(Id("r"))))});
+         std::vector<P> outer;
+         outer.push_back({"q"});
+         return Block(Do(Fn(std::move(outer),
+                            Block(Do(Fn(std::move(inner), Block(Do(Fn({}, Block()))), "exact_v1", "definition"))))));
+       },
+       "eager_left_to_right",
+       {{"nodes",
+         "block@0 expression@0 function@0 parameter:q@1 block@1 expression@1 function@1 parameter:r@2 function@1 "
+         "block@3 expression@3 identifier:q@3 expression@3 identifier:r@3 block@2 expression@2 function@2 block@4"},
+        {"scopes", "0:program<-1 1:function<0 2:function<1 3:function<1 4:function<2"},
+        {"bindings", "q@1=3 r@2=7"},
+        {"binding", "11>0"},
+        {"data", "11>3"}}},
       {"a typed parameter takes its integer axis",
        [] {
          std::vector<P> params;
