@@ -140,6 +140,24 @@ void EachRelationReference(UniversalASTRelation& relation, Visit&& visit) {
   for (auto& [key, value] : relation.Attributes) EachReference(value, visit);
 }
 
+// A node that is a program's block: a "block" whose children (if any)
+// are all statements.
+bool IsProgramBlock(const UniversalASTNode& node) {
+  auto kind = node.Fields.find("kind");
+  return kind != node.Fields.end() && kind->second.is_string() && kind->second.text() == "block";
+}
+
+bool HasOnlyStatements(const UniversalASTDocument& document, int64_t root) {
+  for (const UniversalASTRelation& relation : document.Relations) {
+    if (relation.Kind != "syntax.child" || relation.From != root) continue;
+    auto role = relation.Attributes.find("role");
+    if (role == relation.Attributes.end() || !role->second.is_string() || role->second.text() != "statement") {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The next number after `current`, or an error past the 64-bit range.
 Result<int64_t> Next(int64_t current, std::string_view what) {
   if (current == std::numeric_limits<int64_t>::max()) return Errorf("module graph %s numbers overflow", what);
@@ -199,41 +217,68 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
     }
     for (UniversalASTRelation& relation : dst->Relations) EachRelationReference(relation, note);
   }
+  // Two programs (roots that are blocks of statements only) join as the
+  // union of their statements: the source's statements become statements of
+  // the destination's root, in its scope, so that the module's functions
+  // are the program's top-level functions. Any other source hangs below
+  // the destination's root as its last statement.
+  const UniversalASTNode& dstRootNode = dst->Nodes.front();
+  const UniversalASTNode& srcRootNode = src->Nodes.front();
+  const bool splice = IsProgramBlock(dstRootNode) && IsProgramBlock(srcRootNode) &&
+                      HasOnlyStatements(*src, srcRootNode.ID) && HasOnlyStatements(*dst, dstRootNode.ID);
   std::map<int64_t, int64_t> nodeMap;
   std::map<int64_t, int64_t> scopeMap;
-  std::map<int64_t, int64_t> bindingMap;
   for (const UniversalASTNode& node : src->Nodes) {
+    if (splice && &node == &srcRootNode) continue;
     QM_TRY_ASSIGN(maxNode, Next(maxNode, "node"));
     nodeMap[node.ID] = maxNode;
   }
+  if (splice) {
+    nodeMap[srcRootNode.ID] = dstRootNode.ID;
+    auto dstScope = dstRootNode.Fields.find("scope_id");
+    auto srcScope = srcRootNode.Fields.find("scope_id");
+    if (dstScope != dstRootNode.Fields.end() && srcScope != srcRootNode.Fields.end()) {
+      if (auto from = srcScope->second.integer(), to = dstScope->second.integer(); from && to) scopeMap[*from] = *to;
+    }
+  }
+  // Bindings are numbered densely in definition order, so a module's
+  // numbers follow the program's: each moves up by one past the program's
+  // largest.
+  const int64_t bindingOffset = maxBinding + 1;
   // Copies of the source nodes and relations with every number renumbered:
-  // scopes and bindings in order of first use. A node reference that points
-  // outside the source keeps its number.
+  // scopes in order of first use, bindings by the offset. A node reference
+  // that points outside the source keeps its number.
   Error overflow;
   auto renumber = [&](Space space, int64_t number) -> std::optional<int64_t> {
     if (space == Space::Node) {
       auto it = nodeMap.find(number);
       return it == nodeMap.end() ? std::nullopt : std::optional<int64_t>(it->second);
     }
-    std::map<int64_t, int64_t>& map = space == Space::Scope ? scopeMap : bindingMap;
-    int64_t& max = space == Space::Scope ? maxScope : maxBinding;
-    if (auto it = map.find(number); it != map.end()) return it->second;
-    auto next = Next(max, space == Space::Scope ? "scope" : "binding");
+    if (space == Space::Binding) {
+      if (number < 0 || number > std::numeric_limits<int64_t>::max() - bindingOffset) {
+        if (!overflow) overflow = Error::New("module graph binding numbers overflow");
+        return std::nullopt;
+      }
+      return number + bindingOffset;
+    }
+    if (auto it = scopeMap.find(number); it != scopeMap.end()) return it->second;
+    auto next = Next(maxScope, "scope");
     if (!next.ok()) {
       if (!overflow) overflow = next.error();
       return std::nullopt;
     }
-    max = *next;
-    map.emplace(number, max);
-    return max;
+    maxScope = *next;
+    scopeMap.emplace(number, maxScope);
+    return maxScope;
   };
   // A repeated old number takes the later new number; each copy keeps the
   // number it was given in order.
   std::vector<UniversalASTNode> rebased;
   rebased.reserve(src->Nodes.size());
   {
-    int64_t number = maxNode - static_cast<int64_t>(src->Nodes.size());
+    int64_t number = maxNode - static_cast<int64_t>(src->Nodes.size() - (splice ? 1 : 0));
     for (const UniversalASTNode& node : src->Nodes) {
+      if (splice && &node == &srcRootNode) continue;
       UniversalASTNode copy = node;
       copy.ID = ++number;
       copy.Fields["id"] = json::Value::Int(copy.ID);
@@ -300,7 +345,7 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
 
   // The link of the source root under the destination root.
   const int64_t dstRoot = dst->Nodes.front().ID;
-  const int64_t srcRoot = rebased.front().ID;
+  const int64_t srcRoot = splice ? dstRoot : rebased.front().ID;
   // The source becomes the root's last statement: past the count of the
   // root's children and past every statement ordinal it already has (a
   // frontend may number its statements with gaps). At the largest ordinal
@@ -322,18 +367,64 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
     past = std::max(past, value == std::numeric_limits<int64_t>::max() ? value : value + 1);
   }
   ordinal = std::max(ordinal, past);
-  UniversalASTRelation link;
-  link.Kind = "syntax.child";
-  link.From = dstRoot;
-  link.To = {"node", std::to_string(srcRoot)};
-  link.Attributes["ordinal"] = json::Value::Int(ordinal);
-  link.Attributes["role"] = json::Value::String("statement");
-  relations.push_back(std::move(link));
+  std::optional<json::Value> members;
+  if (splice) {
+    // The source root's statements, in their order, follow the
+    // destination's; whatever else the source root held (its facts, its
+    // contracts) is the destination root's already.
+    std::vector<std::pair<int64_t, size_t>> statements;
+    std::vector<UniversalASTRelation> kept;
+    kept.reserve(relations.size());
+    const std::string rootText = std::to_string(dstRoot);
+    for (UniversalASTRelation& relation : relations) {
+      if (relation.To.Domain == "node" && relation.To.ID == rootText) continue;
+      if (relation.From != dstRoot) {
+        kept.push_back(std::move(relation));
+        continue;
+      }
+      if (relation.Kind != "syntax.child") continue;
+      int64_t at = 0;
+      if (auto it = relation.Attributes.find("ordinal"); it != relation.Attributes.end()) {
+        at = it->second.integer().value_or(0);
+      }
+      statements.emplace_back(at, kept.size());
+      kept.push_back(std::move(relation));
+    }
+    std::stable_sort(statements.begin(), statements.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, index] : statements) {
+      kept[index].Attributes["ordinal"] = json::Value::Int(ordinal);
+      if (ordinal < std::numeric_limits<int64_t>::max()) ++ordinal;
+    }
+    relations = std::move(kept);
+    refs.erase(std::remove_if(refs.begin() + static_cast<std::ptrdiff_t>(dst->ContractRefs.size()), refs.end(),
+                              [&](const SemanticContractReference& ref) { return ref.NodeID == dstRoot; }),
+               refs.end());
+    // The root's list of members gains the source's.
+    auto dstMembers = dst->Nodes.front().Fields.find("members");
+    auto srcMembers = srcRootNode.Fields.find("members");
+    if (dstMembers != dst->Nodes.front().Fields.end() && dstMembers->second.is_array() &&
+        srcMembers != srcRootNode.Fields.end() && srcMembers->second.is_array()) {
+      json::Value more = srcMembers->second;
+      EachReference(more, renumber);
+      members = dstMembers->second;
+      for (json::Value& item : more.items()) members->Push(std::move(item));
+    }
+  } else {
+    UniversalASTRelation link;
+    link.Kind = "syntax.child";
+    link.From = dstRoot;
+    link.To = {"node", std::to_string(srcRoot)};
+    link.Attributes["ordinal"] = json::Value::Int(ordinal);
+    link.Attributes["role"] = json::Value::String("statement");
+    relations.push_back(std::move(link));
+  }
 
   // Apply.
   dst->ContractSchema = schema;
   dst->ContractTable = std::move(table);
   dst->ContractRefs = std::move(refs);
+  if (members) dst->Nodes.front().Fields["members"] = std::move(*members);
   for (UniversalASTNode& node : rebased) dst->Nodes.push_back(std::move(node));
   for (UniversalASTRelation& relation : relations) dst->Relations.push_back(std::move(relation));
   dst->TypeTable.insert(dst->TypeTable.end(), src->TypeTable.begin(), src->TypeTable.end());

@@ -69,7 +69,7 @@ TEST(GraphJoin, RootLinkAndNumbering) {
   ASSERT_EQ(dst.Relations.size(), 10u);
   EXPECT_EQ(dst.Relations[4].From, 6);
   EXPECT_EQ(dst.Relations[4].To.ID, "7");
-  EXPECT_EQ(dst.Relations[5].To.ID, "0");   // bindings numbered past the destination's (none)
+  EXPECT_EQ(dst.Relations[5].To.ID, "1");   // bindings past the destination's (it has none)
   EXPECT_EQ(dst.Relations[6].To.ID, "77");  // outside the source: kept
   EXPECT_EQ(dst.Relations[7].To.ID, "8");   // read from the start of the text
   EXPECT_EQ(dst.Relations[8].To.ID, "5");   // scope target mapped
@@ -109,7 +109,8 @@ TEST(GraphJoin, FieldReferencesAndBindingsAreRenumbered) {
   const UniversalASTNode& binary = dst.Nodes[3];
   EXPECT_EQ(binary.Fields.at("operands"),
             J(R"([{"reference":{"domain":"node","id":"4"}},{"reference":{"domain":"node","id":"5"}}])"));
-  // Bindings 0 and 7 of the module become 4 and 5 (the program's reach 3).
+  // The module's bindings move up past the program's largest (3): 0 and 7
+  // become 4 and 11.
   EXPECT_EQ(binary.Fields.at("binding_refs"), J("[4]"));
   EXPECT_EQ(dst.Nodes[4].Fields.at("binding_refs"), J("[4]"));
   EXPECT_EQ(dst.Nodes[4].Fields.at("callee"), ref("node", "5"));
@@ -118,7 +119,7 @@ TEST(GraphJoin, FieldReferencesAndBindingsAreRenumbered) {
   EXPECT_EQ(dst.Nodes[2].Fields.at("scope_id"), Int(1));
   std::vector<std::string> targets;
   for (size_t i = 2; i < dst.Relations.size(); ++i) targets.push_back(dst.Relations[i].To.ID);
-  EXPECT_EQ(targets, (std::vector<std::string>{"3", "4", "5", "4", "5", "4", "5", "2"}));
+  EXPECT_EQ(targets, (std::vector<std::string>{"3", "4", "5", "4", "5", "4", "11", "2"}));
   // The program keeps its own numbers.
   EXPECT_EQ(dst.Nodes[1].Fields.at("binding_refs"), J("[0, 3]"));
   EXPECT_EQ(dst.Relations[1].To.ID, "3");
@@ -270,13 +271,44 @@ TEST(GraphJoin, NumbersNearTheLimitAreRefused) {
   EXPECT_EQ(mergeCanonicalUniversalASTRaw(&scoped, &srcScoped).Text(), "module graph scope numbers overflow");
 }
 
+// Two programs join as the union of their statements: the source's
+// statements follow the destination's under its root, in its scope, and
+// the source's root is no node of the result.
+TEST(GraphJoin, ProgramsJoinAsTheUnionOfTheirStatements) {
+  auto block = [](int64_t id, int64_t scope, const char* members) {
+    return Node(id, "Scope", {{"kind", Text("block")}, {"scope_id", Int(scope)}, {"members", J(members)}});
+  };
+  UniversalASTDocument dst = Doc({block(0, 0, R"([{"domain":"node","id":"1"}])"), Node(1, "AssignStmt", {{"scope_id", Int(0)}})},
+                                 {Child(0, 1, "statement", 0), Rel("effect.has", 0, "effect", "control")});
+  UniversalASTDocument src = Doc(
+      {block(0, 0, R"([{"domain":"node","id":"2"},{"domain":"node","id":"1"}])"),
+       Node(1, "AssignStmt", {{"scope_id", Int(0)}}), Node(2, "AssignStmt", {{"scope_id", Int(3)}})},
+      {Child(0, 1, "statement", 1), Child(0, 2, "statement", 0), Rel("effect.has", 0, "effect", "control")});
+  ASSERT_FALSE(mergeCanonicalUniversalASTRaw(&dst, &src));
+  EXPECT_EQ(Ids(dst), (std::vector<int64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(dst.Nodes[2].Fields.at("scope_id"), Int(0));
+  EXPECT_EQ(dst.Nodes[3].Fields.at("scope_id"), Int(1));
+  EXPECT_EQ(dst.Nodes[0].Fields.at("members"),
+            J(R"([{"domain":"node","id":"1"},{"domain":"node","id":"3"},{"domain":"node","id":"2"}])"));
+  std::vector<std::string> children;
+  for (const UniversalASTRelation& r : dst.Relations) {
+    if (r.Kind == "syntax.child" && r.From == 0) {
+      children.push_back(r.To.ID + "@" + r.Attributes.at("ordinal").text());
+    }
+  }
+  // In the source's order (by ordinal) after the destination's statement.
+  EXPECT_EQ(children, (std::vector<std::string>{"1@0", "2@2", "3@1"}));
+  EXPECT_EQ(dst.Relations.size(), 4u);  // the source root's own facts are not repeated
+}
+
 TEST(Finalize, PlainAndPackageLink) {
   auto a = GraphProgram({{"FunctionDecl", "f"}});
   auto b = GraphProgram({{"FunctionDecl", "g"}});
   ASSERT_FALSE(mergeCanonicalUniversalAST(a->UniversalAST, b->UniversalAST.get()));
   EXPECT_FALSE(a->UniversalAST->Evidence.Nodes.empty());
   EXPECT_EQ(a->UniversalAST->Metadata.count("derived.evidence"), 0u);
-  EXPECT_EQ(a->UniversalAST->Nodes.size(), 4u);
+  // Two programs: the source's statement joins the destination's root.
+  EXPECT_EQ(a->UniversalAST->Nodes.size(), 3u);
 
   auto c = GraphProgram({{"FunctionDecl", "f"}});
   auto d = GraphProgram({{"FunctionDecl", "g"}});
@@ -337,7 +369,7 @@ TEST(MergeSemanticPrograms, GraphRouteUnitesModules) {
   src->Origin.Modules = {"b", "c"};
   src->Origin.SourceLanguage = "rust";
   mergeSemanticPrograms(dst.get(), src.get());
-  EXPECT_EQ(dst->UniversalAST->Nodes.size(), 4u);
+  EXPECT_EQ(dst->UniversalAST->Nodes.size(), 3u);  // both roots are one
   EXPECT_EQ(dst->Origin.Modules, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(dst->UniversalAST->Origin.Modules, dst->Origin.Modules);
   EXPECT_EQ(dst->Origin.SourceLanguage, "python");
