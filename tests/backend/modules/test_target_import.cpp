@@ -310,7 +310,8 @@ TEST_F(TargetImportTest, JoinedTypedUnitsStoreWithTheRootTheStoreComputes) {
   auto opened = resolver_.Store.Open(module->CacheKey);
   ASSERT_TRUE(opened.ok()) << opened.error().Text();
   EXPECT_EQ(opened->SemanticRoot, module->SemanticRoot);
-  EXPECT_EQ(opened->Program->UniversalAST->Nodes.size(), 12u);
+  // The two programs' roots are one: their statements share it.
+  EXPECT_EQ(opened->Program->UniversalAST->Nodes.size(), 11u);
 }
 
 TEST_F(TargetImportTest, AssemblyDirectoryIsLoweredAsALanguage) {
