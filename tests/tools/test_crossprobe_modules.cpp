@@ -2,6 +2,7 @@
 // "from-semantic-sp" to the built crossprobe with the module store in a
 // temporary directory and the modules they name beside the batch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,48 @@ TEST_F(CrossprobeModules, PlanAndLinkMessages) {
   EXPECT_EQ(answers[8], R"(error: MODULE_NOT_INSTALLED "pkg:python:requests": automatic python package import )"
                         "failed: pypi lookup: Get \"" + closed.Base() + "/pypi/requests/json\": Couldn't connect to server");
   EXPECT_TRUE(ReachedEmission(answers[9])) << answers[9];
+}
+
+// A module file the program names that cannot be read fails its request
+// with the module's name, at once (a FIFO never stalls the batch); a name
+// or a package unit that a link carries outside the base directory or the
+// package is refused; a link that stays inside is followed.
+TEST_F(CrossprobeModules, UnreadableOddAndEscapingModulesFailTheirRequest) {
+  WriteText(dir_ / "bad.spz", "SPZ2 and nothing of a container");
+  WriteText(dir_ / "empty.se", "");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.se").c_str(), 0644), 0);
+  fs::create_directory_symlink("/", dir_ / "rootlink");
+  fs::create_symlink("/etc/passwd", dir_ / "passwd.se");
+  WriteText(dir_ / "inner" / "ok.se", *MarshalSemanticSP(GraphProgram({{"FunctionDecl", "ok_fn"}}).get()));
+  fs::create_symlink(dir_ / "inner" / "ok.se", dir_ / "alias.se");
+  SemanticPackageManifest m;
+  m.Name = "l";
+  SemanticPackageFile f;
+  f.Path = "u.py";
+  f.Status = "SEMANTIC_READY";
+  f.SemanticPath = "semantic/u.spz";
+  m.Files.push_back(f);
+  WriteText(dir_ / "lnk" / "l.smod", *marshalPackageManifest(m));
+  fs::create_directories(dir_ / "lnk" / "semantic");
+  fs::create_symlink("/etc/passwd", dir_ / "lnk" / "semantic" / "u.spz");
+
+  const std::vector<std::string> names = {"bad.spz", "empty.se", "pipe.se", "rootlink", "passwd.se", "lnk/l.smod",
+                                          "alias.se"};
+  std::vector<std::string> codes;
+  for (const std::string& name : names) codes.push_back(Stored({name}));
+  std::vector<std::string> answers = Answers(codes, Env());
+  ASSERT_EQ(answers.size(), names.size());
+  for (size_t i : {0u, 1u}) {
+    const std::string prefix = "error: link semantic module \"" + names[i] + "\": ";
+    EXPECT_EQ(answers[i].rfind(prefix, 0), 0u) << answers[i];
+    EXPECT_GT(answers[i].size(), prefix.size()) << answers[i];
+  }
+  EXPECT_EQ(answers[2], R"(error: link semantic module "pipe.se": pipe.se: not a regular file or directory)");
+  EXPECT_EQ(answers[3], R"(error: unsafe module name "rootlink": it resolves outside the base directory)");
+  EXPECT_EQ(answers[4], R"(error: unsafe module name "passwd.se": it resolves outside the base directory)");
+  EXPECT_EQ(answers[5], R"(error: link semantic module "lnk/l.smod": module contains no linkable semantic units: )"
+                        R"(u.py: semantic path "semantic/u.spz" resolves outside its package)");
+  EXPECT_TRUE(ReachedEmission(answers[6])) << answers[6];
 }
 
 TEST_F(CrossprobeModules, DirectoryModuleIsStoredOnceAndCached) {

@@ -12,6 +12,7 @@
 #include "../backend/modules/module_fixtures.h"
 #include "../backend/modules/package_fixtures.h"
 #include "../testing/crossprobe_run.h"
+#include "../testing/program_run.h"
 #include "backend/modules/package_manifest.h"
 #include "backend/modules/sp_forms.h"
 #include "support/hash.h"
@@ -195,8 +196,8 @@ TEST_F(CrossprobePackages, RegistriesAreAskedAtTheirFixtureHosts) {
   crates.Set("/api/v1/crates/c", {200, R"({"crate":{"max_version":"1.0.0"},"versions":[{"num":"1.0.0","checksum":")" +
                                            Sha256Hex(crate) + R"("}]})"});
   crates.Set("/api/v1/crates/c/1.0.0/download", {200, crate});
-  proxy.Set("/example.org%2Fm/@latest", {200, R"({"Version":"v1.0.0"})"});
-  proxy.Set("/example.org%2Fm/@v/v1.0.0.zip",
+  proxy.Set("/example.org/m/@latest", {200, R"({"Version":"v1.0.0"})"});
+  proxy.Set("/example.org/m/@v/v1.0.0.zip",
             {200, testpkg::Zip({File("example.org/m@v1.0.0/go.mod", "module example.org/m\n"),
                                 File("example.org/m@v1.0.0/m.go", "package m\n\nfunc F() int { return 1 }\n"),
                                 File("example.org/m@v1.0.0/m_test.go", "package m\n"),
@@ -233,7 +234,7 @@ TEST_F(CrossprobePackages, RegistriesAreAskedAtTheirFixtureHosts) {
   for (const SemanticPackageFile& f : go->Files) paths.push_back(f.Path);
   EXPECT_EQ(paths, std::vector<std::string>{"example.org/m@v1.0.0/m.go"});
   EXPECT_EQ(go->ModulePath, "example.org/m");
-  EXPECT_EQ(go->Source, proxy.Base() + "/example.org%2Fm/@v/v1.0.0.zip");
+  EXPECT_EQ(go->Source, proxy.Base() + "/example.org/m/@v/v1.0.0.zip");
 
   struct Served {
     const testpkg::FixtureServer* server;
@@ -243,7 +244,7 @@ TEST_F(CrossprobePackages, RegistriesAreAskedAtTheirFixtureHosts) {
                "/pypi/looping/json", "/loop.tar.gz", "/loop.tar.gz", "/loop.tar.gz", "/loop.tar.gz", "/loop.tar.gz",
                "/loop.tar.gz", "/pypi/absent/json"}},
       {&crates, {"/api/v1/crates/c", "/api/v1/crates/c/1.0.0/download"}},
-      {&proxy, {"/example.org%2Fm/@latest", "/example.org%2Fm/@v/v1.0.0.zip"}},
+      {&proxy, {"/example.org/m/@latest", "/example.org/m/@v/v1.0.0.zip"}},
   };
   for (const Served& s : served) {
     EXPECT_EQ(s.server->Paths(), s.paths);
@@ -270,6 +271,124 @@ TEST_F(CrossprobePackages, GoStandardLibraryPackagesComeFromTheGoRoot) {
   EXPECT_EQ(manifest->Files[0].Path, "lib.go");
   EXPECT_EQ(manifest->Source, (go_root / "src/mylib").string());
   EXPECT_TRUE(fs::exists(go_root / "src/mylib/doc.md"));
+}
+
+// Linked programs run and print what their sources print: a Go program
+// importing a local Go package directory, a stored Python program naming a
+// local archive package, one naming a module taken from the store, and a Go
+// program whose module comes from a loopback Go proxy (which answers only
+// escaped module paths). Every module does arithmetic. Each program is
+// translated into python, go and c, built, run and compared line by line.
+TEST_F(CrossprobePackages, LinkedProgramsRunAsTheirSourcesPrint) {
+  // The SP text of a Python program with its module list set.
+  auto stored = [&](const std::string& source, std::vector<std::string> modules) {
+    testutil::CrossprobeResult lowered =
+        Run(R"([{"id":"p","mode":"semantic-sp","source":"python","code":)" + json::Quoted(source) + "}]");
+    auto out = json::Parse(lowered.out);
+    const json::Value* code = out.ok() && out->is_array() && out->items().size() == 1 ? out->items()[0].Find("code")
+                                                                                       : nullptr;
+    EXPECT_NE(code, nullptr) << lowered.out.substr(0, 400);
+    if (code == nullptr) return std::string();
+    auto program = ParseSemanticSP(code->text());
+    EXPECT_TRUE(program.ok() && (*program)->UniversalAST) << code->text().substr(0, 400);
+    if (!program.ok() || !(*program)->UniversalAST) return std::string();
+    (*program)->Origin.Modules = modules;
+    (*program)->UniversalAST->Origin.Modules = modules;
+    return *MarshalSemanticSP(program->get());
+  };
+
+  // A local Go package directory.
+  WriteText(dir_ / "mylib" / "mylib.go", "package mylib\n\nfunc Twice(x int) int {\n\treturn x*2 + 1\n}\n");
+  const std::string goDirectory =
+      "package main\n\nimport (\n\t\"fmt\"\n\t\"mylib\"\n)\n\nfunc main() {\n\tfmt.Println(mylib.Twice(20))\n}\n";
+  // A local archive package.
+  testpkg::WriteBytes(dir_ / "calc.zip",
+                      testpkg::Zip({File("calc/calc.py", "def scale(x):\n    return x * 3 - 2\n")}));
+  const std::string archive = stored("print(scale(5))\n", {"pkg:python:calc.zip"});
+  // A stored module: linked once from its file, then taken from the store.
+  WriteText(dir_ / "add.py", "def add_ten(x):\n    return x + 10\n");
+  const std::string fromStore = stored("print(add_ten(7) * 2)\n", {"add.py"});
+  // A module from the Go proxy, asked for under its escaped path.
+  testpkg::FixtureServer proxy;
+  proxy.Set("/example.org/!ops/@latest", {200, R"({"Version":"v1.0.0"})"});
+  proxy.Set("/example.org/!ops/@v/v1.0.0.zip",
+            {200, testpkg::Zip({File("example.org/Ops@v1.0.0/go.mod", "module example.org/Ops\n"),
+                                File("example.org/Ops@v1.0.0/ops/ops.go",
+                                     "package ops\n\nfunc Sub(a int, b int) int {\n\treturn a - b*2\n}\n")})});
+  fs::create_directories(dir_ / "app");
+  WriteText(dir_ / "app" / "go.mod", "module example.org/app\n\nrequire example.org/Ops v1.0.0\n");
+  const std::string goProxy =
+      "package main\n\nimport (\n\t\"fmt\"\n\n\t\"example.org/Ops/ops\"\n)\n\nfunc main() {\n\tfmt.Println(ops.Sub(50, "
+      "4))\n}\n";
+
+  struct Case {
+    std::string name;
+    fs::path dir;  // where crossprobe runs
+    std::string request;
+    std::string printed;
+  };
+  auto request = [](const std::string& source, const std::string& code) {
+    return source == "semantic" ? R"("mode":"from-semantic-sp","code":)" + json::Quoted(code)
+                                : R"("source":")" + source + R"(","code":)" + json::Quoted(code);
+  };
+  const std::vector<Case> cases = {
+      {"go_directory", dir_, request("go", goDirectory), "41\n"},
+      {"archive", dir_, request("semantic", archive), "13\n"},
+      {"store", dir_, request("semantic", fromStore), "34\n"},
+      {"go_proxy", dir_ / "app", request("go", goProxy), "42\n"},
+  };
+  const std::string env = Env(closed_.Base(), {{"goProxyBase", proxy.Base()}});
+  // The stored module's file is linked once and then removed.
+  {
+    testutil::CrossprobeResult once =
+        Run(R"([{"id":"s","target":"python",)" + cases[2].request + "}]", env);
+    ASSERT_NE(once.out.find("\"code\""), std::string::npos) << once.out.substr(0, 2000);
+    fs::remove(dir_ / "add.py");
+  }
+  const std::vector<std::string> targets = {"python", "go", "c"};
+  std::vector<std::string> dirs;
+  for (const Case& c : cases) {
+    std::string batch = "[";
+    for (const std::string& target : targets) {
+      batch += std::string(batch.size() > 1 ? "," : "") + R"({"id":")" + target + R"(","target":")" + target +
+               R"(",)" + c.request + "}";
+    }
+    testutil::CrossprobeResult r = testutil::RunCrossprobe(c.dir, batch + "]", env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto out = json::Parse(r.out);
+    ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == targets.size()) << r.out.substr(0, 2000);
+    for (size_t i = 0; i < targets.size(); ++i) {
+      const json::Value* code = out->items()[i].Find("code");
+      ASSERT_NE(code, nullptr) << c.name << " " << targets[i] << ": " << r.out.substr(0, 2000);
+      const testutil::Toolchain& tool = testutil::Toolchains().at(targets[i]);
+      if (!testutil::OnPath(tool.tool)) continue;
+      const std::string dir = c.name + "_" + targets[i];
+      WriteText(dir_ / "run" / targets[i] / dir / tool.file, code->text());
+      dirs.push_back(dir);
+    }
+  }
+  for (const std::string& target : targets) {
+    std::vector<std::string> mine;
+    for (const std::string& d : dirs) {
+      if (d.size() > target.size() && d.compare(d.size() - target.size(), target.size(), target) == 0 &&
+          d[d.size() - target.size() - 1] == '_') {
+        mine.push_back(d);
+      }
+    }
+    testutil::BuildAndRun(dir_ / "run" / target, mine, testutil::Toolchains().at(target).command);
+  }
+  for (const Case& c : cases) {
+    for (const std::string& target : targets) {
+      const fs::path run = dir_ / "run" / target / (c.name + "_" + target);
+      if (!fs::exists(run)) continue;
+      EXPECT_EQ(testutil::ReadFile(run / "status"), "0\n") << c.name << " " << target << "\n"
+                                                           << testutil::ReadFile(run / testutil::Toolchains().at(target).file);
+      EXPECT_EQ(testutil::ReadFile(run / "out.txt"), c.printed) << c.name << " " << target << "\n"
+                                                               << testutil::ReadFile(run / testutil::Toolchains().at(target).file);
+    }
+  }
+  // The proxy was asked with escaped paths only.
+  EXPECT_EQ(proxy.Paths(), (std::vector<std::string>{"/example.org/!ops/@latest", "/example.org/!ops/@v/v1.0.0.zip"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,12 +28,33 @@ struct Value {
   ValuePtr right;
   std::size_t nodes = 1;  // as a tree
   std::size_t depth = 1;
+  // What the 64-bit register holds (two's complement): every value is built
+  // from immediates, so it is known at each step.
+  int64_t bits = 0;
 };
 
-ValuePtr Literal(std::string text) {
+uint64_t U(int64_t v) { return static_cast<uint64_t>(v); }
+int64_t S(uint64_t v) { return static_cast<int64_t>(v); }
+
+// The register contents after `op` (a lifted operator) on 64-bit values.
+int64_t Evaluate(std::string_view op, int64_t l, int64_t r) {
+  if (op == "+") return S(U(l) + U(r));
+  if (op == "-") return S(U(l) - U(r));
+  if (op == "*") return S(U(l) * U(r));
+  if (op == "&") return l & r;
+  if (op == "|") return l | r;
+  if (op == "^") return l ^ r;
+  if (op == "<<") return S(U(l) << (U(r) & 63));
+  if (op == ">>") return l >> (U(r) & 63);  // arithmetic: the only right shift built on a negative value
+  if (op == "/") return r == 0 ? 0 : l / r;  // built only for non-negative operands and a non-zero divisor
+  return 0;
+}
+
+ValuePtr Literal(int64_t value) {
   auto v = std::make_shared<Value>();
   v->kind = Value::Kind::Literal;
-  v->text = std::move(text);
+  v->text = std::to_string(value);
+  v->bits = value;
   return v;
 }
 
@@ -42,6 +64,7 @@ Result<ValuePtr> Unary(std::string op, ValuePtr x) {
   if (x->nodes + 1 > kMaxLiftedNodes || x->depth + 1 > kMaxLiftedDepth) return TooLarge();
   auto v = std::make_shared<Value>();
   v->kind = Value::Kind::Unary;
+  v->bits = op == "-" ? S(0 - U(x->bits)) : ~x->bits;
   v->text = std::move(op);
   v->nodes = x->nodes + 1;
   v->depth = x->depth + 1;
@@ -58,6 +81,7 @@ Result<ValuePtr> Combine(std::string op, ValuePtr l, ValuePtr r) {
   if (nodes > kMaxLiftedNodes || depth > kMaxLiftedDepth) return TooLarge();
   auto v = std::make_shared<Value>();
   v->kind = Value::Kind::Binary;
+  v->bits = Evaluate(op, l->bits, r->bits);
   v->text = std::move(op);
   v->nodes = nodes;
   v->depth = depth;
@@ -90,7 +114,7 @@ class Lifter {
   ValuePtr Get(const x64Operand& o) const {
     switch (o.Kind) {
       case 'i':
-        return Literal(std::to_string(o.Value));
+        return Literal(o.Value);
       case 'm':
         if (IsFrameSlot(o)) {
           auto it = slots_.find(o.Value);
@@ -124,6 +148,8 @@ class Lifter {
   Result<std::unique_ptr<BlockStmt>> Run(const x64Program& program);
 
  private:
+  Error Divide(const std::string& op, ValuePtr divisor);
+
   std::array<ValuePtr, 16> registers_;
   std::map<int64_t, ValuePtr> slots_;
   std::vector<ValuePtr> stack_;
@@ -141,12 +167,64 @@ const char* BinaryOperator(const std::string& op) {
   return nullptr;
 }
 
+// div divides the 128-bit rdx:rax by the operand, unsigned; idiv divides
+// signed, and is lifted only where rdx is the sign extension of rax (as cqo
+// leaves it), so that the dividend is rax itself. Quotient to rax,
+// remainder to rdx. A division the processor would fault on (zero divisor,
+// quotient too wide) is refused. The quotient is written as "/" where both
+// operands are non-negative (truncation and flooring agree there) and as
+// its value otherwise.
+Error Lifter::Divide(const std::string& op, ValuePtr divisor) {
+  ValuePtr dividend = registers_[xRAX];
+  ValuePtr high = registers_[xRDX];
+  if (!dividend || !divisor) return Unproven(op);
+  if (!high) return Errorf("binary frontend: unproven %s recovery: rdx is not known", op);
+  if (divisor->bits == 0) return Errorf("binary frontend: %s by zero", op);
+  ValuePtr quotient;
+  ValuePtr remainder;
+  if (op == "div") {
+    const unsigned __int128 wide = (static_cast<unsigned __int128>(U(high->bits)) << 64) | U(dividend->bits);
+    const unsigned __int128 q = wide / U(divisor->bits);
+    if (q > static_cast<unsigned __int128>(UINT64_MAX)) {
+      return Error::New("binary frontend: div quotient does not fit in rax");
+    }
+    const uint64_t r = static_cast<uint64_t>(wide % U(divisor->bits));
+    if (high->bits == 0 && dividend->bits >= 0 && divisor->bits > 0) {
+      QM_TRY_ASSIGN(quotient, Combine("/", dividend, divisor));
+    } else {
+      quotient = Literal(S(static_cast<uint64_t>(q)));
+    }
+    remainder = Literal(S(r));
+  } else {
+    if (high->bits != (dividend->bits < 0 ? -1 : 0)) {
+      return Error::New("binary frontend: unproven idiv recovery: rdx is not the sign extension of rax");
+    }
+    if (dividend->bits == INT64_MIN && divisor->bits == -1) {
+      return Error::New("binary frontend: idiv quotient does not fit in rax");
+    }
+    if (dividend->bits >= 0 && divisor->bits > 0) {
+      QM_TRY_ASSIGN(quotient, Combine("/", dividend, divisor));
+    } else {
+      quotient = Literal(dividend->bits / divisor->bits);
+    }
+    remainder = Literal(dividend->bits % divisor->bits);
+  }
+  registers_[xRAX] = std::move(quotient);
+  registers_[xRDX] = std::move(remainder);
+  return Error();
+}
+
 Result<std::unique_ptr<BlockStmt>> Lifter::Run(const x64Program& program) {
   const auto& ins = program.Instructions;
   for (std::size_t i = 0; i < ins.size(); ++i) {
     const x64Instruction& in = ins[i];
     const std::string& op = in.Op;
-    if (op == "label" || op == "nop" || op == "cqo" || op == "add_sp" || op == "sub_sp") continue;
+    if (op == "label" || op == "nop" || op == "add_sp" || op == "sub_sp") continue;
+    if (op == "cqo") {
+      // rdx becomes the sign extension of rax.
+      registers_[xRDX] = registers_[xRAX] ? Literal(registers_[xRAX]->bits < 0 ? -1 : 0) : ValuePtr();
+      continue;
+    }
     if (op == "mov") {
       if (in.A.Kind == 'r' && in.B.Kind == 'r' &&
           ((in.A.Reg == xRBP && in.B.Reg == xRSP) || (in.A.Reg == xRSP && in.B.Reg == xRBP))) {
@@ -156,7 +234,7 @@ Result<std::unique_ptr<BlockStmt>> Lifter::Run(const x64Program& program) {
       continue;
     }
     if (op == "xor" && in.A.Kind == 'r' && in.B.Kind == 'r' && in.A.Reg == in.B.Reg) {
-      (void)Set(in.A, Literal("0"));  // a register beyond r15 keeps nothing
+      (void)Set(in.A, Literal(0));  // a register beyond r15 keeps nothing
       continue;
     }
     if (const char* sym = BinaryOperator(op)) {
@@ -166,10 +244,20 @@ Result<std::unique_ptr<BlockStmt>> Lifter::Run(const x64Program& program) {
     }
     if (op == "shl" || op == "shr" || op == "sar") {
       // An immediate second operand is the count; otherwise the count is cl.
+      // The processor uses the count's low six bits.
       ValuePtr value = in.A.Kind == 'r' ? Get(in.A) : ValuePtr();
       ValuePtr count = in.B.Kind == 'i' ? Get(in.B) : registers_[xRCX];
       if (!value || !count) return Unproven(op);
-      QM_TRY_ASSIGN(ValuePtr v, Combine(op == "shl" ? "<<" : ">>", std::move(value), std::move(count)));
+      const int64_t bits = static_cast<int64_t>(U(count->bits) & 63);
+      if (bits != count->bits) count = Literal(bits);
+      ValuePtr v;
+      if (op == "shr" && value->bits < 0 && bits != 0) {
+        // A logical shift of a value whose sign bit is set is no arithmetic
+        // ">>" of it: the zero-filled result, which is non-negative.
+        v = Literal(S(U(value->bits) >> bits));
+      } else {
+        QM_TRY_ASSIGN(v, Combine(op == "shl" ? "<<" : ">>", std::move(value), std::move(count)));
+      }
       registers_[in.A.Reg] = std::move(v);
       continue;
     }
@@ -182,10 +270,7 @@ Result<std::unique_ptr<BlockStmt>> Lifter::Run(const x64Program& program) {
       continue;
     }
     if (op == "div" || op == "idiv") {
-      ValuePtr divisor = Get(in.A);
-      if (!registers_[xRAX] || !divisor) return Unproven(op);
-      QM_TRY_ASSIGN(ValuePtr v, Combine("/", registers_[xRAX], std::move(divisor)));
-      registers_[xRAX] = std::move(v);
+      QM_TRY(Divide(op, Get(in.A)));
       continue;
     }
     if (op == "push") {

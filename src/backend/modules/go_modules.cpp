@@ -175,16 +175,40 @@ GoModuleChoice goModuleRequirementForImport(std::string_view importPath,
   return out;
 }
 
-std::string goModuleProxyZipURL(std::string_view proxyBase, std::string_view modulePath, std::string_view version) {
-  std::string module;
-  for (char c : modulePath) {
-    if (c == '/') {
-      module += "%2F";
+namespace {
+
+// Upper-case letters become "!" and the lower-case letter, so that a
+// case-insensitive file system behind the proxy keeps modules apart; every
+// other byte is path-escaped, "/" too unless it is kept as the separator.
+std::string ProxyEscape(std::string_view text, bool keepSlash) {
+  std::string out;
+  std::string run;
+  auto flush = [&] {
+    out += urlPathEscape(run);
+    run.clear();
+  };
+  for (char c : text) {
+    if (c == '/' && keepSlash) {
+      flush();
+      out += '/';
+    } else if (c >= 'A' && c <= 'Z') {
+      flush();
+      out += '!';
+      out += static_cast<char>(c - 'A' + 'a');
     } else {
-      module += c;
+      run += c;
     }
   }
-  return std::string(proxyBase) + "/" + module + "/@v/" + urlPathEscape(version) + ".zip";
+  flush();
+  return out;
+}
+
+}  // namespace
+
+std::string goModuleProxyEscape(std::string_view path) { return ProxyEscape(path, true); }
+
+std::string goModuleProxyZipURL(std::string_view proxyBase, std::string_view modulePath, std::string_view version) {
+  return std::string(proxyBase) + "/" + ProxyEscape(modulePath, true) + "/@v/" + ProxyEscape(version, false) + ".zip";
 }
 
 std::pair<std::string, std::string> splitGoModuleVersion(std::string_view name) {

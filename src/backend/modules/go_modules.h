@@ -52,7 +52,11 @@ struct GoModuleChoice {
 GoModuleChoice goModuleRequirementForImport(std::string_view importPath,
                                             const std::map<std::string, std::string>& requirements);
 
-// <proxyBase>/<module with "/" as "%2F">/@v/<path-escaped version>.zip
+// A module path as the Go module proxy protocol writes it: each upper-case
+// letter as "!" and its lower case, "/" kept as the separator, every other
+// byte path-escaped within its element.
+std::string goModuleProxyEscape(std::string_view path);
+// <proxyBase>/<escaped module>/@v/<escaped version>.zip
 std::string goModuleProxyZipURL(std::string_view proxyBase, std::string_view modulePath, std::string_view version);
 // "module@version" at the last "@" (no "/" after it, not last); otherwise
 // the whole name and an empty version.

@@ -45,11 +45,6 @@ std::optional<int64_t> LeadingInteger(std::string_view text) {
   return static_cast<int64_t>(value);
 }
 
-std::optional<int64_t> ScopeOf(const UniversalASTNode& node) {
-  auto it = node.Fields.find("scope_id");
-  if (it == node.Fields.end() || !it->second.is_number()) return std::nullopt;
-  return it->second.integer();
-}
 
 // The contract's canonical payload stored back and its hash checked; the
 // hash is the key by which contracts are shared.
@@ -62,6 +57,105 @@ Result<std::string> ContractKey(SemanticContract& contract) {
   }
   contract.Hash = hash;
   return hash;
+}
+
+// The numbered name spaces of a document that a join keeps apart: nodes,
+// scopes and bindings. Each is referred to by a JSON integer in a field
+// ("id", "scope_id", the elements of "binding_refs") or by a reference, a
+// JSON object {"domain": ..., "id": ...} with the number as text (relation
+// targets, and references held in fields such as "operands" or "callee").
+enum class Space { Node, Scope, Binding };
+
+std::optional<Space> SpaceOfDomain(std::string_view domain) {
+  if (domain == "node") return Space::Node;
+  if (domain == "scope") return Space::Scope;
+  if (domain == "binding") return Space::Binding;
+  return std::nullopt;
+}
+
+// Calls `visit(space, number)` for every numbered reference below `value`
+// (the value itself included) and stores what it returns, when anything,
+// in place of the number. Walks with an explicit stack.
+template <typename Visit>
+void EachReference(json::Value& value, Visit&& visit) {
+  std::vector<json::Value*> stack{&value};
+  while (!stack.empty()) {
+    json::Value* at = stack.back();
+    stack.pop_back();
+    if (at->is_array()) {
+      for (json::Value& item : at->items()) stack.push_back(&item);
+      continue;
+    }
+    if (!at->is_object()) continue;
+    json::Value* domain = at->Find("domain");
+    json::Value* id = at->Find("id");
+    if (domain != nullptr && domain->is_string() && id != nullptr) {
+      if (auto space = SpaceOfDomain(domain->text())) {
+        std::optional<int64_t> number =
+            id->is_string() ? LeadingInteger(id->text()) : id->is_number() ? id->integer() : std::nullopt;
+        if (number) {
+          if (std::optional<int64_t> renumbered = visit(*space, *number)) {
+            *id = id->is_string() ? json::Value::String(std::to_string(*renumbered)) : json::Value::Int(*renumbered);
+          }
+        }
+      }
+    }
+    for (auto& [key, member] : at->members()) stack.push_back(&member);
+  }
+}
+
+// Every numbered reference of one node: its own "id" aside, the scope, the
+// bindings it refers to and the references its fields and attributes hold.
+template <typename Visit>
+void EachNodeReference(UniversalASTNode& node, Visit&& visit) {
+  for (auto& [key, value] : node.Fields) {
+    if (key == "id") continue;
+    if (key == "scope_id") {
+      if (auto scope = value.is_number() ? value.integer() : std::nullopt) {
+        if (auto renumbered = visit(Space::Scope, *scope)) value = json::Value::Int(*renumbered);
+      }
+      continue;
+    }
+    if (key == "binding_refs" && value.is_array()) {
+      for (json::Value& item : value.items()) {
+        if (auto binding = item.is_number() ? item.integer() : std::nullopt) {
+          if (auto renumbered = visit(Space::Binding, *binding)) item = json::Value::Int(*renumbered);
+        }
+      }
+      continue;
+    }
+    EachReference(value, visit);
+  }
+  for (auto& [key, value] : node.Attributes) EachReference(value, visit);
+}
+
+// The numbered reference a relation targets, renumbered in place.
+template <typename Visit>
+void EachRelationReference(UniversalASTRelation& relation, Visit&& visit) {
+  if (auto space = SpaceOfDomain(relation.To.Domain)) {
+    if (auto target = LeadingInteger(relation.To.ID)) {
+      if (auto renumbered = visit(*space, *target)) relation.To.ID = std::to_string(*renumbered);
+    }
+  }
+  for (auto& [key, value] : relation.Attributes) EachReference(value, visit);
+}
+
+// A node that is a program's block: a "block" whose children (if any)
+// are all statements.
+bool IsProgramBlock(const UniversalASTNode& node) {
+  auto kind = node.Fields.find("kind");
+  return kind != node.Fields.end() && kind->second.is_string() && kind->second.text() == "block";
+}
+
+bool HasOnlyStatements(const UniversalASTDocument& document, int64_t root) {
+  for (const UniversalASTRelation& relation : document.Relations) {
+    if (relation.Kind != "syntax.child" || relation.From != root) continue;
+    auto role = relation.Attributes.find("role");
+    if (role == relation.Attributes.end() || !role->second.is_string() || role->second.text() != "statement") {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The next number after `current`, or an error past the 64-bit range.
@@ -103,37 +197,106 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
     return Errorf("unsupported source semantic contract schema %q", src->ContractSchema);
   }
 
-  // Destination maxima, then the numbering of the source.
+  // Destination maxima, then the numbering of the source. Every number the
+  // source uses, in every name space, moves past the destination's largest,
+  // so no reference of the module reads as one of the program's (and none
+  // of the program's as one of the module's).
   int64_t maxNode = -1;
   int64_t maxScope = -1;
-  for (const UniversalASTNode& node : dst->Nodes) {
-    maxNode = std::max(maxNode, node.ID);
-    if (auto scope = ScopeOf(node)) maxScope = std::max(maxScope, *scope);
+  int64_t maxBinding = -1;
+  {
+    auto note = [&](Space space, int64_t number) -> std::optional<int64_t> {
+      if (space == Space::Scope) maxScope = std::max(maxScope, number);
+      if (space == Space::Binding) maxBinding = std::max(maxBinding, number);
+      return std::nullopt;
+    };
+    // The visitor asks for no rewrite: the destination stays as it is.
+    for (UniversalASTNode& node : dst->Nodes) {
+      maxNode = std::max(maxNode, node.ID);
+      EachNodeReference(node, note);
+    }
+    for (UniversalASTRelation& relation : dst->Relations) EachRelationReference(relation, note);
   }
+  // Two programs (roots that are blocks of statements only) join as the
+  // union of their statements: the source's statements become statements of
+  // the destination's root, in its scope, so that the module's functions
+  // are the program's top-level functions. Any other source hangs below
+  // the destination's root as its last statement.
+  const UniversalASTNode& dstRootNode = dst->Nodes.front();
+  const UniversalASTNode& srcRootNode = src->Nodes.front();
+  const bool splice = IsProgramBlock(dstRootNode) && IsProgramBlock(srcRootNode) &&
+                      HasOnlyStatements(*src, srcRootNode.ID) && HasOnlyStatements(*dst, dstRootNode.ID);
   std::map<int64_t, int64_t> nodeMap;
   std::map<int64_t, int64_t> scopeMap;
   for (const UniversalASTNode& node : src->Nodes) {
+    if (splice && &node == &srcRootNode) continue;
     QM_TRY_ASSIGN(maxNode, Next(maxNode, "node"));
     nodeMap[node.ID] = maxNode;
-    if (auto scope = ScopeOf(node); scope && scopeMap.count(*scope) == 0) {
-      QM_TRY_ASSIGN(maxScope, Next(maxScope, "scope"));
-      scopeMap[*scope] = maxScope;
+  }
+  if (splice) {
+    nodeMap[srcRootNode.ID] = dstRootNode.ID;
+    auto dstScope = dstRootNode.Fields.find("scope_id");
+    auto srcScope = srcRootNode.Fields.find("scope_id");
+    if (dstScope != dstRootNode.Fields.end() && srcScope != srcRootNode.Fields.end()) {
+      if (auto from = srcScope->second.integer(), to = dstScope->second.integer(); from && to) scopeMap[*from] = *to;
     }
   }
-  // Rebased copies of the source nodes; a repeated old number takes the
-  // later new number, each copy keeps the number it was given in order.
+  // Bindings are numbered densely in definition order, so a module's
+  // numbers follow the program's: each moves up by one past the program's
+  // largest.
+  const int64_t bindingOffset = maxBinding + 1;
+  // Copies of the source nodes and relations with every number renumbered:
+  // scopes in order of first use, bindings by the offset. A node reference
+  // that points outside the source keeps its number.
+  Error overflow;
+  auto renumber = [&](Space space, int64_t number) -> std::optional<int64_t> {
+    if (space == Space::Node) {
+      auto it = nodeMap.find(number);
+      return it == nodeMap.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    }
+    if (space == Space::Binding) {
+      if (number < 0 || number > std::numeric_limits<int64_t>::max() - bindingOffset) {
+        if (!overflow) overflow = Error::New("module graph binding numbers overflow");
+        return std::nullopt;
+      }
+      return number + bindingOffset;
+    }
+    if (auto it = scopeMap.find(number); it != scopeMap.end()) return it->second;
+    auto next = Next(maxScope, "scope");
+    if (!next.ok()) {
+      if (!overflow) overflow = next.error();
+      return std::nullopt;
+    }
+    maxScope = *next;
+    scopeMap.emplace(number, maxScope);
+    return maxScope;
+  };
+  // A repeated old number takes the later new number; each copy keeps the
+  // number it was given in order.
   std::vector<UniversalASTNode> rebased;
   rebased.reserve(src->Nodes.size());
   {
-    int64_t number = maxNode - static_cast<int64_t>(src->Nodes.size());
+    int64_t number = maxNode - static_cast<int64_t>(src->Nodes.size() - (splice ? 1 : 0));
     for (const UniversalASTNode& node : src->Nodes) {
+      if (splice && &node == &srcRootNode) continue;
       UniversalASTNode copy = node;
       copy.ID = ++number;
       copy.Fields["id"] = json::Value::Int(copy.ID);
-      if (auto scope = ScopeOf(copy)) copy.Fields["scope_id"] = json::Value::Int(scopeMap[*scope]);
+      EachNodeReference(copy, renumber);
       rebased.push_back(std::move(copy));
     }
   }
+  std::vector<UniversalASTRelation> relations;
+  relations.reserve(src->Relations.size() + 1);
+  for (const UniversalASTRelation& relation : src->Relations) {
+    auto from = nodeMap.find(relation.From);
+    if (from == nodeMap.end()) return Errorf("module relation source %d is missing", relation.From);
+    UniversalASTRelation copy = relation;
+    copy.From = from->second;
+    EachRelationReference(copy, renumber);
+    relations.push_back(std::move(copy));
+  }
+  if (overflow) return overflow;
 
   // Contracts: the destination's first, then the source's not yet present.
   std::map<std::string, int64_t> contractsByHash;
@@ -180,25 +343,9 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
     refs.push_back({node->second, contractIDMap[static_cast<size_t>(ref.ContractID)], ref.Role});
   }
 
-  // Relations, then the link of the source root under the destination root.
-  std::vector<UniversalASTRelation> relations;
-  relations.reserve(src->Relations.size() + 1);
-  for (const UniversalASTRelation& relation : src->Relations) {
-    auto from = nodeMap.find(relation.From);
-    if (from == nodeMap.end()) return Errorf("module relation source %d is missing", relation.From);
-    UniversalASTRelation copy = relation;
-    copy.From = from->second;
-    if (auto target = LeadingInteger(copy.To.ID)) {
-      if (copy.To.Domain == "node") {
-        if (auto it = nodeMap.find(*target); it != nodeMap.end()) copy.To.ID = std::to_string(it->second);
-      } else if (copy.To.Domain == "scope") {
-        if (auto it = scopeMap.find(*target); it != scopeMap.end()) copy.To.ID = std::to_string(it->second);
-      }
-    }
-    relations.push_back(std::move(copy));
-  }
+  // The link of the source root under the destination root.
   const int64_t dstRoot = dst->Nodes.front().ID;
-  const int64_t srcRoot = rebased.front().ID;
+  const int64_t srcRoot = splice ? dstRoot : rebased.front().ID;
   // The source becomes the root's last statement: past the count of the
   // root's children and past every statement ordinal it already has (a
   // frontend may number its statements with gaps). At the largest ordinal
@@ -220,18 +367,64 @@ Error mergeCanonicalUniversalASTRaw(UniversalASTDocument* dst, const UniversalAS
     past = std::max(past, value == std::numeric_limits<int64_t>::max() ? value : value + 1);
   }
   ordinal = std::max(ordinal, past);
-  UniversalASTRelation link;
-  link.Kind = "syntax.child";
-  link.From = dstRoot;
-  link.To = {"node", std::to_string(srcRoot)};
-  link.Attributes["ordinal"] = json::Value::Int(ordinal);
-  link.Attributes["role"] = json::Value::String("statement");
-  relations.push_back(std::move(link));
+  std::optional<json::Value> members;
+  if (splice) {
+    // The source root's statements, in their order, follow the
+    // destination's; whatever else the source root held (its facts, its
+    // contracts) is the destination root's already.
+    std::vector<std::pair<int64_t, size_t>> statements;
+    std::vector<UniversalASTRelation> kept;
+    kept.reserve(relations.size());
+    const std::string rootText = std::to_string(dstRoot);
+    for (UniversalASTRelation& relation : relations) {
+      if (relation.To.Domain == "node" && relation.To.ID == rootText) continue;
+      if (relation.From != dstRoot) {
+        kept.push_back(std::move(relation));
+        continue;
+      }
+      if (relation.Kind != "syntax.child") continue;
+      int64_t at = 0;
+      if (auto it = relation.Attributes.find("ordinal"); it != relation.Attributes.end()) {
+        at = it->second.integer().value_or(0);
+      }
+      statements.emplace_back(at, kept.size());
+      kept.push_back(std::move(relation));
+    }
+    std::stable_sort(statements.begin(), statements.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, index] : statements) {
+      kept[index].Attributes["ordinal"] = json::Value::Int(ordinal);
+      if (ordinal < std::numeric_limits<int64_t>::max()) ++ordinal;
+    }
+    relations = std::move(kept);
+    refs.erase(std::remove_if(refs.begin() + static_cast<std::ptrdiff_t>(dst->ContractRefs.size()), refs.end(),
+                              [&](const SemanticContractReference& ref) { return ref.NodeID == dstRoot; }),
+               refs.end());
+    // The root's list of members gains the source's.
+    auto dstMembers = dst->Nodes.front().Fields.find("members");
+    auto srcMembers = srcRootNode.Fields.find("members");
+    if (dstMembers != dst->Nodes.front().Fields.end() && dstMembers->second.is_array() &&
+        srcMembers != srcRootNode.Fields.end() && srcMembers->second.is_array()) {
+      json::Value more = srcMembers->second;
+      EachReference(more, renumber);
+      members = dstMembers->second;
+      for (json::Value& item : more.items()) members->Push(std::move(item));
+    }
+  } else {
+    UniversalASTRelation link;
+    link.Kind = "syntax.child";
+    link.From = dstRoot;
+    link.To = {"node", std::to_string(srcRoot)};
+    link.Attributes["ordinal"] = json::Value::Int(ordinal);
+    link.Attributes["role"] = json::Value::String("statement");
+    relations.push_back(std::move(link));
+  }
 
   // Apply.
   dst->ContractSchema = schema;
   dst->ContractTable = std::move(table);
   dst->ContractRefs = std::move(refs);
+  if (members) dst->Nodes.front().Fields["members"] = std::move(*members);
   for (UniversalASTNode& node : rebased) dst->Nodes.push_back(std::move(node));
   for (UniversalASTRelation& relation : relations) dst->Relations.push_back(std::move(relation));
   dst->TypeTable.insert(dst->TypeTable.end(), src->TypeTable.begin(), src->TypeTable.end());

@@ -1,6 +1,9 @@
 // LinkSemanticDependenciesWithOptions and its plans, marks and package links.
 #include <algorithm>
+#include <limits>
+#include <optional>
 
+#include "backend/model/statement.h"
 #include "backend/modules/graph_merge.h"
 #include "backend/modules/module_fs.h"
 #include "backend/modules/resolver.h"
@@ -107,8 +110,126 @@ const std::set<std::string>* UnitSelection(const SemanticUnitPlan& units, const 
   return it == units->end() ? &kNone : &it->second;
 }
 
+// A name that exists must resolve, links followed, inside the base
+// directory: a link may not carry it out any more than a ".." element.
+Error ConfinedModulePath(const std::string& baseDir, const std::string& candidate, const std::string& module) {
+  auto base = modfs::RealPath(baseDir.empty() ? std::string(".") : baseDir);
+  if (!base.ok()) return Errorf("link semantic module %q: %w", module, base.error());
+  auto real = modfs::RealPath(candidate);
+  if (!real.ok()) return Errorf("link semantic module %q: %w", module, real.error());
+  if (!modfs::WithinDir(*base, *real)) return Errorf("unsafe module name %q: it resolves outside the base directory", module);
+  return Error();
+}
+
+// A file or directory whose kind or language cannot be told (an ambiguous
+// directory of mixed sources, say) is no module anything could link; it is
+// passed over as a name nothing provides.
+bool UndetectedArtifact(const std::string& path) {
+  DetectionResult detection = DetectArtifact(path);
+  return detection.Confidence == "AMBIGUOUS" || (detection.Confidence == "UNKNOWN" && detection.Language.empty());
+}
+
 size_t NodeCount(const SemanticProgram* program) {
   return program->UniversalAST ? program->UniversalAST->Nodes.size() : 0;
+}
+
+// ---------------------------------------------------------------- calls
+
+// Calls `visit` on every JSON string below `value` (explicit stack).
+template <typename Visit>
+void EachString(json::Value& value, Visit&& visit) {
+  std::vector<json::Value*> stack{&value};
+  while (!stack.empty()) {
+    json::Value* at = stack.back();
+    stack.pop_back();
+    if (at->is_string()) {
+      visit(*at);
+    } else if (at->is_array()) {
+      for (json::Value& item : at->items()) stack.push_back(&item);
+    } else if (at->is_object()) {
+      for (auto& [key, member] : at->members()) stack.push_back(&member);
+    }
+  }
+}
+
+template <typename Visit>
+void EachNodeString(UniversalASTDocument& document, Visit&& visit) {
+  for (UniversalASTNode& node : document.Nodes) {
+    for (auto& [key, value] : node.Fields) EachString(value, visit);
+  }
+  for (UniversalASTRelation& relation : document.Relations) {
+    for (auto& [key, value] : relation.Attributes) EachString(value, visit);
+  }
+}
+
+// The number of a Go frontend function name "native_function_<n>".
+std::optional<int64_t> GoFunctionNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "native_function_";
+  if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  int64_t n = 0;
+  for (char c : name.substr(kPrefix.size())) {
+    if (c < '0' || c > '9' || n > (std::numeric_limits<int64_t>::max() - 9) / 10) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+const json::Value* ExtensionMember(const UniversalASTDocument& document, std::string_view extension,
+                                   std::string_view member) {
+  auto it = document.Extensions.find(std::string(extension));
+  if (it == document.Extensions.end() || !it->second.is_object()) return nullptr;
+  return member.empty() ? &it->second : it->second.Find(member);
+}
+
+// A Go package linked into a Go program: the frontend names each file's
+// functions "native_function_<n>" from 0, so the package's names are moved
+// past the program's, and the program's calls "<package>.<Function>" (the
+// frontend's name for a call into an imported package) are made calls of
+// the package's function. The package's main, when it has one, stays a
+// function of the package: it is not the program's entry point.
+void connectGoPackageCalls(SemanticProgram* program, SemanticProgram* module) {
+  if (program == nullptr || module == nullptr || !program->UniversalAST || !module->UniversalAST) return;
+  UniversalASTDocument& dst = *program->UniversalAST;
+  UniversalASTDocument& src = *module->UniversalAST;
+  const json::Value* package = ExtensionMember(src, "native_package_context", "package");
+  const json::Value* entries = ExtensionMember(src, "function_entry_bindings", "");
+  if (package == nullptr || !package->is_string() || package->text().empty() || entries == nullptr) return;
+
+  int64_t past = 0;
+  EachNodeString(dst, [&](json::Value& text) {
+    if (auto n = GoFunctionNumber(text.text()); n && *n < std::numeric_limits<int64_t>::max()) {
+      past = std::max(past, *n + 1);
+    }
+  });
+  auto renamed = [&](std::string_view name) -> std::optional<std::string> {
+    auto n = GoFunctionNumber(name);
+    if (!n || *n > std::numeric_limits<int64_t>::max() - past) return std::nullopt;
+    return "native_function_" + std::to_string(*n + past);
+  };
+  EachNodeString(src, [&](json::Value& text) {
+    if (auto name = renamed(text.text())) text = json::Value::String(*name);
+  });
+
+  std::map<std::string, std::string> calls;
+  for (const auto& [name, binding] : entries->members()) {
+    if (!binding.is_string() || name == "main" || name.find('#') != std::string::npos) continue;
+    if (auto target = renamed(binding.text())) calls[package->text() + "." + name] = *target;
+  }
+  if (calls.empty()) return;
+  EachNodeString(dst, [&](json::Value& text) {
+    if (auto it = calls.find(text.text()); it != calls.end()) text = json::Value::String(it->second);
+  });
+}
+
+// A program grown past the bound by its modules is refused before anything
+// derives facts of the whole.
+Error CheckLinkedSize(const SemanticProgram* program) {
+  const size_t nodes = NodeCount(program);
+  const size_t statements = program->Body ? program->Body->List.size() : 0;
+  if (nodes > kMaxLinkedProgramNodes || statements > kMaxLinkedProgramNodes) {
+    return Errorf("linked program has more than %d nodes", static_cast<long long>(kMaxLinkedProgramNodes));
+  }
+  return Error();
 }
 
 }  // namespace
@@ -219,9 +340,10 @@ Result<std::shared_ptr<SemanticPackageManifest>> UniversalModuleResolver::import
 
 Error UniversalModuleResolver::linkSMODUnits(SemanticProgram* program, const std::string& manifest_path,
                                              const std::set<std::string>* selection) const {
-  QM_TRY_ASSIGN(std::string text, modfs::ReadFile(manifest_path));
+  QM_TRY_ASSIGN(std::string text, modfs::ReadModuleFile(manifest_path));
   QM_TRY_ASSIGN(SemanticPackageManifest manifest, parsePackageManifest(text));
   const std::string unitDir = modfs::DirName(manifest_path);
+  QM_TRY_ASSIGN(const std::string realUnitDir, modfs::RealPath(unitDir));
   std::set<std::string> matched;
   std::vector<std::string> incompatible;
   auto note = [&](std::string text) {
@@ -238,11 +360,24 @@ Error UniversalModuleResolver::linkSMODUnits(SemanticProgram* program, const std
       note(Sprintf("%s: unsafe semantic path %q", file.Path, file.SemanticPath));
       continue;
     }
-    auto bytes = modfs::ReadFile(modfs::Join(unitDir, key));
-    if (!bytes.ok()) continue;
+    // A unit that is a link, or lies below one, is read only where it
+    // resolves inside its package.
+    const std::string unitPath = modfs::Join(unitDir, key);
+    auto real = modfs::RealPath(unitPath);
+    if (!real.ok()) continue;
+    if (!modfs::WithinDir(realUnitDir, *real)) {
+      note(Sprintf("%s: semantic path %q resolves outside its package", file.Path, file.SemanticPath));
+      continue;
+    }
+    auto bytes = modfs::ReadModuleFile(unitPath);
+    if (!bytes.ok()) {
+      note(Sprintf("%s: %s", file.Path, bytes.error().Text()));
+      continue;
+    }
     auto unit = ParseSemanticSPZ(*bytes);
     if (!unit.ok()) continue;
     SemanticProgram* u = unit->get();
+    connectGoPackageCalls(program, u);
     if (!program->Body && !u->Body && program->UniversalAST && u->UniversalAST) {
       size_t before = NodeCount(program);
       if (!mergeCanonicalUniversalASTRaw(program->UniversalAST.get(), u->UniversalAST.get())) {
@@ -349,26 +484,42 @@ Error UniversalModuleResolver::LinkSemanticDependenciesWithOptions(SemanticProgr
     const std::string candidate = options.BaseDir.empty() ? ref.Name : modfs::Join(options.BaseDir, ref.Name);
     std::optional<SemanticModule> found;
     if (modfs::Exists(candidate)) {
+      QM_TRY(ConfinedModulePath(options.BaseDir, candidate, module));
       if (modfs::LowerExt(candidate) == ".smod") {
         if (Error err = linkSMODUnits(program, candidate, selection)) {
           return Errorf("link semantic module %q: %w", module, err);
         }
+        QM_TRY(CheckLinkedSize(program));
         continue;
       }
+      if (modfs::TypeOf(candidate) == modfs::EntryType::Other) {
+        return Errorf("link semantic module %q: %s: not a regular file or directory", module, candidate);
+      }
       auto imported = ImportTarget(candidate, ModuleImportOptions{});
-      if (imported.ok()) found = std::move(*imported);
+      if (imported.ok()) {
+        found = std::move(*imported);
+      } else if (!UndetectedArtifact(candidate)) {
+        // A module the program names that cannot be read or analysed fails
+        // the request: translating without it would give another program.
+        return Errorf("link semantic module %q: %w", module, imported.error());
+      }
     } else if (!Store.Root.empty()) {
       auto stored = Store.FindModule(ref.Name);
       if (stored.ok()) {
         found = std::move(*stored);
       } else {
         Error err = linkPackageName(program, ref.Name, selection);
-        if (!err) continue;
+        if (!err) {
+          QM_TRY(CheckLinkedSize(program));
+          continue;
+        }
         if (!modfs::IsNotExist(err)) return Errorf("link semantic package %q: %w", ref.Name, err);
       }
     }
     if (found && found->Program) {
+      connectGoPackageCalls(program, found->Program.get());
       mergeSemanticPrograms(program, found->Program.get());
+      QM_TRY(CheckLinkedSize(program));
       continue;
     }
     if (!ref.Automatic) continue;
@@ -386,6 +537,7 @@ Error UniversalModuleResolver::LinkSemanticDependenciesWithOptions(SemanticProgr
     if (Error err = linkSMODUnits(program, path, selection)) {
       return Errorf("MODULE_NOT_INSTALLED %q: imported package cannot link: %w", module, err);
     }
+    QM_TRY(CheckLinkedSize(program));
   }
   QM_TRY(deriveLazyModuleEvidence(program));
   markSemanticModulesLinked(program, roots, units, mode == "all");

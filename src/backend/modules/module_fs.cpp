@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -63,6 +64,83 @@ Result<std::string> ReadFile(const std::string& path) {
   }
   ::close(fd);
   return data;
+}
+
+Result<std::string> ReadModuleFile(const std::string& path, long long max_bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return PathError("open", path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return PathError("stat", path, e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Errorf("%s: not a regular file", path);
+  }
+  if (st.st_size > max_bytes) {
+    ::close(fd);
+    return Errorf("%s: module file is larger than %d bytes", path, max_bytes);
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return PathError("read", path, e);
+    }
+    if (n == 0) break;
+    // A file that grows while it is read stops at the bound all the same.
+    if (static_cast<long long>(data.size()) + n > max_bytes) {
+      ::close(fd);
+      return Errorf("%s: module file is larger than %d bytes", path, max_bytes);
+    }
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+Result<std::string> RealPath(const std::string& path) {
+  char* resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+  if (resolved == nullptr) return PathError("realpath", path, errno);
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+bool WithinDir(std::string_view root, std::string_view path) {
+  if (root == "/") return !path.empty() && path.front() == '/';
+  if (path.size() < root.size() || path.compare(0, root.size(), root) != 0) return false;
+  return path.size() == root.size() || path[root.size()] == '/';
+}
+
+Error WriteNewFile(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return PathError("open", path, errno);
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return PathError("write", path, e);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) return PathError("close", path, errno);
+  return Error();
+}
+
+Error MakeNewDir(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) != 0) return PathError("mkdir", path, errno);
+  return Error();
 }
 
 Error WriteFile(const std::string& path, std::string_view data) {

@@ -22,8 +22,26 @@ bool IsNotExist(const Error& err);
 Error PathError(std::string_view op, std::string_view path, int errno_value);
 
 Result<std::string> ReadFile(const std::string& path);
+
+// The largest module file a program may name.
+inline constexpr long long kMaxModuleFileBytes = 67108864;
+// Reads a file a program names as a module: opened without blocking (a FIFO
+// or device never stalls the read), refused unless it is a regular file, and
+// refused past `max_bytes` ("<path>: not a regular file", "<path>: module
+// file is larger than <n> bytes").
+Result<std::string> ReadModuleFile(const std::string& path, long long max_bytes = kMaxModuleFileBytes);
+
+// The canonical absolute path (symbolic links resolved); the path must exist.
+Result<std::string> RealPath(const std::string& path);
+// True when canonical `path` is `root` or lies below it (both canonical).
+bool WithinDir(std::string_view root, std::string_view path);
 // Writes the whole file (created with mode 0644, truncated when present).
 Error WriteFile(const std::string& path, std::string_view data);
+// Writes a file that must not exist yet, never through a link (O_EXCL,
+// O_NOFOLLOW): for trees built from untrusted input.
+Error WriteNewFile(const std::string& path, std::string_view data);
+// Creates one directory (mode 0755) that must not exist yet.
+Error MakeNewDir(const std::string& path);
 
 enum class EntryType { Missing, Directory, File, Other };
 // lstat-free: follows symbolic links. Missing also for unreadable paths.

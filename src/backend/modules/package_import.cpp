@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -146,10 +149,60 @@ Result<WalkedFiles> WalkPackage(const std::string& root, bool go) {
   return out;
 }
 
+// The total size of the source files being analysed at once. A file larger
+// than the whole bound is analysed alone.
+class SourceBudget {
+ public:
+  explicit SourceBudget(long long limit) : limit_(limit) {}
+
+  void Acquire(long long size) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return inFlight_ == 0 || inFlight_ + size <= limit_; });
+    inFlight_ += size;
+  }
+
+  void Release(long long size) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      inFlight_ -= size;
+    }
+    ready_.notify_all();
+  }
+
+ private:
+  const long long limit_;
+  long long inFlight_ = 0;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+};
+
 class Importer {
  public:
   explicit Importer(const PackageImportRequest& request)
       : request_(request), language_(NormalizeLanguage(request.Language)) {}
+  Importer(const Importer&) = delete;
+  Importer& operator=(const Importer&) = delete;
+  ~Importer() {
+    for (const StagedPackage& staged : staged_) {
+      if (!staged.Temp.empty()) (void)modfs::RemoveAll(staged.Temp);
+    }
+  }
+
+  // Moves every staged package directory into place, in import order. A
+  // failure removes the directories this commit placed.
+  Error Commit() {
+    std::vector<std::string> placed;
+    for (size_t i = 0; i < staged_.size(); ++i) {
+      if (Error err = modfs::ReplaceDir(staged_[i].Temp, staged_[i].Out)) {
+        for (const std::string& dir : placed) (void)modfs::RemoveAll(dir);
+        return err;
+      }
+      placed.push_back(staged_[i].Out);
+      staged_[i].Temp.clear();
+    }
+    staged_.clear();
+    return Error();
+  }
 
   Result<std::shared_ptr<SemanticPackageManifest>> Import(std::string_view source, int depth) {
     if (depth > kMaxPackageDependencyDepth) {
@@ -172,19 +225,28 @@ class Importer {
     options.Budget = &budget;
     options.Checksum = checksum_;
     QM_TRY_ASSIGN(UnpackedRoot unpacked, packageRoot(location, options));
-    const std::string root = unpacked.Dir;
+    std::string root = unpacked.Dir;
     struct Cleanup {
       std::string remove;
       std::function<void()> release;
       ~Cleanup() {
         if (!remove.empty()) (void)modfs::RemoveAll(remove);
-        release();
+        if (release) release();
       }
-    } cleanup{"", unpacked.Release};
+    } cleanup{"", unpacked.Release}, copy{"", nullptr};
     std::string absolute_root = Absolute(root);
     std::string download = Absolute(semanticDownloadDir());
-    if (!absolute_root.empty() && !download.empty() && absolute_root.rfind(download + "/", 0) == 0) {
-      cleanup.remove = absolute_root;
+    const bool extracted =
+        !absolute_root.empty() && !download.empty() && absolute_root.rfind(download + "/", 0) == 0;
+    if (extracted) cleanup.remove = absolute_root;
+    // Archives nested in a directory of the user's are expanded in a copy of
+    // it made under the download directory, never beside themselves.
+    if (!extracted && holdsNestedArchive(root, kNestedArchiveDepth)) {
+      QM_TRY(modfs::MakeDirs(semanticDownloadDir()));
+      std::string extract = modfs::Join(semanticDownloadDir(), "extract-XXXXXX");
+      if (::mkdtemp(extract.data()) == nullptr) return modfs::PathError("mkdir", extract, errno);
+      copy.remove = extract;
+      QM_TRY_ASSIGN(root, copyPackageTree(root, extract, &budget));
     }
     QM_TRY(expandNestedArchives(root, kNestedArchiveDepth, &budget));
     QM_TRY_ASSIGN(std::shared_ptr<SemanticPackageManifest> manifest, Store(source, location, root));
@@ -279,7 +341,9 @@ class Importer {
     manifest->Root = out;
     QM_TRY_ASSIGN(std::string text, marshalPackageManifest(*manifest));
     QM_TRY(modfs::WriteFile(modfs::Join(temp, safe + ".smod"), text));
-    QM_TRY(modfs::ReplaceDir(temp, out));
+    // Staged: moved into place with its dependencies once all of them are
+    // imported (Commit), removed with the importer otherwise.
+    staged_.push_back({temp, out});
     guard.path.clear();
     return manifest;
   }
@@ -294,10 +358,24 @@ class Importer {
     const int workers = forced > 0 ? forced : packageWorkerCount(processors);
     std::atomic<size_t> next{0};
     const std::string language = request_.Language;
+    SourceBudget budget(kPackageSourceBytesInFlight);
     auto work = [&] {
       for (size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-        PackageFileAnalysis slot = analyzePackageSource(root, files[i], language);
-        if (!slot.Err) slot.Err = persistPackageAnalysis(out, root, slot);
+        PackageFileAnalysis slot;
+        // The analysis of a file needs memory in proportion to its size:
+        // the files analysed at once share a bound on their total size.
+        const long long size = std::max(0LL, modfs::FileSize(files[i]));
+        budget.Acquire(size);
+        try {
+          slot = analyzePackageSource(root, files[i], language);
+          if (!slot.Err) slot.Err = persistPackageAnalysis(out, root, slot);
+        } catch (const std::exception& e) {
+          // No failure of one file's analysis may end the process: it fails
+          // this package's import, and the batch answers on.
+          slot = PackageFileAnalysis{};
+          slot.Err = Errorf("analysing %s: %s", files[i], e.what());
+        }
+        budget.Release(size);
         slot.Semantic.clear();
         slot.Program.reset();
         slots[i] = std::move(slot);
@@ -310,6 +388,21 @@ class Importer {
     return slots;
   }
 
+  // One import as a package of `language`, the rest of the import's state
+  // (packages seen, counts, staged directories) shared.
+  Result<std::shared_ptr<SemanticPackageManifest>> ImportIn(const std::string& language, std::string_view source,
+                                                            int depth) {
+    if (language == language_) return Import(source, depth);
+    std::string savedRequest = request_.Language;
+    std::string savedLanguage = language_;
+    request_.Language = language;
+    language_ = NormalizeLanguage(language);
+    auto imported = Import(source, depth);
+    request_.Language = std::move(savedRequest);
+    language_ = std::move(savedLanguage);
+    return imported;
+  }
+
   Error EnsureDependencies(const SemanticPackageManifest& manifest, int depth) {
     const bool go = language_ == "go";
     for (const std::string& dependency : manifest.Dependencies) {
@@ -320,6 +413,14 @@ class Importer {
       bool skipped = false;
       for (const char* prefix : kSkippedImportPrefixes) skipped = skipped || entry.rfind(prefix, 0) == 0;
       if (skipped) continue;
+      // A dependency written as the linker reads a module name,
+      // "pkg:<language>:<name>", names a package of that language.
+      if (SemanticPackageRef ref = semanticPackageReference(entry); ref.Automatic) {
+        if (UnsafeRelativeName(ref.Name)) return Errorf("unsafe module name %q", entry);
+        auto imported = ImportIn(ref.Language, ref.Name, depth + 1);
+        if (!imported.ok()) return Errorf("transitive dependency %q of %q: %w", entry, manifest.Name, imported.error());
+        continue;
+      }
       std::string source = entry;
       if (go) {
         GoModuleChoice choice = goModuleRequirementForImport(entry, manifest.GoRequirements);
@@ -331,8 +432,14 @@ class Importer {
     return {};
   }
 
+  struct StagedPackage {
+    std::string Temp;  // empty once moved into place
+    std::string Out;
+  };
+
   PackageImportRequest request_;
   std::string language_;
+  std::vector<StagedPackage> staged_;
   std::set<std::string> seen_;
   int packages_ = 0;
   PackageChecksum checksum_;
@@ -399,7 +506,9 @@ std::shared_ptr<SemanticPackageManifest> existingPackageManifest(std::string_vie
 Result<std::shared_ptr<SemanticPackageManifest>> importPackageTree(std::string_view source,
                                                                    const PackageImportRequest& request) {
   Importer importer(request);
-  return importer.Import(source, 0);
+  QM_TRY_ASSIGN(std::shared_ptr<SemanticPackageManifest> manifest, importer.Import(source, 0));
+  QM_TRY(importer.Commit());
+  return manifest;
 }
 
 Result<std::shared_ptr<SemanticPackageManifest>> ImportPackage(std::string_view store_root, std::string_view name,

@@ -35,6 +35,9 @@ namespace qm {
 inline constexpr int kMaxPackageDependencyDepth = 32;
 inline constexpr int kMaxPackagesPerImport = 1000;
 inline constexpr int kNestedArchiveDepth = 3;
+// The source bytes of one package analysed at once (an analysis takes
+// thousands of times its source's size at its peak).
+inline constexpr long long kPackageSourceBytesInFlight = 262144;
 
 // The workers of one package: (processors × 80) / 100, at least 32.
 int packageWorkerCount(int processors);
@@ -82,6 +85,16 @@ std::string shortPackageName(std::string_view source, std::string_view fallback)
 // directory levels) into "<archive name without its ending>.expanded"
 // beside it, and expands those again with one level less. An archive that
 // cannot be unpacked is passed over, except when the budget is spent.
+// The expansions are written only into new entries: a name that already
+// exists where an expansion would go fails with "cannot expand <archive>:
+// <path> already exists"; files are created with O_EXCL and O_NOFOLLOW and
+// links in an archive's tree are never followed.
 Error expandNestedArchives(const std::string& root, int maxDepth, UnpackBudget* budget);
+// True when a zip or tar.gz archive lies below `root`, down to `maxDepth`
+// directory levels (links are not entered).
+bool holdsNestedArchive(const std::string& root, int maxDepth);
+// Copies the directories and regular files of `root` (links left out) to
+// "<extractDir>/<last element of root>", which must not exist; the copy.
+Result<std::string> copyPackageTree(const std::string& root, const std::string& extractDir, UnpackBudget* budget);
 
 }  // namespace qm

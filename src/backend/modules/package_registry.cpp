@@ -227,9 +227,7 @@ Result<PackageLocation> ResolveGo(std::string_view name, const PackageEndpoints&
   if (!version.empty()) return Located(goModuleProxyZipURL(e.goProxyBase, module, version));
   std::string candidate(name);
   for (;;) {
-    std::string escaped;
-    for (char c : candidate) escaped += c == '/' ? std::string("%2F") : std::string(1, c);
-    auto got = Get(e.goProxyBase + "/" + escaped + "/@latest");
+    auto got = Get(e.goProxyBase + "/" + goModuleProxyEscape(candidate) + "/@latest");
     if (!got.ok()) return Errorf("go proxy lookup: %w", got.error());
     if (got->Answer.ok()) {
       auto doc = DecodeObject(got->Body);

@@ -47,14 +47,16 @@ std::string LastElement(std::string_view path) {
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-// Copies the tree `src` into `dst` (directories 0755, files 0644), the
-// bytes counted against the budget.
+// Copies the tree `src` into `dst`, which must not exist (directories 0755,
+// files 0644), the bytes counted against the budget. Only directories and
+// regular files are copied: a link is never followed, and nothing is
+// written through one (every file and directory is created new).
 Error CopyTree(const std::string& src, const std::string& dst, UnpackBudget* budget) {
   std::vector<std::pair<std::string, std::string>> stack{{src, dst}};
   while (!stack.empty()) {
     auto [from, to] = stack.back();
     stack.pop_back();
-    QM_TRY(modfs::MakeDirs(to));
+    QM_TRY(modfs::MakeNewDir(to));
     QM_TRY_ASSIGN(std::vector<modfs::DirEntry> entries, modfs::ReadDir(from));
     for (const modfs::DirEntry& e : entries) {
       std::string a = modfs::Join(from, e.Name);
@@ -65,14 +67,21 @@ Error CopyTree(const std::string& src, const std::string& dst, UnpackBudget* bud
         stack.emplace_back(a, b);
         continue;
       }
+      if (!S_ISREG(st.st_mode)) continue;
       if (budget->Bytes + st.st_size > kMaxUnpackBytes) {
         return UnpackLimitError(Sprintf("archive expands beyond %d bytes", static_cast<long long>(kMaxUnpackBytes)));
       }
       budget->Bytes += st.st_size;
-      QM_TRY(copyFile(a, b));
+      QM_TRY_ASSIGN(std::string data, modfs::ReadModuleFile(a, kMaxUnpackBytes));
+      QM_TRY(modfs::WriteNewFile(b, data));
     }
   }
   return {};
+}
+
+bool IsArchiveName(std::string_view name) {
+  std::string lower = Lower(name);
+  return EndsWith(lower, ".zip") || EndsWith(lower, ".whl") || EndsWith(lower, ".tar.gz") || EndsWith(lower, ".tgz");
 }
 
 }  // namespace
@@ -113,6 +122,36 @@ std::string shortPackageName(std::string_view source, std::string_view fallback)
   return candidate;
 }
 
+bool holdsNestedArchive(const std::string& root, int maxDepth) {
+  std::vector<std::pair<std::string, int>> stack{{root, maxDepth}};
+  while (!stack.empty()) {
+    auto [dir, depth] = stack.back();
+    stack.pop_back();
+    if (depth <= 0) continue;
+    auto entries = modfs::ReadDir(dir);
+    if (!entries.ok()) continue;
+    for (const modfs::DirEntry& e : *entries) {
+      std::string path = modfs::Join(dir, e.Name);
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        stack.emplace_back(path, depth - 1);
+      } else if (S_ISREG(st.st_mode) && IsArchiveName(e.Name)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+Result<std::string> copyPackageTree(const std::string& root, const std::string& extractDir, UnpackBudget* budget) {
+  std::string name = modfs::BaseName(root);
+  if (name.empty() || name == "." || name == ".." || name == "/") name = "package";
+  const std::string target = modfs::Join(extractDir, name);
+  QM_TRY(CopyTree(root, target, budget));
+  return target;
+}
+
 Error expandNestedArchives(const std::string& root, int maxDepth, UnpackBudget* budget) {
   if (maxDepth <= 0) return {};
   QM_TRY_ASSIGN(std::vector<modfs::DirEntry> entries, modfs::ReadDir(root));
@@ -124,11 +163,7 @@ Error expandNestedArchives(const std::string& root, int maxDepth, UnpackBudget* 
       QM_TRY(expandNestedArchives(path, maxDepth - 1, budget));
       continue;
     }
-    std::string lower = Lower(e.Name);
-    if (!EndsWith(lower, ".zip") && !EndsWith(lower, ".whl") && !EndsWith(lower, ".tar.gz") &&
-        !EndsWith(lower, ".tgz")) {
-      continue;
-    }
+    if (!S_ISREG(st.st_mode) || !IsArchiveName(e.Name)) continue;
     PackageRootOptions options;
     options.Budget = budget;
     auto unpacked = packageRoot(path, options);
@@ -141,6 +176,13 @@ Error expandNestedArchives(const std::string& root, int maxDepth, UnpackBudget* 
       if (EndsWith(target, ending)) target.resize(target.size() - std::string_view(ending).size());
     }
     target += ".expanded";
+    // Whatever already holds the name (a link above all) is refused, never
+    // written through.
+    struct stat there {};
+    if (::lstat(target.c_str(), &there) == 0) {
+      unpacked->Release();
+      return Errorf("cannot expand %s: %s already exists", path, target);
+    }
     Error copied = CopyTree(unpacked->Dir, target, budget);
     unpacked->Release();
     QM_TRY(copied);

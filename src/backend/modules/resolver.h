@@ -37,6 +37,10 @@
 
 namespace qm {
 
+// The most universal AST nodes (or top-level statements) a program and the
+// modules linked into it may have together.
+inline constexpr size_t kMaxLinkedProgramNodes = 4000000;
+
 // "needed", "references" or "all"; empty means "needed".
 using SemanticModuleEmbeddingMode = std::string;
 

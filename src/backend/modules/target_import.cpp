@@ -77,6 +77,27 @@ Error GiveCanonicalUAST(SemanticProgram* program) {
   return Error();
 }
 
+// A lifted binary's statements (the value its entry returns) become the
+// body of a function named after the module ("five.asm": five), so that
+// linking the module adds a function and leaves the program's own entry
+// point the program's.
+void MakeModuleFunction(SemanticProgram* program, std::string_view file) {
+  if (program == nullptr || !program->Body || program->UniversalAST) return;
+  std::string stem(file.substr(0, file.find('.')));
+  std::string name;
+  for (char c : stem) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    name += word ? c : '_';
+  }
+  if (name.empty() || (name.front() >= '0' && name.front() <= '9')) name = "module_" + name;
+  auto function = std::make_unique<FunctionExpr>();
+  function->Body = std::make_unique<BlockStmt>();
+  for (StmtPtr& statement : program->Body->List) function->Body->List.push_back(std::move(statement));
+  auto body = std::make_shared<BlockStmt>();
+  body->List.push_back(std::make_unique<AssignStmt>(name, "<-", std::move(function)));
+  program->Body = std::move(body);
+}
+
 // The storage-form reader of a file by its lower-case extension.
 Result<std::shared_ptr<SemanticProgram>> ReadStorageForm(const std::string& ext, std::string_view text) {
   if (ext == ".spz") return ParseSemanticSPZ(text);
@@ -125,7 +146,7 @@ std::string directorySourceHash(std::string_view primary_bytes, const std::vecto
   std::string stream(primary_bytes);
   for (const std::string& file : files) {
     if (file == primary) continue;
-    auto bytes = modfs::ReadFile(file);
+    auto bytes = modfs::ReadModuleFile(file);
     if (!bytes.ok()) continue;
     stream += Sha256Raw(*bytes);
   }
@@ -158,7 +179,7 @@ Result<SemanticModule> UniversalModuleResolver::ImportTarget(std::string_view ta
   if (detection.Confidence == "UNKNOWN" && language.empty()) return Error::New("unknown artifact; use --language");
   if (modfs::IsDir(target)) return importDirectory(target, language, detection, options);
 
-  QM_TRY_ASSIGN(std::string bytes, modfs::ReadFile(target));
+  QM_TRY_ASSIGN(std::string bytes, modfs::ReadModuleFile(target));
   const std::string ext = modfs::LowerExt(target);
   const std::string base = modfs::BaseName(target);
   if (ext == ".se" || ext == ".spz") {
@@ -170,6 +191,7 @@ Result<SemanticModule> UniversalModuleResolver::ImportTarget(std::string_view ta
   }
   if (ext == ".asm" || ext == ".s") {
     QM_TRY_ASSIGN(std::shared_ptr<SemanticProgram> program, LiftBinaryInput(bytes, BinaryOptions(ext)));
+    MakeModuleFunction(program.get(), base);
     QM_TRY(GiveCanonicalUAST(program.get()));
     QM_TRY_ASSIGN(SemanticModule module, NewSemanticModule(base, "assembly", bytes, program));
     module.Kind = "ASSEMBLY_MODULE";
@@ -178,6 +200,7 @@ Result<SemanticModule> UniversalModuleResolver::ImportTarget(std::string_view ta
   }
   if (ext == ".dll" || ext == ".exe" || ext == ".obj") {
     auto lifted = LiftBinaryInput(bytes, BinaryOptions(ext));
+    if (lifted.ok()) MakeModuleFunction(lifted->get(), base);
     Error failure = lifted.ok() ? GiveCanonicalUAST(lifted->get()) : lifted.error();
     if (!failure) {
       QM_TRY_ASSIGN(SemanticModule module, NewSemanticModule(base, "binary", bytes, *lifted));
@@ -207,6 +230,14 @@ Result<SemanticModule> UniversalModuleResolver::importDirectory(const std::strin
                                                                 const ModuleImportOptions& options) const {
   std::vector<std::string> files = modfs::WalkFiles(directory, ".semantic-cache");
   std::sort(files.begin(), files.end());
+  // A file of the directory that is a link leading out of it is refused
+  // (the directory's own path may be a link; its files are judged against
+  // where it resolves).
+  QM_TRY_ASSIGN(const std::string realDirectory, modfs::RealPath(directory));
+  for (const std::string& file : files) {
+    QM_TRY_ASSIGN(std::string real, modfs::RealPath(file));
+    if (!modfs::WithinDir(realDirectory, real)) return Errorf("module file %q resolves outside its directory", file);
+  }
   const bool semanticMode = Lower(options.Language) == "sp" || Lower(options.Language) == "semantic" ||
                             Lower(language) == "sp" || Lower(language) == "semantic";
   if (semanticMode) {
@@ -215,7 +246,7 @@ Result<SemanticModule> UniversalModuleResolver::importDirectory(const std::strin
       std::string ext = modfs::LowerExt(file);
       bool keep = ext == ".se" || ext == ".sp" || ext == ".spz" || ext == ".smod";
       if (!keep && ext == ".json") {
-        auto text = modfs::ReadFile(file);
+        auto text = modfs::ReadModuleFile(file);
         keep = text.ok() && ParseSemanticJSON(*text).ok();
       }
       if (keep) kept.push_back(file);
@@ -243,7 +274,7 @@ Result<SemanticModule> UniversalModuleResolver::importDirectory(const std::strin
     }
   }
   if (primary.empty()) return Error::New("directory has no source for selected language");
-  QM_TRY_ASSIGN(std::string primaryBytes, modfs::ReadFile(primary));
+  QM_TRY_ASSIGN(std::string primaryBytes, modfs::ReadModuleFile(primary));
 
   if (auto cached = openDirectoryCache(directory, files, primary, primaryBytes)) {
     Report(options, "cache-hit", directory, total, total);
@@ -275,7 +306,7 @@ Result<SemanticModule> UniversalModuleResolver::importDirectory(const std::strin
     if (file == primary) continue;
     if (modfs::LowerExt(file).empty()) continue;
     Report(options, "unit", file, static_cast<int64_t>(i) + 1, total);
-    QM_TRY_ASSIGN(std::string text, modfs::ReadFile(file));
+    QM_TRY_ASSIGN(std::string text, modfs::ReadModuleFile(file));
     const std::string ext = modfs::LowerExt(file);
     auto unit = ext == ".se" || ext == ".sp" || ext == ".spz" || ext == ".json" ? ReadStorageForm(ext, text)
                                                                                 : LowerSource(language, file, text);
@@ -298,7 +329,7 @@ Result<SemanticModule> UniversalModuleResolver::importDirectory(const std::strin
   std::string stream = primaryBytes;
   for (const std::string& file : files) {
     if (file == primary) continue;
-    auto bytes = modfs::ReadFile(file);
+    auto bytes = modfs::ReadModuleFile(file);
     std::string digest = Sha256Raw(bytes.ok() ? *bytes : std::string());
     stream += digest;
     std::string path = Slashed(file);

@@ -63,7 +63,8 @@ TEST(X64Lift, AssemblyTable) {
       {"mov rax, 1\nadd rax, rdi\nret", "error: binary frontend: return value recovery unavailable"},
       {"mov rax, rdi\nret", "error: binary frontend: return value recovery unavailable"},
       {"mov rax, 7\ncqo\nmov rcx, 2\nidiv rcx\nret", "(7 / 2)"},
-      {"mov rax, 7\nmov rcx, 2\ndiv rcx\nret", "(7 / 2)"},
+      {"mov rax, 7\nxor rdx, rdx\nmov rcx, 2\ndiv rcx\nret", "(7 / 2)"},
+      {"mov rax, 7\nmov rcx, 2\ndiv rcx\nret", "error: binary frontend: unproven div recovery: rdx is not known"},
       {"mov rax, 7\ndiv rcx\nret", "error: binary frontend: unproven div recovery"},
       {"div rcx\nret", "error: binary frontend: unproven div recovery"},
       {"mov rax, 7\nneg rax\nret", "-(7)"},
@@ -71,6 +72,7 @@ TEST(X64Lift, AssemblyTable) {
       {"mov rax, 8\nmov rcx, 2\nshl rax, cl\nret", "(8 << 2)"},
       {"mov rax, 8\nmov rcx, 2\nshr rax, cl\nret", "(8 >> 2)"},
       {"mov rax, 8\nmov rcx, 2\nsar rax, cl\nret", "(8 >> 2)"},
+      {"mov rax, -8\nmov rcx, 2\nsar rax, cl\nret", "(-8 >> 2)"},
       {"mov rax, 8\nshl rax, cl\nret", "error: binary frontend: unproven shl recovery"},
       {"mov rcx, 2\nshr rax, cl\nret", "error: binary frontend: unproven shr recovery"},
       {"mov qword [rbp-8], 1\nmov rcx, 2\nsar qword [rbp-8], cl\nret", "error: binary frontend: unproven sar recovery"},
@@ -108,13 +110,42 @@ TEST(X64Lift, SoundFormsOfPlainReadings) {
       // An immediate count is the count; rcx only otherwise.
       {"mov rax, 8\nmov rcx, 2\nshl rax, 5\nret", "(8 << 5)"},
       {"mov rax, 8\nshr rax, 1\nret", "(8 >> 1)"},
-      {"mov rax, 8\nsar rax, -1\nret", "(8 >> -1)"},
+      // The count is taken modulo 64, as the processor takes it.
+      {"mov rax, 8\nsar rax, -1\nret", "(8 >> 63)"},
+      {"mov rax, 8\nmov rcx, 66\nshl rax, cl\nret", "(8 << 2)"},
       {"mov rax, 8\nmov rcx, 3\nshl rax, cl\nret", "(8 << 3)"},
       // A move with an xmm operand is no general-register move.
       {"mov rax, 1\nmovq xmm0, rax\nret",
        "error: binary frontend: semantic lifting unavailable for instruction \"movq\""},
       {"mov rbx, 1\nmovq rax, xmm3\nret",
        "error: binary frontend: semantic lifting unavailable for instruction \"movq\""},
+  };
+  for (const LiftCase& c : cases) EXPECT_EQ(LiftAssembly(c.text), c.want) << c.text;
+}
+
+// Logical and arithmetic right shifts part where the sign bit is set; div
+// reads rdx:rax and idiv needs rdx to be rax's sign extension.
+TEST(X64Lift, ShiftSignednessAndWideDivision) {
+  const LiftCase cases[] = {
+      // shr fills with zeros: -8 (0xfff...f8) >> 1 is 2^63 - 4.
+      {"mov rax, -8\nshr rax, 1\nret", "9223372036854775804"},
+      {"mov rax, -8\nmov rcx, 60\nshr rax, cl\nret", "15"},
+      {"mov rax, -8\nshr rax, 0\nret", "(-8 >> 0)"},
+      {"mov rax, -8\nsar rax, 1\nret", "(-8 >> 1)"},
+      // A value that is negative only after arithmetic.
+      {"mov rax, 1\nsub rax, 2\nshr rax, 62\nret", "3"},
+      // div: 128-by-64 when rdx holds high bits; remainder in rdx.
+      {"mov rdx, 1\nmov rax, 0\nmov rcx, 2\ndiv rcx\nret", "-9223372036854775808"},
+      {"mov rdx, 0\nmov rax, 7\nmov rcx, 2\ndiv rcx\nmov rax, rdx\nret", "1"},
+      {"mov rdx, 2\nmov rax, 0\nmov rcx, 2\ndiv rcx\nret", "error: binary frontend: div quotient does not fit in rax"},
+      {"mov rdx, 0\nmov rax, -1\nmov rcx, 3\ndiv rcx\nret", "6148914691236517205"},
+      {"xor rdx, rdx\nmov rax, 7\nmov rcx, 0\ndiv rcx\nret", "error: binary frontend: div by zero"},
+      // idiv: cqo gives the sign extension; anything else is refused.
+      {"mov rax, -7\ncqo\nmov rcx, 2\nidiv rcx\nret", "-3"},
+      {"mov rax, -7\ncqo\nmov rcx, 2\nidiv rcx\nmov rax, rdx\nret", "-1"},
+      {"mov rax, -7\nxor rdx, rdx\nmov rcx, 2\nidiv rcx\nret",
+       "error: binary frontend: unproven idiv recovery: rdx is not the sign extension of rax"},
+      {"mov rax, 7\nmov rcx, 2\nidiv rcx\nret", "error: binary frontend: unproven idiv recovery: rdx is not known"},
   };
   for (const LiftCase& c : cases) EXPECT_EQ(LiftAssembly(c.text), c.want) << c.text;
 }
@@ -213,7 +244,7 @@ TEST(X64Lift, ExpressionSizeIsBounded) {
   EXPECT_EQ(LiftAssembly(chain(512, "neg rax")), "error: binary frontend: lifted expression too large");
   EXPECT_EQ(LiftAssembly(chain(600, "not rax")), "error: binary frontend: lifted expression too large");
   EXPECT_EQ(LiftAssembly("mov rcx, 1\n" + chain(512, "shl rax, cl")), "error: binary frontend: lifted expression too large");
-  EXPECT_EQ(LiftAssembly("mov rcx, 1\n" + chain(512, "idiv rcx")), "error: binary frontend: lifted expression too large");
+  EXPECT_EQ(LiftAssembly("mov rcx, 1\n" + chain(512, "cqo\nidiv rcx")), "error: binary frontend: lifted expression too large");
 }
 
 TEST(X64Lift, ProgramAroundTheBody) {

@@ -128,10 +128,15 @@ TEST(GoModuleNames, RequirementsProxyURLsAndVersionSplits) {
     EXPECT_EQ(got.Version, c.version) << c.import;
     EXPECT_EQ(got.Found, std::string(c.module) != "") << c.import;
   }
+  // The proxy protocol's escaping: an upper-case letter as "!" and its lower
+  // case, "/" kept between elements, other bytes path-escaped.
   EXPECT_EQ(goModuleProxyZipURL("https://proxy.example", "a.b/C", "v1.0.0"),
-            "https://proxy.example/a.b%2FC/@v/v1.0.0.zip");
+            "https://proxy.example/a.b/!c/@v/v1.0.0.zip");
+  EXPECT_EQ(goModuleProxyZipURL("https://p", "github.com/BurntSushi/toml", "v1.0.0-RC1"),
+            "https://p/github.com/!burnt!sushi/toml/@v/v1.0.0-!r!c1.zip");
   EXPECT_EQ(goModuleProxyZipURL("https://p", "x.y/z", "v1.0.0+in compat/é"),
-            "https://p/x.y%2Fz/@v/v1.0.0+in%20compat%2F%C3%A9.zip");
+            "https://p/x.y/z/@v/v1.0.0+in%20compat%2F%C3%A9.zip");
+  EXPECT_EQ(goModuleProxyEscape("a b/Ü"), "a%20b/%C3%9C");
 
   std::vector<std::tuple<std::string, std::string, std::string>> splits = {
       {"a.b/c@v1.2.3", "a.b/c", "v1.2.3"}, {"a.b/c", "a.b/c", ""},     {"a.b/c@", "a.b/c@", ""},

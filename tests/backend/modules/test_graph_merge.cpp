@@ -69,7 +69,7 @@ TEST(GraphJoin, RootLinkAndNumbering) {
   ASSERT_EQ(dst.Relations.size(), 10u);
   EXPECT_EQ(dst.Relations[4].From, 6);
   EXPECT_EQ(dst.Relations[4].To.ID, "7");
-  EXPECT_EQ(dst.Relations[5].To.ID, "1");   // other domains unchanged
+  EXPECT_EQ(dst.Relations[5].To.ID, "1");   // bindings past the destination's (it has none)
   EXPECT_EQ(dst.Relations[6].To.ID, "77");  // outside the source: kept
   EXPECT_EQ(dst.Relations[7].To.ID, "8");   // read from the start of the text
   EXPECT_EQ(dst.Relations[8].To.ID, "5");   // scope target mapped
@@ -82,6 +82,47 @@ TEST(GraphJoin, RootLinkAndNumbering) {
   EXPECT_EQ(link.Attributes.at("role"), Text("statement"));
   EXPECT_EQ(src.Nodes.size(), srcBefore.Nodes.size());
   EXPECT_EQ(src.Nodes[0].Fields.count("id"), 0u);  // the source is only read
+}
+
+// Every number the module uses moves out of the program's way: node
+// references held in fields ("operands", "callee"), bindings in
+// "binding_refs" and in binding relations, scopes; numbers in other
+// domains and references outside the module stay as they are.
+TEST(GraphJoin, FieldReferencesAndBindingsAreRenumbered) {
+  auto ref = [](const char* domain, const char* id) { return J(std::string(R"({"domain":")") + domain +
+                                                               R"(","id":")" + id + R"("})"); };
+  UniversalASTDocument dst =
+      Doc({Node(0, "Scope", {{"scope_id", Int(0)}}), Node(1, "Identifier", {{"binding_refs", J("[0, 3]")}})},
+          {Child(0, 1, "statement", 0), Rel("binding.declares", 1, "binding", "3")});
+  UniversalASTDocument src = Doc(
+      {Node(0, "Scope", {{"scope_id", Int(0)}}),
+       Node(1, "Binary",
+            {{"operands", J(R"([{"reference":{"domain":"node","id":"2"}},{"reference":{"domain":"node","id":"3"}}])")},
+             {"binding_refs", J("[0]")}}),
+       Node(2, "Identifier", {{"binding_refs", J("[0]")}, {"callee", ref("node", "3")}}),
+       Node(3, "Literal", {{"value", ref("type_axis", "0")}, {"module", ref("node", "40")}})},
+      {Child(0, 1, "statement", 0), Child(1, 2, "left", 0), Child(1, 3, "right", 1), Rel("data.operand", 1, "node", "2"),
+       Rel("data.operand", 1, "node", "3"), Rel("binding.refers", 2, "binding", "0"),
+       Rel("binding.declares", 1, "binding", "7")});
+  ASSERT_FALSE(mergeCanonicalUniversalASTRaw(&dst, &src));
+  ASSERT_EQ(Ids(dst), (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+  const UniversalASTNode& binary = dst.Nodes[3];
+  EXPECT_EQ(binary.Fields.at("operands"),
+            J(R"([{"reference":{"domain":"node","id":"4"}},{"reference":{"domain":"node","id":"5"}}])"));
+  // The module's bindings move up past the program's largest (3): 0 and 7
+  // become 4 and 11.
+  EXPECT_EQ(binary.Fields.at("binding_refs"), J("[4]"));
+  EXPECT_EQ(dst.Nodes[4].Fields.at("binding_refs"), J("[4]"));
+  EXPECT_EQ(dst.Nodes[4].Fields.at("callee"), ref("node", "5"));
+  EXPECT_EQ(dst.Nodes[5].Fields.at("value"), ref("type_axis", "0"));
+  EXPECT_EQ(dst.Nodes[5].Fields.at("module"), ref("node", "40"));
+  EXPECT_EQ(dst.Nodes[2].Fields.at("scope_id"), Int(1));
+  std::vector<std::string> targets;
+  for (size_t i = 2; i < dst.Relations.size(); ++i) targets.push_back(dst.Relations[i].To.ID);
+  EXPECT_EQ(targets, (std::vector<std::string>{"3", "4", "5", "4", "5", "4", "11", "2"}));
+  // The program keeps its own numbers.
+  EXPECT_EQ(dst.Nodes[1].Fields.at("binding_refs"), J("[0, 3]"));
+  EXPECT_EQ(dst.Relations[1].To.ID, "3");
 }
 
 TEST(GraphJoin, SourceIsTheLastStatementWhateverTheNumbering) {
@@ -230,13 +271,44 @@ TEST(GraphJoin, NumbersNearTheLimitAreRefused) {
   EXPECT_EQ(mergeCanonicalUniversalASTRaw(&scoped, &srcScoped).Text(), "module graph scope numbers overflow");
 }
 
+// Two programs join as the union of their statements: the source's
+// statements follow the destination's under its root, in its scope, and
+// the source's root is no node of the result.
+TEST(GraphJoin, ProgramsJoinAsTheUnionOfTheirStatements) {
+  auto block = [](int64_t id, int64_t scope, const char* members) {
+    return Node(id, "Scope", {{"kind", Text("block")}, {"scope_id", Int(scope)}, {"members", J(members)}});
+  };
+  UniversalASTDocument dst = Doc({block(0, 0, R"([{"domain":"node","id":"1"}])"), Node(1, "AssignStmt", {{"scope_id", Int(0)}})},
+                                 {Child(0, 1, "statement", 0), Rel("effect.has", 0, "effect", "control")});
+  UniversalASTDocument src = Doc(
+      {block(0, 0, R"([{"domain":"node","id":"2"},{"domain":"node","id":"1"}])"),
+       Node(1, "AssignStmt", {{"scope_id", Int(0)}}), Node(2, "AssignStmt", {{"scope_id", Int(3)}})},
+      {Child(0, 1, "statement", 1), Child(0, 2, "statement", 0), Rel("effect.has", 0, "effect", "control")});
+  ASSERT_FALSE(mergeCanonicalUniversalASTRaw(&dst, &src));
+  EXPECT_EQ(Ids(dst), (std::vector<int64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(dst.Nodes[2].Fields.at("scope_id"), Int(0));
+  EXPECT_EQ(dst.Nodes[3].Fields.at("scope_id"), Int(1));
+  EXPECT_EQ(dst.Nodes[0].Fields.at("members"),
+            J(R"([{"domain":"node","id":"1"},{"domain":"node","id":"3"},{"domain":"node","id":"2"}])"));
+  std::vector<std::string> children;
+  for (const UniversalASTRelation& r : dst.Relations) {
+    if (r.Kind == "syntax.child" && r.From == 0) {
+      children.push_back(r.To.ID + "@" + r.Attributes.at("ordinal").text());
+    }
+  }
+  // In the source's order (by ordinal) after the destination's statement.
+  EXPECT_EQ(children, (std::vector<std::string>{"1@0", "2@2", "3@1"}));
+  EXPECT_EQ(dst.Relations.size(), 4u);  // the source root's own facts are not repeated
+}
+
 TEST(Finalize, PlainAndPackageLink) {
   auto a = GraphProgram({{"FunctionDecl", "f"}});
   auto b = GraphProgram({{"FunctionDecl", "g"}});
   ASSERT_FALSE(mergeCanonicalUniversalAST(a->UniversalAST, b->UniversalAST.get()));
   EXPECT_FALSE(a->UniversalAST->Evidence.Nodes.empty());
   EXPECT_EQ(a->UniversalAST->Metadata.count("derived.evidence"), 0u);
-  EXPECT_EQ(a->UniversalAST->Nodes.size(), 4u);
+  // Two programs: the source's statement joins the destination's root.
+  EXPECT_EQ(a->UniversalAST->Nodes.size(), 3u);
 
   auto c = GraphProgram({{"FunctionDecl", "f"}});
   auto d = GraphProgram({{"FunctionDecl", "g"}});
@@ -297,7 +369,7 @@ TEST(MergeSemanticPrograms, GraphRouteUnitesModules) {
   src->Origin.Modules = {"b", "c"};
   src->Origin.SourceLanguage = "rust";
   mergeSemanticPrograms(dst.get(), src.get());
-  EXPECT_EQ(dst->UniversalAST->Nodes.size(), 4u);
+  EXPECT_EQ(dst->UniversalAST->Nodes.size(), 3u);  // both roots are one
   EXPECT_EQ(dst->Origin.Modules, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(dst->UniversalAST->Origin.Modules, dst->Origin.Modules);
   EXPECT_EQ(dst->Origin.SourceLanguage, "python");

@@ -326,7 +326,7 @@ TEST_F(LinkingTest, DamagedUnitsArePassedOver) {
   ASSERT_FALSE(Link(odd.get()));
   std::set<int64_t> ids;
   for (const auto& n : odd->UniversalAST->Nodes) EXPECT_TRUE(ids.insert(n.ID).second) << n.ID;
-  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(ids.size(), 3u);  // the unit's statement joins the program's root
 }
 
 TEST_F(LinkingTest, StoredPackageFoundByNameIgnoringCase) {

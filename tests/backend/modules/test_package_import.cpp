@@ -132,12 +132,47 @@ TEST_F(PackageImportTest, NestedArchivesExpandBesideThemselvesThreeLevelsDown) {
                             "t.tgz.expanded/", "t.tgz.expanded/t.py"}));
   EXPECT_TRUE(Tree(Download()).empty());
 
+  // Whatever holds the name of an expansion (a planted link above all) is
+  // refused and never written through.
+  fs::remove_all(root);
+  fs::create_directories(dir_ / "elsewhere");
+  testpkg::WriteBytes(root / "x.zip", testpkg::Zip({File("x.py", "x")}));
+  fs::create_directory_symlink(dir_ / "elsewhere", root / "x.expanded");
+  Error planted = expandNestedArchives(root.string(), kNestedArchiveDepth, &budget);
+  EXPECT_EQ(planted.Text(), "cannot expand " + (root / "x.zip").string() + ": " + (root / "x.expanded").string() +
+                                " already exists");
+  EXPECT_TRUE(Tree(dir_ / "elsewhere").empty());
+
   // A spent budget stops the expansion instead of passing the archive over.
   UnpackBudget spent{kMaxUnpackBytes, 0};
   fs::remove_all(root);
   testpkg::WriteBytes(root / "a.zip", testpkg::Zip({File("x.py", "x")}));
   Error err = expandNestedArchives(root.string(), kNestedArchiveDepth, &spent);
   EXPECT_EQ(err.Text(), "archive expands beyond 1073741824 bytes");
+}
+
+// A directory package's nested archives are expanded in a copy under the
+// download directory: the user's directory is left as it was, a link
+// planted where an expansion would go is never written through, and the
+// copy is removed.
+TEST_F(PackageImportTest, NestedArchivesOfADirectoryExpandOutsideIt) {
+  fs::path pkg = dir_ / "work/dir_pkg";
+  WriteText(pkg / "top.sp", Unit("top"));
+  testpkg::WriteBytes(pkg / "x.zip", testpkg::Zip({File("inner.sp", Unit("inner"))}));
+  fs::create_directories(dir_ / "elsewhere");
+  fs::create_directory_symlink(dir_ / "elsewhere", pkg / "x.expanded");
+  fs::create_symlink("/etc/passwd", pkg / "secret.sp");
+  const std::vector<std::string> before = Tree(pkg);
+  auto got = Import("dir_pkg");
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  std::vector<std::string> ready;
+  for (const SemanticPackageFile& f : (*got)->Files) {
+    if (f.Status == "SEMANTIC_READY") ready.push_back(f.Path);
+  }
+  EXPECT_EQ(ready, (std::vector<std::string>{"top.sp", "x.expanded/inner.sp"}));
+  EXPECT_EQ(Tree(pkg), before);
+  EXPECT_TRUE(Tree(dir_ / "elsewhere").empty());
+  EXPECT_TRUE(Tree(Download()).empty());
 }
 
 TEST_F(PackageImportTest, ALocalArchiveBecomesAPackageDirectory) {
@@ -284,14 +319,25 @@ TEST_F(PackageImportTest, DependenciesAreImportedOnceLevelByLevel) {
   EXPECT_TRUE(fs::exists(Store() / "a_pkg/a_pkg.smod"));
   EXPECT_TRUE(fs::exists(Store() / "b_pkg/b_pkg.smod"));
 
-  // A failing dependency names itself and its importer; the importer stays stored.
-  WriteText(dir_ / "work/c_pkg/c.sp", Unit("c", {"missing_dep"}));
+  // A failing dependency names itself and its importer; nothing of the
+  // import is stored, not even the packages that were analysed before it.
+  WriteText(dir_ / "work/c_pkg/c.sp", Unit("c", {"d_pkg"}));
+  WriteText(dir_ / "work/d_pkg/d.sp", Unit("d", {"missing_dep"}));
+  const std::vector<std::string> before = Tree(Store());
   SetPackageImportWorkers(64);
   auto failed = Import("c_pkg");
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(failed.error().Text(), "transitive dependency \"missing_dep\" of \"c_pkg\": pypi lookup: Get \"" +
+  EXPECT_EQ(failed.error().Text(), "transitive dependency \"d_pkg\" of \"c_pkg\": transitive dependency "
+                                   "\"missing_dep\" of \"d_pkg\": pypi lookup: Get \"" +
                                        closed_.Base() + "/pypi/missing_dep/json\": Couldn't connect to server");
-  EXPECT_TRUE(fs::exists(Store() / "c_pkg/c_pkg.smod"));
+  EXPECT_EQ(Tree(Store()), before);
+
+  // A dependency written "pkg:<language>:<name>" is the package <name>.
+  WriteText(dir_ / "work/e_pkg/e.sp", Unit("e", {"pkg:python:f_pkg"}));
+  WriteText(dir_ / "work/f_pkg/f.sp", Unit("f"));
+  auto prefixed = Import("e_pkg");
+  ASSERT_TRUE(prefixed.ok()) << prefixed.error().Text();
+  EXPECT_TRUE(fs::exists(Store() / "f_pkg/f_pkg.smod"));
 
   // A chain longer than the bound stops with a clear error.
   const int links = kMaxPackageDependencyDepth + 2;

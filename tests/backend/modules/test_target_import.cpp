@@ -121,6 +121,18 @@ TEST_F(TargetImportTest, AssemblyAndBinaries) {
   EXPECT_EQ(assembly->ABI, "win64");
   ASSERT_TRUE(assembly->Program->UniversalAST);
   EXPECT_TRUE(resolver_.Store.Open(assembly->CacheKey).ok());
+  // The value the code returns is what a function named after the module
+  // returns: linked into a program, it adds a function and no entry point.
+  std::vector<std::string> assigned;
+  for (const UniversalASTNode& node : assembly->Program->UniversalAST->Nodes) {
+    auto kind = node.Fields.find("kind");
+    auto name = node.Fields.find("name");
+    if (kind != node.Fields.end() && kind->second.text() == "return") assigned.push_back("return");
+    if (kind != node.Fields.end() && kind->second.text() == "assign" && name != node.Fields.end()) {
+      assigned.push_back(name->second.text());
+    }
+  }
+  EXPECT_EQ(assigned, (std::vector<std::string>{"five", "return"}));
 
   WriteText(dir_ / "bad.asm", "this is not assembly\n");
   EXPECT_FALSE(resolver_.ImportTarget(P("bad.asm"), {}).ok());
@@ -310,7 +322,8 @@ TEST_F(TargetImportTest, JoinedTypedUnitsStoreWithTheRootTheStoreComputes) {
   auto opened = resolver_.Store.Open(module->CacheKey);
   ASSERT_TRUE(opened.ok()) << opened.error().Text();
   EXPECT_EQ(opened->SemanticRoot, module->SemanticRoot);
-  EXPECT_EQ(opened->Program->UniversalAST->Nodes.size(), 12u);
+  // The two programs' roots are one: their statements share it.
+  EXPECT_EQ(opened->Program->UniversalAST->Nodes.size(), 11u);
 }
 
 TEST_F(TargetImportTest, AssemblyDirectoryIsLoweredAsALanguage) {
