@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -294,18 +295,33 @@ class Importer {
     const int workers = forced > 0 ? forced : packageWorkerCount(processors);
     std::atomic<size_t> next{0};
     const std::string language = request_.Language;
+    // A fault in one file (a broken invariant, memory exhausted) is that
+    // file's error: nothing escapes a worker, which would end the process.
     auto work = [&] {
       for (size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
-        PackageFileAnalysis slot = analyzePackageSource(root, files[i], language);
-        if (!slot.Err) slot.Err = persistPackageAnalysis(out, root, slot);
-        slot.Semantic.clear();
-        slot.Program.reset();
-        slots[i] = std::move(slot);
+        try {
+          PackageFileAnalysis slot = analyzePackageSource(root, files[i], language);
+          if (!slot.Err) slot.Err = persistPackageAnalysis(out, root, slot);
+          slot.Semantic.clear();
+          slot.Program.reset();
+          slots[i] = std::move(slot);
+        } catch (const std::exception& e) {
+          slots[i] = PackageFileAnalysis();
+          slots[i].File.Path = files[i];
+          slots[i].Err = Errorf("panic: %s", e.what());
+        }
       }
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (int w = 0; w < workers; ++w) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the workers started take every file
+      }
+    }
+    if (pool.empty()) work();
     for (std::thread& t : pool) t.join();
     return slots;
   }
