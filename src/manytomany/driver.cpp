@@ -5,6 +5,7 @@
 #include <exception>
 #include <iterator>
 #include <string_view>
+#include <tuple>
 
 #include "manytomany/batch_input.h"
 #include "manytomany/pipeline.h"
@@ -170,10 +171,18 @@ BatchMode ParseBatchMode(std::string_view mode) {
 }
 
 void dispatch(const Request& req, Response& resp) {
+  const BatchMode mode = ParseBatchMode(req.mode);
+  // The embedded evaluator bounds its program itself, at the same size.
+  const size_t cap = mode == BatchMode::FromSemanticDocument || mode == BatchMode::FromSemanticSP
+                         ? kMaxDocumentBytes
+                         : kMaxCodeBytes;
+  if (mode != BatchMode::Embedded && req.code.size() > cap) {
+    return setError(resp, Errorf("RESOURCE_LIMIT: code has %d bytes, limit %d bytes", req.code.size(), cap));
+  }
   if (Error budget = matrixir::CheckTokenBudget(req.source, req.code, req.max_tokens)) {
     return setError(resp, budget);
   }
-  ModeHandler handler = kModeHandlers[static_cast<std::size_t>(ParseBatchMode(req.mode))];
+  ModeHandler handler = kModeHandlers[static_cast<std::size_t>(mode)];
   if (Error err = handler(req, resp)) setError(resp, err);
 }
 
@@ -213,54 +222,76 @@ std::string EncodeResponse(const Response& response) {
   return out;
 }
 
-namespace {
-
-// Reads the requests of a batch text. The text is released once parsed and
-// each request's parsed value as soon as it is read, so that the batch is
-// held about twice at the peak rather than three times.
-Error readRequests(std::string text, std::vector<Request>& requests) {
-  auto parsed = json::Parse(text);
-  if (!parsed.ok()) return parsed.error();
-  text = std::string();
-  if (!parsed->is_array()) return json::Decode(*parsed, requests, json::DecodeMode::Lenient);
-  std::vector<json::Value>& items = parsed->items();
-  requests.clear();
-  requests.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    QM_TRY(json::Decode(items[i], requests[i], json::DecodeMode::Lenient));
-    items[i] = json::Value();
-  }
-  return {};
-}
-
-}  // namespace
-
 int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
   RunBackendStartup();
-  auto text = ReadFirstJSONValue(in_fd);
-  if (!text.ok()) {
-    err << text.error().Text() << '\n';
-    return 1;
-  }
-  std::vector<Request> requests;
-  if (Error e = readRequests(std::move(*text), requests)) {
-    err << e.Text() << '\n';
-    return 1;
-  }
-  // Each response is written and flushed as soon as it is answered, so the
-  // memory of a batch is that of its largest request and the responses
-  // before a request that never ends are not lost. One buffer serves every
-  // response.
+  // Only the members a request has are built; any other member is checked as
+  // JSON and passed over. Past the size bound only the id is kept, to answer
+  // with.
+  BatchReader::Options options;
+  options.element_limit = kMaxRequestBytes;
+  options.keep = [](std::string_view key) {
+    return std::apply([&](const auto&... field) { return (json::KeyMatches(field.key, key) || ...); },
+                      json::RecordTraits<Request>::members());
+  };
+  options.keep_over_limit = [](std::string_view key) { return json::KeyMatches("id", key); };
+  BatchReader reader(in_fd, std::move(options));
+
+  // Each request is read, answered, and its response written and flushed
+  // before the next is read, so the memory of a batch is that of its largest
+  // request and the responses before a request that never ends are not lost.
+  // One buffer serves every response. The array is opened with the first
+  // response: a batch unreadable from its first request writes nothing, one
+  // that turns unreadable later keeps the responses before (an array left
+  // open) with the failure on standard error.
   errno = 0;
-  out << '[';
+  bool opened = false;
   std::string encoded;
-  for (size_t i = 0; i < requests.size() && out; ++i) {
-    EncodeResponseInto(encoded, apply(requests[i]));
-    requests[i] = Request();
-    if (i > 0) out << ',';
+  auto answer = [&](const Response& response) {
+    EncodeResponseInto(encoded, response);
+    out << (opened ? ',' : '[');
+    opened = true;
     out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
     out.flush();
+  };
+  auto fail = [&](const Error& e) {
+    out.flush();
+    err << e.Text() << '\n';
+    return 1;
+  };
+
+  auto array = reader.Begin();
+  if (!array.ok()) return fail(array.error());
+  if (!*array) {
+    // Not an array: the reader's own verdict (null is the empty batch).
+    auto whole = reader.Whole();
+    if (!whole.ok()) return fail(whole.error());
+    std::vector<Request> requests;
+    if (Error e = json::Decode(*whole, requests, json::DecodeMode::Lenient)) return fail(e);
+    for (size_t i = 0; i < requests.size() && out; ++i) answer(apply(requests[i]));
   }
+  for (size_t index = 0; *array && out; ++index) {
+    auto next = reader.Next();
+    if (!next.ok()) return fail(next.error());
+    if (!next->has_value()) break;
+    BatchElement& element = **next;
+    if (element.over_limit && !element.value.is_object()) {
+      return fail(Errorf("batch request %d is not a request object", index));
+    }
+    Request request;
+    if (Error e = json::Decode(element.value, request, json::DecodeMode::Lenient)) {
+      return fail(Errorf("batch request %d: %w", index, e));
+    }
+    element.value = json::Value();
+    if (element.over_limit) {
+      Response refused;
+      refused.id = request.id;
+      refused.error = Sprintf("RESOURCE_LIMIT: request has %d bytes, limit %d bytes", element.bytes, kMaxRequestBytes);
+      answer(refused);
+      continue;
+    }
+    answer(apply(request));
+  }
+  if (!opened) out << '[';
   out << "]\n";
   out.flush();
   if (!out) {

@@ -45,6 +45,15 @@ struct Response {
   std::vector<AuditBackendFactDemand> fact_demands;
 };
 
+// Bounds of one request, each ending that request with its own error while
+// the batch goes on. A request is at most kMaxRequestBytes as written in the
+// batch (its members it does not have included); its code at most
+// kMaxCodeBytes, or kMaxDocumentBytes for the modes that read a document
+// (from-semantic-document, from-semantic-sp).
+inline constexpr uint64_t kMaxRequestBytes = uint64_t{32} << 20;
+inline constexpr size_t kMaxCodeBytes = size_t{4} << 20;
+inline constexpr size_t kMaxDocumentBytes = size_t{16} << 20;
+
 // Runs `body` on `response` behind a fault boundary: a fault raised inside
 // leaves the response as it stands with `error` = "panic: <fault text>".
 void withFaultBoundary(Response& response, const std::function<void(Response&)>& body);

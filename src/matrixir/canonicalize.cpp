@@ -554,6 +554,7 @@ class canonicalRun {
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
     code_ = code;
     lines_ = &lines;
+    if (language_ == LanguageId::Python) bound_ = boundNames(lines);
     rangePrefix_ = "__matrix_range_";
     while (Contains(code, rangePrefix_)) rangePrefix_ = "_" + rangePrefix_;
     tuplePrefix_ = "__matrix_tuple_";
@@ -2236,14 +2237,19 @@ class canonicalRun {
 
   // Whether the program defines or assigns `name` (def name, name = ...)
   // in some statement, so that the name is no builtin's.
-  bool programBinds(const std::string& name) const {
-    if (lines_ == nullptr) return false;
-    for (const sourceLine& l : *lines_) {
+  // The names are gathered once per program, when the run begins.
+  bool programBinds(std::string_view name) const { return bound_.find(name) != bound_.end(); }
+
+  // The names the program's statements define or assign.
+  static std::set<std::string, std::less<>> boundNames(const std::vector<sourceLine>& lines) {
+    std::set<std::string, std::less<>> bound;
+    for (const sourceLine& l : lines) {
       const std::vector<Lexeme> t = significant(l.tokens);
-      if (t.size() >= 2 && t[0].Class == TokenIdentifier && t[0].Text == "def" && t[1].Text == name) return true;
-      if (t.size() >= 2 && t[0].Text == name && t[1].Class == TokenOperator && t[1].Text == "=") return true;
+      if (t.size() < 2) continue;
+      if (t[0].Class == TokenIdentifier && t[0].Text == "def") bound.insert(t[1].Text);
+      if (t[1].Class == TokenOperator && t[1].Text == "=") bound.insert(t[0].Text);
     }
-    return false;
+    return bound;
   }
 
   // Python's builtin calls written as the R calls of the same meaning:
@@ -3836,6 +3842,8 @@ class canonicalRun {
   std::set<std::string> goSlices_;
   // The program's segments (for looking ahead into a Nim proc's body).
   const std::vector<sourceLine>* lines_ = nullptr;
+  // The names the program defines (def name) or assigns (name = ...).
+  std::set<std::string, std::less<>> bound_;
   // Java names given a function value, called through f.apply(x).
   std::set<std::string> javaFunctionValues_;
   std::string_view code_;

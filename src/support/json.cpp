@@ -980,18 +980,21 @@ void Writer::NumberTextRepeated(std::string_view text, size_t count) {
     for (size_t i = 1; i < count; ++i) NumberText(text);
     return;
   }
-  // Compact: the rest is "," + text over and over, appended a block at a time.
-  std::string unit(1, ',');
-  unit += text;
-  std::string block;
-  for (size_t i = 0; i < 4096 / unit.size() + 1; ++i) block += unit;
-  const size_t per_block = block.size() / unit.size();
-  size_t left = count - 1;
-  out_.reserve(out_.size() + left * unit.size());
-  while (left > 0) {
-    size_t n = std::min(left, per_block);
-    out_.append(block.data(), n * unit.size());
-    left -= n;
+  // Compact: the rest is "," + text over and over. The first copy is
+  // written in place and then doubled from the text itself, so no block is
+  // built per call.
+  const size_t unit = text.size() + 1;
+  const size_t total = (count - 1) * unit;
+  const size_t from = out_.size();
+  out_.resize(from + total);
+  char* run = out_.data() + from;
+  run[0] = ',';
+  std::memcpy(run + 1, text.data(), text.size());
+  size_t done = unit;
+  while (done < total) {
+    const size_t n = std::min(done, total - done);
+    std::memcpy(run + done, run, n);
+    done += n;
   }
 }
 

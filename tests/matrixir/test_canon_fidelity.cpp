@@ -917,6 +917,25 @@ f = lambda x: 1 if x else 2
 // one operator (never a remainder by a name "in"). A membership in a text, in
 // a value not known to be a list, of a number among texts, or chained with a
 // comparison is refused.
+// A builtin's name the program binds anywhere (def or assignment, before or
+// after the statement that names it) is the program's own: called, not
+// refused nor renamed.
+TEST(CanonFidelity, PythonNamesTheProgramBindsAreItsOwn) {
+  struct Case {
+    const char* code;
+    const char* call;
+  } cases[] = {
+      {"def range(n):\n    return n + 1\nprint(range(3))\n", "range(3)"},
+      {"def g():\n    return range(2)\ndef range(n):\n    return n + 1\nprint(g())\n", "range(2)"},
+      {"def f(s):\n    return s\nstr = f\nprint(str(2))\n", "str(2)"},
+  };
+  for (const Case& c : cases) {
+    auto p = Canonicalize("python", c.code);
+    ASSERT_TRUE(p.ok()) << c.code << p.error().Text();
+    EXPECT_NE(p.value().R.find(c.call), std::string::npos) << c.code << p.value().R;
+  }
+}
+
 TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
   const Kept kept[] = {
       {"python", "xs = [1, 2, 3]\nif 5 in xs:\n    print(\"yes\")\n",

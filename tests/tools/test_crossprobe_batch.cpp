@@ -177,4 +177,81 @@ TEST_F(Crossprobe, FailedTranslationWritesTheFailTrace) {
   EXPECT_EQ(entries, 1) << "no temporary file may be left beside the trace";
 }
 
+TEST_F(Crossprobe, ARequestPastTheSizeBoundIsRefusedAlone) {
+  // The second request is larger than one request may be (by a member no
+  // request has): it alone is refused, under its id; the others are answered.
+  const std::string huge(size_t{32} << 20, 'x');
+  CrossprobeResult r = Run(R"j([{"id":"a","mode":"embedded","code":"print(1)"},)j"
+                           R"j({"id":"big","mode":"embedded","code":"print(2)","unknown":")j" + huge + R"j("},)j"
+                           R"j({"id":"c","mode":"embedded","code":"print(3)"}])j");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[{\"id\":\"a\",\"code\":\"1\\n\"},"
+            "{\"id\":\"big\",\"error\":\"RESOURCE_LIMIT: request has 33554493 bytes, limit 33554432 bytes\"},"
+            "{\"id\":\"c\",\"code\":\"3\\n\"}]\n");
+}
+
+TEST_F(Crossprobe, UnknownMembersArePassedOver) {
+  // Members no request has, of every JSON type, before, between and after
+  // the ones it has.
+  std::string numbers = "[0";
+  for (int i = 0; i < 100000; ++i) numbers += ",1";
+  numbers += "]";
+  CrossprobeResult r = Run(R"j([{"pad":)j" + numbers + R"j(,"id":"a","x":{"y":[true,false,null,"}\"",-1.5e3]},)j"
+                           R"j("mode":"embedded","z":{},"code":"print(1)","w":[]}])j");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "[{\"id\":\"a\",\"code\":\"1\\n\"}]\n");
+}
+
+TEST_F(Crossprobe, ABatchUnreadableAfterItsFirstRequestKeepsTheAnswersBefore) {
+  // Requests are answered as they are read: those before the unreadable
+  // one stay written, in an array left open, and the failure is one line.
+  const char* inputs[] = {
+      R"j([{"id":"a","mode":"embedded","code":"print(1)"},{"id":7}])j",
+      R"j([{"id":"a","mode":"embedded","code":"print(1)"},{"id":"b","x":[1,}])j",
+  };
+  for (const char* input : inputs) {
+    CrossprobeResult r = Run(input);
+    EXPECT_EQ(r.status, 1) << input;
+    EXPECT_EQ(r.out, "[{\"id\":\"a\",\"code\":\"1\\n\"}") << input;
+    ASSERT_FALSE(r.err.empty()) << input;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line expected: " << r.err;
+  }
+}
+
+TEST_F(Crossprobe, CodePastItsBoundIsRefusedInEveryMode) {
+  const std::string code(size_t{4} << 20, ' ');
+  const std::string document(size_t{16} << 20, ' ');
+  std::string batch = "[";
+  for (const char* mode : {"canonical", "semantic", "analyze", "fanout", ""}) {
+    batch += R"j({"id":"m","mode":")j" + std::string(mode) + R"j(","source":"python","target":"c","code":"#)j" + code +
+             "\"},";
+  }
+  batch += R"j({"id":"d","mode":"from-semantic-document","target":"c","code":"#)j" + document + "\"},";
+  batch += R"j({"id":"e","mode":"embedded","code":"print(1)"}])j";
+  CrossprobeResult r = Run(batch);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want = "[";
+  for (int i = 0; i < 5; ++i) {
+    want += "{\"id\":\"m\",\"error\":\"RESOURCE_LIMIT: code has 4194305 bytes, limit 4194304 bytes\"},";
+  }
+  want += "{\"id\":\"d\",\"error\":\"RESOURCE_LIMIT: code has 16777217 bytes, limit 16777216 bytes\"},";
+  want += "{\"id\":\"e\",\"code\":\"1\\n\"}]\n";
+  EXPECT_EQ(r.out, want);
+}
+
+TEST_F(Crossprobe, ADocumentOfTooManyValuesIsRefused) {
+  // Small values are large once read: a document is refused at a count of
+  // them, before it is built whole.
+  std::string many = "[1";
+  for (int i = 0; i < 2000000; ++i) many += ",1";
+  many += "]";
+  CrossprobeResult r = Run(R"j([{"id":"d","mode":"from-semantic-document","target":"c","code":")j" + many +
+                           R"j("},{"id":"e","mode":"embedded","code":"print(1)"}])j");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[{\"id\":\"d\",\"error\":\"semantic document JSON: more than 2000000 values\"},"
+            "{\"id\":\"e\",\"code\":\"1\\n\"}]\n");
+}
+
 }  // namespace

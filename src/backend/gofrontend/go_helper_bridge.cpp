@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "support/format.h"
@@ -135,7 +136,12 @@ class GoHelperBridge::State : public std::enable_shared_from_this<GoHelperBridge
     if (phase == Phase::NotStarted) {
       phase = Phase::Starting;
       auto self = shared_from_this();
-      reader = std::thread([self] { self->Run(); });
+      try {
+        reader = std::thread([self] { self->Run(); });
+      } catch (const std::system_error& e) {
+        MarkDead(Failure(Sprintf("cannot start its reader: %s", e.what())));
+        return dead;
+      }
     }
     auto deadline = std::chrono::steady_clock::now() + options.start_timeout;
     if (!cv.wait_until(lk, deadline, [&] { return phase == Phase::Ready || phase == Phase::Dead; })) {
@@ -149,12 +155,20 @@ class GoHelperBridge::State : public std::enable_shared_from_this<GoHelperBridge
   // Reader thread: starts the helper (so that its parent-death signal follows
   // this long-lived thread) and dispatches its frames.
   void Run() {
-    if (Error e = Spawn(); e) {
+    // Nothing may escape this thread (that would end the process): a fault
+    // here (memory exhausted) ends the helper for the rest of the batch.
+    try {
+      if (Error e = Spawn(); e) {
+        std::lock_guard lk(mu);
+        MarkDead(e);
+        return;
+      }
+      ReadLoop();
+    } catch (const std::exception& e) {
       std::lock_guard lk(mu);
-      MarkDead(e);
-      return;
+      MarkDead(Failure(Sprintf("reader stopped: %s", e.what())));
+      if (pid > 0) ::kill(pid, SIGKILL);
     }
-    ReadLoop();
   }
 
   Error Spawn() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -373,6 +374,7 @@ class Importer {
           // No failure of one file's analysis may end the process: it fails
           // this package's import, and the batch answers on.
           slot = PackageFileAnalysis{};
+          slot.File.Path = files[i];
           slot.Err = Errorf("analysing %s: %s", files[i], e.what());
         }
         budget.Release(size);
@@ -383,7 +385,14 @@ class Importer {
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (int w = 0; w < workers; ++w) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the workers started take every file
+      }
+    }
+    if (pool.empty()) work();
     for (std::thread& t : pool) t.join();
     return slots;
   }

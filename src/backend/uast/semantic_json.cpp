@@ -36,6 +36,44 @@ namespace qm {
 
 namespace {
 
+// The most JSON values (containers, strings and keys, numbers and literals)
+// a document may hold. Each is some hundred bytes once read, whatever its
+// size in the text, so a document is counted before it is read: this bounds
+// what reading it builds (a program's document holds far fewer).
+constexpr size_t kMaxDocumentValues = 2'000'000;
+
+// Whether the JSON text `data` holds more than `most` values, counted as
+// above. Malformed text is counted as far as it goes (the reader judges it).
+bool moreValuesThan(std::string_view data, size_t most) {
+  size_t values = 0;
+  bool inString = false;
+  bool inScalar = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    const bool delimiter = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '[' ||
+                           c == ']' || c == '{' || c == '}' || c == '"';
+    if (inScalar && !delimiter) continue;
+    inScalar = false;
+    if (c == '"') {
+      inString = true;
+    } else if (!delimiter) {
+      inScalar = true;
+    } else if (c != '[' && c != '{') {
+      continue;
+    }
+    if (++values > most) return true;
+  }
+  return false;
+}
+
 // Reads the first JSON value of `data` strictly into `out`; `prefix` names the
 // reader in its errors.
 template <class T>
@@ -67,6 +105,9 @@ Result<std::string> MarshalUniversalASTJSON(SemanticProgram* program) {
 }
 
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticJSON(std::string_view data) {
+  if (moreValuesThan(data, kMaxDocumentValues)) {
+    return Errorf("semantic document JSON: more than %d values", kMaxDocumentValues);
+  }
   // Probe: the whole input read as a record with the single member
   // "basis_sha256" (keys matched as the ordinary record reader matches them);
   // a non-empty digest marks a canonical UAST.
