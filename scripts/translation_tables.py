@@ -289,9 +289,11 @@ def build_commands():
         out = []
         for item in split_items(toks, j + 2):
             values = strings(item)
-            if len(values) != 4:
-                raise ShapeError("a toolchain that is not {target, {file, tool, command}}")
-            out.append(tuple(values))
+            # {target, {file, tool, command, ...}}: the batched forms of the
+            # JVM toolchains follow the command and are left out here.
+            if len(values) < 4:
+                raise ShapeError("a toolchain that is not {target, {file, tool, command, ...}}")
+            out.append(tuple(values[:4]))
     except ShapeError as e:
         raise ShapeError("%s: %s" % (rel, e))
     return out
