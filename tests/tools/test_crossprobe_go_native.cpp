@@ -84,20 +84,37 @@ TEST_F(GoNativeBatch, PackageClauseWithBlankFmtImportIsNative) {
   EXPECT_EQ(Compact(ext->Find("native_type_table")), "null");
 }
 
-TEST_F(GoNativeBatch, PackageContextFromGoModAboveAndBuildTags) {
+// The go.mod of the working directory steers the check and is named in the
+// metadata; one above it (a shared ancestor anyone may write to) is never read.
+TEST_F(GoNativeBatch, PackageContextFromTheWorkingDirectorysGoModOnly) {
   std::ofstream(dir_ / "go.mod") << "module example.com/quill\n\ngo 1.19\n";
   fs::create_directory(dir_ / "work");
-  auto r = testutil::RunCrossprobe(dir_ / "work", "[" + GoRequest("g", "package main\n\nimport _ \"fmt\"\n") + "]",
-                                   "GO_BUILD_TAGS=' alpha  beta '");
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto responses = Responses(r);
-  const json::Value* semantic = responses["g"].Find("semantic");
-  ASSERT_NE(semantic, nullptr) << r.out;
-  EXPECT_EQ(MetadataOf(responses["g"], "frontend"), "native-go-uast-v1");
-  EXPECT_EQ(Compact(semantic->Find("extensions")->Find("native_package_context")),
-            R"({"package":"main","module_root":")" + dir_.string() +
-                R"(","module_path":"example.com/quill","module_resolved":true,"files":[],"goos":"windows",)"
-                R"("goarch":"amd64","build_tags":["alpha","beta"]})");
+  struct Case {
+    fs::path run_in;
+    std::string context;  // native_package_context
+    std::string go_mod;   // metadata "go_mod"
+  } cases[] = {
+      {dir_,
+       R"({"package":"main","module_root":")" + dir_.string() +
+           R"(","module_path":"example.com/quill","module_resolved":true,"files":[],"goos":"windows",)"
+           R"("goarch":"amd64","build_tags":["alpha","beta"]})",
+       (dir_ / "go.mod").string()},
+      {dir_ / "work",
+       R"({"package":"main","module_root":"","module_path":"","module_resolved":false,"files":[],"goos":"windows",)"
+       R"("goarch":"amd64","build_tags":["alpha","beta"]})",
+       "<absent>"},
+  };
+  for (const Case& c : cases) {
+    auto r = testutil::RunCrossprobe(c.run_in, "[" + GoRequest("g", "package main\n\nimport _ \"fmt\"\n") + "]",
+                                     "GO_BUILD_TAGS=' alpha  beta '");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto responses = Responses(r);
+    const json::Value* semantic = responses["g"].Find("semantic");
+    ASSERT_NE(semantic, nullptr) << r.out;
+    EXPECT_EQ(MetadataOf(responses["g"], "frontend"), "native-go-uast-v1") << c.run_in;
+    EXPECT_EQ(Compact(semantic->Find("extensions")->Find("native_package_context")), c.context) << c.run_in;
+    EXPECT_EQ(MetadataOf(responses["g"], "go_mod"), c.go_mod) << c.run_in;
+  }
 }
 
 TEST_F(GoNativeBatch, TypeCheckDecidesTheRoute) {
