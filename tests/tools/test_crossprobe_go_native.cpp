@@ -117,6 +117,27 @@ TEST_F(GoNativeBatch, PackageContextFromTheWorkingDirectorysGoModOnly) {
   }
 }
 
+// Statements nested past the native lowering's bound stop that frontend
+// with its own error (its recursion once overflowed the stack at about a
+// hundred levels and sank the batch); the other frontends then have their
+// turn.
+TEST_F(GoNativeBatch, StatementsNestedPastTheLoweringsBoundStopTheNativeFrontend) {
+  std::string code = "package main\n\nfunc main() {\n\tx := 1\n";
+  for (int i = 0; i < 150; ++i) code += "if x > 0 {\n";
+  code += "println(x)\n";
+  for (int i = 0; i < 150; ++i) code += "}\n";
+  code += "}\n";
+  auto r = Run("[" + GoRequest("deep", code) + "]");
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  auto responses = Responses(r);
+  ASSERT_EQ(responses.count("deep"), 1u) << r.out;
+  const json::Value* error = responses["deep"].Find("error");
+  ASSERT_NE(error, nullptr) << r.out.substr(0, 400);
+  EXPECT_NE(error->text().find("earlier frontend: go program nested too deeply: more than 64 levels of statements"),
+            std::string::npos)
+      << error->text();
+}
+
 TEST_F(GoNativeBatch, TypeCheckDecidesTheRoute) {
   struct Case {
     const char* id;
