@@ -572,6 +572,10 @@ class canonicalRun {
       } else {
         QM_TRY(Statement(line));
       }
+      if (stack_.size() > static_cast<std::size_t>(kMaxSourceNesting)) {
+        return Errorf("program nested too deeply: more than %d levels of blocks at line %d", kMaxSourceNesting,
+                      lineNumber(line.start));
+      }
       settleSingles();
     }
     while (!stack_.empty()) {
@@ -2960,6 +2964,14 @@ class canonicalRun {
   // A "?" operator left in the statement's R text (an optional-chaining or
   // try operator, a conditional without its ":") has no R meaning.
   Error readStatement(const sourceLine& given) {
+    // A static initialiser block ("static { ... }" in a class) runs once,
+    // when the class is first used; the canonical text has no such moment,
+    // and reading its body as statements of their own (or its first call as
+    // a function header) would move or lose them.
+    if (given.tokens.size() >= 2 && given.tokens[0].Class == TokenIdentifier && given.tokens[0].Text == "static" &&
+        IsDelimiter(given.tokens[1], "{")) {
+      return untranslated(given, Error::New("a static initialiser block has no counterpart in the canonical text"));
+    }
     auto hoisted = calledFunctionValues(given);
     if (!hoisted.ok()) return hoisted.error();
     const sourceLine& written = hoisted.value();
@@ -3802,7 +3814,10 @@ class canonicalRun {
     for (const Lexeme& t : tokens) {
       operand = operand || t.Class == TokenIdentifier || t.Class == TokenNumber || t.Class == TokenString;
     }
-    if (!operand) return Errorf("expected expression at source line %d: %q", line.start, Trim(line.text));
+    if (!operand) {
+      return Errorf("expected expression at source line %d: %q", static_cast<int64_t>(lineNumber(line.start)),
+                    Trim(line.text));
+    }
     const int node = appendAction(ActionExpression, E(S), start, AnalysedTokens(tokens));
     if (nodes[static_cast<std::size_t>(node)].Text == "break") {
       if (const blockFrame* loop = innermostLoop(); loop != nullptr) loopBreaks_[loop->node].push_back(node);
@@ -3957,6 +3972,8 @@ std::string canonicalActionName(const Vector& action) {
 
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view written) {
   QM_TRY_ASSIGN(Vector profile, GrammarProfile(source));
+  QM_TRY(CheckNesting(source, written));
+  QM_TRY(CheckBlockCommentsClosed(source, written));
   std::string zig;
   if (IsLanguage(source, LanguageId::Zig) && Contains(written, "]")) {
     QM_TRY_ASSIGN(zig, ZigArrayLiterals(written));

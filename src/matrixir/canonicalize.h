@@ -57,7 +57,9 @@ std::string canonicalActionStructure(std::string_view action);
 std::string canonicalActionName(const Vector& action);
 
 // Canonicalises `code` written in the matrix language `source`. Errors: the
-// language's ("unknown matrix language %q"), the token structure's,
+// language's ("unknown matrix language %q"), CheckNesting's,
+// CheckBlockCommentsClosed's, "program nested too deeply: more than 1000
+// levels of blocks at line %d", the token structure's,
 // "go range matrix: MISSING_STRUCTURED_PARSER_DATA", "%s range matrix: %w",
 // "expected expression at source line %d: %q", and for a statement whose
 // meaning the canonical text cannot keep (a declarator or parallel

@@ -13,6 +13,7 @@
 
 #include "lang/language.h"
 #include "matrixir/text.h"
+#include "support/format.h"
 #include "support/unicode.h"
 
 namespace qm::matrixir {
@@ -387,10 +388,13 @@ struct LanguageRules {
   bool slash_comment;  // "//" starts a line comment
   bool python;
   bool zero_octal;     // 017 is an integer in base 8 (C, C++, Java, Go)
+  // The character after "#" that opens a nesting block comment (Julia's
+  // "#= ... =#", Nim's "#[ ... ]#"), 0 when "#" opens none.
+  unsigned char hash_block;
 };
 
 LanguageRules RulesFor(std::string_view source) {
-  LanguageRules r{false, true, true, false, false};  // a name outside the language table
+  LanguageRules r{false, true, true, false, false, 0};  // a name outside the language table
   if (std::optional<LanguageId> language = LanguageNamed(source)) {
     const LanguageInfo& info = Info(*language);
     r.hash_comment = info.hash_comment;
@@ -399,8 +403,30 @@ LanguageRules RulesFor(std::string_view source) {
     r.python = *language == LanguageId::Python;
     r.zero_octal = *language == LanguageId::C || *language == LanguageId::Cpp || *language == LanguageId::Java ||
                    *language == LanguageId::Go;
+    if (*language == LanguageId::Julia) r.hash_block = '=';
+    if (*language == LanguageId::Nim) r.hash_block = '[';
   }
   return r;
+}
+
+// The end (just after the last closing mark) of the nesting "#<mark>" block
+// comment that opens at s[i], or npos when it is never closed.
+std::size_t HashBlockEnd(const unsigned char* s, std::size_t n, std::size_t i, unsigned char mark) {
+  const unsigned char closer = mark == '[' ? ']' : mark;
+  int64_t level = 0;
+  std::size_t k = i;
+  while (k + 1 < n) {
+    if (s[k] == '#' && s[k + 1] == mark) {
+      ++level;
+      k += 2;
+    } else if (s[k] == closer && s[k + 1] == '#') {
+      k += 2;
+      if (--level == 0) return k;
+    } else {
+      ++k;
+    }
+  }
+  return std::string_view::npos;
 }
 
 // The digits of an integer constant in `base` as decimal digits; empty when a
@@ -494,6 +520,12 @@ void Scan(std::string_view source, std::string_view code, Emit&& emit) {
       if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
         ++i;
         ++rp;
+        continue;
+      }
+      if (c == '#' && rules.hash_block != 0 && i + 1 < n && s[i + 1] == rules.hash_block) {
+        std::size_t end = HashBlockEnd(s, n, i, rules.hash_block);
+        if (end == std::string_view::npos) end = n;
+        make(TokenComment, i, end, runes(i, end));
         continue;
       }
       if (c == '#' && rules.hash_comment) {
@@ -749,6 +781,53 @@ std::size_t CountLexemes(std::string_view source, std::string_view code) {
   std::size_t count = 0;
   Scan(source, text, [&](TokenClass, std::size_t, std::size_t, int64_t, int64_t, int) { ++count; });
   return count;
+}
+
+namespace {
+
+// The 1-based line of the byte offset `at` of `text`.
+int64_t LineAt(std::string_view text, std::size_t at) {
+  return 1 + static_cast<int64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+}  // namespace
+
+Error CheckBlockCommentsClosed(std::string_view source, std::string_view code) {
+  std::string storage;
+  std::string_view text = Decodable(code, storage);
+  const LanguageRules rules = RulesFor(source);
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t open = std::string_view::npos;
+  Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t, int64_t, int) {
+    if (cls != TokenComment || open != std::string_view::npos || to - from < 2) return;
+    const std::string_view comment = text.substr(from, to - from);
+    if (rules.block_comment && comment.substr(0, 2) == "/*") {
+      if (comment.size() < 4 || comment.substr(comment.size() - 2) != "*/") open = from;
+    } else if (rules.hash_block != 0 && s[from] == '#' && s[from + 1] == rules.hash_block) {
+      if (HashBlockEnd(s + from, to - from, 0, rules.hash_block) != to - from) open = from;
+    }
+  });
+  if (open == std::string_view::npos) return Error();
+  return Errorf("unterminated block comment %q at line %d", text.substr(open, 2), LineAt(text, open));
+}
+
+Error CheckNesting(std::string_view source, std::string_view code) {
+  std::string storage;
+  std::string_view text = Decodable(code, storage);
+  int depth = 0;
+  std::size_t deepest = std::string_view::npos;
+  Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t, int64_t, int) {
+    if (cls != TokenDelimiter || to - from != 1 || deepest != std::string_view::npos) return;
+    const char c = text[from];
+    if (c == '(' || c == '[' || c == '{') {
+      if (++depth > kMaxSourceNesting) deepest = from;
+    } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  });
+  if (deepest == std::string_view::npos) return Error();
+  return Errorf("program nested too deeply: more than %d levels of brackets at line %d", kMaxSourceNesting,
+                LineAt(text, deepest));
 }
 
 bool IsFunctionKeyword(std::string_view source, std::string_view word) {

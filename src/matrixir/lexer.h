@@ -13,6 +13,7 @@
 
 #include "matrixir/spaces.h"
 #include "matrix/vector.h"
+#include "support/result.h"
 
 namespace qm::matrixir {
 
@@ -37,6 +38,23 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code);
 
 // The number of lexemes `Tokenize` would return.
 std::size_t CountLexemes(std::string_view source, std::string_view code);
+
+// The deepest nesting a source program may have, of brackets ("(", "[",
+// "{") and of blocks alike; a deeper program is refused before it is read
+// further (reading it would cost time and stack out of all proportion).
+inline constexpr int kMaxSourceNesting = 1000;
+
+// "program nested too deeply: more than 1000 levels of brackets at line %d"
+// for the first bracket of `code` (read as the language `source`) that opens
+// a level deeper than kMaxSourceNesting; none when there is none. Brackets
+// in strings and comments do not count.
+Error CheckNesting(std::string_view source, std::string_view code);
+
+// "unterminated block comment %q at line %d" (the opening mark: "/*", or
+// "#=" in Julia and "#[" in Nim, whose block comments nest) for a block
+// comment of `code` read as the language `source` that is never closed;
+// none when every one is.
+Error CheckBlockCommentsClosed(std::string_view source, std::string_view code);
 
 // Whether `word` (any case) is a function keyword of the language `source`,
 // the word that begins a function definition or value: function (R, Julia),

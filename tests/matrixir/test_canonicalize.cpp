@@ -424,8 +424,11 @@ TEST(Canonicalize, Errors) {
       {"cobol", "x = 1", "unknown matrix language \"cobol\""},
       {"python", "f(", "unclosed delimiter \"(\" at 1"},
       {"c", "x = \"abc", "unterminated string at 4"},
-      {"python", "=", "expected expression at source line 0: \"=\""},
-      {"c", "x = 1;\n  == ;\n", "expected expression at source line 9: \"==\""},
+      {"python", "=", "expected expression at source line 1: \"=\""},
+      {"c", "x = 1;\n  == ;\n", "expected expression at source line 2: \"==\""},
+      // A NUL byte is named with the line it is on.
+      {"c", std::string("x = 1;\ny = 2;\n", 14) + std::string(1, '\0') + "\nz = 3;\n",
+       "expected expression at source line 3: \"\\x00\""},
       {"go", "for i, v := range {\n}\n", "go range matrix: MISSING_STRUCTURED_PARSER_DATA"},
       {"python", "for a, *b, *c in xs:\n  pass\n",
        "python range matrix: range binding \"a, *b, *c\" in header \"a, *b, *c in xs\" is not a supported binding "
@@ -455,6 +458,92 @@ TEST(Canonicalize, Errors) {
   EXPECT_EQ(failed.error().Cause().Text(), "range step requires explicit signed-step semantics");
 }
 
+// A static initialiser block runs once, when its class is first used: it is
+// refused by name, whatever it holds (its first call once became the name of
+// a function holding the rest of the program, never called).
+TEST(Canonicalize, StaticInitialiserBlocksAreRefused) {
+  const std::string main = "    public static void main(String[] args) {\n        System.out.println(1);\n    }\n}\n";
+  const std::string blocks[] = {
+      "    static { try { Runtime.getRuntime().exec(\"true\"); } catch (Exception e) {} }\n",
+      "    static {\n        try {\n            Runtime.getRuntime().exec(\"true\");\n        } catch (Exception e) {}\n    }\n",
+      "    static {\n        System.gc();\n    }\n",
+      "    static{ x = 1; }\n",
+  };
+  for (const std::string& block : blocks) {
+    const std::string error = CanonError("java", "public class Main {\n    static int x;\n" + block + main);
+    EXPECT_EQ(error.rfind("statement at line 3 left untranslated: \"static", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(": a static initialiser block has no counterpart in the canonical text")) << error;
+  }
+}
+
+// A block comment never closed would hide the rest of the program, which the
+// languages' compilers reject: it is refused with the line it opens on. One
+// closed (Julia's and Nim's nest) is an ordinary comment.
+TEST(Canonicalize, UnterminatedBlockComments) {
+  struct Case {
+    std::string language;
+    std::string open;   // the unclosed comment's first line
+    std::string closed; // a closed comment, nested where the language nests
+  };
+  const Case cases[] = {
+      {"c", "/* never closed", "/* closed */"},
+      {"cpp", "/* never closed", "/* closed */"},
+      {"rust", "/* never closed", "/* closed */"},
+      {"go", "/* never closed", "/* closed */"},
+      {"java", "/* never closed", "/* closed */"},
+      {"csharp", "/* never closed", "/* closed */"},
+      {"kotlin", "/* never closed", "/* closed */"},
+      {"swift", "/* never closed", "/* closed */"},
+      {"zig", "/* never closed", "/* closed */"},
+      {"julia", "#= never closed =# #= inner", "#= outer #= inner =# still outer =#"},
+      {"nim", "#[ never closed #[ inner ]#", "#[ outer #[ inner ]# still outer ]#"},
+      {"c", "/*/ never closed", "/**/"},
+  };
+  for (const Case& c : cases) {
+    const std::string mark = c.open.substr(0, 2);
+    EXPECT_EQ(CanonError(c.language, "x = 1\n" + c.open + "\ny = 2\n"),
+              "unterminated block comment \"" + mark + "\" at line 2")
+        << c.language << ": " << c.open;
+    auto closed = Canonicalize(c.language, "x = 1\n" + c.closed + "\ny = 2\n");
+    ASSERT_TRUE(closed.ok()) << c.language << ": " << closed.error().Text();
+    EXPECT_EQ(closed->R, "x <- 1\ny <- 2\n") << c.language;
+  }
+  // Where "#" opens no block comment, "#=" is a line comment.
+  auto python = Canonicalize("python", "x = 1\n#= a line comment\ny = 2\n");
+  ASSERT_TRUE(python.ok()) << python.error().Text();
+  EXPECT_EQ(python->R, "x <- 1\ny <- 2\n");
+}
+
+// Nesting deeper than kMaxSourceNesting (brackets, or blocks however the
+// language closes them) is refused at once with the line of the first level
+// too deep; the bound itself is read.
+TEST(Canonicalize, NestingBound) {
+  auto parens = [](int depth) {
+    return "x = 1;\nint y = " + std::string(static_cast<std::size_t>(depth), '(') + "1" +
+           std::string(static_cast<std::size_t>(depth), ')') + ";\n";
+  };
+  const std::string tooDeepBrackets =
+      "program nested too deeply: more than 1000 levels of brackets at line 2";
+  for (const char* language : {"c", "java", "python", "r", "go", "julia"}) {
+    EXPECT_EQ(CanonError(language, parens(kMaxSourceNesting + 1)), tooDeepBrackets) << language;
+    EXPECT_EQ(CanonError(language, parens(100000)), tooDeepBrackets) << language;
+    // Brackets inside strings and comments do not count.
+    EXPECT_EQ(CheckNesting(language, "s = \"" + std::string(2000, '(') + "\"\n").Text(), "") << language;
+  }
+  EXPECT_EQ(CheckNesting("c", parens(kMaxSourceNesting)).Text(), "");
+  EXPECT_EQ(CheckNesting("c", "{" + std::string(1000, '[') + "\n").Text(),
+            "program nested too deeply: more than 1000 levels of brackets at line 1");
+
+  // Blocks: braces count as brackets; blocks closed by "end" (or by
+  // indentation, whose program costs the square of its depth in bytes) are
+  // counted on the canonicaliser's block stack.
+  std::string code;
+  for (int i = 0; i <= kMaxSourceNesting; ++i) code += "if true\n";
+  code += "x = 1\n";
+  for (int i = 0; i <= kMaxSourceNesting; ++i) code += "end\n";
+  EXPECT_EQ(CanonError("julia", code), "program nested too deeply: more than 1000 levels of blocks at line 1001");
+}
+
 }  // namespace
 }  // namespace qm::matrixir
 
@@ -481,7 +570,10 @@ TEST(Canonicalize, ArbitraryTextNeverFaults) {
   };
   int programs = 0;
   for (std::string_view language : Languages) {
-    for (int n = 0; n < 60; ++n) {
+    // Eighty texts a language: a text with an unclosed "/*" is refused
+    // before the canonicaliser reads it, and more than a hundred programs
+    // are still to be checked.
+    for (int n = 0; n < 80; ++n) {
       std::string code;
       const int length = static_cast<int>(next() % 40);
       for (int i = 0; i < length; ++i) {

@@ -235,11 +235,12 @@ TEST_F(GoLoweringBatch, OwnModulePackageIsTolerated) {
   std::ofstream(dir_ / "go.mod") << "module example.com/quill\n\ngo 1.19\n";
   fs::create_directories(dir_ / "util");
   std::ofstream(dir_ / "util" / "util.go") << "package util\n\nfunc Twice(n int) int { return 2 * n }\n";
-  fs::create_directory(dir_ / "work");
   const std::string code =
       "package main\n\nimport (\n\t\"fmt\"\n\n\t\"example.com/quill/util\"\n)\n\nfunc main() {\n"
       "\tfmt.Println(util.Twice(2))\n}\n";
-  auto r = testutil::RunCrossprobe(dir_ / "work", "[" + GoRequest("own", code) + "]");
+  // The module's go.mod is that of the working directory (one above it is
+  // never read).
+  auto r = testutil::RunCrossprobe(dir_, "[" + GoRequest("own", code) + "]");
   ASSERT_EQ(r.status, 0) << r.err;
   auto responses = Responses(r);
   const json::Value& own = responses["own"];

@@ -84,20 +84,58 @@ TEST_F(GoNativeBatch, PackageClauseWithBlankFmtImportIsNative) {
   EXPECT_EQ(Compact(ext->Find("native_type_table")), "null");
 }
 
-TEST_F(GoNativeBatch, PackageContextFromGoModAboveAndBuildTags) {
+// The go.mod of the working directory steers the check and is named in the
+// metadata; one above it (a shared ancestor anyone may write to) is never read.
+TEST_F(GoNativeBatch, PackageContextFromTheWorkingDirectorysGoModOnly) {
   std::ofstream(dir_ / "go.mod") << "module example.com/quill\n\ngo 1.19\n";
   fs::create_directory(dir_ / "work");
-  auto r = testutil::RunCrossprobe(dir_ / "work", "[" + GoRequest("g", "package main\n\nimport _ \"fmt\"\n") + "]",
-                                   "GO_BUILD_TAGS=' alpha  beta '");
-  ASSERT_EQ(r.status, 0) << r.err;
+  struct Case {
+    fs::path run_in;
+    std::string context;  // native_package_context
+    std::string go_mod;   // metadata "go_mod"
+  } cases[] = {
+      {dir_,
+       R"({"package":"main","module_root":")" + dir_.string() +
+           R"(","module_path":"example.com/quill","module_resolved":true,"files":[],"goos":"windows",)"
+           R"("goarch":"amd64","build_tags":["alpha","beta"]})",
+       (dir_ / "go.mod").string()},
+      {dir_ / "work",
+       R"({"package":"main","module_root":"","module_path":"","module_resolved":false,"files":[],"goos":"windows",)"
+       R"("goarch":"amd64","build_tags":["alpha","beta"]})",
+       "<absent>"},
+  };
+  for (const Case& c : cases) {
+    auto r = testutil::RunCrossprobe(c.run_in, "[" + GoRequest("g", "package main\n\nimport _ \"fmt\"\n") + "]",
+                                     "GO_BUILD_TAGS=' alpha  beta '");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto responses = Responses(r);
+    const json::Value* semantic = responses["g"].Find("semantic");
+    ASSERT_NE(semantic, nullptr) << r.out;
+    EXPECT_EQ(MetadataOf(responses["g"], "frontend"), "native-go-uast-v1") << c.run_in;
+    EXPECT_EQ(Compact(semantic->Find("extensions")->Find("native_package_context")), c.context) << c.run_in;
+    EXPECT_EQ(MetadataOf(responses["g"], "go_mod"), c.go_mod) << c.run_in;
+  }
+}
+
+// Statements nested past the native lowering's bound stop that frontend
+// with its own error (its recursion once overflowed the stack at about a
+// hundred levels and sank the batch); the other frontends then have their
+// turn.
+TEST_F(GoNativeBatch, StatementsNestedPastTheLoweringsBoundStopTheNativeFrontend) {
+  std::string code = "package main\n\nfunc main() {\n\tx := 1\n";
+  for (int i = 0; i < 150; ++i) code += "if x > 0 {\n";
+  code += "println(x)\n";
+  for (int i = 0; i < 150; ++i) code += "}\n";
+  code += "}\n";
+  auto r = Run("[" + GoRequest("deep", code) + "]");
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
   auto responses = Responses(r);
-  const json::Value* semantic = responses["g"].Find("semantic");
-  ASSERT_NE(semantic, nullptr) << r.out;
-  EXPECT_EQ(MetadataOf(responses["g"], "frontend"), "native-go-uast-v1");
-  EXPECT_EQ(Compact(semantic->Find("extensions")->Find("native_package_context")),
-            R"({"package":"main","module_root":")" + dir_.string() +
-                R"(","module_path":"example.com/quill","module_resolved":true,"files":[],"goos":"windows",)"
-                R"("goarch":"amd64","build_tags":["alpha","beta"]})");
+  ASSERT_EQ(responses.count("deep"), 1u) << r.out;
+  const json::Value* error = responses["deep"].Find("error");
+  ASSERT_NE(error, nullptr) << r.out.substr(0, 400);
+  EXPECT_NE(error->text().find("earlier frontend: go program nested too deeply: more than 64 levels of statements"),
+            std::string::npos)
+      << error->text();
 }
 
 TEST_F(GoNativeBatch, TypeCheckDecidesTheRoute) {

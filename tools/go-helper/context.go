@@ -58,10 +58,23 @@ func resolveSourcePath(name, dir string) string {
 }
 
 // moduleRoot finds the nearest go.mod with a "module <path>" line (exactly two
-// fields) above the resolved source path.
+// fields) from the resolved source file's directory (the working directory dir
+// itself when no file is named) upward, never above dir: a go.mod planted in
+// a shared ancestor (the system's temporary directory, a home directory)
+// must not steer the check. A file outside dir has only its own directory
+// searched.
 func moduleRoot(name, dir string) (root, modulePath string, found bool) {
-	d := filepath.Dir(resolveSourcePath(name, dir))
-	for {
+	limit := dir
+	if abs, err := filepath.Abs(dir); err == nil {
+		limit = abs
+	}
+	limit = filepath.Clean(limit)
+	start := limit
+	if name != "" {
+		start = filepath.Dir(resolveSourcePath(name, dir))
+	}
+	inside := within(start, limit)
+	for d := start; ; {
 		if data, err := os.ReadFile(filepath.Join(d, "go.mod")); err == nil {
 			for _, line := range strings.Split(string(data), "\n") {
 				fields := strings.Fields(line)
@@ -71,11 +84,17 @@ func moduleRoot(name, dir string) (root, modulePath string, found bool) {
 			}
 		}
 		parent := filepath.Dir(d)
-		if parent == d {
+		if !inside || d == limit || parent == d {
 			return "", "", false
 		}
 		d = parent
 	}
+}
+
+// within reports whether path is dir or lies below it (both clean and absolute).
+func within(path, dir string) bool {
+	rel, err := filepath.Rel(dir, path)
+	return err == nil && rel != ".." && !strings.HasPrefix(rel, ".."+string(filepath.Separator)) && !filepath.IsAbs(rel)
 }
 
 // releaseTags are the release tags of a Go 1.23 toolchain.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/frontend/lower_matrix.h"
+#include "matrixir/lexer.h"
 #include "support/format.h"
 
 namespace qm {
@@ -46,7 +47,17 @@ ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix, const Mo
     modernFrontend viaMatrix = [matrix, language](std::string_view, std::string_view source) {
       return matrix(language, source);
     };
-    table[slot] = natives[slot] ? firstModernFrontend({natives[slot], std::move(viaMatrix)}) : std::move(viaMatrix);
+    modernFrontend candidates =
+        natives[slot] ? firstModernFrontend({natives[slot], std::move(viaMatrix)}) : std::move(viaMatrix);
+    // What no frontend of the language may read is refused once, before any
+    // of them runs: nesting deeper than the bound every reader shares, and a
+    // block comment never closed (which would hide the rest of the program).
+    table[slot] = [language, candidates = std::move(candidates)](
+                      std::string_view file_name, std::string_view source) -> Result<std::shared_ptr<SemanticProgram>> {
+      QM_TRY(matrixir::CheckNesting(language, source));
+      QM_TRY(matrixir::CheckBlockCommentsClosed(language, source));
+      return candidates(file_name, source);
+    };
   }
   return table;
 }

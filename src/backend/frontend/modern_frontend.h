@@ -51,7 +51,9 @@ using ModernFrontendTable = std::array<modernFrontend, kLanguageCount>;
 // The registry over `matrix`: every language, in the order of the matrix
 // language axis, reaches `matrix` with its own id, whatever the file name.
 // A language with a frontend in `natives` tries that one first and `matrix`
-// after it (firstModernFrontend).
+// after it (firstModernFrontend). Before any of them, a source nested deeper
+// than matrixir::kMaxSourceNesting or holding a block comment never closed is
+// refused with matrixir::CheckNesting's or CheckBlockCommentsClosed's error.
 ModernFrontendTable buildModernFrontends(matrixLanguageFrontend matrix, const ModernFrontendTable& natives = {});
 
 // Makes `frontend` the first candidate of `language` in the system's

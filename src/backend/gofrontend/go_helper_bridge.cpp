@@ -471,8 +471,17 @@ class GoHelperBridge::State : public std::enable_shared_from_this<GoHelperBridge
     }
     auto deadline = std::chrono::steady_clock::now() + options.timeout;
     if (!cv.wait_until(lk, deadline, [&] { return p->done; })) {
+      // A helper that greeted and then stays silent would cost every later
+      // request the same wait: it is ended, and every call from now on fails
+      // at once (the caller takes another frontend), as for a helper that
+      // exits.
       pending.erase(id);
-      return Error::New(Sprintf("go helper: no answer within %s", Duration(options.timeout)));
+      MarkDead(Failure(Sprintf("no answer within %s", Duration(options.timeout))));
+      if (pid > 0) ::kill(pid, SIGKILL);
+      // Whatever the helper left running on its end of the socket, the
+      // reader sees the end of the stream and collects the helper.
+      if (sock >= 0) ::shutdown(sock, SHUT_RDWR);
+      return dead;
     }
     if (p->error) return p->error;
     return std::move(p->payload);

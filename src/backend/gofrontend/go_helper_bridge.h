@@ -9,12 +9,12 @@
 // * Frames on the helper's standard input and output: a 4-byte big-endian
 //   payload length, an 8-byte big-endian request id, and a JSON payload. The
 //   helper's first frame (id 0) names it and its protocol version.
-// * Failures are errors beginning "go helper: ". A request without an answer
-//   within the time limit (30 s) fails alone, and so does an answer larger
-//   than the size limit (256 MiB) or a request during which the helper
-//   panicked. A helper that is missing, speaks another version or ends
-//   fails every call from then on with the same error, which carries the
-//   helper's last lines of standard error.
+// * Failures are errors beginning "go helper: ". An answer larger than the
+//   size limit (256 MiB) or a request during which the helper panicked fails
+//   alone. A helper that is missing, speaks another version, ends, or leaves
+//   a request without an answer within the time limit (30 s; it is then
+//   killed) fails every call from then on with the same error, which carries
+//   the helper's last lines of standard error.
 // * The helper ends when the bridge closes its input, and also when this
 //   process dies (it is started with a parent-death signal).
 #pragma once

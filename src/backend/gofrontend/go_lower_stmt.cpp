@@ -7,6 +7,7 @@
 
 #include "backend/gofrontend/go_cleanup.h"
 #include "backend/gofrontend/go_lower_internal.h"
+#include "support/format.h"
 #include "backend/gofrontend/go_shapes.h"
 #include "backend/gofrontend/go_types.h"
 
@@ -187,9 +188,31 @@ SemanticStatement lowerReturn(goScalarLowerer& L, NodeId id) {
   return s;
 }
 
+SemanticStatement stmtAt(goScalarLowerer& L, NodeId id);
+
 }  // namespace
 
 SemanticStatement stmt(goScalarLowerer& L, NodeId id) {
+  // Each level of nested statements costs the lowering a few frames of the
+  // native stack: past the bound the frontend stops (the program takes the
+  // other frontends' way) instead of overflowing it.
+  if (L.statementDepth >= kMaxGoStatementNesting) {
+    if (!L.limit) {
+      L.limit = Errorf("go program nested too deeply: more than %d levels of statements", kMaxGoStatementNesting);
+    }
+    SemanticStatement empty;
+    empty.Kind = "block";
+    return empty;
+  }
+  ++L.statementDepth;
+  SemanticStatement lowered = stmtAt(L, id);
+  --L.statementDepth;
+  return lowered;
+}
+
+namespace {
+
+SemanticStatement stmtAt(goScalarLowerer& L, NodeId id) {
   if (id == kNoId) {
     SemanticStatement empty;
     empty.Kind = "block";
@@ -250,6 +273,8 @@ SemanticStatement stmt(goScalarLowerer& L, NodeId id) {
     }
   }
 }
+
+}  // namespace
 
 SemanticStatement lowerGoFunctionBody(goScalarLowerer& L, NodeId body) {
   GoLowerScopes& scopes = scopesOf(L);

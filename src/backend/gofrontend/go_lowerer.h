@@ -65,6 +65,12 @@ struct GoLoweringSeams {
 // from any thread.
 const GoLoweringSeams& nativeGoLoweringSeams();
 
+// The deepest nesting of statements the lowering follows; a deeper program
+// stops the frontend with "go program nested too deeply: more than %d levels
+// of statements" (the lowering recurses once a level, and the native stack
+// would overflow long before the shared source bound of 1,000 levels).
+inline constexpr int kMaxGoStatementNesting = 64;
+
 struct goScalarLowerer {
   // The helper's answer: nodes, positions, the checker's records, objects
   // and types. Every span and message position is read from it.
@@ -77,6 +83,9 @@ struct goScalarLowerer {
   Error err;
   int loopDepth = 0;
   int switchDepth = 0;
+  // Statements being lowered, one inside the other (bounded by
+  // kMaxGoStatementNesting).
+  int statementDepth = 0;
   // Binding of each declared function, by the object its name defines.
   std::map<gofront::ObjectId, std::string> functions;
   // Binding of each function declaration with a body.

@@ -68,6 +68,9 @@ Error setNativeGoProgramContract(SemanticProgram& program, const NativeGoProgram
   program.Metadata["source"] = "go-hir";
   program.Metadata["package"] = context.Package;
   program.Metadata["semantic_facts"] = std::to_string(parts.SemanticFacts);
+  // The go.mod that steered the check (its module path and import roots), so
+  // that a reader sees which one was used; none when no module was resolved.
+  if (context.ModuleResolved) program.Metadata["go_mod"] = context.ModuleRoot + "/go.mod";
 
   JSONMap& ext = program.Extensions;
   ext["native_binding_types"] = std::move(bindingTypes);

@@ -14,6 +14,7 @@
 #include "backend/semantic/typed_operation.h"
 #include "backend/semantic/typed_requirements.h"
 #include "backend/uast/document.h"
+#include "backend/uast/outside_document.h"
 #include "backend/uast/semantic_compat.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/syntax_cycle.h"
@@ -127,6 +128,7 @@ Result<std::shared_ptr<SemanticProgram>> ParseSemanticJSON(std::string_view data
 Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view data) {
   auto document = std::make_shared<UniversalASTDocument>();
   QM_TRY(ReadOneStrict(data, *document, "universal AST JSON"));
+  QM_TRY(checkOutsideUniversalAST(*document));
   QM_TRY(validateUniversalASTDocument(document.get()));
   QM_TRY(checkUniversalSyntaxAcyclic(*document));
   auto program = std::make_shared<SemanticProgram>();
@@ -149,6 +151,7 @@ Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view 
 }
 
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDocument& document) {
+  if (document.UniversalAST) QM_TRY(checkOutsideUniversalAST(*document.UniversalAST));
   SemanticDocument copy = document;
   QM_TRY(typedRequirements(copy).error);
   if (!IsStandardSemanticDocument(document)) {

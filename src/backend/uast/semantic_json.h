@@ -30,13 +30,15 @@ Result<std::string> MarshalUniversalASTJSON(SemanticProgram* program);
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticJSON(std::string_view data);
 
 // Reads one universal AST document ("universal AST JSON: %w", "universal AST
-// JSON: expected exactly one document"), checks it, refuses a cycle of its
+// JSON: expected exactly one document"), checks it (checkOutsideUniversalAST,
+// then the full check), refuses a cycle of its
 // syntax relations ("universal syntax cycle at node %d") and makes a program
 // of it.
 Result<std::shared_ptr<SemanticProgram>> ParseUniversalASTJSON(std::string_view data);
 
 // Reads a semantic document back into a program, refusing every document the
-// system would not write again unchanged.
+// system would not write again unchanged (a universal AST it carries passes
+// checkOutsideUniversalAST first).
 Result<std::shared_ptr<SemanticProgram>> ParseSemanticDocument(const SemanticDocument& document);
 
 }  // namespace qm

@@ -127,6 +127,38 @@ TEST(ModernFrontends, ANativeFrontendComesBeforeTheMatrixFrontend) {
   EXPECT_EQ(joined, "native(main.go,package main) matrix(go,package main) matrix(python,x = 1) ");
 }
 
+// A source too deeply nested, or hiding its rest in a block comment never
+// closed, is refused before any frontend of its language runs, the native
+// one included.
+TEST(ModernFrontends, NestingAndUnclosedCommentsAreRefusedBeforeAnyFrontend) {
+  std::vector<std::string> calls;
+  ModernFrontendTable natives;
+  natives[static_cast<std::size_t>(LanguageId::Go)] = Double(calls, "native", "no native form");
+  ModernFrontendTable table = buildModernFrontends(
+      [&calls](std::string_view language, std::string_view) -> ProgramResult {
+        calls.push_back("matrix(" + std::string(language) + ")");
+        return Error::New("stop");
+      },
+      natives);
+  const std::string deep = "x = " + std::string(1001, '(') + "1" + std::string(1001, ')') + "\n";
+  struct Case {
+    LanguageId language;
+    std::string source;
+    std::string error;
+  } cases[] = {
+      {LanguageId::Go, "package main\n" + deep, "program nested too deeply: more than 1000 levels of brackets at line 2"},
+      {LanguageId::C, deep, "program nested too deeply: more than 1000 levels of brackets at line 1"},
+      {LanguageId::Go, "package main\n\n/* never closed\n", "unterminated block comment \"/*\" at line 3"},
+      {LanguageId::Julia, "x = 1\n#= never closed\n", "unterminated block comment \"#=\" at line 2"},
+  };
+  for (const Case& c : cases) {
+    auto program = table[static_cast<std::size_t>(c.language)]("main.src", c.source);
+    ASSERT_FALSE(program.ok());
+    EXPECT_EQ(program.error().Text(), c.error) << Info(c.language).name;
+  }
+  EXPECT_TRUE(calls.empty()) << calls.front();
+}
+
 TEST(ModernFrontends, RegistrationClosesOnceTheRegistryIsBuilt) {
   (void)modernFrontends();
   EXPECT_EQ(RegisterNativeFrontend(LanguageId::Go, nullptr).Text(), "frontend registry already built");

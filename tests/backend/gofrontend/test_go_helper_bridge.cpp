@@ -236,31 +236,44 @@ TEST_F(GoHelperBridgeTest, LargeFilesAreCheckedWithoutBodies) {
   EXPECT_EQ(a->type_error, "");
 }
 
-TEST_F(GoHelperBridgeTest, GoModAboveTheWorkingDirectoryAndBuildTags) {
+// The go.mod search runs from the file's directory (the working directory
+// when no file is named) up to the working directory and never above it.
+TEST_F(GoHelperBridgeTest, GoModUpToTheWorkingDirectoryAndBuildTags) {
   REQUIRE_HELPER();
   GoHelperBridge bridge(RealHelper());
   Write(dir_ / "go.mod", "module example.com/m // note\n");  // three fields: passed over
   Write(dir_ / "mod" / "go.mod", "module example.com/app\n\ngo 1.21\n");
   Write(dir_ / "mod" / "root.go", "package app\n");
   fs::create_directories(dir_ / "mod" / "work");
+  Write(dir_ / "above" / "go.mod", "module example.com/planted\n");
+  fs::create_directories(dir_ / "above" / "batch");
   const std::string text = "package main\nfunc main() {}\n";
-  auto a = bridge.Check(Request(dir_ / "mod" / "work", "", text, {{"GO_BUILD_TAGS", "  fast  extra "}}));
+  struct Case {
+    fs::path dir;
+    std::string file;
+    std::string root;  // empty: no module
+  } cases[] = {
+      {dir_ / "mod", "", (dir_ / "mod").string()},
+      {dir_ / "mod", "work/main.go", (dir_ / "mod").string()},
+      {dir_ / "mod" / "work", "", ""},
+      {dir_ / "above" / "batch", "", ""},
+      {dir_ / "above" / "batch", "x/main.go", ""},
+      {dir_, "", ""},
+  };
+  for (const Case& c : cases) {
+    auto a = bridge.Check(Request(c.dir, c.file, text, {{"GO_BUILD_TAGS", "  fast  extra "}}));
+    ASSERT_TRUE(a.ok()) << a.error().Text();
+    EXPECT_EQ(a->context.module_resolved, !c.root.empty()) << c.dir << " " << c.file;
+    EXPECT_EQ(a->context.module_root, c.root) << c.dir << " " << c.file;
+    EXPECT_EQ(a->context.module_path, c.root.empty() ? "" : "example.com/app") << c.dir << " " << c.file;
+    EXPECT_EQ(a->context.build_tags, (std::vector<std::string>{"fast", "extra"}));
+  }
+  auto a = bridge.Check(Request(dir_ / "mod", "", text));
   ASSERT_TRUE(a.ok()) << a.error().Text();
-  EXPECT_TRUE(a->context.module_resolved);
-  EXPECT_EQ(a->context.module_root, (dir_ / "mod").string());
-  EXPECT_EQ(a->context.module_path, "example.com/app");
-  EXPECT_EQ(a->context.source_path, (dir_ / "mod" / "work").string());
+  EXPECT_EQ(a->context.source_path, (dir_ / "mod").string());
   // No package keyword file name: the module root's Go files.
   EXPECT_EQ(a->context.files, std::vector<std::string>{(dir_ / "mod" / "root.go").string()});
-  EXPECT_EQ(a->context.build_tags, (std::vector<std::string>{"fast", "extra"}));
-
-  // The go.mod with a trailing comment is passed over.
-  Write(dir_ / "top.go", text);
-  auto top = bridge.Check(Request(dir_, "top.go", text));
-  ASSERT_TRUE(top.ok());
-  EXPECT_FALSE(top->context.module_resolved);
-  EXPECT_EQ(top->context.module_root, "");
-  EXPECT_TRUE(top->context.build_tags.empty());
+  EXPECT_TRUE(a->context.build_tags.empty());
 }
 
 TEST_F(GoHelperBridgeTest, SiblingsCheckedWithTheFile) {
@@ -335,9 +348,10 @@ class GoModuleImportTest : public GoHelperBridgeTest {
     std::string text = "package main\n\nimport \"" + imp + "\"\n\nfunc main() { println(" + use + ") }\n";
     std::vector<std::pair<std::string, std::string>> env;
     if (full) env.emplace_back("QUILLMORPH_FULL_GO_TYPECHECK", "1");
-    // With no file name the go.mod search begins above the working directory.
+    // The go.mod search runs from the file's directory up to the working
+    // directory.
     fs::create_directories(dir_ / "cmd");
-    return Request(dir_ / "cmd", "", text, env);
+    return Request(dir_, "cmd/main.go", text, env);
   }
 };
 
@@ -485,6 +499,17 @@ TEST_F(FakeHelperTest, SilentHelperFailsTheRequestAtTheTimeLimit) {
   auto a = bridge.Check(Request(dir_, "", "package main\n"));
   ASSERT_FALSE(a.ok());
   EXPECT_EQ(a.error().Text(), "go helper: no answer within 300 ms");
+  // The silent helper is ended, and later calls fail at once with the same
+  // error instead of waiting out the time limit each.
+  for (int i = 0; i < 100 && bridge.helper_pid() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(bridge.helper_pid(), 0);
+  for (int call = 0; call < 3; ++call) {
+    const auto before = std::chrono::steady_clock::now();
+    auto again = bridge.Check(Request(dir_, "", "package main\n"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().Text(), "go helper: no answer within 300 ms");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+  }
 }
 
 TEST_F(GoHelperBridgeTest, OversizeAnswerPanicAndKilledHelper) {

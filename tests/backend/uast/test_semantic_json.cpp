@@ -12,6 +12,7 @@
 #include "backend/exec/audit.h"
 #include "backend/frontend/lower_source.h"
 #include "backend/projection/rsource.h"
+#include "backend/uast/outside_document.h"
 #include "backend/uast/semantic_json.h"
 #include "backend/exec/function_flow.h"
 #include "backend/uast/syntax_cycle.h"
@@ -101,6 +102,54 @@ TEST(ParseUniversalASTJSON, StrictAndExactlyOne) {
   auto nested = ParseUniversalASTJSON(R"({"nodes":[{"id":1,"fields":{"a":1},"x":2}]})");
   ASSERT_FALSE(nested.ok());
   EXPECT_EQ(nested.error().Text(), R"(universal AST JSON: json: unknown field "x")");
+}
+
+// A document from outside names only semantic kinds the system knows, gives
+// no relation twice and holds a bounded number of relations.
+TEST(ParseUniversalASTJSON, OutsideDocumentsKnownKindsDistinctAndBoundedRelations) {
+  using namespace testuast;
+  auto document = [](const std::string& callKind, bool repeat) {
+    UniversalASTDocument doc = NewDoc("python");
+    doc.Evaluation = "eager_left_to_right";
+    doc.Projection = "frontend_facts.v1";
+    doc.Nodes.push_back(Node(0, "Scope", {{"kind", Text("block")}}));
+    doc.Nodes.push_back(Node(1, "CallExpr", {{"kind", Text(callKind)}}));
+    doc.Nodes.push_back(Node(2, "SymbolRef", {{"kind", Text("identifier")}, {"name", Text("print")}}));
+    doc.Nodes.push_back(
+        Node(3, "LiteralExpr", {{"kind", Text("literal")}, {"operation", J(R"({"literal_kind":"number","text":"1.0"})")}}));
+    doc.Relations.push_back(Child(0, 1, "statement", 0));
+    doc.Relations.push_back(Child(1, 2, "callee", 0));
+    doc.Relations.push_back(Child(1, 3, "argument", 0));
+    if (repeat) {
+      for (int i = 0; i < 3; ++i) doc.Relations.push_back(Rel("control.next", 2, "node", "3"));
+    }
+    auto text = json::Marshal(doc);
+    EXPECT_TRUE(text.ok());
+    return text.ok() ? *text : std::string();
+  };
+  auto plain = ParseUniversalASTJSON(document("call", false));
+  ASSERT_TRUE(plain.ok()) << plain.error().Text();
+  struct Case {
+    std::string kind;
+    bool repeat;
+    std::string error;
+  } cases[] = {
+      {"bogus_kind", false, R"(node 1 semantic kind "bogus_kind" is no kind of the universal AST basis)"},
+      // The lower-case form of a structural kind of the basis is a kind.
+      {"callexpr", false, ""},
+      {"call", true, R"(relation 4 repeats relation 3 ("control.next" from node 2 to node "3"))"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseUniversalASTJSON(document(c.kind, c.repeat));
+    EXPECT_EQ(parsed.ok() ? std::string() : parsed.error().Text(), c.error) << c.kind;
+  }
+  // The same relation with other attributes is another relation.
+  UniversalASTDocument doc = NewDoc("python");
+  doc.Nodes.push_back(Node(0, "Scope", {{"kind", Text("block")}}));
+  doc.Relations.push_back(Rel("control.next", 0, "node", "1", {{"ordinal", Int(0)}}));
+  doc.Relations.push_back(Rel("control.next", 0, "node", "1", {{"ordinal", Int(1)}}));
+  EXPECT_FALSE(checkOutsideUniversalAST(doc));
+  EXPECT_EQ(checkOutsideUniversalAST(doc, 1).Text(), "universal AST holds 2 relations, more than 1");
 }
 
 TEST(UniversalSyntaxCycles, ADeepChainIsWalkedWithoutRecursion) {
