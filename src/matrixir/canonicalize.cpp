@@ -616,7 +616,7 @@ class canonicalRun {
     }
     // Python's `text % values` is formatting, never a remainder.
     std::string formatted;
-    if (language_ == LanguageId::Python && x.find('%') != std::string_view::npos) {
+    if (language_ == LanguageId::Python && (x.find('%') != std::string_view::npos || x.find(".format") != std::string_view::npos)) {
       auto rewritten = rewritePythonPercent(x);
       if (!rewritten.ok()) {
         if (!pending_) pending_ = rewritten.error();

@@ -107,6 +107,9 @@ class Builder {
     return true;
   }
   std::vector<PrintPiece> pieces;
+  // A value piece came out of an interpolating literal: the print is not
+  // its argument written again.
+  bool interpolated = false;
 };
 
 // A format that only joins values (%d %i %u %s, Go's %v, no flags, width
@@ -461,6 +464,7 @@ Error Values(std::string_view source, const std::vector<Tokens>& args, const std
     if (a[last].Class == TokenString && (a.size() == 1 || (a.size() == 2 && Prefixed(source, a, last))) &&
         interpolates(source, a, last)) {
       QM_TRY(Interpolated(source, a[last], b));
+      b.interpolated = true;
       continue;
     }
     b.value(a);
@@ -777,7 +781,8 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
         b.literal(terminator);
         plan.newline = false;
       }
-      plan.single = values.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal;
+      plan.single = values.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal &&
+                    !b.interpolated;
       break;
     }
     case Form::None: break;

@@ -167,9 +167,11 @@ Result<std::string> Python(targetGen& g, const FormatSpec& spec, const std::vect
   return "(" + Quoted(format) + " % (" + rest + "))";
 }
 
-Result<std::string> R(const FormatSpec& spec, const std::vector<std::string>& values) {
+// R's sprintf reads C's conversions but %c, %u and %x of a fraction:
+// a whole number is truncated first, a character is its code's text.
+std::vector<std::string> RArguments(const FormatSpec& spec, const std::vector<std::string>& values) {
   std::string format;
-  std::string rest;
+  std::vector<std::string> out(1);
   std::size_t next = 0;
   for (const FormatPiece& p : spec.pieces) {
     if (p.literal) {
@@ -180,18 +182,23 @@ Result<std::string> R(const FormatSpec& spec, const std::vector<std::string>& va
     FormatConversion c = p.spec;
     if (c.conversion == 'u') c.conversion = 'd';
     if (c.conversion == 'd') {
-      rest += ", trunc(" + v + ")";
+      out.push_back("trunc(" + v + ")");
     } else if (c.conversion == 'c') {
       c.conversion = 's';
-      rest += ", if (is.character(" + v + ")) " + v + " else intToUtf8(" + v + ")";
+      out.push_back("if (is.character(" + v + ")) " + v + " else intToUtf8(" + v + ")");
     } else if (c.integral()) {
-      rest += ", as.integer(" + v + ")";
+      out.push_back("as.integer(" + v + ")");
     } else {
-      rest += ", " + v;
+      out.push_back(v);
     }
     format += c.text();
   }
-  return "sprintf(" + Quoted(format) + rest + ")";
+  out[0] = Quoted(format);
+  return out;
+}
+
+Result<std::string> R(const FormatSpec& spec, const std::vector<std::string>& values) {
+  return "sprintf(" + Join(RArguments(spec, values), ", ") + ")";
 }
 
 Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
@@ -828,6 +835,19 @@ Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& a
     default: break;
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: the format operation has no form on target %s yet", g.target);
+}
+
+Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args) {
+  if (args.empty()) return Error::New("sprintf without a format");
+  std::optional<std::string> format = Unquoted(args[0]);
+  if (!format) return Errorf("the format of sprintf is no constant text: %s", args[0]);
+  QM_TRY_ASSIGN(FormatSpec spec, parseCFormat(*format));
+  const std::vector<std::string> values(args.begin() + 1, args.end());
+  if (spec.conversions() != values.size()) {
+    return Errorf("the format %q takes %d values, %d are given", *format, static_cast<int64_t>(spec.conversions()),
+                  static_cast<int64_t>(values.size()));
+  }
+  return RArguments(spec, values);
 }
 
 }  // namespace qm

@@ -19,4 +19,9 @@ namespace qm {
 // double-quoted literal). Registers the helpers it calls in `g`.
 Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args);
 
+// R's sprintf arguments for the format operation's (the format first):
+// the conversions R's sprintf lacks (%c, %u) rewritten and whole-number
+// values truncated as C's conversions read them.
+Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args);
+
 }  // namespace qm
