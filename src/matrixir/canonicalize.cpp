@@ -10,6 +10,7 @@
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
 #include "matrixir/conditional_values.h"
+#include "matrixir/format_forms.h"
 #include "matrixir/function_forms.h"
 #include "matrixir/lexer.h"
 #include "matrixir/loop_plan.h"
@@ -616,6 +617,17 @@ class canonicalRun {
                             Sprintf("%q", t[i].Text));
           break;
         }
+      }
+    }
+    // Python's `text % values` is formatting, never a remainder.
+    std::string formatted;
+    if (language_ == LanguageId::Python && (x.find('%') != std::string_view::npos || x.find(".format") != std::string_view::npos)) {
+      auto rewritten = rewritePythonPercent(x);
+      if (!rewritten.ok()) {
+        if (!pending_) pending_ = rewritten.error();
+      } else {
+        formatted = std::move(rewritten.value());
+        x = formatted;
       }
     }
     auto typed = rewriteTypedOperators(source_, x, kinds_);

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "lang/language.h"
+#include "matrixir/format_forms.h"
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
 #include "matrixir/token_helpers.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
+#include "support/format_spec.h"
 
 namespace qm::matrixir {
 namespace {
@@ -44,8 +46,10 @@ std::vector<Tokens> SplitArguments(const Tokens& t) {
 
 bool IsStringLiteral(const Tokens& t) { return t.size() == 1 && t[0].Class == TokenString; }
 
+}  // namespace
+
 // The inside of a string literal as the inside of a double-quoted R string.
-Result<std::string> LiteralInside(std::string_view source, const Lexeme& t) {
+Result<std::string> literalInside(std::string_view source, const Lexeme& t) {
   const std::string& s = t.Text;
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"' && !HasPrefix(s, "\"\"\"")) {
     return s.substr(1, s.size() - 2);
@@ -67,6 +71,10 @@ Result<std::string> LiteralInside(std::string_view source, const Lexeme& t) {
   }
   return Errorf("the text %s is no plain string literal", Sprintf("%q", s));
 }
+
+namespace {
+
+Result<std::string> LiteralInside(std::string_view source, const Lexeme& t) { return literalInside(source, t); }
 
 class Builder {
  public:
@@ -99,61 +107,94 @@ class Builder {
     return true;
   }
   std::vector<PrintPiece> pieces;
+  // A value piece came out of an interpolating literal: the print is not
+  // its argument written again.
+  bool interpolated = false;
 };
 
-// printf's conversions: %d %i %u %s (and Go's %v) take the next value,
-// "%%" is a percent sign, Java's "%n" a line end. Length modifiers (%ld)
-// are read over; flags, widths and precisions have no exact counterpart.
-// %g of C, C++ and Go writes a number in its shortest form (42, 3.5, no
-// trailing zeros), as a printed value is written, and takes the next value
-// too; Java's %g keeps six digits after the point (42.0000) and has no
-// exact counterpart.
-Error CFormat(std::string_view source, const std::string& inside, const std::vector<Tokens>& args, Builder& b) {
-  std::size_t next = 0;
-  std::string run;
-  for (std::size_t i = 0; i < inside.size(); ++i) {
-    const char c = inside[i];
-    if (c == '\\' && i + 1 < inside.size()) {
-      run.push_back(c);
-      run.push_back(inside[++i]);
-      continue;
+// A format that only joins values (%d %i %u %s, Go's %v, no flags, width
+// or precision) is written as its texts and values, joined; any other is
+// the format operation: one value sprintf(format, values...) in C's
+// vocabulary, which every target writes with its own facility. "%%" is a
+// percent sign, Java's "%n" a line end; length modifiers (%ld) are read
+// over. A format the vocabulary has no counterpart for (Java's %b and
+// "%,d", a width taken from a value) is refused with its name, and so is a
+// number of values other than the format takes.
+Error CFormat(std::string_view source, const std::string& written, const Lexeme& at, const std::vector<Tokens>& args,
+              Builder& b) {
+  std::string inside = written;
+  if (IsLanguage(source, LanguageId::Java)) {
+    std::string out;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == '%') {
+        out += "%%";
+        ++i;
+      } else if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == 'n') {
+        out += "\\n";
+        ++i;
+      } else {
+        out.push_back(inside[i]);
+      }
     }
-    if (c != '%') {
-      run.push_back(c);
-      continue;
-    }
-    if (i + 1 < inside.size() && inside[i + 1] == '%') {
-      run.push_back('%');
-      ++i;
-      continue;
-    }
-    if (IsLanguage(source, LanguageId::Java) && i + 1 < inside.size() && inside[i + 1] == 'n') {
-      run += "\\n";
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    if (j < inside.size() && std::string_view("-+ #0123456789.*").find(inside[j]) != std::string_view::npos) {
-      return Errorf("the conversion in %q has flags, a width or a precision", inside);
-    }
-    while (j < inside.size() && std::string_view("hlLqjzt").find(inside[j]) != std::string_view::npos) ++j;
-    const bool shortest = j < inside.size() && inside[j] == 'g' &&
-                          (IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp) ||
-                           IsLanguage(source, LanguageId::Go));
-    if (j >= inside.size() || (!shortest && std::string_view("diusv").find(inside[j]) == std::string_view::npos)) {
-      return Errorf("the conversion %q has no exact counterpart", std::string(inside.substr(i, j + 1 - i)));
-    }
-    if (next >= args.size())
-      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
-    b.literal(std::move(run));
-    run.clear();
-    b.value(args[next++]);
-    i = j;
+    inside = std::move(out);
   }
-  b.literal(std::move(run));
-  if (next != args.size()) {
-    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
+  // Go's %v takes any value; the vocabulary knows it as a plain %s.
+  const bool go = IsLanguage(source, LanguageId::Go);
+  std::string read = inside;
+  if (go) {
+    for (std::size_t i = 0; i + 1 < read.size(); ++i) {
+      if (read[i] == '%' && read[i + 1] == '%') {
+        ++i;
+      } else if (read[i] == '%' && read[i + 1] == 'v') {
+        read[i + 1] = 's';
+      }
+    }
+  }
+  auto spec = parseCFormat(read);
+  if (!spec.ok()) return Errorf("the format %q cannot be read: %w", inside, spec.error());
+  if (spec->conversions() != args.size()) {
+    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(spec->conversions()),
                   static_cast<int64_t>(args.size()));
+  }
+  bool joins = true;
+  for (const FormatPiece& p : spec->pieces) {
+    // C's %g writes six significant digits; Go's its shortest form, as a
+    // printed value is written.
+    const bool shortest = go && p.spec.conversion == 'g';
+    if (!p.literal && (!p.spec.plain() || (std::string_view("dus").find(p.spec.conversion) == std::string_view::npos &&
+                                            !shortest))) {
+      joins = false;
+    }
+  }
+  if (!joins) {
+    // The format written back without a final line end, which the print
+    // takes as its own.
+    std::string format = formatText(*spec);
+    bool lineEnd = false;
+    if (HasSuffix(format, "\\n")) {
+      std::size_t slashes = 0;
+      for (std::size_t i = format.size() - 1; i > 0 && format[i - 1] == '\\'; --i) ++slashes;
+      lineEnd = slashes % 2 == 1;
+      if (lineEnd) format.resize(format.size() - 2);
+    }
+    Tokens call{madeLexeme(TokenIdentifier, "sprintf", at.Start), madeLexeme(TokenDelimiter, "(", at.Start),
+                madeLexeme(TokenString, "\"" + format + "\"", at.Start)};
+    for (const Tokens& a : args) {
+      call.push_back(madeLexeme(TokenDelimiter, ",", at.Start));
+      call.insert(call.end(), a.begin(), a.end());
+    }
+    call.push_back(madeLexeme(TokenDelimiter, ")", at.Start));
+    b.value(std::move(call));
+    if (lineEnd) b.literal("\\n");
+    return Error();
+  }
+  std::size_t next = 0;
+  for (const FormatPiece& p : spec->pieces) {
+    if (p.literal) {
+      b.literal(p.text);
+      continue;
+    }
+    b.value(args[next++]);
   }
   return Error();
 }
@@ -186,9 +227,39 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
     }
     const std::size_t close = inside.find('}', i);
     if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
-    const std::string spec = inside.substr(i + 1, close - i - 1);
+    std::string spec = inside.substr(i + 1, close - i - 1);
+    // Rust's format spec after ":": the value goes through the format
+    // operation.
+    std::string formatSpec;
+    bool specified = false;
+    if (IsLanguage(source, LanguageId::Rust) && spec.find(':') != std::string::npos) {
+      formatSpec = spec.substr(spec.find(':') + 1);
+      spec.resize(spec.find(':'));
+      specified = !formatSpec.empty();
+    }
     b.literal(std::move(run));
     run.clear();
+    auto value = [&](const Tokens& tokens) -> Error {
+      if (!specified) {
+        b.value(tokens);
+        return Error();
+      }
+      FormatValue kind = FormatValue::Unknown;
+      if (tokens.size() == 1 && tokens[0].Class == TokenString) kind = FormatValue::Text;
+      if (tokens.size() == 1 && tokens[0].Class == TokenNumber) kind = FormatValue::Number;
+      auto conversion = rustFormatSpec(formatSpec, kind);
+      if (!conversion.ok()) {
+        return Errorf("the placeholder %q cannot be formatted: %w", "{" + inside.substr(i + 1, close - i - 1) + "}",
+                      conversion.error());
+      }
+      const int at = literal.Start;
+      Tokens call{madeLexeme(TokenIdentifier, "sprintf", at), madeLexeme(TokenDelimiter, "(", at),
+                  madeLexeme(TokenString, "\"" + conversion->text() + "\"", at), madeLexeme(TokenDelimiter, ",", at)};
+      call.insert(call.end(), tokens.begin(), tokens.end());
+      call.push_back(madeLexeme(TokenDelimiter, ")", at));
+      b.value(std::move(call));
+      return Error();
+    };
     bool digits = !spec.empty();
     for (char d : spec) digits = digits && d >= '0' && d <= '9';
     const bool anyValue =
@@ -201,16 +272,16 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
       if (next >= args.size())
         return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(args.size()));
       used.insert(next);
-      b.value(args[next++]);
+      QM_TRY(value(args[next++]));
     } else if (digits) {
       const std::size_t at = static_cast<std::size_t>(std::stoul(spec.substr(0, 9)));
       if (at >= args.size())
         return Errorf("the format %q refers to value %d of %d", inside, static_cast<int64_t>(at),
                       static_cast<int64_t>(args.size()));
       used.insert(at);
-      b.value(args[at]);
+      QM_TRY(value(args[at]));
     } else if (name) {
-      b.value({madeLexeme(TokenIdentifier, spec, literal.Start)});
+      QM_TRY(value({madeLexeme(TokenIdentifier, spec, literal.Start)}));
     } else {
       return Errorf("the placeholder %q has no exact counterpart", "{" + spec + "}");
     }
@@ -326,9 +397,33 @@ Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
   std::size_t last = 0;
   for (const Mark& m : Marks(source, inside, braces)) {
     b.literal(Unescaped(source, inside.substr(last, m.from - last), braces));
-    const std::string expr = inside.substr(m.exprFrom, m.exprTo - m.exprFrom);
-    if (braces && (Contains(expr, ":") || Contains(expr, "!") || Contains(expr, "="))) {
-      return Errorf("the interpolation %q has no exact counterpart", "{" + expr + "}");
+    std::string expr = inside.substr(m.exprFrom, m.exprTo - m.exprFrom);
+    // Python's format spec after a ":" outside brackets: the value is
+    // formatted by the format operation.
+    std::string spec;
+    bool specified = false;
+    if (IsLanguage(source, LanguageId::Python)) {
+      int depth = 0;
+      char quote = 0;
+      for (std::size_t k = 0; k < expr.size(); ++k) {
+        const char c = expr[k];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+          continue;
+        }
+        if (c == '\'' || c == '"') quote = c;
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == ']' || c == '}') --depth;
+        if (c == ':' && depth == 0) {
+          spec = expr.substr(k + 1);
+          expr.resize(k);
+          specified = true;
+          break;
+        }
+      }
+    }
+    if (braces && (Contains(expr, ":") || Contains(expr, "!") || Contains(expr, "=") || Contains(spec, "{"))) {
+      return Errorf("the interpolation %q has no exact counterpart", "{" + inside.substr(m.exprFrom, m.exprTo - m.exprFrom) + "}");
     }
     Tokens tokens = significant(Tokenize(source, expr));
     if (tokens.empty()) return Errorf("an empty interpolation in %q", inside);
@@ -337,6 +432,21 @@ Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
     for (Lexeme& t : tokens) {
       t.Start += at;
       t.End += at;
+    }
+    if (specified && !spec.empty()) {
+      FormatValue kind = FormatValue::Unknown;
+      if (tokens.size() == 1 && tokens[0].Class == TokenString) kind = FormatValue::Text;
+      if (tokens.size() == 1 && tokens[0].Class == TokenNumber) kind = FormatValue::Number;
+      auto conversion = pythonFormatSpec(spec, kind);
+      if (!conversion.ok()) {
+        return Errorf("the interpolation %q cannot be formatted: %w", "{" + inside.substr(m.exprFrom, m.exprTo - m.exprFrom) + "}",
+                      conversion.error());
+      }
+      Tokens call{madeLexeme(TokenIdentifier, "sprintf", at), madeLexeme(TokenDelimiter, "(", at),
+                  madeLexeme(TokenString, "\"" + conversion->text() + "\"", at), madeLexeme(TokenDelimiter, ",", at)};
+      call.insert(call.end(), tokens.begin(), tokens.end());
+      call.push_back(madeLexeme(TokenDelimiter, ")", at));
+      tokens = std::move(call);
     }
     b.value(std::move(tokens));
     last = m.to;
@@ -354,6 +464,7 @@ Error Values(std::string_view source, const std::vector<Tokens>& args, const std
     if (a[last].Class == TokenString && (a.size() == 1 || (a.size() == 2 && Prefixed(source, a, last))) &&
         interpolates(source, a, last)) {
       QM_TRY(Interpolated(source, a[last], b));
+      b.interpolated = true;
       continue;
     }
     b.value(a);
@@ -615,7 +726,7 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
         if (list.size() >= 3 && list[0].Text == "." && IsDelim(list[1], "{")) open = 2;
         if (open > 0) values = SplitArguments(Tokens(list.begin() + static_cast<std::ptrdiff_t>(open), list.end() - 1));
       }
-      const Error e = shape.form == Form::CFormat ? CFormat(source, inside, values, b)
+      const Error e = shape.form == Form::CFormat ? CFormat(source, inside, args[0][0], values, b)
                                                   : BraceFormat(source, inside, args[0][0], values, b);
       if (e) return e;
       if (!plan.newline) plan.newline = b.takeLineEnd();
@@ -670,7 +781,8 @@ Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& 
         b.literal(terminator);
         plan.newline = false;
       }
-      plan.single = values.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal;
+      plan.single = values.size() == 1 && plan.newline && b.pieces.size() == 1 && !b.pieces[0].literal &&
+                    !b.interpolated;
       break;
     }
     case Form::None: break;

@@ -41,6 +41,10 @@ struct PrintPlan {
 // Julia's "$x", Swift's "\(x)", Python's f"{x}", C#'s $"{x}".
 bool interpolates(std::string_view source, const std::vector<Lexeme>& tokens, std::size_t at);
 
+// The inside of a string literal (double-quoted; single-quoted in Python
+// and Nim) as the inside of a double-quoted R string.
+Result<std::string> literalInside(std::string_view source, const Lexeme& t);
+
 // The plan of a print statement (`tokens` without newlines and comments,
 // positions within the statement) of language `source`. Errors say why the
 // output cannot be kept: a format that is no literal, a conversion without

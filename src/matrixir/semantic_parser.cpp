@@ -5,6 +5,7 @@
 
 #include "lang/language.h"
 #include "matrixir/classify.h"
+#include "matrixir/format_forms.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
@@ -510,6 +511,7 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
   if (IsLanguage(language, LanguageId::Rust)) t = RustMacroCalls(std::move(t));
   if (IsLanguage(language, LanguageId::Cpp)) t = CppTextConversions(std::move(t));
+  if (IsLanguage(language, LanguageId::Python)) t = pythonFormatTokens(std::move(t));
   for (auto& tok : t) {
     // Python's word operators: "not" keeps its own level (below the
     // comparisons: not a == b negates the comparison).

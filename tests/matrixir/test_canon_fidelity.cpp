@@ -1461,6 +1461,38 @@ print(paste0(a, " ", a + 1))
        R"~(unknown()
 assign(target:a value:1)
 call(callee:print argument:call(callee:paste0 argument:a argument:" " argument:(+ a 1))))~"},
+      // A format with flags, widths, precisions or conversions other than
+      // the plain ones is the format operation, sprintf, in C's vocabulary:
+      // C's printf, Python's % of a text (never a remainder), str.format
+      // and f-string specs, Rust's specs.
+      {"c",
+       R"~(int main() {
+    double x = 3.14159;
+    printf("%-6s|%5.2f|%c\n", "pi", x, 65);
+    return 0;
+}
+)~",
+       R"~(x <- 3.14159
+print(sprintf("%-6s|%5.2f|%c", "pi", x, 65))
+)~",
+       R"~(unknown()
+assign(target:x value:3.14159)
+call(callee:print argument:call(callee:sprintf argument:"%-6s|%5.2f|%c" argument:"pi" argument:x argument:65)))~"},
+      {"python",
+       R"~(x = 2.5
+s = "%d items, %.1f" % (3, x)
+t = "{:>6.2f}|{}".format(x, s)
+print(f"{x:08.3f}|{t:<12}|")
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%d items, %.1f", 3, x)
+t <- sprintf("%6.2f|%s", x, s)
+print(paste0(sprintf("%08.3f",x), "|", sprintf("%-12s",t), "|"))
+)~",
+       R"~(assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%d items, %.1f" argument:3 argument:x))
+assign(target:t value:call(callee:sprintf argument:"%6.2f|%s" argument:x argument:s))
+call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%08.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%-12s" argument:t) argument:"|")))~"},
       {"rust",
        R"~(fn main() {
     println!();
@@ -1477,25 +1509,25 @@ call(callee:print argument:"done"))~"},
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
       {"c", R"~(int main() {
-    printf("%5.2f\n", 3.14159);
-    return 0;
-}
-)~", R"~(statement at line 2 left untranslated: "printf(\"%5.2f\\n\", 3.14159)": the conversion in "%5.2f\\n" has flags, a width or a precision)~"},
-      {"c", R"~(int main() {
     printf("%d %d\n", 1);
     return 0;
 }
-)~", R"~(statement at line 2 left untranslated: "printf(\"%d %d\\n\", 1)": the format "%d %d\\n" needs more values than the 1 given)~"},
+)~", R"~(statement at line 2 left untranslated: "printf(\"%d %d\\n\", 1)": the format "%d %d\\n" takes 2 values, 1 are given)~"},
+      {"c", R"~(int main() {
+    printf("%*d\n", 5, 1);
+    return 0;
+}
+)~", R"~(statement at line 2 left untranslated: "printf(\"%*d\\n\", 5, 1)": the format "%*d\\n" cannot be read: the conversion "%*" takes its width from a value)~"},
       {"go", R"~(package main
 
 func main() {
     fmt.Printf("%T\n", 1)
 }
-)~", R"~(statement at line 4 left untranslated: "fmt.Printf(\"%T\\n\", 1)": the conversion "%T" has no exact counterpart)~"},
+)~", R"~(statement at line 4 left untranslated: "fmt.Printf(\"%T\\n\", 1)": the format "%T\\n" cannot be read: the format conversion "%T" has no counterpart)~"},
       {"rust", R"~(fn main() {
     println!("{:?}", v);
 }
-)~", R"~(statement at line 2 left untranslated: "println!(\"{:?}\", v)": the placeholder "{:?}" has no exact counterpart)~"},
+)~", R"~(statement at line 2 left untranslated: "println!(\"{:?}\", v)": the placeholder "{:?}" cannot be formatted: the debug format "{:?}" has no exact counterpart)~"},
       {"python", R"~(import sys
 print("x", file=sys.stderr)
 )~", R"~(statement at line 2 left untranslated: "print(\"x\", file=sys.stderr)": the argument "file=sys.stderr" cannot be kept)~"},
@@ -2002,8 +2034,8 @@ call(callee:cat argument:x))~"},
 }
 )~", R"~(statement at line 3 left untranslated: "val s = \"v=$x\"": the interpolating text "\"v=$x\"" is translated only as a printed value)~"},
       {"python", R"~(x = 2.5
-print(f"{x:.2f}")
-)~", R"~(statement at line 2 left untranslated: "print(f\"{x:.2f}\")": the interpolation "{x:.2f}" has no exact counterpart)~"},
+print(f"{x:^8}")
+)~", R"~(statement at line 2 left untranslated: "print(f\"{x:^8}\")": the interpolation "{x:^8}" cannot be formatted: the format spec "^8" centres its value, which has no C form)~"},
       {"csharp", R"~(class Program {
     static void Main() {
         double x = 2.5;
@@ -2880,7 +2912,7 @@ int main(void) {
 )~",
        R"~(done <- FALSE
 n <- 3
-print(paste0(2.5, " ", n))
+print(sprintf("%g %d", 2.5, n))
 if (!done) {
 print("open")
 }
@@ -2890,15 +2922,15 @@ module()
 unknown()
 assign(target:done value:FALSE)
 assign(target:n value:3)
-call(callee:print argument:call(callee:paste0 argument:2.5 argument:" " argument:n))
+call(callee:print argument:call(callee:sprintf argument:"%g %d" argument:2.5 argument:n))
 if(condition:unary[operator=!](operand:done))
 call(callee:print argument:"open"))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
   const Refused refused[] = {
       {"java",
-       "public class Main {\n    public static void main(String[] args) {\n        System.out.printf(\"%g%n\", 2.5);\n    }\n}\n",
-       R"~(statement at line 3 left untranslated: "System.out.printf(\"%g%n\", 2.5)": the conversion "%g" has no exact counterpart)~"},
+       "public class Main {\n    public static void main(String[] args) {\n        System.out.printf(\"%,d%n\", 2500);\n    }\n}\n",
+       R"~(statement at line 3 left untranslated: "System.out.printf(\"%,d%n\", 2500)": the format "%,d\\n" cannot be read: the format conversion "%," has no counterpart)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }

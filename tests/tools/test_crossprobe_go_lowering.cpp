@@ -184,8 +184,9 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
 }
 
 // fmt.Print and fmt.Printf are read natively, as statements of printed
-// pieces; a form of them the targets' print cannot write is refused outright
-// with its reason, never read by the matrix route (which loses the format).
+// pieces (a verb with flags, width or precision the format operation); a
+// form of them no target can write is refused outright with its reason,
+// never read by the matrix route (which loses the format).
 TEST_F(GoLoweringBatch, PrintAndPrintfAreNativeOrRefusedFinally) {
   struct Case {
     const char* id;
@@ -197,10 +198,14 @@ TEST_F(GoLoweringBatch, PrintAndPrintfAreNativeOrRefusedFinally) {
       {"print", "\tfmt.Print(\"done\\n\")\n", ""},
       {"print operands", "\tx := 2\n\tfmt.Print(x, 1.5, \"s\", true, \"\\n\")\n", ""},
       {"printf verbs", "\tfmt.Printf(\"%v %d %s %t %g %%\\n\", 1, 2, \"x\", true, 2.5)\n", ""},
-      {"precision", "\tfmt.Printf(\"%.2f\\n\", 2.5)\n", "fmt.Printf verb %."},
-      {"hexadecimal", "\tfmt.Printf(\"%x\\n\", 255)\n", "fmt.Printf verb %x"},
-      {"quoted text", "\tfmt.Printf(\"%q\\n\", \"a\")\n", "fmt.Printf verb %q"},
-      {"integer as %s", "\tfmt.Printf(\"%s\\n\", 3)\n", "fmt.Printf verb %s"},
+      // Flags, widths, precisions and the other verbs are the format
+      // operation; what it has no form of is refused by name.
+      {"precision", "\tfmt.Printf(\"%6.2f|%-4d|%x\\n\", 2.5, 3, 255)\n", ""},
+      {"sprintf value", "\ts := fmt.Sprintf(\"%05.1f\", 2.5)\n\tfmt.Println(s)\n", ""},
+      {"quoted text", "\tfmt.Printf(\"%q\\n\", \"a\")\n", "fmt verb %q"},
+      {"integer as %s", "\tfmt.Printf(\"%s\\n\", 3)\n", "fmt verb %s"},
+      {"width from a value", "\tfmt.Printf(\"%*d\\n\", 5, 3)\n", "takes its width from a value"},
+      {"shortest float with a width", "\tfmt.Printf(\"%8v\\n\", 2.5)\n", "fmt verb %8v"},
       {"extra operand", "\tfmt.Printf(\"%d\\n\", 1, 2)\n", "more operands than verbs"},
       {"lone percent", "\tfmt.Printf(\"100%\")\n", "lone %"},
       {"format not constant", "\tf := \"%d\\n\"\n\tfmt.Printf(f, 1)\n", "not a constant text"},

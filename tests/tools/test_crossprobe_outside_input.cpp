@@ -59,6 +59,51 @@ TEST_F(CrossprobeOutsideInput, SourcesNestedThreeThousandLevels) {
   ExpectAnswered(testutil::RunCrossprobe(dir_, batch), {"p", "pf", "pd", "bd"});
 }
 
+// Formats from outside: a long one and one of a thousand conversions are
+// carried through the whole translation (the format reader itself is shown
+// linear over a megabyte and 10,000 conversions in its own test); a lone
+// "%", a width taken from a value and a count of values other than the
+// format's are refused with their reason.
+TEST_F(CrossprobeOutsideInput, FormatsLargeOrBroken) {
+  auto program = [](const std::string& call) { return "#include <stdio.h>\nint main(void) {\n    " + call + ";\n    return 0;\n}\n"; };
+  std::string many = "printf(\"";
+  for (int i = 0; i < 1000; ++i) many += "%5.1f";
+  many += "\\n\"";
+  for (int i = 0; i < 1000; ++i) many += ", 1.5";
+  many += ")";
+  const std::string large = "printf(\"%.2f" + std::string(1 << 16, 'x') + "\\n\", 2.5)";
+  struct Broken {
+    const char* id;
+    const char* call;
+    const char* reason;
+  };
+  const Broken broken[] = {
+      {"lone", "printf(\"50%\", 1)", "the format ends with a lone"},
+      {"star", "printf(\"%*d\\n\", 5, 42)", "takes its width from a value"},
+      {"count", "printf(\"%d %5.2f\\n\", 1)", "takes 2 values, 1 are given"},
+  };
+  std::string batch = "[" + Request("many", "", "c", program(many)) + "," + Request("large", "", "c", program(large));
+  std::vector<std::string> ids{"many", "large"};
+  for (const Broken& b : broken) {
+    batch += "," + Request(b.id, "", "c", program(b.call));
+    ids.push_back(b.id);
+  }
+  const testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch + "]");
+  ExpectAnswered(r, ids);
+  auto out = json::Parse(r.out, json::ParseOptions{true, 1000});
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == ids.size());
+  for (std::size_t i = 0; i < 2; ++i) {
+    const json::Value* code = out->items()[i].Find("code");
+    ASSERT_NE(code, nullptr) << ids[i] << ": " << r.out.substr(0, 1000);
+    EXPECT_NE(code->text().find("Sprintf"), std::string::npos) << ids[i];
+  }
+  for (std::size_t i = 0; i < std::size(broken); ++i) {
+    const json::Value* error = out->items()[i + 2].Find("error");
+    ASSERT_NE(error, nullptr) << broken[i].id;
+    EXPECT_NE(error->text().find(broken[i].reason), std::string::npos) << broken[i].id << ": " << error->text();
+  }
+}
+
 TEST_F(CrossprobeOutsideInput, DocumentsOfAHundredThousandNodes) {
   // A block of 33,333 calls print(1.0): 99,999 nodes and the root.
   UniversalASTDocument doc = NewDoc("python");

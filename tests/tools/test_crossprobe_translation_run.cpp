@@ -149,6 +149,29 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
+        {"the format operation (sprintf in C's vocabulary) has native forms on c, cpp, python, r, go, java, kotlin, "
+         "csharp, nim and rust only, and no runtime form: zig, julia and swift refuse it visibly",
+         [&] {
+           std::vector<std::string> out;
+           for (const char* source : {"formatted_report_c/input.c", "formatted_report_py/input.py",
+                                      "formatted_report_r/input.r", "formatted_report_go/input.go",
+                                      "formatted_report_rs/input.rs", "formatted_report_java/input.java"}) {
+             for (std::string& pair : each(source, {"zig", "julia", "swift"})) out.push_back(std::move(pair));
+           }
+           return out;
+         }()},
+        {"Rust writes exponents otherwise than C (1.5e2): %e and %g are refused by name on rust, and its runtime "
+         "has no format operation",
+         {"formatted_report_c/input.c:rust", "formatted_report_py/input.py:rust", "formatted_report_r/input.r:rust",
+          "formatted_report_java/input.java:rust"}},
+        {"a formatted integer of a Go or Rust program is an exact typed integer, which these targets write through "
+         "their runtime forms, and the runtimes have no format operation: refused visibly",
+         [&] {
+           std::vector<std::string> out = each("formatted_report_go/input.go",
+                                               {"go", "rust", "java", "kotlin", "nim", "csharp"});
+           out.push_back("formatted_report_rs/input.rs:rust");
+           return out;
+         }()},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

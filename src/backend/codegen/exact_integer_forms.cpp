@@ -520,6 +520,11 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
         if (uastVectorValued(g, graph, id)) return "";
         if (named->Name.starts_with("paste") || nativeValueKind(g, graph, id) == nativeKind::text) return "const char*";
       }
+      // The format operation gives one text.
+      if (named != nullptr && named->Kind == "identifier" && named->Name == "sprintf" &&
+          !g.uastFunctions.contains(g.name(named->Name))) {
+        return "const char*";
+      }
       // A program function whose returns all give texts.
       if (named != nullptr && named->Kind == "identifier") {
         auto function = g.uastFunctions.find(g.name(named->Name));

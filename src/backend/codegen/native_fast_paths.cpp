@@ -4,6 +4,7 @@
 
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/format_writers.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/operation_emission.h"
 #include "lang/language.h"
@@ -601,6 +602,10 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     }
     if (!member.Helper.empty()) g.requireHelper("helper.native.member." + g.target, member.Helper);
     return member.Expression;
+  }
+  if (name == "sprintf") {
+    if (g.nativeDirect || id == L::R) return nativeFormat(g, args);
+    return Errorf("target %s runtime has no format operation (sprintf)", g.target);
   }
   if (!g.nativeDirect) {
     // A runtime without paste0 would hand back its first argument: a joined

@@ -421,7 +421,8 @@ bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"
 // A C text just made with one hold its taker adopts: a join, a text whose
 // letters changed case, a vector's texts joined into one.
 bool wholePasteCall(std::string_view arg) {
-  return wholeCall(arg, "uast_paste") || wholeCall(arg, "uast_text_case") || wholeCall(arg, "uast_collapse");
+  return wholeCall(arg, "uast_paste") || wholeCall(arg, "uast_text_case") || wholeCall(arg, "uast_collapse") ||
+         wholeCall(arg, "uast_format");
 }
 
 // The name a scope holds beside a C name declared as a held text: no target

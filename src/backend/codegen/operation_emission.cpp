@@ -274,7 +274,8 @@ std::string printCall(L id, const std::vector<std::string>& given, bool lineEnd)
           format += ' ';
           values += ", ";
         }
-        if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(") || rDigitsCall(args[i])) {
+        if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(") ||
+            TrimSpace(args[i]).starts_with("uast_format(") || rDigitsCall(args[i])) {
           format += "%s";
           values += cShownText(args[i], false, shown);
         } else {

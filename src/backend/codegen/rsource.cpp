@@ -11,6 +11,7 @@
 
 #include "backend/codegen/builtin_arguments.h"
 #include "backend/codegen/expression_emission.h"
+#include "backend/codegen/format_writers.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_value_kinds.h"
@@ -549,6 +550,12 @@ class semanticWriter {
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));
+    // The format operation of another language's program: C's conversions
+    // as R's sprintf reads them.
+    if (fn == "sprintf" && !fromR()) {
+      QM_TRY_ASSIGN(values, rFormatArguments(values));
+      args.assign(values.size(), RArg{});
+    }
     // A line of text printed by a program from another language is its
     // characters and a line end; R's print would quote it after "[1]". (The
     // canonical R view, enforce_ false, keeps the print.)
@@ -650,7 +657,7 @@ class semanticWriter {
     Result<int64_t> callee = required(id, "value");
     if (!callee.ok()) return false;
     const universalDecodedCommon* f = g_.decoded(*callee);
-    return f != nullptr && f->Kind == "identifier" && f->Name == "paste0";
+    return f != nullptr && f->Kind == "identifier" && (f->Name == "paste0" || f->Name == "sprintf");
   }
 
   Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {

@@ -342,6 +342,10 @@ ExprRef lowerCall(goScalarLowerer& L, NodeId id, ExprRef e) {
       L.refuse(id, "fmt." + called + " used as a value or deferred (only its statement is written)");
       return e;
     }
+    if (called == "Sprintf") {
+      if (ExprRef formatted = lowerGoSprintf(L, id)) return formatted;
+      return e;
+    }
     failAt(L, id, "fmt." + called + " outside fmt.Println");
     return e;
   }

@@ -13,6 +13,7 @@
 
 #include "backend/gofrontend/go_lower_internal.h"
 #include "backend/gofrontend/go_types.h"
+#include "support/format_spec.h"
 
 namespace qm {
 
@@ -61,6 +62,9 @@ bool hasPrintMethod(const GoAnswer& a, TypeId type) {
 struct piece {
   std::string text;
   NodeId operand = kNoId;
+  // The conversion in C's vocabulary that formats the operand ("%6.2f"),
+  // empty when it prints as fmt.Println prints it.
+  std::string conversion;
 };
 
 void addText(std::vector<piece>& pieces, const std::string& body) {
@@ -106,13 +110,53 @@ printedKind operandKind(goScalarLowerer& L, NodeId arg) {
   return kindOf(a, type);
 }
 
-// The pieces of fmt.Printf(format, args...); false (refused) when the
-// format is not a constant or holds what the pieces cannot write.
-bool formatPieces(goScalarLowerer& L, NodeId call, const std::vector<NodeId>& args, std::vector<piece>& pieces) {
+// A Go verb with its flags, width and precision (`written`, from its "%")
+// in C's vocabulary for an operand of `kind`; empty with `why` set when the
+// format operation has no form of it (Go's shortest %g and %v of a float
+// with a width, %q, %x of a text, %t with a width, ...).
+std::string cConversion(const std::string& written, printedKind kind, std::string& why) {
+  const char verb = written.back();
+  std::string c = written;
+  char letter = 0;
+  if ((verb == 'd' || verb == 'x' || verb == 'X' || verb == 'o' || verb == 'c') && kind == printedKind::Integer) {
+    letter = verb;
+  } else if (verb == 'v' && kind == printedKind::Integer) {
+    letter = 'd';
+  } else if ((verb == 's' || verb == 'v') && kind == printedKind::Text) {
+    letter = 's';
+  } else if ((verb == 'f' || verb == 'F' || verb == 'e' || verb == 'E') && kind == printedKind::Float) {
+    letter = verb;
+  } else if ((verb == 'g' || verb == 'G') && kind == printedKind::Float && written.find('.') != std::string::npos) {
+    // With a precision Go's %g counts significant digits as C's does.
+    letter = verb;
+  }
+  if (letter == 0) {
+    why = std::string("fmt verb ") + written + " has no form in the format operation for this operand";
+    return "";
+  }
+  if (written.find('#') != std::string::npos && letter != 'x' && letter != 'X' && letter != 'o') {
+    why = std::string("fmt verb ") + written + ": Go's # differs from C's";
+    return "";
+  }
+  c.back() = letter;
+  auto spec = parseCFormat(c);
+  if (!spec.ok() || spec->conversions() != 1) {
+    why = std::string("fmt verb ") + written + " cannot be read" + (spec.ok() ? "" : ": " + spec.error().Text());
+    return "";
+  }
+  return formatText(*spec);
+}
+
+// The pieces of fmt.Printf(format, args...) (and fmt.Sprintf's); false
+// (refused) when the format is not a constant or holds what the pieces
+// cannot write. A verb the print writes as fmt.Println would takes its
+// operand as it is; any other is the format operation in C's vocabulary.
+bool formatPieces(goScalarLowerer& L, NodeId call, const std::vector<NodeId>& args, std::vector<piece>& pieces,
+                  const std::string& function = "Printf") {
   const gofront::GoTypeAndValue* tv = answerOf(L).TypeAndValueOf(args[0]);
   std::string body;
   if (tv == nullptr || !tv->value || tv->value->kind != "string" || !quotedBody(tv->value->exact, body)) {
-    L.refuse(call, "fmt.Printf with a format that is not a constant text");
+    L.refuse(call, "fmt." + function + " with a format that is not a constant text");
     return false;
   }
   std::size_t next = 1;
@@ -129,34 +173,49 @@ bool formatPieces(goScalarLowerer& L, NodeId call, const std::vector<NodeId>& ar
       continue;
     }
     if (i + 1 >= body.size()) {
-      L.refuse(call, "fmt.Printf format ending in a lone %");
+      L.refuse(call, "fmt." + function + " format ending in a lone %");
       return false;
     }
-    const char verb = body[i + 1];
-    ++i;
-    if (verb == '%') {
+    if (body[i + 1] == '%') {
       literal += '%';
+      ++i;
       continue;
     }
+    // Flags, width and precision, then the verb.
+    std::size_t j = i + 1;
+    while (j < body.size() && std::string_view("+-# 0").find(body[j]) != std::string_view::npos) ++j;
+    while (j < body.size() && ((body[j] >= '0' && body[j] <= '9') || body[j] == '.' || body[j] == '*' ||
+                               body[j] == '[' || body[j] == ']')) {
+      ++j;
+    }
+    if (j >= body.size()) {
+      L.refuse(call, "fmt." + function + " format ending inside a verb");
+      return false;
+    }
+    const std::string written = body.substr(i, j + 1 - i);
+    i = j;
     if (next >= args.size()) {
-      L.refuse(call, "fmt.Printf with fewer operands than verbs");
+      L.refuse(call, "fmt." + function + " with fewer operands than verbs");
       return false;
     }
     const printedKind kind = operandKind(L, args[next]);
-    if (!verbFits(verb, kind)) {
-      L.refuse(args[next], std::string("fmt.Printf verb %") + verb +
-                               " (with this operand, or with flags, width or precision) has no form in the "
-                               "targets' print");
-      return false;
+    std::string conversion;
+    if (written.size() != 2 || !verbFits(written[1], kind) || (function != "Printf" && kind == printedKind::Float)) {
+      std::string why;
+      conversion = cConversion(written, kind, why);
+      if (conversion.empty()) {
+        L.refuse(args[next], "fmt." + function + ": " + why);
+        return false;
+      }
     }
     addText(pieces, literal);
     literal.clear();
-    pieces.push_back({"", args[next]});
+    pieces.push_back({"", args[next], conversion});
     ++next;
   }
   addText(pieces, literal);
   if (next != args.size()) {
-    L.refuse(call, "fmt.Printf with more operands than verbs");
+    L.refuse(call, "fmt." + function + " with more operands than verbs");
     return false;
   }
   return true;
@@ -178,6 +237,14 @@ bool printPieces(goScalarLowerer& L, const std::vector<NodeId>& args, std::vecto
     previousText = text;
   }
   return true;
+}
+
+// The operand formatted by its conversion: sprintf("%6.2f", value).
+ExprRef formattedOperand(const piece& p, ExprRef value, const SpanRef& where) {
+  std::vector<ExprRef> arguments;
+  arguments.push_back(goLiteral("string", "\"" + p.conversion + "\"", where));
+  arguments.push_back(std::move(value));
+  return goHelperCall("sprintf", std::move(arguments), where);
 }
 
 // An operand printed as it is read: a name or a constant. Any other is
@@ -256,6 +323,7 @@ SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId ca
         value = integerOperation(L, p.operand, "integer.value", {std::move(value)}, fixed);
       }
     }
+    if (!p.conversion.empty()) value = formattedOperand(p, std::move(value), where);
     values.push_back(std::move(value));
   }
   for (ExprRef& value : values) {
@@ -264,6 +332,33 @@ SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId ca
     statements.push_back(goExpressionStatement(goHelperCall("cat", std::move(one), where), where));
   }
   return goTransparentBlock(std::move(statements), where);
+}
+
+ExprRef lowerGoSprintf(goScalarLowerer& L, NodeId call) {
+  const SpanRef where = span(L, call);
+  const std::vector<NodeId>& args = node(L, call).List("Args");
+  if (node(L, call).PositionOf("Ellipsis") != 0) {
+    L.refuse(call, "fmt.Sprintf of a spread slice");
+    return nullptr;
+  }
+  if (args.empty()) {
+    L.refuse(call, "fmt.Sprintf without a format");
+    return nullptr;
+  }
+  std::vector<piece> pieces;
+  if (!formatPieces(L, call, args, pieces, "Sprintf")) return nullptr;
+  std::vector<ExprRef> values;
+  for (const piece& p : pieces) {
+    if (p.operand == kNoId) {
+      values.push_back(goLiteral("string", "\"" + p.text + "\"", where));
+      continue;
+    }
+    ExprRef value = expr(L, p.operand);
+    if (!p.conversion.empty()) value = formattedOperand(p, std::move(value), where);
+    values.push_back(std::move(value));
+  }
+  if (values.empty()) values.push_back(goLiteral("string", "\"\"", where));
+  return goHelperCall("paste0", std::move(values), where);
 }
 
 }  // namespace qm

@@ -50,6 +50,10 @@ bool goPrintCall(goScalarLowerer& L, gofront::NodeId call, std::string& function
 // final refusal.
 SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, gofront::NodeId statement, gofront::NodeId call,
                                         const std::string& function);
+// fmt.Sprintf as a value: its texts and operands joined, each operand of a
+// verb with flags, width or precision formatted by the format operation;
+// null after a refusal.
+ExprRef lowerGoSprintf(goScalarLowerer& L, gofront::NodeId call);
 // A function body block: its own statements may defer calls, which become
 // cleanups at every exit.
 SemanticStatement lowerGoFunctionBody(goScalarLowerer& L, gofront::NodeId body);

@@ -1,0 +1,480 @@
+#include "matrixir/format_forms.h"
+
+#include <vector>
+
+#include "matrixir/print_plan.h"
+#include "matrixir/text.h"
+#include "matrixir/token_structure.h"
+#include "support/format.h"
+
+namespace qm::matrixir {
+namespace {
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits of a width or precision, bounded.
+Error Digits(std::string_view spec, std::size_t& i, int& out, std::string_view what) {
+  long value = 0;
+  const std::size_t from = i;
+  while (i < spec.size() && Digit(spec[i])) {
+    value = value * 10 + (spec[i] - '0');
+    if (value > kFormatFieldLimit) {
+      return Errorf("a format %s above %d", std::string(what), static_cast<int64_t>(kFormatFieldLimit));
+    }
+    ++i;
+  }
+  if (i == from) return Errorf("the format spec %q has no digits for its %s", std::string(spec), std::string(what));
+  out = static_cast<int>(value);
+  return Error();
+}
+
+// The parts both Python's and Rust's specs share:
+// [[fill]align][sign][#][0][width][.precision] and what is left.
+struct BraceSpec {
+  char fill = ' ';
+  char align = 0;
+  char sign = 0;
+  bool alt = false;
+  bool zero = false;
+  int width = -1;
+  int precision = -1;
+  std::string rest;
+};
+
+Result<BraceSpec> ReadBraceSpec(std::string_view spec, std::string_view aligns) {
+  BraceSpec b;
+  std::size_t i = 0;
+  if (spec.size() >= 2 && aligns.find(spec[1]) != std::string_view::npos) {
+    b.fill = spec[0];
+    b.align = spec[1];
+    i = 2;
+  } else if (!spec.empty() && aligns.find(spec[0]) != std::string_view::npos) {
+    b.align = spec[0];
+    i = 1;
+  }
+  if (i < spec.size() && (spec[i] == '+' || spec[i] == '-' || spec[i] == ' ')) b.sign = spec[i++];
+  if (i < spec.size() && spec[i] == '#') {
+    b.alt = true;
+    ++i;
+  }
+  if (i < spec.size() && spec[i] == '0') {
+    b.zero = true;
+    ++i;
+  }
+  if (i < spec.size() && Digit(spec[i])) QM_TRY(Digits(spec, i, b.width, "width"));
+  if (i < spec.size() && (spec[i] == ',' || spec[i] == '_')) {
+    return Errorf("the format spec %q groups digits, which the format operation has no form for", std::string(spec));
+  }
+  if (i < spec.size() && spec[i] == '.') {
+    ++i;
+    QM_TRY(Digits(spec, i, b.precision, "precision"));
+  }
+  b.rest = std::string(spec.substr(i));
+  return b;
+}
+
+// The shared parts as a conversion `type` ('s' for a text) of a value
+// whose default alignment is `leftByDefault`.
+Result<FormatConversion> Conversion(std::string_view spec, const BraceSpec& b, char type, bool leftByDefault) {
+  FormatConversion c;
+  c.conversion = type;
+  c.width = b.width;
+  c.precision = b.precision;
+  c.alt = b.alt;
+  c.plus = b.sign == '+';
+  c.space = b.sign == ' ';
+  if (b.align == '^') return Errorf("the format spec %q centres its value, which has no C form", std::string(spec));
+  // A zero fill after the sign ("=" with "0", or the "0" flag).
+  if (b.align == '=') {
+    if (b.fill != '0' && b.fill != ' ') {
+      return Errorf("the format spec %q fills with %q, which has no C form", std::string(spec), std::string(1, b.fill));
+    }
+    if (b.fill != '0') return Errorf("the format spec %q pads after the sign with blanks", std::string(spec));
+    c.zero = true;
+  } else if (b.fill != ' ') {
+    return Errorf("the format spec %q fills with %q, which has no C form", std::string(spec), std::string(1, b.fill));
+  }
+  if (b.zero && b.align == 0) c.zero = true;
+  if (b.zero && b.align != 0 && b.align != '=') {
+    return Errorf("the format spec %q both aligns and pads with zeros", std::string(spec));
+  }
+  c.left = b.align == '<' || (b.align == 0 && leftByDefault);
+  if (type == 's' && (c.zero || c.plus || c.space || c.alt)) {
+    return Errorf("the format spec %q has a sign, \"#\" or \"0\" for a text", std::string(spec));
+  }
+  if (c.left) c.zero = false;
+  return c;
+}
+
+}  // namespace
+
+Result<FormatConversion> pythonFormatSpec(std::string_view spec, FormatValue value) {
+  QM_TRY_ASSIGN(BraceSpec b, ReadBraceSpec(spec, "<>=^"));
+  if (b.rest.size() > 1) return Errorf("the format spec %q cannot be read", std::string(spec));
+  char type = b.rest.empty() ? 0 : b.rest[0];
+  if (type == 0) {
+    // No type: the value's own text, padded; where it pads by the value's
+    // kind, the kind must be known.
+    if (b.precision >= 0) {
+      return Errorf("the format spec %q has a precision without a type", std::string(spec));
+    }
+    if (b.zero || b.sign != 0 || b.alt || b.align == '=') {
+      return Errorf("the format spec %q has a sign, \"#\" or \"0\" without a type", std::string(spec));
+    }
+    if (b.width >= 0 && b.align == 0 && value == FormatValue::Unknown) {
+      return Errorf("the format spec %q pads a value of unknown kind (a text is padded on the right, a number on the "
+                    "left)",
+                    std::string(spec));
+    }
+    return Conversion(spec, b, 's', value == FormatValue::Text);
+  }
+  if (std::string_view("dcxXoeEfFgGs").find(type) == std::string_view::npos) {
+    return Errorf("the format type %q of %q has no C form", std::string(1, type), std::string(spec));
+  }
+  if (type == 'o' && b.alt) return Errorf("the format spec %q writes Python's 0o prefix", std::string(spec));
+  if (type == 'c' && b.precision >= 0) return Errorf("the format spec %q has a precision for a character", std::string(spec));
+  if (std::string_view("dxXo").find(type) != std::string_view::npos && b.precision >= 0) {
+    return Errorf("the format spec %q has a precision for a whole number", std::string(spec));
+  }
+  return Conversion(spec, b, type, type == 's');
+}
+
+Result<FormatConversion> rustFormatSpec(std::string_view spec, FormatValue value) {
+  QM_TRY_ASSIGN(BraceSpec b, ReadBraceSpec(spec, "<>^"));
+  if (b.sign == ' ') return Errorf("the format spec %q cannot be read", std::string(spec));
+  if (b.rest == "?") return Errorf("the debug format %q has no exact counterpart", "{:" + std::string(spec) + "}");
+  if (b.rest.size() > 1) return Errorf("the format spec %q cannot be read", std::string(spec));
+  const char type = b.rest.empty() ? 0 : b.rest[0];
+  if (type == 0) {
+    if (value == FormatValue::Text) {
+      if (b.zero || b.sign != 0 || b.alt) {
+        return Errorf("the format spec %q has a sign, \"#\" or \"0\" for a text", std::string(spec));
+      }
+      return Conversion(spec, b, 's', true);
+    }
+    // A value of unknown kind with a precision is taken for a number (a
+    // text's precision cuts it, rarely written in a report).
+    if (value == FormatValue::Unknown && b.width >= 0 && b.align == 0 && b.precision < 0) {
+      return Errorf("the format spec %q formats a value of unknown kind (a text and a number differ)",
+                    std::string(spec));
+    }
+    if (b.alt) return Errorf("the format spec %q has \"#\" without a type", std::string(spec));
+    // A number with a precision has that many decimals; without one it is
+    // written as Display writes it.
+    if (b.precision >= 0) return Conversion(spec, b, 'f', false);
+    if (b.zero || b.sign != 0) {
+      return Errorf("the format spec %q pads or signs a number of unknown kind", std::string(spec));
+    }
+    return Conversion(spec, b, 's', value == FormatValue::Text);
+  }
+  if (std::string_view("xXo").find(type) == std::string_view::npos) {
+    return Errorf("the format type %q of %q has no C form", std::string(1, type), std::string(spec));
+  }
+  if (b.precision >= 0) return Errorf("the format spec %q has a precision for a whole number", std::string(spec));
+  if (b.alt && type == 'o') return Errorf("the format spec %q writes Rust's 0o prefix", std::string(spec));
+  return Conversion(spec, b, type, false);
+}
+
+namespace {
+
+// Code-point positions of `text` as byte offsets.
+std::vector<std::size_t> ByteOffsets(std::string_view text) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(i);
+  }
+  out.push_back(text.size());
+  return out;
+}
+
+bool Opening(const Lexeme& t) { return t.Class == TokenDelimiter && (t.Text == "(" || t.Text == "[" || t.Text == "{"); }
+bool Closing(const Lexeme& t) { return t.Class == TokenDelimiter && (t.Text == ")" || t.Text == "]" || t.Text == "}"); }
+
+// The index just past the bracket group opening at t[at] (t.size() when
+// it does not close).
+std::size_t PastGroup(const std::vector<Lexeme>& t, std::size_t at) {
+  int depth = 0;
+  for (std::size_t i = at; i < t.size(); ++i) {
+    if (Opening(t[i])) ++depth;
+    if (Closing(t[i]) && --depth == 0) return i + 1;
+  }
+  return t.size();
+}
+
+// Just past the operand of "%" starting at t[at]: a sign, then a name, a
+// literal or a bracket group followed by its attributes, calls and
+// subscripts, then a power.
+std::size_t PastOperand(const std::vector<Lexeme>& t, std::size_t at) {
+  std::size_t i = at;
+  while (i < t.size() && t[i].Class == TokenOperator && (t[i].Text == "-" || t[i].Text == "+")) ++i;
+  if (i >= t.size()) return at;
+  if (Opening(t[i])) {
+    i = PastGroup(t, i);
+  } else if (t[i].Class == TokenIdentifier || t[i].Class == TokenNumber || t[i].Class == TokenString) {
+    ++i;
+  } else {
+    return at;
+  }
+  for (;;) {
+    if (i < t.size() && t[i].Class == TokenDelimiter && (t[i].Text == "(" || t[i].Text == "[")) {
+      i = PastGroup(t, i);
+    } else if (i + 1 < t.size() && t[i].Text == "." && t[i + 1].Class == TokenIdentifier) {
+      i += 2;
+    } else if (i + 1 < t.size() && t[i].Class == TokenOperator && t[i].Text == "**") {
+      i = PastOperand(t, i + 1);
+    } else {
+      return i;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Python's str.format literal (its inside) as a C format over values of
+// `kinds`, placeholders taken in order ("{}" or "{0}", "{1}", ...).
+Result<std::string> BracesAsC(const std::string& inside, const std::vector<FormatValue>& kinds) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if ((c == '{' || c == '}') && i + 1 < inside.size() && inside[i + 1] == c) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '}') return Errorf("the format %q has an unmatched \"}\"", inside);
+    if (c == '%') {
+      out += "%%";
+      continue;
+    }
+    if (c != '{') {
+      out.push_back(c);
+      continue;
+    }
+    const std::size_t close = inside.find('}', i);
+    if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
+    std::string field = inside.substr(i + 1, close - i - 1);
+    std::string spec;
+    const std::size_t colon = field.find(':');
+    if (colon != std::string::npos) {
+      spec = field.substr(colon + 1);
+      field.resize(colon);
+    }
+    if (!field.empty() && field != std::to_string(next)) {
+      return Errorf("the placeholder %q takes no value in order", "{" + inside.substr(i + 1, close - i - 1) + "}");
+    }
+    if (next >= kinds.size()) {
+      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(kinds.size()));
+    }
+    if (spec.empty()) {
+      out += "%s";
+    } else {
+      auto conversion = pythonFormatSpec(spec, kinds[next]);
+      if (!conversion.ok()) {
+        return Errorf("the placeholder %q cannot be formatted: %w", "{" + inside.substr(i + 1, close - i - 1) + "}",
+                      conversion.error());
+      }
+      out += conversion->text();
+    }
+    ++next;
+    i = close;
+  }
+  if (next != kinds.size()) {
+    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
+                  static_cast<int64_t>(kinds.size()));
+  }
+  return out;
+}
+
+FormatValue KindOf(const std::vector<Lexeme>& value) {
+  if (value.size() == 1 && value[0].Class == TokenString) return FormatValue::Text;
+  if (value.size() == 1 && value[0].Class == TokenNumber) return FormatValue::Number;
+  return FormatValue::Unknown;
+}
+
+// The top-level pieces of t[from, to) between commas.
+std::vector<std::vector<Lexeme>> Pieces(const std::vector<Lexeme>& t, std::size_t from, std::size_t to) {
+  std::vector<std::vector<Lexeme>> out;
+  if (from >= to) return out;
+  out.emplace_back();
+  int depth = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    if (Opening(t[k])) ++depth;
+    if (Closing(t[k])) --depth;
+    if (depth == 0 && t[k].Class == TokenDelimiter && t[k].Text == ",") {
+      out.emplace_back();
+      continue;
+    }
+    out.back().push_back(t[k]);
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> rewritePythonPercent(std::string_view expression) {
+  if (expression.find('%') == std::string_view::npos && expression.find(".format") == std::string_view::npos) {
+    return std::string(expression);
+  }
+  const std::vector<Lexeme> t = significant(Tokenize("python", expression));
+  const std::vector<std::size_t> at = ByteOffsets(expression);
+  auto byte = [&](int position) {
+    const std::size_t p = static_cast<std::size_t>(position);
+    return p < at.size() ? at[p] : expression.size();
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    // "...".format(values): the placeholders filled.
+    if (t[i].Class == TokenString && i + 3 < t.size() && t[i + 1].Text == "." && t[i + 2].Text == "format" &&
+        t[i + 3].Class == TokenDelimiter && t[i + 3].Text == "(" &&
+        !(i > 0 && t[i - 1].Class == TokenIdentifier && t[i - 1].End == t[i].Start)) {
+      const std::size_t end = PastGroup(t, i + 3);
+      if (end > t.size() || end < i + 5) return Errorf("the call %s.format is not closed", Sprintf("%q", t[i].Text));
+      QM_TRY_ASSIGN(std::string inside, literalInside("python", t[i]));
+      std::vector<std::string> values;
+      std::vector<FormatValue> kinds;
+      for (const std::vector<Lexeme>& v : Pieces(t, i + 4, end - 1)) {
+        const std::string value(Trim(expression.substr(byte(v.front().Start), byte(v.back().End) - byte(v.front().Start))));
+        if (v.size() >= 2 && v[0].Class == TokenIdentifier && v[1].Text == "=") {
+          return Errorf("the keyword argument %q of format has no exact counterpart", value);
+        }
+        values.push_back(value);
+        kinds.push_back(KindOf(v));
+      }
+      QM_TRY_ASSIGN(std::string format, BracesAsC(inside, kinds));
+      std::string filled = "sprintf(\"" + format + "\"";
+      for (const std::string& v : values) filled += ", " + v;
+      filled += ")";
+      out += expression.substr(copied, byte(t[i].Start) - copied);
+      out += filled;
+      copied = byte(t[end - 1].End);
+      i = end - 1;
+      continue;
+    }
+    if (t[i].Class != TokenString || t[i + 1].Class != TokenOperator || t[i + 1].Text != "%") continue;
+    // A prefixed literal (f"...", b"...") is glued to its prefix.
+    if (i > 0 && t[i - 1].Class == TokenIdentifier && t[i - 1].End == t[i].Start) {
+      return Errorf("the prefixed text %s on the left of %% cannot be formatted", Sprintf("%q", t[i - 1].Text + t[i].Text));
+    }
+    const std::size_t end = PastOperand(t, i + 2);
+    if (end == i + 2) return Errorf("the format %s has no values after %%", Sprintf("%q", t[i].Text));
+    QM_TRY_ASSIGN(std::string inside, literalInside("python", t[i]));
+    auto spec = parseCFormat(inside);
+    if (!spec.ok()) return Errorf("the format %q cannot be read: %w", inside, spec.error());
+    // The values: a tuple's elements, or one value.
+    std::vector<std::string> values;
+    const std::size_t from = i + 2;
+    bool tuple = false;
+    if (Opening(t[from]) && t[from].Text == "(" && PastGroup(t, from) == end) {
+      int depth = 0;
+      std::size_t start = from + 1;
+      for (std::size_t k = from + 1; k + 1 < end; ++k) {
+        if (Opening(t[k])) ++depth;
+        if (Closing(t[k])) --depth;
+        if (depth == 0 && t[k].Class == TokenDelimiter && t[k].Text == ",") {
+          tuple = true;
+          values.push_back(std::string(expression.substr(byte(t[start].Start), byte(t[k].Start) - byte(t[start].Start))));
+          start = k + 1;
+        }
+      }
+      if (tuple && start + 1 < end) {
+        values.push_back(
+            std::string(expression.substr(byte(t[start].Start), byte(t[end - 1].Start) - byte(t[start].Start))));
+      }
+    }
+    if (!tuple) {
+      values.push_back(std::string(expression.substr(byte(t[from].Start), byte(t[end - 1].End) - byte(t[from].Start))));
+    }
+    if (spec->conversions() != values.size()) {
+      return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(spec->conversions()),
+                    static_cast<int64_t>(values.size()));
+    }
+    out += expression.substr(copied, byte(t[i].Start) - copied);
+    out += "sprintf(\"" + formatText(*spec) + "\"";
+    for (const std::string& v : values) out += ", " + std::string(Trim(v));
+    out += ")";
+    copied = byte(t[end - 1].End);
+    i = end - 1;
+  }
+  out += expression.substr(copied);
+  return out;
+}
+
+std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
+    Lexeme l = at;
+    l.Class = cls;
+    l.Text = std::move(text);
+    return l;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const bool prefixed = i > 0 && t[i - 1].Class == TokenIdentifier && t[i - 1].End == t[i].Start;
+    if (t[i].Class != TokenString || prefixed) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    auto inside = literalInside("python", t[i]);
+    const bool method = i + 3 < t.size() && t[i + 1].Text == "." && t[i + 2].Text == "format" &&
+                        t[i + 3].Class == TokenDelimiter && t[i + 3].Text == "(";
+    const bool percent = i + 2 < t.size() && t[i + 1].Class == TokenOperator && t[i + 1].Text == "%";
+    if (!inside.ok() || (!method && !percent)) {
+      out.push_back(std::move(t[i]));
+      continue;
+    }
+    std::vector<std::vector<Lexeme>> values;
+    std::string format = *inside;
+    std::size_t end = 0;
+    if (method) {
+      end = PastGroup(t, i + 3);
+      if (end > t.size() || end < i + 5) {
+        out.push_back(std::move(t[i]));
+        continue;
+      }
+      values = Pieces(t, i + 4, end - 1);
+      std::vector<FormatValue> kinds;
+      for (const std::vector<Lexeme>& v : values) kinds.push_back(KindOf(v));
+      auto c = BracesAsC(*inside, kinds);
+      if (!c.ok()) {
+        out.push_back(std::move(t[i]));
+        continue;
+      }
+      format = *c;
+    } else {
+      end = PastOperand(t, i + 2);
+      if (end == i + 2) {
+        out.push_back(std::move(t[i]));
+        continue;
+      }
+      if (Opening(t[i + 2]) && t[i + 2].Text == "(" && PastGroup(t, i + 2) == end) {
+        values = Pieces(t, i + 3, end - 1);
+        if (values.size() == 1 && !(end >= 2 && t[end - 2].Text == ",")) {
+          // One parenthesised value, not a tuple.
+          values = {std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                        t.begin() + static_cast<std::ptrdiff_t>(end))};
+        }
+      } else {
+        values = {std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                      t.begin() + static_cast<std::ptrdiff_t>(end))};
+      }
+    }
+    const Lexeme at = t[i];
+    out.push_back(made(at, TokenIdentifier, "sprintf"));
+    out.push_back(made(at, TokenDelimiter, "("));
+    out.push_back(made(at, TokenString, "\"" + format + "\""));
+    for (std::vector<Lexeme>& v : values) {
+      out.push_back(made(at, TokenDelimiter, ","));
+      for (Lexeme& x : v) out.push_back(std::move(x));
+    }
+    out.push_back(made(t[end - 1], TokenDelimiter, ")"));
+    i = end - 1;
+  }
+  return out;
+}
+
+}  // namespace qm::matrixir

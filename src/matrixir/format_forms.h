@@ -1,0 +1,43 @@
+// Each language's format forms read into the format operation's vocabulary
+// (C's conversions, support/format_spec.h): Python's format specs
+// (f"{x:>8.2f}", "{:d}".format), Rust's ("{:>4}", "{:08.3}") and Python's
+// "%" of a text. What has no exact counterpart is refused with its name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matrixir/lexer.h"
+#include "support/format_spec.h"
+#include "support/result.h"
+
+namespace qm::matrixir {
+
+// What a spec knows of the value it formats: a text, a number, or neither
+// (a name whose kind the canonicaliser does not know).
+enum class FormatValue { Unknown, Text, Number };
+
+// Python's format spec (the part after ":" in f"{x:...}"): fill and
+// alignment, sign, "#", "0", width, precision and type. A default
+// alignment that depends on the value's kind, a fill other than a blank,
+// centring, grouping and the types n, b and % are refused.
+Result<FormatConversion> pythonFormatSpec(std::string_view spec, FormatValue value);
+
+// Rust's format spec (after ":" in "{:>8.2}"): alignment, sign, "#", "0",
+// width, precision and the types x X o e E; "?" of a number or a text.
+Result<FormatConversion> rustFormatSpec(std::string_view spec, FormatValue value);
+
+// A Python expression with every `text % values` (a string literal on the
+// left of "%") written as sprintf(text, values...): formatting, never a
+// remainder. The expression unchanged when it has none.
+Result<std::string> rewritePythonPercent(std::string_view expression);
+
+// The same over a Python statement's tokens (significant ones): each
+// `text % values` and `"...".format(values)` read as the call
+// sprintf(format, values...), the format in C's vocabulary. A form the
+// format operation cannot read is left as it is (the canonical text
+// refuses it).
+std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> tokens);
+
+}  // namespace qm::matrixir
