@@ -16,7 +16,8 @@ expressions (the second element is the type: 'int', 'float', 'text', 'bool')
   ('bin', t, op, a, b)         op: + - * // % (int), + - * / (float)
   ('neg', t, a)                ('call', 'int', fname, [args])
   ('idx', 'int', list, e)      ('len', 'int', list)
-  ('tofloat', 'float', e)      ('join', 'text', a, b)
+  ('tofloat', 'float', e)      ('join', 'text', a, b)   ('str', 'text', e)  e an int,
+                                                        only as a join's second operand
   ('cmp', 'bool', op, a, b)    ('and'|'or', 'bool', a, b)   ('not', 'bool', a)
 statements
   ('assign', name, e)          ('print', e)
@@ -33,12 +34,12 @@ LANGUAGES = ("python", "c", "r", "go", "java", "rust")
 
 # What each source language's writer below can express.
 FEATURES = {
-    "python": {"join", "append", "len", "foreach", "textcmp", "text"},
+    "python": {"join", "append", "len", "foreach", "textcmp", "text", "numtext"},
     "c": {"textcmp", "text"},
-    "r": {"join", "append", "len", "foreach", "textcmp", "text"},
+    "r": {"join", "append", "len", "foreach", "textcmp", "text", "numtext"},
     "go": {"join", "append", "len", "foreach", "textcmp", "text"},
-    "java": {"join", "append", "len", "foreach", "textcmp", "text"},
-    "rust": {"join", "append", "len", "textcmp", "text"},
+    "java": {"join", "append", "len", "foreach", "textcmp", "text", "numtext"},
+    "rust": {"join", "append", "len", "textcmp", "text", "numtext"},
 }
 
 WORDS = ("ab", "cd", "x", "hello", "q", "zz", "abc")
@@ -139,6 +140,8 @@ class Generator:
             if sc.vars["text"] and r.random() < 0.6:
                 return ("var", "text", r.choice(sc.vars["text"]))
             return ("lit", "text", r.choice(WORDS))
+        if "numtext" in self.feat and r.random() < 0.3:
+            return ("join", "text", self.text_expr(sc, depth - 1), ("str", "text", self.int_expr(sc, 1)))
         return ("join", "text", self.text_expr(sc, depth - 1), self.text_expr(sc, depth - 1))
 
     def cond(self, sc, depth=2):
@@ -415,6 +418,8 @@ class Checker:
             return xs[i]
         if k == "len":
             return len(env[e[2]])
+        if k == "str":
+            return str(self.expr(e[2], env))
         if k == "join":
             v = self.expr(e[2], env) + self.expr(e[3], env)
             if len(v) > 200:
@@ -622,6 +627,8 @@ class PythonWriter(Writer):
             return "len(%s)" % e[2]
         if k == "tofloat":
             return "float(%s)" % self.expr(e[2])
+        if k == "str":
+            return "str(%s)" % self.expr(e[2])
         if k == "join":
             return "(%s + %s)" % (self.expr(e[2]), self.expr(e[3]))
         raise AssertionError(k)
@@ -695,7 +702,7 @@ class RWriter(PythonWriter):
             return "%s[%s + 1]" % (e[2], self.expr(i))
         if k == "len":
             return "length(%s)" % e[2]
-        if k == "tofloat":
+        if k in ("tofloat", "str"):
             return self.expr(e[2])
         if k == "join":
             return "paste0(%s, %s)" % (self.expr(e[2]), self.expr(e[3]))
@@ -966,6 +973,8 @@ class JavaWriter(CLikeWriter):
             return "%s.get(%s)" % (e[2], self.expr(e[3]))
         if k == "len":
             return "%s.size()" % e[2] if self.growable.get(e[2]) else "%s.length" % e[2]
+        if k == "str":
+            return "(%s)" % self.expr(e[2])
         return CLikeWriter.special(self, e)
 
     def decl(self, d, name, typ, init):
@@ -1041,7 +1050,8 @@ class RustWriter(CLikeWriter):
         if k == "tofloat":
             return "((%s) as f64)" % self.expr(e[2])
         if k == "join":
-            parts = ['"%s"' % a[2] if a[0] == "lit" else a[2] if a[0] == "var" else self.expr(a) for a in e[2:4]]
+            parts = ['"%s"' % a[2] if a[0] == "lit" else a[2] if a[0] == "var" else
+                     self.expr(a[2]) if a[0] == "str" else self.expr(a) for a in e[2:4]]
             return 'format!("{}{}", %s, %s)' % tuple(parts)
         raise AssertionError(k)
 
@@ -1129,6 +1139,14 @@ def reductions(program):
             p = copy.deepcopy(program)
             del p["funcs"][i]
             out.append(p)
+    n = len(program["body"])
+    chunk = n // 2
+    while chunk >= 2:
+        for start in range(0, n - chunk + 1, chunk):
+            p = copy.deepcopy(program)
+            del p["body"][start:start + chunk]
+            out.append(p)
+        chunk //= 2
     for path in _statement_paths(program["body"]):
         p = copy.deepcopy(program)
         p["body"] = _delete(program["body"], path)
