@@ -419,7 +419,10 @@ class Checker:
         if k == "len":
             return len(env[e[2]])
         if k == "str":
-            return str(self.expr(e[2], env))
+            v = self.expr(e[2], env)
+            if abs(v) > PRINT_INT_LIMIT:
+                raise Reject("int written as text")
+            return str(v)
         if k == "join":
             v = self.expr(e[2], env) + self.expr(e[3], env)
             if len(v) > 200:
@@ -954,6 +957,9 @@ class JavaWriter(CLikeWriter):
         if e[3][1] == "text":
             eq = "%s.equals(%s)" % (self.expr(e[3]), self.expr(e[4]))
             return eq if e[2] == "==" else "(!%s)" % eq
+        if all(x[0] == "idx" and self.growable.get(x[2]) for x in e[3:5]):
+            # two Integer objects compare as references: unbox one
+            return "((%s + 0) %s %s)" % (self.expr(e[3]), e[2], self.expr(e[4]))
         return Writer.compare(self, e)
 
     def foreach_head(self, var, name):
