@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/process.h"
-#include "testing/program_run.h"
+#include "../testing/program_run.h"
 
 namespace {
 

@@ -129,8 +129,15 @@ def _signature(text):
     return text[:110]
 
 
+_UNTRANSLATED = re.compile(r"^(.*left untranslated): '.*': ([^']*)$")
+
+
 def refusal_class(error):
+    """A refusal's class: its message without the statement it quotes."""
     first = error.strip().split("\n")[0]
+    m = _UNTRANSLATED.match(first)
+    if m:
+        first = "%s: %s" % (m.group(1), m.group(2))
     return _signature(first)
 
 

@@ -579,15 +579,15 @@ class Writer:
         if k == "var":
             return e[2]
         if k == "bin":
-            return "(%s %s %s)" % (self.expr(e[3]), self.binop(e[2]), self.expr(e[4]))
+            return "%s %s %s" % (self.operand(e[3], e[2], False), self.binop(e[2]), self.operand(e[4], e[2], True))
         if k == "neg":
-            return "(-%s)" % self.expr(e[2])
+            return "-%s" % self.operand(e[2], "neg", False)
         if k == "call":
             return "%s(%s)" % (e[2], ", ".join(self.expr(a) for a in e[3]))
         if k == "cmp":
             return self.compare(e)
         if k in ("and", "or"):
-            return "(%s %s %s)" % (self.expr(e[2]), self.logic(k), self.expr(e[3]))
+            return "%s %s %s" % (self.logical_operand(e[2]), self.logic(k), self.logical_operand(e[3]))
         if k == "not":
             return "%s(%s)" % (self.logic("not"), self.expr(e[2]))
         return self.special(e)
@@ -595,11 +595,34 @@ class Writer:
     def binop(self, op):
         return "/" if op == "//" else op
 
+    PREC = {"+": 1, "-": 1, "*": 2, "/": 2, "//": 2, "%": 2}
+
+    def operand(self, child, op, right):
+        """`child` written as an operand of `op`, in parentheses only where
+        the languages' precedence needs them (R's %% and %/% bind tighter
+        than * and /, so they are always enclosed there)."""
+        text = self.expr(child)
+        if child[0] == "neg":
+            return "(%s)" % text
+        if child[0] != "bin":
+            return text
+        if op == "neg":
+            return "(%s)" % text
+        if self.lang == "r" and (child[2] in ("//", "%") or op in ("//", "%")):
+            return "(%s)" % text
+        cp, pp = self.PREC[child[2]], self.PREC[op]
+        if cp < pp or (right and cp == pp):
+            return "(%s)" % text
+        return text
+
+    def logical_operand(self, x):
+        return self.expr(x) if x[0] == "cmp" else "(%s)" % self.expr(x)
+
     def logic(self, k):
         return {"and": "&&", "or": "||", "not": "!"}[k]
 
     def compare(self, e):
-        return "(%s %s %s)" % (self.expr(e[3]), e[2], self.expr(e[4]))
+        return "%s %s %s" % (self.expr(e[3]), e[2], self.expr(e[4]))
 
     def body(self, stmts, depth):
         for s in stmts:
@@ -834,7 +857,7 @@ class CLikeWriter(Writer):
         if k == "idx":
             return "%s[%s]" % (e[2], self.expr(e[3]))
         if k == "tofloat":
-            return "((double) %s)" % self.expr(e[2])
+            return "((double) (%s))" % self.expr(e[2])
         if k == "join":
             return "(%s + %s)" % (self.expr(e[2]), self.expr(e[3]))
         raise AssertionError(k)
@@ -859,7 +882,7 @@ class CWriter(CLikeWriter):
 
     def compare(self, e):
         if e[3][1] == "text":
-            return "(strcmp(%s, %s) %s 0)" % (self.expr(e[3]), self.expr(e[4]), e[2])
+            return "strcmp(%s, %s) %s 0" % (self.expr(e[3]), self.expr(e[4]), e[2])
         return Writer.compare(self, e)
 
     def decl(self, d, name, typ, init):
@@ -956,10 +979,10 @@ class JavaWriter(CLikeWriter):
     def compare(self, e):
         if e[3][1] == "text":
             eq = "%s.equals(%s)" % (self.expr(e[3]), self.expr(e[4]))
-            return eq if e[2] == "==" else "(!%s)" % eq
+            return eq if e[2] == "==" else "!%s" % eq
         if all(x[0] == "idx" and self.growable.get(x[2]) for x in e[3:5]):
             # two Integer objects compare as references: unbox one
-            return "((%s + 0) %s %s)" % (self.expr(e[3]), e[2], self.expr(e[4]))
+            return "(%s + 0) %s %s" % (self.expr(e[3]), e[2], self.expr(e[4]))
         return Writer.compare(self, e)
 
     def foreach_head(self, var, name):
@@ -1044,7 +1067,7 @@ class RustWriter(CLikeWriter):
             return "%s.clone()" % e[2]
         if e[0] == "cmp" and e[3][1] == "text":
             a, b = [x[2] if x[0] == "var" else '"%s"' % x[2] if x[0] == "lit" else self.expr(x) for x in e[3:5]]
-            return "(%s %s %s)" % (a, e[2], b)
+            return "%s %s %s" % (a, e[2], b)
         return CLikeWriter.expr(self, e)
 
     def special(self, e):
