@@ -129,7 +129,7 @@ def _signature(text):
     return text[:110]
 
 
-_UNTRANSLATED = re.compile(r"^(.*left untranslated): '.*': ([^']*)$")
+_UNTRANSLATED = re.compile(r"^(.*left untranslated): ([\"'])(.*)$")
 
 
 def refusal_class(error):
@@ -137,7 +137,11 @@ def refusal_class(error):
     first = error.strip().split("\n")[0]
     m = _UNTRANSLATED.match(first)
     if m:
-        first = "%s: %s" % (m.group(1), m.group(2))
+        # the statement is quoted; the reason follows its closing quote
+        rest = m.group(3)
+        cut = rest.find(m.group(2) + ": ")
+        if cut >= 0:
+            first = "%s: %s" % (m.group(1), rest[cut + 3:])
     return _signature(first)
 
 
