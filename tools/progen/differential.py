@@ -150,7 +150,7 @@ _ERROR_LINE = re.compile(r"(error|Error|ERROR|undefined|cannot|expected)")
 
 def compile_class(log):
     for line in log.split("\n"):
-        if _ERROR_LINE.search(line):
+        if _ERROR_LINE.search(line) and not line.startswith("Compilation failed"):
             line = re.sub(r"^[^:\s]*\.(c|cpp|go|rs|java|kt|nim|cs|R|py)[:(][\d:,)]*\s*", "", line)
             return _signature(line)
     return _signature(log.split("\n")[0] if log else "no message")
