@@ -152,11 +152,21 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"the format operation (sprintf in C's vocabulary) has native forms on c, cpp, python, r, go, java, kotlin, "
          "csharp, nim and rust only, and no runtime form: zig, julia and swift refuse it visibly",
          [&] {
-           std::vector<std::string> out;
-           for (const char* source : {"formatted_report_c/input.c", "formatted_report_py/input.py",
-                                      "formatted_report_r/input.r", "formatted_report_go/input.go",
-                                      "formatted_report_rs/input.rs", "formatted_report_java/input.java"}) {
-             for (std::string& pair : each(source, {"zig", "julia", "swift"})) out.push_back(std::move(pair));
+           std::vector<std::string> out = each("formatted_report_c/input.c", {"zig", "julia", "swift"});
+           for (std::string& pair : each("formatted_report_py/input.py", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_report_r/input.r", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_report_go/input.go", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_report_rs/input.rs", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_report_java/input.java", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
            }
            return out;
          }()},
