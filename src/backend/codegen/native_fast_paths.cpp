@@ -603,6 +603,15 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return member.Expression;
   }
   if (!g.nativeDirect) {
+    // The remainder of C, Java and the like (it takes the dividend's sign)
+    // is an operator of the C# runtime alone: the others write it as
+    // a - b * trunc(a / b), exact for whole numbers below 2^53. Its operands
+    // are names or effect-free, so each is read twice.
+    if (name == "__binary_%" && args.size() == 2 && !IsLanguage(g.target, L::CSharp)) {
+      const std::string quotient = emitDispatch(g.target, "trunc", {emitDispatch(g.target, "__binary_/", args)});
+      return emitDispatch(g.target, "__binary_-",
+                          {args[0], emitDispatch(g.target, "__binary_*", {args[1], quotient})});
+    }
     // A runtime without paste0 would hand back its first argument: a joined
     // text that silently loses its other parts. Refused instead.
     if (name == "paste0" && !runtimeJoinsTexts(g.target)) {
