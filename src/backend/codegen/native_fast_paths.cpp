@@ -476,9 +476,34 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
   return cat({name, " = ", expression});
 }
 
+namespace {
+
+// `e` without the brackets around all of it, if it has them: Java and C#
+// take no bracketed expression (a store `(xs[i] = v)`) as a statement.
+std::string_view unbracketed(std::string_view e) {
+  if (e.size() < 2 || e.front() != '(' || e.back() != ')') return e;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const char c = e[i];
+    if (quote != 0) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0 && i + 1 < e.size()) return e;
+  }
+  return depth == 0 ? e.substr(1, e.size() - 2) : e;
+}
+
+}  // namespace
+
 std::string nativeExpressionStatement(targetGen& g, std::string_view expression, bool producesValue) {
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return std::string(expression);
+  if ((*id == L::Java || *id == L::CSharp) && !producesValue) expression = unbracketed(expression);
   switch (*id) {
     case L::C:
     case L::Cpp:
