@@ -157,6 +157,12 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"R's seq_len and seq of counts known only when run: c writes a sequence as a fixed array of constants "
          "alone, and its runtime has no seq: refused",
          {"sequence_counts/input.r:c"}},
+        {"max and sum, which zig's runtime does not know, and a program function, which its runtime form cannot "
+         "hold as a value: the runtime form refuses them rather than write a program that stops (never compiled "
+         "here)",
+         {"java_library_calls/input.java:zig", "named_builtin_arguments/input.py:zig",
+          "several_values_reduced/input.py:zig", "vector_append/input.py:zig", "truth_functions/input.py:zig",
+          "truth_functions/input.r:zig"}},
         {"a Python method without a counterpart (s.split): r's text of it is another R function's call (the "
          "receiver dropped), which stops when run; the other targets refuse it by name",
          {"unknown_methods/input.py:r"}},
