@@ -163,6 +163,9 @@ const std::map<std::string, std::string>& KnownFailures() {
          {"java_library_calls/input.java:zig", "named_builtin_arguments/input.py:zig",
           "several_values_reduced/input.py:zig", "vector_append/input.py:zig", "truth_functions/input.py:zig",
           "truth_functions/input.r:zig"}},
+        {"Java's String.valueOf is R's as.character, which the julia and swift runtimes lack: refused by name "
+         "(neither text is compiled here)",
+         {"java_library_calls/input.java:julia", "java_library_calls/input.java:swift"}},
         {"a Python method without a counterpart (s.split): r's text of it is another R function's call (the "
          "receiver dropped), which stops when run; the other targets refuse it by name",
          {"unknown_methods/input.py:r"}},
