@@ -1326,10 +1326,15 @@ class canonicalRun {
     if (HasPrefix(plan.Name, "(")) {
       return untranslated(line, Errorf("the range binds the pattern %q, not one name", plan.Name));
     }
-    // R's a:b counts down when a is above b: known for literal bounds.
+    // R's a:b counts down when a is above b: known for literal bounds,
+    // decided when run for others.
     int64_t first = 0, last = 0;
-    const bool down = language_ == LanguageId::R && isDecimalText(plan.Begin, first) &&
-                      isDecimalText(plan.End, last) && first > last;
+    const bool literal = isDecimalText(plan.Begin, first) && isDecimalText(plan.End, last);
+    if (language_ == LanguageId::R && !literal) {
+      eitherWayRange(line, plan.Name, plan.Begin, plan.End, sourceTokens(raw.SourceBegin), endTokens);
+      return Error();
+    }
+    const bool down = language_ == LanguageId::R && literal && first > last;
     boundedRange(line, plan.Name, plan.Begin, plan.End, sourceTokens(raw.SourceBegin), std::move(endTokens), down);
     return Error();
   }
@@ -1634,6 +1639,51 @@ class canonicalRun {
     frame.postTokens = {madeName(nName), op("="), madeName(nName), op(down ? "-" : "+"), madeLexeme(TokenNumber, "1", 0)};
     push(line, frame);
     appendAction(ActionAssign, LoopVariable(name) + " <- " + next, start, {madeName(name), op("="), madeName(nName)});
+  }
+
+  // R's a:b whose direction is known only when run: from a up to b, or
+  // down when a is above b. Helpers hold a, the span b - a, an offset k
+  // running from 0 to |b - a| and that count; the variable takes
+  // a + sign(b - a) * k, written (|span + k| - |span - k|) / 2, which is
+  // exact for every k up to |span| (and a alone when the span is below 1).
+  void eitherWayRange(const sourceLine& line, const std::string& name, const std::string& begin,
+                      const std::string& end, const std::vector<Lexeme>& beginTokens,
+                      const std::vector<Lexeme>& endTokens) {
+    const int start = line.start;
+    const std::string fName = Sprintf("%s%d_from", rangePrefix_, start);
+    const std::string sName = Sprintf("%s%d_span", rangePrefix_, start);
+    const std::string nName = Sprintf("%s%d_next", rangePrefix_, start);
+    const std::string eName = Sprintf("%s%d_end", rangePrefix_, start);
+    auto quoted = [](const std::string& n) { return "`" + n + "`"; };
+    auto madeName = [&](const std::string& n) { return madeLexeme(TokenIdentifier, n, 0); };
+    auto op = [&](const char* o) { return madeLexeme(TokenOperator, o, 0); };
+    auto delimiter = [&](const char* d) { return madeLexeme(TokenDelimiter, d, 0); };
+    auto number = [&](const char* v) { return madeLexeme(TokenNumber, v, 0); };
+    const std::string from = quoted(fName), span = quoted(sName), next = quoted(nName), e = quoted(eName);
+    std::vector<Lexeme> fromTokens{madeName(fName), op("=")};
+    fromTokens.insert(fromTokens.end(), beginTokens.begin(), beginTokens.end());
+    const int first = appendAction(ActionAssign, from + " <- " + begin, start, std::move(fromTokens));
+    std::vector<Lexeme> spanTokens{madeName(sName), op("="), delimiter("(")};
+    spanTokens.insert(spanTokens.end(), endTokens.begin(), endTokens.end());
+    spanTokens.insert(spanTokens.end(), {delimiter(")"), op("-"), madeName(fName)});
+    appendAction(ActionAssign, span + " <- (" + end + ") - " + from, start, std::move(spanTokens));
+    appendAction(ActionAssign, next + " <- 0", start, {madeName(nName), op("="), number("0")});
+    appendAction(ActionAssign, e + " <- abs(" + span + ")", start,
+                 {madeName(eName), op("="), madeName("abs"), delimiter("("), madeName(sName), delimiter(")")});
+    const int node = appendAction(ActionWhile, "while (" + next + " <= " + e + ") {", start,
+                                  {madeName("while"), madeName(nName), op("<="), madeName(eName)});
+    loopFirstNode_[node] = first;
+    blockFrame frame = semanticFrame(node, true);
+    frame.post = next + " <- " + next + " + 1";
+    frame.postTokens = {madeName(nName), op("="), madeName(nName), op("+"), number("1")};
+    push(line, frame);
+    appendAction(ActionAssign,
+                 LoopVariable(name) + " <- " + from + " + (abs(" + span + " + " + next + ") - abs(" + span + " - " +
+                     next + ")) / 2",
+                 start,
+                 {madeName(name), op("="), madeName(fName), op("+"), delimiter("("), madeName("abs"), delimiter("("),
+                  madeName(sName), op("+"), madeName(nName), delimiter(")"), op("-"), madeName("abs"), delimiter("("),
+                  madeName(sName), op("-"), madeName(nName), delimiter(")"), delimiter(")"), op("/"), number("2")});
   }
 
   // The statements a conditional value can be lifted out of: the value
@@ -2294,6 +2344,15 @@ class canonicalRun {
     // structure display).
     static const std::set<std::string, std::less<>> kRenamed = {"str", "int", "float", "sorted", "pow"};
     for (std::size_t i = 0; i < t.size(); ++i) {
+      // The program runs as the main module: its __name__ is "__main__".
+      if (t[i].Class == TokenIdentifier && t[i].Text == "__name__" && !programBinds(t[i].Text) &&
+          !(i > 0 && t[i - 1].Class == TokenOperator && t[i - 1].Text == ".")) {
+        Lexeme made = madeLexeme(TokenString, "\"__main__\"", t[i].Start);
+        made.End = t[i].End;
+        out.push_back(made);
+        changed = true;
+        continue;
+      }
       const bool called = t[i].Class == TokenIdentifier && i + 1 < t.size() && IsDelimiter(t[i + 1], "(") &&
                           closingParen(t, i + 1) < t.size() &&
                           !(i > 0 && (t[i - 1].Class == TokenOperator && t[i - 1].Text == "."));
@@ -2416,6 +2475,88 @@ class canonicalRun {
         for (std::size_t k = comma + 1; k < close; ++k) out.push_back(t[k]);
         bracket(")", t[close - 1].End, t[close - 1].End);
         bracket(")", t[close - 1].End, t[close].End);
+        i = close;
+        changed = true;
+        continue;
+      }
+      out.push_back(t[i]);
+    }
+    if (!changed) return line;
+    return withTokens(line, std::move(out));
+  }
+
+  // Java's library calls written as the R calls of the same meaning:
+  // Math.max and Math.min are max and min, Integer.parseInt(s) is
+  // as.integer(s), String.valueOf(x) of a whole number or a text is
+  // as.character(x), and a.equals(b) of a name is (a) == (b). A form whose
+  // R counterpart means something else fails the run: parseInt in a base,
+  // String.valueOf of a value that may have a fraction (Java writes 3.0
+  // where R writes 3), equals of anything but a name.
+  Result<sourceLine> javaBuiltins(const sourceLine& line) const {
+    if (language_ != LanguageId::Java) return line;
+    const std::vector<Lexeme>& t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const bool called = t[i].Class == TokenIdentifier && i + 1 < t.size() && IsDelimiter(t[i + 1], "(") &&
+                          closingParen(t, i + 1) < t.size() &&
+                          !(i > 0 && t[i - 1].Class == TokenOperator && t[i - 1].Text == ".");
+      if (!called) {
+        out.push_back(t[i]);
+        continue;
+      }
+      const std::string& f = t[i].Text;
+      const std::size_t close = closingParen(t, i + 1);
+      const std::vector<std::string> args =
+          close == i + 2 ? std::vector<std::string>() : splitTopLevel(joinTokenText(t, i + 2, close), U',');
+      auto renamed = [&](const char* r) {
+        Lexeme made = t[i];
+        made.Text = r;
+        out.push_back(made);
+        changed = true;
+      };
+      if (f == "Math.max" || f == "Math.min") {
+        if (args.size() != 2) return Errorf("%s of other than two values has no counterpart in the canonical text", f);
+        renamed(f == "Math.max" ? "max" : "min");
+        continue;
+      }
+      if (f == "Integer.parseInt") {
+        if (args.size() != 1) return Error::New("Integer.parseInt in a base has no counterpart in the canonical text");
+        renamed("as.integer");
+        continue;
+      }
+      if (f == "String.valueOf") {
+        const ValueKind k =
+            args.size() == 1
+                ? expressionKind(source_,
+                                 significant(std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                                                 t.begin() + static_cast<std::ptrdiff_t>(close))),
+                                 kinds_)
+                : ValueKind::Unknown;
+        if (k != ValueKind::Integer && k != ValueKind::Text) {
+          return Error::New("String.valueOf of a value not known to be a whole number or a text writes it as Java "
+                            "does (3.0 for a double), which has no counterpart in the canonical text");
+        }
+        renamed("as.character");
+        continue;
+      }
+      const std::size_t dot = f.rfind('.');
+      if (dot != std::string::npos && dot > 0 && f.substr(dot + 1) == "equals") {
+        const std::string base = f.substr(0, dot);
+        if (base.find('.') != std::string::npos || args.size() != 1) {
+          return Errorf("the method %q of other than a name has no counterpart in the canonical text", f + "()");
+        }
+        // (base) == (argument): the brackets touch what they group, so the
+        // text keeps its spacing.
+        const int at = t[i].Start;
+        out.push_back(madeLexeme(TokenDelimiter, "(", at));
+        out.push_back(madeLexeme(TokenIdentifier, base, at));
+        out.push_back(madeLexeme(TokenDelimiter, ")", at));
+        out.push_back(madeLexeme(TokenOperator, "==", at));
+        Lexeme open = t[i + 1];
+        out.push_back(open);
+        for (std::size_t k = i + 2; k < close; ++k) out.push_back(t[k]);
+        out.push_back(t[close]);
         i = close;
         changed = true;
         continue;
@@ -2993,7 +3134,9 @@ class canonicalRun {
     if (!joined.ok()) return untranslated(written, joined.error());
     auto built = pythonBuiltins(joined.value());
     if (!built.ok()) return untranslated(written, built.error());
-    auto measured = lengthMembers(built.value());
+    auto library = javaBuiltins(built.value());
+    if (!library.ok()) return untranslated(written, library.error());
+    auto measured = lengthMembers(library.value());
     if (!measured.ok()) return untranslated(written, measured.error());
     auto member = pythonMembership(measured.value());
     if (!member.ok()) return untranslated(written, member.error());
@@ -3644,7 +3787,10 @@ class canonicalRun {
         if (i > 0) params += ", ";
         params += sig.parameters[i];
       }
-      if (EqualFold(sig.name, "main")) {
+      // A language whose programs start at their function main runs its
+      // body as the program; elsewhere (Python, R, Nim, Julia, Swift) a
+      // function main is one the program calls itself, an ordinary one.
+      if (EqualFold(sig.name, "main") && language_ && Info(*language_).HasGrammar(GrammarAxis::MainWrapper)) {
         appendAction(ActionSkip, "", start, AnalysedTokens(tokens));
         blockFrame frame;
         frame.function = true;

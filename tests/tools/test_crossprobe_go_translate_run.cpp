@@ -206,6 +206,7 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
     const char* name;
     std::string code;
     std::vector<const char*> targets;
+    const char* named = "";  // what the error must name, where given
   };
   const std::string head = "package main\n\nimport \"fmt\"\n\n";
   const std::vector<Case> cases = {
@@ -246,6 +247,12 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
        head + "func main() {\nouter:\n\tfor i := 0; i < 3; i++ {\n\t\tfor j := 0; j < 3; j++ {\n"
               "\t\t\tif j == 1 {\n\t\t\t\tcontinue outer\n\t\t\t}\n\t\t\tfmt.Println(i, j)\n\t\t}\n\t}\n}\n",
        {"python", "c", "go", "java"}},
+      // A range over a text walks its runes (numbers), which every target
+      // walked as one-character texts or not at all.
+      {"range over a string",
+       head + "func main() {\n\tn := 0\n\tfor _, ch := range \"hello\" {\n\t\tif ch == 'l' {\n\t\t\tn++\n"
+              "\t\t}\n\t}\n\tfmt.Println(n)\n}\n",
+       {"python", "c", "cpp", "go", "java", "kotlin", "csharp", "rust", "r"}, "range over a string"},
   };
   for (const Case& c : cases) {
     std::string batch = "[";
@@ -264,6 +271,10 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
       EXPECT_TRUE(code == nullptr || code->text().empty())
           << c.name << " (" << response.Find("id")->text() << "):\n" << code->text();
       EXPECT_TRUE(error != nullptr && !error->text().empty()) << c.name << " (" << response.Find("id")->text() << ")";
+      if (*c.named != '\0' && error != nullptr) {
+        EXPECT_NE(error->text().find(c.named), std::string::npos)
+            << c.name << " (" << response.Find("id")->text() << "): " << error->text();
+      }
     }
   }
 }

@@ -6,7 +6,10 @@
 // without R's quotes and index prefixes, blank lines ignored. A case folder
 // holding a file `exact_numbers` wants its numbers written exactly as
 // expected.txt writes them (R's digits). A target whose toolchain is missing
-// is skipped visibly.
+// is skipped visibly. A case folder holding a file `refused` names (on its
+// first line) a construct that some targets have no form of: a target may
+// refuse the program with an error naming it, and every target that writes
+// a text must print the expected values.
 //
 // crossprobe runs with the syntax checkers off its search path: building and
 // running each text is the stronger check, and a checker run per candidate
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -46,6 +50,7 @@ struct Source {
   std::string code;
   std::string expected;
   bool exact = false;  // numbers compared as written
+  std::string refusal;  // what a refusal must name; empty: none allowed
 };
 
 std::vector<Source> Sources() {
@@ -61,9 +66,15 @@ std::vector<Source> Sources() {
   for (const fs::path& dir : cases) {
     std::string expected = testutil::ReadFile(dir / "expected.txt");
     const bool exact = fs::exists(dir / "exact_numbers");
+    std::string refusal;
+    if (fs::exists(dir / "refused")) {
+      refusal = testutil::ReadFile(dir / "refused");
+      refusal = refusal.substr(0, refusal.find('\n'));
+    }
     for (const auto& [file, language] : kInputs) {
       if (!fs::exists(dir / file)) continue;
-      out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file), expected, exact});
+      out.push_back(
+          {dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file), expected, exact, refusal});
     }
   }
   return out;
@@ -146,6 +157,18 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"R's seq_len and seq of counts known only when run: c writes a sequence as a fixed array of constants "
          "alone, and its runtime has no seq: refused",
          {"sequence_counts/input.r:c"}},
+        {"max and sum, which zig's runtime does not know, and a program function, which its runtime form cannot "
+         "hold as a value: the runtime form refuses them rather than write a program that stops (never compiled "
+         "here)",
+         {"java_library_calls/input.java:zig", "named_builtin_arguments/input.py:zig",
+          "several_values_reduced/input.py:zig", "vector_append/input.py:zig", "truth_functions/input.py:zig",
+          "truth_functions/input.r:zig"}},
+        {"Java's String.valueOf is R's as.character, which the julia and swift runtimes lack: refused by name "
+         "(neither text is compiled here)",
+         {"java_library_calls/input.java:julia", "java_library_calls/input.java:swift"}},
+        {"a Python method without a counterpart (s.split): r's text of it is another R function's call (the "
+         "receiver dropped), which stops when run; the other targets refuse it by name",
+         {"unknown_methods/input.py:r"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
@@ -294,7 +317,12 @@ TEST_P(TranslatedPrograms, CompileAndRunLikeTheSource) {
     const json::Value* code = response.Find("code");
     const json::Value* error = response.Find("error");
     if (code == nullptr || code->text().empty()) {
-      fail(source, "did not translate: " + (error != nullptr ? error->text() : std::string("no code")), "");
+      const std::string why = error != nullptr ? error->text() : std::string("no code");
+      if (!source.refusal.empty() && why.find(source.refusal) != std::string::npos) {
+        std::cout << "[ REFUSED  ] " << source.name << ":" << target << ": " << why.substr(0, 300) << "\n";
+      } else {
+        fail(source, "did not translate: " + why, "");
+      }
       continue;
     }
     if (!runnable) continue;

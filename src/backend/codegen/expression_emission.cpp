@@ -753,10 +753,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }
     if (held.second) return heldValueCall(g, graph, id, callee, *c, args);
-    // A runtime stops a program calling a function it does not know: an R
-    // program's call of one is refused instead of written.
-    if (!g.nativeDirect && !is(g, L::R) && graph.document != nullptr &&
-        graph.document->Origin.SourceLanguage == "r" && !runtimeKnowsFunction(g.target, c->Name)) {
+    // A runtime stops a program calling a function it does not know: the
+    // call is refused instead of written, whatever the source language. The
+    // generated helpers ("__" names) are answered by the writers.
+    if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
+        !runtimeKnowsFunction(g.target, rFunctionName(c->Name))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
     }
     return nativeDispatch(g, c->Name, args);

@@ -663,6 +663,14 @@ cppSignature cppFunctionSignature(const targetGen& g, const uastExecutionGraph& 
   return sig;
 }
 
+// Whether every return of function `id`, which declares no result type of
+// its own, gives a truth value: Go, Kotlin, Nim and Java declare its result
+// as their truth type, which the conditions calling it test.
+bool givesInferredTruth(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* f = graph.decoded(id);
+  return f != nullptr && !f->Type.Result && nativeFunctionResultKind(g, graph, id) == nativeKind::truth;
+}
+
 // The declaration of root function `n` without its value, in the current
 // form; empty where the target writes none.
 std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, const std::string& n, L target,
@@ -674,10 +682,12 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
     return Join(nativeParameterTypes(g, graph, found->second, target, type), ", ");
   };
   const bool text = found != g.uastFunctions.end() && givesInferredText(g, graph, found->second);
+  const bool truth = found != g.uastFunctions.end() && givesInferredTruth(g, graph, found->second);
   switch (target) {
     case L::Go:
       return runtime ? "var " + n + " func(...any) any"
-                     : "var " + n + " func(" + repeated("float64") + ") " + (text ? "string" : "float64");
+                     : "var " + n + " func(" + repeated("float64") + ") " +
+                           (text ? "string" : truth ? "bool" : "float64");
     case L::CSharp: {
       if (runtime) return "System.Func<object[], object> " + n + " = null;";
       Result<std::string> type = csharpFunctionType(static_cast<int64_t>(arity));
@@ -685,7 +695,8 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
     }
     case L::Kotlin:
       return runtime ? "lateinit var " + n + ": (Array<Any?>) -> Any?"
-                     : "lateinit var " + n + ": (" + repeated("Double") + ") -> " + (text ? "String" : "Double");
+                     : "lateinit var " + n + ": (" + repeated("Double") + ") -> " +
+                           (text ? "String" : truth ? "Boolean" : "Double");
     case L::Java:
       if (!runtime) return "";
       return "@SuppressWarnings(\"unchecked\") java.util.function.Function<Object[], Object>[] " + n +
@@ -706,7 +717,8 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
       const std::vector<std::string> types = nativeParameterTypes(g, graph, found->second, L::Nim, "float64");
       const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
       for (std::size_t i = 0; i < names.size(); ++i) params.push_back(names[i] + ": " + types[i]);
-      return "proc " + n + "(" + Join(params, ", ") + "): " + (text ? "string" : "float64") + " {.discardable.}";
+      return "proc " + n + "(" + Join(params, ", ") + "): " + (text ? "string" : truth ? "bool" : "float64") +
+             " {.discardable.}";
     }
     default: return "";
   }
@@ -1119,7 +1131,10 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   }
   // A function whose returns all give texts declares its result as a text.
   const bool text = givesInferredText(g, graph, id);
-  auto result = [&](std::string_view number, std::string_view words) { return std::string(text ? words : number); };
+  const bool truth = !text && givesInferredTruth(g, graph, id);
+  auto result = [&](std::string_view number, std::string_view words, std::string_view truthWord = {}) {
+    return std::string(text ? words : truth && !truthWord.empty() ? truthWord : number);
+  };
   // Go, C#, C++ and Kotlin declare such a function first and assign it
   // after: `:=`, `var` and `val` do not bind the name inside their own value.
   const bool assigned = writeDeclarationsFirst(g, graph, n, *target, false);
@@ -1132,7 +1147,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     case L::R: header = n + " <- function(" + list("") + ") {"; break;
     // float64 like the other native forms, so arithmetic in the body compiles.
     case L::Go:
-      header = n + (assigned ? " = " : " := ") + "func(" + typed("%s %s", "float64") + ") " + result("float64", "string") +
+      header = n + (assigned ? " = " : " := ") + "func(" + typed("%s %s", "float64") + ") " + result("float64", "string", "bool") +
                " {";
       break;
     case L::Cpp: {
@@ -1157,7 +1172,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     // A call whose value the program drops is a statement of its own, which
     // Nim refuses for a value unless the proc allows it.
     case L::Nim:
-      header = "proc " + n + "(" + typed("%s: %s", "float64") + "): " + result("float64", "string") +
+      header = "proc " + n + "(" + typed("%s: %s", "float64") + "): " + result("float64", "string", "bool") +
                " {.discardable.} =";
       end.clear();
       break;
@@ -1176,7 +1191,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       // otherwise (a one-argument Function does not take two).
       const std::vector<std::string> types = nativeParameterTypes(g, graph, id, L::Java, "Double");
       std::string type;
-      const std::string given = result("Double", "String");
+      const std::string given = result("Double", "String", "Boolean");
       if (names.size() == 1) {
         type = "java.util.function.Function<" + types[0] + ", " + given + ">";
       } else if (names.size() == 2) {
@@ -1221,8 +1236,10 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       break;
     }
     case L::Kotlin:
-      header = assigned ? n + " = fun(" + typed("%s: %s", "Double") + "): " + result("Double", "String") + " {"
-                        : "fun " + n + "(" + typed("%s: %s", "Double") + "): " + result("Double", "String") + " {";
+      header = assigned ? n + " = fun(" + typed("%s: %s", "Double") + "): " + result("Double", "String", "Boolean") +
+                              " {"
+                        : "fun " + n + "(" + typed("%s: %s", "Double") + "): " + result("Double", "String", "Boolean") +
+                              " {";
       break;
     case L::Python: header = "def " + n + "(" + list("") + "):"; end.clear(); break;
     case L::C: break;

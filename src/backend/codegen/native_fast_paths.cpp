@@ -477,9 +477,34 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
   return cat({name, " = ", expression});
 }
 
+namespace {
+
+// `e` without the brackets around all of it, if it has them: Java and C#
+// take no bracketed expression (a store `(xs[i] = v)`) as a statement.
+std::string_view unbracketed(std::string_view e) {
+  if (e.size() < 2 || e.front() != '(' || e.back() != ')') return e;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const char c = e[i];
+    if (quote != 0) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0 && i + 1 < e.size()) return e;
+  }
+  return depth == 0 ? e.substr(1, e.size() - 2) : e;
+}
+
+}  // namespace
+
 std::string nativeExpressionStatement(targetGen& g, std::string_view expression, bool producesValue) {
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return std::string(expression);
+  if ((*id == L::Java || *id == L::CSharp) && !producesValue) expression = unbracketed(expression);
   switch (*id) {
     case L::C:
     case L::Cpp:
@@ -608,6 +633,15 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return Errorf("target %s runtime has no format operation (sprintf)", g.target);
   }
   if (!g.nativeDirect) {
+    // The remainder of C, Java and the like (it takes the dividend's sign)
+    // is an operator of the C# runtime alone: the others write it as
+    // a - b * trunc(a / b), exact for whole numbers below 2^53. Its operands
+    // are names or effect-free, so each is read twice.
+    if (name == "__binary_%" && args.size() == 2 && !IsLanguage(g.target, L::CSharp)) {
+      const std::string quotient = emitDispatch(g.target, "trunc", {emitDispatch(g.target, "__binary_/", args)});
+      return emitDispatch(g.target, "__binary_-",
+                          {args[0], emitDispatch(g.target, "__binary_*", {args[1], quotient})});
+    }
     // A runtime without paste0 would hand back its first argument: a joined
     // text that silently loses its other parts. Refused instead.
     if (name == "paste0" && !runtimeJoinsTexts(g.target)) {

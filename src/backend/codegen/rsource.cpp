@@ -546,7 +546,18 @@ class semanticWriter {
   [[gnu::noinline]] Result<std::string> callExpression(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(int64_t callee, required(id, "value"));
     QM_TRY_ASSIGN(std::string fn, uastExpression(callee));
-    if (!fromR()) fn = rFunctionName(fn);
+    if (!fromR()) {
+      // R reads a.b(...) as the call of a function named a.b: a method of
+      // a value the program binds (Python's s.split) is none of R's.
+      const universalDecodedCommon* named = g_.decoded(callee);
+      if (named != nullptr && named->Kind == "identifier") {
+        const std::size_t dot = named->Name.find('.');
+        if (dot != std::string::npos && dot > 0 && bound_.contains(named->Name.substr(0, dot))) {
+          return Errorf("target r has no method %s of a value", named->Name);
+        }
+      }
+      fn = rFunctionName(fn);
+    }
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));

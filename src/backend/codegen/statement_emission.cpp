@@ -887,6 +887,24 @@ bool numberSlice(const SemanticType& t) {
   QM_TRY_ASSIGN(std::optional<int64_t> target, graph.one(id, "target", false));
   if (target) {
     if (!g.nativeDirect) return Errorf("assignment node %d has no runtime form for its target", id);
+    // An element of a named vector: C# reads one through a conversion,
+    // which is no place to store, and Kotlin's list is read-only, so its
+    // name takes a copy with the element replaced.
+    if ((is(g, L::Kotlin) || is(g, L::CSharp)) && kindOf(graph, *target) == "index") {
+      QM_TRY_ASSIGN(std::optional<int64_t> base, graph.one(*target, "value", true));
+      QM_TRY_ASSIGN(std::vector<std::string> at, uastArguments(g, graph, *target));
+      if (kindOf(graph, *base) == "identifier" && at.size() == 1) {
+        QM_TRY_ASSIGN(std::string vector, uastExpression(g, graph, *base));
+        if (is(g, L::Kotlin)) {
+          const std::optional<std::string> element = nativeIndexExpression(g.target, "it", at[0]);
+          if (!element) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target kotlin stores no element of a vector");
+          g.line(vector + " = " + vector + ".toMutableList().also { " + *element + " = " + e + " }");
+        } else {
+          g.line(vector + "[(int)(" + at[0] + ") - 1] = " + e + ";");
+        }
+        return Error();
+      }
+    }
     QM_TRY_ASSIGN(std::string t, storeTarget(g, graph, *target));
     g.line(reassignSyntax(g.target, t, e));
     return Error();

@@ -157,6 +157,11 @@ SemanticStatement lowerRange(goScalarLowerer& L, NodeId id) {
       s.Attributes["iteration.index_type"] = goTypeValue(indexType);
     }
   }
+  // A range over a text walks its runes, numbers decoded from UTF-8 with
+  // their byte offsets, which no target's walk of a text gives.
+  if (goTypeOf(L, answerOf(L).TypeOf(n.Child("X"))).Kind == "string") {
+    L.refuse(id, "range over a string (its runes)");
+  }
   s.Sequence = expr(L, n.Child("X"));
   ++L.loopDepth;
   scopes.loops.push_back(GoLowerScopes::Loop{label, kNoId});

@@ -1,0 +1,17 @@
+public class Main {
+    public static void main(String[] args) {
+        int a = 7;
+        int b = 3;
+        System.out.println(Math.max(a, b));
+        System.out.println(Math.min(a, b % 2));
+        String s = String.valueOf(a);
+        System.out.println(s);
+        if (s.equals("7")) {
+            System.out.println("seven");
+        }
+        int n = Integer.parseInt("42");
+        System.out.println(n + 1);
+        int c = -7;
+        System.out.println(Math.max(c % 3, -5));
+    }
+}

@@ -1,0 +1,3 @@
+s = "a b c"
+w = s.split(" ")[1]
+print(w)
