@@ -270,7 +270,8 @@ def go_run():
             if not item or item[0][1] != "{":
                 raise ShapeError("a refused form that is not {name, code, targets}")
             parts = split_items(item, 0)
-            if len(parts) != 3 or parts[0][0][0] != "str":
+            # {name, code, targets} or {name, code, targets, words the refusal names}
+            if len(parts) not in (3, 4) or parts[0][0][0] != "str":
                 raise ShapeError("a refused form that is not {name, code, targets}")
             refused.append((parts[0][0][1], strings(parts[2])))
     except ShapeError as e:
