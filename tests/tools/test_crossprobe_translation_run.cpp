@@ -1,12 +1,14 @@
 // Small real programs (tests/golden/translation/<case>/input.<ext>, the
-// expected printed values beside them in expected.txt) translated through
-// the batch into every target, then compiled and run where the target's
-// toolchain is installed. Printed values are compared with the expected
-// ones: numbers within a relative 1e-5 (six significant digits), texts
-// without R's quotes and index prefixes, blank lines ignored. A case folder
-// holding a file `exact_numbers` wants its numbers written exactly as
-// expected.txt writes them (R's digits). A target whose toolchain is missing
-// is skipped visibly.
+// printed output beside them in expected.txt, or in expected.<ext>.txt for a
+// source that prints otherwise: a Python float's 3.0 where R writes 3)
+// translated through the batch into every target, then compiled and run
+// where the target's toolchain is installed. The translation prints what
+// its source prints: every line, every value written as the source writes
+// it (27.0 is not 27). Only the differences the README names are set
+// aside: R's "[1] " index prefix, the quotes around a text R's print
+// writes, and the blanks that lay out a line of values (R pads a vector's
+// elements to one width, cat ends with a blank). A target whose toolchain
+// is missing is skipped visibly.
 //
 // crossprobe runs with the syntax checkers off its search path: building and
 // running each text is the stronger check, and a checker run per candidate
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,6 @@ struct Source {
   std::string language;  // r, python, c, go, java, cpp, kotlin, csharp, rust
   std::string code;
   std::string expected;
-  bool exact = false;  // numbers compared as written
 };
 
 std::vector<Source> Sources() {
@@ -59,11 +59,13 @@ std::vector<Source> Sources() {
       {"input.go", "go"},     {"input.java", "java"},   {"input.cpp", "cpp"},
       {"input.kt", "kotlin"}, {"input.cs", "csharp"},   {"input.rs", "rust"}};
   for (const fs::path& dir : cases) {
-    std::string expected = testutil::ReadFile(dir / "expected.txt");
-    const bool exact = fs::exists(dir / "exact_numbers");
+    const std::string expected = testutil::ReadFile(dir / "expected.txt");
     for (const auto& [file, language] : kInputs) {
       if (!fs::exists(dir / file)) continue;
-      out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file), expected, exact});
+      // expected.<ext>.txt: what this source prints where it differs.
+      const fs::path own = dir / ("expected." + fs::path(file).extension().string().substr(1) + ".txt");
+      out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file),
+                     fs::exists(own) ? testutil::ReadFile(own) : expected});
     }
   }
   return out;
@@ -168,9 +170,9 @@ const std::string* KnownReason(const std::string& name, const std::string& targe
   return nullptr;
 }
 
-// The printed values, one list of tokens per non-blank line: R's "[1] "
-// prefixes and the quotes around texts (a printed text of several words
-// too) removed.
+// The printed values, one list per line: R's "[1] " index prefix and the
+// quotes around a printed text (a text of several words too) removed, the
+// blanks between values taken as layout.
 std::vector<std::vector<std::string>> Values(const std::string& output) {
   std::vector<std::vector<std::string>> lines;
   std::stringstream in(output);
@@ -178,7 +180,10 @@ std::vector<std::vector<std::string>> Values(const std::string& output) {
     std::stringstream words(line);
     std::vector<std::string> tokens;
     for (std::string word; words >> word;) {
-      if (tokens.empty() && word.size() > 2 && word.front() == '[' && word.back() == ']') continue;
+      if (tokens.empty() && word.size() > 2 && word.front() == '[' && word.back() == ']' &&
+          std::all_of(word.begin() + 1, word.end() - 1, [](char c) { return c >= '0' && c <= '9'; })) {
+        continue;
+      }
       if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
       tokens.push_back(word);
     }
@@ -187,34 +192,25 @@ std::vector<std::vector<std::string>> Values(const std::string& output) {
       tokens.front().erase(0, 1);
       tokens.back().pop_back();
     }
-    if (!tokens.empty()) lines.push_back(tokens);
+    lines.push_back(tokens);
   }
+  // The line end of the last line is no line of its own.
+  if (!lines.empty() && lines.back().empty() && !output.empty() && output.back() == '\n') lines.pop_back();
   return lines;
 }
 
-bool Number(const std::string& text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size();
-}
-
-// Empty when the outputs agree, else what differs. `exact`: numbers too are
+// Empty when the outputs agree, else the first difference: every value is
 // compared as written.
-std::string Compare(const std::string& got, const std::string& want, bool exact) {
+std::string Compare(const std::string& got, const std::string& want) {
   auto g = Values(got), w = Values(want);
-  if (g.size() != w.size()) return "printed " + std::to_string(g.size()) + " lines, want " + std::to_string(w.size());
-  for (size_t i = 0; i < g.size(); ++i) {
-    if (g[i].size() != w[i].size()) return "line " + std::to_string(i + 1) + " has another number of values";
-    for (size_t j = 0; j < g[i].size(); ++j) {
-      double a = 0, b = 0;
-      if (!exact && Number(g[i][j], a) && Number(w[i][j], b)) {
-        if (std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b))) continue;
-      } else if (g[i][j] == w[i][j]) {
-        continue;
-      }
-      return "line " + std::to_string(i + 1) + ": got " + g[i][j] + ", want " + w[i][j];
+  for (size_t i = 0; i < g.size() && i < w.size(); ++i) {
+    if (g[i] == w[i]) continue;
+    for (size_t j = 0; j < g[i].size() && j < w[i].size(); ++j) {
+      if (g[i][j] != w[i][j]) return "line " + std::to_string(i + 1) + ": got " + g[i][j] + ", want " + w[i][j];
     }
+    return "line " + std::to_string(i + 1) + " has another number of values";
   }
+  if (g.size() != w.size()) return "printed " + std::to_string(g.size()) + " lines, want " + std::to_string(w.size());
   return "";
 }
 
@@ -282,7 +278,7 @@ TEST_P(TranslatedPrograms, CompileAndRunLikeTheSource) {
     if (status != "0\n") {
       problem = "did not build or run (exit " + status.substr(0, status.find('\n')) + ")\n" +
                 testutil::ReadFile(program_dir / "build.log").substr(0, 3000) + printed.substr(0, 2000);
-    } else if (std::string diff = Compare(printed, source.expected, source.exact); !diff.empty()) {
+    } else if (std::string diff = Compare(printed, source.expected); !diff.empty()) {
       problem = "printed other values: " + diff + "\n" + printed.substr(0, 2000);
     }
     if (!problem.empty()) fail(source, problem, texts[k]->text());
