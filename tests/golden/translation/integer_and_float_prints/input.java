@@ -6,7 +6,7 @@ public class Main {
             System.out.println(i);
         }
         System.out.println(total);
-        long twice = total * 2L;
+        long twice = total * 2;
         System.out.println(twice);
         double d = 3;
         System.out.println(d);

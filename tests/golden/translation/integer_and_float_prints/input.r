@@ -4,8 +4,8 @@ for (i in 1:3) {
   print(i)
 }
 print(total)
-n <- 5L
-print(n * 2L)
+n <- 5
+print(n * 2)
 print(3)
 print(7 / 2)
 print(1 / 3)
