@@ -994,7 +994,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           continue;
         }
         if (i + 1 < t.size() && IsDelim(t[i + 1], "(")) {
-          k = CallKind(x.Text);
+          k = Dynamic(source) && LowerText(x.Text) == "double" ? ValueKind::Unknown : CallKind(x.Text);
           const int close = Matching(t, static_cast<int>(i) + 1);
           if (close < 0) return ValueKind::Unknown;
           i = static_cast<std::size_t>(close);
@@ -1093,7 +1093,11 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       for (const auto& r : e.Roles) {
         const int64_t at = r.ChildNodeID - events.front().ID;
         if (r.Role == "callee" && at >= 0 && at < static_cast<int64_t>(i)) {
-          k = CallKind(field(events[static_cast<std::size_t>(at)], "name"));
+          const std::string callee = field(events[static_cast<std::size_t>(at)], "name");
+          k = CallKind(callee);
+          // double names no conversion in a language without that type: a
+          // function of the program's own.
+          if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;
         }
       }
     } else if (e.StructureKind == "binary") {

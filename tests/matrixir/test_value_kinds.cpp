@@ -42,6 +42,8 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       {"python", "total = 0\ntotal += 0.5\nprint(total)\n", "total", ""},
       {"python", "half = 7 / 2\nprint(half)\n", "half", "float"},
       {"python", "x = 1\nx /= 2\nprint(x)\n", "x", ""},
+      // A function of the program's own named double gives no float.
+      {"python", "double = lambda x: x * 2\ny = double(4)\nprint(y)\n", "y", ""},
       {"java",
        "public class Main {\n    public static void main(String[] args) {\n        long t = 4;\n"
        "        System.out.println(t);\n    }\n}\n",
