@@ -924,6 +924,18 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
     NoteAssignment(source, target, Tokens{}, true, kinds);
     return;
   }
+  // A compound assignment of a name (x += v, x /= v): in a language whose
+  // names take their values' types, the name holds what the operation
+  // gives (a count that adds a float holds floats, x /= 2 a float).
+  if (Dynamic(source) && t.size() > 2 && t[0].Class == TokenIdentifier && t[1].Class == TokenOperator &&
+      t[1].Text.size() >= 2 && t[1].Text.back() == '=' && t[1].Text != "==" && t[1].Text != "!=" &&
+      t[1].Text != "<=" && t[1].Text != ">=") {
+    Tokens operation{t[0], t[1]};
+    operation.back().Text.pop_back();
+    operation.insert(operation.end(), t.begin() + 2, t.end());
+    kinds.Note(t[0].Text, expressionKind(source, operation, kinds));
+    return;
+  }
   const int eq = TopLevelBinding(t);
   if (eq <= 0) return;
   const bool declares = t[static_cast<std::size_t>(eq)].Text == ":=";
@@ -982,7 +994,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           continue;
         }
         if (i + 1 < t.size() && IsDelim(t[i + 1], "(")) {
-          k = CallKind(x.Text);
+          k = Dynamic(source) && LowerText(x.Text) == "double" ? ValueKind::Unknown : CallKind(x.Text);
           const int close = Matching(t, static_cast<int>(i) + 1);
           if (close < 0) return ValueKind::Unknown;
           i = static_cast<std::size_t>(close);
@@ -1045,6 +1057,7 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
   if (events.empty()) return;
   const bool truncating = Truncates(source);
   const bool concatenates = Concatenates(source);
+  const bool marksNumbers = !IsLanguage(source, LanguageId::R);
   std::vector<ValueKind> kindOf(events.size(), ValueKind::Unknown);
   auto child = [&](const CanonicalSemanticEvent& e, std::string_view role) {
     for (const auto& r : e.Roles) {
@@ -1080,7 +1093,11 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       for (const auto& r : e.Roles) {
         const int64_t at = r.ChildNodeID - events.front().ID;
         if (r.Role == "callee" && at >= 0 && at < static_cast<int64_t>(i)) {
-          k = CallKind(field(events[static_cast<std::size_t>(at)], "name"));
+          const std::string callee = field(events[static_cast<std::size_t>(at)], "name");
+          k = CallKind(callee);
+          // double names no conversion in a language without that type: a
+          // function of the program's own.
+          if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;
         }
       }
     } else if (e.StructureKind == "binary") {
@@ -1099,6 +1116,13 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       }
     }
     kindOf[i] = k;
+    // Whether the source holds the value as an integer or as a float: its
+    // prints write it as the source does (25164150, 3.0). R's numbers are
+    // doubles whatever their literal says; a value of unknown kind is left
+    // unmarked.
+    if (marksNumbers && (k == ValueKind::Integer || k == ValueKind::Float)) {
+      e.Fields["value_kind"] = k == ValueKind::Integer ? "integer" : "float";
+    }
   }
 }
 

@@ -72,7 +72,9 @@ Result<std::string> rewriteTypedOperators(std::string_view source, std::string_v
 // Marks the events of one statement (ids from 0, as the statement analyser
 // gives them): "operation_id" "numeric.div.trunc" on a "/" between integer
 // operands where "/" truncates, "text.concat" on a "+" with a text operand
-// where "+" concatenates.
+// where "+" concatenates; "value_kind" "integer" or "float" on a value the
+// source holds as an integer or as a float (every source but R, whose
+// numbers are doubles).
 // Joins of lists written as R's c(): in Python, Kotlin and Swift "+"
 // between lists (Kotlin's list + element too), in Nim "&", where one term
 // is known to be a list (a list literal, a name holding one, a list made by

@@ -1,15 +1,17 @@
 // Small real programs (tests/golden/translation/<case>/input.<ext>, the
-// expected printed values beside them in expected.txt) translated through
-// the batch into every target, then compiled and run where the target's
-// toolchain is installed. Printed values are compared with the expected
-// ones: numbers within a relative 1e-5 (six significant digits), texts
-// without R's quotes and index prefixes, blank lines ignored. A case folder
-// holding a file `exact_numbers` wants its numbers written exactly as
-// expected.txt writes them (R's digits). A target whose toolchain is missing
-// is skipped visibly. A case folder holding a file `refused` names (on its
-// first line) a construct that some targets have no form of: a target may
-// refuse the program with an error naming it, and every target that writes
-// a text must print the expected values.
+// printed output beside them in expected.txt, or in expected.<ext>.txt for a
+// source that prints otherwise: a Python float's 3.0 where R writes 3)
+// translated through the batch into every target, then compiled and run
+// where the target's toolchain is installed. The translation prints what
+// its source prints: every line, every value written as the source writes
+// it (27.0 is not 27). Only the differences the README names are set
+// aside: R's "[1] " index prefix, the quotes around a text R's print
+// writes, and the blanks that lay out a line of values (R pads a vector's
+// elements to one width, cat ends with a blank). A target whose toolchain
+// is missing is skipped visibly. A case folder holding a file `refused`
+// names (on its first line) a construct that some targets have no form of:
+// a target may refuse the program with an error naming it, and every target
+// that writes a text must print the expected values.
 //
 // crossprobe runs with the syntax checkers off its search path: building and
 // running each text is the stronger check, and a checker run per candidate
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,6 @@ struct Source {
   std::string language;  // r, python, c, go, java, cpp, kotlin, csharp, rust
   std::string code;
   std::string expected;
-  bool exact = false;  // numbers compared as written
   std::string refusal;  // what a refusal must name; empty: none allowed
 };
 
@@ -64,8 +64,7 @@ std::vector<Source> Sources() {
       {"input.go", "go"},     {"input.java", "java"},   {"input.cpp", "cpp"},
       {"input.kt", "kotlin"}, {"input.cs", "csharp"},   {"input.rs", "rust"}};
   for (const fs::path& dir : cases) {
-    std::string expected = testutil::ReadFile(dir / "expected.txt");
-    const bool exact = fs::exists(dir / "exact_numbers");
+    const std::string expected = testutil::ReadFile(dir / "expected.txt");
     std::string refusal;
     if (fs::exists(dir / "refused")) {
       refusal = testutil::ReadFile(dir / "refused");
@@ -73,8 +72,10 @@ std::vector<Source> Sources() {
     }
     for (const auto& [file, language] : kInputs) {
       if (!fs::exists(dir / file)) continue;
-      out.push_back(
-          {dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file), expected, exact, refusal});
+      // expected.<ext>.txt: what this source prints where it differs.
+      const fs::path own = dir / ("expected." + fs::path(file).extension().string().substr(1) + ".txt");
+      out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file),
+                     fs::exists(own) ? testutil::ReadFile(own) : expected, refusal});
     }
   }
   return out;
@@ -169,6 +170,36 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a Python method without a counterpart (s.split): r's text of it is another R function's call (the "
          "receiver dropped), which stops when run; the other targets refuse it by name",
          {"unknown_methods/input.py:r"}},
+        {"a float whose kind the canonicaliser does not know (the result or a parameter of a program function, a "
+         "value of a call) prints in the target's own form: Python writes 3.0 where c's %g and go's Println "
+         "write 3",
+         {"function_arguments/input.py:c", "function_arguments/input.py:go", "function_params/input.py:c",
+          "function_params/input.py:go", "numeric_functions/input.py:c", "numeric_functions/input.py:go",
+          "power_of_untyped_float/input.py:c", "power_of_untyped_float/input.py:go", "text_parameters/input.py:c",
+          "text_parameters/input.py:go", "print_without_line_end/input.py:python",
+          "print_without_line_end/input.py:c", "print_without_line_end/input.py:go"}},
+        {"an integer given by a program function: the kind of a function's result is not carried to its calls, "
+         "so it prints as the target prints a double (3.6288e+06, 5.0)",
+         {"recursion/input.py:c", "recursion/input.py:go", "function_params/input.c:python"}},
+        {"the source's print has a format of its own (C's %g writes six significant digits, a Python float's "
+         "repr seventeen) that the print does not carry yet: the target writes the value its own way",
+         {"leibniz/input.c:python", "leibniz/input.c:go", "recursion/input.c:python", "leibniz/input.py:c",
+          "named_builtin_arguments/input.py:c"}},
+        {"a Java or Rust program's float prints as Java's Double.toString (3.0) or Rust's Display (3): no target "
+         "has a helper writing those forms yet",
+         {"declared_without_value/input.java:python", "declared_without_value/input.java:c",
+          "declared_without_value/input.java:go", "integer_and_float_prints/input.java:python",
+          "integer_and_float_prints/input.java:c", "integer_and_float_prints/input.java:go",
+          "integer_and_float_prints/input.java:csharp", "integer_and_float_prints/input.java:cpp",
+          "integer_and_float_prints/input.java:r", "integer_and_float_prints/input.rs:python",
+          "integer_and_float_prints/input.rs:rust", "integer_and_float_prints/input.rs:java",
+          "integer_and_float_prints/input.rs:nim", "integer_and_float_prints/input.rs:kotlin"}},
+        {"a Python float printed by the r target: R writes 2 where Python writes 2.0, and r has no helper for "
+         "Python's form yet",
+         {"integer_and_float_prints/input.py:r"}},
+        {"the mean of an R program printed through the runtime's text, with fifteen digits where R's print "
+         "writes seven",
+         {"sequence_counts/input.r:python", "sequence_counts/input.r:go"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
@@ -224,9 +255,9 @@ const std::string* KnownReason(const std::string& name, const std::string& targe
   return nullptr;
 }
 
-// The printed values, one list of tokens per non-blank line: R's "[1] "
-// prefixes and the quotes around texts (a printed text of several words
-// too) removed.
+// The printed values, one list per line: R's "[1] " index prefix and the
+// quotes around a printed text (a text of several words too) removed, the
+// blanks between values taken as layout.
 std::vector<std::vector<std::string>> Values(const std::string& output) {
   std::vector<std::vector<std::string>> lines;
   std::stringstream in(output);
@@ -234,7 +265,10 @@ std::vector<std::vector<std::string>> Values(const std::string& output) {
     std::stringstream words(line);
     std::vector<std::string> tokens;
     for (std::string word; words >> word;) {
-      if (tokens.empty() && word.size() > 2 && word.front() == '[' && word.back() == ']') continue;
+      if (tokens.empty() && word.size() > 2 && word.front() == '[' && word.back() == ']' &&
+          std::all_of(word.begin() + 1, word.end() - 1, [](char c) { return c >= '0' && c <= '9'; })) {
+        continue;
+      }
       if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
       tokens.push_back(word);
     }
@@ -243,34 +277,25 @@ std::vector<std::vector<std::string>> Values(const std::string& output) {
       tokens.front().erase(0, 1);
       tokens.back().pop_back();
     }
-    if (!tokens.empty()) lines.push_back(tokens);
+    lines.push_back(tokens);
   }
+  // The line end of the last line is no line of its own.
+  if (!lines.empty() && lines.back().empty() && !output.empty() && output.back() == '\n') lines.pop_back();
   return lines;
 }
 
-bool Number(const std::string& text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return !text.empty() && end == text.c_str() + text.size();
-}
-
-// Empty when the outputs agree, else what differs. `exact`: numbers too are
+// Empty when the outputs agree, else the first difference: every value is
 // compared as written.
-std::string Compare(const std::string& got, const std::string& want, bool exact) {
+std::string Compare(const std::string& got, const std::string& want) {
   auto g = Values(got), w = Values(want);
-  if (g.size() != w.size()) return "printed " + std::to_string(g.size()) + " lines, want " + std::to_string(w.size());
-  for (size_t i = 0; i < g.size(); ++i) {
-    if (g[i].size() != w[i].size()) return "line " + std::to_string(i + 1) + " has another number of values";
-    for (size_t j = 0; j < g[i].size(); ++j) {
-      double a = 0, b = 0;
-      if (!exact && Number(g[i][j], a) && Number(w[i][j], b)) {
-        if (std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b))) continue;
-      } else if (g[i][j] == w[i][j]) {
-        continue;
-      }
-      return "line " + std::to_string(i + 1) + ": got " + g[i][j] + ", want " + w[i][j];
+  for (size_t i = 0; i < g.size() && i < w.size(); ++i) {
+    if (g[i] == w[i]) continue;
+    for (size_t j = 0; j < g[i].size() && j < w[i].size(); ++j) {
+      if (g[i][j] != w[i][j]) return "line " + std::to_string(i + 1) + ": got " + g[i][j] + ", want " + w[i][j];
     }
+    return "line " + std::to_string(i + 1) + " has another number of values";
   }
+  if (g.size() != w.size()) return "printed " + std::to_string(g.size()) + " lines, want " + std::to_string(w.size());
   return "";
 }
 
@@ -343,7 +368,7 @@ TEST_P(TranslatedPrograms, CompileAndRunLikeTheSource) {
     if (status != "0\n") {
       problem = "did not build or run (exit " + status.substr(0, status.find('\n')) + ")\n" +
                 testutil::ReadFile(program_dir / "build.log").substr(0, 3000) + printed.substr(0, 2000);
-    } else if (std::string diff = Compare(printed, source.expected, source.exact); !diff.empty()) {
+    } else if (std::string diff = Compare(printed, source.expected); !diff.empty()) {
       problem = "printed other values: " + diff + "\n" + printed.substr(0, 2000);
     }
     if (!problem.empty()) fail(source, problem, texts[k]->text());

@@ -10,6 +10,7 @@
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/r_digits.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -555,6 +556,11 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
 
 // The print type of a Go float64 in `cTypedPrint`: no C type is named so.
 constexpr std::string_view kGoFloat = "go float64";
+// The print type of a value the source holds as an integer and C as a
+// double.
+constexpr std::string_view kSourceInteger = "source integer";
+// The print type of a Python float.
+constexpr std::string_view kPythonFloat = "python float";
 
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments, bool lineEnd) {
@@ -572,6 +578,18 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     // assigned one) prints as one, not as the number C holds it in.
     if (types.back().empty() && nativeValueKind(g, graph, id) == nativeKind::truth) {
       types.back() = "bool";
+      typed = true;
+    }
+    // A value its source holds as an integer prints its digits.
+    if (types.back().empty() && sourceIntegerValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
+        !uastVectorValued(g, graph, id)) {
+      types.back() = kSourceInteger;
+      typed = true;
+    }
+    // A Python float prints as Python writes it (3.0, 0.1).
+    if (types.back().empty() && pythonFloatValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
+        !uastVectorValued(g, graph, id)) {
+      types.back() = kPythonFloat;
       typed = true;
     }
     // A Go float64 prints as Go's shortest text, where %g keeps six digits.
@@ -598,8 +616,14 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       values += arguments[i];
       continue;
     }
-    format += types[i] == kGoFloat ? "%s" : cFormat(types[i]);
-    if (types[i] == kGoFloat) {
+    format += types[i] == kGoFloat || types[i] == kPythonFloat ? "%s"
+              : types[i] == kSourceInteger                   ? "%lld"
+                                                             : cFormat(types[i]);
+    if (types[i] == kPythonFloat) {
+      values += pythonFloatText(g, arguments[i]).value_or("");
+    } else if (types[i] == kSourceInteger) {
+      values += integerDigitsForm(g.target, arguments[i]);
+    } else if (types[i] == kGoFloat) {
       values += goFloatText(g, arguments[i]).value_or("");
     } else if (types[i] == "bool") {
       // R writes TRUE and FALSE, Go true and false, Python True and False.

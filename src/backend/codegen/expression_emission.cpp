@@ -34,6 +34,7 @@
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/r_digits.h"
 #include "backend/codegen/r_truth_text.h"
 #include "backend/codegen/runtime_functions.h"
@@ -620,6 +621,26 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID)) continue;
           if (std::optional<std::string> text = goFloatText(g, args[i])) args[i] = *text;
+        }
+      }
+      // A value the source holds as an integer prints its digits, where the
+      // target holds it as a double (C's print is typed below).
+      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !sourceIntegerValue(graph, given[i].ID) ||
+              uastVectorValued(g, graph, given[i].ID) || nativeValueKind(g, graph, given[i].ID) != nativeKind::number) {
+            continue;
+          }
+          if (std::string digits = integerDigitsForm(g.target, args[i]); !digits.empty()) args[i] = std::move(digits);
+        }
+        // And a Python program's float as Python writes it (3.0).
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !pythonFloatValue(graph, given[i].ID) ||
+              uastVectorValued(g, graph, given[i].ID) || nativeValueKind(g, graph, given[i].ID) != nativeKind::number) {
+            continue;
+          }
+          if (std::optional<std::string> text = pythonFloatText(g, args[i])) args[i] = std::move(*text);
         }
       }
       // Rust's print writes a value by its Debug form, which quotes a text:

@@ -596,4 +596,32 @@ std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& g
   return "(" + text + " == " + zeroFor(graph, id) + ")";
 }
 
+bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  auto kind = c->Attributes.find("value.kind");
+  return kind != c->Attributes.end() && kind->second.is_string() && kind->second.text() == "integer";
+}
+
+std::string integerDigitsForm(std::string_view target, const std::string& value) {
+  const std::optional<LanguageId> id = LanguageNamed(target);
+  if (!id) return "";
+  switch (*id) {
+    case LanguageId::Python: return "int(" + value + ")";
+    case LanguageId::C:
+    case LanguageId::Cpp: return "(long long)(" + value + ")";
+    case LanguageId::Go:
+    case LanguageId::Nim: return "int64(" + value + ")";
+    case LanguageId::Rust: return "((" + value + ") as i64)";
+    case LanguageId::Java:
+    case LanguageId::CSharp: return "(long)(" + value + ")";
+    case LanguageId::Kotlin: return "(" + value + ").toLong()";
+    case LanguageId::R:
+    case LanguageId::Julia:
+    case LanguageId::Zig:
+    case LanguageId::Swift: return "";
+  }
+  return "";
+}
+
 }  // namespace qm

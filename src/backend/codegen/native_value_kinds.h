@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "backend/codegen/generation_state.h"
 #include "backend/exec/execution_graph.h"
@@ -70,5 +71,17 @@ std::string nativeTruthTest(const targetGen& g, const uastExecutionGraph& graph,
 // empty (the writer's own `!`).
 std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                  const std::string& text);
+
+// Whether the source holds the value of expression node `id` as an integer
+// (a declared integer type, an integer literal, arithmetic that keeps one):
+// the canonicaliser's "value.kind" attribute, a fact of the source, never
+// read off the value. False for an R program, whose numbers are doubles.
+bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id);
+
+// The native expression of `target` whose printed text is the integer
+// `value` (held as a double or as an integer) as its digits: 25164150, not
+// 2.51642e+07 nor 25164150.0. Empty for a target that prints a whole double
+// so already (r, julia) or has no such form here (zig, swift).
+std::string integerDigitsForm(std::string_view target, const std::string& value);
 
 }  // namespace qm

@@ -596,6 +596,19 @@ class semanticWriter {
       if (values.empty()) return std::string("cat(\"\\n\")");
       return "cat(" + Join(values, ", \" \", ") + ", \"\\n\", sep = \"\")";
     }
+    // A value the source holds as an integer prints its digits: R's print
+    // and cat would write 1e+05 for 100000.
+    if (enforce_ && !fromR() && (fn == "print" || fn == "cat") &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      const std::vector<universalChild>& given = g_.many(id, "argument");
+      bool digits = false;
+      for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
+        if (!sourceIntegerValue(g_, given[i].ID)) continue;
+        values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
+        digits = true;
+      }
+      if (digits && fn == "print" && values.size() == 1) return "cat(" + values[0] + ", \"\\n\", sep = \"\")";
+    }
     // A print of several values in a program from another language prints
     // them on one line separated by blanks; R's print would take the second
     // value as its number of digits (or print the first alone). paste

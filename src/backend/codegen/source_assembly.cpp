@@ -577,7 +577,7 @@ std::string nativeTargetPrefixForBody(std::string_view target, std::string_view 
       // the text uses it.
       const std::string scanned = std::string(body) + Join(helpers, "\n");
       std::string imports;
-      for (std::string_view package : {"fmt", "math", "sort", "strings"}) {
+      for (std::string_view package : {"fmt", "math", "sort", "strconv", "strings"}) {
         if (scanned.find(std::string(package) + ".") != std::string::npos) {
           imports += "    \"" + std::string(package) + "\"\n";
         }

@@ -210,6 +210,14 @@ class FactsMaker {
       if (!name.empty()) QM_TRY(putValue(node, "name", json::Value::String(name)));
       const std::string indexBinding = fieldOf(e->Fields, "index_binding");
       if (!indexBinding.empty()) node.Attributes["iteration.index_binding"] = json::Value::String(indexBinding);
+      // Integer or float, as the source holds the value (its prints write it so).
+      const std::string valueKind = fieldOf(e->Fields, "value_kind");
+      if (!valueKind.empty()) {
+        node.Attributes["value.kind"] = json::Value::String(valueKind);
+        json::Value attributes = json::Value::Object();
+        for (const auto& [key, value] : node.Attributes) attributes.Set(key, value);
+        QM_TRY(putValue(node, "attributes", std::move(attributes)));
+      }
 
       universalOperationRecord op;
       op.SemanticID = fieldOf(e->Fields, "operation_id");
