@@ -375,7 +375,7 @@ TEST_F(CrossprobePackages, LinkedProgramsRunAsTheirSourcesPrint) {
         mine.push_back(d);
       }
     }
-    testutil::BuildAndRun(dir_ / "run" / target, mine, testutil::Toolchains().at(target).command);
+    testutil::BuildAndRun(dir_ / "run" / target, mine, testutil::Toolchains().at(target));
   }
   for (const Case& c : cases) {
     for (const std::string& target : targets) {
