@@ -6,6 +6,6 @@
 int main(void) {
     double x = 2.0;
     double y = (x * 3.0);
-    printf("%g\n", (double)(y));
+    printf("%lld\n", (long long)(y));
     return 0;
 }

@@ -49,6 +49,6 @@ void uast_print(const Args&... args) {
 int main() {
     auto x = 2.0;
     auto y = (x * 3.0);
-    uast_print(y);
+    uast_print((long long)(y));
     return 0;
 }

@@ -8,5 +8,5 @@ import (
 func main() {
     x := 2.0
     y := (x * 3.0)
-    fmt.Println(y);
+    fmt.Println(int64(y));
 }

@@ -2,5 +2,5 @@
 fun main() {
     var x = 2.0
     var y = (x * 3.0)
-    println(y)
+    println((y).toLong())
 }

@@ -1,4 +1,4 @@
 
 x = 2
 y = (x * 3)
-print(y)
+print(int(y))
