@@ -288,7 +288,7 @@ TEST_F(StubTools, ToolRunsInTheTemporaryDirectoryOnAPrivateCopyWithNoInput) {
   // Prints the working directory, the file's mode and content, and what it
   // reads from standard input, then fails so that the output is returned.
   Tool("javac",
-       "echo \"dir=$PWD\"; echo \"args=$*\"; stat -c 'mode=%a' \"$3\"; cat \"$3\"; echo; "
+       "for a; do f=$a; done; echo \"dir=$PWD\"; echo \"args=$*\"; stat -c 'mode=%a' \"$f\"; cat \"$f\"; echo; "
        "echo \"stdin=$(cat)\"; exit 1");
   TargetSyntaxCheck r = CheckTargetSyntax("java", "public class Main {}");
   ASSERT_TRUE(r.Checked);
@@ -302,7 +302,7 @@ TEST_F(StubTools, ToolRunsInTheTemporaryDirectoryOnAPrivateCopyWithNoInput) {
   std::getline(lines, stdin_line);
   std::string dir = dir_line.substr(4);
   EXPECT_EQ(fs::path(dir).filename().string().rfind("quillmorph-syntax-", 0), 0u) << dir;
-  EXPECT_EQ(args_line, "args=-d " + dir + " " + dir + "/Main.java");
+  EXPECT_EQ(args_line, "args=-J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -d " + dir + " " + dir + "/Main.java");
   EXPECT_EQ(mode_line, "mode=600");
   EXPECT_EQ(text_line, "public class Main {}");
   EXPECT_EQ(stdin_line, "stdin=");

@@ -35,7 +35,8 @@ std::string Tree(const std::vector<CanonicalSemanticEvent>& events, int64_t id, 
   out = e.StructureKind;
   std::string keys;
   for (const auto& [k, v] : e.Fields) {
-    if (k == "normalized_text" || k == "branch_kind" || k == "branch") continue;
+    // The integer or float kind of a value is test_value_kinds' subject.
+    if (k == "normalized_text" || k == "branch_kind" || k == "branch" || k == "value_kind") continue;
     keys += (keys.empty() ? "" : " ") + k + "=" + v;
   }
   if (!keys.empty()) out += "[" + keys + "]";

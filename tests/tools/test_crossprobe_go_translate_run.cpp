@@ -225,10 +225,9 @@ TEST_F(GoPrograms, UnwritableFormsFailVisibly) {
        head + "func main() {\n\tswitch i := 1; i {\n\tcase 1:\n\t\tfmt.Println(1)\n\t\tfallthrough\n"
               "\tcase 2:\n\t\tfmt.Println(2)\n\t}\n}\n",
        {"r"}},
-      // fmt.Printf and fmt.Print beyond the verbs whose text is Println's:
-      // refused outright, never handed to the matrix route, which drops the
-      // format.
-      {"Printf width and precision", head + "func main() {\n\tfmt.Printf(\"%5.2f|\\n\", 3.14159)\n}\n",
+      // fmt.Printf forms the format operation cannot carry: refused
+      // outright, never handed to the matrix route, which drops the format.
+      {"Printf width from an operand", head + "func main() {\n\tfmt.Printf(\"%*d|\\n\", 5, 42)\n}\n",
        {"python", "go", "java"}},
       {"Printf verb of another type", head + "func main() {\n\tx := 2.5\n\tfmt.Printf(\"%d\\n\", x)\n}\n",
        {"python", "go"}},

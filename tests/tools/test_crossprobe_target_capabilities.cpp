@@ -160,7 +160,7 @@ void AddForeignCall(Value& document, bool calls, bool symbol) {
   const int64_t id = static_cast<int64_t>(nodes.size());
   Value fields = Value::Object();
   fields.Set("id", Value::Int(id));
-  fields.Set("kind", Value::String("foreign_call"));
+  fields.Set("kind", Value::String("foreign_decl_call"));
   fields.Set("name", Value::String("puts"));
   if (symbol) fields.Set("symbol", Value::String("puts"));
   Value node = Value::Object();

@@ -610,8 +610,9 @@ std::string integerDigitsForm(std::string_view target, const std::string& value)
     case LanguageId::Python: return "int(" + value + ")";
     case LanguageId::C:
     case LanguageId::Cpp: return "(long long)(" + value + ")";
-    case LanguageId::Go:
-    case LanguageId::Nim: return "int64(" + value + ")";
+    case LanguageId::Go: return "int64(" + value + ")";
+    // Nim's int is 64 bits wide here, and the text helpers take int.
+    case LanguageId::Nim: return "int(" + value + ")";
     case LanguageId::Rust: return "((" + value + ") as i64)";
     case LanguageId::Java:
     case LanguageId::CSharp: return "(long)(" + value + ")";

@@ -23,14 +23,41 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+// "ForeignDeclCall" as a semantic kind is written "foreign_decl_call".
+std::string Snake(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') {
+      if (!out.empty()) out += '_';
+      out += static_cast<char>(c - 'A' + 'a');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // The semantic kinds the system knows, built once.
 const std::unordered_set<std::string>& knownSemanticKinds() {
   static const auto* const kinds = [] {
     auto* out = new std::unordered_set<std::string>();
     for (const DirectStructureRow& row : directSemanticStructure) out->insert(std::string(row.SemanticKind));
-    for (const frontendFactCrosswalkEntry& entry : frontendFactCrosswalk()) out->insert(std::string(entry.UASTKind));
+    for (const frontendFactCrosswalkEntry& entry : frontendFactCrosswalk()) {
+      out->insert(std::string(entry.UASTKind));
+      out->insert(std::string(entry.Construct));
+    }
+    for (const FrontendConstructExecutionRow& row : frontendConstructExecution()) {
+      out->insert(std::string(row.Construct));
+    }
+    // A node that carries a contract is of the contract family's kind.
+#define QM_CONTRACT_FAMILY(Enum, Kind, Role, Payload, Group, Flags) out->insert(Role);
+#include "backend/uast/contract_family.def"
+#undef QM_CONTRACT_FAMILY
     if (!loadUniversalASTBasis()) {
-      for (const std::string& structural : uastEmbedded().Basis.StructuralKinds) out->insert(Lower(structural));
+      for (const std::string& structural : uastEmbedded().Basis.StructuralKinds) {
+        out->insert(Lower(structural));
+        out->insert(Snake(structural));
+      }
     }
     return out;
   }();

@@ -504,8 +504,8 @@ TEST(StatementEmission, AssignmentsAndExpressionStatements) {
        "ERROR: universal node 1 lacks required \"value\" child"},
       {"expression statement", "zig", false, [](EmissionGraph& e) { return e.Expr(e.Id("v")); }, "_ = v;\n"},
       // Zig refuses the runtime value a bare call gives if it is left unused.
-      {"bare call statement", "zig", false, [](EmissionGraph& e) { return e.Call("f", {e.Id("v")}); },
-       "_ = rCall(\"runtime\", \"f\", &[_]RValue{v});\n"},
+      {"bare call statement", "zig", false, [](EmissionGraph& e) { return e.Call("abs", {e.Id("v")}); },
+       "_ = rCall(\"runtime\", \"abs\", &[_]RValue{v});\n"},
       {"operation statement standing for itself", "c", false,
        [](EmissionGraph& e) {
          return e.Node("operationexpr", "", [](universalOperationRecord& o) { o.Operator = "?"; });
