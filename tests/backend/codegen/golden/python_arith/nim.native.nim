@@ -1,4 +1,4 @@
 
 var zdos78 = 2.0
 var zdos79 = (zdos78 * 3.0)
-echo int64(zdos79)
+echo int(zdos79)
