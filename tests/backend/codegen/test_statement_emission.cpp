@@ -505,7 +505,7 @@ TEST(StatementEmission, AssignmentsAndExpressionStatements) {
       {"expression statement", "zig", false, [](EmissionGraph& e) { return e.Expr(e.Id("v")); }, "_ = v;\n"},
       // Zig refuses the runtime value a bare call gives if it is left unused.
       {"bare call statement", "zig", false, [](EmissionGraph& e) { return e.Call("abs", {e.Id("v")}); },
-       "_ = rCall(\"runtime\", \"abs\", &[_]RValue{v});\n"},
+       "_ = rCall(\"numeric-unary\", \"abs\", &[_]RValue{v});\n"},
       {"operation statement standing for itself", "c", false,
        [](EmissionGraph& e) {
          return e.Node("operationexpr", "", [](universalOperationRecord& o) { o.Operator = "?"; });
