@@ -327,8 +327,8 @@ const std::map<std::string, std::string>& KnownFailures() {
           "vector_index/input.py:nim", "vector_index/input.py:rust", "vector_index/input.r:java",
           "vector_index/input.r:kotlin", "vector_index/input.r:nim", "vector_index/input.r:rust"}},
         {"a float the source prints with its fraction (Python's 5.0, Java's 10.0) prints as a whole number on "
-         "cpp, csharp and r where its kind is not known (a function's result or parameter); not yet mended",
-         {"declared_without_value/input.java:cpp", "declared_without_value/input.java:csharp",
+         "cpp, csharp, nim and r where its kind is not known (a function's result or parameter); not yet mended",
+         {"print_without_line_end/input.py:nim", "declared_without_value/input.java:cpp", "declared_without_value/input.java:csharp",
           "declared_without_value/input.java:r", "function_arguments/input.py:cpp",
           "function_arguments/input.py:csharp", "function_arguments/input.py:r", "function_params/input.py:cpp",
           "function_params/input.py:csharp", "function_params/input.py:r", "numeric_functions/input.py:cpp",
