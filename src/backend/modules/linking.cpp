@@ -294,8 +294,11 @@ void connectQualifiedCalls(SemanticProgram* program, const SemanticProgram* modu
 Error CheckLinkedSize(const SemanticProgram* program) {
   const size_t nodes = NodeCount(program);
   const size_t statements = program->Body ? program->Body->List.size() : 0;
-  if (nodes > kMaxLinkedProgramNodes || statements > kMaxLinkedProgramNodes) {
+  if (nodes > kMaxLinkedProgramNodes) {
     return Errorf("linked program has more than %d nodes", static_cast<long long>(kMaxLinkedProgramNodes));
+  }
+  if (statements > kMaxLinkedProgramNodes) {
+    return Errorf("linked program has more than %d statements", static_cast<long long>(kMaxLinkedProgramNodes));
   }
   return Error();
 }
