@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -24,6 +24,7 @@
 #include "backend/modules/package_http.h"
 #include "backend/modules/package_registry.h"
 #include "backend/modules/resolver.h"
+#include "lang/language.h"
 #include "lang/registry.h"
 #include "support/format.h"
 
@@ -267,7 +268,7 @@ class Importer {
   // names, else what the registry of the language answers, else the source.
   Result<std::string> Locate(std::string_view source) {
     checksum_ = {};
-    const bool go = language_ == "go";
+    const bool go = IsLanguage(language_, LanguageId::Go);
     std::string trimmed = TrimSpace(source);
     auto go_root_dir = [&](const std::string& location) -> Result<std::string> {
       if (!go || location.empty() || location.front() == '/' || location.find("://") != std::string::npos) {
@@ -290,7 +291,7 @@ class Importer {
 
   Result<std::shared_ptr<SemanticPackageManifest>> Store(std::string_view source, const std::string& location,
                                                          const std::string& root) {
-    const bool go = language_ == "go";
+    const bool go = IsLanguage(language_, LanguageId::Go);
     std::string name = shortPackageName(source, modfs::BaseName(root));
     if (name == "." || name == "/" || name.empty()) name = "package";
     const std::string safe = SafeModuleName(name);
@@ -439,7 +440,7 @@ class Importer {
   }
 
   Error EnsureDependencies(const SemanticPackageManifest& manifest, int depth) {
-    const bool go = language_ == "go";
+    const bool go = IsLanguage(language_, LanguageId::Go);
     for (const std::string& dependency : manifest.Dependencies) {
       std::string entry = TrimSpace(dependency);
       if (entry.empty() || dependencyBelongsToGoModule(entry, manifest.ModulePath)) continue;
