@@ -231,11 +231,13 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
   auto parsedProgram = Parse(source, request.Source);
   if (!parsedProgram.ok()) {
     // A frontend that read the program says what it refused; an unknown
-    // source language is the class alone.
+    // source language is answered as every other mode answers it, the
+    // failure's class kept in the chain.
     if (supported(NormalizeLanguage(source))) {
       return fail(NewExplainedTranspileFailure(kFrontendParseBug, "frontend", source, target, parsedProgram.error()));
     }
-    return fail(NewTranspileFailure(kFrontendParseBug, "frontend", source, target, parsedProgram.error()));
+    return fail(Error::Wrap(parsedProgram.error().Text(),
+                            NewTranspileFailure(kFrontendParseBug, "frontend", source, target, parsedProgram.error())));
   }
   Program program = std::move(parsedProgram).value();
   parsed = true;

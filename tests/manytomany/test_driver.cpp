@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../backend/modules/module_fixtures.h"
+#include "backend/modules/package_import.h"
+#include "backend/modules/sp_forms.h"
 #include "manytomany/driver.h"
 #include "manytomany/pipeline.h"
 #include "matrixir/canonicalize.h"
@@ -183,6 +190,50 @@ TEST(Driver, AResponseThatCannotBeEncodedBecomesItsOwnError) {
   fine.id = "ok";
   fine.analysis = matrixir::BuildGraphAnalysis("r", "x <- 1").value();
   EXPECT_EQ(EncodeResponse(fine), json::Marshal(fine).value());
+}
+
+// A package import whose analysis worker fails (here an allocation failure
+// thrown into it) fails the request that named the package, with the failure
+// as its error; the batch's next request is answered.
+class DriverPackageFault : public testutil::ScratchDirTest {
+ protected:
+  void TearDown() override {
+    SetPackageAnalysisProbe(nullptr);
+    ScratchDirTest::TearDown();
+  }
+};
+
+TEST_F(DriverPackageFault, AFailedAnalysisWorkerFailsItsRequestOnly) {
+  // A package of the Go root, analysed by the worker pool without a network.
+  testmod::WriteText(dir_ / "goroot/src/mylib/lib.go", "package mylib\n\nfunc F() int { return 2 }\n");
+  testmod::ScopedEnv goroot("GOROOT", (dir_ / "goroot").string());
+  testmod::ScopedEnv base("SEMANTIC_MODULE_BASE", (dir_ / "base").string());
+  std::vector<std::string> probed;
+  SetPackageAnalysisProbe([&](const std::string& path) {
+    probed.push_back(path);
+    throw std::bad_alloc();
+  });
+  auto program = testmod::GraphProgram({{"FunctionDecl", "main"}});
+  program->UniversalAST->Evaluation = "eager_left_to_right";
+  program->UniversalAST->Origin.Modules = {"pkg:go:mylib"};
+  auto sp = MarshalSemanticSP(program.get());
+  ASSERT_TRUE(sp.ok()) << sp.error().Text();
+  const std::filesystem::path batch = dir_ / "batch.json";
+  testmod::WriteText(batch, R"([{"id":"linked","mode":"from-semantic-sp","target":"python","code":)" +
+                                json::Quoted(*sp) +
+                                R"(},{"id":"next","source":"python","target":"python","code":"print(2)\n"}])");
+  const int fd = ::open(batch.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunBatch(fd, out, err);
+  ::close(fd);
+  EXPECT_EQ(status, 0) << err.str();
+  ASSERT_EQ(probed.size(), 1u);
+  EXPECT_EQ(out.str(), R"([{"id":"linked","error":"MODULE_NOT_INSTALLED \"pkg:go:mylib\": automatic go package )"
+                       R"(import failed: analysing )" +
+                           probed[0] + R"(: std::bad_alloc"},{"id":"next","code":"\nprint(int(2))\n"}])" + "\n");
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

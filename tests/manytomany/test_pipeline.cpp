@@ -448,7 +448,8 @@ TEST(Ladder, EveryFailureClassAndStage) {
        [](Fake& f, TranspileRequest&) { f.parse = [](auto&, auto&) { return Error::New("parse boom"); }; },
        "FRONTEND_PARSE_BUG (stage=frontend): parse boom", "FRONTEND_PARSE_BUG", {"parse boom"}},
       {"unsupported source", [](Fake&, TranspileRequest& r) { r.SourceLanguage = "fortran"; },
-       "FRONTEND_PARSE_BUG (stage=frontend)", "FRONTEND_PARSE_BUG", {"unsupported source language \"fortran\""}},
+       "unsupported source language \"fortran\"", "FRONTEND_PARSE_BUG",
+       {"FRONTEND_PARSE_BUG (stage=frontend)", "unsupported source language \"fortran\""}},
       {"direct, runtime disabled",
        [&](Fake& f, TranspileRequest& r) {
          noDirect(f);
@@ -677,7 +678,7 @@ TEST_F(RealServices, UnknownSourceWritesTheFailTrace) {
   TranspileResult result;
   Error err = TranspileCore(Request("klingon", "go"), result);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.Text(), "FRONTEND_PARSE_BUG (stage=frontend)");
+  EXPECT_EQ(err.Text(), "unsupported source language \"klingon\"");
   EXPECT_EQ(result.Trace.ErrorClass, "FRONTEND_PARSE_BUG");
   EXPECT_EQ(testutil::ReadFile(path), testutil::kUnparsedFailTrace);
   std::vector<std::string> names;
@@ -690,7 +691,7 @@ TEST_F(RealServices, UnwritableTracePathIsNoError) {
   ::setenv("UAST_SEMANTIC_TRACE_OUT", (dir_.string() + "/file/trace.json").c_str(), 1);
   TranspileResult result;
   Error err = TranspileCore(Request("klingon", "go"), result);
-  EXPECT_EQ(err.Text(), "FRONTEND_PARSE_BUG (stage=frontend)");
+  EXPECT_EQ(err.Text(), "unsupported source language \"klingon\"");
 }
 
 TEST_F(RealServices, DocumentReaderRefusals) {

@@ -82,14 +82,8 @@ TEST_F(Crossprobe, IdAlwaysWrittenAndKeysCaseInsensitive) {
   CrossprobeResult r = Run(R"([{"source":"cobol","code":""},{"ID":"a<b>&c","Source":"cobol","Unknown":[1,{"x":2}]}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "[{\"id\":\"\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
-            "{\"id\":\"a\\u003cb\\u003e\\u0026c\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
-}
-
-TEST_F(Crossprobe, UnknownSourceLanguageIsAFrontendFailure) {
-  CrossprobeResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
+            "[{\"id\":\"\",\"error\":\"unsupported source language \\\"cobol\\\"\"},"
+            "{\"id\":\"a\\u003cb\\u003e\\u0026c\",\"error\":\"unsupported source language \\\"cobol\\\"\"}]\n");
 }
 
 TEST_F(Crossprobe, ModeIsComparedExactly) {
@@ -98,13 +92,16 @@ TEST_F(Crossprobe, ModeIsComparedExactly) {
                            R"({"id":"b","mode":" analyze","source":"cobol","code":"x"}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "[{\"id\":\"a\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
-            "{\"id\":\"b\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
+            "[{\"id\":\"a\",\"error\":\"unsupported source language \\\"cobol\\\"\"},"
+            "{\"id\":\"b\",\"error\":\"unsupported source language \\\"cobol\\\"\"}]\n");
 }
 
 TEST_F(Crossprobe, ParseModesReportTheUnsupportedLanguage) {
-  for (const char* mode : {"semantic", "canonical", "semantic-document", "semantic-snapshot", "function-flow", "fanout"}) {
-    CrossprobeResult r = Run(std::string(R"([{"id":"p","mode":")") + mode + R"(","source":"co\"bol","code":"x"}])");
+  // Translation (the empty mode) says it as the others do.
+  for (const char* mode :
+       {"", "semantic", "canonical", "semantic-document", "semantic-snapshot", "function-flow", "fanout"}) {
+    CrossprobeResult r =
+        Run(std::string(R"([{"id":"p","mode":")") + mode + R"(","source":"co\"bol","target":"go","code":"x"}])");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "[{\"id\":\"p\",\"error\":\"unsupported source language \\\"co\\\\\\\"bol\\\"\"}]\n") << mode;
   }
@@ -164,7 +161,7 @@ TEST_F(Crossprobe, FailedTranslationWritesTheFailTrace) {
   CrossprobeResult r = Run(R"([{"id":"t","source":"cobol","target":"go","code":"x"}])",
                            "UAST_SEMANTIC_TRACE_OUT='" + trace.string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"}]\n");
+  EXPECT_EQ(r.out, "[{\"id\":\"t\",\"error\":\"unsupported source language \\\"cobol\\\"\"}]\n");
   ASSERT_TRUE(fs::exists(trace));
   std::string text = ReadFile(trace);
   EXPECT_EQ(text, qm::testutil::kUnparsedFailTrace);

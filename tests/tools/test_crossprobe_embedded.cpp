@@ -140,7 +140,7 @@ TEST_F(CrossprobeEmbedded, SetwdPersistsToLaterRequests) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "[{\"id\":\"a\",\"code\":\"TRUE\\n\"},"
-            "{\"id\":\"b\",\"error\":\"FRONTEND_PARSE_BUG (stage=frontend)\"},"
+            "{\"id\":\"b\",\"error\":\"unsupported source language \\\"cobol\\\"\"},"
             "{\"id\":\"c\",\"code\":\"deeper\\nTRUE\\n\"},"
             "{\"id\":\"d\",\"error\":\"chdir missing: no such file or directory\"}]\n");
   EXPECT_TRUE(fs::exists(dir_ / "sub" / "deeper" / "trace.json"));

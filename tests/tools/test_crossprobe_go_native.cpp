@@ -171,6 +171,19 @@ TEST_F(GoNativeBatch, TypeCheckDecidesTheRoute) {
   }
 }
 
+TEST_F(GoNativeBatch, AChannelTypeLeavesTheProgramToTheMatrixFrontend) {
+  // The native frontend writes no channel: the matrix frontend reads the
+  // program and says what it cannot read, the native refusal kept.
+  const std::string code = "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tc := make(chan int)\n\t_ = c\n"
+                           "\tfmt.Println(3)\n}\n";
+  auto r = Run(R"([{"id":"c","source":"go","target":"python","code":)" + json::Quoted(code) + "}]");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, R"([{"id":"c","error":"FRONTEND_PARSE_BUG (stage=frontend): statement at line 6 left )"
+                   R"(untranslated: \"c := make(chan int)\": missing closing call delimiter; earlier frontend: )"
+                   R"(6:12: unsupported native Go semantics: channel type"}])"
+                   "\n");
+}
+
 TEST_F(GoNativeBatch, WithoutTheHelperGoTakesTheMatrixRoute) {
   // crossprobe looks for the helper beside itself only.
   fs::create_directory(dir_ / "bin");

@@ -275,10 +275,12 @@ TEST_F(CrossprobePackages, GoStandardLibraryPackagesComeFromTheGoRoot) {
 
 // Linked programs run and print what their sources print: a Go program
 // importing a local Go package directory, a stored Python program naming a
-// local archive package, one naming a module taken from the store, and a Go
-// program whose module comes from a loopback Go proxy (which answers only
-// escaped module paths). Every module does arithmetic. Each program is
-// translated into python, go and c, built, run and compared line by line.
+// local archive package (calling its function by bare name, by the module's
+// qualified name and after `from ... import`), one naming a module taken from
+// the store, and a Go program whose module comes from a loopback Go proxy
+// (which answers only escaped module paths). Every module does arithmetic.
+// Each program is translated into python, go and c, built, run and compared
+// line by line.
 TEST_F(CrossprobePackages, LinkedProgramsRunAsTheirSourcesPrint) {
   // The SP text of a Python program with its module list set.
   auto stored = [&](const std::string& source, std::vector<std::string> modules) {
@@ -305,6 +307,10 @@ TEST_F(CrossprobePackages, LinkedProgramsRunAsTheirSourcesPrint) {
   testpkg::WriteBytes(dir_ / "calc.zip",
                       testpkg::Zip({File("calc/calc.py", "def scale(x):\n    return x * 3 - 2\n")}));
   const std::string archive = stored("print(scale(5))\n", {"pkg:python:calc.zip"});
+  // The same module imported whole and called by qualified name, and its
+  // function imported by name.
+  const std::string qualified = stored("import calc\nprint(calc.scale(4))\n", {"pkg:python:calc.zip"});
+  const std::string fromImport = stored("from calc import scale\nprint(scale(7))\n", {"pkg:python:calc.zip"});
   // A stored module: linked once from its file, then taken from the store.
   WriteText(dir_ / "add.py", "def add_ten(x):\n    return x + 10\n");
   const std::string fromStore = stored("print(add_ten(7) * 2)\n", {"add.py"});
@@ -336,6 +342,8 @@ TEST_F(CrossprobePackages, LinkedProgramsRunAsTheirSourcesPrint) {
       {"archive", dir_, request("semantic", archive), "13\n"},
       {"store", dir_, request("semantic", fromStore), "34\n"},
       {"go_proxy", dir_ / "app", request("go", goProxy), "42\n"},
+      {"qualified", dir_, request("semantic", qualified), "10\n"},
+      {"from_import", dir_, request("semantic", fromImport), "19\n"},
   };
   const std::string env = Env(closed_.Base(), {{"goProxyBase", proxy.Base()}});
   // The stored module's file is linked once and then removed.
@@ -386,6 +394,12 @@ TEST_F(CrossprobePackages, LinkedProgramsRunAsTheirSourcesPrint) {
       EXPECT_EQ(testutil::ReadFile(run / "out.txt"), c.printed) << c.name << " " << target << "\n"
                                                                << testutil::ReadFile(run / testutil::Toolchains().at(target).file);
     }
+  }
+  // A qualified call the module does not answer is refused by its name.
+  {
+    const std::string missing = stored("import calc\nprint(calc.shift(4))\n", {"pkg:python:calc.zip"});
+    testutil::CrossprobeResult r = Run(R"([{"id":"m","target":"c",)" + request("semantic", missing) + "}]", env);
+    EXPECT_EQ(r.out, R"([{"id":"m","error":"target c runtime has no function calc.shift"}])" "\n") << r.err;
   }
   // The proxy was asked with escaped paths only.
   EXPECT_EQ(proxy.Paths(), (std::vector<std::string>{"/example.org/!ops/@latest", "/example.org/!ops/@v/v1.0.0.zip"}));

@@ -7,6 +7,7 @@
 #include "backend/codegen/expression_emission.h"
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/native_fast_paths.h"
+#include "lang/language.h"
 #include "support/csv.h"
 #include "support/fault.h"
 #include "support/format.h"
@@ -230,7 +231,8 @@ Result<std::optional<std::vector<std::string>>> placeBuiltinArguments(targetGen&
   // Python binds the arguments given by position to the first parameters
   // before it reads the keywords (R the other way round): a keyword naming
   // one of them names it twice.
-  const bool python = graph.document != nullptr && graph.document->Origin.SourceLanguage == "python";
+  const bool python =
+      graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python);
   std::size_t byPosition = 0;
   for (const universalChild& child : children) byPosition += child.Meta.Name.empty() ? 1 : 0;
   std::vector<givenArgument> given;

@@ -601,9 +601,9 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   if (!typed) return std::nullopt;
   const std::string_view source = graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage)
                                                              : std::string_view();
-  const std::string truthWords = source == "r"        ? "\"TRUE\" : \"FALSE\""
-                                 : source == "python" ? "\"True\" : \"False\""
-                                                      : "\"true\" : \"false\"";
+  const std::string truthWords = IsLanguage(source, LanguageId::R)        ? "\"TRUE\" : \"FALSE\""
+                                 : IsLanguage(source, LanguageId::Python) ? "\"True\" : \"False\""
+                                                                          : "\"true\" : \"false\"";
   std::string format;
   std::string values;
   std::size_t shown = 0;

@@ -145,7 +145,8 @@ heldName heldFunctionName(targetGen& g, const Graph& graph, const universalDecod
                                 [&](const nameSet& scope) { return scope.contains(n); }) ||
                     (callee.Binding && !emissionIndexOf(g, graph).bindingName(*callee.Binding).empty());
   if (!held) return {false, false};
-  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "r") return {true, true};
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R))
+    return {true, true};
   bool function = false;
   for (int64_t id : graph.order) {
     const universalDecodedCommon* d = graph.decoded(id);
@@ -508,9 +509,10 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   const std::string_view sourceLanguage =
       graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
   if (kind == "identifier" && !is(g, L::R) &&
-      (sourceLanguage == "r" || (sourceLanguage == "python" && !printName(c->Name))) &&
-      builtinParameters(c->Name) != nullptr &&
-      !g.uastFunctions.contains(g.name(c->Name)) && !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
+      (IsLanguage(sourceLanguage, LanguageId::R) ||
+       (IsLanguage(sourceLanguage, LanguageId::Python) && !printName(c->Name))) &&
+      builtinParameters(c->Name) != nullptr && !g.uastFunctions.contains(g.name(c->Name)) &&
+      !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
     // R's sequences and repetitions have native forms of their own, which
     // read their settings (length.out, each) themselves.
     QM_TRY_ASSIGN(std::optional<std::string> sequence, nativeSequenceCall(g, graph, id, c->Name, args));
@@ -531,7 +533,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     // only its first argument (the others are settings such as the number of
     // digits), so an R program's print passes that one value.
     if (args.size() > 1 && printName(c->Name) && graph.document != nullptr &&
-        graph.document->Origin.SourceLanguage == "r") {
+        IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
       args.resize(1);
     }
   }
@@ -581,8 +583,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       // Go prints a truth value as true or false, Python as True or False
       // and C++'s stream as 1 or 0.
       if ((is(g, L::Python) || is(g, L::Cpp)) && (printName(c->Name) || catName(c->Name)) &&
-          graph.document != nullptr &&
-          graph.document->Origin.SourceLanguage == "go") {
+          graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
@@ -607,7 +608,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       // lay one out otherwise, and a program of theirs printing one has no
       // native form there.
       if (is(g, L::Cpp) && printName(c->Name) &&
-          (graph.document == nullptr || graph.document->Origin.SourceLanguage != "python")) {
+          (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python))) {
         for (const universalChild& given : graph.many(id, "argument")) {
           if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
             return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
@@ -988,7 +989,7 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
   // Python, whose own `/` stops there: a divisor that is not a nonzero
   // constant goes through the helper that answers as the source does.
   if (g.nativeDirect && is(g, L::Python) && op == "/" && !truncating && graph.document != nullptr &&
-      graph.document->Origin.SourceLanguage != "python" && !nonzeroConstant(graph, *right)) {
+      !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python) && !nonzeroConstant(graph, *right)) {
     return pythonFloatQuotient(g, a, b);
   }
   if (g.nativeDirect) {
@@ -1444,7 +1445,8 @@ bool vectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t i
     auto function = g.uastFunctions.find(g.name(cc->Name));
     if (function != g.uastFunctions.end()) return uastFunctionGivesVector(graph, function->second);
     // R's sequences and repetitions.
-    if (sequenceFunction(cc->Name) && graph.document != nullptr && graph.document->Origin.SourceLanguage == "r") {
+    if (sequenceFunction(cc->Name) && graph.document != nullptr &&
+        IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
       return true;
     }
     // sort and rev give a vector; paste, paste0, toupper and tolower one

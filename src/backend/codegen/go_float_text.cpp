@@ -370,7 +370,7 @@ constexpr std::string_view kNimRuntime = R"go(proc goFloatPrinted(v: RValue): RV
 }  // namespace
 
 bool goFloat64Value(const uastExecutionGraph& graph, int64_t id) {
-  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return false;
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go)) return false;
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return false;
   if (float64Type(c->Type.Kind, c->Type.Bits)) return true;
@@ -385,7 +385,7 @@ bool goFloat64Value(const uastExecutionGraph& graph, int64_t id) {
 }
 
 bool goFloat64Slice(const uastExecutionGraph& graph, int64_t id) {
-  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return false;
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go)) return false;
   const universalDecodedCommon* c = graph.decoded(id);
   return c != nullptr && c->Type.Kind == "slice" && c->Type.Element != nullptr &&
          float64Type(c->Type.Element->Kind, c->Type.Element->Bits);

@@ -16,7 +16,7 @@ bool listKind(std::string_view kind) { return kind == "slice" || kind == "array"
 }  // namespace
 
 bool goSliceValue(const uastExecutionGraph& graph, int64_t id) {
-  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return false;
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go)) return false;
   const universalDecodedCommon* c = graph.decoded(id);
   return c != nullptr && listKind(c->Type.Kind);
 }

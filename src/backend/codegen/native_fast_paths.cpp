@@ -600,7 +600,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
   if (id == L::Cpp && (name == "print" || equalFold(name, "fmt.Println"))) {
     const uastExecutionGraph* graph = g.graphIndex ? g.graphIndex->graph : nullptr;
     const bool python = graph != nullptr && graph->document != nullptr &&
-                        graph->document->Origin.SourceLanguage == "python";
+                        IsLanguage(graph->document->Origin.SourceLanguage, LanguageId::Python);
     for (const std::string& arg : args) {
       if (!python && (g.vectorNames.contains(arg) || arg.starts_with("std::vector<"))) {
         return Error::New("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");

@@ -554,7 +554,7 @@ namespace {
 // is not empty (in R a text as a condition is an error; in C a pointer
 // tests itself).
 bool pythonSource(const uastExecutionGraph& graph) {
-  return graph.document != nullptr && graph.document->Origin.SourceLanguage == "python";
+  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python);
 }
 
 // The test that the text `text` is (`empty` false) or is not empty; empty

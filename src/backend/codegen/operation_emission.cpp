@@ -511,7 +511,7 @@ Error uastBitwiseRefusal(const targetGen& g, const uastExecutionGraph& graph, st
                   "over them",
                   g.target, op);
   }
-  const bool fromR = graph.document != nullptr && graph.document->Origin.SourceLanguage == "r";
+  const bool fromR = graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R);
   if (fromR && (op == "&" || op == "|")) return Error();
   return Errorf("target %s runtime has no bitwise operator %s over numbers that are not exact integers", g.target,
                 op);
@@ -669,7 +669,8 @@ std::optional<SemanticOperation> exactIntegerOf(targetGen& g, const uastExecutio
     if (resultType(*c->Operation.Typed).Kind != "integer") return std::nullopt;
     return *c->Operation.Typed;
   }
-  if (graph.document == nullptr || graph.document->Origin.SourceLanguage != "go") return std::nullopt;
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go))
+    return std::nullopt;
   if (c->Kind != "identifier" && c->Kind != "call") return std::nullopt;
   const std::string type = cValueType(g, graph, id);
   const bool isUnsigned = type.starts_with("uint");
@@ -731,7 +732,7 @@ Result<std::optional<std::string>> uastExactEquality(targetGen& g, const uastExe
 Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         std::string text) {
   if (g.nativeDirect) return text;
-  const bool fromGo = graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
+  const bool fromGo = graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go);
   // A Go slice prints as its elements between brackets, one blank between
   // two: the runtime value becomes that text.
   if (fromGo && goSliceValue(graph, id)) {

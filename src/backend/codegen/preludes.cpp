@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backend/semantic/exact_integer.h"
+#include "lang/language.h"
 
 namespace qm::embedded {
 std::string_view prelude_c();
@@ -90,7 +91,7 @@ std::string_view rPrintDigitsDeclaration(LanguageId target) {
 std::string targetPreludeFor(std::string_view target, std::string_view source) {
   std::string text = targetPreludeExisting(target);
   std::optional<LanguageId> id = LanguageNamed(target);
-  if (source != "r" || !id) return text;
+  if (!IsLanguage(source, LanguageId::R) || !id) return text;
   const std::string_view declaration = rPrintDigitsDeclaration(*id);
   const std::size_t at = declaration.empty() ? std::string::npos : text.find(declaration);
   if (at == std::string::npos) return text;

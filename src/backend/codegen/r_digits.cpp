@@ -275,7 +275,7 @@ std::optional<helperForm> formOf(std::string_view target) {
 }  // namespace
 
 bool printsWithRDigits(const uastExecutionGraph& graph) {
-  return graph.document != nullptr && graph.document->Origin.SourceLanguage == "r";
+  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R);
 }
 
 std::string rDigitsText(targetGen& g, const std::string& value) {

@@ -27,7 +27,7 @@ constexpr std::string_view kGoTruth =
 }  // namespace
 
 bool printsRTruth(const uastExecutionGraph& graph) {
-  return graph.document != nullptr && graph.document->Origin.SourceLanguage == "r";
+  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R);
 }
 
 std::string rTruthText(targetGen& g, const std::string& value) {

@@ -21,6 +21,7 @@
 #include "backend/semantic/exact_integer.h"
 #include "backend/semantic/typed_operation.h"
 #include "backend/uast/projection_sets.h"
+#include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
 #include "support/unquote.h"
@@ -624,8 +625,10 @@ class semanticWriter {
     return fn + "(" + Join(values, ", ") + ")";
   }
 
-  bool fromR() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "r"; }
-  bool fromGo() const { return g_.document != nullptr && g_.document->Origin.SourceLanguage == "go"; }
+  bool fromR() const { return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::R); }
+  bool fromGo() const {
+    return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Go);
+  }
 
   // The helper giving Go's text of a float64, made on first use.
   std::string goFloatHelper() {
@@ -707,7 +710,7 @@ class semanticWriter {
   // of !, && and ||) is true when it is not empty; R refuses a text there,
   // so it is tested with nzchar.
   std::string truthOf(int64_t id, std::string text) {
-    if (g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return text;
+    if (g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python)) return text;
     readyKinds();
     if (nativeValueKind(kinds_, g_, id) != nativeKind::text) return text;
     return "nzchar(" + text + ")";
@@ -907,7 +910,8 @@ stop("integer operation has no R form: ", op))
   // A Python program names the arguments of its built-ins read as R's by
   // Python's keywords (round's number and ndigits are R's x and digits).
   std::string argumentName(int64_t call, const std::string& name) const {
-    if (name.empty() || g_.document == nullptr || g_.document->Origin.SourceLanguage != "python") return name;
+    if (name.empty() || g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python))
+      return name;
     Result<std::optional<int64_t>> callee = g_.firstChild(call, {"value", "callee"});
     const universalDecodedCommon* fn = callee.ok() && callee->has_value() ? g_.decoded(**callee) : nullptr;
     if (fn == nullptr || fn->Kind != "identifier") return name;

@@ -417,7 +417,7 @@ std::string_view sourceLanguageOf(const Graph& graph) {
 }
 
 bool fromGo(const Graph& graph) {
-  return graph.document != nullptr && graph.document->Origin.SourceLanguage == "go";
+  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "backend/semantic/new_program.h"
 #include "backend/uast/node_decode.h"
 #include "backend/uast/surface.h"
+#include "lang/language.h"
 #include "matrixir/exec_ready_bundle.h"
 #include "matrixir/glr_driver.h"
 #include "matrixir/parse_producer.h"
@@ -186,7 +187,7 @@ Result<std::shared_ptr<SemanticProgram>> LowerMatrixLanguageFromTables(std::stri
 
 Result<std::shared_ptr<SemanticProgram>> LowerMatrixLanguage(std::string_view language, std::string_view source) {
   std::string text(source);
-  if (language == "csharp") text = stripCSharpTriviaDirectives(text);
+  if (IsLanguage(language, LanguageId::CSharp)) text = stripCSharpTriviaDirectives(text);
   const char* dir = std::getenv("QUILLMORPH_EXECUTION_READY_DIR");
   auto bundle = matrixir::ResolveExecutionReadyBundle(dir == nullptr ? std::string() : std::string(dir),
                                                       executionReadyCandidates());

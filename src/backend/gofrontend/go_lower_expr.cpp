@@ -111,17 +111,16 @@ bool makesNumberSlice(goScalarLowerer& L, NodeId typeExpr) {
          (written.Element->Kind == "integer" || written.Element->Kind == "float");
 }
 
-// The type operand of `make`: array, slice and map types as in `expr`, a
-// channel type as kind "type" named "chan" over its element type.
+// The type operand of `make`: array, slice and map types as in `expr`. No
+// target is written a channel from this frontend's model, so a channel type
+// leaves the program to the matrix frontend.
 ExprRef makeTypeOperand(goScalarLowerer& L, NodeId typeExpr) {
   if (!isKind(L, typeExpr, GoAst::ChanType)) return expr(L, typeExpr);
+  failAt(L, typeExpr, "channel type");
   auto e = std::make_shared<SemanticExpression>();
   e->Kind = "type";
   e->Name = "chan";
   e->Source = span(L, typeExpr);
-  SemanticArgument elem;
-  elem.Value = expr(L, node(L, typeExpr).Child("Value"));
-  e->Arguments.push_back(std::move(elem));
   return e;
 }
 

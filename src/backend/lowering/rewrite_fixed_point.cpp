@@ -141,7 +141,8 @@ Result<std::shared_ptr<SemanticProgram>> ApplyVerifiedGraphRewrite(SemanticProgr
 
 Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<SemanticProgram> program,
                                                         const std::vector<GeneratedLoweringRecipe>& recipes,
-                                                        std::string_view target, int64_t maxIterations) {
+                                                        std::string_view target, int64_t maxIterations,
+                                                        int64_t nodeBound) {
   if (maxIterations <= 0) return Error::New("native rewrite requires a positive iteration bound");
   // The recipes with a verified rewrite, in id order (stable), each with its
   // primitive upper-cased once.
@@ -158,7 +159,7 @@ Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<Semantic
   NativeRewriteFixedPoint out;
   std::shared_ptr<SemanticProgram> current = std::move(program);
   int64_t remaining = maxIterations;
-  int64_t nodeBound = -1;
+  const bool boundGiven = nodeBound > 0;
   // The program handed in is made canonical once. Every later pass starts
   // from the document the previous step left canonical, which nothing has
   // touched since: completing it again changes nothing, and its digest is
@@ -169,7 +170,7 @@ Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<Semantic
     if (remaining <= 0) return Errorf("native rewrite did not reach a fixed point within %d iterations", maxIterations);
     if (document == nullptr) {
       QM_TRY_ASSIGN(document, canonicalUniversalAST(current.get()));
-      nodeBound = nativeRewriteNodeBound(static_cast<int64_t>(document->Nodes.size()));
+      if (!boundGiven) nodeBound = nativeRewriteNodeBound(static_cast<int64_t>(document->Nodes.size()));
     }
     std::vector<NodeIdentity> nodes = handled.empty() ? std::vector<NodeIdentity>{} : identities(*document);
     bool applied = false;

@@ -83,9 +83,11 @@ Result<std::shared_ptr<SemanticProgram>> ApplyVerifiedGraphRewrite(SemanticProgr
 // recipe %q node %d: %w"; a step that leaves the digest unchanged "native
 // rewrite recipe %q node %d made no graph progress". On error nothing of the
 // run is kept; the canonical completion of the program handed in stays.
+// A positive `nodeBound` takes the place of nativeRewriteNodeBound's.
 Result<NativeRewriteFixedPoint> RewriteNativeFixedPoint(std::shared_ptr<SemanticProgram> program,
                                                         const std::vector<GeneratedLoweringRecipe>& recipes,
-                                                        std::string_view target, int64_t maxIterations);
+                                                        std::string_view target, int64_t maxIterations,
+                                                        int64_t nodeBound = 0);
 
 }  // namespace qm
 

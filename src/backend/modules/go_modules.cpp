@@ -11,6 +11,7 @@
 #include "backend/modules/package_endpoints.h"
 #include "backend/modules/package_source.h"
 #include "backend/modules/store.h"
+#include "lang/language.h"
 
 namespace qm {
 
@@ -225,7 +226,7 @@ void NormalizeGoPackageModuleReferences(SemanticProgram* program, std::string_vi
   std::string language = program->Origin.SourceLanguage;
   std::transform(language.begin(), language.end(), language.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (language != "go" || program->Origin.Modules.empty()) return;
+  if (!IsLanguage(language, LanguageId::Go) || program->Origin.Modules.empty()) return;
   GoModuleRequirements reqs = readGoModuleRequirements(base_dir);
   if (reqs.Required.empty()) return;
   for (std::string& entry : program->Origin.Modules) {

@@ -221,13 +221,84 @@ void connectGoPackageCalls(SemanticProgram* program, SemanticProgram* module) {
   });
 }
 
+// The names a module's file is imported by: its stem ("calc" for
+// "lib/calc.py", the directory's name for a package's "__init__") and its
+// dotted path from the package root ("lib.calc").
+std::vector<std::string> ModuleQualifiers(std::string_view path) {
+  std::string slashed = Slashed(std::string(path));
+  while (slashed.rfind("./", 0) == 0) slashed.erase(0, 2);
+  const size_t slash = slashed.rfind('/');
+  const size_t dot = slashed.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) slashed.erase(dot);
+  if (slashed == "__init__") return {};
+  if (slashed.size() > 9 && slashed.compare(slashed.size() - 9, 9, "/__init__") == 0) slashed.erase(slashed.size() - 9);
+  std::vector<std::string> out;
+  const size_t last = slashed.rfind('/');
+  std::string stem = last == std::string::npos ? slashed : slashed.substr(last + 1);
+  if (!stem.empty()) out.push_back(stem);
+  std::string dotted = slashed;
+  std::replace(dotted.begin(), dotted.end(), '/', '.');
+  if (!dotted.empty() && dotted != stem && dotted.find("..") == std::string::npos && dotted.front() != '.') {
+    out.push_back(dotted);
+  }
+  return out;
+}
+
+// The name field of a node, when it is a string.
+const std::string* NodeName(const UniversalASTNode& node) {
+  auto it = node.Fields.find("name");
+  return it != node.Fields.end() && it->second.is_string() ? &it->second.text() : nullptr;
+}
+
+std::string NodeKind(const UniversalASTNode& node) {
+  auto it = node.Fields.find("kind");
+  return it != node.Fields.end() && it->second.is_string() ? it->second.text() : std::string();
+}
+
+// A module imported whole and called by qualified name (Python's
+// `import calc` then `calc.scale(5)`): the program's references
+// "<qualifier>.<function>" to a function the module declares become
+// references to that function, which linking brings in under its own name.
+// A qualifier the program declares itself (a variable or class of that name)
+// keeps its references.
+void connectQualifiedCalls(SemanticProgram* program, const SemanticProgram* module,
+                           const std::vector<std::string>& qualifiers) {
+  if (program == nullptr || module == nullptr || !program->UniversalAST || !module->UniversalAST) return;
+  if (qualifiers.empty()) return;
+  std::set<std::string> functions;
+  for (const UniversalASTNode& node : module->UniversalAST->Nodes) {
+    const std::string* name = NodeName(node);
+    if (name != nullptr && !name->empty() && NodeKind(node) == "function") functions.insert(*name);
+  }
+  if (functions.empty()) return;
+  std::set<std::string> declared;
+  for (const UniversalASTNode& node : program->UniversalAST->Nodes) {
+    const std::string* name = NodeName(node);
+    if (name != nullptr && NodeKind(node) != "identifier") declared.insert(*name);
+  }
+  std::map<std::string, std::string> calls;
+  for (const std::string& qualifier : qualifiers) {
+    if (declared.count(qualifier) != 0) continue;
+    for (const std::string& function : functions) calls.emplace(qualifier + "." + function, function);
+  }
+  for (UniversalASTNode& node : program->UniversalAST->Nodes) {
+    if (NodeKind(node) != "identifier") continue;
+    auto it = node.Fields.find("name");
+    if (it == node.Fields.end() || !it->second.is_string()) continue;
+    if (auto call = calls.find(it->second.text()); call != calls.end()) it->second = json::Value::String(call->second);
+  }
+}
+
 // A program grown past the bound by its modules is refused before anything
 // derives facts of the whole.
 Error CheckLinkedSize(const SemanticProgram* program) {
   const size_t nodes = NodeCount(program);
   const size_t statements = program->Body ? program->Body->List.size() : 0;
-  if (nodes > kMaxLinkedProgramNodes || statements > kMaxLinkedProgramNodes) {
+  if (nodes > kMaxLinkedProgramNodes) {
     return Errorf("linked program has more than %d nodes", static_cast<long long>(kMaxLinkedProgramNodes));
+  }
+  if (statements > kMaxLinkedProgramNodes) {
+    return Errorf("linked program has more than %d statements", static_cast<long long>(kMaxLinkedProgramNodes));
   }
   return Error();
 }
@@ -378,6 +449,7 @@ Error UniversalModuleResolver::linkSMODUnits(SemanticProgram* program, const std
     if (!unit.ok()) continue;
     SemanticProgram* u = unit->get();
     connectGoPackageCalls(program, u);
+    connectQualifiedCalls(program, u, ModuleQualifiers(file.Path));
     if (!program->Body && !u->Body && program->UniversalAST && u->UniversalAST) {
       size_t before = NodeCount(program);
       if (!mergeCanonicalUniversalASTRaw(program->UniversalAST.get(), u->UniversalAST.get())) {
@@ -518,6 +590,7 @@ Error UniversalModuleResolver::LinkSemanticDependenciesWithOptions(SemanticProgr
     }
     if (found && found->Program) {
       connectGoPackageCalls(program, found->Program.get());
+      connectQualifiedCalls(program, found->Program.get(), ModuleQualifiers(modfs::BaseName(ref.Name)));
       mergeSemanticPrograms(program, found->Program.get());
       QM_TRY(CheckLinkedSize(program));
       continue;

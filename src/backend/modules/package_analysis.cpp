@@ -1,6 +1,7 @@
 // One file of a package: read, analysed into a semantic unit when a reader
 // takes it, and stored under the package directory.
 #include <algorithm>
+#include <optional>
 
 #include "backend/binary/binary_input.h"
 #include "backend/frontend/lower_source.h"
@@ -12,6 +13,7 @@
 #include "backend/modules/sp_forms.h"
 #include "backend/modules/spz.h"
 #include "backend/uast/semantic_json.h"
+#include "lang/language.h"
 #include "lang/registry.h"
 #include "support/hash.h"
 
@@ -56,19 +58,23 @@ bool packagePathMatchesLanguage(std::string_view path, std::string_view language
   auto any = [&ext](std::initializer_list<const char*> list) {
     return std::any_of(list.begin(), list.end(), [&ext](const char* e) { return ext == e; });
   };
-  if (lang == "c") return any({".c", ".h"});
-  if (lang == "r") return any({".r"});
-  if (lang == "go") return any({".go"});
-  if (lang == "cpp") return any({".cpp", ".cc", ".cxx", ".hpp", ".hh", ".hxx", ".h"});
-  if (lang == "nim") return any({".nim", ".nims"});
-  if (lang == "zig") return any({".zig"});
-  if (lang == "java") return any({".java"});
-  if (lang == "rust") return any({".rs"});
-  if (lang == "julia") return any({".jl"});
-  if (lang == "swift") return any({".swift"});
-  if (lang == "kotlin") return any({".kt", ".kts"});
-  if (lang == "python") return any({".py", ".pyi", ".pyx"});
-  if (lang == "csharp") return any({".cs"});
+  const std::optional<LanguageId> id = LanguageNamed(lang);
+  if (!id) return false;
+  switch (*id) {
+    case LanguageId::C: return any({".c", ".h"});
+    case LanguageId::R: return any({".r"});
+    case LanguageId::Go: return any({".go"});
+    case LanguageId::Cpp: return any({".cpp", ".cc", ".cxx", ".hpp", ".hh", ".hxx", ".h"});
+    case LanguageId::Nim: return any({".nim", ".nims"});
+    case LanguageId::Zig: return any({".zig"});
+    case LanguageId::Java: return any({".java"});
+    case LanguageId::Rust: return any({".rs"});
+    case LanguageId::Julia: return any({".jl"});
+    case LanguageId::Swift: return any({".swift"});
+    case LanguageId::Kotlin: return any({".kt", ".kts"});
+    case LanguageId::Python: return any({".py", ".pyi", ".pyx"});
+    case LanguageId::CSharp: return any({".cs"});
+  }
   return false;
 }
 

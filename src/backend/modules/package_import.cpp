@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <exception>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -24,6 +24,7 @@
 #include "backend/modules/package_http.h"
 #include "backend/modules/package_registry.h"
 #include "backend/modules/resolver.h"
+#include "lang/language.h"
 #include "lang/registry.h"
 #include "support/format.h"
 
@@ -33,6 +34,13 @@ namespace {
 
 std::atomic<int> g_processors{0};
 std::atomic<int> g_workers{0};
+std::mutex g_probeMutex;
+std::function<void(const std::string&)> g_probe;
+
+std::function<void(const std::string&)> AnalysisProbe() {
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  return g_probe;
+}
 
 // Go import paths never imported as packages: a GUI toolkit's domain and
 // the repositories of a text layout, an editor widget and an interval-tree
@@ -260,7 +268,7 @@ class Importer {
   // names, else what the registry of the language answers, else the source.
   Result<std::string> Locate(std::string_view source) {
     checksum_ = {};
-    const bool go = language_ == "go";
+    const bool go = IsLanguage(language_, LanguageId::Go);
     std::string trimmed = TrimSpace(source);
     auto go_root_dir = [&](const std::string& location) -> Result<std::string> {
       if (!go || location.empty() || location.front() == '/' || location.find("://") != std::string::npos) {
@@ -283,7 +291,7 @@ class Importer {
 
   Result<std::shared_ptr<SemanticPackageManifest>> Store(std::string_view source, const std::string& location,
                                                          const std::string& root) {
-    const bool go = language_ == "go";
+    const bool go = IsLanguage(language_, LanguageId::Go);
     std::string name = shortPackageName(source, modfs::BaseName(root));
     if (name == "." || name == "/" || name.empty()) name = "package";
     const std::string safe = SafeModuleName(name);
@@ -360,6 +368,10 @@ class Importer {
     std::atomic<size_t> next{0};
     const std::string language = request_.Language;
     SourceBudget budget(kPackageSourceBytesInFlight);
+    const std::function<void(const std::string&)> probe = AnalysisProbe();
+    // Made before any worker runs: the error of a file whose own error text
+    // cannot be allocated.
+    const Error unrecorded = Error::New("analysing a package file failed and its error could not be recorded");
     auto work = [&] {
       for (size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1)) {
         PackageFileAnalysis slot;
@@ -368,14 +380,27 @@ class Importer {
         const long long size = std::max(0LL, modfs::FileSize(files[i]));
         budget.Acquire(size);
         try {
+          if (probe) probe(files[i]);
           slot = analyzePackageSource(root, files[i], language);
           if (!slot.Err) slot.Err = persistPackageAnalysis(out, root, slot);
-        } catch (const std::exception& e) {
-          // No failure of one file's analysis may end the process: it fails
-          // this package's import, and the batch answers on.
+        } catch (...) {
+          // No failure of one file's analysis (an allocation that fails
+          // among them) may end the process: it fails this package's
+          // import, which is the request's error, and the batch answers on.
           slot = PackageFileAnalysis{};
-          slot.File.Path = files[i];
-          slot.Err = Errorf("analysing %s: %s", files[i], e.what());
+          try {
+            std::string what = "unknown failure";
+            try {
+              throw;
+            } catch (const std::exception& e) {
+              what = e.what();
+            } catch (...) {
+            }
+            slot.File.Path = files[i];
+            slot.Err = Errorf("analysing %s: %s", files[i], what);
+          } catch (...) {
+            slot.Err = unrecorded;
+          }
         }
         budget.Release(size);
         slot.Semantic.clear();
@@ -384,8 +409,10 @@ class Importer {
       }
     };
     std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w) {
+    // No more workers than files.
+    const int started = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(workers, 1)), files.size()));
+    pool.reserve(static_cast<size_t>(started));
+    for (int w = 0; w < started; ++w) {
       try {
         pool.emplace_back(work);
       } catch (const std::system_error&) {
@@ -413,7 +440,7 @@ class Importer {
   }
 
   Error EnsureDependencies(const SemanticPackageManifest& manifest, int depth) {
-    const bool go = language_ == "go";
+    const bool go = IsLanguage(language_, LanguageId::Go);
     for (const std::string& dependency : manifest.Dependencies) {
       std::string entry = TrimSpace(dependency);
       if (entry.empty() || dependencyBelongsToGoModule(entry, manifest.ModulePath)) continue;
@@ -461,6 +488,11 @@ int packageWorkerCount(int processors) { return std::max(32, (processors * 80) /
 void SetPackageImportProcessors(int processors) { g_processors.store(processors); }
 
 void SetPackageImportWorkers(int workers) { g_workers.store(workers); }
+
+void SetPackageAnalysisProbe(std::function<void(const std::string& path)> probe) {
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  g_probe = std::move(probe);
+}
 
 std::shared_ptr<SemanticPackageManifest> existingPackageManifest(std::string_view storeRoot, std::string_view source) {
   const std::string root = TrimSpace(storeRoot).empty() ? std::string() : std::string(storeRoot);

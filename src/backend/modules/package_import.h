@@ -18,6 +18,7 @@
 // "index", "cache", "locks") are refused as package names.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ int packageWorkerCount(int processors);
 // a forced worker count (0: computed).
 void SetPackageImportProcessors(int processors);
 void SetPackageImportWorkers(int workers);
+// Seam: called in the worker before each file's analysis with the file's
+// path; what it throws is that file's failure (empty: nothing is called).
+void SetPackageAnalysisProbe(std::function<void(const std::string& path)> probe);
 
 struct PackageImportRequest {
   std::string StoreRoot;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "backend/modules/go_modules.h"
 #include "backend/modules/module_fs.h"
 #include "backend/modules/package_http.h"
+#include "lang/language.h"
 #include "lang/registry.h"
 #include "support/format.h"
 #include "support/hash.h"
@@ -596,7 +599,13 @@ Result<PackageLocation> resolveNamedPackage(std::string_view name, std::string_v
     if (::stat(std::string(name).c_str(), &st) == 0) return Located(std::string(name));
   }
   std::string key = Lower(NormalizeLanguage(language));
-  if (key == "c" || key == "cpp" || key == "c++") {
+  // The ecosystems the table does not list ("typescript", "node", "dotnet")
+  // are told by name.
+  const std::optional<LanguageId> id = LanguageNamed(key);
+  auto is = [&](std::initializer_list<LanguageId> ids) {
+    return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
+  };
+  if (is({LanguageId::C, LanguageId::Cpp})) {
     const char* root = std::getenv("VCPKG_ROOT");
     if (root != nullptr && *root != '\0' && !trimmed.empty() && !url) {
       std::string port = modfs::Join(modfs::Join(root, "ports"), std::string(name));
@@ -607,21 +616,22 @@ Result<PackageLocation> resolveNamedPackage(std::string_view name, std::string_v
     return PackageLocation{};
   }
   if (trimmed.empty() || trimmed.front() == '.') return PackageLocation{};
-  const bool paths_allowed = key == "go" || key == "javascript" || key == "typescript" || key == "node" ||
-                             key == "java" || key == "kotlin" || key == "nim" || key == "swift";
+  const bool paths_allowed =
+      is({LanguageId::Go, LanguageId::Java, LanguageId::Kotlin, LanguageId::Nim, LanguageId::Swift}) ||
+      key == "javascript" || key == "typescript" || key == "node";
   if (!paths_allowed && std::string_view(name).find_first_of("/\\:") != std::string_view::npos) {
     return PackageLocation{};
   }
-  if (key == "r") return ResolveCRAN(name, endpoints);
-  if (key == "go") return ResolveGo(name, endpoints);
-  if (key == "rust") return ResolveCrate(name, endpoints);
-  if (key == "java" || key == "kotlin") return ResolveMaven(name, endpoints);
-  if (key == "python") return ResolvePyPI(name, endpoints);
-  if (key == "csharp" || key == "dotnet") return ResolveNuGet(name, endpoints);
+  if (is({LanguageId::R})) return ResolveCRAN(name, endpoints);
+  if (is({LanguageId::Go})) return ResolveGo(name, endpoints);
+  if (is({LanguageId::Rust})) return ResolveCrate(name, endpoints);
+  if (is({LanguageId::Java, LanguageId::Kotlin})) return ResolveMaven(name, endpoints);
+  if (is({LanguageId::Python})) return ResolvePyPI(name, endpoints);
+  if (is({LanguageId::CSharp}) || key == "dotnet") return ResolveNuGet(name, endpoints);
   if (key == "javascript" || key == "typescript" || key == "node") return ResolveNPM(name, endpoints);
-  if (key == "nim") return resolveNimblePackage(name, endpoints);
-  if (key == "swift") return resolveSwiftPackage(name, endpoints);
-  if (key == "julia") return resolveJuliaPackage(name, endpoints);
+  if (is({LanguageId::Nim})) return resolveNimblePackage(name, endpoints);
+  if (is({LanguageId::Swift})) return resolveSwiftPackage(name, endpoints);
+  if (is({LanguageId::Julia})) return resolveJuliaPackage(name, endpoints);
   return PackageLocation{};
 }
 

@@ -15,6 +15,7 @@
 #include "backend/uast/behavior_extensions.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_json.h"
+#include "lang/language.h"
 #include "lang/registry.h"
 #include "support/format.h"
 
@@ -194,7 +195,7 @@ Result<std::string> EmitSemantic(std::string_view target, SemanticProgram* progr
   auto requirements = directTypedRequirements(*graph);
   if (requirements.ok()) {
     typed = std::move(requirements).value();
-  } else if (id != "cpp" ||
+  } else if (!IsLanguage(id, LanguageId::Cpp) ||
              !containsAny(requirements.error().Text(), {"integer operands require a typed operation",
                                                         "integer value requires an explicit typed operation",
                                                         "exact integer indexing requires explicit index semantics"})) {
@@ -217,7 +218,7 @@ Result<std::string> EmitSemantic(std::string_view target, SemanticProgram* progr
     }
   }
   QM_TRY(requirementCheck(*document, target, id));
-  if (target == "r") return universalRSource(*document, true);
+  if (IsLanguage(target, LanguageId::R)) return universalRSource(*document, true);
   if (generatorTarget(target)) return generateTargetFromUniversal(document->Evaluation, target, graph.get(), services);
   return Errorf("unknown target %q", target);
 }

@@ -6,6 +6,7 @@
 #include "backend/codegen/runtime_taint.h"
 #include "backend/projection/document_memo.h"
 #include "backend/projection/universal_lower.h"
+#include "lang/language.h"
 #include "support/format.h"
 
 namespace qm {
@@ -67,7 +68,7 @@ Result<Doc> UniversalTargetProjector::Project(UniversalASTDocument& u, const Tar
   auto native = generate(*services_, *graph, spec.ID, GeneratorMode::Native);
   if (!native.ok()) {
     if (!classWord(native.error())) return native.error();
-    if (spec.ID != "c") {
+    if (!IsLanguage(spec.ID, LanguageId::C)) {
       UniversalLowerResult lowered = UniversalLower(&u, spec.ID, *services_);
       if (lowered.Document) {
         auto text = emitLoweredDirect(*lowered.Document, spec);
@@ -87,7 +88,7 @@ Result<Doc> UniversalTargetProjector::Project(UniversalASTDocument& u, const Tar
 Result<Doc> UniversalTargetProjector::ProjectDirect(UniversalASTDocument& u, const TargetSpec& spec) const {
   QM_TRY(checks(u, spec));
   QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(&u));
-  if (spec.ID == "r") {
+  if (IsLanguage(spec.ID, LanguageId::R)) {
     QM_TRY_ASSIGN(std::string text, universalRSource(u, true));
     return EmitNativeDocument(spec, text, *services_);
   }

@@ -72,7 +72,7 @@ TEST(GoLowering, Expressions) {
       {"struct literal", "type P struct{ X int }", "k := \"a\"\n_ = P{X: 1}\n_ = k", R"(block[native_var_0 <- string:"a"; _ <- {{string:"X", integer.literal<int64>:1}}; _ <- native_var_0])"},
       {"index and slice", "", "xs := []int{1, 2}\n_ = xs[1]\n_ = xs[1:]\ns := \"ab\"\n_ = s[0]", R"(block[native_var_0 <- {integer.literal<int64>:1, integer.literal<int64>:2}; _ <- integer.value<int64>(native_var_0[number:2]); _ <- native_var_0[slice integer.literal<int64>:1, _missing]; native_var_1 <- string:"ab"; _ <- integer.value<uint8>(native_var_1[number:1])])"},
       {"selectors", "type P struct{ X int }", "p := P{}\n_ = p.X\n_ = fmt.Sprint", R"(block[native_var_0 <- {}; _ <- native_var_0.X; _ <- fmt.Sprint])"},
-      {"make", "", "n := 3\n_ = make([]int, n, 4)\n_ = make([]float64, n)\n_ = make(map[string]int)\n_ = make([]string, n)\n_ = make(chan int)", R"(block[native_var_0 <- integer.literal<int64>:3; _ <- __make_float64(integer.value<int64>(native_var_0), integer.literal<int64>:4); _ <- __make_float64(integer.value<int64>(native_var_0)); _ <- __make(type:map(native_symbol_string, native_symbol_int)); _ <- __make(type:array(native_symbol_string), integer.value<int64>(native_var_0)); _ <- __make(type:chan(native_symbol_int))])"},
+      {"make", "", "n := 3\n_ = make([]int, n, 4)\n_ = make([]float64, n)\n_ = make(map[string]int)\n_ = make([]string, n)", R"(block[native_var_0 <- integer.literal<int64>:3; _ <- __make_float64(integer.value<int64>(native_var_0), integer.literal<int64>:4); _ <- __make_float64(integer.value<int64>(native_var_0)); _ <- __make(type:map(native_symbol_string, native_symbol_int)); _ <- __make(type:array(native_symbol_string), integer.value<int64>(native_var_0))])"},
       {"println only from fmt", "type L struct{}\nfunc (L) Println(v int) {}", "var l L\nfmt.Println(1, \"a\")\nl.Println(2)", R"(block[native_var_0 <- string:""; print(integer.literal<int64>:1, string:"a"); native_function_0(native_var_0, integer.literal<int64>:2)])"},
       {"function literal", "", "f := func(a, b int) int { return a + b }\n_ = f(1, 2)\ng := func(int) {}\n_ = g", R"(block[native_var_0 <- func(native_var_1, native_var_2) block[return integer.add<int64>(integer.value<int64>(native_var_1), integer.value<int64>(native_var_2))]; _ <- native_var_0(integer.literal<int64>:1, integer.literal<int64>:2); native_var_3 <- func() block[]; _ <- native_var_3])"},
       {"type assertion", "", "var v interface{} = 1\n_ = v.(int)", R"(block[native_var_0 <- integer.literal<int64>:1; _ <- __type_assert(native_var_0)])"},
@@ -153,8 +153,8 @@ TEST(GoLowering, SwitchesSelectAndConcurrency) {
        R"(block[native_var_0 <- integer.literal<int64>:1; switch native_var_0 [switch_case(native_symbol_int) block[native_var_1 <- __type_assert(native_var_0); print(integer.add<int64>(integer.value<int64>(native_var_1), integer.literal<int64>:1))]; switch_case(native_symbol_string, native_symbol_bool) block[native_var_2 <- native_var_0; print(native_var_2)]; switch_default block[native_var_3 <- native_var_0; _ <- native_var_3]]])"},
       {"type switch on a call", "func get() interface{} { return 1 }",
        "switch v := get().(type) {\ncase int:\n_ = v\n}", R"(block[block[native_type_switch_0 <- native_function_0(); switch native_type_switch_0 [switch_case(native_symbol_int) block[native_var_0 <- __type_assert(native_type_switch_0); _ <- integer.value<int64>(native_var_0)]]]])"},
-      {"select", "", "ch := make(chan string, 1)\nselect {\ncase ch <- \"a\":\ncase v := <-ch:\n_ = v\ndefault:\n}", R"(block[native_var_0 <- __make(type:chan(native_symbol_string), integer.literal<int64>:1); switch <none> [select_case( | __channel_send(native_var_0, string:"a")) block[]; select_case( | native_var_1 <- <-native_var_0) block[_ <- native_var_1]; select_default block[]]])"},
-      {"go and send", "", "ch := make(chan int, 1)\ngo func() {\nch <- 1\n}()\nch <- 2", R"(block[native_var_0 <- __make(type:chan(native_symbol_int), integer.literal<int64>:1); func() block[__channel_send(native_var_0, integer.literal<int64>:1)](); __channel_send(native_var_0, integer.literal<int64>:2)])"},
+      {"select", "", "var ch chan string\nselect {\ncase ch <- \"a\":\ncase v := <-ch:\n_ = v\ndefault:\n}", R"(block[native_var_0 <- string:""; switch <none> [select_case( | __channel_send(native_var_0, string:"a")) block[]; select_case( | native_var_1 <- <-native_var_0) block[_ <- native_var_1]; select_default block[]]])"},
+      {"go and send", "", "var ch chan int\ngo func() {\nch <- 1\n}()\nch <- 2", R"(block[native_var_0 <- string:""; func() block[__channel_send(native_var_0, integer.literal<int64>:1)](); __channel_send(native_var_0, integer.literal<int64>:2)])"},
       {"break inside a switch", "", "switch {\ncase true:\nbreak\n}", R"(block[switch boolean:TRUE [switch_case(boolean:TRUE) block[break]]])"},
   });
 }
@@ -187,7 +187,9 @@ TEST(GoLowering, FailuresOfCheckedSource) {
       {"and-not assignment", "", "x := 1\nx &^= 1", "11:1: unsupported native Go semantics: compound assignment"},
       {"field read in parentheses", "type P struct{ X int }", "p := P{}\n_ = (p.X) + 1",
        "11:6: unsupported native Go semantics: integer expression shape"},
-      {"receive of an integer", "", "ch := make(chan int)\nv := <-ch\n_ = v",
+      // No target writes a channel: the matrix frontend says what it reads.
+      {"channel made", "", "_ = make(chan int)", "10:10: unsupported native Go semantics: channel type"},
+      {"receive of an integer", "", "var ch chan int\nv := <-ch\n_ = v",
        "11:6: unsupported native Go semantics: integer expression shape"},
       {"complex constant", "", "_ = 1i", "10:5: unsupported native Go semantics: complex constant lowering"},
       {"defer below the top level", "func f() {}", "if true {\ndefer f()\n}",

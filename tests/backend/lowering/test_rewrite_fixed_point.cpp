@@ -106,6 +106,22 @@ TEST(RewriteFixedPoint, RecipesInIdOrderEveryPassFromTheFirst) {
   EXPECT_EQ(reversed.front().ID, AllRecipes().back().ID);
 }
 
+TEST(RewriteFixedPoint, GrowthPastTheNodeBoundStopsTheRun) {
+  // print(double(double(x))) as pure unary operations: the outer one is
+  // rewritten first and copies the one below it. A bound one node short of
+  // the document the run ends with stops it at its last step.
+  SemanticDocument document = TwoPrints();
+  for (int depth = 0; depth < 2; ++depth) PrintedOf(document, 2) = UnaryDerived("double", PrintedOf(document, 2));
+  const UniversalASTDocument start = Project(document);
+  auto run = RewriteNativeFixedPoint(ProgramOf(start), AllRecipes(), "go", 10);
+  ASSERT_TRUE(run.ok()) << run.error().Text();
+  ASSERT_EQ(run->Proofs.size(), 3u);
+  const int64_t end = static_cast<int64_t>(run->Program->UniversalAST->Nodes.size());
+  auto stopped = RewriteNativeFixedPoint(ProgramOf(start), AllRecipes(), "go", 10, end - 1);
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().Text(), "native rewrite grew the document past " + std::to_string(end - 1) + " nodes");
+}
+
 TEST(RewriteFixedPoint, Matching) {
   UniversalASTDocument u = WithDerived(TwoPrints(), "double", {2, 3});
   std::vector<int64_t> calls = nativeRecipeMatches(u, RecipeOf("DOUBLE"));
