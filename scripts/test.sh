@@ -11,6 +11,8 @@ bash scripts/install-deps.sh
 bash scripts/install-checkers.sh
 # Every #include must follow the area table src/layers.txt.
 bash scripts/check-layers.sh
+# Languages are asked of the language table, never compared with a name.
+bash scripts/check-language-literals.sh
 
 # The compiler cache is shared between checkouts of the tree.
 export CCACHE_BASEDIR="$root"
