@@ -50,7 +50,16 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
       {"r", {"program.R", "Rscript", "Rscript program.R"}},
       {"python", {"program.py", "python3", "python3 program.py"}},
       {"c", {"program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm >build.log 2>&1 && ./prog"}},
-      {"cpp", {"program.cpp", "g++", "g++ -std=c++17 -w program.cpp -o prog >build.log 2>&1 && ./prog"}},
+      // The leading #include lines of a text are precompiled once per
+      // distinct block (in the parent directory) and read back with
+      // -include: the same headers in the same order, parsed once.
+      {"cpp",
+       {"program.cpp", "g++",
+        "blk=$(sed -n '/^#include/!q;p' program.cpp); h=\"../pch-$(printf '%s' \"$blk\" | cksum | cut -d' ' -f1).h\"; "
+        "if [ ! -f \"$h.gch\" ]; then printf '%s\\n' \"$blk\" >\"$h.$$\" && "
+        "g++ -std=c++17 -w -x c++-header \"$h.$$\" -o \"$h.gch.$$\" >/dev/null 2>&1 && mv \"$h.$$\" \"$h\" && "
+        "mv \"$h.gch.$$\" \"$h.gch\"; fi; "
+        "g++ -std=c++17 -w $([ -f \"$h.gch\" ] && echo \"-include $h\") program.cpp -o prog >build.log 2>&1 && ./prog"}},
       {"go",
        {"program.go", "go",
         "GOCACHE=\"$PWD/../.gocache\" GOPATH=\"$PWD/../.gopath\" GO111MODULE=off go build -o prog program.go "
