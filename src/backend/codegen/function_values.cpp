@@ -801,6 +801,7 @@ targetGen cFileLevelGen(const targetGen& g, const std::vector<std::string>& name
   nested.uastFunctions = g.uastFunctions;
   nested.uastInline = g.uastInline;
   nested.entryBinding = g.entryBinding;
+  shareNativeKinds(g, nested);
   return nested;
 }
 
