@@ -38,7 +38,7 @@ struct ArmedBudget {
 
 thread_local ArmedBudget current;
 
-constexpr double kHeapCheckInterval = 0.02;
+constexpr double kHeapCheckInterval = 0.1;
 
 double threadCpuSeconds() {
   timespec ts{};
