@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <new>
 #include <string_view>
 #include <tuple>
 
@@ -16,6 +17,7 @@
 #include "matrixir/canonicalize.h"
 #include "support/fault.h"
 #include "support/format.h"
+#include "support/request_budget.h"
 
 namespace qm {
 namespace {
@@ -191,6 +193,12 @@ void dispatch(const Request& req, Response& resp) {
 void withFaultBoundary(Response& response, const std::function<void(Response&)>& body) {
   try {
     body(response);
+  } catch (const RequestBudgetExceeded& spent) {
+    response.error = spent.what();
+  } catch (const std::bad_alloc&) {
+    // An allocation the system refused ends the request as a bound would;
+    // what the request held is freed on the way out.
+    response.error = "RESOURCE_LIMIT: out of memory";
   } catch (const FaultException& f) {
     response.error = Sprintf("panic: %v", f.what());
   } catch (const std::exception& e) {
@@ -201,18 +209,28 @@ void withFaultBoundary(Response& response, const std::function<void(Response&)>&
 }
 
 Response apply(const Request& request) {
+  static const RequestBounds bounds = ProcessRequestBounds();
   Response response;
   response.id = request.id;
+  RequestBudgetScope budget(bounds);
   withFaultBoundary(response, [&](Response& r) { dispatch(request, r); });
   return response;
 }
 
 void EncodeResponseInto(std::string& out, const Response& response) {
-  Error err = json::MarshalInto(out, response);
-  if (!err) return;
+  std::string failure;
+  try {
+    Error err = json::MarshalInto(out, response);
+    if (!err) return;
+    failure = err.Text();
+  } catch (const RequestBudgetExceeded& spent) {
+    failure = spent.what();
+  } catch (const std::bad_alloc&) {
+    failure = "RESOURCE_LIMIT: out of memory";
+  }
   Response failed;
   failed.id = response.id;
-  failed.error = err.Text();
+  failed.error = std::move(failure);
   out = json::Marshal(failed).value();  // an id and an error text always encode
 }
 
@@ -235,6 +253,7 @@ int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
   };
   options.keep_over_limit = [](std::string_view key) { return json::KeyMatches("id", key); };
   BatchReader reader(in_fd, std::move(options));
+  const RequestBounds bounds = ProcessRequestBounds();
 
   // Each request is read, answered, and its response written and flushed
   // before the next is read, so the memory of a batch is that of its largest
@@ -267,7 +286,10 @@ int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
     if (!whole.ok()) return fail(whole.error());
     std::vector<Request> requests;
     if (Error e = json::Decode(*whole, requests, json::DecodeMode::Lenient)) return fail(e);
-    for (size_t i = 0; i < requests.size() && out; ++i) answer(apply(requests[i]));
+    for (size_t i = 0; i < requests.size() && out; ++i) {
+      RequestBudgetScope budget(bounds);
+      answer(apply(requests[i]));
+    }
   }
   for (size_t index = 0; *array && out; ++index) {
     auto next = reader.Next();
@@ -289,6 +311,8 @@ int RunBatch(int in_fd, std::ostream& out, std::ostream& err) {
       answer(refused);
       continue;
     }
+    // The request's budget covers its answer and the encoding of it.
+    RequestBudgetScope budget(bounds);
     answer(apply(request));
   }
   if (!opened) out << '[';

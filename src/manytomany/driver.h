@@ -55,10 +55,12 @@ inline constexpr size_t kMaxCodeBytes = size_t{4} << 20;
 inline constexpr size_t kMaxDocumentBytes = size_t{16} << 20;
 
 // Runs `body` on `response` behind a fault boundary: a fault raised inside
-// leaves the response as it stands with `error` = "panic: <fault text>".
+// leaves the response as it stands with `error` = "panic: <fault text>"; a
+// spent request budget or a refused allocation with its RESOURCE_LIMIT text.
 void withFaultBoundary(Response& response, const std::function<void(Response&)>& body);
 
-// Answers one request; never fails outward.
+// Answers one request within the process's request bounds (the
+// QUILLMORPH_REQUEST_* settings); never fails outward.
 Response apply(const Request& request);
 
 // The compact JSON text of a response. A response that cannot be encoded

@@ -25,6 +25,7 @@
 #include "matrixir/token_structure.h"
 #include "matrixir/value_kinds.h"
 #include "support/format.h"
+#include "support/request_budget.h"
 
 namespace qm::matrixir {
 namespace {
@@ -562,6 +563,7 @@ class canonicalRun {
     while (Contains(code, tuplePrefix_)) tuplePrefix_ = "_" + tuplePrefix_;
     if (language_ == LanguageId::Go) goSlices_ = GoSliceNames(lines);
     for (const sourceLine& line : lines) {
+      CheckRequestBudget();
       ++segment_;
       if (!line.continues) inlineIndent_ = -1;
       if (inlineIndent_ >= 0 && indentLanguage()) {

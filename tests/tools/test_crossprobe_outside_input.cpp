@@ -130,5 +130,49 @@ TEST_F(CrossprobeOutsideInput, DocumentsOfAHundredThousandNodes) {
   ExpectAnswered(testutil::RunCrossprobe(dir_, batch), {"d"});
 }
 
+// A Python program of a megabyte (ordinary functions, loops and prints)
+// under a lowered processor-time or memory bound, then a small program: the
+// large request ends with the bound's error, reached inside the pipeline's
+// loops, nothing panics, and the small one after it is translated.
+TEST_F(CrossprobeOutsideInput, MegabyteProgramEndsAtTheRequestBounds) {
+  std::string big;
+  for (int i = 0; big.size() < (1u << 20); ++i) {
+    const std::string f = "f" + std::to_string(i);
+    big += "def " + f + "(n):\n    total = 0\n    k = 0\n    while k < n:\n        if k % 3 == 0:\n"
+           "            total = total + k\n        elif k % 3 == 1:\n            total = total - 1\n"
+           "        else:\n            total = total + 2\n        k = k + 1\n    return total\n\n"
+           "print(" + f + "(" + std::to_string(i % 7 + 3) + "))\n";
+  }
+  struct Bound {
+    const char* env;
+    const char* mode;
+    const char* error;
+  };
+  const Bound bounds[] = {
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "semantic",
+       "RESOURCE_LIMIT: request used more than 0.5 seconds of processor time"},
+      {"QUILLMORPH_REQUEST_MEMORY_MB=24", "fanout", "RESOURCE_LIMIT: request holds more than "},
+  };
+  for (const Bound& bound : bounds) {
+    SCOPED_TRACE(bound.env);
+    const std::string batch = "[" + Request("big", bound.mode, "python", big) + "," +
+                              Request("small", "", "python", "print(1 + 2)\n") + "]";
+    testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch, bound.env);
+    ExpectAnswered(r, {"big", "small"});
+    auto out = json::Parse(r.out, json::ParseOptions{true, 1000});
+    ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 2);
+    // Fan-out answers each target behind its own boundary.
+    const json::Value& first = out->items()[0];
+    const json::Value* error = first.Find("error");
+    if (error == nullptr && first.Find("results") != nullptr) error = first.Find("results")->items()[0].Find("error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text().rfind(bound.error, 0), 0u) << error->text();
+    const json::Value& small = out->items()[1];
+    EXPECT_EQ(small.Find("error"), nullptr);
+    ASSERT_NE(small.Find("code"), nullptr);
+    EXPECT_NE(small.Find("code")->text().find("fmt.Println"), std::string::npos) << small.Find("code")->text();
+  }
+}
+
 }  // namespace
 }  // namespace qm

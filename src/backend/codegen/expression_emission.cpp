@@ -1551,7 +1551,11 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
 
 const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph& graph) {
   if (!g.graphIndex || g.graphIndex->graph != &graph) {
-    g.graphIndex = std::make_shared<const EmissionGraphIndex>(buildEmissionGraphIndex(graph));
+    // The index reads the graph alone: it is built once a graph, whichever
+    // generator (a copy made for a function's body, another target's) asks.
+    std::shared_ptr<void>& slot = graph.derived["emissionIndex"];
+    if (!slot) slot = std::make_shared<EmissionGraphIndex>(buildEmissionGraphIndex(graph));
+    g.graphIndex = std::static_pointer_cast<const EmissionGraphIndex>(slot);
   }
   return *g.graphIndex;
 }

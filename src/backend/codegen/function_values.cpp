@@ -445,29 +445,11 @@ uses usesOf(const uastExecutionGraph& graph, int64_t functionID) {
 
 }  // namespace calledDetail
 
-calledParameters parametersCalled(const uastExecutionGraph& graph, int64_t functionID) {
-  using calledDetail::uses;
-  // The root functions by source name (the last definition counts) and
-  // what each does with its parameters.
-  std::map<std::string, int64_t> roots;
-  for (const universalChild& child : graph.many(graph.root, "statement")) {
-    const universalDecodedCommon* c = graph.decoded(child.ID);
-    if (c == nullptr || c->Name.empty()) continue;
-    if (c->Kind == "function") {
-      roots[c->Name] = child.ID;
-    } else if (c->Kind == "assign") {
-      Result<std::optional<int64_t>> value = graph.one(child.ID, "expression", false);
-      if (!value.ok() || !value->has_value()) value = graph.one(child.ID, "value", false);
-      if (value.ok() && value->has_value() && graph.kindOf(**value) == "function") roots[c->Name] = **value;
-    }
-  }
-  std::map<int64_t, uses> all;
-  all.emplace(functionID, calledDetail::usesOf(graph, functionID));
-  for (const auto& [name, id] : roots) {
-    if (!all.contains(id)) all.emplace(id, calledDetail::usesOf(graph, id));
-  }
-  // A parameter passed on where a called parameter is expected is called
-  // too; each round adds at least one parameter, so the rounds end.
+namespace calledDetail {
+
+// A parameter passed on where a called parameter is expected is called
+// too; each round adds at least one parameter, so the rounds end.
+void passOnCalls(std::map<int64_t, uses>& all, const std::map<std::string, int64_t>& roots) {
   for (bool grew = true; grew;) {
     grew = false;
     for (auto& [id, own] : all) {
@@ -488,13 +470,66 @@ calledParameters parametersCalled(const uastExecutionGraph& graph, int64_t funct
       }
     }
   }
-  uses& own = all.at(functionID);
+}
+
+// A parameter the body also assigns holds no single function type.
+calledParameters finished(uses& own) {
   for (const auto& [name, i] : own.position) {
     if (own.called.arity.contains(i) && own.assigned.contains(name) && own.called.conflict.empty()) {
       own.called.conflict = name;
     }
   }
   return own.called;
+}
+
+// The answers for one graph. The root functions pass calls on among
+// themselves only, so one run over them answers every root function; a
+// function that is not a root (nested, or a root definition a later one of
+// the same name replaces) joins a run of its own over the roots' first uses.
+struct calledMemo {
+  std::map<std::string, int64_t> roots;
+  std::map<int64_t, uses> rootUses;  // before passing calls on
+  std::map<int64_t, calledParameters> answers;
+};
+
+calledMemo& memoFor(const uastExecutionGraph& graph) {
+  std::shared_ptr<void>& slot = graph.derived["calledParameters"];
+  if (slot) return *static_cast<calledMemo*>(slot.get());
+  auto memo = std::make_shared<calledMemo>();
+  // The root functions by source name (the last definition counts) and
+  // what each does with its parameters.
+  for (const universalChild& child : graph.many(graph.root, "statement")) {
+    const universalDecodedCommon* c = graph.decoded(child.ID);
+    if (c == nullptr || c->Name.empty()) continue;
+    if (c->Kind == "function") {
+      memo->roots[c->Name] = child.ID;
+    } else if (c->Kind == "assign") {
+      Result<std::optional<int64_t>> value = graph.one(child.ID, "expression", false);
+      if (!value.ok() || !value->has_value()) value = graph.one(child.ID, "value", false);
+      if (value.ok() && value->has_value() && graph.kindOf(**value) == "function") memo->roots[c->Name] = **value;
+    }
+  }
+  for (const auto& [name, id] : memo->roots) {
+    if (!memo->rootUses.contains(id)) memo->rootUses.emplace(id, usesOf(graph, id));
+  }
+  std::map<int64_t, uses> all = memo->rootUses;
+  passOnCalls(all, memo->roots);
+  for (auto& [id, own] : all) memo->answers.emplace(id, finished(own));
+  slot = memo;
+  return *memo;
+}
+
+}  // namespace calledDetail
+
+calledParameters parametersCalled(const uastExecutionGraph& graph, int64_t functionID) {
+  calledDetail::calledMemo& memo = calledDetail::memoFor(graph);
+  if (auto known = memo.answers.find(functionID); known != memo.answers.end()) return known->second;
+  std::map<int64_t, calledDetail::uses> all = memo.rootUses;
+  all.emplace(functionID, calledDetail::usesOf(graph, functionID));
+  calledDetail::passOnCalls(all, memo.roots);
+  calledParameters answer = calledDetail::finished(all.at(functionID));
+  memo.answers.emplace(functionID, answer);
+  return answer;
 }
 
 // The native type of a parameter holding a function of `arity` numbers
@@ -766,6 +801,7 @@ targetGen cFileLevelGen(const targetGen& g, const std::vector<std::string>& name
   nested.uastFunctions = g.uastFunctions;
   nested.uastInline = g.uastInline;
   nested.entryBinding = g.entryBinding;
+  shareNativeKinds(g, nested);
   return nested;
 }
 

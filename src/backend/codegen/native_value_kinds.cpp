@@ -134,7 +134,9 @@ nativeKindMemo& memoOf(const targetGen& g, const uastExecutionGraph& graph) {
   nativeKindMemo* m = g.kindMemo.get();
   if (m == nullptr || m->graph != &graph || m->nodes != graph.order.size() ||
       m->functions != g.uastFunctions.size()) {
-    g.kindMemo = std::make_shared<nativeKindMemo>();
+    // A memo not yet made (shared, see shareNativeKinds) is made in place,
+    // for every state that shares it.
+    if (m == nullptr || m->graph != nullptr) g.kindMemo = std::make_shared<nativeKindMemo>();
     m = g.kindMemo.get();
     m->graph = &graph;
     m->nodes = graph.order.size();
@@ -175,6 +177,18 @@ nativeKindMemo& memoOf(const targetGen& g, const uastExecutionGraph& graph) {
   }
   return *m;
 }
+
+}  // namespace
+
+void shareNativeKinds(const targetGen& g, targetGen& nested) {
+  // The kinds read names as the target writes them (the caller gives
+  // `nested` the program's bindings of `g`).
+  if (g.target != nested.target) return;
+  if (!g.kindMemo) g.kindMemo = std::make_shared<nativeKindMemo>();
+  nested.kindMemo = g.kindMemo;
+}
+
+namespace {
 
 class kindReader {
  public:

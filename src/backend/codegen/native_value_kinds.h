@@ -17,6 +17,11 @@ namespace qm {
 
 enum class nativeKind { unknown, number, text, truth };
 
+// Makes `nested`, a generation state of the same target, program names and
+// root functions as `g` (a function written at file level), share the value
+// kinds `g` learns and has learnt, so that they are derived once a program.
+void shareNativeKinds(const targetGen& g, targetGen& nested);
+
 // The kind of the value of expression node `id`: from the type the source's
 // checker gave it; a literal's own kind; arithmetic gives a number (a `+`
 // only of numbers), a join of texts a text, comparisons and connectives a

@@ -28,6 +28,7 @@
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
+#include "support/request_budget.h"
 
 namespace qm {
 
@@ -193,6 +194,7 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
 
 [[gnu::noinline]] Error childrenInOrder(targetGen& g, const Graph& graph, int64_t id, const char* missingMessage) {
   for (const universalChild& child : graph.orderedChildren(id)) {
+    CheckRequestBudget();
     if (child.Meta.Missing) return Errorf(missingMessage, id);
     QM_TRY(uastStatement(g, graph, child.ID));
   }

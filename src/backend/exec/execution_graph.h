@@ -40,6 +40,10 @@ struct uastExecutionGraph {
   int64_t root = -1;
   // Node ids in document order (the order of every pass over nodes).
   std::vector<int64_t> order;
+  // What a later step derives from the finished graph alone, kept with the
+  // graph so that it is derived once: each step owns its named slot and the
+  // type it holds there.
+  mutable std::map<std::string, std::shared_ptr<void>, std::less<>> derived;
 
   // The single child of `id` in `role` (the lowest ordinal for "argument").
   // Errors: "universal node %d role %q must be singular", and when required

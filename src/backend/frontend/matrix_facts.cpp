@@ -19,6 +19,7 @@
 #include "matrixir/parse_producer.h"
 #include "support/format.h"
 #include "support/unicode.h"
+#include "support/request_budget.h"
 
 namespace qm {
 
@@ -169,8 +170,14 @@ class FactsMaker {
     }
     QM_TRY(Emit(0, "Scope", "block", nullptr));
     for (CanonicalSemanticEvent& e : events_) byID_[e.ID] = &e;
-    for (CanonicalSemanticEvent& e : events_) QM_TRY(NodeOf(e));
-    for (const CanonicalSemanticEvent& e : events_) RelationsOf(e);
+    for (CanonicalSemanticEvent& e : events_) {
+      CheckRequestBudget();
+      QM_TRY(NodeOf(e));
+    }
+    for (const CanonicalSemanticEvent& e : events_) {
+      CheckRequestBudget();
+      RelationsOf(e);
+    }
     QM_TRY(Bodies());
     Orphans();
     writeMatrixFactsHeader(header, language_, builder_.Facts);

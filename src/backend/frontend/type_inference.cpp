@@ -14,6 +14,7 @@
 #include "backend/uast/node_decode.h"
 #include "support/format.h"
 #include "support/json.h"
+#include "support/request_budget.h"
 
 namespace qm {
 
@@ -119,6 +120,7 @@ class Inference {
 
  private:
   Error Try(std::size_t i, bool& changed) {
+    CheckRequestBudget();
     cursor_ = i;
     const Decoded& d = decode(i);
     if (d.error) return Errorf("type inference node %d: %w", doc_.Nodes[i].ID, d.error);

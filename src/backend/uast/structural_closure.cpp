@@ -15,6 +15,7 @@
 #include "backend/uast/node_decode.h"
 #include "backend/uast/node_reference.h"
 #include "support/format.h"
+#include "support/request_budget.h"
 
 namespace qm {
 
@@ -460,6 +461,7 @@ class StructuralClosure {
   void DeriveStructure() {
     const bool deriveOrder = !hasEvaluationOrder_;
     for (int64_t parent : ids_) {
+      CheckRequestBudget();
       const nodeRecord& c = *Common(parent);
       auto ids = [&](std::string_view role) {
         std::vector<int64_t> out;
@@ -601,6 +603,7 @@ class StructuralClosure {
 
   void ResolveReferences() {
     for (int64_t id : ids_) {
+      CheckRequestBudget();
       const nodeRecord& c = *Common(id);
       if (c.kind != "identifier" || c.name.empty() || declarations_.count(id)) continue;
       std::optional<int64_t> definition = Resolve(c.name, ScopeOf(id));

@@ -14,6 +14,7 @@
 #include "backend/uast/node_reference.h"
 #include "backend/uast/surface.h"
 #include "support/format.h"
+#include "support/request_budget.h"
 
 namespace qm {
 
@@ -76,6 +77,7 @@ Error validateUniversalASTDocument(UniversalASTDocument* document) {
   std::vector<UniversalLabelBits> relations_of(d.Nodes.size());
   std::vector<int32_t> kind_of(d.Nodes.size());
   for (std::size_t i = 0; i < d.Nodes.size(); ++i) {
+    CheckRequestBudget();
     UniversalASTNode& node = d.Nodes[i];
     if (node.ID < 0 || !position.emplace(node.ID, i).second) {
       return Error::New("universal AST node IDs must be unique and nonnegative");
