@@ -646,11 +646,13 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         }
         // A number of either kind as the source prints a double of unknown
         // kind (27 where it is whole): on the targets whose print writes
-        // every double with a fraction. A value the source holds as a float,
-        // a text and a vector keep their forms.
+        // every double with a fraction. A value the source holds as a float
+        // (unless the source prints a whole one as digits), a text and a
+        // vector keep their forms.
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || uastVectorValued(g, graph, given[i].ID) ||
-              sourceFloatValue(graph, given[i].ID) || args[i].starts_with('"') || args[i] != written[i] ||
+              (sourceFloatValue(graph, given[i].ID) && !sourcePrintsWholeFloatsAsDigits(graph)) ||
+              args[i].starts_with('"') || args[i] != written[i] ||
               rDigitsCall(args[i]) || nativeValueKind(g, graph, given[i].ID) == nativeKind::text ||
               nativeValueKind(g, graph, given[i].ID) == nativeKind::truth) {
             continue;

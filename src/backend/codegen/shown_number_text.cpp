@@ -212,6 +212,18 @@ std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGrap
   }
 }
 
+bool sourcePrintsWholeFloatsAsDigits(const uastExecutionGraph& graph) {
+  if (graph.document == nullptr) return false;
+  std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
+  if (!source) return false;
+  switch (*source) {
+    case L::C:
+    case L::Cpp:
+    case L::CSharp: return true;
+    default: return false;
+  }
+}
+
 bool shownNumberCall(std::string_view text) {
   text = unicode::TrimSpace(text);
   for (std::string_view name : {"UastShown.text(", "uastShown(", "uast_shown_number("}) {
