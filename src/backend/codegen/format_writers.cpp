@@ -284,6 +284,14 @@ Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector
     }
     const std::string& v = values[next++];
     const FormatConversion& c = p.spec;
+    if (c.space && c.conversion == 'd' && !c.plus && !c.zero && c.precision < 0) {
+      // A blank where the sign of a number not negative goes: the text
+      // with its sign, aligned as a number is.
+      const std::string n = "((" + v + ") as i64)";
+      rest += ", (if " + n + " < 0 { format!(\"{}\", " + n + ") } else { format!(\" {}\", " + n + ") })";
+      format += "{:" + std::string(c.left ? "<" : ">") + (c.width >= 0 ? std::to_string(c.width) : "") + "}";
+      continue;
+    }
     if (c.space) return Refuse(c, g.target, "a blank for the sign");
     std::string s = ":";
     s += c.left ? "<" : ">";
