@@ -184,7 +184,10 @@ std::string rustText(const std::string& form, bool whole) {
 
 std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGraph& graph, const std::string& value) {
   std::optional<L> target = LanguageNamed(g.target);
-  if (!target) return std::nullopt;
+  // Without a source there is no print to follow.
+  if (!target || graph.document == nullptr || !LanguageNamed(graph.document->Origin.SourceLanguage)) {
+    return std::nullopt;
+  }
   const fallback f = fallbackOf(graph);
   const bool whole = f != fallback::r;
   switch (*target) {
