@@ -977,6 +977,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
   bool any = false;
   bool onlyPlus = true;
   bool divides = false;
+  bool power = false;  // Python's **: a float where an operand is one
   ValueKind kind = ValueKind::Integer;
   bool text = false;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -1014,6 +1015,10 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
         onlyPlus = false;
         if (x.Text == "/") divides = true;
         if (x.Text == "-" || x.Text == "*" || x.Text == "/" || x.Text == "%") continue;
+        if (x.Text == "**" && IsLanguage(source, LanguageId::Python)) {
+          power = true;
+          continue;
+        }
         return ValueKind::Unknown;
       case TokenDelimiter:
         if (x.Text == "(" || x.Text == ")") continue;
@@ -1030,6 +1035,8 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
   if (!any) return ValueKind::Unknown;
   if (text) return onlyPlus && Concatenates(source) ? ValueKind::Text : ValueKind::Unknown;
   if (kind == ValueKind::Integer && divides && !Truncates(source)) return ValueKind::Float;
+  // An integer to a negative power is a float: only a float operand tells.
+  if (power && kind != ValueKind::Float) return ValueKind::Unknown;
   return kind;
 }
 
@@ -1113,6 +1120,10 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       } else if (op == "+" || op == "-" || op == "*" || op == "/" || op == "%" || op == "%%" || op == "%/%") {
         k = Combine(l, r);
         if (k == ValueKind::Text) k = ValueKind::Unknown;
+      } else if (op == "**" && IsLanguage(source, LanguageId::Python) &&
+                 (l == ValueKind::Float || r == ValueKind::Float)) {
+        // A power of a float is one; of integers it depends on the sign.
+        k = ValueKind::Float;
       }
     }
     kindOf[i] = k;

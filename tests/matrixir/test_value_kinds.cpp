@@ -42,6 +42,10 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       {"python", "total = 0\ntotal += 0.5\nprint(total)\n", "total", ""},
       {"python", "half = 7 / 2\nprint(half)\n", "half", "float"},
       {"python", "x = 1\nx /= 2\nprint(x)\n", "x", ""},
+      // A power of a float is a float; of integers it is one only for an
+      // exponent not negative, which the reading cannot tell.
+      {"python", "r = 0.5\np = 2 * r ** 3\nprint(p)\n", "p", "float"},
+      {"python", "n = 2\np = n ** -1\nprint(p)\n", "p", ""},
       // A function of the program's own named double gives no float.
       {"python", "double = lambda x: x * 2\ny = double(4)\nprint(y)\n", "y", ""},
       {"java",

@@ -36,6 +36,7 @@
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/python_float_text.h"
 #include "backend/codegen/r_digits.h"
+#include "backend/codegen/shown_number_text.h"
 #include "backend/codegen/r_truth_text.h"
 #include "backend/codegen/runtime_functions.h"
 #include "backend/codegen/structure_projection.h"
@@ -572,6 +573,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     }
     // R calls the program's function by its name.
     if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
+      const std::vector<std::string> written = args;  // as the arguments read, before a print's forms
       // An R program's print and cat write a number with R's seven digits.
       if ((printName(c->Name) || catName(c->Name)) && !is(g, L::R) && printsWithRDigits(graph)) {
         QM_TRY(printWithRDigits(g, graph, id, args));
@@ -643,6 +645,24 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
           if (std::optional<std::string> text = pythonFloatText(g, args[i])) args[i] = std::move(*text);
         }
+        // A number of either kind as the source prints a double of unknown
+        // kind (27 where it is whole): on the targets whose print writes
+        // every double with a fraction. A value the source holds as a float
+        // (unless the source prints a whole one as digits), a text and a
+        // vector keep their forms.
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || uastVectorValued(g, graph, given[i].ID) ||
+              (sourceFloatValue(graph, given[i].ID) && !sourcePrintsWholeFloatsAsDigits(graph)) ||
+              args[i].starts_with('"') || args[i] != written[i] ||
+              rDigitsCall(args[i]) || nativeValueKind(g, graph, given[i].ID) == nativeKind::text ||
+              nativeValueKind(g, graph, given[i].ID) == nativeKind::truth) {
+            continue;
+          }
+          if (std::optional<std::string> text = shownNumberText(g, graph, args[i])) {
+            if (is(g, L::Rust)) g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
+            args[i] = std::move(*text);
+          }
+        }
       }
       // Rust's print writes a value by its Debug form, which quotes a text:
       // a text is written by its Display form, as its characters. A value
@@ -660,7 +680,8 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           if (shown == nativeKind::text) {
             args[i] = "format!(\"{}\", " + args[i] + ")";
           } else if (shown == nativeKind::unknown && !numberConstant(graph, given[i].ID) &&
-                     !rDigitsCall(args[i]) && !args[i].starts_with("go_float_text(")) {
+                     !rDigitsCall(args[i]) && !args[i].starts_with("go_float_text(") &&
+                     !shownNumberCall(args[i])) {
             g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
             args[i] = "format!(\"{}\", uast_shown(&(" + args[i] + ")))";
           }

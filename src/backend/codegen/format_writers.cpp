@@ -235,6 +235,39 @@ Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<s
   return "fmt.Sprintf(" + Quoted(format) + rest + ")";
 }
 
+// C's %e and %g in Rust, whose own exponent form differs (1.5e2): the
+// digits come from Rust's exponent form of the same precision (rounded as
+// C rounds them), the exponent is written signed with at least two digits,
+// and %g chooses the fixed form where the exponent lies in [-4, precision)
+// and drops the trailing zeros, as C does.
+constexpr std::string_view kRustCFloat = R"rs(fn uast_c_float(x: f64, prec: usize, general: bool, upper: bool, plus: bool) -> String {
+    fn trimmed(t: &str) -> String {
+        if !t.contains('.') { return t.to_string(); }
+        t.trim_end_matches('0').trim_end_matches('.').to_string()
+    }
+    let sign = if x.is_sign_negative() { "-" } else if plus { "+" } else { "" };
+    let body = if x.is_nan() {
+        "nan".to_string()
+    } else if x.is_infinite() {
+        "inf".to_string()
+    } else {
+        let a = x.abs();
+        let p = if general && prec == 0 { 1 } else { prec };
+        let sci = format!("{:.*e}", if general { p - 1 } else { p }, a);
+        let (m, e) = sci.split_once('e').unwrap();
+        let e: i64 = e.parse().unwrap();
+        if general && e >= -4 && e < p as i64 {
+            trimmed(&format!("{:.*}", (p as i64 - 1 - e) as usize, a))
+        } else {
+            let m = if general { trimmed(m) } else { m.to_string() };
+            format!("{}e{}{:02}", m, if e < 0 { '-' } else { '+' }, e.abs())
+        }
+    };
+    let out = format!("{}{}", sign, body);
+    if upper { out.to_uppercase() } else { out }
+}
+)rs";
+
 // Rust's format! with the format translated into its own specs: an
 // explicit alignment always (Rust aligns texts left and numbers right).
 Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
@@ -251,6 +284,14 @@ Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector
     }
     const std::string& v = values[next++];
     const FormatConversion& c = p.spec;
+    if (c.space && c.conversion == 'd' && !c.plus && !c.zero && c.precision < 0) {
+      // A blank where the sign of a number not negative goes: the text
+      // with its sign, aligned as a number is.
+      const std::string n = "((" + v + ") as i64)";
+      rest += ", (if " + n + " < 0 { format!(\"{}\", " + n + ") } else { format!(\" {}\", " + n + ") })";
+      format += "{:" + std::string(c.left ? "<" : ">") + (c.width >= 0 ? std::to_string(c.width) : "") + "}";
+      continue;
+    }
     if (c.space) return Refuse(c, g.target, "a blank for the sign");
     std::string s = ":";
     s += c.left ? "<" : ">";
@@ -276,8 +317,18 @@ Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector
       if (c.precision >= 0 && !Text(v)) return Refuse(c, g.target, "a precision of a value that may be a number");
       if (c.precision >= 0) s += "." + std::to_string(c.precision);
       rest += ", " + v;
+    } else if (letter == 'e' || letter == 'E' || letter == 'g' || letter == 'G') {
+      if (c.alt) return Refuse(c, g.target, "C's alternative form of an exponent");
+      if (c.zero) return Refuse(c, g.target, "zeros before an exponent form");
+      g.requireHelper("helper.native.format.c_float", std::string(kRustCFloat));
+      // The helper writes the sign; the text is aligned as a number is.
+      s = std::string(":") + (c.left ? "<" : ">") + (c.width >= 0 ? std::to_string(c.width) : "");
+      const bool general = letter == 'g' || letter == 'G';
+      rest += ", uast_c_float((" + v + ") as f64, " + std::to_string(c.precision < 0 ? 6 : c.precision) + ", " +
+              (general ? "true" : "false") + ", " + (letter == 'E' || letter == 'G' ? "true" : "false") + ", " +
+              (c.plus ? "true" : "false") + ")";
     } else {
-      return Refuse(c, g.target, "Rust writes exponents otherwise");
+      return Refuse(c, g.target, "Rust writes this conversion otherwise");
     }
     format += "{" + (s == ":>" ? std::string() : s) + "}";
   }
@@ -796,7 +847,10 @@ std::string Joined(const FormatSpec& spec, const std::vector<std::string>& value
 
 Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args) {
   if (args.empty()) return Error::New("DIRECT_NATIVE_UNAVAILABLE: sprintf without a format");
-  std::optional<std::string> format = Unquoted(args[0]);
+  // Rust writes a text constant as an owned String.
+  std::string_view literal = args[0];
+  if (literal.ends_with("\".to_string()")) literal.remove_suffix(std::string_view(".to_string()").size());
+  std::optional<std::string> format = Unquoted(literal);
   if (!format) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: the format of sprintf is no constant text on target %s: %s", g.target,
                   args[0]);

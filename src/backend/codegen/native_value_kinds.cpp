@@ -617,6 +617,13 @@ bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id) {
   return kind != c->Attributes.end() && kind->second.is_string() && kind->second.text() == "integer";
 }
 
+bool sourceFloatValue(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  auto kind = c->Attributes.find("value.kind");
+  return kind != c->Attributes.end() && kind->second.is_string() && kind->second.text() == "float";
+}
+
 std::string integerDigitsForm(std::string_view target, const std::string& value) {
   const std::optional<LanguageId> id = LanguageNamed(target);
   if (!id) return "";

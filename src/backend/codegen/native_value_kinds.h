@@ -83,6 +83,11 @@ std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& g
 // read off the value. False for an R program, whose numbers are doubles.
 bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id);
 
+// Whether the source holds the value of expression node `id` as a float (a
+// declared floating type, a float literal, arithmetic over one): the
+// canonicaliser's "value.kind" attribute. False for an R program.
+bool sourceFloatValue(const uastExecutionGraph& graph, int64_t id);
+
 // The native expression of `target` whose printed text is the integer
 // `value` (held as a double or as an integer) as its digits: 25164150, not
 // 2.51642e+07 nor 25164150.0. Empty for a target that prints a whole double

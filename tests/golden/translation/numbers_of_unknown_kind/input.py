@@ -1,0 +1,10 @@
+def same(v):
+    return v
+
+def half(n):
+    return n / 2
+
+print(same(27))
+print(half(5))
+print(same(0.00001))
+print(same(-3))
