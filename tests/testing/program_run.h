@@ -41,6 +41,9 @@ struct Toolchain {
   std::string batchRun = {};
 };
 
+// kotlinc's own script gives its JVM 256 MB, which a batch of a hundred
+// programs outgrows: the batched build gives it more.
+//
 // Options that start a short-lived JVM quickly: the client compiler only, the
 // serial collector, the shared class archive.
 inline constexpr const char* kQuickJvm = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Xshare:auto";
@@ -73,7 +76,7 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
        {"program.kt", "kotlinc",
         "kotlinc -nowarn program.kt -include-runtime -d prog.jar >build.log 2>&1 && java -jar prog.jar",
         "package %s\n",
-        "kotlinc -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -J-Xshare:auto -nowarn -include-runtime {files} -d programs.jar",
+        "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -J-Xshare:auto -nowarn -include-runtime {files} -d programs.jar",
         std::string("java ") + kQuickJvm + " -cp ../programs.jar {package}.ProgramKt"}},
       {"nim",
        {"program.nim", "nim",
