@@ -3,6 +3,9 @@
 // set of programs for one target and compares what each prints with its
 // expected output file (written by the update run, QM_UPDATE_GOLDEN=1).
 //
+// The JVMs start with the client compiler only and the serial collector
+// (short runs), kotlinc with room for a whole set.
+//
 // Toolchains whose start-up dominates (kotlinc, javac, go) compile every
 // program of a set in one call: each program gets a directory and, where the
 // language needs one to keep equal class names apart, a package line of its
@@ -94,8 +97,8 @@ inline const std::vector<Toolchain>& Toolchains() {
        "javac",
        "Main.java",
        "package %s;\n",
-       {{"{tool}", "-nowarn", "-d", "classes", "{files}"}},
-       {{"java", "-cp", "classes", "{package}.Main"}}},
+       {{"{tool}", "-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-nowarn", "-d", "classes", "{files}"}},
+       {{"java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-Xshare:auto", "-cp", "classes", "{package}.Main"}}},
       {"r", "Rscript", "main.r", "", {}, {{"{tool}", "{file}"}}},
       {"nim",
        "nim",
@@ -113,8 +116,10 @@ inline const std::vector<Toolchain>& Toolchains() {
        "kotlinc",
        "main.kt",
        "package %s\n",
-       {{"{tool}", "-nowarn", "-include-runtime", "-d", "programs.jar", "{files}"}},
-       {{"java", "-cp", "programs.jar", "{package}.MainKt"}}},
+       {{"{tool}", "-J-Xmx1536M", "-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-J-Xshare:auto", "-nowarn",
+         "-include-runtime", "-d", "programs.jar", "{files}"}},
+       {{"java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-Xshare:auto", "-cp", "programs.jar",
+         "{package}.MainKt"}}},
   };
   return kToolchains;
 }

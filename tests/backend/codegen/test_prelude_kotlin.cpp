@@ -25,7 +25,7 @@ class KotlinPrelude : public testutil::ScratchDirTest {
     const std::string kotlin = testutil::FindTool("kotlin");
     if (kotlinc.empty() || kotlin.empty()) return "";
     testutil::WriteProgram(dir_ / "program.kt", "kotlin", testutil::ProgramText("kotlin.kt"));
-    const ProcessOutcome built = testutil::RunIn(dir_, kotlinc, {"program.kt", "-d", "program.jar"}, 600);
+    const ProcessOutcome built = testutil::RunIn(dir_, kotlinc, {"-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "program.kt", "-d", "program.jar"}, 600);
     if (!built.success()) {
       ADD_FAILURE() << "kotlinc refused the Kotlin prelude:\n" << built.output.substr(0, 8000);
       return "";
