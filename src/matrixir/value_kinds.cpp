@@ -115,7 +115,8 @@ ValueKind CallKind(std::string_view callee) {
       c == "to_string" || c == "std::to_string") {
     return ValueKind::Text;
   }
-  if (c == "float" || c == "double") return ValueKind::Float;
+  if (c == "float" || c == "double" || c == "as.numeric") return ValueKind::Float;
+  if (c == "as.integer") return ValueKind::Integer;
   return ValueKind::Unknown;
 }
 
@@ -780,8 +781,19 @@ bool SequenceValue(const Tokens& value) {
 
 void NoteAssignment(std::string_view source, const Tokens& target, const Tokens& value, bool declares,
                     ValueKinds& kinds) {
-  if (const std::string name = SequenceTarget(source, target); !name.empty()) kinds.NoteSequence(name);
+  const std::string sequence = SequenceTarget(source, target);
+  if (!sequence.empty()) kinds.NoteSequence(sequence);
   Target d = ReadTarget(source, target);
+  if (d.name.empty() && !sequence.empty()) {
+    // An array declared with brackets (int xs[3], int[] xs, var xs [3]int,
+    // xs: [i32; 3]): its elements are of the type the other words name.
+    Tokens type;
+    for (const Lexeme& x : target) {
+      if (!(x.Class == TokenIdentifier && x.Text == sequence)) type.push_back(x);
+    }
+    kinds.Note(sequence, TypeKind(source, type));
+    return;
+  }
   if (d.name.empty() || d.name == "_") return;
   if (SequenceValue(value) || ListValue(source, value, kinds)) kinds.NoteSequence(d.name);
   if (!d.type.empty()) {
@@ -1005,7 +1017,16 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           k = ValueKind::Integer;
           break;
         }
-        if (i + 1 < t.size() && IsDelim(t[i + 1], "[")) return ValueKind::Unknown;
+        if (i + 1 < t.size() && IsDelim(t[i + 1], "[")) {
+          // An element of a sequence is of the sequence's kind; any other
+          // subscript (a text's character, a map's value) is not known.
+          if (!kinds.Sequence(x.Text)) return ValueKind::Unknown;
+          const int close = Matching(t, static_cast<int>(i) + 1);
+          if (close < 0) return ValueKind::Unknown;
+          k = kinds.Of(x.Text);
+          i = static_cast<std::size_t>(close);
+          break;
+        }
         k = kinds.Of(x.Text);
         break;
       }
@@ -1086,6 +1107,14 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       const std::string lower = LowerText(field(e, "name"));
       if (HasSuffix(lower, ".length") || HasSuffix(lower, ".count") || HasSuffix(lower, ".size")) {
         k = ValueKind::Integer;
+      }
+    } else if (e.StructureKind == "index") {
+      // An element of a sequence is of the sequence's kind.
+      for (const auto& r : e.Roles) {
+        const int64_t at = r.ChildNodeID - events.front().ID;
+        if (r.Role != "base" || at < 0 || at >= static_cast<int64_t>(i)) continue;
+        const CanonicalSemanticEvent& base = events[static_cast<std::size_t>(at)];
+        if (base.StructureKind == "identifier" && kinds.Sequence(field(base, "name"))) k = kinds.Of(field(base, "name"));
       }
     } else if (e.StructureKind == "unary" && (e.Text == "-" || e.Text == "+")) {
       k = child(e, "operand");
