@@ -741,6 +741,14 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
         }
       }
+      // R reads a.b(...) as the call of a function named a.b: a method of
+      // a value the program binds (Python's s.split(" ")) is none of R's.
+      if (is(g, L::R)) {
+        const std::size_t dot = c->Name.find('.');
+        if (dot != std::string::npos && dot > 0 && g.programBindings.contains(c->Name.substr(0, dot))) {
+          return Errorf("target r has no method %s of a value", c->Name);
+        }
+      }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
         requireMathImport(g, direct);
