@@ -847,6 +847,37 @@ void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds)
   }
 }
 
+// The result type a function header declares: after "->" (Rust, Swift) or
+// ":" (Kotlin) past the parameters, Go's words between them and the body,
+// or the words before the name in the C family and Java (int f(int a)).
+void NoteResultType(std::string_view source, const Tokens& t, ValueKinds& kinds) {
+  std::size_t open = 0;
+  while (open < t.size() && !IsDelim(t[open], "(")) ++open;
+  if (open == 0 || open >= t.size() || t[open - 1].Class != TokenIdentifier) return;
+  const std::string& name = t[open - 1].Text;
+  const int close = Matching(t, static_cast<int>(open));
+  if (close < 0) return;
+  Tokens type;
+  std::size_t after = static_cast<std::size_t>(close) + 1;
+  if (after < t.size() && (IsOp(t[after], "->") || t[after].Text == ":")) ++after;
+  for (std::size_t i = after; i < t.size() && !IsDelim(t[i], "{") && !IsOp(t[i], "="); ++i) type.push_back(t[i]);
+  if (type.empty() && !IsLanguage(source, LanguageId::Go)) {
+    static constexpr std::string_view kModifiers[] = {"public", "private", "protected", "internal", "inline",
+                                                      "extern", "override", "virtual", "abstract"};
+    for (std::size_t i = 0; i + 1 < open; ++i) {
+      bool modifier = false;
+      for (std::string_view m : kModifiers) modifier = modifier || t[i].Text == m;
+      if (!modifier) type.push_back(t[i]);
+    }
+  }
+  // A result of a sequence type (or C's pointer, a text) is no number.
+  if (type.empty() || SequenceType(type)) return;
+  for (const Lexeme& x : type) {
+    if (IsOp(x, "*") || IsOp(x, "&")) return;
+  }
+  kinds.NoteResult(name, TypeKind(source, type));
+}
+
 int TopLevelBinding(const Tokens& t) {
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -867,6 +898,7 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
   const std::string first = LowerText(t.front().Text);
   if ((t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text)) || isFunctionHeader(source, t, text)) {
     NoteParameters(source, t, kinds);
+    NoteResultType(source, t, kinds);
     if (t.size() > 2 && t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text) &&
         t[1].Class == TokenIdentifier && IsDelim(t[2], "(")) {
       kinds.function = t[1].Text;
@@ -972,6 +1004,16 @@ void ValueKinds::Note(const std::string& name, ValueKind kind) {
   }
 }
 
+void ValueKinds::NoteResult(const std::string& name, ValueKind kind) {
+  auto [it, added] = results_.emplace(name, kind);
+  if (!added && it->second != kind) it->second = ValueKind::Unknown;
+}
+
+ValueKind ValueKinds::ResultOf(std::string_view name) const {
+  auto it = results_.find(name);
+  return it == results_.end() ? ValueKind::Unknown : it->second;
+}
+
 ValueKind ValueKinds::Of(std::string_view name) const {
   auto it = kinds_.find(name);
   return it == kinds_.end() ? ValueKind::Unknown : it->second;
@@ -1007,6 +1049,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
         }
         if (i + 1 < t.size() && IsDelim(t[i + 1], "(")) {
           k = Dynamic(source) && LowerText(x.Text) == "double" ? ValueKind::Unknown : CallKind(x.Text);
+          if (k == ValueKind::Unknown) k = kinds.ResultOf(x.Text);
           const int close = Matching(t, static_cast<int>(i) + 1);
           if (close < 0) return ValueKind::Unknown;
           i = static_cast<std::size_t>(close);
@@ -1124,6 +1167,7 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
         if (r.Role == "callee" && at >= 0 && at < static_cast<int64_t>(i)) {
           const std::string callee = field(events[static_cast<std::size_t>(at)], "name");
           k = CallKind(callee);
+          if (k == ValueKind::Unknown) k = kinds.ResultOf(callee);
           // double names no conversion in a language without that type: a
           // function of the program's own.
           if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;

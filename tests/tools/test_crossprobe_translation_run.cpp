@@ -177,7 +177,7 @@ const std::map<std::string, std::string>& KnownFailures() {
           "print_without_line_end/input.py:c", "print_without_line_end/input.py:go"}},
         {"an integer given by a program function: the kind of a function's result is not carried to its calls, "
          "so it prints as the target prints a double (3.6288e+06, 5.0)",
-         {"recursion/input.py:c", "recursion/input.py:go", "function_params/input.c:python"}},
+         {"recursion/input.py:c", "recursion/input.py:go"}},
         {"the source's print has a format of its own (C's %g writes six significant digits, a Python float's "
          "repr seventeen) that the print does not carry yet: the target writes the value its own way",
          {"leibniz/input.c:python", "leibniz/input.c:go", "recursion/input.c:python", "leibniz/input.py:c",
