@@ -784,7 +784,8 @@ void NoteAssignment(std::string_view source, const Tokens& target, const Tokens&
   const std::string sequence = SequenceTarget(source, target);
   if (!sequence.empty()) kinds.NoteSequence(sequence);
   Target d = ReadTarget(source, target);
-  if (d.name.empty() && !sequence.empty()) {
+  // (An element's store, xs[0] = v, declares nothing.)
+  if (d.name.empty() && !sequence.empty() && !target.empty() && target.front().Text != sequence) {
     // An array declared with brackets (int xs[3], int[] xs, var xs [3]int,
     // xs: [i32; 3]): its elements are of the type the other words name.
     Tokens type;
