@@ -182,7 +182,8 @@ static RValue r_binary(const char* op, RValue a, RValue b, int* known) {
     if (!strcmp(op, "*")) return r_num(x * y);
     if (!strcmp(op, "/")) return r_num(x / y);
     if (!strcmp(op, "^") || !strcmp(op, "**")) return r_num(pow(x, y));
-    if (!strcmp(op, "%%")) return r_num(fmod(x, y));
+    /* R's remainder takes the sign of the divisor (-7 %% 2 is 1). */
+    if (!strcmp(op, "%%")) return r_num(y == 0 || isinf(x) || isnan(x) || isnan(y) ? NAN : x - floor(x / y) * y);
     if (!strcmp(op, "%/%")) return r_num(floor(x / y));
     if (!strcmp(op, ":")) return r_range(x, y);
     if (!strcmp(op, "==") || !strcmp(op, "!=")) {

@@ -257,7 +257,8 @@ static bool r_binary(const std::string& op, const RValue& a, const RValue& b, RV
     else if (op == "*") out = RValue(x * y);
     else if (op == "/") out = RValue(x / y);
     else if (op == "^" || op == "**") out = RValue(std::pow(x, y));
-    else if (op == "%%") out = RValue(std::fmod(x, y));
+    // R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+    else if (op == "%%") out = RValue(y == 0 || std::isinf(x) || std::isnan(x) || std::isnan(y) ? NAN : x - std::floor(x / y) * y);
     else if (op == "%/%") out = RValue(std::floor(x / y));
     else if (op == ":") {
         std::vector<RValue> items;

@@ -391,7 +391,8 @@ static class Zdr
             case "/": return new Value(x / y);
             case "^": case "**": return new Value(Math.Pow(x, y));
             case "%": return new Value(x % y);
-            case "%%": return new Value(x % y);
+            // R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+            case "%%": return new Value(y == 0 || double.IsInfinity(x) || double.IsNaN(x) || double.IsNaN(y) ? double.NaN : x - Math.Floor(x / y) * y);
             case "%/%": return new Value(Math.Floor(x / y));
             case ":": return Range(x, y);
             case "==": case "!=":

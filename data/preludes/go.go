@@ -235,7 +235,11 @@ func rScalarOp(op string, x, y any) any {
 	case "^", "**":
 		return math.Pow(a, b)
 	case "%%":
-		return math.Mod(a, b)
+		// R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+		if b == 0 || math.IsInf(a, 0) || math.IsNaN(a) || math.IsNaN(b) {
+			return math.NaN()
+		}
+		return a - math.Floor(a/b)*b
 	case "%/%":
 		return math.Floor(a / b)
 	case "==":

@@ -144,7 +144,8 @@ final class Zdr {
             case "*": return new RValue(x * y);
             case "/": return new RValue(x / y);
             case "^": case "**": return new RValue(Math.pow(x, y));
-            case "%%": return new RValue(x % y);
+            // R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+            case "%%": return new RValue(y == 0 || Double.isInfinite(x) || Double.isNaN(x) || Double.isNaN(y) ? Double.NaN : x - Math.floor(x / y) * y);
             case "%/%": return new RValue(Math.floor(x / y));
             case ":": return range(x, y);
             case "==": case "!=": {

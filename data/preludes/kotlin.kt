@@ -111,7 +111,8 @@ private fun rBinary(op: String, a: Any?, b: Any?): Any? {
         "*" -> RValue.Num(x * y)
         "/" -> RValue.Num(x / y)
         "^", "**" -> RValue.Num(Math.pow(x, y))
-        "%%" -> RValue.Num(x % y)
+        // R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+        "%%" -> RValue.Num(if (y == 0.0 || x.isInfinite() || x.isNaN() || y.isNaN()) Double.NaN else x - Math.floor(x / y) * y)
         "%/%" -> RValue.Num(Math.floor(x / y))
         ":" -> rRange(x, y)
         "==", "!=" -> {

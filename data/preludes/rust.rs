@@ -133,7 +133,8 @@ fn r_binary(op: &str, a: &RValue, b: &RValue) -> RValue {
         "*" => RValue::Num(x * y),
         "/" => RValue::Num(x / y),
         "^" | "**" => RValue::Num(x.powf(y)),
-        "%%" => RValue::Num(x % y),
+        // R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+        "%%" => RValue::Num(if y == 0.0 || x.is_infinite() || x.is_nan() || y.is_nan() { f64::NAN } else { x - (x / y).floor() * y }),
         "%/%" => RValue::Num((x / y).floor()),
         ":" => {
             let mut items = Vec::new();

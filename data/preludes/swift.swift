@@ -79,7 +79,8 @@ func rBinary(_ op: String, _ a: Any, _ b: Any) -> Any? {
     case "*": return RValue.num(x * y)
     case "/": return RValue.num(x / y)
     case "^", "**": return RValue.num(pow(x, y))
-    case "%%": return RValue.num(fmod(x, y))
+    // R's remainder takes the sign of the divisor (-7 %% 2 is 1).
+    case "%%": return RValue.num(y == 0 || x.isInfinite || x.isNaN || y.isNaN ? Double.nan : x - (x / y).rounded(.down) * y)
     case "%/%": return RValue.num((x / y).rounded(.down))
     case ":": return rRange(x, y)
     case "==", "!=":

@@ -6,7 +6,9 @@
 #include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/format_forms.h"
+#include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "matrixir/token_structure.h"
 #include "support/format.h"
 
@@ -499,6 +501,58 @@ std::vector<Lexeme> CppTextConversions(std::vector<Lexeme> t) {
   return out;
 }
 
+// A cast to a number type in the C family and Java, (double) x, written as
+// the call it means: as.numeric(x) for a float type, as.integer(x) (which
+// truncates toward zero, as the cast does) for an integer type. Read as it
+// stands, (double)(x) would call a value named double. The operand is a
+// group or a name or number with its calls and subscripts; a cast of
+// anything else is left as it is.
+std::vector<Lexeme> NumberCasts(std::vector<Lexeme> t) {
+  static constexpr std::string_view kFloats[] = {"double", "float"};
+  static constexpr std::string_view kIntegers[] = {"int", "long", "short"};
+  auto among = [](std::string_view word, const auto& words) {
+    for (std::string_view w : words) {
+      if (word == w) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+    if (!IsDelim(t[i], "(") || t[i + 1].Class != TokenIdentifier || !IsDelim(t[i + 2], ")")) continue;
+    const bool toFloat = among(t[i + 1].Text, kFloats);
+    if (!toFloat && !among(t[i + 1].Text, kIntegers)) continue;
+    // The operand: t[i + 3, end).
+    std::size_t end = i + 3;
+    if (IsDelim(t[end], "(")) {
+      end = tokens::Matching(t, end);
+      if (end >= t.size()) continue;
+      ++end;
+    } else if (t[end].Class == TokenIdentifier || t[end].Class == TokenNumber) {
+      ++end;
+      while (end < t.size() && (IsDelim(t[end], "(") || IsDelim(t[end], "["))) {
+        const std::size_t close = tokens::Matching(t, end);
+        if (close >= t.size()) break;
+        end = close + 1;
+      }
+    } else {
+      continue;
+    }
+    Lexeme callee = t[i + 1];
+    callee.Start = t[i].Start;
+    callee.Text = toFloat ? "as.numeric" : "as.integer";
+    Lexeme open = t[i];
+    open.Start = callee.End;
+    Lexeme close = madeLexeme(TokenDelimiter, ")", t[end - 1].End);
+    std::vector<Lexeme> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    out.push_back(callee);
+    out.push_back(open);
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i + 3), t.begin() + static_cast<std::ptrdiff_t>(end));
+    out.push_back(close);
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
+    t = std::move(out);
+  }
+  return t;
+}
+
 // 1 for the language's word for true, 0 for its word for false, else -1:
 // TRUE and FALSE in R, True and False in Python, true and false elsewhere.
 int BooleanWord(std::string_view language, std::string_view text) {
@@ -511,6 +565,10 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
   if (IsLanguage(language, LanguageId::Rust)) t = RustMacroCalls(std::move(t));
   if (IsLanguage(language, LanguageId::Cpp)) t = CppTextConversions(std::move(t));
+  if (IsLanguage(language, LanguageId::C) || IsLanguage(language, LanguageId::Cpp) ||
+      IsLanguage(language, LanguageId::Java) || IsLanguage(language, LanguageId::CSharp)) {
+    t = NumberCasts(std::move(t));
+  }
   if (IsLanguage(language, LanguageId::Python)) t = pythonFormatTokens(std::move(t));
   for (auto& tok : t) {
     // Python's word operators: "not" keeps its own level (below the

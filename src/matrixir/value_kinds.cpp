@@ -115,7 +115,8 @@ ValueKind CallKind(std::string_view callee) {
       c == "to_string" || c == "std::to_string") {
     return ValueKind::Text;
   }
-  if (c == "float" || c == "double") return ValueKind::Float;
+  if (c == "float" || c == "double" || c == "as.numeric") return ValueKind::Float;
+  if (c == "as.integer") return ValueKind::Integer;
   return ValueKind::Unknown;
 }
 
@@ -780,8 +781,20 @@ bool SequenceValue(const Tokens& value) {
 
 void NoteAssignment(std::string_view source, const Tokens& target, const Tokens& value, bool declares,
                     ValueKinds& kinds) {
-  if (const std::string name = SequenceTarget(source, target); !name.empty()) kinds.NoteSequence(name);
+  const std::string sequence = SequenceTarget(source, target);
+  if (!sequence.empty()) kinds.NoteSequence(sequence);
   Target d = ReadTarget(source, target);
+  // (An element's store, xs[0] = v, declares nothing.)
+  if (d.name.empty() && !sequence.empty() && !target.empty() && target.front().Text != sequence) {
+    // An array declared with brackets (int xs[3], int[] xs, var xs [3]int,
+    // xs: [i32; 3]): its elements are of the type the other words name.
+    Tokens type;
+    for (const Lexeme& x : target) {
+      if (!(x.Class == TokenIdentifier && x.Text == sequence)) type.push_back(x);
+    }
+    kinds.Note(sequence, TypeKind(source, type));
+    return;
+  }
   if (d.name.empty() || d.name == "_") return;
   if (SequenceValue(value) || ListValue(source, value, kinds)) kinds.NoteSequence(d.name);
   if (!d.type.empty()) {
@@ -835,6 +848,37 @@ void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds)
   }
 }
 
+// The result type a function header declares: after "->" (Rust, Swift) or
+// ":" (Kotlin) past the parameters, Go's words between them and the body,
+// or the words before the name in the C family and Java (int f(int a)).
+void NoteResultType(std::string_view source, const Tokens& t, ValueKinds& kinds) {
+  std::size_t open = 0;
+  while (open < t.size() && !IsDelim(t[open], "(")) ++open;
+  if (open == 0 || open >= t.size() || t[open - 1].Class != TokenIdentifier) return;
+  const std::string& name = t[open - 1].Text;
+  const int close = Matching(t, static_cast<int>(open));
+  if (close < 0) return;
+  Tokens type;
+  std::size_t after = static_cast<std::size_t>(close) + 1;
+  if (after < t.size() && (IsOp(t[after], "->") || t[after].Text == ":")) ++after;
+  for (std::size_t i = after; i < t.size() && !IsDelim(t[i], "{") && !IsOp(t[i], "="); ++i) type.push_back(t[i]);
+  if (type.empty() && !IsLanguage(source, LanguageId::Go)) {
+    static constexpr std::string_view kModifiers[] = {"public", "private", "protected", "internal", "inline",
+                                                      "extern", "override", "virtual", "abstract"};
+    for (std::size_t i = 0; i + 1 < open; ++i) {
+      bool modifier = false;
+      for (std::string_view m : kModifiers) modifier = modifier || t[i].Text == m;
+      if (!modifier) type.push_back(t[i]);
+    }
+  }
+  // A result of a sequence type (or C's pointer, a text) is no number.
+  if (type.empty() || SequenceType(type)) return;
+  for (const Lexeme& x : type) {
+    if (IsOp(x, "*") || IsOp(x, "&")) return;
+  }
+  kinds.NoteResult(name, TypeKind(source, type));
+}
+
 int TopLevelBinding(const Tokens& t) {
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -855,6 +899,7 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
   const std::string first = LowerText(t.front().Text);
   if ((t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text)) || isFunctionHeader(source, t, text)) {
     NoteParameters(source, t, kinds);
+    NoteResultType(source, t, kinds);
     if (t.size() > 2 && t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text) &&
         t[1].Class == TokenIdentifier && IsDelim(t[2], "(")) {
       kinds.function = t[1].Text;
@@ -960,6 +1005,16 @@ void ValueKinds::Note(const std::string& name, ValueKind kind) {
   }
 }
 
+void ValueKinds::NoteResult(const std::string& name, ValueKind kind) {
+  auto [it, added] = results_.emplace(name, kind);
+  if (!added && it->second != kind) it->second = ValueKind::Unknown;
+}
+
+ValueKind ValueKinds::ResultOf(std::string_view name) const {
+  auto it = results_.find(name);
+  return it == results_.end() ? ValueKind::Unknown : it->second;
+}
+
 ValueKind ValueKinds::Of(std::string_view name) const {
   auto it = kinds_.find(name);
   return it == kinds_.end() ? ValueKind::Unknown : it->second;
@@ -996,6 +1051,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
         }
         if (i + 1 < t.size() && IsDelim(t[i + 1], "(")) {
           k = Dynamic(source) && LowerText(x.Text) == "double" ? ValueKind::Unknown : CallKind(x.Text);
+          if (k == ValueKind::Unknown) k = kinds.ResultOf(x.Text);
           const int close = Matching(t, static_cast<int>(i) + 1);
           if (close < 0) return ValueKind::Unknown;
           i = static_cast<std::size_t>(close);
@@ -1006,7 +1062,16 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           k = ValueKind::Integer;
           break;
         }
-        if (i + 1 < t.size() && IsDelim(t[i + 1], "[")) return ValueKind::Unknown;
+        if (i + 1 < t.size() && IsDelim(t[i + 1], "[")) {
+          // An element of a sequence is of the sequence's kind; any other
+          // subscript (a text's character, a map's value) is not known.
+          if (!kinds.Sequence(x.Text)) return ValueKind::Unknown;
+          const int close = Matching(t, static_cast<int>(i) + 1);
+          if (close < 0) return ValueKind::Unknown;
+          k = kinds.Of(x.Text);
+          i = static_cast<std::size_t>(close);
+          break;
+        }
         k = kinds.Of(x.Text);
         break;
       }
@@ -1094,6 +1159,14 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       if (HasSuffix(lower, ".length") || HasSuffix(lower, ".count") || HasSuffix(lower, ".size")) {
         k = ValueKind::Integer;
       }
+    } else if (e.StructureKind == "index") {
+      // An element of a sequence is of the sequence's kind.
+      for (const auto& r : e.Roles) {
+        const int64_t at = r.ChildNodeID - events.front().ID;
+        if (r.Role != "base" || at < 0 || at >= static_cast<int64_t>(i)) continue;
+        const CanonicalSemanticEvent& base = events[static_cast<std::size_t>(at)];
+        if (base.StructureKind == "identifier" && kinds.Sequence(field(base, "name"))) k = kinds.Of(field(base, "name"));
+      }
     } else if (e.StructureKind == "unary" && (e.Text == "-" || e.Text == "+")) {
       k = child(e, "operand");
     } else if (e.StructureKind == "call") {
@@ -1102,6 +1175,7 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
         if (r.Role == "callee" && at >= 0 && at < static_cast<int64_t>(i)) {
           const std::string callee = field(events[static_cast<std::size_t>(at)], "name");
           k = CallKind(callee);
+          if (k == ValueKind::Unknown) k = kinds.ResultOf(callee);
           // double names no conversion in a language without that type: a
           // function of the program's own.
           if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;

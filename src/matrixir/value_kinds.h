@@ -40,6 +40,11 @@ class ValueKinds {
   // Records that the function `name` returns a list.
   void NoteListFunction(const std::string& name) { listFunctions_.insert(name); }
   bool ListFunction(std::string_view name) const { return listFunctions_.find(name) != listFunctions_.end(); }
+  // Records the kind of the result the function `name` declares (int f(...),
+  // fn f(...) -> i32, func f(...) int); a second, different kind makes it
+  // Unknown.
+  void NoteResult(const std::string& name, ValueKind kind);
+  ValueKind ResultOf(std::string_view name) const;
   // The function whose body the statements being read belong to ("" at
   // the top level), while the kinds are collected.
   std::string function;
@@ -48,6 +53,7 @@ class ValueKinds {
   std::map<std::string, ValueKind, std::less<>> kinds_;
   std::set<std::string, std::less<>> sequences_;
   std::set<std::string, std::less<>> listFunctions_;
+  std::map<std::string, ValueKind, std::less<>> results_;
   int texts_ = 0;
 };
 

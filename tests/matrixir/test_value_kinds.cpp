@@ -59,5 +59,57 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
   }
 }
 
+// The operation marked on the last "/" of the program ("" for none).
+std::string LastDivision(const std::string& language, const std::string& code) {
+  auto program = Canonicalize(language, code);
+  EXPECT_TRUE(program.ok()) << language << ": " << program.error().Text();
+  if (!program.ok()) return "?";
+  std::string operation = "?";
+  for (const CanonicalSemanticEvent& e : program->SemanticEvents) {
+    if (e.StructureKind != "binary" || e.Text != "/") continue;
+    auto mark = e.Fields.find("operation_id");
+    operation = mark == e.Fields.end() ? "" : mark->second;
+  }
+  return operation;
+}
+
+// An array's element, a function's result and a cast carry the kind their
+// declaration gives: "/" between integers truncates, a cast to double does not.
+TEST(ValueKinds, ElementsResultsAndCastsDecideDivision) {
+  struct Case {
+    const char* language;
+    const char* code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"c", "int main(void) {\n    int xs[] = {7, 9};\n    printf(\"%d\\n\", xs[1] / 2);\n    return 0;\n}\n",
+       "numeric.div.trunc"},
+      // A store into an element declares nothing: the elements stay integers.
+      {"c",
+       "int main(void) {\n    int xs[] = {7, 9};\n    xs[0] = 3;\n    printf(\"%d\\n\", xs[1] / 2);\n"
+       "    return 0;\n}\n",
+       "numeric.div.trunc"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        double[] ys = {1.5, 2.5};\n"
+       "        System.out.println(ys[1] / 2);\n    }\n}\n",
+       ""},
+      {"c",
+       "int twice(int a) {\n    return a * 2;\n}\n\nint main(void) {\n    int n = 5;\n"
+       "    printf(\"%d\\n\", twice(n) / 4);\n    return 0;\n}\n",
+       "numeric.div.trunc"},
+      {"c",
+       "double half(int a) {\n    return a / 2.0;\n}\n\nint main(void) {\n    int n = 5;\n"
+       "    printf(\"%g\\n\", half(n) / 4);\n    return 0;\n}\n",
+       ""},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        int a = 7;\n        int b = 2;\n"
+       "        System.out.println(((double) (a)) / b);\n    }\n}\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LastDivision(c.language, c.code), c.want) << c.language << ":\n" << c.code;
+  }
+}
+
 }  // namespace
 }  // namespace qm::matrixir

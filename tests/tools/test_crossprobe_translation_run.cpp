@@ -167,9 +167,6 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"Java's String.valueOf is R's as.character, which the julia and swift runtimes lack: refused by name "
          "(neither text is compiled here)",
          {"java_library_calls/input.java:julia", "java_library_calls/input.java:swift"}},
-        {"a Python method without a counterpart (s.split): r's text of it is another R function's call (the "
-         "receiver dropped), which stops when run; the other targets refuse it by name",
-         {"unknown_methods/input.py:r"}},
         {"a float whose kind the canonicaliser does not know (the result or a parameter of a program function, a "
          "value of a call) prints in the target's own form: Python writes 3.0 where c's %g and go's Println "
          "write 3",

@@ -763,6 +763,14 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
         }
       }
+      // R reads a.b(...) as the call of a function named a.b: a method of
+      // a value the program binds (Python's s.split(" ")) is none of R's.
+      if (is(g, L::R)) {
+        const std::size_t dot = c->Name.find('.');
+        if (dot != std::string::npos && dot > 0 && g.programBindings.contains(c->Name.substr(0, dot))) {
+          return Errorf("target r has no method %s of a value", c->Name);
+        }
+      }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
         requireMathImport(g, direct);
@@ -1041,6 +1049,18 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
   g.cValues.insert(rt);
   QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {lt, rt}));
   QM_TRY_ASSIGN(d, finish(std::move(d)));
+  // Java's native operands are numbers: the bound values are the typed
+  // parameters of a method (its arguments are evaluated left to right),
+  // where the generation's own let form would hold them as Objects, which
+  // no arithmetic takes.
+  if (g.nativeDirect && is(g, L::Java)) {
+    return "(new Object(){ double eval(double " + lt + ", double " + rt + "){ return " + d + "; } }).eval(" + a +
+           ", " + b + ")";
+  }
+  // Go's native operands are float64s, which its math calls want typed.
+  if (g.nativeDirect && is(g, L::Go)) {
+    return "func(" + lt + ", " + rt + " float64) float64 { return " + d + " }(" + a + ", " + b + ")";
+  }
   return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
 }
 

@@ -580,6 +580,11 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
   }
   if (n == "c") return combineCall(*id, args);
   if (n == "print" || n == "show" || n == "cat") return printCall(*id, args, n != "cat");
+  // R's conversions keep their whole name (as.integer is not integer, which
+  // makes a vector of zeros).
+  if (*id == L::R && (name == "as.integer" || name == "as.numeric" || name == "as.double")) {
+    return std::string(name) + "(" + a + ")";
+  }
   if (*id == L::R) return n + "(" + a + ")";
   return "";
 }

@@ -881,7 +881,9 @@ bool numberSlice(const SemanticType& t) {
       g.line(nativeAssignment(g, n, e, type));
       if (fresh) goDiscardUnread(g, graph, c.Name, n);
     } else {
+      const bool fresh = !declaredAnywhere(g, n);
       g.line(g.assignment(n, e));
+      if (fresh) goDiscardUnread(g, graph, c.Name, n);
     }
     return Error();
   }
