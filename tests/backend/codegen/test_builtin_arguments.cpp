@@ -228,11 +228,11 @@ TEST(BuiltinArguments, PythonKeywordsAreReadAsTheirRParameters) {
 
 // Rust's helper writing a printed value of unknown kind, compiled with a
 // program printing texts (owned, borrowed, with characters Debug escapes)
-// and other values.
+// and other values. The graph names no source language, so the value is
+// written by that helper alone (a source's own number form is not asked).
 TEST(BuiltinArguments, RustShownWritesTextsWithoutQuotes) {
   const std::string rustc = testutil::FindTool("rustc");
   EmissionGraph e;
-  e.doc().Origin.SourceLanguage = "r";
   const int64_t call = e.Call("print", {e.Id("w")});
   targetGen g;
   g.target = "rust";

@@ -36,9 +36,9 @@ TEST_F(CPrelude, Behaviour) {
   const ProcessOutcome run = testutil::RunIn(dir_, program, {});
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
-      // Operators on the numeric projection; "%%" keeps the dividend's sign.
+      // Operators on the numeric projection; "%%" takes the divisor's sign, as R's does.
       {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*", "6"}, {"op./", "3.5"}, {"op.^", "1024"}, {"op.**", "8"},
-      {"op.%%", "1"}, {"op.%%.negative-dividend", "-1"}, {"op.%%.negative-divisor", "1"}, {"op.%/%", "-4"},
+      {"op.%%", "1"}, {"op.%%.negative-dividend", "2"}, {"op.%%.negative-divisor", "-2"}, {"op.%/%", "-4"},
       {"op.:.up", "[1, 2, 3]"}, {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"},
       {"op.==.strings", "TRUE"}, {"op.==.different-strings", "FALSE"}, {"op.==.bool-number", "TRUE"},
       {"op.==.string-number", "FALSE"}, {"op.!=", "TRUE"}, {"op.<", "TRUE"}, {"op.<=", "TRUE"},

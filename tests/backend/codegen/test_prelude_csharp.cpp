@@ -39,7 +39,7 @@ TEST_F(CsharpPrelude, Behaviour) {
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
       {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*", "2"}, {"op./", "3.5"}, {"op.^", "1024"},
-      {"op.**", "1.4142135623730951"}, {"op.%%.negative-dividend", "-1"}, {"op.%/%", "-4"},
+      {"op.**", "1.4142135623730951"}, {"op.%%.negative-dividend", "2"}, {"op.%/%", "-4"},
       {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "True"},
       {"op.==.string-number", "True"}, {"op.!=", "True"}, {"op.<", "True"}, {"op.<=", "False"},
       {"op.>", "True"}, {"op.>=", "True"}, {"op.&&", "False"}, {"op.||", "True"}, {"name.c", "[1, 2, 3]"},

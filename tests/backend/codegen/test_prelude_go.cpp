@@ -57,7 +57,7 @@ TEST_F(GoPrelude, Behaviour) {
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
       {"op.+", "5"}, {"op.-", "-2.5"}, {"op.*", "2"}, {"op./", "3.5"}, {"op.^", "1024"}, {"op.**", "8"},
-      {"op.%%.negative-dividend", "-1"}, {"op.%%.negative-divisor", "1"}, {"op.%/%", "-4"},
+      {"op.%%.negative-dividend", "2"}, {"op.%%.negative-divisor", "-2"}, {"op.%/%", "-4"},
       {"op.:.up", "[1 2 3]"}, {"op.:.down", "[5 4 3 2 1]"}, {"op.:.fraction", "[1 2]"},
       // "==" compares the text forms.
       {"op.==.text-forms", "true"}, {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"}, {"op.>", "true"},

@@ -44,7 +44,7 @@ TEST_F(KotlinPrelude, Behaviour) {
   ASSERT_TRUE(run.success()) << run.output;
   testutil::ExpectLabels(run.output, std::vector<Expect>{
       {"op.+", "5"}, {"op.-.negation", "-2.5"}, {"op.*.boolean", "NaN"}, {"op./", "3.5"},
-      {"op.^", "1024"}, {"op.**", "8"}, {"op.%%.negative-dividend", "-1"}, {"op.%/%", "-4"},
+      {"op.^", "1024"}, {"op.**", "8"}, {"op.%%.negative-dividend", "2"}, {"op.%/%", "-4"},
       {"op.:.down", "[5, 4, 3, 2, 1]"}, {"op.:.fraction", "[1, 2]"}, {"op.==.strings", "true"},
       {"op.==.string-number", "false"}, {"op.!=", "true"}, {"op.<", "true"}, {"op.<=", "false"},
       {"op.>", "true"}, {"op.>=", "true"}, {"op.&&", "false"}, {"op.||", "true"}, {"name.c", "[1, 2, 3]"},

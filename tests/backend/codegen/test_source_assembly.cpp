@@ -93,7 +93,8 @@ TEST(SourceAssembly, RuntimeUseDecidesTheHead) {
   // Runtime form without runtime artifacts still gets the native prefix.
   EmissionGraph plain;
   plain.Program({plain.Assign("x", plain.Id("y"))});
-  EXPECT_EQ(Generate(plain, "go", false), "package main\n\n\nfunc main() {\n    var x any = y\n}\n");
+  // (Go refuses a local that is never read: the form reads it once.)
+  EXPECT_EQ(Generate(plain, "go", false), "package main\n\n\nfunc main() {\n    var x any = y\n    _ = x\n}\n");
   // Runtime form with an artifact gets the prelude.
   EmissionGraph tainted;
   tainted.Program({tainted.Assign("x", tainted.Num("2"))});

@@ -57,7 +57,7 @@ TEST(StatementEmission, Conditionals) {
       {"julia", "julia", false, IfElse, "if r_truth(c)\n    x = y\nelse\n    x = z\nend\n"},
       {"python", "python", false, IfElse, "if r_truth(c):\n    x = y\nelse:\n    x = z\n"},
       {"nim", "nim", false, IfElse, "if rTruth(zdos63):\n    var zdos78 = zdos79\nelse:\n    var zdos78 = zdos7a\n"},
-      {"go", "go", false, IfElse, "if (rTruth(c)) {\n    var x any = y\n} else {\n    var x any = z\n}\n"},
+      {"go", "go", false, IfElse, "if (rTruth(c)) {\n    var x any = y\n    _ = x\n} else {\n    var x any = z\n    _ = x\n}\n"},
       {"r", "r", false, IfElse, "if (r_truth(c)) {\n    x = y\n} else {\n    x = z;\n}\n"},
       {"c", "c", false, IfElse, "if (r_truth(c)) {\n    RValue x = y;\n}\nelse {\n    RValue x = z;\n}\n"},
       {"csharp", "csharp", true, IfElse, "if (c) {\n    var x = y;\n}\nelse {\n    var x = z;\n}\n"},
@@ -97,7 +97,7 @@ TEST(StatementEmission, Loops) {
   RunCases({
       {"while python", "python", false, loop, "while r_truth(c):\n    i = j\n"},
       {"while julia", "julia", false, loop, "while r_truth(c)\n    i = j\nend\n"},
-      {"while go", "go", false, loop, "for rTruth(c) {\n    var i any = j\n}\n"},
+      {"while go", "go", false, loop, "for rTruth(c) {\n    var i any = j\n    _ = i\n}\n"},
       {"while java", "java", false, loop, "while (Zdr.rTruth(c)) {\n    Object i = j;\n}\n"},
       {"while with failing body keeps its closer", "c", false,
        [](EmissionGraph& e) {
@@ -121,7 +121,7 @@ TEST(StatementEmission, Loops) {
       {"for c runtime", "c", false, each,
        "RValue __sequence_1 = s;\nfor (size_t __index_1 = 0; __index_1 < __sequence_1.len; ++__index_1) {\n"
        "    RValue v = __sequence_1.v[__index_1];\n    RValue t = v;\n}\n"},
-      {"for go", "go", false, each, "for _, v := range rIter(s) {\n    var t any = v\n}\n"},
+      {"for go", "go", false, each, "for _, v := range rIter(s) {\n    var t any = v\n    _ = t\n}\n"},
       {"for cpp", "cpp", false, each, "for (const auto& v : r_iter(s)) {\n    auto t = v;\n}\n"},
       {"for java", "java", false, each, "for (Object v : Zdr.rIter(s)) {\n    Object t = v;\n}\n"},
       {"for rust", "rust", false, each, "for v in r_iter(s.clone()) {\n    let mut t = v.clone();\n}\n"},
@@ -392,7 +392,7 @@ TEST(StatementEmission, JumpsReturnsAndBlocks) {
       {"return nothing runtime c", "c", false, [](EmissionGraph& e) { return e.Return(); }, "return r_null();\n"},
       {"return nothing r", "r", false, [](EmissionGraph& e) { return e.Return(); }, "return(NULL)\n"},
       {"block with braces", "go", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
-       "{\n    var x any = y\n}\n"},
+       "{\n    var x any = y\n    _ = x\n}\n"},
       {"block in python", "python", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
        "x = y\n"},
       {"block in julia", "julia", false, [](EmissionGraph& e) { return e.Block({e.Assign("x", e.Id("y"))}); },
@@ -464,7 +464,7 @@ TEST(StatementEmission, AssignmentsAndExpressionStatements) {
        [](EmissionGraph& e) {
          return e.Block({e.Assign("x", e.Id("a")), e.Assign("x", e.Id("b"))});
        },
-       "{\n    var x any = a\n    x = b;\n}\n"},
+       "{\n    var x any = a\n    _ = x\n    x = b;\n}\n"},
       {"expression child before value", "python", false,
        [](EmissionGraph& e) {
          int64_t id = e.Node("assign", "x");
