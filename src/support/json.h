@@ -240,15 +240,23 @@ constexpr MemberSpec<Class, Field> Field_(std::string_view key, Field Class::*pt
   return {key, ptr, omit};
 }
 
-// Specialised by QM_JSON_RECORD: `static constexpr auto members()` returns a
-// tuple of MemberSpec, in declared (written) order.
+// Specialised by QM_JSON_RECORD: `members<>()` returns a tuple of MemberSpec,
+// in declared (written) order.
 template <class T>
 struct RecordTraits;
 
 template <class T, class = void>
 struct IsRecord : std::false_type {};
 template <class T>
-struct IsRecord<T, std::void_t<decltype(RecordTraits<T>::members())>> : std::true_type {};
+struct IsRecord<T, std::void_t<decltype(RecordTraits<T>::name())>> : std::true_type {};
+
+// The member table of a record, built only where a codec asks for it: the
+// first template argument keeps the tuple out of every file that merely
+// declares the record.
+template <class Deferred, class... Specs>
+constexpr auto MemberTable(Specs... specs) {
+  return std::make_tuple(specs...);
+}
 
 enum class DecodeMode : uint8_t {
   Lenient,  // keys matched without regard to case (exact match first), unknown keys ignored
@@ -349,7 +357,10 @@ bool KeyMatches(std::string_view declared, std::string_view given);
   template <>                                                                     \
   struct qm::json::RecordTraits<Type> {                                           \
     static constexpr std::string_view name() { return #Type; }                    \
-    static constexpr auto members() { return std::make_tuple(__VA_ARGS__); }      \
+    template <class Deferred = void>                                              \
+    static constexpr auto members() {                                             \
+      return ::qm::json::MemberTable<Deferred>(__VA_ARGS__);                      \
+    }                                                                             \
   }
 
 #include "support/json_codec.h"

@@ -309,7 +309,7 @@ struct Codec<std::unique_ptr<T, D>> {
 // written, as {} at least).
 template <class T>
 struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
-  static constexpr auto kMembers = RecordTraits<T>::members();
+  static constexpr auto kMembers = RecordTraits<T>::template members<>();
   static constexpr size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(kMembers)>>;
   static constexpr std::string_view kName = detail::ShortName(RecordTraits<T>::name());
 

@@ -19,7 +19,7 @@ constexpr std::string_view kSENotice = "# Written by crossprobe; lines starting 
 std::vector<std::string> KnownKeysFromMemberTable() {
   std::vector<std::string> keys;
   std::apply([&](const auto&... spec) { (keys.emplace_back(spec.key), ...); },
-             json::RecordTraits<UniversalASTDocument>::members());
+             json::RecordTraits<UniversalASTDocument>::members<>());
   std::sort(keys.begin(), keys.end());
   return keys;
 }

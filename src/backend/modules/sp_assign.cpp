@@ -89,7 +89,7 @@ bool fieldByJSONName(Record& record, std::string_view key, F&& f) {
   bool found = false;
   std::apply(
       [&](const auto&... spec) { (void)((spec.key == key ? (f(record.*(spec.ptr)), found = true) : false) || ...); },
-      json::RecordTraits<Record>::members());
+      json::RecordTraits<Record>::template members<>());
   return found;
 }
 
