@@ -7,10 +7,12 @@ namespace qm {
 
 Result<UniversalASTDocument> cloneUniversalASTForLowering(const UniversalASTDocument* document) {
   if (document == nullptr) return Error::New("missing universal AST");
-  QM_TRY_ASSIGN(std::string text, json::Marshal(*document));
-  UniversalASTDocument copy;
-  QM_TRY(json::Unmarshal(text, copy));
-  return copy;
+  // A member-wise copy: the lists, maps and values are copied; the parts
+  // held by shared pointers (type trees, type relations, source spans, the
+  // surface, the feature model) are never changed in place once built, only
+  // replaced, so the copy shares them. (Encoding the document and reading it
+  // back made the same copy at several times the cost.)
+  return UniversalASTDocument(*document);
 }
 
 std::string loweringDigest(const UniversalASTDocument* document) {

@@ -9,8 +9,9 @@
 
 namespace qm {
 
-// An independent copy through the document's JSON encoding; "missing
-// universal AST" for no document, else the encoder's or reader's error.
+// An independent copy of the document (its lists, maps and values; the
+// read-only parts behind shared pointers are shared); "missing universal
+// AST" for no document.
 Result<UniversalASTDocument> cloneUniversalASTForLowering(const UniversalASTDocument* document);
 
 // The lower-case hexadecimal SHA-256 of the document's JSON encoding; of the
