@@ -811,6 +811,13 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         !runtimeKnowsFunction(g.target, rFunctionName(c->Name))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
     }
+    // Of the runtimes only C#'s stores into an element or a member; the
+    // others would stop the program at the store.
+    if (!g.nativeDirect && !is(g, L::R) && !is(g, L::CSharp) &&
+        (c->Name == "__index_set" || c->Name == "__member_set")) {
+      return Errorf("target %s runtime has no %s store (%s)", g.target,
+                    c->Name == "__index_set" ? "element" : "member", c->Name);
+    }
     return nativeDispatch(g, c->Name, args);
   }
   QM_TRY_ASSIGN(std::string calleeText, uastExpression(g, graph, callee));
