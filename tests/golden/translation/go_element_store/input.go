@@ -2,16 +2,11 @@ package main
 
 import "fmt"
 
-func grow(a int) int {
-	b := a / 4
-	return a + b
-}
-
 func main() {
 	xs := []int{10, 14, 3}
 	i := 0
 	for i < 2 {
-		xs[i] = grow(xs[i+1])
+		xs[i] = xs[i+1] + xs[i+1]/4
 		i = i + 1
 	}
 	xs[2] = xs[0] - 1
