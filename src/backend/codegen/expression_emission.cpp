@@ -622,7 +622,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
-          if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID)) continue;
+          // A value the source holds as an integer prints its digits below
+          // (a float text cast to an integer does not compile).
+          if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID) || sourceIntegerValue(graph, given[i].ID)) {
+            continue;
+          }
           if (std::optional<std::string> text = goFloatText(g, args[i])) args[i] = *text;
         }
       }
