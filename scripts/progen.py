@@ -6,8 +6,9 @@ crossprobe, builds and runs both sides and compares what they print.
         --targets python,c,go --jobs 3
 
 Prints a table of the classes (pass, refusal, compile error, run-time error,
-WRONG OUTPUT) per source and target, the refusals by message, and for each
-fault class a shrunk program that still shows it. Exit status 1 when a class
+number text, WRONG OUTPUT) per source and target, the refusals by message, the
+number texts by form (the same values, some number written otherwise: 27.0
+for 27), and for each fault class a shrunk program that still shows it. Exit status 1 when a class
 named in --fail-on was seen (by default WRONG OUTPUT and compile error).
 """
 
@@ -132,6 +133,17 @@ def report(outcomes, languages, targets, args, runner, log):
         print()
         print("refusals by message:")
         for detail, n in sorted(refusals.items(), key=lambda kv: -kv[1]):
+            print("%7d  %s" % (n, detail))
+
+    forms = {}
+    for o in outcomes:
+        if o.cls == d.NUMTEXT:
+            key = "%s (%s->%s)" % (o.detail, o.language, o.target)
+            forms[key] = forms.get(key, 0) + 1
+    if forms:
+        print()
+        print("number texts by form:")
+        for detail, n in sorted(forms.items(), key=lambda kv: (-kv[1], kv[0])):
             print("%7d  %s" % (n, detail))
 
     groups = d.fault_groups(outcomes)

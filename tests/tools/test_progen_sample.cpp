@@ -1,9 +1,11 @@
-// The program generator's differential run on a small fixed sample: a few
-// generated R and Go programs, translated into python and c, built and run on
-// both sides (the other source languages join the sample as their faults are
-// mended). A translation that prints something else than
-// its source, or a text of ours that does not build, fails the test; the
-// generator's report (counts and the shrunk failing programs) is the message.
+// The program generator's differential run on a small fixed sample: one
+// generated R and one Go program (the Go one stores into a slice element and
+// divides integers), translated into python and c, built and run on both
+// sides. The translators are slow under the sanitizers, so the sample is four
+// pairs. A translation that prints something else than its source (another
+// value or another number form), a text of ours that does not build or one
+// that stops when run fails the test; the generator's report (counts and the
+// shrunk failing program) is the message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,8 +28,10 @@ qm::ProcessOutcome RunProgen(const std::vector<std::string>& args) {
 
 TEST(ProgenSample, TranslationsPrintWhatTheirSourcesPrint) {
   if (!qm::testutil::OnPath("python3") || !qm::testutil::OnPath("gcc")) GTEST_SKIP() << "python3 or gcc missing";
-  qm::ProcessOutcome out = RunProgen({"--crossprobe", QM_CROSSPROBE, "--seed", "5", "--count", "3", "--languages", "r,go", "--targets",
-                                      "python,c", "--jobs", "3", "--shrink", "2", "--shrink-seconds", "60"});
+  qm::ProcessOutcome out =
+      RunProgen({"--crossprobe", QM_CROSSPROBE, "--seed", "5", "--count", "1", "--languages", "r,go", "--targets",
+                 "python,c", "--jobs", "2", "--shrink", "1", "--shrink-seconds", "60", "--fail-on",
+                 "WRONG OUTPUT,number text,compile error,run-time error"});
   EXPECT_TRUE(out.success()) << out.output;
   // every source language with a toolchain ran; none of its programs failed in its own toolchain
   EXPECT_EQ(out.output.find("did not run in their own toolchain"), std::string::npos) << out.output;

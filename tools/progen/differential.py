@@ -5,8 +5,11 @@ for byte (only R's print conventions, the `[1] ` index prefix and the quotes
 around a printed text, are taken off R's output on either side).
 
 Each pair (program, target) ends in one class:
-  pass, refusal, compile error, run-time error, WRONG OUTPUT
-and a program whose source does not run is counted apart as a generator fault.
+  pass, refusal, compile error, run-time error, number text, WRONG OUTPUT
+where "number text" is output that holds the same values as the source's but
+writes some number in another form (27.0 for 27, 0.333333 for
+0.3333333333333333, 1e+06 for 1000000); WRONG OUTPUT is any other difference.
+A program whose source does not run is counted apart as a generator fault.
 A failing pair is shrunk by deleting statements while the same class of fault
 (with the same first compiler or run-time message) remains.
 """
@@ -23,9 +26,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 import generator
 
-PASS, REFUSAL, COMPILE, RUNTIME, WRONG, SOURCE = (
-    "pass", "refusal", "compile error", "run-time error", "WRONG OUTPUT", "source fault")
-CLASSES = (PASS, REFUSAL, COMPILE, RUNTIME, WRONG)
+PASS, REFUSAL, COMPILE, RUNTIME, NUMTEXT, WRONG, SOURCE = (
+    "pass", "refusal", "compile error", "run-time error", "number text", "WRONG OUTPUT", "source fault")
+CLASSES = (PASS, REFUSAL, COMPILE, RUNTIME, NUMTEXT, WRONG)
 
 # The file a text is written to, the tool that must be installed, the build
 # command (None: nothing to build) and the run command, all run in the
@@ -170,6 +173,70 @@ def runtime_class(run):
     return "status %d: %s" % (run.status, _signature(pick))
 
 
+# A number as the languages print one: digits with an optional fraction and
+# exponent, or an infinity or NaN in any of their spellings.
+_NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?|[-+]?(?:[Ii]nf(?:inity)?|INF|NaN|nan|NAN)\b")
+
+
+def _split_numbers(line):
+    """(the text around the numbers, the numbers) of one line."""
+    return _NUMBER.split(line), _NUMBER.findall(line)
+
+
+def _significant_digits(text):
+    mantissa = re.split(r"[eE]", text.lstrip("+-"))[0].replace(".", "").lstrip("0")
+    return len(mantissa.rstrip("0")) or 1
+
+
+def _number_form(a, b):
+    """The kind of difference between two texts of one number, or None when
+    they are not texts of one value."""
+    try:
+        x, y = float(a), float(b)
+    except ValueError:
+        return None
+    if x != x or y != y:
+        return "NaN form" if x != x and y != y else None
+    if x == y:
+        if re.sub(r"[^eE]", "", a) != re.sub(r"[^eE]", "", b):
+            return "exponent form"
+        return "whole number form" if x == int(x) else "float digits"
+    if x == 0 or y == 0 or (x < 0) != (y < 0):
+        return None
+    # digits of a float: the shorter text is the longer value rounded, to at
+    # least six significant digits (C's %g); 27 for 27.4 is another value
+    if abs(x - y) > 1e-6 * max(abs(x), abs(y)):
+        return None
+    short, value = (a, y) if _significant_digits(a) <= _significant_digits(b) else (b, x)
+    digits = _significant_digits(short)
+    if digits >= 17:
+        return None
+    return "float digits" if float("%.*e" % (digits - 1, value)) == float(short) else None
+
+
+def number_text(expected_lines, got_lines):
+    """How `got_lines` write the numbers of `expected_lines` otherwise (the first
+    such difference), or None when they differ in anything but number forms."""
+    if len(expected_lines) != len(got_lines):
+        return None
+    first = None
+    for want, got in zip(expected_lines, got_lines):
+        if want == got:
+            continue
+        want_text, want_numbers = _split_numbers(want)
+        got_text, got_numbers = _split_numbers(got)
+        if want_text != got_text or len(want_numbers) != len(got_numbers):
+            return None
+        for a, b in zip(want_numbers, got_numbers):
+            if a == b:
+                continue
+            form = _number_form(a, b)
+            if form is None:
+                return None
+            first = first or form
+    return first
+
+
 def classify(target, expected_lines, response, run):
     """(class, detail) of one pair."""
     if response.get("error") or not response.get("code"):
@@ -180,6 +247,9 @@ def classify(target, expected_lines, response, run):
         return RUNTIME, runtime_class(run)
     got = normalise(target, run.out)
     if got != expected_lines:
+        form = number_text(expected_lines, got)
+        if form:
+            return NUMTEXT, form
         return WRONG, "output differs"
     return PASS, ""
 
@@ -274,7 +344,7 @@ class Runner:
         if not resp.get("error") and resp.get("code"):
             run = build_and_run(os.path.join(scratch, "target"), target, resp["code"], self.workdir)
         got_cls, got_detail = classify(target, normalise(language, src.out), resp, run)
-        return got_cls == cls and (cls == WRONG or got_detail == detail)
+        return got_cls == cls and (cls in (WRONG, NUMTEXT) or got_detail == detail)
 
     def shrink(self, outcome, seconds=240):
         """A smaller program with the same fault (the original when none is found

@@ -622,7 +622,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
-          if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID)) continue;
+          // A value the source holds as an integer prints its digits below
+          // (a float text cast to an integer does not compile).
+          if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID) || sourceIntegerValue(graph, given[i].ID)) {
+            continue;
+          }
           if (std::optional<std::string> text = goFloatText(g, args[i])) args[i] = *text;
         }
       }
@@ -810,6 +814,13 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
         !runtimeKnowsFunction(g.target, rFunctionName(c->Name))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
+    }
+    // Of the runtimes only C#'s stores into an element or a member; the
+    // others would stop the program at the store.
+    if (!g.nativeDirect && !is(g, L::R) && !is(g, L::CSharp) &&
+        (c->Name == "__index_set" || c->Name == "__member_set")) {
+      return Errorf("target %s runtime has no %s store (%s)", g.target,
+                    c->Name == "__index_set" ? "element" : "member", c->Name);
     }
     return nativeDispatch(g, c->Name, args);
   }

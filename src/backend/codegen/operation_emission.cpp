@@ -355,8 +355,9 @@ std::string indexStore(L id, const std::vector<std::string>& args) {
     case L::Zig: index = "@as(usize, @intFromFloat(" + i + ")) - 1"; break;
     case L::Go:
     case L::Cpp:
-    case L::Nim:
-    case L::Python: index = "int(" + i + ") - 1"; break;
+    case L::Nim: index = "int(" + i + ") - 1"; break;
+    // An assignment is a statement in Python: in parentheses it does not parse.
+    case L::Python: return c + "[int(" + i + ") - 1] = " + v;
   }
   return "(" + c + "[" + index + "] = " + v + ")";
 }

@@ -568,6 +568,12 @@ class semanticWriter {
       QM_TRY_ASSIGN(values, rFormatArguments(values));
       args.assign(values.size(), RArg{});
     }
+    // An element store of another language's program (Go's xs[i] = v, the
+    // index already counted from 1) is R's replacement.
+    if ((fn == "__index_set" || fn == "`__index_set`") && values.size() == 3 &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      return values[0] + "[[" + values[1] + "]] <- " + values[2];
+    }
     // A line of text printed by a program from another language is its
     // characters and a line end; R's print would quote it after "[1]". (The
     // canonical R view, enforce_ false, keeps the print.)

@@ -219,6 +219,8 @@ TEST(OperationEmission, DirectNativeCallsByTarget) {
            {"java", "__index_set", {"v", "i", "3"}, "(v[(int)(i) - 1] = 3)"},
            {"zig", "__index_set", {"v", "i", "3"}, "(v[@as(usize, @intFromFloat(i)) - 1] = 3)"},
            {"r", "__index_set", {"v", "i", "3"}, "__index_set(v, i, 3)"},
+           // An assignment is a statement in Python: no parentheses.
+           {"python", "__index_set", {"v", "i", "3"}, "v[int(i) - 1] = 3"},
            {"go", "__make_float64", {"n"}, "make([]float64, int(n))"},
            {"kotlin", "__make_float64", {"n"}, "MutableList(n) { 0.0 }"},
            {"python", "__make_float64", {"n"}, "[0.0] * int(n)"},
