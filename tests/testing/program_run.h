@@ -31,9 +31,10 @@ namespace qm::testutil {
 // batched form: every program gets a package line of its own (`packageLine`,
 // "%s" is the package) and, where the package encloses the text, its end
 // (`packageEnd`); one `batchBuild` run in the parent directory compiles them
-// all ("{files}" stands for every source, relative to it) together with the
-// `runner` source, written there as `runnerFile` when given; and `batchRun`
-// runs each program from its directory ("{package}" replaced).
+// all ("{files}" stands for every source, relative to it, "{dirs}" for every
+// program's directory as ./<dir>) together with the `runner` source, written
+// there as `runnerFile` when given; and `batchRun` runs each program from its
+// directory ("{package}" and "{dir}" replaced, see RunEach).
 struct Toolchain {
   std::string file;
   std::string tool;
