@@ -26,12 +26,15 @@ namespace qm::testutil {
 // directory that builds it (quietly, into build.log) and runs it. The
 // programs of a target share the parent directory, where Go keeps its cache.
 //
-// The JVM toolchains start a compiler that costs seconds of processor time
-// per call whatever it compiles, so they also have a batched form: every
-// program gets a package line of its own (`packageLine`, "%s" is the
-// package), one `batchBuild` run in the parent directory compiles them all
-// ("{files}" stands for every source, relative to it), and `batchRun` runs
-// each program from its directory ("{package}" replaced).
+// The JVM toolchains and mcs start a compiler that costs most of a second of
+// processor time or more per call whatever it compiles, so they also have a
+// batched form: every program gets a package line of its own (`packageLine`,
+// "%s" is the package) and, where the package encloses the text, its end
+// (`packageEnd`); one `batchBuild` run in the parent directory compiles them
+// all ("{files}" stands for every source, relative to it, "{dirs}" for every
+// program's directory as ./<dir>) together with the `runner` source, written
+// there as `runnerFile` when given; and `batchRun` runs each program from its
+// directory ("{package}" and "{dir}" replaced, see RunEach).
 struct Toolchain {
   std::string file;
   std::string tool;
@@ -39,6 +42,9 @@ struct Toolchain {
   std::string packageLine = {};
   std::string batchBuild = {};
   std::string batchRun = {};
+  std::string packageEnd = {};
+  std::string runnerFile = {};
+  std::string runner = {};
 };
 
 // kotlinc's own script gives its JVM 256 MB, which a batch of a hundred
@@ -47,6 +53,38 @@ struct Toolchain {
 // Options that start a short-lived JVM quickly: the client compiler only, the
 // serial collector, the shared class archive.
 inline constexpr const char* kQuickJvm = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Xshare:auto";
+
+// The C# programs of a batch share one assembly, each in a namespace of its
+// own; this entry point runs the Main of the namespace named by its argument
+// as the program's own entry point would run: with no arguments, its int
+// result as the exit status, an exception it lets escape rethrown as it was
+// (mono reports it and exits with status 1).
+inline constexpr const char* kCSharpRunner = R"(using System;
+using System.Reflection;
+using System.Runtime.ExceptionServices;
+
+static class QmBatchRunner {
+  static int Main(string[] args) {
+    const BindingFlags kStatic =
+        BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly;
+    foreach (Type type in typeof(QmBatchRunner).Assembly.GetTypes()) {
+      if (type.Namespace != args[0]) continue;
+      foreach (MethodInfo main in type.GetMethods(kStatic)) {
+        if (main.Name != "Main") continue;
+        object[] arguments = main.GetParameters().Length == 0 ? null : new object[] {new string[0]};
+        try {
+          object status = main.Invoke(null, arguments);
+          return status is int ? (int)status : 0;
+        } catch (TargetInvocationException e) {
+          ExceptionDispatchInfo.Capture(e.InnerException).Throw();
+        }
+      }
+    }
+    Console.Error.WriteLine("no Main in namespace " + args[0]);
+    return 3;
+  }
+}
+)";
 
 inline const std::map<std::string, Toolchain>& Toolchains() {
   static const std::map<std::string, Toolchain> table = {
@@ -63,10 +101,14 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
         "g++ -std=c++17 -w -x c++-header \"$h.$$\" -o \"$h.gch.$$\" >/dev/null 2>&1 && mv \"$h.$$\" \"$h\" && "
         "mv \"$h.gch.$$\" \"$h.gch\"; fi; "
         "g++ -std=c++17 -w $([ -f \"$h.gch\" ] && echo \"-include $h\") program.cpp -o prog >build.log 2>&1 && ./prog"}},
+      // One go command builds every program of a batch, each directory a
+      // main package of one module, into bin/<directory>.
       {"go",
        {"program.go", "go",
         "GOCACHE=\"$PWD/../.gocache\" GOPATH=\"$PWD/../.gopath\" GO111MODULE=off go build -o prog program.go "
-        ">build.log 2>&1 && ./prog"}},
+        ">build.log 2>&1 && ./prog",
+        "", "[ -f go.mod ] || go mod init qmprograms; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -o bin/ {dirs}",
+        "../bin/{dir}"}},
       {"rust", {"program.rs", "rustc", "rustc -A warnings program.rs -o prog >build.log 2>&1 && ./prog"}},
       {"java",
        {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main", "package %s;\n",
@@ -78,11 +120,18 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
         "package %s\n",
         "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -J-Xshare:auto -nowarn -include-runtime {files} -d programs.jar",
         std::string("java ") + kQuickJvm + " -cp ../programs.jar {package}.ProgramKt"}},
+      // Without stack and line traces nim writes less C for gcc to compile;
+      // every run-time check stays, only the trace of a fatal error is gone.
       {"nim",
        {"program.nim", "nim",
-        "nim c --hints:off --warnings:off --nimcache:\"$PWD/.nimcache\" -o:prog program.nim >build.log 2>&1 && "
-        "./prog"}},
-      {"csharp", {"program.cs", "mcs", "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs >build.log 2>&1 && mono prog.exe"}},
+        "nim c --hints:off --warnings:off --stackTrace:off --lineTrace:off --nimcache:\"$PWD/.nimcache\" -o:prog "
+        "program.nim >build.log 2>&1 && ./prog"}},
+      {"csharp",
+       {"program.cs", "mcs",
+        "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs >build.log 2>&1 && mono prog.exe",
+        "namespace %s {\n",
+        "mcs -r:System.Numerics -nowarn:219,162,168 -main:QmBatchRunner -out:programs.exe runner.cs {files}",
+        "mono ../programs.exe {package}", "\n}\n", "runner.cs", kCSharpRunner}},
       {"julia", {"program.jl", "julia", "julia program.jl"}},
       {"zig", {"program.zig", "zig", "zig run program.zig"}},
       {"swift", {"program.swift", "swiftc", "swiftc program.swift -o prog >build.log 2>&1 && ./prog"}},
@@ -116,19 +165,36 @@ inline void RunShell(const std::filesystem::path& root, const std::string& scrip
 // each within five minutes (kotlinc alone can take two on a loaded machine);
 // each leaves its printed output in out.txt and its exit status in status
 // (124 when the time ran out). "{package}" in the command is the
-// directory's package name.
+// directory's package name, "{dir}" the directory's own name.
 inline void RunEach(const std::filesystem::path& root, const std::vector<std::string>& dirs,
                     const std::string& command) {
   if (dirs.empty()) return;
   std::ofstream(root / "run.sh", std::ios::binary)
       << "cd \"$1\" || exit 0\n"
-      << "timeout 300 sh -c \"$(sed \"s/{package}/q_$1/g\" ../command.txt)\" >out.txt 2>/dev/null\n"
+      << "timeout 300 sh -c \"$(sed -e \"s/{package}/q_$1/g\" -e \"s/{dir}/$1/g\" ../command.txt)\" >out.txt 2>/dev/null\n"
       << "echo $? >status\n";
   std::ofstream(root / "command.txt", std::ios::binary) << command;
   std::string list;
   for (const std::string& dir : dirs) list += dir + "\n";
   std::ofstream(root / "programs.txt", std::ios::binary) << list;
   RunShell(root, "xargs -P 3 -n 1 sh run.sh < programs.txt", std::chrono::seconds(7200));
+}
+
+// Whether a line of the compiler's `log` reports a fault in `file`: it
+// begins with the file's path (after a directory, if any) and its position,
+// after ':' (javac, kotlinc, go) or '(' (mcs), and the message after the
+// position is no warning.
+inline bool Blamed(const std::string& log, const std::string& file) {
+  std::stringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    for (size_t at = line.find(file); at != std::string::npos; at = line.find(file, at + 1)) {
+      const size_t end = at + file.size();
+      if ((at != 0 && line[at - 1] != '/') || end >= line.size() || (line[end] != ':' && line[end] != '(')) continue;
+      const size_t message = line.find(": ", end);
+      if (message == std::string::npos || line.compare(message + 2, 7, "warning") != 0) return true;
+    }
+  }
+  return false;
 }
 
 // Builds every listed program of a batched toolchain in one compiler run.
@@ -145,27 +211,30 @@ inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, st
     text << in.rdbuf();
     char line[256];
     std::snprintf(line, sizeof line, chain.packageLine.c_str(), ("q_" + dir).c_str());
-    std::ofstream(file, std::ios::binary) << line << text.str();
+    std::ofstream(file, std::ios::binary) << line << text.str() << chain.packageEnd;
   }
+  if (!chain.runnerFile.empty()) std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
   auto fail = [&](const std::string& dir, const std::string& log) {
     std::ofstream(root / dir / "build.log", std::ios::binary) << log;
     std::ofstream(root / dir / "status", std::ios::binary) << "1\n";
     std::ofstream(root / dir / "out.txt", std::ios::binary);
   };
   while (!dirs.empty()) {
-    std::string files;
-    for (const std::string& dir : dirs) files += " " + dir + "/" + chain.file;
+    std::string files, packages;
+    for (const std::string& dir : dirs) {
+      files += " " + dir + "/" + chain.file;
+      packages += " ./" + dir;
+    }
     std::string command = chain.batchBuild;
-    command.replace(command.find("{files}"), 7, files.substr(1));
-    RunShell(root, "timeout 1800 " + command + " >batch.log 2>&1; echo $? >batch.status", std::chrono::seconds(2000));
+    if (size_t at = command.find("{files}"); at != std::string::npos) command.replace(at, 7, files.substr(1));
+    if (size_t at = command.find("{dirs}"); at != std::string::npos) command.replace(at, 6, packages.substr(1));
+    std::ofstream(root / "batch.sh", std::ios::binary) << command << "\n";
+    RunShell(root, "timeout 1800 sh batch.sh >batch.log 2>&1; echo $? >batch.status", std::chrono::seconds(2000));
     if (ReadFile(root / "batch.status") == "0\n") return dirs;
     const std::string log = ReadFile(root / "batch.log");
     std::vector<std::string> built;
     for (const std::string& dir : dirs) {
-      const std::string named = dir + "/" + chain.file + ":";
-      const size_t at = log.find(named);
-      const bool blamed = at != std::string::npos && (at == 0 || log[at - 1] == '\n' || log[at - 1] == '/');
-      if (blamed) {
+      if (Blamed(log, dir + "/" + chain.file)) {
         fail(dir, log);
       } else {
         built.push_back(dir);

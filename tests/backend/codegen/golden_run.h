@@ -6,10 +6,11 @@
 // The JVMs start with the client compiler only and the serial collector
 // (short runs), kotlinc with room for a whole set.
 //
-// Toolchains whose start-up dominates (kotlinc, javac, go) compile every
+// Toolchains whose start-up dominates (kotlinc, javac, go, mcs) compile every
 // program of a set in one call: each program gets a directory and, where the
-// language needs one to keep equal class names apart, a package line of its
-// own, and each is then run by its package name.
+// language needs one to keep equal class names apart, a package (a namespace
+// around the text for C#) of its own, and each is then run by its package
+// name (C#'s through a small entry point compiled with them).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 
 #include "lang/language.h"
 #include "prelude_run.h"
+#include "../../testing/program_run.h"
 
 namespace qm::testgolden {
 
@@ -71,6 +73,11 @@ struct Toolchain {
   // replaced, "./x" runs a file of the work directory, any other first word
   // is looked up on the search path. The last step's output is compared.
   std::vector<std::vector<std::string>> steps;
+  // What closes a package that encloses the text, and a source compiled
+  // with the batch (written as `runnerFile` beside the programs).
+  std::string packageEnd = {};
+  std::string runnerFile = {};
+  std::string runner = {};
 };
 
 // Test names and failure messages show a toolchain by its target.
@@ -105,13 +112,18 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.nim",
        "",
        {},
-       {{"{tool}", "c", "--hints:off", "--verbosity:0", "--nimcache:cache", "-o:main", "{file}"}, {"./main"}}},
+       {{"{tool}", "c", "--hints:off", "--verbosity:0", "--stackTrace:off", "--lineTrace:off", "--nimcache:cache",
+         "-o:main", "{file}"},
+        {"./main"}}},
       {"csharp",
        "mcs",
        "main.cs",
-       "",
-       {},
-       {{"{tool}", "-r:System.Numerics", "-out:main.exe", "{file}"}, {"mono", "main.exe"}}},
+       "namespace %s {\n",
+       {{"{tool}", "-r:System.Numerics", "-main:QmBatchRunner", "-out:programs.exe", "runner.cs", "{files}"}},
+       {{"mono", "programs.exe", "{package}"}},
+       "\n}\n",
+       "runner.cs",
+       testutil::kCSharpRunner},
       {"kotlin",
        "kotlinc",
        "main.kt",
@@ -257,9 +269,10 @@ inline void CompileAndRun(const Toolchain& chain, const std::string& tool, const
       fs::create_directories(root / program.package);
       const std::string file = program.package + "/" + chain.file;
       std::string head = chain.packageLine.empty() ? "" : Replace(chain.packageLine, "%s", program.package);
-      std::ofstream(root / file, std::ios::binary) << head << program.text;
+      std::ofstream(root / file, std::ios::binary) << head << program.text << chain.packageEnd;
       files.push_back(file);
     }
+    if (!chain.runnerFile.empty()) std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
     std::string output;
     if (RunSteps(chain, tool, root, chain.batch, "", files, "", output)) {
       for (const GoldenProgram& program : programs) {

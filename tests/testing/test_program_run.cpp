@@ -1,0 +1,109 @@
+// The harness that builds and runs the translated programs: which lines of a
+// batch compiler's log set a program aside, and the batches that build many
+// programs in one compiler run, each of which must still run, print and
+// exit as the program built on its own would, a program that does not
+// build failing alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BatchLog, AnErrorBlamesTheProgramItNames) {
+  struct Case {
+    const char* log;
+    const char* file;
+    bool blamed;
+  };
+  const Case cases[] = {
+      {"p1/Main.java:3: error: cannot find symbol\n", "p1/Main.java", true},
+      {"p1/Main.java:3: warning: [removal] Integer(int) is deprecated\n", "p1/Main.java", false},
+      {"/tmp/q/p2/program.kt:2:16: error: type mismatch\n", "p2/program.kt", true},
+      {"p2/program.kt:1:5: warning: parameter never used\n", "p2/program.kt", false},
+      // Another program whose name ends alike is not this one.
+      {"p12/program.kt:2:16: error: type mismatch\n", "p2/program.kt", false},
+      {"xp2/program.kt:2:16: error: type mismatch\n", "p2/program.kt", false},
+      {"p3/program.cs(4,9): error CS0103: The name `y' does not exist in the current context\n", "p3/program.cs",
+       true},
+      {"p3/program.cs(4,9): warning CS0162: Unreachable code detected\n", "p3/program.cs", false},
+      // go says no "error": every line with a position is one.
+      {"# qmprograms/p4\np4/program.go:2:15: x declared but not used\n", "p4/program.go", true},
+      // The path without a position names no fault of the program.
+      {"error: source file or directory not found: p5/program.kt\n", "p5/program.kt", false},
+      {"p5/program.kt is newer than the jar\n", "p5/program.kt", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testutil::Blamed(c.log, c.file), c.blamed) << c.log;
+}
+
+class Batches : public testutil::ScratchDirTest {
+ protected:
+  struct Program {
+    std::string text;
+    std::string status;  // "1" for a program that does not build
+    std::string printed;
+  };
+
+  // Builds and runs the programs as one batch of the target's toolchain.
+  void Check(const std::string& target, const std::vector<Program>& programs) {
+    const testutil::Toolchain& chain = testutil::Toolchains().at(target);
+    if (!testutil::OnPath(chain.tool)) GTEST_SKIP() << chain.tool << " is not installed";
+    ASSERT_FALSE(chain.batchBuild.empty()) << target;
+    std::vector<std::string> dirs;
+    for (size_t i = 0; i < programs.size(); ++i) {
+      dirs.push_back("p" + std::to_string(i));
+      fs::create_directories(dir_ / dirs.back());
+      std::ofstream(dir_ / dirs.back() / chain.file, std::ios::binary) << programs[i].text;
+    }
+    testutil::BuildAndRun(dir_, dirs, chain);
+    for (size_t i = 0; i < programs.size(); ++i) {
+      const fs::path dir = dir_ / dirs[i];
+      EXPECT_EQ(testutil::ReadFile(dir / "status"), programs[i].status + "\n")
+          << target << " " << dirs[i] << ":\n" << testutil::ReadFile(dir / "build.log").substr(0, 2000);
+      EXPECT_EQ(testutil::ReadFile(dir / "out.txt"), programs[i].printed) << target << " " << dirs[i];
+    }
+  }
+};
+
+// Each program's own Main runs: its int result is the exit status, an
+// exception it lets escape ends it with mono's status 1 after what it
+// printed, Environment.Exit ends it with the status given; a class of the
+// same name in every program is no clash, and one that does not compile
+// leaves the others built.
+TEST_F(Batches, CSharpProgramsRunAsOnTheirOwn) {
+  Check("csharp",
+        {
+            {"using System;\nclass Program { static void Main() { Console.WriteLine(\"one\"); } }\n", "0", "one\n"},
+            {"using System;\nclass Program { static void Main() {\n  Console.WriteLine(\"before\");\n"
+             "  int[] x = new int[1];\n  Console.WriteLine(x[3]);\n} }\n",
+             "1", "before\n"},
+            {"using System;\nclass Program { static void Main() { Console.Write(\"b\"); Environment.Exit(2); } }\n",
+             "2", "b"},
+            {"using System;\nclass Program { static int Main(string[] args) { Console.Write(args.Length); return 7; } "
+             "}\n",
+             "7", "0"},
+            {"using System;\nclass Program { static void Main() { Console.WriteLine(y); } }\n", "1", ""},
+        });
+}
+
+// The programs are main packages of one module; one that does not build
+// leaves the others built.
+TEST_F(Batches, GoProgramsRunAsOnTheirOwn) {
+  Check("go", {
+                  {"package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Println(\"one\")\n}\n", "0", "one\n"},
+                  {"package main\n\nfunc main() {\n\tx := 1\n}\n", "1", ""},
+                  {"package main\n\nimport (\n\t\"fmt\"\n\t\"os\"\n)\n\nfunc main() {\n\tfmt.Print(\"two\")\n"
+                   "\tos.Exit(3)\n}\n",
+                   "3", "two"},
+              });
+}
+
+}  // namespace
+}  // namespace qm
