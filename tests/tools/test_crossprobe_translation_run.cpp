@@ -244,28 +244,6 @@ const std::map<std::string, std::string>& KnownFailures() {
           "leibniz/input.c:zig", "print_values/input.c:julia", "print_values/input.c:swift", "print_values/input.c:zig", "print_without_line_end/input.c:julia",
           "print_without_line_end/input.c:swift",
           "print_without_line_end/input.c:zig", "recursion/input.c:julia", "recursion/input.c:swift", "recursion/input.c:zig", "while_loop/input.c:julia", "while_loop/input.c:swift", "while_loop/input.c:zig"}},
-        {"a value the source prints as a whole number (27) prints with a fraction (27.0) on kotlin: not yet "
-         "seen to pass there since the number helper came (these programs' batch did not build on a loaded "
-         "machine)",
-         {"called_function_values/input.py:kotlin",
-          "closure_reads_current_value/input.py:kotlin",
-          "closure_reads_current_value/input.r:kotlin",
-          "closure_reads_parameter/input.py:kotlin",
-          "closure_reads_parameter/input.r:kotlin",
-          "declared_later/input.c:kotlin", "declared_later/input.java:kotlin",
-          "declared_without_value/input.cpp:kotlin", "declared_without_value/input.cs:kotlin", "default_parameters/input.py:kotlin", "function_arguments/input.py:kotlin", "function_arguments/input.r:kotlin",
-          "function_held_in_local/input.py:kotlin", "function_held_in_local/input.r:kotlin", "function_locals/input.py:kotlin",
-          "function_params/input.py:kotlin", "function_word_names/input.py:kotlin",
-          "function_word_names/input.r:kotlin", "lambda_arguments/input.py:kotlin", "lambda_arguments/input.r:kotlin",
-          "lambda_defaults/input.py:kotlin", "lambda_values/input.py:kotlin", "list_declarations/input.cpp:kotlin",
-          "list_declarations/input.cs:kotlin", "list_declarations/input.java:kotlin",
-          "list_declarations/input.kt:kotlin", "list_declarations/input.rs:kotlin", "named_builtin_arguments/input.py:kotlin", "numeric_functions/input.py:kotlin", "own_main/input.py:kotlin", "python_builtins/input.py:kotlin", "range_loops/input.py:kotlin",
-          "recursion/input.py:kotlin", "reserved_names/input.py:kotlin", "same_line/input.c:kotlin",
-          "same_line/input.py:kotlin",
-          "sequence_builtins/input.r:kotlin", "sequence_counts/input.r:kotlin", "several_values_reduced/input.py:kotlin", "text_and_order_functions/input.py:kotlin", "text_and_order_functions/input.r:kotlin", "text_parameters/input.py:kotlin",
-          "truth_functions/input.py:kotlin", "truth_functions/input.r:kotlin", "type_word_names/input.py:kotlin",
-          "vector_append/input.py:kotlin", "vector_append/input.r:kotlin", "vector_index/input.py:kotlin",
-          "vector_index/input.r:kotlin"}},
         {"a float the source prints with its fraction (Python's 5.0, Java's 10.0) prints as a whole number on "
          "cpp, csharp, java, kotlin, nim, r and rust where its kind is not known (a function's result or "
          "parameter): the target prints a whole number of unknown kind as digits; not yet mended",
