@@ -181,6 +181,9 @@ const std::map<std::string, std::string>& KnownFailures() {
          "c's %g and go's Println write 3",
          {"function_arguments/input.py:c", "function_arguments/input.py:go", "print_without_line_end/input.py:python",
           "print_without_line_end/input.py:c", "print_without_line_end/input.py:go"}},
+        {"a program c writes through its runtime form: the runtime prints a Python float that is whole (math.sqrt's "
+         "4.0) as R does (4)",
+         {"numeric_functions/input.py:c"}},
         {"the source's print has a format of its own (C's %g writes six significant digits, a Python float's "
          "repr seventeen) that the print does not carry yet: the target writes the value its own way",
          {"leibniz/input.c:go", "leibniz/input.py:c",
