@@ -8,7 +8,7 @@ from catalogue.common import read_csv, split_list
 
 COLUMNS = ["id", "enumerator", "aliases", "extensions", "registry_order", "matrix_order", "capabilities",
            "dialects", "hash_comment", "block_comment", "slash_comment", "grammar", "checker_tool",
-           "checker_fallback", "checker_args", "checker_file", "profile", "profile_aliases"]
+           "checker_fallback", "checker_args", "checker_file", "profile", "profile_aliases", "whole_float_digits"]
 LANGUAGE_COUNT = 13
 
 
@@ -47,7 +47,7 @@ def build(root, failures):
             failures.check(name not in seen_names, "%s: alias %s also names %s" % (where, name,
                                                                                  seen_names.get(name)))
             seen_names[name] = lid
-        for flag in ("hash_comment", "block_comment", "slash_comment"):
+        for flag in ("hash_comment", "block_comment", "slash_comment", "whole_float_digits"):
             failures.check(row[flag] in ("0", "1"), "%s: %s must be 0 or 1" % (where, flag))
         grammar = split_list(row["grammar"])
         # An axis name lang/grammar_axes.def does not list fails to compile.
@@ -62,14 +62,14 @@ def build(root, failures):
         grammar_expr = " | ".join("QM_GRAMMAR(%s)" % a for a in grammar) or "0"
         try:
             lines.append("QM_LANGUAGE(%s, %s, %s, %s,\n            %s, %s,\n            %s, %s,\n"
-                         "            %s, %s, %s, (%s),\n            %s, %s, %s, %s,\n            %s, %s)" % (
+                         "            %s, %s, %s, (%s),\n            %s, %s, %s, %s,\n            %s, %s, %s)" % (
                              row["enumerator"], c_string(lid), row["registry_order"], row["matrix_order"],
                              c_list(aliases), c_list(split_list(row["extensions"])),
                              c_list(split_list(row["capabilities"])), c_list(split_list(row["dialects"])),
                              row["hash_comment"], row["block_comment"], row["slash_comment"], grammar_expr,
                              c_string(row["checker_tool"]), c_string(row["checker_fallback"]), c_list(args),
                              c_string(row["checker_file"]), c_string(row["profile"]),
-                             c_list(split_list(row["profile_aliases"]))))
+                             c_list(split_list(row["profile_aliases"])), row["whole_float_digits"]))
         except ValueError as e:
             failures.add("%s: %s" % (where, e))
     failures.check(sorted(matrix, key=lambda x: int(x) if x.isdigit() else -1) ==
@@ -82,6 +82,6 @@ def build(root, failures):
         "//               (capabilities...), (dialects...),",
         "//               hash_comment, block_comment, slash_comment, (QM_GRAMMAR(axis) | ...),",
         "//               checker_tool, checker_fallback, (checker_args...), checker_file,",
-        "//               profile, (profile_aliases...))",
+        "//               profile, (profile_aliases...), whole_float_digits)",
     ]
     return "\n".join(header + lines) + "\n"

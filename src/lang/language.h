@@ -61,6 +61,9 @@ struct LanguageInfo {
   std::string_view checker_file;   // the checked file's name
   std::string_view profile;        // the feature-basis profile language; "" for none
   NameList profile_aliases;        // further names that select `profile`
+  // The language's print writes a floating-point number that is whole as
+  // its digits (C's %g, Go's Println, C#'s ToString: 10, not 10.0).
+  bool whole_float_digits;
 
   bool HasGrammar(GrammarAxis axis) const { return (grammar >> static_cast<int>(axis)) & 1u; }
 };
@@ -77,7 +80,7 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
 #define QM_LANG_NAMES(...) {__VA_ARGS__ __VA_OPT__(, ) ""}
 #define QM_GRAMMAR(axis) (1u << static_cast<int>(GrammarAxis::axis))
 #define QM_LANGUAGE(enumerator, id, registry, matrix, aliases, extensions, capabilities, dialects, hash, block, \
-                    slash, grammar, tool, fallback, args, file, profile, profile_aliases)                         \
+                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole)                         \
   struct enumerator##Lists {                                                                                    \
     static constexpr std::string_view kAliases[] = QM_LANG_NAMES aliases;                                       \
     static constexpr std::string_view kExtensions[] = QM_LANG_NAMES extensions;                                 \
@@ -90,7 +93,7 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
 #undef QM_LANGUAGE
 
 #define QM_LANGUAGE(enumerator, id, registry, matrix, aliases, extensions, capabilities, dialects, hash, block, \
-                    slash, grammar, tool, fallback, args, file, profile, profile_aliases)                         \
+                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole)                         \
   LanguageInfo{LanguageId::enumerator,                                                                          \
                id,                                                                                              \
                registry,                                                                                        \
@@ -108,7 +111,8 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
                Names(enumerator##Lists::kArgs),                                                                 \
                file,                                                                                            \
                profile,                                                                                         \
-               Names(enumerator##Lists::kProfileAliases)},
+               Names(enumerator##Lists::kProfileAliases),                                                       \
+               whole != 0},
 inline constexpr LanguageInfo kTable[] = {
 #include "generated/languages.def"
 };

@@ -1,6 +1,7 @@
 #include "matrixir/value_kinds.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -117,6 +118,29 @@ ValueKind CallKind(std::string_view callee) {
   }
   if (c == "float" || c == "double" || c == "as.numeric") return ValueKind::Float;
   if (c == "as.integer") return ValueKind::Integer;
+  return ValueKind::Unknown;
+}
+
+// The kind of a call of a Python built-in number function (math's
+// functions, abs, round), from its arguments' kinds; Unknown for any other.
+ValueKind PythonNumberCallKind(std::string_view callee, const std::vector<ValueKind>& arguments) {
+  std::string_view c = callee;
+  if (HasPrefix(c, "math.")) c.remove_prefix(5);
+  static constexpr std::string_view kFloats[] = {"sqrt", "exp", "log", "log10", "log2", "sin", "cos",
+                                                 "tan", "atan", "atan2", "hypot", "fabs"};
+  for (std::string_view f : kFloats) {
+    if (c == f && !arguments.empty()) return ValueKind::Float;
+  }
+  const bool number = !arguments.empty() &&
+                      (arguments.front() == ValueKind::Integer || arguments.front() == ValueKind::Float);
+  if ((c == "floor" || c == "ceil") && HasPrefix(callee, "math.") && arguments.size() == 1 && number) {
+    return ValueKind::Integer;
+  }
+  if (c == callee && c == "abs" && arguments.size() == 1 && number) return arguments.front();
+  if (c == callee && c == "round" && number) {
+    if (arguments.size() == 1) return ValueKind::Integer;
+    if (arguments.size() == 2 && arguments[1] == ValueKind::Integer) return arguments.front();
+  }
   return ValueKind::Unknown;
 }
 
@@ -1012,17 +1036,204 @@ void ValueKinds::NoteResult(const std::string& name, ValueKind kind) {
 
 ValueKind ValueKinds::ResultOf(std::string_view name) const {
   auto it = results_.find(name);
-  return it == results_.end() ? ValueKind::Unknown : it->second;
+  if (it == results_.end()) return outer_ != nullptr ? outer_->ResultOf(name) : ValueKind::Unknown;
+  return it->second;
 }
 
 ValueKind ValueKinds::Of(std::string_view name) const {
   auto it = kinds_.find(name);
-  return it == kinds_.end() ? ValueKind::Unknown : it->second;
+  if (it == kinds_.end()) return outer_ != nullptr ? outer_->Of(name) : ValueKind::Unknown;
+  return it->second;
 }
+
+bool ValueKinds::Sequence(std::string_view name) const {
+  if (sequences_.find(name) != sequences_.end()) return true;
+  // A bound parameter holds the argument's value, which is no sequence
+  // known here.
+  return outer_ != nullptr && kinds_.find(name) == kinds_.end() && outer_->Sequence(name);
+}
+
+void ValueKinds::NoteFunction(const std::string& name, std::vector<std::string> parameters) {
+  auto [it, added] = returning_.emplace(name, Returning{});
+  if (!added) {
+    // Two functions of one name: no kind of their calls is known.
+    it->second.assigned = true;
+    return;
+  }
+  it->second.parameters = std::move(parameters);
+}
+
+void ValueKinds::NoteReturn(const std::string& function, std::vector<Lexeme> value) {
+  auto it = returning_.find(function);
+  if (it != returning_.end()) it->second.returns.push_back(std::move(value));
+}
+
+void ValueKinds::NoteParameterAssigned(const std::string& function) {
+  auto it = returning_.find(function);
+  if (it != returning_.end()) it->second.assigned = true;
+}
+
+const std::vector<std::string>* ValueKinds::ParametersOf(std::string_view function) const {
+  auto it = returning_.find(function);
+  return it == returning_.end() ? nullptr : &it->second.parameters;
+}
+
+ValueKind ValueKinds::CallResultOf(std::string_view source, std::string_view function,
+                                   const std::vector<ValueKind>& arguments) const {
+  auto it = returning_.find(function);
+  if (it == returning_.end()) return ValueKind::Unknown;
+  const Returning& f = it->second;
+  if (f.assigned || f.returns.empty() || arguments.size() != f.parameters.size()) return ValueKind::Unknown;
+  ValueKinds bound;
+  bound.outer_ = this;
+  for (std::size_t i = 0; i < arguments.size(); ++i) bound.kinds_[f.parameters[i]] = arguments[i];
+  // The arguments of each call of the function itself in its returns.
+  std::vector<std::vector<Tokens>> recursions;
+  for (const Tokens& value : f.returns) {
+    for (std::size_t i = 0; i + 1 < value.size(); ++i) {
+      if (value[i].Class != TokenIdentifier || value[i].Text != function || !IsDelim(value[i + 1], "(")) continue;
+      const int close = Matching(value, static_cast<int>(i) + 1);
+      if (close < 0) return ValueKind::Unknown;
+      std::vector<Tokens> given(1);
+      int depth = 0;
+      for (int k = static_cast<int>(i) + 2; k < close; ++k) {
+        const Lexeme& x = value[static_cast<std::size_t>(k)];
+        if (Opens(x)) ++depth;
+        if (Closes(x)) --depth;
+        if (depth == 0 && IsDelim(x, ",")) {
+          given.emplace_back();
+          continue;
+        }
+        given.back().push_back(x);
+      }
+      if (given.size() == 1 && given[0].empty()) given.clear();
+      recursions.push_back(std::move(given));
+    }
+  }
+  // The kind every return gives, a call of the function itself taken to
+  // give `assumed`.
+  auto returned = [&](ValueKind assumed) {
+    if (!recursions.empty()) bound.results_[std::string(function)] = assumed;
+    ValueKind out = ValueKind::Unknown;
+    for (std::size_t i = 0; i < f.returns.size(); ++i) {
+      if (f.returns[i].empty()) return ValueKind::Unknown;
+      const ValueKind k = expressionKind(source, f.returns[i], bound);
+      if ((k != ValueKind::Integer && k != ValueKind::Float) || (i > 0 && k != out)) return ValueKind::Unknown;
+      out = k;
+    }
+    return out;
+  };
+  if (recursions.empty()) return returned(ValueKind::Unknown);
+  // A function calling itself: a kind that every return gives where the
+  // calls of itself give it, and every such call passes arguments of the
+  // parameters' kinds, holds all the way down.
+  for (const std::vector<Tokens>& given : recursions) {
+    if (given.size() != f.parameters.size()) return ValueKind::Unknown;
+  }
+  for (ValueKind assumed : {ValueKind::Integer, ValueKind::Float}) {
+    if (returned(assumed) != assumed) continue;
+    bool holds = true;
+    for (const std::vector<Tokens>& given : recursions) {
+      for (std::size_t i = 0; i < given.size() && holds; ++i) {
+        holds = expressionKind(source, given[i], bound) == arguments[i];
+      }
+    }
+    if (holds) return assumed;
+  }
+  return ValueKind::Unknown;
+}
+
+namespace {
+
+// The parameter names of a Python function header (def f(a, b):); no value
+// where one is not a plain name (a default, *rest, **named, a keyword
+// marker), whose calls may give fewer or more arguments.
+std::optional<std::vector<std::string>> PlainParameters(const Tokens& t) {
+  if (t.size() < 4 || t[1].Class != TokenIdentifier || !IsDelim(t[2], "(")) return std::nullopt;
+  const int close = Matching(t, 2);
+  if (close < 0) return std::nullopt;
+  std::vector<std::string> out;
+  bool expectName = true;
+  for (int i = 3; i < close; ++i) {
+    const Lexeme& x = t[static_cast<std::size_t>(i)];
+    if (expectName && x.Class == TokenIdentifier) {
+      out.push_back(x.Text);
+      expectName = false;
+    } else if (!expectName && IsDelim(x, ",")) {
+      expectName = true;
+    } else if (!expectName && x.Text == ":") {
+      // An annotation: its words up to the next comma.
+      while (i + 1 < close && !IsDelim(t[static_cast<std::size_t>(i + 1)], ",")) {
+        if (IsOp(t[static_cast<std::size_t>(i + 1)], "=")) return std::nullopt;
+        ++i;
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// Whether the statement assigns one of `names`: a name before a binding
+// operator (=, +=, :=...) at the statement's top level, the loop names of
+// a for, a walrus anywhere.
+bool AssignsAny(const Tokens& t, const std::vector<std::string>& names) {
+  auto named = [&](const Lexeme& x) {
+    return x.Class == TokenIdentifier && std::find(names.begin(), names.end(), x.Text) != names.end();
+  };
+  if (t.empty()) return false;
+  if (t.front().Text == "for") {
+    for (std::size_t i = 1; i < t.size() && t[i].Text != "in"; ++i) {
+      if (named(t[i])) return true;
+    }
+  }
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].Text == ":=" && i > 0 && named(t[i - 1])) return true;
+    if (Opens(t[i])) ++depth;
+    if (Closes(t[i]) && depth > 0) --depth;
+    if (depth != 0 || t[i].Class != TokenOperator) continue;
+    const std::string& op = t[i].Text;
+    if (op.empty() || op.back() != '=' || op == "==" || op == "!=" || op == "<=" || op == ">=") continue;
+    for (std::size_t k = 0; k < i; ++k) {
+      if (named(t[k])) return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
   ValueKinds kinds;
-  for (const sourceLine& line : lines) NoteStatement(source, significant(line.tokens), Trim(line.trim), kinds);
+  // Python's functions, innermost last, with the indent of their headers:
+  // a line indented no deeper than a header ends that function's body.
+  const bool python = IsLanguage(source, LanguageId::Python);
+  std::vector<std::pair<std::string, int>> open;
+  for (const sourceLine& line : lines) {
+    const Tokens t = significant(line.tokens);
+    if (python && !t.empty()) {
+      while (!open.empty() && line.indent <= open.back().second) open.pop_back();
+      for (const auto& [function, indent] : open) {
+        const std::vector<std::string>* parameters = kinds.ParametersOf(function);
+        if (parameters != nullptr && AssignsAny(t, *parameters)) kinds.NoteParameterAssigned(function);
+      }
+      if (t.front().Class == TokenIdentifier && t.front().Text == "def" && t.size() > 1) {
+        std::optional<std::vector<std::string>> parameters = PlainParameters(t);
+        if (parameters) {
+          kinds.NoteFunction(t[1].Text, std::move(*parameters));
+        } else {
+          kinds.NoteFunction(t[1].Text, {});
+          kinds.NoteParameterAssigned(t[1].Text);
+        }
+        open.emplace_back(t[1].Text, line.indent);
+      } else if (t.front().Text == "return" && !open.empty()) {
+        kinds.NoteReturn(open.back().first, Tokens(t.begin() + 1, t.end()));
+      }
+    }
+    NoteStatement(source, t, Trim(line.trim), kinds);
+  }
   return kinds;
 }
 
@@ -1144,6 +1355,20 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
     auto it = e.Fields.find(key);
     return it == e.Fields.end() ? std::string() : it->second;
   };
+  // The kinds of a call's arguments in order; none where one is named.
+  auto arguments = [&](const CanonicalSemanticEvent& e) -> std::optional<std::vector<ValueKind>> {
+    std::vector<ValueKind> out;
+    for (const auto& r : e.Roles) {
+      if (r.Role != "argument") continue;
+      const int64_t at = r.ChildNodeID - events.front().ID;
+      if (at < 0 || at >= static_cast<int64_t>(events.size()) ||
+          !field(events[static_cast<std::size_t>(at)], "argument_name").empty()) {
+        return std::nullopt;
+      }
+      out.push_back(kindOf[static_cast<std::size_t>(at)]);
+    }
+    return out;
+  };
   for (std::size_t i = 0; i < events.size(); ++i) {
     CanonicalSemanticEvent& e = events[i];
     ValueKind k = ValueKind::Unknown;
@@ -1179,6 +1404,15 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
           // double names no conversion in a language without that type: a
           // function of the program's own.
           if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;
+          if (k == ValueKind::Unknown && marksNumbers) {
+            if (std::optional<std::vector<ValueKind>> given = arguments(e)) {
+              k = kinds.CallResultOf(source, callee, *given);
+              if (k == ValueKind::Unknown && IsLanguage(source, LanguageId::Python) &&
+                  kinds.ParametersOf(callee) == nullptr) {
+                k = PythonNumberCallKind(callee, *given);
+              }
+            }
+          }
         }
       }
     } else if (e.StructureKind == "binary") {

@@ -36,15 +36,31 @@ class ValueKinds {
   // Records that `name` holds a sequence (a list, an array): its type or
   // its value says so. The kind of a sequence is that of its elements.
   void NoteSequence(const std::string& name) { sequences_.insert(name); }
-  bool Sequence(std::string_view name) const { return sequences_.find(name) != sequences_.end(); }
+  bool Sequence(std::string_view name) const;
   // Records that the function `name` returns a list.
   void NoteListFunction(const std::string& name) { listFunctions_.insert(name); }
-  bool ListFunction(std::string_view name) const { return listFunctions_.find(name) != listFunctions_.end(); }
+  bool ListFunction(std::string_view name) const {
+    return listFunctions_.find(name) != listFunctions_.end() || (outer_ != nullptr && outer_->ListFunction(name));
+  }
   // Records the kind of the result the function `name` declares (int f(...),
   // fn f(...) -> i32, func f(...) int); a second, different kind makes it
   // Unknown.
   void NoteResult(const std::string& name, ValueKind kind);
   ValueKind ResultOf(std::string_view name) const;
+  // A function of a Python program, whose result type is not declared: its
+  // parameters, the values its returns give (tokens; empty for a bare
+  // return) and whether its body assigns a parameter.
+  void NoteFunction(const std::string& name, std::vector<std::string> parameters);
+  void NoteReturn(const std::string& function, std::vector<Lexeme> value);
+  void NoteParameterAssigned(const std::string& function);
+  const std::vector<std::string>* ParametersOf(std::string_view function) const;
+  // The kind of a call of such a function whose arguments (in the order
+  // of its parameters) are of `arguments`' kinds: the kind every return
+  // gives where the parameters hold values of those kinds; Unknown where
+  // the returns differ, one gives none, the body assigns a parameter or
+  // the arguments do not match the parameters. Integer or Float only.
+  ValueKind CallResultOf(std::string_view source, std::string_view function,
+                         const std::vector<ValueKind>& arguments) const;
   // The function whose body the statements being read belong to ("" at
   // the top level), while the kinds are collected.
   std::string function;
@@ -54,6 +70,15 @@ class ValueKinds {
   std::set<std::string, std::less<>> sequences_;
   std::set<std::string, std::less<>> listFunctions_;
   std::map<std::string, ValueKind, std::less<>> results_;
+  struct Returning {
+    std::vector<std::string> parameters;
+    std::vector<std::vector<Lexeme>> returns;
+    bool assigned = false;
+  };
+  std::map<std::string, Returning, std::less<>> returning_;
+  // The kinds a call binds its parameters to lie in kinds_; every other
+  // name is looked up here.
+  const ValueKinds* outer_ = nullptr;
   int texts_ = 0;
 };
 

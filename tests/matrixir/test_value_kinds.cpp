@@ -59,6 +59,65 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
   }
 }
 
+// The mark on the last call of the function `callee`.
+std::string CallKind(const std::string& language, const std::string& code, const std::string& callee) {
+  auto program = Canonicalize(language, code);
+  EXPECT_TRUE(program.ok()) << language << ": " << program.error().Text();
+  if (!program.ok()) return "?";
+  std::string kind = "?";
+  for (const CanonicalSemanticEvent& e : program->SemanticEvents) {
+    if (e.StructureKind != "call") continue;
+    for (const auto& role : e.Roles) {
+      if (role.Role != "callee") continue;
+      for (const CanonicalSemanticEvent& named : program->SemanticEvents) {
+        auto name = named.Fields.find("name");
+        if (named.ID != role.ChildNodeID || name == named.Fields.end() || name->second != callee) continue;
+        auto mark = e.Fields.find("value_kind");
+        kind = mark == e.Fields.end() ? "" : mark->second;
+      }
+    }
+  }
+  return kind;
+}
+
+// A call of a Python function gives what its returns give where its
+// parameters hold the arguments' kinds; a built-in number function gives
+// what Python's does.
+TEST(ValueKinds, PythonCallsGiveTheKindTheirReturnsGive) {
+  struct Case {
+    const char* code;
+    const char* callee;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"def area(w, h):\n    return w * h\n\nprint(area(3, 4))\n", "area", "integer"},
+      {"def area(w, h):\n    return w * h\n\nprint(area(2.5, 2))\n", "area", "float"},
+      {"def bump(x):\n    return -x ** 2 + 1\n\nprint(bump(1.5))\n", "bump", "float"},
+      // A parameter the body assigns holds what it is given no longer.
+      {"def grow(x):\n    x = x * 1.5\n    return x\n\nprint(grow(2))\n", "grow", ""},
+      {"def grow(x):\n    x += 0.5\n    return x\n\nprint(grow(2))\n", "grow", ""},
+      // Returns of two kinds, a bare return, a named argument: not known.
+      {"def pick(x):\n    if x > 0:\n        return 1\n    return 2.5\n\nprint(pick(1))\n", "pick", ""},
+      {"def pick(x):\n    if x > 0:\n        return\n    return x\n\nprint(pick(1))\n", "pick", ""},
+      {"def area(w, h):\n    return w * h\n\nprint(area(w=3, h=4))\n", "area", ""},
+      // A return after a nested function belongs to the outer one.
+      {"def outer(a):\n    def inner(b):\n        return b\n    return a * 2.5\n\nprint(outer(1))\n", "outer",
+       "float"},
+      // A function calling itself with arguments of its parameters' kinds.
+      {"def fact(n):\n    if n <= 1:\n        return 1\n    return n * fact(n - 1)\n\nprint(fact(10))\n", "fact",
+       "integer"},
+      // With a float where the parameter held an integer: not known.
+      {"def f(n):\n    if n < 1:\n        return 1\n    return f(n / 2) * 2\n\nprint(f(8))\n", "f", ""},
+      {"import math\nprint(math.sqrt(16))\n", "math.sqrt", "float"},
+      {"print(round(2.5))\n", "round", "integer"},
+      {"print(round(0.125, 2))\n", "round", "float"},
+      {"print(abs(-3))\n", "abs", "integer"},
+      // A function of the program's own named like a built-in.
+      {"def abs(x):\n    return x * 0.5\n\nprint(abs(4))\n", "abs", "float"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CallKind("python", c.code, c.callee), c.want) << c.code;
+}
+
 // The operation marked on the last "/" of the program ("" for none).
 std::string LastDivision(const std::string& language, const std::string& code) {
   auto program = Canonicalize(language, code);

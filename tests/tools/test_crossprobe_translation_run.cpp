@@ -176,17 +176,14 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"Java's String.valueOf is R's as.character, which the julia and swift runtimes lack: refused by name "
          "(neither text is compiled here)",
          {"java_library_calls/input.java:julia", "java_library_calls/input.java:swift"}},
-        {"a float whose kind the canonicaliser does not know (the result or a parameter of a program function, a "
-         "value of a call) prints in the target's own form: Python writes 3.0 where c's %g and go's Println "
-         "write 3",
-         {"function_arguments/input.py:c", "function_arguments/input.py:go", "function_params/input.py:c",
-          "function_params/input.py:go", "numeric_functions/input.py:c", "numeric_functions/input.py:go",
-          "power_of_untyped_float/input.py:go", "text_parameters/input.py:c",
-          "text_parameters/input.py:go", "print_without_line_end/input.py:python",
+        {"a float whose kind the reading does not know (a value a function given as an argument gives, a count "
+         "that becomes a float when a float is added) prints in the target's own form: Python writes 3.0 where "
+         "c's %g and go's Println write 3",
+         {"function_arguments/input.py:c", "function_arguments/input.py:go", "print_without_line_end/input.py:python",
           "print_without_line_end/input.py:c", "print_without_line_end/input.py:go"}},
-        {"an integer given by a program function: the kind of a function's result is not carried to its calls, "
-         "so it prints as the target prints a double (3.6288e+06, 5.0)",
-         {"recursion/input.py:c", "recursion/input.py:go"}},
+        {"a program c writes through its runtime form: the runtime prints a Python float that is whole (math.sqrt's "
+         "4.0) as R does (4)",
+         {"numeric_functions/input.py:c"}},
         {"the source's print has a format of its own (C's %g writes six significant digits, a Python float's "
          "repr seventeen) that the print does not carry yet: the target writes the value its own way",
          {"leibniz/input.c:go", "leibniz/input.py:c",
@@ -199,10 +196,9 @@ const std::map<std::string, std::string>& KnownFailures() {
           "integer_and_float_prints/input.java:csharp", "integer_and_float_prints/input.java:cpp",
           "integer_and_float_prints/input.java:r", "integer_and_float_prints/input.rs:python",
           "integer_and_float_prints/input.rs:rust", "integer_and_float_prints/input.rs:java",
-          "integer_and_float_prints/input.rs:nim", "integer_and_float_prints/input.rs:kotlin"}},
-        {"a Python float printed by the r target: R writes 2 where Python writes 2.0, and r has no helper for "
-         "Python's form yet",
-         {"integer_and_float_prints/input.py:r"}},
+          "integer_and_float_prints/input.rs:nim", "integer_and_float_prints/input.rs:kotlin",
+          "declared_without_value/input.java:cpp", "declared_without_value/input.java:csharp",
+          "declared_without_value/input.java:r"}},
         {"the mean of an R program printed through the runtime's text, with fifteen digits where R's print "
          "writes seven",
          {"sequence_counts/input.r:python", "sequence_counts/input.r:go"}},
@@ -244,44 +240,19 @@ const std::map<std::string, std::string>& KnownFailures() {
           "leibniz/input.c:zig", "print_values/input.c:julia", "print_values/input.c:swift", "print_values/input.c:zig", "print_without_line_end/input.c:julia",
           "print_without_line_end/input.c:swift",
           "print_without_line_end/input.c:zig", "recursion/input.c:julia", "recursion/input.c:swift", "recursion/input.c:zig", "while_loop/input.c:julia", "while_loop/input.c:swift", "while_loop/input.c:zig"}},
-        {"a value the source prints as a whole number (27) prints with a fraction (27.0) on kotlin: not yet "
-         "seen to pass there since the number helper came (these programs' batch did not build on a loaded "
-         "machine)",
-         {"called_function_values/input.py:kotlin",
-          "closure_reads_current_value/input.py:kotlin",
-          "closure_reads_current_value/input.r:kotlin",
-          "closure_reads_parameter/input.py:kotlin",
-          "closure_reads_parameter/input.r:kotlin",
-          "declared_later/input.c:kotlin", "declared_later/input.java:kotlin",
-          "declared_without_value/input.cpp:kotlin", "declared_without_value/input.cs:kotlin", "default_parameters/input.py:kotlin", "function_arguments/input.py:kotlin", "function_arguments/input.r:kotlin",
-          "function_held_in_local/input.py:kotlin", "function_held_in_local/input.r:kotlin", "function_locals/input.py:kotlin",
-          "function_params/input.py:kotlin", "function_word_names/input.py:kotlin",
-          "function_word_names/input.r:kotlin", "lambda_arguments/input.py:kotlin", "lambda_arguments/input.r:kotlin",
-          "lambda_defaults/input.py:kotlin", "lambda_values/input.py:kotlin", "list_declarations/input.cpp:kotlin",
-          "list_declarations/input.cs:kotlin", "list_declarations/input.java:kotlin",
-          "list_declarations/input.kt:kotlin", "list_declarations/input.rs:kotlin", "named_builtin_arguments/input.py:kotlin", "numeric_functions/input.py:kotlin", "own_main/input.py:kotlin", "python_builtins/input.py:kotlin", "range_loops/input.py:kotlin",
-          "recursion/input.py:kotlin", "reserved_names/input.py:kotlin", "same_line/input.c:kotlin",
-          "same_line/input.py:kotlin",
-          "sequence_builtins/input.r:kotlin", "sequence_counts/input.r:kotlin", "several_values_reduced/input.py:kotlin", "text_and_order_functions/input.py:kotlin", "text_and_order_functions/input.r:kotlin", "text_parameters/input.py:kotlin",
-          "truth_functions/input.py:kotlin", "truth_functions/input.r:kotlin", "type_word_names/input.py:kotlin",
-          "vector_append/input.py:kotlin", "vector_append/input.r:kotlin", "vector_index/input.py:kotlin",
-          "vector_index/input.r:kotlin"}},
-        {"a float the source prints with its fraction (Python's 5.0, Java's 10.0) prints as a whole number on "
-         "cpp, csharp, java, kotlin, nim, r and rust where its kind is not known (a function's result or "
-         "parameter): the target prints a whole number of unknown kind as digits; not yet mended",
-         {"print_without_line_end/input.py:nim", "function_arguments/input.py:java", "function_arguments/input.py:nim", "function_arguments/input.py:rust", "function_params/input.py:java", "function_params/input.py:nim", "function_params/input.py:rust", "numeric_functions/input.py:java", "numeric_functions/input.py:nim", "numeric_functions/input.py:rust", "text_parameters/input.py:java", "text_parameters/input.py:nim", "text_parameters/input.py:rust", "declared_without_value/input.java:cpp", "declared_without_value/input.java:csharp",
-          "declared_without_value/input.java:r", "function_arguments/input.py:cpp",
-          "function_arguments/input.py:csharp", "function_arguments/input.py:r", "function_params/input.py:cpp",
-          "function_params/input.py:csharp", "function_params/input.py:r", "numeric_functions/input.py:cpp",
-          "numeric_functions/input.py:csharp", "numeric_functions/input.py:r", "power_of_untyped_float/input.py:cpp",
-          "power_of_untyped_float/input.py:csharp", "power_of_untyped_float/input.py:r",
+        {"a float the source prints with its fraction (Python's 5.0) prints as a whole number where its kind is "
+         "not known (a value a function given as an argument gives, a count that becomes a float when a float is "
+         "added): the target prints a whole number of unknown kind as digits; not yet mended",
+         {"function_arguments/input.py:java", "function_arguments/input.py:nim", "function_arguments/input.py:rust",
+          "function_arguments/input.py:cpp", "function_arguments/input.py:csharp", "function_arguments/input.py:r",
+          "function_arguments/input.py:kotlin", "print_without_line_end/input.py:nim",
           "print_without_line_end/input.py:cpp", "print_without_line_end/input.py:csharp",
           "print_without_line_end/input.py:java", "print_without_line_end/input.py:kotlin",
-          "print_without_line_end/input.py:r", "print_without_line_end/input.py:rust", "text_parameters/input.py:cpp",
-          "text_parameters/input.py:csharp", "text_parameters/input.py:r"}},
-        {"C#'s ToString writes a Python float of unknown kind in its own exponent form (1E-05, where Python "
-         "writes 1e-05); not yet mended",
-         {"numbers_of_unknown_kind/input.py:csharp"}},
+          "print_without_line_end/input.py:r", "print_without_line_end/input.py:rust"}},
+        {"a Python float of known kind printed by the r target: R writes 5 where Python writes 5.0, and r has no "
+         "helper writing Python's form yet",
+         {"function_params/input.py:r", "numeric_functions/input.py:r", "power_of_untyped_float/input.py:r",
+          "text_parameters/input.py:r", "integer_and_float_prints/input.py:r"}},
         {"a Python float prints with R's digits (fifteen on cpp and csharp, seven on r) where Python writes "
          "its shortest repr, and an R mean with fifteen digits where R prints seven; not yet mended",
          {"leibniz/input.py:cpp", "leibniz/input.py:csharp", "leibniz/input.py:r",

@@ -641,10 +641,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
           if (std::string digits = integerDigitsForm(g.target, args[i]); !digits.empty()) args[i] = std::move(digits);
         }
-        // And a Python program's float as Python writes it (3.0).
+        // And a Python program's float as Python writes it (3.0). The
+        // source's kind says it is a number where the target's reading
+        // does not know (the value of a call).
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || !pythonFloatValue(graph, given[i].ID) ||
-              uastVectorValued(g, graph, given[i].ID) || nativeValueKind(g, graph, given[i].ID) != nativeKind::number) {
+              uastVectorValued(g, graph, given[i].ID)) {
+            continue;
+          }
+          if (const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
+              shown != nativeKind::number && shown != nativeKind::unknown) {
             continue;
           }
           if (std::optional<std::string> text = pythonFloatText(g, args[i])) args[i] = std::move(*text);

@@ -635,7 +635,9 @@ std::string integerDigitsForm(std::string_view target, const std::string& value)
     // Nim's int is 64 bits wide here, and the text helpers take int.
     case LanguageId::Nim: return "int(" + value + ")";
     case LanguageId::Rust: return "((" + value + ") as i64)";
-    case LanguageId::Java:
+    // A Java value may be boxed (a function value's result is a Double),
+    // which no cast turns into a long.
+    case LanguageId::Java: return "((Number)(" + value + ")).longValue()";
     case LanguageId::CSharp: return "(long)(" + value + ")";
     case LanguageId::Kotlin: return "(" + value + ").toLong()";
     case LanguageId::R:

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "backend/codegen/shown_number_text.h"
 #include "lang/language.h"
 
 namespace qm {
@@ -195,7 +196,7 @@ std::optional<std::string> pythonFloatText(targetGen& g, const std::string& valu
     case L::Cpp: helper(kCpp); return "py_float_text(" + value + ")";
     case L::CSharp: helper(kCSharp); return "PyFloatText(" + value + ")";
     case L::Go: helper(kGo); return "py_float_text(float64(" + value + "))";
-    default: return std::nullopt;
+    default: return pythonFloatForm(g, value);
   }
 }
 

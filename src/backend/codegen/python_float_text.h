@@ -19,10 +19,10 @@ namespace qm {
 // source language.
 bool pythonFloatValue(const uastExecutionGraph& graph, int64_t id);
 
-// The native expression of the target (c, cpp, csharp, go) giving Python's
-// text of the float `value`; the helper it calls is registered with `g`.
-// No value for a target that prints a float so already (python, java,
-// kotlin, rust, nim) or has no helper.
+// The native expression of the target (c, cpp, csharp, go, java, kotlin,
+// nim, rust) giving Python's text of the float `value`; the helper it calls
+// is registered with `g`. No value for a target that prints a float so
+// already (python) or has no helper.
 std::optional<std::string> pythonFloatText(targetGen& g, const std::string& value);
 
 }  // namespace qm

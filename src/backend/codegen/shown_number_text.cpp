@@ -90,47 +90,6 @@ constexpr std::string_view kRustPython = R"r(fn uast_py_float(v: f64) -> String 
 }
 )r";
 
-// The text of a double in the source's form, an expression of `v`.
-std::string javaFallback(targetGen& g, fallback f) {
-  switch (f) {
-    case fallback::python: (void)goFloatText(g, "0"); g.requireHelper("helper.native.py_float", std::string(kJavaPython)); return "UastPyFloat.text(v)";
-    case fallback::go: (void)goFloatText(g, "0"); return "GoFloat.text(v)";
-    case fallback::r: (void)rDigitsText(g, "0"); return "UastRDigits.text(v)";
-    case fallback::own: break;
-  }
-  return "Double.toString(v)";
-}
-
-std::string kotlinFallback(targetGen& g, fallback f) {
-  switch (f) {
-    case fallback::python: (void)goFloatText(g, "0"); g.requireHelper("helper.native.py_float", std::string(kKotlinPython)); return "uastPyFloat(v)";
-    case fallback::go: (void)goFloatText(g, "0"); return "goFloatText(v)";
-    case fallback::r: (void)rDigitsText(g, "0"); return "uastRDigits(v)";
-    case fallback::own: break;
-  }
-  return "v.toString()";
-}
-
-std::string nimFallback(targetGen& g, fallback f) {
-  switch (f) {
-    case fallback::python: (void)goFloatText(g, "0"); g.requireHelper("helper.native.py_float", std::string(kNimPython)); return "uastPyFloat(v)";
-    case fallback::go: (void)goFloatText(g, "0"); return "goFloatText(v)";
-    case fallback::r: (void)rDigitsText(g, "0"); return "uastRDigits(v)";
-    case fallback::own: break;
-  }
-  return "$v";
-}
-
-std::string rustFallback(targetGen& g, fallback f) {
-  switch (f) {
-    case fallback::python: g.requireHelper("helper.native.py_float", std::string(kRustPython)); return "uast_py_float(x)";
-    case fallback::go: (void)goFloatText(g, "0"); return "go_float_text(x)";
-    case fallback::r: (void)rDigitsText(g, "0"); return "uast_r_digits(x)";
-    case fallback::own: break;
-  }
-  return "format!(\"{:?}\", x)";
-}
-
 // The whole-number test of each helper; R writes every number its own way.
 std::string javaText(const std::string& form, bool whole) {
   return std::string("final class UastShown {\n"
@@ -180,6 +139,50 @@ std::string rustText(const std::string& form, bool whole) {
          "}\n";
 }
 
+// What a target writes, per target: the expressions writing a double (the
+// helper's parameter) as Python, Go and R write one and as the target's own
+// print does; whether its Python form reads Go's shortest text, and that
+// form's definition; the helper's text (from the form and whether a whole
+// number is written as digits) and the opening of its call.
+struct targetForms {
+  L target;
+  std::string_view python, go, r, own;
+  bool pythonReadsGo;
+  std::string_view pythonHelper;
+  std::string (*helper)(const std::string& form, bool whole);
+  std::string_view call, close;
+  // The call of the Python form's helper with a value: its opening and
+  // its close.
+  std::string_view pythonCall, pythonClose;
+};
+
+constexpr targetForms kForms[] = {
+    {L::Java, "UastPyFloat.text(v)", "GoFloat.text(v)", "UastRDigits.text(v)", "Double.toString(v)", true,
+     kJavaPython, javaText, "UastShown.text(", ")", "UastPyFloat.text(", ")"},
+    {L::Kotlin, "uastPyFloat(v)", "goFloatText(v)", "uastRDigits(v)", "v.toString()", true, kKotlinPython,
+     kotlinText, "uastShown(", ")", "uastPyFloat((", " as Number).toDouble())"},
+    {L::Nim, "uastPyFloat(v)", "goFloatText(v)", "uastRDigits(v)", "$v", true, kNimPython, nimText, "uastShown(",
+     ")", "uastPyFloat(float64(", "))"},
+    {L::Rust, "uast_py_float(x)", "go_float_text(x)", "uast_r_digits(x)", "format!(\"{:?}\", x)", false, kRustPython,
+     rustText, "uast_shown_number(&(", "))", "uast_py_float((", ") as f64)"},
+};
+
+// The text of a double in the source's form on the target of `forms`, an
+// expression of the helper's parameter; the helpers it calls are
+// registered with `g`.
+std::string fallbackForm(targetGen& g, const targetForms& forms, fallback f) {
+  switch (f) {
+    case fallback::python:
+      if (forms.pythonReadsGo) (void)goFloatText(g, "0");
+      g.requireHelper("helper.native.py_float", std::string(forms.pythonHelper));
+      return std::string(forms.python);
+    case fallback::go: (void)goFloatText(g, "0"); return std::string(forms.go);
+    case fallback::r: (void)rDigitsText(g, "0"); return std::string(forms.r);
+    case fallback::own: break;
+  }
+  return std::string(forms.own);
+}
+
 }  // namespace
 
 std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGraph& graph, const std::string& value) {
@@ -189,48 +192,36 @@ std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGrap
     return std::nullopt;
   }
   const fallback f = fallbackOf(graph);
-  const bool whole = f != fallback::r;
-  switch (*target) {
-    case L::Java: {
-      std::string form = javaFallback(g, f);
-      g.requireHelper("helper.native.shown_number", javaText(form, whole));
-      return "UastShown.text(" + value + ")";
-    }
-    case L::Kotlin: {
-      std::string form = kotlinFallback(g, f);
-      g.requireHelper("helper.native.shown_number", kotlinText(form, whole));
-      return "uastShown(" + value + ")";
-    }
-    case L::Nim: {
-      std::string form = nimFallback(g, f);
-      g.requireHelper("helper.native.shown_number", nimText(form, whole));
-      return "uastShown(" + value + ")";
-    }
-    case L::Rust: {
-      std::string form = rustFallback(g, f);
-      g.requireHelper("helper.native.shown_number", rustText(form, whole));
-      return "uast_shown_number(&(" + value + "))";
-    }
-    default: return std::nullopt;
+  for (const targetForms& forms : kForms) {
+    if (forms.target != *target) continue;
+    g.requireHelper("helper.native.shown_number", forms.helper(fallbackForm(g, forms, f), f != fallback::r));
+    return std::string(forms.call) + value + std::string(forms.close);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> pythonFloatForm(targetGen& g, const std::string& value) {
+  std::optional<L> target = LanguageNamed(g.target);
+  if (!target) return std::nullopt;
+  for (const targetForms& forms : kForms) {
+    if (forms.target != *target) continue;
+    (void)fallbackForm(g, forms, fallback::python);
+    return std::string(forms.pythonCall) + value + std::string(forms.pythonClose);
+  }
+  return std::nullopt;
 }
 
 bool sourcePrintsWholeFloatsAsDigits(const uastExecutionGraph& graph) {
   if (graph.document == nullptr) return false;
   std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
-  if (!source) return false;
-  switch (*source) {
-    case L::C:
-    case L::Cpp:
-    case L::CSharp: return true;
-    default: return false;
-  }
+  return source && Info(*source).whole_float_digits;
 }
 
 bool shownNumberCall(std::string_view text) {
   text = unicode::TrimSpace(text);
-  for (std::string_view name : {"UastShown.text(", "uastShown(", "uast_shown_number("}) {
-    if (text.starts_with(name) && text.ends_with(')')) return true;
+  for (const targetForms& forms : kForms) {
+    if (text.starts_with(forms.call) && text.ends_with(forms.close)) return true;
+    if (text.starts_with(forms.pythonCall) && text.ends_with(forms.pythonClose)) return true;
   }
   return false;
 }

@@ -26,13 +26,19 @@ namespace qm {
 // or has no helper.
 std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGraph& graph, const std::string& value);
 
+// The native expression of g.target (java, kotlin, nim, rust) writing the
+// float `value` as Python writes one (5.0, 1e-05); its helpers are
+// registered with `g`. No value for another target.
+std::optional<std::string> pythonFloatForm(targetGen& g, const std::string& value);
+
 // Whether the source of `graph` prints a double that is a whole number as
 // its digits, as C's %g, C++'s stream and C#'s ToString do (10, not 10.0):
 // a value such a program holds as a float prints through shownNumberText
 // too.
 bool sourcePrintsWholeFloatsAsDigits(const uastExecutionGraph& graph);
 
-// Whether `text` is a whole call of the helper shownNumberText writes.
+// Whether `text` is a whole call of the helper shownNumberText or
+// pythonFloatForm writes.
 bool shownNumberCall(std::string_view text);
 
 }  // namespace qm
