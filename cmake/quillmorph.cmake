@@ -104,8 +104,6 @@ std::string_view ${name}() {
   set_property(GLOBAL APPEND PROPERTY QM_EMBEDDED_SOURCES ${_out})
 endfunction()
 
-# qm_test(<name> <sources...>): one GoogleTest program linked against every area,
-# run by ctest as one test.
 # The settings every test program compiles with.
 function(qm_test_settings name)
   target_link_libraries(${name} PRIVATE qm_core GTest::gtest GTest::gtest_main GTest::gmock)
@@ -113,35 +111,19 @@ function(qm_test_settings name)
     QM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QM_CROSSPROBE="$<TARGET_FILE:crossprobe>"
     QM_GO_HELPER="${QM_GO_HELPER}")
-endfunction()
-
-# Two hundred test programs each read GoogleTest and the standard library
-# before their own few hundred lines: they share one precompiled header of
-# those, built once.
-function(qm_test_header)
-  if(TARGET qm_test_header)
-    return()
-  endif()
-  add_library(qm_test_header OBJECT ${PROJECT_SOURCE_DIR}/tests/testing/precompiled.cpp)
-  qm_test_settings(qm_test_header)
-  target_precompile_headers(qm_test_header PRIVATE ${PROJECT_SOURCE_DIR}/tests/testing/precompiled.h)
-endfunction()
-
-function(qm_test name)
-  add_executable(${name} ${ARGN})
-  qm_test_settings(${name})
-  qm_test_header()
-  target_precompile_headers(${name} REUSE_FROM qm_test_header)
   add_dependencies(${name} crossprobe)
-  # One ctest entry per program: a sanitizer build spends most of a second
-  # starting a process, so running each case in a process of its own would
-  # double the time of the suite. A failing case is named in the program's
-  # output ("[  FAILED  ] Suite.Case").
-  #
-  # A long program named in QM_TEST_SHARDS_<name> is split into that many
-  # entries by GoogleTest's own sharding (each entry runs every Nth case), so
-  # that ctest spreads it over the cores; QM_TEST_COST_<name> starts the long
-  # entries first.
+endfunction()
+
+# The ctest entries of one test program: one entry per program. A sanitizer
+# build spends most of a second starting a process, so running each case in a
+# process of its own would double the time of the suite. A failing case is
+# named in the program's output ("[  FAILED  ] Suite.Case").
+#
+# A long program named in QM_TEST_SHARDS_<name> is split into that many
+# entries by GoogleTest's own sharding (each entry runs every Nth case), so
+# that ctest spreads it over the cores; QM_TEST_COST_<name> starts the long
+# entries first.
+function(qm_test_entries name)
   set(_shards 1)
   if(DEFINED QM_TEST_SHARDS_${name})
     set(_shards ${QM_TEST_SHARDS_${name}})
@@ -161,6 +143,26 @@ function(qm_test name)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT 3600 COST ${_cost})
   endif()
+endfunction()
+
+# qm_test(<name> <source>): a test file that is a program of its own (the
+# long ones, which compile and run translated programs, sharded or started
+# first).
+function(qm_test name)
+  add_executable(${name} ${ARGN})
+  qm_test_settings(${name})
+  qm_test_entries(${name})
+endfunction()
+
+# qm_test_group(<name> <sources...>): the short test files of one folder in
+# one program. Each file alone spends seconds reading GoogleTest, the standard
+# library and the model headers before its own few hundred lines; the files
+# are compiled a batch to an object, so those headers are read once a batch.
+function(qm_test_group name)
+  add_executable(${name} ${ARGN})
+  qm_test_settings(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  qm_test_entries(${name})
 endfunction()
 
 # qm_bench(<name> <sources...>): one Google Benchmark program.

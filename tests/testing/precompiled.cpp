@@ -1,1 +1,0 @@
-// Anchors the test programs' shared precompiled header (precompiled.h).
