@@ -578,7 +578,7 @@ class semanticWriter {
     // characters and a line end; R's print would quote it after "[1]". (The
     // canonical R view, enforce_ false, keeps the print.)
     if (enforce_ && fn == "print" && !fromR() && values.size() == 1 && args[0].Name.empty() && !args[0].Missing &&
-        printsText(g_.many(id, "argument")[0].ID)) {
+        holdsText(g_.many(id, "argument")[0].ID)) {
       fn = "cat";
       values = {values[0], "\"\\n\"", "sep = \"\""};
       args = {args[0], RArg{}, RArg{"sep"}};
@@ -691,6 +691,14 @@ class semanticWriter {
     if (!callee.ok()) return false;
     const universalDecodedCommon* f = g_.decoded(*callee);
     return f != nullptr && f->Kind == "identifier" && (f->Name == "paste0" || f->Name == "sprintf");
+  }
+
+  // Whether node `id` is a text: a string constant, a paste0 or sprintf
+  // call, or a value the program gives one text (name <- "bob").
+  bool holdsText(int64_t id) {
+    if (printsText(id)) return true;
+    readyKinds();
+    return nativeValueKind(kinds_, g_, id) == nativeKind::text;
   }
 
   Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {
