@@ -443,6 +443,23 @@ TEST(RSource, TextLinesOfOtherLanguagesPrintWithCat) {
     g.Block({c.build(g)});
     EXPECT_EQ(Text(g.Write(false, c.enforce)), c.text) << c.name;
   }
+  // A name the program gives one text prints as a text line too; a name
+  // given a number keeps print.
+  struct Named {
+    std::string name;
+    std::function<int64_t(Graph&)> value;
+    std::string print;
+  };
+  const std::vector<Named> named = {
+      {"text", [](Graph& g) { return g.Str("\"bob\""); }, "cat(s, \"\\n\", sep = \"\")\n"},
+      {"number", [](Graph& g) { return g.Num("3"); }, "print(s)\n"},
+  };
+  for (const Named& c : named) {
+    Graph g;
+    g.Block({g.Assign("s", c.value(g)), g.Call(g.Id("print"), {g.Id("s")})});
+    const std::string text = Text(g.Write(false, true));
+    EXPECT_TRUE(text.ends_with("\n" + c.print)) << c.name << ":\n" << text;
+  }
   // Under eager evaluation too (a Go program's calls): paste takes its
   // arguments in order, so no eager helper wraps the print.
   Graph g;
