@@ -22,6 +22,7 @@
 #include "backend/semantic/typed_operation.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
+#include "lang/r_primitives.h"
 #include "support/format.h"
 #include "support/unicode.h"
 #include "support/unquote.h"
@@ -558,6 +559,12 @@ class semanticWriter {
         }
       }
       fn = rFunctionName(fn);
+      // A Go package's function the frontend left as it is (strconv.Atoi,
+      // math.Max) names nothing in R: the program would stop at the call.
+      if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name &&
+          fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
+        return Errorf("target r has no function %s", fn);
+      }
     }
     std::vector<std::string> values;
     std::vector<RArg> args;

@@ -749,6 +749,30 @@ TEST(RSource, IndexedLoopsRunUnderRscript) {
   EXPECT_EQ(*out, "[1] 10\n[1] 120\n[1] 230\n[1] 0\n[1] 1\n[1] 2\n") << *text;
 }
 
+// A Go package's function left as the program wrote it names nothing in R
+// and is refused by name; R's own dotted functions, a function of the
+// program and a program from another language are written.
+TEST(RSource, GoPackageFunctionsAreRefusedByName) {
+  struct Case {
+    std::string source;
+    std::string callee;
+    std::string text;  // the written line, or the refusal
+  };
+  const std::vector<Case> cases = {
+      {"go", "strconv.Atoi", "ERROR: target r has no function strconv.Atoi"},
+      {"go", "math.Max", "ERROR: target r has no function math.Max"},
+      {"go", "as.integer", "x <- as.integer(s)\n"},
+      {"go", "atoi", "x <- atoi(s)\n"},
+      {"python", "os.getcwd", "x <- os.getcwd(s)\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    g.Source(c.source);
+    g.Block({g.Assign("x", g.Call(g.Id(c.callee), {g.Id("s")}))});
+    EXPECT_EQ(Text(g.Write()), c.text) << c.source << " " << c.callee;
+  }
+}
+
 // A Go program's prints: each value as fmt writes it (a float64 as the
 // shortest decimal that reads back as it, also where that decimal is not
 // the one nearest the value at its length; an integer with all its digits;
