@@ -569,6 +569,12 @@ class semanticWriter {
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));
+    // C's comparison of two texts by their bytes, which R has no function
+    // for (R's < orders texts by the locale's collation).
+    if (fromC() && fn == "strcmp" && !bound_.contains("strcmp") && values.size() == 2 &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      fn = strcmpHelper();
+    }
     // The format operation of another language's program: C's conversions
     // as R's sprintf reads them.
     if (fn == "sprintf" && !fromR()) {
@@ -639,6 +645,10 @@ class semanticWriter {
   }
 
   bool fromR() const { return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::R); }
+  bool fromC() const {
+    return g_.document != nullptr && (IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::C) ||
+                                      IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Cpp));
+  }
   bool fromGo() const {
     return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Go);
   }
@@ -686,6 +696,24 @@ class semanticWriter {
                        "v\n"
                        "}\n");
     return goText_;
+  }
+
+  // The helper comparing two texts as C's strcmp does: by their bytes taken
+  // as unsigned, the difference of the first two that differ (a missing
+  // byte counts as 0), made on first use.
+  std::string strcmpHelper() {
+    if (!strcmp_.empty()) return strcmp_;
+    strcmp_ = freshSymbol("zdo_strcmp_");
+    helpers_.push_back(strcmp_ + " <- function(a, b) {\n"
+                       "x <- as.integer(charToRaw(a))\n"
+                       "y <- as.integer(charToRaw(b))\n"
+                       "n <- min(length(x), length(y))\n"
+                       "for (i in seq_len(n)) if (x[i] != y[i]) return(x[i] - y[i])\n"
+                       "if (length(x) > n) return(x[n + 1])\n"
+                       "if (length(y) > n) return(-y[n + 1])\n"
+                       "0L\n"
+                       "}\n");
+    return strcmp_;
   }
 
   // Whether node `id` is a string constant or a paste0 call: a text.
@@ -1015,6 +1043,7 @@ stop("integer operation has no R form: ", op))
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;
+  std::string strcmp_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;
 };

@@ -773,6 +773,27 @@ TEST(RSource, GoPackageFunctionsAreRefusedByName) {
   }
 }
 
+// C's strcmp compares the bytes of two texts taken as unsigned, where R's
+// comparison of texts follows the locale's collation: "B" before "a", a
+// text before its longer forms, a byte past 127 after any ASCII one.
+TEST(RSource, CTextComparisonRunsUnderRscript) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"a", "b"}, {"b", "a"}, {"same", "same"}, {"B", "a"}, {"ab", "a"}, {"", "a"}, {"\u00e9", "z"}};
+  Graph g;
+  g.Source("c");
+  std::vector<int64_t> statements;
+  for (const auto& [a, b] : pairs) {
+    const int64_t compared = g.Call(g.Id("strcmp"), {g.Str("\"" + a + "\""), g.Str("\"" + b + "\"")});
+    statements.push_back(g.Call(g.Id("print"), {g.Call(g.Id("sign"), {compared})}));
+  }
+  g.Block(statements);
+  auto text = g.Write(true, true);
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  auto out = RunR(*text);
+  if (!out) GTEST_SKIP() << "Rscript is not installed";
+  EXPECT_EQ(*out, "[1] -1\n[1] 1\n[1] 0\n[1] -1\n[1] 1\n[1] -1\n[1] 1\n") << *text;
+}
+
 // A Go program's prints: each value as fmt writes it (a float64 as the
 // shortest decimal that reads back as it, also where that decimal is not
 // the one nearest the value at its length; an integer with all its digits;
