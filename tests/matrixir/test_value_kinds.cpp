@@ -57,7 +57,7 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       // an integer; a pointer to int is no integer either.
       {"c", "int main(void) {\n    char *s = \"bob\";\n    printf(\"%s\\n\", s);\n    return 0;\n}\n", "s", ""},
       {"c", "int main(void) {\n    const char* s = \"a\";\n    puts(s);\n    return 0;\n}\n", "s", ""},
-      {"cpp", "int main() {\n    int v = 2;\n    int *p = &v;\n    printf(\"%p\\n\", p);\n    return 0;\n}\n", "p", ""},
+      {"cpp", "int main() {\n    int v = 2;\n    int *p = &v;\n    printf(\"%d\\n\", *p);\n    return 0;\n}\n", "p", ""},
       {"c", "int main(void) {\n    char c = 65;\n    printf(\"%d\\n\", c);\n    return 0;\n}\n", "c", "integer"},
   };
   for (const Case& c : cases) {
