@@ -505,8 +505,11 @@ std::vector<Lexeme> CppTextConversions(std::vector<Lexeme> t) {
 // the call it means: as.numeric(x) for a float type, as.integer(x) (which
 // truncates toward zero, as the cast does) for an integer type. Read as it
 // stands, (double)(x) would call a value named double. The operand is a
-// group or a name or number with its calls and subscripts; a cast of
-// anything else is left as it is.
+// group or a name or number with its calls and subscripts, or another cast
+// of one ((int)(double)x); a cast of anything else is left as it is.
+// One pass: a cast's closing parenthesis waits on a stack until the scan
+// reaches the end of its operand; an inner cast's operand ends no later
+// than the outer one's, so the innermost closes first.
 std::vector<Lexeme> NumberCasts(std::vector<Lexeme> t) {
   static constexpr std::string_view kFloats[] = {"double", "float"};
   static constexpr std::string_view kIntegers[] = {"int", "long", "short"};
@@ -516,41 +519,62 @@ std::vector<Lexeme> NumberCasts(std::vector<Lexeme> t) {
     }
     return false;
   };
-  for (std::size_t i = 0; i + 3 < t.size(); ++i) {
-    if (!IsDelim(t[i], "(") || t[i + 1].Class != TokenIdentifier || !IsDelim(t[i + 2], ")")) continue;
-    const bool toFloat = among(t[i + 1].Text, kFloats);
-    if (!toFloat && !among(t[i + 1].Text, kIntegers)) continue;
-    // The operand: t[i + 3, end).
-    std::size_t end = i + 3;
-    if (IsDelim(t[end], "(")) {
-      end = tokens::Matching(t, end);
-      if (end >= t.size()) continue;
-      ++end;
-    } else if (t[end].Class == TokenIdentifier || t[end].Class == TokenNumber) {
-      ++end;
-      while (end < t.size() && (IsDelim(t[end], "(") || IsDelim(t[end], "["))) {
-        const std::size_t close = tokens::Matching(t, end);
-        if (close >= t.size()) break;
-        end = close + 1;
-      }
-    } else {
+  // 1 for a cast to a float type at k, 2 for one to an integer type, else 0.
+  auto castAt = [&](std::size_t k) -> int {
+    if (k + 3 >= t.size() || !IsDelim(t[k], "(") || t[k + 1].Class != TokenIdentifier || !IsDelim(t[k + 2], ")")) {
+      return 0;
+    }
+    if (among(t[k + 1].Text, kFloats)) return 1;
+    return among(t[k + 1].Text, kIntegers) ? 2 : 0;
+  };
+  // The end of the operand starting at k (past its last token), or 0 when
+  // no operand starts there.
+  auto operandEnd = [&](std::size_t k) -> std::size_t {
+    while (castAt(k) != 0) k += 3;
+    if (k >= t.size()) return 0;
+    if (IsDelim(t[k], "(")) {
+      const std::size_t close = tokens::Matching(t, k);
+      return close >= t.size() ? 0 : close + 1;
+    }
+    if (t[k].Class != TokenIdentifier && t[k].Class != TokenNumber) return 0;
+    std::size_t end = k + 1;
+    while (end < t.size() && (IsDelim(t[end], "(") || IsDelim(t[end], "["))) {
+      const std::size_t close = tokens::Matching(t, end);
+      if (close >= t.size()) break;
+      end = close + 1;
+    }
+    return end;
+  };
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  std::vector<std::pair<std::size_t, Lexeme>> closes;  // (operand end, its closing parenthesis)
+  auto closeAt = [&](std::size_t k) {
+    while (!closes.empty() && closes.back().first == k) {
+      out.push_back(std::move(closes.back().second));
+      closes.pop_back();
+    }
+  };
+  for (std::size_t i = 0; i < t.size();) {
+    closeAt(i);
+    const int cast = castAt(i);
+    const std::size_t end = cast == 0 ? 0 : operandEnd(i + 3);
+    if (end == 0) {
+      out.push_back(std::move(t[i]));
+      ++i;
       continue;
     }
     Lexeme callee = t[i + 1];
     callee.Start = t[i].Start;
-    callee.Text = toFloat ? "as.numeric" : "as.integer";
+    callee.Text = cast == 1 ? "as.numeric" : "as.integer";
     Lexeme open = t[i];
     open.Start = callee.End;
-    Lexeme close = madeLexeme(TokenDelimiter, ")", t[end - 1].End);
-    std::vector<Lexeme> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
-    out.push_back(callee);
-    out.push_back(open);
-    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(i + 3), t.begin() + static_cast<std::ptrdiff_t>(end));
-    out.push_back(close);
-    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
-    t = std::move(out);
+    closes.emplace_back(end, madeLexeme(TokenDelimiter, ")", t[end - 1].End));
+    out.push_back(std::move(callee));
+    out.push_back(std::move(open));
+    i += 3;
   }
-  return t;
+  closeAt(t.size());
+  return out;
 }
 
 // 1 for the language's word for true, 0 for its word for false, else -1:

@@ -80,6 +80,18 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
   static constexpr std::string_view kFloats[] = {"float", "double",  "float32", "float64", "f32",
                                                  "f64",   "decimal", "cgfloat", "real"};
   static constexpr std::string_view kTexts[] = {"string", "str", "std::string"};
+  // A pointer of the C family holds no number: a pointer to char is a
+  // text (char *name = "bob"), any other pointer of no kind known here.
+  const bool c = IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp);
+  if (c) {
+    bool pointer = false;
+    bool character = false;
+    for (const Lexeme& t : type) {
+      pointer = pointer || IsOp(t, "*");
+      character = character || (t.Class == TokenIdentifier && t.Text == "char");
+    }
+    if (pointer) return character ? ValueKind::Text : ValueKind::Unknown;
+  }
   for (const Lexeme& t : type) {
     if (t.Class != TokenIdentifier) continue;
     const std::string w = LowerText(t.Text);
@@ -726,7 +738,10 @@ Target ReadTarget(std::string_view source, const Tokens& t) {
       colon = i;
   }
   Tokens names;
+  // C's pointer declarator (char *name): the type keeps the star.
+  const Lexeme* star = nullptr;
   for (std::size_t i = 0; i < colon; ++i) {
+    if (star == nullptr && IsOp(t[i], "*")) star = &t[i];
     if (t[i].Class != TokenIdentifier) continue;
     if (isBindingModifier(source, t[i].Text) || t[i].Text == "local" || t[i].Text == "global") {
       out.modifier = true;
@@ -744,6 +759,7 @@ Target ReadTarget(std::string_view source, const Tokens& t) {
   } else {
     out.name = names.back().Text;
     out.type.assign(names.begin(), names.end() - 1);
+    if (star != nullptr && !out.type.empty()) out.type.push_back(*star);
   }
   return out;
 }

@@ -187,6 +187,36 @@ TEST(SemanticParser, Expressions) {
   for (const auto& c : cases) EXPECT_EQ(Parse(c.language, c.code), c.events) << c.language << ": " << c.code;
 }
 
+// A cast to a number type reads as the conversion call it means, nested
+// casts and casts of casts included, each closing where its operand ends.
+TEST(SemanticParser, NumberCasts) {
+  struct Case {
+    std::string language;
+    std::string code;
+    Lines events;
+  };
+  const Case cases[] = {
+      {"c", "(double)x", {"identifier:as.numeric", "identifier:x", "call[callee#0->0 argument#0->1]"}},
+      {"java", "(long)f(a)[0] + 1",
+       {"identifier:as.integer", "identifier:f", "identifier:a", "call[callee#0->1 argument#0->2]", "literal:0",
+        "index[base#0->3 index#0->4]", "call[callee#0->0 argument#0->5]", "literal:1",
+        "binary:+[left#0->6 right#0->7]"}},
+      {"c", "(int)((double)a / b)",
+       {"identifier:as.integer", "identifier:as.numeric", "identifier:a", "call[callee#0->1 argument#0->2]",
+        "identifier:b", "binary:/[left#0->3 right#0->4]", "call[callee#0->0 argument#0->5]"}},
+      {"csharp", "(double)(int)x * 2",
+       {"identifier:as.numeric", "identifier:as.integer", "identifier:x", "call[callee#0->1 argument#0->2]",
+        "call[callee#0->0 argument#0->3]", "literal:2", "binary:*[left#0->4 right#0->5]"}},
+      {"cpp", "(float)(a) + (short)b[(int)i]",
+       {"identifier:as.numeric", "identifier:a", "call[callee#0->0 argument#0->1]", "identifier:as.integer",
+        "identifier:b", "identifier:as.integer", "identifier:i", "call[callee#0->5 argument#0->6]",
+        "index[base#0->4 index#0->7]", "call[callee#0->3 argument#0->8]", "binary:+[left#0->2 right#0->9]"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.language, c.code), c.events) << c.language << ": " << c.code;
+  }
+}
+
 TEST(SemanticParser, Errors) {
   struct Case {
     std::string language;

@@ -53,6 +53,12 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
        "        System.out.println(t);\n    }\n}\n",
        "t", "integer"},
       {"r", "x <- 3\nprint(x)\n", "x", ""},
+      // A pointer holds no number: char * is a text, though char alone is
+      // an integer; a pointer to int is no integer either.
+      {"c", "int main(void) {\n    char *s = \"bob\";\n    printf(\"%s\\n\", s);\n    return 0;\n}\n", "s", ""},
+      {"c", "int main(void) {\n    const char* s = \"a\";\n    puts(s);\n    return 0;\n}\n", "s", ""},
+      {"cpp", "int main() {\n    int v = 2;\n    int *p = &v;\n    printf(\"%d\\n\", *p);\n    return 0;\n}\n", "p", ""},
+      {"c", "int main(void) {\n    char c = 65;\n    printf(\"%d\\n\", c);\n    return 0;\n}\n", "c", "integer"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PrintedKind(c.language, c.code, c.name), c.want) << c.language << ":\n" << c.code;

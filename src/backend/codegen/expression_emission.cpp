@@ -821,12 +821,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         !runtimeKnowsFunction(g.target, rFunctionName(c->Name))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
     }
-    // Of the runtimes only C#'s stores into an element or a member; the
-    // others would stop the program at the store.
-    if (!g.nativeDirect && !is(g, L::R) && !is(g, L::CSharp) &&
-        (c->Name == "__index_set" || c->Name == "__member_set")) {
-      return Errorf("target %s runtime has no %s store (%s)", g.target,
-                    c->Name == "__index_set" ? "element" : "member", c->Name);
+    // A store into an element or a member is refused on a runtime that
+    // would stop the program at the store.
+    if (const std::string_view store = runtimeStoreKind(c->Name);
+        !g.nativeDirect && !store.empty() && !runtimeKnowsFunction(g.target, c->Name)) {
+      return Errorf("target %s runtime has no %s store (%s)", g.target, std::string(store), c->Name);
     }
     return nativeDispatch(g, c->Name, args);
   }

@@ -22,6 +22,7 @@
 #include "backend/semantic/typed_operation.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
+#include "lang/r_primitives.h"
 #include "support/format.h"
 #include "support/unicode.h"
 #include "support/unquote.h"
@@ -558,10 +559,22 @@ class semanticWriter {
         }
       }
       fn = rFunctionName(fn);
+      // A Go package's function the frontend left as it is (strconv.Atoi,
+      // math.Max) names nothing in R: the program would stop at the call.
+      if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name &&
+          fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
+        return Errorf("target r has no function %s", fn);
+      }
     }
     std::vector<std::string> values;
     std::vector<RArg> args;
     QM_TRY(uastArguments(id, values, args));
+    // C's comparison of two texts by their bytes, which R has no function
+    // for (R's < orders texts by the locale's collation).
+    if (fromC() && fn == "strcmp" && !bound_.contains("strcmp") && values.size() == 2 &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      fn = strcmpHelper();
+    }
     // The format operation of another language's program: C's conversions
     // as R's sprintf reads them.
     if (fn == "sprintf" && !fromR()) {
@@ -578,7 +591,7 @@ class semanticWriter {
     // characters and a line end; R's print would quote it after "[1]". (The
     // canonical R view, enforce_ false, keeps the print.)
     if (enforce_ && fn == "print" && !fromR() && values.size() == 1 && args[0].Name.empty() && !args[0].Missing &&
-        printsText(g_.many(id, "argument")[0].ID)) {
+        holdsText(g_.many(id, "argument")[0].ID)) {
       fn = "cat";
       values = {values[0], "\"\\n\"", "sep = \"\""};
       args = {args[0], RArg{}, RArg{"sep"}};
@@ -632,6 +645,10 @@ class semanticWriter {
   }
 
   bool fromR() const { return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::R); }
+  bool fromC() const {
+    return g_.document != nullptr && (IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::C) ||
+                                      IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Cpp));
+  }
   bool fromGo() const {
     return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Go);
   }
@@ -681,6 +698,24 @@ class semanticWriter {
     return goText_;
   }
 
+  // The helper comparing two texts as C's strcmp does: by their bytes taken
+  // as unsigned, the difference of the first two that differ (a missing
+  // byte counts as 0), made on first use.
+  std::string strcmpHelper() {
+    if (!strcmp_.empty()) return strcmp_;
+    strcmp_ = freshSymbol("zdo_strcmp_");
+    helpers_.push_back(strcmp_ + " <- function(a, b) {\n"
+                       "x <- as.integer(charToRaw(a))\n"
+                       "y <- as.integer(charToRaw(b))\n"
+                       "n <- min(length(x), length(y))\n"
+                       "for (i in seq_len(n)) if (x[i] != y[i]) return(x[i] - y[i])\n"
+                       "if (length(x) > n) return(x[n + 1])\n"
+                       "if (length(y) > n) return(-y[n + 1])\n"
+                       "0L\n"
+                       "}\n");
+    return strcmp_;
+  }
+
   // Whether node `id` is a string constant or a paste0 call: a text.
   bool printsText(int64_t id) const {
     const universalDecodedCommon* c = g_.decoded(id);
@@ -691,6 +726,14 @@ class semanticWriter {
     if (!callee.ok()) return false;
     const universalDecodedCommon* f = g_.decoded(*callee);
     return f != nullptr && f->Kind == "identifier" && (f->Name == "paste0" || f->Name == "sprintf");
+  }
+
+  // Whether node `id` is a text: a string constant, a paste0 or sprintf
+  // call, or a value the program gives one text (name <- "bob").
+  bool holdsText(int64_t id) {
+    if (printsText(id)) return true;
+    readyKinds();
+    return nativeValueKind(kinds_, g_, id) == nativeKind::text;
   }
 
   Result<std::string> indexExpression(int64_t id, const universalDecodedCommon& c) {
@@ -1000,6 +1043,7 @@ stop("integer operation has no R form: ", op))
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;
+  std::string strcmp_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;
 };

@@ -39,7 +39,18 @@ constexpr std::array<std::string_view, 18> kZigMath = {"round", "signif", "log",
                                                        "floor", "ceiling", "sqrt", "sign",  "trunc", "exp",
                                                        "sin",   "cos",     "gamma", "lgamma", "digamma", "trigamma"};
 
+// The generated helpers that store into an element or a member of a value
+// (x[i] <- v, x$f <- v): only C#'s runtime answers them, the others stop
+// the program at the store.
+constexpr std::array<std::string_view, 2> kStores = {"__index_set", "__member_set"};
+
 }  // namespace
+
+std::string_view runtimeStoreKind(std::string_view name) {
+  if (name == kStores[0]) return "element";
+  if (name == kStores[1]) return "member";
+  return {};
+}
 
 bool runtimeKnowsName(std::string_view target, std::string_view name) {
   std::optional<L> id = LanguageNamed(target);
@@ -65,8 +76,8 @@ bool runtimeKnowsName(std::string_view target, std::string_view name) {
     case L::Rust:
     case L::Nim:
     case L::Java:
-    case L::Kotlin:
-    case L::CSharp: return math || oneOf(name, kCommon) || oneOf(name, kTexts);
+    case L::Kotlin: return math || oneOf(name, kCommon) || oneOf(name, kTexts);
+    case L::CSharp: return math || oneOf(name, kCommon) || oneOf(name, kTexts) || oneOf(name, kStores);
     case L::R: break;
   }
   return true;
@@ -105,6 +116,8 @@ bool runtimeAnswersClass(std::string_view target, std::string_view kernel) {
 }
 
 bool runtimeKnowsFunction(std::string_view target, std::string_view name) {
+  // A store is answered by its name alone, never by a class.
+  if (!runtimeStoreKind(name).empty()) return runtimeKnowsName(target, name);
   return runtimeKnowsName(target, name) || runtimeAnswersClass(target, dispatchKernel(name));
 }
 

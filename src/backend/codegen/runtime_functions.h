@@ -17,6 +17,11 @@ bool runtimeKnowsName(std::string_view target, std::string_view name);
 // class `kernel` ("predicate", "random", ...) that it does not know by name.
 bool runtimeAnswersClass(std::string_view target, std::string_view kernel);
 
+// What a generated store helper stores into ("element" for __index_set,
+// "member" for __member_set); empty for any other name. Whether a runtime
+// answers the store is runtimeKnowsName's to say.
+std::string_view runtimeStoreKind(std::string_view name);
+
 // Whether a runtime-form call of R's function `name` runs on `target`: the
 // runtime knows the name or answers its class. R is its own runtime and
 // knows every function.

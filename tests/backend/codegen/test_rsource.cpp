@@ -443,6 +443,23 @@ TEST(RSource, TextLinesOfOtherLanguagesPrintWithCat) {
     g.Block({c.build(g)});
     EXPECT_EQ(Text(g.Write(false, c.enforce)), c.text) << c.name;
   }
+  // A name the program gives one text prints as a text line too; a name
+  // given a number keeps print.
+  struct Named {
+    std::string name;
+    std::function<int64_t(Graph&)> value;
+    std::string print;
+  };
+  const std::vector<Named> named = {
+      {"text", [](Graph& g) { return g.Str("\"bob\""); }, "cat(s, \"\\n\", sep = \"\")\n"},
+      {"number", [](Graph& g) { return g.Num("3"); }, "print(s)\n"},
+  };
+  for (const Named& c : named) {
+    Graph g;
+    g.Block({g.Assign("s", c.value(g)), g.Call(g.Id("print"), {g.Id("s")})});
+    const std::string text = Text(g.Write(false, true));
+    EXPECT_TRUE(text.ends_with("\n" + c.print)) << c.name << ":\n" << text;
+  }
   // Under eager evaluation too (a Go program's calls): paste takes its
   // arguments in order, so no eager helper wraps the print.
   Graph g;
@@ -730,6 +747,51 @@ TEST(RSource, IndexedLoopsRunUnderRscript) {
   auto out = RunR(*text);
   if (!out) GTEST_SKIP() << "Rscript is not installed";
   EXPECT_EQ(*out, "[1] 10\n[1] 120\n[1] 230\n[1] 0\n[1] 1\n[1] 2\n") << *text;
+}
+
+// A Go package's function left as the program wrote it names nothing in R
+// and is refused by name; R's own dotted functions, a function of the
+// program and a program from another language are written.
+TEST(RSource, GoPackageFunctionsAreRefusedByName) {
+  struct Case {
+    std::string source;
+    std::string callee;
+    std::string text;  // the written line, or the refusal
+  };
+  const std::vector<Case> cases = {
+      {"go", "strconv.Atoi", "ERROR: target r has no function strconv.Atoi"},
+      {"go", "math.Max", "ERROR: target r has no function math.Max"},
+      {"go", "as.integer", "x <- as.integer(s)\n"},
+      {"go", "atoi", "x <- atoi(s)\n"},
+      {"python", "os.getcwd", "x <- os.getcwd(s)\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    g.Source(c.source);
+    g.Block({g.Assign("x", g.Call(g.Id(c.callee), {g.Id("s")}))});
+    EXPECT_EQ(Text(g.Write()), c.text) << c.source << " " << c.callee;
+  }
+}
+
+// C's strcmp compares the bytes of two texts taken as unsigned, where R's
+// comparison of texts follows the locale's collation: "B" before "a", a
+// text before its longer forms, a byte past 127 after any ASCII one.
+TEST(RSource, CTextComparisonRunsUnderRscript) {
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"a", "b"}, {"b", "a"}, {"same", "same"}, {"B", "a"}, {"ab", "a"}, {"", "a"}, {"\u00e9", "z"}};
+  Graph g;
+  g.Source("c");
+  std::vector<int64_t> statements;
+  for (const auto& [a, b] : pairs) {
+    const int64_t compared = g.Call(g.Id("strcmp"), {g.Str("\"" + a + "\""), g.Str("\"" + b + "\"")});
+    statements.push_back(g.Call(g.Id("print"), {g.Call(g.Id("sign"), {compared})}));
+  }
+  g.Block(statements);
+  auto text = g.Write(true, true);
+  ASSERT_TRUE(text.ok()) << text.error().Text();
+  auto out = RunR(*text);
+  if (!out) GTEST_SKIP() << "Rscript is not installed";
+  EXPECT_EQ(*out, "[1] -1\n[1] 1\n[1] 0\n[1] -1\n[1] 1\n[1] -1\n[1] 1\n") << *text;
 }
 
 // A Go program's prints: each value as fmt writes it (a float64 as the

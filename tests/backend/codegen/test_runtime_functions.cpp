@@ -44,6 +44,9 @@ TEST(RuntimeFunctions, KnownWhereTheRuntimeAnswersThem) {
       {"is.na", {"c", "go", "cpp", "java", "rust", "julia", "swift", "csharp", "kotlin", "python"}},
       {"cumsum", {"go", "python"}},
       {"range", {"go", "python"}},
+      // The stores into an element or a member: C#'s alone.
+      {"__index_set", {"csharp"}},
+      {"__member_set", {"csharp"}},
   };
   for (const Row& r : rows) {
     for (const std::string& target : all) {
@@ -63,7 +66,7 @@ TEST(RuntimeFunctions, KnownNamesAreInThePreludes) {
       "as.logical", "unique", "which", "seq_len", "seq_along", "rep", "any", "all", "set.seed", "runif", "rnorm",
       "getwd", "setwd", "file.exists", "dir.create", "basename", "dirname", "Sys.getenv", "Sys.time", "Sys.Date",
       "stop", "warning", "as.real", "bitwAnd", "bitwOr", "bitwXor", "bitwShiftL", "bitwShiftR", "round", "signif",
-      "log", "sqrt", "floor", "trunc", "gamma", "seq", "rev.default", "mapply"};
+      "log", "sqrt", "floor", "trunc", "gamma", "seq", "rev.default", "mapply", "__index_set", "__member_set"};
   for (const std::string& target : Runtimes()) {
     const std::string& prelude = targetPreludeExisting(target);
     ASSERT_FALSE(prelude.empty()) << target;
@@ -71,6 +74,14 @@ TEST(RuntimeFunctions, KnownNamesAreInThePreludes) {
       if (!runtimeKnowsName(target, name)) continue;
       EXPECT_NE(prelude.find("\"" + name + "\""), std::string::npos) << target << " does not spell " << name;
     }
+  }
+}
+
+TEST(RuntimeFunctions, StoreHelpersNameWhatTheyStoreInto) {
+  EXPECT_EQ(runtimeStoreKind("__index_set"), "element");
+  EXPECT_EQ(runtimeStoreKind("__member_set"), "member");
+  for (const char* other : {"__index_get", "__member_get", "c", "index_set", ""}) {
+    EXPECT_TRUE(runtimeStoreKind(other).empty()) << other;
   }
 }
 
