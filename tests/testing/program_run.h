@@ -138,14 +138,17 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
       // every run-time check stays, only the trace of a fatal error is gone.
       // Most of a build is gcc compiling the C of the system and standard
       // modules, which nim leaves out when the C it generates for a module
-      // is the file already in its cache and the object is newer: the
-      // programs of a set share a few caches in the parent directory, each
-      // held by one build at a time (flock; -E 75 says it is taken, and the
-      // next is tried), one per program RunEach builds at once.
+      // is the file already in its cache and the object is newer. That C
+      // names the directory of the program's source, so the programs of a
+      // set are built from a few shared directories beside them (each with
+      // its cache), each held by one build at a time, one per program
+      // RunEach builds at once: flock -n -E 75 says a directory is taken,
+      // and the next is tried.
       {"nim",
        {"program.nim", "nim",
-        "i=0; while :; do flock -n -E 75 \"../.nimlock$i\" nim c --hints:off --warnings:off --stackTrace:off "
-        "--lineTrace:off --nimcache:\"$PWD/../.nimcache$i\" -o:prog program.nim >build.log 2>&1; s=$?; "
+        "i=0; while :; do flock -n -E 75 \"../.nimlock$i\" sh -c 'mkdir -p \"$1\" && cp program.nim \"$1/\" && "
+        "nim c --hints:off --warnings:off --stackTrace:off --lineTrace:off --nimcache:\"$1/cache\" "
+        "-o:\"$PWD/prog\" \"$1/program.nim\"' - \"$PWD/../.nimslot$i\" >build.log 2>&1; s=$?; "
         "[ $s -ne 75 ] && break; i=$(( (i + 1) % 3 )); [ $i -eq 0 ] && sleep 1; done; [ $s -eq 0 ] && ./prog"}},
       {"csharp",
        {"program.cs", "mcs",

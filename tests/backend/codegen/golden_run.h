@@ -13,7 +13,8 @@
 // name (C#'s through a small entry point compiled with them).
 //
 // The others build one program after another in sibling directories and
-// share what a set can share: nim's cache of compiled modules, and the
+// share what a set can share: nim's cache of compiled modules (nim builds
+// each from one directory, as the C it writes names it), and the
 // precompiled headers of g++ (see GxxBuild).
 #pragma once
 
@@ -128,8 +129,9 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.nim",
        "",
        {},
-       {{"{tool}", "c", "--hints:off", "--verbosity:0", "--stackTrace:off", "--lineTrace:off", "--nimcache:../nimcache",
-         "-o:main", "{file}"},
+       {{"sh", "-c",
+         "mkdir -p ../nimbuild && cp main.nim ../nimbuild/ && nim c --hints:off --verbosity:0 --stackTrace:off "
+         "--lineTrace:off --nimcache:\"$PWD/../nimbuild/cache\" -o:\"$PWD/main\" ../nimbuild/main.nim"},
         {"./main"}}},
       {"csharp",
        "mcs",
