@@ -86,20 +86,25 @@ static class QmBatchRunner {
 }
 )";
 
+// In a shell command line, the linker option of gcc, g++ and rustc that
+// links with gold where it is installed: it links a small program in half
+// the time of the default linker, the C++ library most of all.
+inline constexpr const char* kGold = "$(command -v ld.gold >/dev/null && echo -fuse-ld=gold)";
+inline constexpr const char* kRustGold = "$(command -v ld.gold >/dev/null && echo -C link-arg=-fuse-ld=gold)";
+
 // A shell script, run in the program's directory, that builds the C++ text
 // `file` into `out` with g++ and `flags`. The leading #include lines of the
 // text are precompiled once per distinct block and flags, in the parent
 // directory the programs of a set share, and read back with -include: the
 // same headers in the same order, parsed once (a header g++ finds unfit for
-// the flags is parsed as text instead). gold links a small program in half
-// the time of the default linker, the C++ library most of all; -pipe spares
-// the assembly file.
+// the flags is parsed as text instead). Linked with gold (kGold); -pipe
+// spares the assembly file.
 inline std::string GxxBuild(const std::string& flags, const std::string& file, const std::string& out) {
   return "blk=$(sed -n '/^#include/!q;p' " + file + "); h=\"../pch-$(printf '%s\\n%s' '" + flags +
          "' \"$blk\" | cksum | cut -d' ' -f1).h\"; if [ ! -f \"$h.gch\" ]; then printf '%s\\n' \"$blk\" " +
          ">\"$h.$$\" && g++ " + flags + " -x c++-header \"$h.$$\" -o \"$h.gch.$$\" >/dev/null 2>&1 && " +
          "mv \"$h.$$\" \"$h\" && mv \"$h.gch.$$\" \"$h.gch\"; fi; g++ " + flags +
-         " $([ -f \"$h.gch\" ] && echo \"-include $h\") -pipe -fuse-ld=gold " + file + " -o " + out;
+         " $([ -f \"$h.gch\" ] && echo \"-include $h\") -pipe " + kGold + " " + file + " -o " + out;
 }
 
 inline const std::map<std::string, Toolchain>& Toolchains() {
@@ -108,7 +113,8 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
       {"python", {"program.py", "python3", "python3 program.py"}},
       // gold and -pipe as for C++ (see GxxBuild).
       {"c",
-       {"program.c", "gcc", "gcc -std=gnu11 -w -pipe -fuse-ld=gold program.c -o prog -lm >build.log 2>&1 && ./prog"}},
+       {"program.c", "gcc",
+        std::string("gcc -std=gnu11 -w -pipe ") + kGold + " program.c -o prog -lm >build.log 2>&1 && ./prog"}},
       {"cpp", {"program.cpp", "g++", GxxBuild("-std=c++17 -w", "program.cpp", "prog") + " >build.log 2>&1 && ./prog"}},
       // One go command builds every program of a batch, each directory a
       // main package of one module, into bin/<directory>.
@@ -119,11 +125,11 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
         "", "[ -f go.mod ] || go mod init qmprograms; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -o bin/ {dirs}",
         "../bin/{dir}"}},
       // Linked against the shared standard library (found through the
-      // rpath) by gold, in one codegen unit: the same program, less work.
+      // rpath), in one codegen unit: the same program, less work.
       {"rust",
        {"program.rs", "rustc",
-        "rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 -C link-arg=-fuse-ld=gold program.rs "
-        "-o prog >build.log 2>&1 && ./prog"}},
+        std::string("rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 ") + kRustGold +
+            " program.rs -o prog >build.log 2>&1 && ./prog"}},
       {"java",
        {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main", "package %s;\n",
         "javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -d classes {files}",
