@@ -86,21 +86,36 @@ static class QmBatchRunner {
 }
 )";
 
+// In a shell command line, the linker option of gcc, g++ and rustc that
+// links with gold where it is installed: it links a small program in half
+// the time of the default linker, the C++ library most of all.
+inline constexpr const char* kGold = "$(command -v ld.gold >/dev/null && echo -fuse-ld=gold)";
+inline constexpr const char* kRustGold = "$(command -v ld.gold >/dev/null && echo -C link-arg=-fuse-ld=gold)";
+
+// A shell script, run in the program's directory, that builds the C++ text
+// `file` into `out` with g++ and `flags`. The leading #include lines of the
+// text are precompiled once per distinct block and flags, in the parent
+// directory the programs of a set share, and read back with -include: the
+// same headers in the same order, parsed once (a header g++ finds unfit for
+// the flags is parsed as text instead). Linked with gold (kGold); -pipe
+// spares the assembly file.
+inline std::string GxxBuild(const std::string& flags, const std::string& file, const std::string& out) {
+  return "blk=$(sed -n '/^#include/!q;p' " + file + "); h=\"../pch-$(printf '%s\\n%s' '" + flags +
+         "' \"$blk\" | cksum | cut -d' ' -f1).h\"; if [ ! -f \"$h.gch\" ]; then printf '%s\\n' \"$blk\" " +
+         ">\"$h.$$\" && g++ " + flags + " -x c++-header \"$h.$$\" -o \"$h.gch.$$\" >/dev/null 2>&1 && " +
+         "mv \"$h.$$\" \"$h\" && mv \"$h.gch.$$\" \"$h.gch\"; fi; g++ " + flags +
+         " $([ -f \"$h.gch\" ] && echo \"-include $h\") -pipe " + kGold + " " + file + " -o " + out;
+}
+
 inline const std::map<std::string, Toolchain>& Toolchains() {
   static const std::map<std::string, Toolchain> table = {
       {"r", {"program.R", "Rscript", "Rscript program.R"}},
       {"python", {"program.py", "python3", "python3 program.py"}},
-      {"c", {"program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm >build.log 2>&1 && ./prog"}},
-      // The leading #include lines of a text are precompiled once per
-      // distinct block (in the parent directory) and read back with
-      // -include: the same headers in the same order, parsed once.
-      {"cpp",
-       {"program.cpp", "g++",
-        "blk=$(sed -n '/^#include/!q;p' program.cpp); h=\"../pch-$(printf '%s' \"$blk\" | cksum | cut -d' ' -f1).h\"; "
-        "if [ ! -f \"$h.gch\" ]; then printf '%s\\n' \"$blk\" >\"$h.$$\" && "
-        "g++ -std=c++17 -w -x c++-header \"$h.$$\" -o \"$h.gch.$$\" >/dev/null 2>&1 && mv \"$h.$$\" \"$h\" && "
-        "mv \"$h.gch.$$\" \"$h.gch\"; fi; "
-        "g++ -std=c++17 -w $([ -f \"$h.gch\" ] && echo \"-include $h\") program.cpp -o prog >build.log 2>&1 && ./prog"}},
+      // gold and -pipe as for C++ (see GxxBuild).
+      {"c",
+       {"program.c", "gcc",
+        std::string("gcc -std=gnu11 -w -pipe ") + kGold + " program.c -o prog -lm >build.log 2>&1 && ./prog"}},
+      {"cpp", {"program.cpp", "g++", GxxBuild("-std=c++17 -w", "program.cpp", "prog") + " >build.log 2>&1 && ./prog"}},
       // One go command builds every program of a batch, each directory a
       // main package of one module, into bin/<directory>.
       {"go",
@@ -109,7 +124,12 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
         ">build.log 2>&1 && ./prog",
         "", "[ -f go.mod ] || go mod init qmprograms; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -o bin/ {dirs}",
         "../bin/{dir}"}},
-      {"rust", {"program.rs", "rustc", "rustc -A warnings program.rs -o prog >build.log 2>&1 && ./prog"}},
+      // Linked against the shared standard library (found through the
+      // rpath), in one codegen unit: the same program, less work.
+      {"rust",
+       {"program.rs", "rustc",
+        std::string("rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 ") + kRustGold +
+            " program.rs -o prog >build.log 2>&1 && ./prog"}},
       {"java",
        {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main", "package %s;\n",
         "javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -d classes {files}",
@@ -122,10 +142,20 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
         std::string("java ") + kQuickJvm + " -cp ../programs.jar {package}.ProgramKt"}},
       // Without stack and line traces nim writes less C for gcc to compile;
       // every run-time check stays, only the trace of a fatal error is gone.
+      // Most of a build is gcc compiling the C of the system and standard
+      // modules, which nim leaves out when the C it generates for a module
+      // is the file already in its cache and the object is newer. That C
+      // names the directory of the program's source, so the programs of a
+      // set are built from a few shared directories beside them (each with
+      // its cache), each held by one build at a time, one per program
+      // RunEach builds at once: flock -n -E 75 says a directory is taken,
+      // and the next is tried.
       {"nim",
        {"program.nim", "nim",
-        "nim c --hints:off --warnings:off --stackTrace:off --lineTrace:off --nimcache:\"$PWD/.nimcache\" -o:prog "
-        "program.nim >build.log 2>&1 && ./prog"}},
+        "i=0; while :; do flock -n -E 75 \"../.nimlock$i\" sh -c 'mkdir -p \"$1\" && cp program.nim \"$1/\" && "
+        "nim c --hints:off --warnings:off --stackTrace:off --lineTrace:off --nimcache:\"$1/cache\" "
+        "-o:\"$PWD/prog\" \"$1/program.nim\"' - \"$PWD/../.nimslot$i\" >build.log 2>&1; s=$?; "
+        "[ $s -ne 75 ] && break; i=$(( (i + 1) % 3 )); [ $i -eq 0 ] && sleep 1; done; [ $s -eq 0 ] && ./prog"}},
       {"csharp",
        {"program.cs", "mcs",
         "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs >build.log 2>&1 && mono prog.exe",

@@ -53,9 +53,15 @@ class Batches : public testutil::ScratchDirTest {
 
   // Builds and runs the programs as one batch of the target's toolchain.
   void Check(const std::string& target, const std::vector<Program>& programs) {
+    ASSERT_FALSE(testutil::Toolchains().at(target).batchBuild.empty()) << target;
+    Run(target, programs);
+  }
+
+  // Builds and runs the programs as one set of the target's toolchain,
+  // however it builds them.
+  void Run(const std::string& target, const std::vector<Program>& programs) {
     const testutil::Toolchain& chain = testutil::Toolchains().at(target);
     if (!testutil::OnPath(chain.tool)) GTEST_SKIP() << chain.tool << " is not installed";
-    ASSERT_FALSE(chain.batchBuild.empty()) << target;
     std::vector<std::string> dirs;
     for (size_t i = 0; i < programs.size(); ++i) {
       dirs.push_back("p" + std::to_string(i));
@@ -103,6 +109,37 @@ TEST_F(Batches, GoProgramsRunAsOnTheirOwn) {
                    "\tos.Exit(3)\n}\n",
                    "3", "two"},
               });
+}
+
+// Programs built one by one share nim's caches of compiled modules: each
+// still runs its own code (the main module of every program has the same
+// name) with its own exit status, whatever was built before it in the same
+// cache, and one that does not build fails alone.
+TEST_F(Batches, NimProgramsSharingCachesRunAsOnTheirOwn) {
+  Run("nim", {
+                 {"echo \"one\"\n", "0", "one\n"},
+                 {"import strutils\necho \"a,b,c\".split(',').len\nquit(3)\n", "3", "3\n"},
+                 {"echo missing\n", "1", ""},
+                 {"import strutils\necho toUpperAscii(\"two\")\n", "0", "TWO\n"},
+                 {"echo \"three\"\n", "0", "three\n"},
+             });
+}
+
+// Programs built one by one share g++'s precompiled header of their
+// leading #include lines, one per distinct block: a program whose block is
+// another's, or a part of it, or more than it, builds and runs as on its
+// own, and one that does not build fails alone.
+TEST_F(Batches, CppProgramsSharingHeadersRunAsOnTheirOwn) {
+  Run("cpp", {
+                 {"#include <iostream>\nint main() { std::cout << \"one\\n\"; }\n", "0", "one\n"},
+                 {"#include <iostream>\n#include <string>\nint main() { std::string s = \"ab\"; std::cout << "
+                  "s.size() << \"\\n\"; return 4; }\n",
+                  "4", "2\n"},
+                 {"#include <iostream>\nint main() { std::cout << y; }\n", "1", ""},
+                 {"#include <cstdio>\n#include <iostream>\nint main() { std::printf(\"three\\n\"); }\n", "0",
+                  "three\n"},
+                 {"#include <iostream>\nint main() { std::cout << \"four\\n\"; return 0; }\n", "0", "four\n"},
+             });
 }
 
 }  // namespace

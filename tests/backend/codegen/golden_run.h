@@ -11,6 +11,11 @@
 // language needs one to keep equal class names apart, a package (a namespace
 // around the text for C#) of its own, and each is then run by its package
 // name (C#'s through a small entry point compiled with them).
+//
+// The others build one program after another in sibling directories and
+// share what a set can share: nim's cache of compiled modules (nim builds
+// each from one directory, as the C it writes names it), and the
+// precompiled headers of g++ (see GxxBuild).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -86,8 +91,18 @@ inline void PrintTo(const Toolchain& chain, std::ostream* os) { *os << chain.tar
 inline const std::vector<Toolchain>& Toolchains() {
   static const std::vector<Toolchain> kToolchains = {
       {"python", "python3", "main.py", "", {}, {{"{tool}", "{file}"}}},
-      {"c", "gcc", "main.c", "", {}, {{"{tool}", "-std=c11", "-o", "main", "{file}", "-lm"}, {"./main"}}},
-      {"cpp", "g++", "main.cpp", "", {}, {{"{tool}", "-std=c++17", "-o", "main", "{file}"}, {"./main"}}},
+      {"c",
+       "gcc",
+       "main.c",
+       "",
+       {},
+       {{"sh", "-c", std::string("gcc -std=c11 -pipe ") + testutil::kGold + " -o main main.c -lm"}, {"./main"}}},
+      {"cpp",
+       "g++",
+       "main.cpp",
+       "",
+       {},
+       {{"sh", "-c", testutil::GxxBuild("-std=c++17", "main.cpp", "main")}, {"./main"}}},
       {"go",
        "go",
        "main.go",
@@ -99,7 +114,10 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.rs",
        "",
        {},
-       {{"{tool}", "--edition", "2021", "-A", "warnings", "-o", "main", "{file}"}, {"./main"}}},
+       {{"sh", "-c",
+         std::string("rustc --edition 2021 -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 ") +
+             testutil::kRustGold + " -o main main.rs"},
+        {"./main"}}},
       {"java",
        "javac",
        "Main.java",
@@ -112,8 +130,9 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.nim",
        "",
        {},
-       {{"{tool}", "c", "--hints:off", "--verbosity:0", "--stackTrace:off", "--lineTrace:off", "--nimcache:cache",
-         "-o:main", "{file}"},
+       {{"sh", "-c",
+         "mkdir -p ../nimbuild && cp main.nim ../nimbuild/ && nim c --hints:off --verbosity:0 --stackTrace:off "
+         "--lineTrace:off --nimcache:\"$PWD/../nimbuild/cache\" -o:\"$PWD/main\" ../nimbuild/main.nim"},
         {"./main"}}},
       {"csharp",
        "mcs",
