@@ -632,6 +632,18 @@ class canonicalRun {
         x = formatted;
       }
     }
+    // Java's and Kotlin's String.format (and Kotlin's "...".format) is the
+    // format operation.
+    if ((language_ == LanguageId::Java || language_ == LanguageId::Kotlin) &&
+        x.find("format") != std::string_view::npos) {
+      auto rewritten = rewriteStringFormat(source_, x);
+      if (!rewritten.ok()) {
+        if (!pending_) pending_ = rewritten.error();
+      } else {
+        formatted = std::move(rewritten.value());
+        x = formatted;
+      }
+    }
     auto typed = rewriteTypedOperators(source_, x, kinds_);
     if (!typed.ok()) {
       if (!pending_) pending_ = typed.error();

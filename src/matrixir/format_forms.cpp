@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "lang/language.h"
 #include "matrixir/print_plan.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
@@ -474,6 +475,156 @@ std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> t) {
     out.push_back(made(t[end - 1], TokenDelimiter, ")"));
     i = end - 1;
   }
+  return out;
+}
+
+}  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// A Java format read into C's vocabulary (see javaFormatAsC).
+Result<FormatSpec> JavaSpec(std::string_view inside) {
+  std::string read;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == '%') {
+      read += "%%";
+      ++i;
+    } else if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == 'n') {
+      read += "\\n";
+      ++i;
+    } else {
+      read.push_back(inside[i]);
+    }
+  }
+  auto spec = parseCFormat(read);
+  if (!spec.ok()) return Errorf("the format %q cannot be read: %w", read, spec.error());
+  for (const FormatPiece& p : spec->pieces) {
+    if (p.literal) continue;
+    const char c = p.spec.conversion;
+    if (c == 'g' || c == 'G') {
+      return Errorf("the conversion %q keeps its trailing zeros in Java, and C's drops them", p.spec.text());
+    }
+    if (c == 'i' || c == 'u') return Errorf("the conversion %q is no conversion of Java's", p.spec.text());
+  }
+  return spec;
+}
+
+// A call of String.format or of a text's format method starting at t[i]:
+// the tokens its head takes (through the format literal of String.format,
+// through the "(" of a text's method), the head's first token, the format
+// in C's vocabulary and whether values follow.
+struct FormatCall {
+  std::size_t headEnd = 0;  // 0: no such call
+  std::string format;
+  bool values = false;
+};
+
+// The format call starting at t[i]: headEnd 0 when t[i] starts none, an
+// error naming the call when it starts one the format operation cannot
+// carry.
+Result<FormatCall> FormatCallAt(std::string_view language, const std::vector<Lexeme>& t, std::size_t i) {
+  FormatCall call;
+  const bool kotlin = IsLanguage(language, LanguageId::Kotlin);
+  if (!kotlin && !IsLanguage(language, LanguageId::Java)) return call;
+  auto formatAfter = [&](std::size_t k) {
+    return k + 2 < t.size() && t[k].Text == "." && t[k + 1].Class == TokenIdentifier && t[k + 1].Text == "format" &&
+           t[k + 2].Class == TokenDelimiter && t[k + 2].Text == "(";
+  };
+  // The lexer reads a dotted name as one identifier.
+  const bool dotted = t[i].Class == TokenIdentifier &&
+                      (t[i].Text == "String.format" || t[i].Text == "java.lang.String.format") &&
+                      i + 1 < t.size() && t[i + 1].Class == TokenDelimiter && t[i + 1].Text == "(";
+  const bool named = dotted || (t[i].Class == TokenIdentifier && t[i].Text == "String" && formatAfter(i + 1));
+  const bool method = kotlin && t[i].Class == TokenString && formatAfter(i + 1);
+  if ((!named && !method) || (i > 0 && t[i - 1].Text == ".")) return call;
+  const std::string name = named ? "String.format" : t[i].Text + ".format";
+  const std::size_t open = dotted ? i + 1 : i + 3;
+  const std::size_t end = PastGroup(t, open);
+  if (end > t.size() || end < open + 1 || !Closing(t[end - 1])) return Errorf("the call %s is not closed", name);
+  std::vector<std::vector<Lexeme>> values = Pieces(t, open + 1, end - 1);
+  std::size_t literal = i;
+  call.headEnd = open + 1;
+  if (named) {
+    if (values.empty()) return Errorf("%s without a format", name);
+    if (values[0].size() != 1 || values[0][0].Class != TokenString) {
+      return Errorf("%s with a format that is not a constant text", name);
+    }
+    literal = open + 1;
+    call.headEnd = open + 2;
+    values.erase(values.begin());
+  }
+  if (kotlin && interpolates(language, t, literal)) return Errorf("%s of a text that interpolates values", name);
+  auto inside = literalInside(language, t[literal]);
+  if (!inside.ok()) return Errorf("%s with a format that is no plain string literal", name);
+  auto spec = JavaSpec(*inside);
+  if (!spec.ok()) return Errorf("%s: %w", name, spec.error());
+  if (spec->conversions() != values.size()) {
+    return Errorf("%s: the format %q takes %d values, %d are given", name, *inside,
+                  static_cast<int64_t>(spec->conversions()), static_cast<int64_t>(values.size()));
+  }
+  call.format = formatText(*spec);
+  call.values = !values.empty();
+  return call;
+}
+
+}  // namespace
+
+Result<std::string> javaFormatAsC(std::string_view inside) {
+  QM_TRY_ASSIGN(FormatSpec spec, JavaSpec(inside));
+  return formatText(spec);
+}
+
+// The head of each call is rewritten in place (String.format("...", as
+// sprintf("...", and "...".format( as sprintf("...", ); its values stay
+// where they are, and a format call among them is read in turn.
+std::vector<Lexeme> stringFormatTokens(std::string_view language, std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
+    Lexeme l = at;
+    l.Class = cls;
+    l.Text = std::move(text);
+    return l;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto call = FormatCallAt(language, t, i);
+    if (!call.ok() || call->headEnd == 0) {
+      out.push_back(t[i]);
+      continue;
+    }
+    const Lexeme at = t[i];
+    out.push_back(made(at, TokenIdentifier, "sprintf"));
+    out.push_back(made(at, TokenDelimiter, "("));
+    out.push_back(made(at, TokenString, "\"" + call->format + "\""));
+    if (t[i].Class == TokenString && call->values) {
+      out.push_back(made(at, TokenDelimiter, ","));
+    }
+    i = call->headEnd - 1;
+  }
+  return out;
+}
+
+Result<std::string> rewriteStringFormat(std::string_view language, std::string_view expression) {
+  if (expression.find("format") == std::string_view::npos) return std::string(expression);
+  const std::vector<Lexeme> t = significant(Tokenize(language, expression));
+  const std::vector<std::size_t> at = ByteOffsets(expression);
+  auto byte = [&](int position) {
+    const std::size_t p = static_cast<std::size_t>(position);
+    return p < at.size() ? at[p] : expression.size();
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    QM_TRY_ASSIGN(FormatCall call, FormatCallAt(language, t, i));
+    if (call.headEnd == 0) continue;
+    out += expression.substr(copied, byte(t[i].Start) - copied);
+    out += "sprintf(\"" + call.format + "\"";
+    if (t[i].Class == TokenString && call.values) out += ", ";
+    copied = byte(t[call.headEnd - 1].End);
+    i = call.headEnd - 1;
+  }
+  out += expression.substr(copied);
   return out;
 }
 

@@ -40,4 +40,23 @@ Result<std::string> rewritePythonPercent(std::string_view expression);
 // refuses it).
 std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> tokens);
 
+// A Java format's inside (Formatter's vocabulary, as written in the
+// literal) in C's: "%n" is a line end, "%%" a percent sign. Java's %g keeps
+// its trailing zeros and Java has no %i or %u: those are refused, and so is
+// whatever C's vocabulary has no counterpart of (%b, %h, %S, %t, "%,d",
+// "%1$d").
+Result<std::string> javaFormatAsC(std::string_view inside);
+
+// Java's and Kotlin's String.format(format, values...) and Kotlin's
+// "...".format(values...) in `language`'s tokens read as the call
+// sprintf(format, values...), the format in C's vocabulary. A call the
+// format operation cannot carry is left as it is (the canonical text
+// refuses it by name).
+std::vector<Lexeme> stringFormatTokens(std::string_view language, std::vector<Lexeme> tokens);
+
+// The same over an expression's text: each such call written as
+// sprintf(format, values...). A call that cannot be carried is an error
+// naming it; the expression unchanged when it has none.
+Result<std::string> rewriteStringFormat(std::string_view language, std::string_view expression);
+
 }  // namespace qm::matrixir

@@ -123,20 +123,10 @@ class Builder {
 Error CFormat(std::string_view source, const std::string& written, const Lexeme& at, const std::vector<Tokens>& args,
               Builder& b) {
   std::string inside = written;
-  if (IsLanguage(source, LanguageId::Java)) {
-    std::string out;
-    for (std::size_t i = 0; i < inside.size(); ++i) {
-      if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == '%') {
-        out += "%%";
-        ++i;
-      } else if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == 'n') {
-        out += "\\n";
-        ++i;
-      } else {
-        out.push_back(inside[i]);
-      }
-    }
-    inside = std::move(out);
+  if (IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::Kotlin)) {
+    auto read = javaFormatAsC(written);
+    if (!read.ok()) return read.error();
+    inside = std::move(read.value());
   }
   // Go's %v takes any value; the vocabulary knows it as a plain %s.
   const bool go = IsLanguage(source, LanguageId::Go);

@@ -1494,6 +1494,47 @@ print(paste0(sprintf("%08.3f",x), "|", sprintf("%-12s",t), "|"))
 assign(target:s value:call(callee:sprintf argument:"%d items, %.1f" argument:3 argument:x))
 assign(target:t value:call(callee:sprintf argument:"%6.2f|%s" argument:x argument:s))
 call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%08.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%-12s" argument:t) argument:"|")))~"},
+      // Java's and Kotlin's String.format and Kotlin's "...".format are
+      // the same operation: "%n" a line end, the values in place.
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        double x = 2.5;
+        String s = String.format("%-4s|%6.2f%n", "ab", x);
+        System.out.print(s);
+        System.out.println("[" + String.format("%05d", 42) + "]");
+    }
+}
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%-4s|%6.2f\n", "ab", x)
+cat(s)
+print(paste0("[", sprintf("%05d", 42), "]"))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%-4s|%6.2f\n" argument:"ab" argument:x))
+call(callee:cat argument:s)
+call(callee:print argument:(+{text.concat} (+{text.concat} "[" call(callee:sprintf argument:"%05d" argument:42)) "]")))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val x = 2.5
+    val s = "%-4s|%6.2f".format("ab", x)
+    println(s)
+    println(String.format("%x%%", 255))
+}
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%-4s|%6.2f", "ab", x)
+print(s)
+print(sprintf("%x%%", 255))
+)~",
+       R"~(unknown()
+assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%-4s|%6.2f" argument:"ab" argument:x))
+call(callee:print argument:s)
+call(callee:print argument:call(callee:sprintf argument:"%x%%" argument:255)))~"},
       {"rust",
        R"~(fn main() {
     println!();
@@ -1539,6 +1580,35 @@ print("x", file=sys.stderr)
     }
 }
 )~", R"~(statement at line 4 left untranslated: "System.out.printf(f, 1)": the format is no string literal)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        System.out.printf("%g%n", 2.5);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "System.out.printf(\"%g%n\", 2.5)": the conversion "%g" keeps its trailing zeros in Java, and C's drops them)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = String.format("%b", true);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "String s = String.format(\"%b\", true)": String.format: the format "%b" cannot be read: the format conversion "%b" has no counterpart)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = String.format(f, 3);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "String s = String.format(f, 3)": String.format with a format that is not a constant text)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = String.format("%d|%d", 3);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "String s = String.format(\"%d|%d\", 3)": String.format: the format "%d|%d" takes 2 values, 1 are given)~"},
+      {"kotlin", R"~(fun main() {
+    val n = 3
+    println("$n: %d".format(n))
+}
+)~", R"~(statement at line 3 left untranslated: "println(\"$n: %d\".format(n))": the interpolating text "\"$n: %d\"" is translated only as a printed value)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }
