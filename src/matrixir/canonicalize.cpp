@@ -632,10 +632,10 @@ class canonicalRun {
         x = formatted;
       }
     }
-    // Java's and Kotlin's String.format (and Kotlin's "...".format) is the
-    // format operation.
-    if ((language_ == LanguageId::Java || language_ == LanguageId::Kotlin) &&
-        x.find("format") != std::string_view::npos) {
+    // Java's and Kotlin's String.format (and Kotlin's "...".format) and C#'s
+    // string.Format are the format operation.
+    if ((language_ == LanguageId::Java || language_ == LanguageId::Kotlin || language_ == LanguageId::CSharp) &&
+        (x.find("format") != std::string_view::npos || x.find("Format") != std::string_view::npos)) {
       auto rewritten = rewriteStringFormat(source_, x);
       if (!rewritten.ok()) {
         if (!pending_) pending_ = rewritten.error();

@@ -520,25 +520,85 @@ struct FormatCall {
   bool values = false;
 };
 
+// A C# composite format (its inside) as a C format over `count` values,
+// the items taking the values in order ("{0}", "{1,5:F2}", ...).
+Result<std::string> CompositeAsC(const std::string& inside, std::size_t count) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if ((c == '{' || c == '}') && i + 1 < inside.size() && inside[i + 1] == c) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '}') return Errorf("the format %q has an unmatched \"}\"", inside);
+    if (c == '%') {
+      out += "%%";
+      continue;
+    }
+    if (c == '\\' && i + 1 < inside.size()) {
+      out.push_back(c);
+      out.push_back(inside[++i]);
+      continue;
+    }
+    if (c != '{') {
+      out.push_back(c);
+      continue;
+    }
+    const std::size_t close = inside.find('}', i);
+    if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
+    const std::string written = inside.substr(i, close + 1 - i);
+    const CSharpFormatItem item = splitCSharpItem(inside.substr(i + 1, close - i - 1));
+    if (item.formatted && close + 1 < inside.size() && inside[close + 1] == '}') {
+      return Errorf("the item %q is followed by a brace C# reads into its format", written);
+    }
+    if (item.value != std::to_string(next)) return Errorf("the item %q takes no value in order", written);
+    if (next >= count) {
+      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(count));
+    }
+    if (item.aligned || item.formatted) {
+      auto conversion = csharpFormatSpec(item);
+      if (!conversion.ok()) return Errorf("the item %q cannot be formatted: %w", written, conversion.error());
+      out += conversion->text();
+    } else {
+      out += "%s";
+    }
+    ++next;
+    i = close;
+  }
+  if (next != count) {
+    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
+                  static_cast<int64_t>(count));
+  }
+  return out;
+}
+
 // The format call starting at t[i]: headEnd 0 when t[i] starts none, an
 // error naming the call when it starts one the format operation cannot
 // carry.
 Result<FormatCall> FormatCallAt(std::string_view language, const std::vector<Lexeme>& t, std::size_t i) {
   FormatCall call;
   const bool kotlin = IsLanguage(language, LanguageId::Kotlin);
-  if (!kotlin && !IsLanguage(language, LanguageId::Java)) return call;
+  const bool csharp = IsLanguage(language, LanguageId::CSharp);
+  if (!kotlin && !csharp && !IsLanguage(language, LanguageId::Java)) return call;
+  const std::string method = csharp ? "Format" : "format";
   auto formatAfter = [&](std::size_t k) {
-    return k + 2 < t.size() && t[k].Text == "." && t[k + 1].Class == TokenIdentifier && t[k + 1].Text == "format" &&
+    return k + 2 < t.size() && t[k].Text == "." && t[k + 1].Class == TokenIdentifier && t[k + 1].Text == method &&
            t[k + 2].Class == TokenDelimiter && t[k + 2].Text == "(";
   };
+  auto owner = [&](const std::string& text) { return text == "String" || (csharp && text == "string"); };
   // The lexer reads a dotted name as one identifier.
-  const bool dotted = t[i].Class == TokenIdentifier &&
-                      (t[i].Text == "String.format" || t[i].Text == "java.lang.String.format") &&
-                      i + 1 < t.size() && t[i + 1].Class == TokenDelimiter && t[i + 1].Text == "(";
-  const bool named = dotted || (t[i].Class == TokenIdentifier && t[i].Text == "String" && formatAfter(i + 1));
-  const bool method = kotlin && t[i].Class == TokenString && formatAfter(i + 1);
-  if ((!named && !method) || (i > 0 && t[i - 1].Text == ".")) return call;
-  const std::string name = named ? "String.format" : t[i].Text + ".format";
+  const std::string& head = t[i].Text;
+  const bool dotted =
+      t[i].Class == TokenIdentifier &&
+      (csharp ? head == "string.Format" || head == "String.Format" || head == "System.String.Format"
+              : head == "String.format" || head == "java.lang.String.format") &&
+      i + 1 < t.size() && t[i + 1].Class == TokenDelimiter && t[i + 1].Text == "(";
+  const bool named = dotted || (t[i].Class == TokenIdentifier && owner(head) && formatAfter(i + 1));
+  const bool literalMethod = kotlin && t[i].Class == TokenString && formatAfter(i + 1);
+  if ((!named && !literalMethod) || (i > 0 && t[i - 1].Text == ".")) return call;
+  const std::string name = named ? (csharp ? "string.Format" : "String.format") : t[i].Text + ".format";
   const std::size_t open = dotted ? i + 1 : i + 3;
   const std::size_t end = PastGroup(t, open);
   if (end > t.size() || end < open + 1 || !Closing(t[end - 1])) return Errorf("the call %s is not closed", name);
@@ -557,6 +617,13 @@ Result<FormatCall> FormatCallAt(std::string_view language, const std::vector<Lex
   if (kotlin && interpolates(language, t, literal)) return Errorf("%s of a text that interpolates values", name);
   auto inside = literalInside(language, t[literal]);
   if (!inside.ok()) return Errorf("%s with a format that is no plain string literal", name);
+  if (csharp) {
+    auto format = CompositeAsC(*inside, values.size());
+    if (!format.ok()) return Errorf("%s: %w", name, format.error());
+    call.format = std::move(format.value());
+    call.values = !values.empty();
+    return call;
+  }
   auto spec = JavaSpec(*inside);
   if (!spec.ok()) return Errorf("%s: %w", name, spec.error());
   if (spec->conversions() != values.size()) {
@@ -569,6 +636,87 @@ Result<FormatCall> FormatCallAt(std::string_view language, const std::vector<Lex
 }
 
 }  // namespace
+
+CSharpFormatItem splitCSharpItem(std::string_view item) {
+  CSharpFormatItem out;
+  int depth = 0;
+  char quote = 0;
+  std::string* into = &out.value;
+  for (std::size_t k = 0; k < item.size(); ++k) {
+    const char c = item[k];
+    if (into == &out.format) {
+      out.format.push_back(c);
+      continue;
+    }
+    if (quote != 0) {
+      if (c == '\\' && k + 1 < item.size()) {
+        into->push_back(c);
+        into->push_back(item[++k]);
+        continue;
+      }
+      if (c == quote) quote = 0;
+      into->push_back(c);
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (depth == 0 && c == ',' && into == &out.value) {
+      out.aligned = true;
+      into = &out.alignment;
+      continue;
+    }
+    if (depth == 0 && c == ':') {
+      out.formatted = true;
+      into = &out.format;
+      continue;
+    }
+    into->push_back(c);
+  }
+  out.value = std::string(Trim(out.value));
+  out.alignment = std::string(Trim(out.alignment));
+  return out;
+}
+
+Result<FormatConversion> csharpFormatSpec(const CSharpFormatItem& item) {
+  FormatConversion c;
+  if (item.aligned) {
+    std::string_view a = item.alignment;
+    if (!a.empty() && a[0] == '-') {
+      c.left = true;
+      a.remove_prefix(1);
+    }
+    std::size_t i = 0;
+    QM_TRY(Digits(a, i, c.width, "width"));
+    if (i != a.size()) return Errorf("the alignment %q is no whole number", item.alignment);
+  }
+  // Without a format the value is written as a plain item writes it.
+  if (!item.formatted || item.format.empty()) return c;
+  const std::string& f = item.format;
+  int digits = -1;
+  if (f.size() > 1) {
+    std::size_t i = 1;
+    auto read = Digits(f, i, digits, "precision");
+    if (read || i != f.size()) return Errorf("the format %q has no exact counterpart", f);
+  }
+  switch (f[0]) {
+    case 'F':
+    case 'f':
+      c.conversion = 'f';
+      c.precision = digits < 0 ? 2 : digits;
+      break;
+    case 'D':
+    case 'd':
+    case 'X':
+    case 'x':
+      c.conversion = f[0] == 'D' || f[0] == 'd' ? 'd' : f[0];
+      if (digits > 0) c.precision = digits;
+      break;
+    default:
+      return Errorf("the format %q has no exact counterpart", f);
+  }
+  return c;
+}
 
 Result<std::string> javaFormatAsC(std::string_view inside) {
   QM_TRY_ASSIGN(FormatSpec spec, JavaSpec(inside));
@@ -606,7 +754,9 @@ std::vector<Lexeme> stringFormatTokens(std::string_view language, std::vector<Le
 }
 
 Result<std::string> rewriteStringFormat(std::string_view language, std::string_view expression) {
-  if (expression.find("format") == std::string_view::npos) return std::string(expression);
+  if (expression.find("format") == std::string_view::npos && expression.find("Format") == std::string_view::npos) {
+    return std::string(expression);
+  }
   const std::vector<Lexeme> t = significant(Tokenize(language, expression));
   const std::vector<std::size_t> at = ByteOffsets(expression);
   auto byte = [&](int position) {

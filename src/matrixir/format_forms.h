@@ -40,6 +40,26 @@ Result<std::string> rewritePythonPercent(std::string_view expression);
 // refuses it).
 std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> tokens);
 
+// A C# format item split at its top level (outside brackets and quotes):
+// "x,8:F2" is the value (an index or an expression) "x", the alignment "8"
+// and the format "F2".
+struct CSharpFormatItem {
+  std::string value;
+  std::string alignment;  // empty: none
+  std::string format;     // empty: none
+  bool aligned = false;
+  bool formatted = false;
+};
+CSharpFormatItem splitCSharpItem(std::string_view item);
+
+// A C# alignment and format string as one conversion: the alignment a
+// width (negative: on the left), F/f n (n decimals, two by default), D/d n
+// (at least n digits) and X/x n (hexadecimal, at least n digits). C#'s E
+// writes three exponent digits, N groups digits, G, C, P, R and custom
+// formats have no counterpart: those are refused. An alignment without a
+// format pads the value as a plain item writes it (%8s).
+Result<FormatConversion> csharpFormatSpec(const CSharpFormatItem& item);
+
 // A Java format's inside (Formatter's vocabulary, as written in the
 // literal) in C's: "%n" is a line end, "%%" a percent sign. Java's %g keeps
 // its trailing zeros and Java has no %i or %u: those are refused, and so is
@@ -47,8 +67,9 @@ std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> tokens);
 // "%1$d").
 Result<std::string> javaFormatAsC(std::string_view inside);
 
-// Java's and Kotlin's String.format(format, values...) and Kotlin's
-// "...".format(values...) in `language`'s tokens read as the call
+// Java's and Kotlin's String.format(format, values...), Kotlin's
+// "...".format(values...) and C#'s string.Format(format, values...) (its
+// items taking the values in order) in `language`'s tokens read as the call
 // sprintf(format, values...), the format in C's vocabulary. A call the
 // format operation cannot carry is left as it is (the canonical text
 // refuses it by name).

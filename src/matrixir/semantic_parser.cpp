@@ -570,7 +570,8 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
     t = NumberCasts(std::move(t));
   }
   if (IsLanguage(language, LanguageId::Python)) t = pythonFormatTokens(std::move(t));
-  if (IsLanguage(language, LanguageId::Java) || IsLanguage(language, LanguageId::Kotlin)) {
+  if (IsLanguage(language, LanguageId::Java) || IsLanguage(language, LanguageId::Kotlin) ||
+      IsLanguage(language, LanguageId::CSharp)) {
     t = stringFormatTokens(language, std::move(t));
   }
   for (auto& tok : t) {

@@ -1535,6 +1535,33 @@ assign(target:x value:2.5)
 assign(target:s value:call(callee:sprintf argument:"%-4s|%6.2f" argument:"ab" argument:x))
 call(callee:print argument:s)
 call(callee:print argument:call(callee:sprintf argument:"%x%%" argument:255)))~"},
+      // C#'s alignment and format strings in a composite format, an
+      // interpolation and string.Format: F n, D n, X n, a width (negative:
+      // on the left).
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        double x = 2.5;
+        int n = 7;
+        Console.WriteLine("{1,-4}|{0,8:F3}|{1:D3}", x, n);
+        string s = string.Format("{0:x4}/{1:F}", n, x);
+        Console.WriteLine($"[{x,6:f1}] {s,9} {{{n}}}");
+    }
+}
+)~",
+       R"~(x <- 2.5
+n <- 7
+print(paste0(sprintf("%-4s", n), "|", sprintf("%8.3f", x), "|", sprintf("%.3d", n)))
+s <- sprintf("%.4x/%.2f", n, x)
+print(paste0("[", sprintf("%6.1f",x), "] ", sprintf("%9s",s), " {", n, "}"))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:2.5)
+assign(target:n value:7)
+call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%-4s" argument:n) argument:"|" argument:call(callee:sprintf argument:"%8.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%.3d" argument:n)))
+assign(target:s value:call(callee:sprintf argument:"%.4x/%.2f" argument:n argument:x))
+call(callee:print argument:call(callee:paste0 argument:"[" argument:call(callee:sprintf argument:"%6.1f" argument:x) argument:"] " argument:call(callee:sprintf argument:"%9s" argument:s) argument:" {" argument:n argument:"}")))~"},
       {"rust",
        R"~(fn main() {
     println!();
@@ -1604,6 +1631,36 @@ print("x", file=sys.stderr)
     }
 }
 )~", R"~(statement at line 3 left untranslated: "String s = String.format(\"%d|%d\", 3)": String.format: the format "%d|%d" takes 2 values, 1 are given)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine("{0:E2}", 12345.678);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine(\"{0:E2}\", 12345.678)": the placeholder "{0:E2}" cannot be formatted: the format "E2" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine("{0:N2}", 1234.5);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine(\"{0:N2}\", 1234.5)": the placeholder "{0:N2}" cannot be formatted: the format "N2" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine($"{2.5:0.00}");
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine($\"{2.5:0.00}\")": the interpolation "{2.5:0.00}" cannot be formatted: the format "0.00" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        string s = string.Format("{1}-{0}", 1, 2);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "string s = string.Format(\"{1}-{0}\", 1, 2)": string.Format: the item "{1}" takes no value in order)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine("{{{0:F}}}", 1.5);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine(\"{{{0:F}}}\", 1.5)": the placeholder "{0:F}" is followed by a brace C# reads into its format)~"},
       {"kotlin", R"~(fun main() {
     val n = 3
     println("$n: %d".format(n))
@@ -2110,10 +2167,10 @@ print(f"{x:^8}")
       {"csharp", R"~(class Program {
     static void Main() {
         double x = 2.5;
-        Console.WriteLine($"{x:F2}");
+        Console.WriteLine($"{x:N2}");
     }
 }
-)~", R"~(statement at line 4 left untranslated: "Console.WriteLine($\"{x:F2}\")": the interpolation "{x:F2}" has no exact counterpart)~"},
+)~", R"~(statement at line 4 left untranslated: "Console.WriteLine($\"{x:N2}\")": the interpolation "{x:N2}" cannot be formatted: the format "N2" has no exact counterpart)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }

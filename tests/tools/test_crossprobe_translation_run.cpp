@@ -224,7 +224,8 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (std::string& pair : each("formatted_report_java/input.java", {"zig", "julia", "swift"})) {
              out.push_back(std::move(pair));
            }
-           for (const char* source : {"formatted_texts/input.java", "formatted_texts/input.kt"}) {
+           for (const char* source :
+                {"formatted_texts/input.java", "formatted_texts/input.kt", "formatted_texts/input.cs"}) {
              for (std::string& pair : each(source, {"zig", "julia", "swift"})) out.push_back(std::move(pair));
            }
            return out;
