@@ -632,6 +632,11 @@ class canonicalRun {
         x = formatted;
       }
     }
+    // R's formatC writes with one C conversion.
+    if (language_ == LanguageId::R && x.find("formatC") != std::string_view::npos) {
+      formatted = rewriteFormatC(x);
+      x = formatted;
+    }
     // Java's and Kotlin's String.format (and Kotlin's "...".format) and C#'s
     // string.Format are the format operation.
     if ((language_ == LanguageId::Java || language_ == LanguageId::Kotlin || language_ == LanguageId::CSharp) &&

@@ -778,4 +778,146 @@ Result<std::string> rewriteStringFormat(std::string_view language, std::string_v
   return out;
 }
 
+namespace {
+
+// A formatC call at t[i, end): its conversion and its value's tokens.
+struct FormatCCall {
+  std::size_t end = 0;  // 0: no such call
+  std::string conversion;
+  std::vector<Lexeme> value;
+};
+
+std::string Written(const std::vector<Lexeme>& v) {
+  std::string out;
+  for (const Lexeme& x : v) out += x.Text;
+  return out;
+}
+
+Result<FormatCCall> FormatCAt(const std::vector<Lexeme>& t, std::size_t i) {
+  FormatCCall call;
+  if (t[i].Class != TokenIdentifier || t[i].Text != "formatC" || i + 1 >= t.size() || t[i + 1].Text != "(" ||
+      (i > 0 && (t[i - 1].Text == "." || t[i - 1].Text == "$"))) {
+    return call;
+  }
+  const std::size_t end = PastGroup(t, i + 1);
+  if (end > t.size() || !Closing(t[end - 1])) return Error::New("the call formatC is not closed");
+  std::vector<std::vector<Lexeme>> args = Pieces(t, i + 2, end - 1);
+  if (args.empty()) return Error::New("formatC without a value");
+  auto named = [](const std::vector<Lexeme>& a) {
+    return a.size() >= 3 && a[0].Class == TokenIdentifier && (a[1].Text == "=");
+  };
+  if (named(args[0])) return Error::New("formatC whose value is named has no counterpart");
+  FormatConversion c;
+  std::string format;
+  bool digits = false;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::vector<Lexeme>& a = args[k];
+    if (!named(a)) return Errorf("formatC with the value %q after its first has no counterpart", Written(a));
+    const std::string name = a[0].Text;
+    const std::vector<Lexeme> v(a.begin() + 2, a.end());
+    const bool minus = v.size() == 2 && v[0].Text == "-" && v[1].Class == TokenNumber;
+    const bool number = (v.size() == 1 && v[0].Class == TokenNumber) || minus;
+    const bool text = v.size() == 1 && v[0].Class == TokenString;
+    std::string digitsText = number ? v.back().Text : "";
+    if (!digitsText.empty() && digitsText.back() == 'L') digitsText.pop_back();
+    int n = -1;
+    if (number) {
+      std::size_t at = 0;
+      if (Digits(digitsText, at, n, name) || at != digitsText.size()) {
+        return Errorf("formatC with %s = %s has no counterpart", name, Written(v));
+      }
+    }
+    if (name == "width" && number) {
+      c.width = n;
+      c.left = c.left || minus;
+    } else if (name == "digits" && number && !minus) {
+      c.precision = n;
+      digits = true;
+    } else if ((name == "format" || name == "flag") && text) {
+      auto inside = literalInside("r", v[0]);
+      if (!inside.ok()) return Errorf("formatC with %s = %s has no counterpart", name, Written(v));
+      if (name == "format") {
+        format = *inside;
+        continue;
+      }
+      for (char f : *inside) {
+        if (f == '-') c.left = true;
+        else if (f == '0') c.zero = true;
+        else if (f == '+') c.plus = true;
+        else if (f == ' ') c.space = true;
+        else if (f == '#') c.alt = true;
+        else return Errorf("formatC with the flag %q has no counterpart", *inside);
+      }
+    } else {
+      return Errorf("formatC with %s = %s has no counterpart", name, Written(v));
+    }
+  }
+  if (format.empty()) return Error::New("formatC without a format chooses its conversion by the value: no counterpart");
+  if (format == "f" || format == "e" || format == "E") {
+    if (!digits) return Errorf("formatC with the format %q and no digits chooses its own: no counterpart", format);
+  } else if (format == "d") {
+    if (digits) return Error::New("formatC with the format \"d\" and digits has no counterpart");
+  } else {
+    return Errorf("formatC with the format %q has no counterpart", format);
+  }
+  c.conversion = format[0];
+  call.end = end;
+  call.conversion = c.text();
+  call.value = args[0];
+  return call;
+}
+
+}  // namespace
+
+std::string rewriteFormatC(std::string_view expression) {
+  if (expression.find("formatC") == std::string_view::npos) return std::string(expression);
+  const std::vector<Lexeme> t = significant(Tokenize("r", expression));
+  const std::vector<std::size_t> at = ByteOffsets(expression);
+  auto byte = [&](int position) {
+    const std::size_t p = static_cast<std::size_t>(position);
+    return p < at.size() ? at[p] : expression.size();
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto call = FormatCAt(t, i);
+    if (!call.ok() || call->end == 0) continue;
+    const std::size_t from = byte(call->value.front().Start);
+    const std::string value(Trim(expression.substr(from, byte(call->value.back().End) - from)));
+    out += expression.substr(copied, byte(t[i].Start) - copied);
+    out += "sprintf(\"" + call->conversion + "\", " + value + ")";
+    copied = byte(t[call->end - 1].End);
+    i = call->end - 1;
+  }
+  out += expression.substr(copied);
+  return out;
+}
+
+std::vector<Lexeme> formatCTokens(std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
+    Lexeme l = at;
+    l.Class = cls;
+    l.Text = std::move(text);
+    return l;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto call = FormatCAt(t, i);
+    if (!call.ok() || call->end == 0) {
+      out.push_back(t[i]);
+      continue;
+    }
+    const Lexeme at = t[i];
+    out.push_back(made(at, TokenIdentifier, "sprintf"));
+    out.push_back(made(at, TokenDelimiter, "("));
+    out.push_back(made(at, TokenString, "\"" + call->conversion + "\""));
+    out.push_back(made(at, TokenDelimiter, ","));
+    for (Lexeme& x : call->value) out.push_back(std::move(x));
+    out.push_back(made(t[call->end - 1], TokenDelimiter, ")"));
+    i = call->end - 1;
+  }
+  return out;
+}
+
 }  // namespace qm::matrixir

@@ -60,6 +60,17 @@ CSharpFormatItem splitCSharpItem(std::string_view item);
 // format pads the value as a plain item writes it (%8s).
 Result<FormatConversion> csharpFormatSpec(const CSharpFormatItem& item);
 
+// R's formatC(x, width = w, digits = d, format = "f", flag = "-") as the
+// call sprintf("%-w.df", x): formatC writes with C's conversions. The
+// formats f, e, E (with digits) and d (without) and the flags "-0+ #" are
+// read; a negative width is on the left. Any other argument, a format
+// named by a value and formatC's own defaults (g, digits chosen for the
+// value) are not read: such a call stays formatC, which R writes itself and
+// other targets refuse by name.
+std::string rewriteFormatC(std::string_view expression);
+// The same over a statement's tokens.
+std::vector<Lexeme> formatCTokens(std::vector<Lexeme> tokens);
+
 // A Java format's inside (Formatter's vocabulary, as written in the
 // literal) in C's: "%n" is a line end, "%%" a percent sign. Java's %g keeps
 // its trailing zeros and Java has no %i or %u: those are refused, and so is

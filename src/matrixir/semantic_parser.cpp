@@ -574,6 +574,7 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
       IsLanguage(language, LanguageId::CSharp)) {
     t = stringFormatTokens(language, std::move(t));
   }
+  if (IsLanguage(language, LanguageId::R)) t = formatCTokens(std::move(t));
   for (auto& tok : t) {
     // Python's word operators: "not" keeps its own level (below the
     // comparisons: not a == b negates the comparison).

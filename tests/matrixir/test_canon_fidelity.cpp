@@ -1562,6 +1562,21 @@ assign(target:n value:7)
 call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%-4s" argument:n) argument:"|" argument:call(callee:sprintf argument:"%8.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%.3d" argument:n)))
 assign(target:s value:call(callee:sprintf argument:"%.4x/%.2f" argument:n argument:x))
 call(callee:print argument:call(callee:paste0 argument:"[" argument:call(callee:sprintf argument:"%6.1f" argument:x) argument:"] " argument:call(callee:sprintf argument:"%9s" argument:s) argument:" {" argument:n argument:"}")))~"},
+      // R's formatC writes with one C conversion: sprintf of it. A call
+      // whose conversion formatC chooses itself (its "g", no digits) stays
+      // formatC.
+      {"r",
+       R"~(x <- 2.5
+s <- formatC(x, width = -9, digits = 3, format = "f", flag = "+")
+cat(formatC(7, width = 4, flag = "0", format = "d"), s, formatC(x, format = "g"), "\n")
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%-+9.3f", x)
+cat(sprintf("%04d", 7), s, formatC(x, format = "g"), "\n")
+)~",
+       R"~(assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%-+9.3f" argument:x))
+call(callee:cat argument:call(callee:sprintf argument:"%04d" argument:7) argument:s argument:call(callee:formatC argument:x argument:"g") argument:"\n"))~"},
       {"rust",
        R"~(fn main() {
     println!();

@@ -225,7 +225,8 @@ const std::map<std::string, std::string>& KnownFailures() {
              out.push_back(std::move(pair));
            }
            for (const char* source :
-                {"formatted_texts/input.java", "formatted_texts/input.kt", "formatted_texts/input.cs"}) {
+                {"formatted_texts/input.java", "formatted_texts/input.kt", "formatted_texts/input.cs",
+                 "formatted_texts/input.r"}) {
              for (std::string& pair : each(source, {"zig", "julia", "swift"})) out.push_back(std::move(pair));
            }
            return out;
