@@ -505,15 +505,15 @@ Result<FormatSpec> JavaSpec(std::string_view inside) {
     if (c == 'g' || c == 'G') {
       return Errorf("the conversion %q keeps its trailing zeros in Java, and C's drops them", p.spec.text());
     }
-    if (c == 'i' || c == 'u') return Errorf("the conversion %q is no conversion of Java's", p.spec.text());
+    if (c == 'i' || c == 'u' || c == 'F') return Errorf("the conversion %q is no conversion of Java's", p.spec.text());
   }
   return spec;
 }
 
 // A call of String.format or of a text's format method starting at t[i]:
-// the tokens its head takes (through the format literal of String.format,
-// through the "(" of a text's method), the head's first token, the format
-// in C's vocabulary and whether values follow.
+// the end of the tokens its head takes (through the format literal of
+// String.format, through the "(" of a text's method), the format in C's
+// vocabulary and whether values follow.
 struct FormatCall {
   std::size_t headEnd = 0;  // 0: no such call
   std::string format;

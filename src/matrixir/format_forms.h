@@ -72,10 +72,10 @@ std::string rewriteFormatC(std::string_view expression);
 std::vector<Lexeme> formatCTokens(std::vector<Lexeme> tokens);
 
 // A Java format's inside (Formatter's vocabulary, as written in the
-// literal) in C's: "%n" is a line end, "%%" a percent sign. Java's %g keeps
-// its trailing zeros and Java has no %i or %u: those are refused, and so is
-// whatever C's vocabulary has no counterpart of (%b, %h, %S, %t, "%,d",
-// "%1$d").
+// literal) in C's: "%n" is a line end, "%%" a percent sign. Java's %g
+// keeps its trailing zeros and Java has no %i, %u or %F: those are
+// refused, and so is whatever C's vocabulary has no counterpart of (%b,
+// %h, %S, %t, "%,d", "%1$d").
 Result<std::string> javaFormatAsC(std::string_view inside);
 
 // Java's and Kotlin's String.format(format, values...), Kotlin's

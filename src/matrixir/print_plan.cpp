@@ -234,7 +234,8 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
       spec = item.value;
       specified = item.aligned || item.formatted;
       if (item.formatted && close + 1 < inside.size() && inside[close + 1] == '}') {
-        return Errorf("the placeholder %q is followed by a brace C# reads into its format", inside.substr(i, close + 1 - i));
+        return Errorf("the placeholder %q is followed by a brace C# reads into its format",
+                      inside.substr(i, close + 1 - i));
       }
     }
     b.literal(std::move(run));
