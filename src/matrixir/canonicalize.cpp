@@ -632,6 +632,23 @@ class canonicalRun {
         x = formatted;
       }
     }
+    // R's formatC writes with one C conversion.
+    if (language_ == LanguageId::R && x.find("formatC") != std::string_view::npos) {
+      formatted = rewriteFormatC(x);
+      x = formatted;
+    }
+    // Java's and Kotlin's String.format (and Kotlin's "...".format) and C#'s
+    // string.Format are the format operation.
+    if ((language_ == LanguageId::Java || language_ == LanguageId::Kotlin || language_ == LanguageId::CSharp) &&
+        (x.find("format") != std::string_view::npos || x.find("Format") != std::string_view::npos)) {
+      auto rewritten = rewriteStringFormat(source_, x);
+      if (!rewritten.ok()) {
+        if (!pending_) pending_ = rewritten.error();
+      } else {
+        formatted = std::move(rewritten.value());
+        x = formatted;
+      }
+    }
     auto typed = rewriteTypedOperators(source_, x, kinds_);
     if (!typed.ok()) {
       if (!pending_) pending_ = typed.error();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "lang/language.h"
 #include "matrixir/print_plan.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
@@ -473,6 +474,448 @@ std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> t) {
     }
     out.push_back(made(t[end - 1], TokenDelimiter, ")"));
     i = end - 1;
+  }
+  return out;
+}
+
+}  // namespace qm::matrixir
+
+namespace qm::matrixir {
+namespace {
+
+// A Java format read into C's vocabulary (see javaFormatAsC).
+Result<FormatSpec> JavaSpec(std::string_view inside) {
+  std::string read;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == '%') {
+      read += "%%";
+      ++i;
+    } else if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == 'n') {
+      read += "\\n";
+      ++i;
+    } else {
+      read.push_back(inside[i]);
+    }
+  }
+  auto spec = parseCFormat(read);
+  if (!spec.ok()) return Errorf("the format %q cannot be read: %w", read, spec.error());
+  for (const FormatPiece& p : spec->pieces) {
+    if (p.literal) continue;
+    const char c = p.spec.conversion;
+    if (c == 'g' || c == 'G') {
+      return Errorf("the conversion %q keeps its trailing zeros in Java, and C's drops them", p.spec.text());
+    }
+    if (c == 'i' || c == 'u' || c == 'F') return Errorf("the conversion %q is no conversion of Java's", p.spec.text());
+  }
+  return spec;
+}
+
+// A call of String.format or of a text's format method starting at t[i]:
+// the end of the tokens its head takes (through the format literal of
+// String.format, through the "(" of a text's method), the format in C's
+// vocabulary and whether values follow.
+struct FormatCall {
+  std::size_t headEnd = 0;  // 0: no such call
+  std::string format;
+  bool values = false;
+};
+
+// A C# composite format (its inside) as a C format over `count` values,
+// the items taking the values in order ("{0}", "{1,5:F2}", ...).
+Result<std::string> CompositeAsC(const std::string& inside, std::size_t count) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char c = inside[i];
+    if ((c == '{' || c == '}') && i + 1 < inside.size() && inside[i + 1] == c) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '}') return Errorf("the format %q has an unmatched \"}\"", inside);
+    if (c == '%') {
+      out += "%%";
+      continue;
+    }
+    if (c == '\\' && i + 1 < inside.size()) {
+      out.push_back(c);
+      out.push_back(inside[++i]);
+      continue;
+    }
+    if (c != '{') {
+      out.push_back(c);
+      continue;
+    }
+    const std::size_t close = inside.find('}', i);
+    if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
+    const std::string written = inside.substr(i, close + 1 - i);
+    const CSharpFormatItem item = splitCSharpItem(inside.substr(i + 1, close - i - 1));
+    if (item.formatted && close + 1 < inside.size() && inside[close + 1] == '}') {
+      return Errorf("the item %q is followed by a brace C# reads into its format", written);
+    }
+    if (item.value != std::to_string(next)) return Errorf("the item %q takes no value in order", written);
+    if (next >= count) {
+      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(count));
+    }
+    if (item.aligned || item.formatted) {
+      auto conversion = csharpFormatSpec(item);
+      if (!conversion.ok()) return Errorf("the item %q cannot be formatted: %w", written, conversion.error());
+      out += conversion->text();
+    } else {
+      out += "%s";
+    }
+    ++next;
+    i = close;
+  }
+  if (next != count) {
+    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
+                  static_cast<int64_t>(count));
+  }
+  return out;
+}
+
+// The format call starting at t[i]: headEnd 0 when t[i] starts none, an
+// error naming the call when it starts one the format operation cannot
+// carry.
+Result<FormatCall> FormatCallAt(std::string_view language, const std::vector<Lexeme>& t, std::size_t i) {
+  FormatCall call;
+  const bool kotlin = IsLanguage(language, LanguageId::Kotlin);
+  const bool csharp = IsLanguage(language, LanguageId::CSharp);
+  if (!kotlin && !csharp && !IsLanguage(language, LanguageId::Java)) return call;
+  const std::string method = csharp ? "Format" : "format";
+  auto formatAfter = [&](std::size_t k) {
+    return k + 2 < t.size() && t[k].Text == "." && t[k + 1].Class == TokenIdentifier && t[k + 1].Text == method &&
+           t[k + 2].Class == TokenDelimiter && t[k + 2].Text == "(";
+  };
+  auto owner = [&](const std::string& text) { return text == "String" || (csharp && text == "string"); };
+  // The lexer reads a dotted name as one identifier.
+  const std::string& head = t[i].Text;
+  const bool dotted =
+      t[i].Class == TokenIdentifier &&
+      (csharp ? head == "string.Format" || head == "String.Format" || head == "System.String.Format"
+              : head == "String.format" || head == "java.lang.String.format") &&
+      i + 1 < t.size() && t[i + 1].Class == TokenDelimiter && t[i + 1].Text == "(";
+  const bool named = dotted || (t[i].Class == TokenIdentifier && owner(head) && formatAfter(i + 1));
+  const bool literalMethod = kotlin && t[i].Class == TokenString && formatAfter(i + 1);
+  if ((!named && !literalMethod) || (i > 0 && t[i - 1].Text == ".")) return call;
+  const std::string name = named ? (csharp ? "string.Format" : "String.format") : t[i].Text + ".format";
+  const std::size_t open = dotted ? i + 1 : i + 3;
+  const std::size_t end = PastGroup(t, open);
+  if (end > t.size() || end < open + 1 || !Closing(t[end - 1])) return Errorf("the call %s is not closed", name);
+  std::vector<std::vector<Lexeme>> values = Pieces(t, open + 1, end - 1);
+  std::size_t literal = i;
+  call.headEnd = open + 1;
+  if (named) {
+    if (values.empty()) return Errorf("%s without a format", name);
+    if (values[0].size() != 1 || values[0][0].Class != TokenString) {
+      return Errorf("%s with a format that is not a constant text", name);
+    }
+    literal = open + 1;
+    call.headEnd = open + 2;
+    values.erase(values.begin());
+  }
+  if (kotlin && interpolates(language, t, literal)) return Errorf("%s of a text that interpolates values", name);
+  auto inside = literalInside(language, t[literal]);
+  if (!inside.ok()) return Errorf("%s with a format that is no plain string literal", name);
+  if (csharp) {
+    auto format = CompositeAsC(*inside, values.size());
+    if (!format.ok()) return Errorf("%s: %w", name, format.error());
+    call.format = std::move(format.value());
+    call.values = !values.empty();
+    return call;
+  }
+  auto spec = JavaSpec(*inside);
+  if (!spec.ok()) return Errorf("%s: %w", name, spec.error());
+  if (spec->conversions() != values.size()) {
+    return Errorf("%s: the format %q takes %d values, %d are given", name, *inside,
+                  static_cast<int64_t>(spec->conversions()), static_cast<int64_t>(values.size()));
+  }
+  call.format = formatText(*spec);
+  call.values = !values.empty();
+  return call;
+}
+
+}  // namespace
+
+CSharpFormatItem splitCSharpItem(std::string_view item) {
+  CSharpFormatItem out;
+  int depth = 0;
+  char quote = 0;
+  std::string* into = &out.value;
+  for (std::size_t k = 0; k < item.size(); ++k) {
+    const char c = item[k];
+    if (into == &out.format) {
+      out.format.push_back(c);
+      continue;
+    }
+    if (quote != 0) {
+      if (c == '\\' && k + 1 < item.size()) {
+        into->push_back(c);
+        into->push_back(item[++k]);
+        continue;
+      }
+      if (c == quote) quote = 0;
+      into->push_back(c);
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (depth == 0 && c == ',' && into == &out.value) {
+      out.aligned = true;
+      into = &out.alignment;
+      continue;
+    }
+    if (depth == 0 && c == ':') {
+      out.formatted = true;
+      into = &out.format;
+      continue;
+    }
+    into->push_back(c);
+  }
+  out.value = std::string(Trim(out.value));
+  out.alignment = std::string(Trim(out.alignment));
+  return out;
+}
+
+Result<FormatConversion> csharpFormatSpec(const CSharpFormatItem& item) {
+  FormatConversion c;
+  if (item.aligned) {
+    std::string_view a = item.alignment;
+    if (!a.empty() && a[0] == '-') {
+      c.left = true;
+      a.remove_prefix(1);
+    }
+    std::size_t i = 0;
+    QM_TRY(Digits(a, i, c.width, "width"));
+    if (i != a.size()) return Errorf("the alignment %q is no whole number", item.alignment);
+  }
+  // Without a format the value is written as a plain item writes it.
+  if (!item.formatted || item.format.empty()) return c;
+  const std::string& f = item.format;
+  int digits = -1;
+  if (f.size() > 1) {
+    std::size_t i = 1;
+    auto read = Digits(f, i, digits, "precision");
+    if (read || i != f.size()) return Errorf("the format %q has no exact counterpart", f);
+  }
+  switch (f[0]) {
+    case 'F':
+    case 'f':
+      c.conversion = 'f';
+      c.precision = digits < 0 ? 2 : digits;
+      break;
+    case 'D':
+    case 'd':
+    case 'X':
+    case 'x':
+      c.conversion = f[0] == 'D' || f[0] == 'd' ? 'd' : f[0];
+      if (digits > 0) c.precision = digits;
+      break;
+    default:
+      return Errorf("the format %q has no exact counterpart", f);
+  }
+  return c;
+}
+
+Result<std::string> javaFormatAsC(std::string_view inside) {
+  QM_TRY_ASSIGN(FormatSpec spec, JavaSpec(inside));
+  return formatText(spec);
+}
+
+// The head of each call is rewritten in place (String.format("...", as
+// sprintf("...", and "...".format( as sprintf("...", ); its values stay
+// where they are, and a format call among them is read in turn.
+std::vector<Lexeme> stringFormatTokens(std::string_view language, std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
+    Lexeme l = at;
+    l.Class = cls;
+    l.Text = std::move(text);
+    return l;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto call = FormatCallAt(language, t, i);
+    if (!call.ok() || call->headEnd == 0) {
+      out.push_back(t[i]);
+      continue;
+    }
+    const Lexeme at = t[i];
+    out.push_back(made(at, TokenIdentifier, "sprintf"));
+    out.push_back(made(at, TokenDelimiter, "("));
+    out.push_back(made(at, TokenString, "\"" + call->format + "\""));
+    if (t[i].Class == TokenString && call->values) {
+      out.push_back(made(at, TokenDelimiter, ","));
+    }
+    i = call->headEnd - 1;
+  }
+  return out;
+}
+
+Result<std::string> rewriteStringFormat(std::string_view language, std::string_view expression) {
+  if (expression.find("format") == std::string_view::npos && expression.find("Format") == std::string_view::npos) {
+    return std::string(expression);
+  }
+  const std::vector<Lexeme> t = significant(Tokenize(language, expression));
+  const std::vector<std::size_t> at = ByteOffsets(expression);
+  auto byte = [&](int position) {
+    const std::size_t p = static_cast<std::size_t>(position);
+    return p < at.size() ? at[p] : expression.size();
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    QM_TRY_ASSIGN(FormatCall call, FormatCallAt(language, t, i));
+    if (call.headEnd == 0) continue;
+    out += expression.substr(copied, byte(t[i].Start) - copied);
+    out += "sprintf(\"" + call.format + "\"";
+    if (t[i].Class == TokenString && call.values) out += ", ";
+    copied = byte(t[call.headEnd - 1].End);
+    i = call.headEnd - 1;
+  }
+  out += expression.substr(copied);
+  return out;
+}
+
+namespace {
+
+// A formatC call at t[i, end): its conversion and its value's tokens.
+struct FormatCCall {
+  std::size_t end = 0;  // 0: no such call
+  std::string conversion;
+  std::vector<Lexeme> value;
+};
+
+std::string Written(const std::vector<Lexeme>& v) {
+  std::string out;
+  for (const Lexeme& x : v) out += x.Text;
+  return out;
+}
+
+Result<FormatCCall> FormatCAt(const std::vector<Lexeme>& t, std::size_t i) {
+  FormatCCall call;
+  if (t[i].Class != TokenIdentifier || t[i].Text != "formatC" || i + 1 >= t.size() || t[i + 1].Text != "(" ||
+      (i > 0 && (t[i - 1].Text == "." || t[i - 1].Text == "$"))) {
+    return call;
+  }
+  const std::size_t end = PastGroup(t, i + 1);
+  if (end > t.size() || !Closing(t[end - 1])) return Error::New("the call formatC is not closed");
+  std::vector<std::vector<Lexeme>> args = Pieces(t, i + 2, end - 1);
+  if (args.empty()) return Error::New("formatC without a value");
+  auto named = [](const std::vector<Lexeme>& a) {
+    return a.size() >= 3 && a[0].Class == TokenIdentifier && (a[1].Text == "=");
+  };
+  if (named(args[0])) return Error::New("formatC whose value is named has no counterpart");
+  FormatConversion c;
+  std::string format;
+  bool digits = false;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::vector<Lexeme>& a = args[k];
+    if (!named(a)) return Errorf("formatC with the value %q after its first has no counterpart", Written(a));
+    const std::string name = a[0].Text;
+    const std::vector<Lexeme> v(a.begin() + 2, a.end());
+    const bool minus = v.size() == 2 && v[0].Text == "-" && v[1].Class == TokenNumber;
+    const bool number = (v.size() == 1 && v[0].Class == TokenNumber) || minus;
+    const bool text = v.size() == 1 && v[0].Class == TokenString;
+    std::string digitsText = number ? v.back().Text : "";
+    if (!digitsText.empty() && digitsText.back() == 'L') digitsText.pop_back();
+    int n = -1;
+    if (number) {
+      std::size_t at = 0;
+      if (Digits(digitsText, at, n, name) || at != digitsText.size()) {
+        return Errorf("formatC with %s = %s has no counterpart", name, Written(v));
+      }
+    }
+    if (name == "width" && number) {
+      c.width = n;
+      c.left = c.left || minus;
+    } else if (name == "digits" && number && !minus) {
+      c.precision = n;
+      digits = true;
+    } else if ((name == "format" || name == "flag") && text) {
+      auto inside = literalInside("r", v[0]);
+      if (!inside.ok()) return Errorf("formatC with %s = %s has no counterpart", name, Written(v));
+      if (name == "format") {
+        format = *inside;
+        continue;
+      }
+      for (char f : *inside) {
+        if (f == '-') c.left = true;
+        else if (f == '0') c.zero = true;
+        else if (f == '+') c.plus = true;
+        else if (f == ' ') c.space = true;
+        else if (f == '#') c.alt = true;
+        else return Errorf("formatC with the flag %q has no counterpart", *inside);
+      }
+    } else {
+      return Errorf("formatC with %s = %s has no counterpart", name, Written(v));
+    }
+  }
+  if (format.empty()) return Error::New("formatC without a format chooses its conversion by the value: no counterpart");
+  if (format == "f" || format == "e" || format == "E") {
+    if (!digits) return Errorf("formatC with the format %q and no digits chooses its own: no counterpart", format);
+  } else if (format == "d") {
+    if (digits) return Error::New("formatC with the format \"d\" and digits has no counterpart");
+  } else {
+    return Errorf("formatC with the format %q has no counterpart", format);
+  }
+  c.conversion = format[0];
+  call.end = end;
+  call.conversion = c.text();
+  call.value = args[0];
+  return call;
+}
+
+}  // namespace
+
+std::string rewriteFormatC(std::string_view expression) {
+  if (expression.find("formatC") == std::string_view::npos) return std::string(expression);
+  const std::vector<Lexeme> t = significant(Tokenize("r", expression));
+  const std::vector<std::size_t> at = ByteOffsets(expression);
+  auto byte = [&](int position) {
+    const std::size_t p = static_cast<std::size_t>(position);
+    return p < at.size() ? at[p] : expression.size();
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto call = FormatCAt(t, i);
+    if (!call.ok() || call->end == 0) continue;
+    const std::size_t from = byte(call->value.front().Start);
+    const std::string value(Trim(expression.substr(from, byte(call->value.back().End) - from)));
+    out += expression.substr(copied, byte(t[i].Start) - copied);
+    out += "sprintf(\"" + call->conversion + "\", " + value + ")";
+    copied = byte(t[call->end - 1].End);
+    i = call->end - 1;
+  }
+  out += expression.substr(copied);
+  return out;
+}
+
+std::vector<Lexeme> formatCTokens(std::vector<Lexeme> t) {
+  std::vector<Lexeme> out;
+  out.reserve(t.size());
+  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
+    Lexeme l = at;
+    l.Class = cls;
+    l.Text = std::move(text);
+    return l;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    auto call = FormatCAt(t, i);
+    if (!call.ok() || call->end == 0) {
+      out.push_back(t[i]);
+      continue;
+    }
+    const Lexeme at = t[i];
+    out.push_back(made(at, TokenIdentifier, "sprintf"));
+    out.push_back(made(at, TokenDelimiter, "("));
+    out.push_back(made(at, TokenString, "\"" + call->conversion + "\""));
+    out.push_back(made(at, TokenDelimiter, ","));
+    for (Lexeme& x : call->value) out.push_back(std::move(x));
+    out.push_back(made(t[call->end - 1], TokenDelimiter, ")"));
+    i = call->end - 1;
   }
   return out;
 }

@@ -123,20 +123,10 @@ class Builder {
 Error CFormat(std::string_view source, const std::string& written, const Lexeme& at, const std::vector<Tokens>& args,
               Builder& b) {
   std::string inside = written;
-  if (IsLanguage(source, LanguageId::Java)) {
-    std::string out;
-    for (std::size_t i = 0; i < inside.size(); ++i) {
-      if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == '%') {
-        out += "%%";
-        ++i;
-      } else if (inside[i] == '%' && i + 1 < inside.size() && inside[i + 1] == 'n') {
-        out += "\\n";
-        ++i;
-      } else {
-        out.push_back(inside[i]);
-      }
-    }
-    inside = std::move(out);
+  if (IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::Kotlin)) {
+    auto read = javaFormatAsC(written);
+    if (!read.ok()) return read.error();
+    inside = std::move(read.value());
   }
   // Go's %v takes any value; the vocabulary knows it as a plain %s.
   const bool go = IsLanguage(source, LanguageId::Go);
@@ -237,6 +227,17 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
       spec.resize(spec.find(':'));
       specified = !formatSpec.empty();
     }
+    // C#'s alignment and format string ("{0,8:F2}").
+    CSharpFormatItem item;
+    if (IsLanguage(source, LanguageId::CSharp)) {
+      item = splitCSharpItem(spec);
+      spec = item.value;
+      specified = item.aligned || item.formatted;
+      if (item.formatted && close + 1 < inside.size() && inside[close + 1] == '}') {
+        return Errorf("the placeholder %q is followed by a brace C# reads into its format",
+                      inside.substr(i, close + 1 - i));
+      }
+    }
     b.literal(std::move(run));
     run.clear();
     auto value = [&](const Tokens& tokens) -> Error {
@@ -247,7 +248,8 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
       FormatValue kind = FormatValue::Unknown;
       if (tokens.size() == 1 && tokens[0].Class == TokenString) kind = FormatValue::Text;
       if (tokens.size() == 1 && tokens[0].Class == TokenNumber) kind = FormatValue::Number;
-      auto conversion = rustFormatSpec(formatSpec, kind);
+      auto conversion = IsLanguage(source, LanguageId::CSharp) ? csharpFormatSpec(item)
+                                                                : rustFormatSpec(formatSpec, kind);
       if (!conversion.ok()) {
         return Errorf("the placeholder %q cannot be formatted: %w", "{" + inside.substr(i + 1, close - i - 1) + "}",
                       conversion.error());
@@ -422,6 +424,18 @@ Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
         }
       }
     }
+    // C#'s alignment and format string after the expression ($"{x,8:F2}").
+    CSharpFormatItem item;
+    if (IsLanguage(source, LanguageId::CSharp)) {
+      item = splitCSharpItem(expr);
+      if (item.formatted && m.to < inside.size() && inside[m.to] == '}') {
+        return Errorf("the interpolation %q is followed by a brace C# reads into its format", "{" + expr + "}");
+      }
+      if (item.aligned || item.formatted) {
+        expr = item.value;
+        specified = true;
+      }
+    }
     if (braces && (Contains(expr, ":") || Contains(expr, "!") || Contains(expr, "=") || Contains(spec, "{"))) {
       return Errorf("the interpolation %q has no exact counterpart", "{" + inside.substr(m.exprFrom, m.exprTo - m.exprFrom) + "}");
     }
@@ -433,11 +447,12 @@ Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
       t.Start += at;
       t.End += at;
     }
-    if (specified && !spec.empty()) {
+    if (specified && (!spec.empty() || IsLanguage(source, LanguageId::CSharp))) {
       FormatValue kind = FormatValue::Unknown;
       if (tokens.size() == 1 && tokens[0].Class == TokenString) kind = FormatValue::Text;
       if (tokens.size() == 1 && tokens[0].Class == TokenNumber) kind = FormatValue::Number;
-      auto conversion = pythonFormatSpec(spec, kind);
+      auto conversion =
+          IsLanguage(source, LanguageId::CSharp) ? csharpFormatSpec(item) : pythonFormatSpec(spec, kind);
       if (!conversion.ok()) {
         return Errorf("the interpolation %q cannot be formatted: %w", "{" + inside.substr(m.exprFrom, m.exprTo - m.exprFrom) + "}",
                       conversion.error());

@@ -594,6 +594,11 @@ Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexe
     t = NumberCasts(std::move(t));
   }
   if (IsLanguage(language, LanguageId::Python)) t = pythonFormatTokens(std::move(t));
+  if (IsLanguage(language, LanguageId::Java) || IsLanguage(language, LanguageId::Kotlin) ||
+      IsLanguage(language, LanguageId::CSharp)) {
+    t = stringFormatTokens(language, std::move(t));
+  }
+  if (IsLanguage(language, LanguageId::R)) t = formatCTokens(std::move(t));
   for (auto& tok : t) {
     // Python's word operators: "not" keeps its own level (below the
     // comparisons: not a == b negates the comparison).

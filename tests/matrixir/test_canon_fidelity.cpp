@@ -1494,6 +1494,89 @@ print(paste0(sprintf("%08.3f",x), "|", sprintf("%-12s",t), "|"))
 assign(target:s value:call(callee:sprintf argument:"%d items, %.1f" argument:3 argument:x))
 assign(target:t value:call(callee:sprintf argument:"%6.2f|%s" argument:x argument:s))
 call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%08.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%-12s" argument:t) argument:"|")))~"},
+      // Java's and Kotlin's String.format and Kotlin's "...".format are
+      // the same operation: "%n" a line end, the values in place.
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        double x = 2.5;
+        String s = String.format("%-4s|%6.2f%n", "ab", x);
+        System.out.print(s);
+        System.out.println("[" + String.format("%05d", 42) + "]");
+    }
+}
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%-4s|%6.2f\n", "ab", x)
+cat(s)
+print(paste0("[", sprintf("%05d", 42), "]"))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%-4s|%6.2f\n" argument:"ab" argument:x))
+call(callee:cat argument:s)
+call(callee:print argument:(+{text.concat} (+{text.concat} "[" call(callee:sprintf argument:"%05d" argument:42)) "]")))~"},
+      {"kotlin",
+       R"~(fun main() {
+    val x = 2.5
+    val s = "%-4s|%6.2f".format("ab", x)
+    println(s)
+    println(String.format("%x%%", 255))
+}
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%-4s|%6.2f", "ab", x)
+print(s)
+print(sprintf("%x%%", 255))
+)~",
+       R"~(unknown()
+assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%-4s|%6.2f" argument:"ab" argument:x))
+call(callee:print argument:s)
+call(callee:print argument:call(callee:sprintf argument:"%x%%" argument:255)))~"},
+      // C#'s alignment and format strings in a composite format, an
+      // interpolation and string.Format: F n, D n, X n, a width (negative:
+      // on the left).
+      {"csharp",
+       R"~(class Program {
+    static void Main() {
+        double x = 2.5;
+        int n = 7;
+        Console.WriteLine("{1,-4}|{0,8:F3}|{1:D3}", x, n);
+        string s = string.Format("{0:x4}/{1:F}", n, x);
+        Console.WriteLine($"[{x,6:f1}] {s,9} {{{n}}}");
+    }
+}
+)~",
+       R"~(x <- 2.5
+n <- 7
+print(paste0(sprintf("%-4s", n), "|", sprintf("%8.3f", x), "|", sprintf("%.3d", n)))
+s <- sprintf("%.4x/%.2f", n, x)
+print(paste0("[", sprintf("%6.1f",x), "] ", sprintf("%9s",s), " {", n, "}"))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:x value:2.5)
+assign(target:n value:7)
+call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%-4s" argument:n) argument:"|" argument:call(callee:sprintf argument:"%8.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%.3d" argument:n)))
+assign(target:s value:call(callee:sprintf argument:"%.4x/%.2f" argument:n argument:x))
+call(callee:print argument:call(callee:paste0 argument:"[" argument:call(callee:sprintf argument:"%6.1f" argument:x) argument:"] " argument:call(callee:sprintf argument:"%9s" argument:s) argument:" {" argument:n argument:"}")))~"},
+      // R's formatC writes with one C conversion: sprintf of it. A call
+      // whose conversion formatC chooses itself (its "g", no digits) stays
+      // formatC.
+      {"r",
+       R"~(x <- 2.5
+s <- formatC(x, width = -9, digits = 3, format = "f", flag = "+")
+cat(formatC(7, width = 4, flag = "0", format = "d"), s, formatC(x, format = "g"), "\n")
+)~",
+       R"~(x <- 2.5
+s <- sprintf("%-+9.3f", x)
+cat(sprintf("%04d", 7), s, formatC(x, format = "g"), "\n")
+)~",
+       R"~(assign(target:x value:2.5)
+assign(target:s value:call(callee:sprintf argument:"%-+9.3f" argument:x))
+call(callee:cat argument:call(callee:sprintf argument:"%04d" argument:7) argument:s argument:call(callee:formatC argument:x argument:"g") argument:"\n"))~"},
       {"rust",
        R"~(fn main() {
     println!();
@@ -1539,6 +1622,65 @@ print("x", file=sys.stderr)
     }
 }
 )~", R"~(statement at line 4 left untranslated: "System.out.printf(f, 1)": the format is no string literal)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        System.out.printf("%g%n", 2.5);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "System.out.printf(\"%g%n\", 2.5)": the conversion "%g" keeps its trailing zeros in Java, and C's drops them)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = String.format("%b", true);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "String s = String.format(\"%b\", true)": String.format: the format "%b" cannot be read: the format conversion "%b" has no counterpart)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = String.format(f, 3);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "String s = String.format(f, 3)": String.format with a format that is not a constant text)~"},
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        String s = String.format("%d|%d", 3);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "String s = String.format(\"%d|%d\", 3)": String.format: the format "%d|%d" takes 2 values, 1 are given)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine("{0:E2}", 12345.678);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine(\"{0:E2}\", 12345.678)": the placeholder "{0:E2}" cannot be formatted: the format "E2" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine("{0:N2}", 1234.5);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine(\"{0:N2}\", 1234.5)": the placeholder "{0:N2}" cannot be formatted: the format "N2" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine($"{2.5:0.00}");
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine($\"{2.5:0.00}\")": the interpolation "{2.5:0.00}" cannot be formatted: the format "0.00" has no exact counterpart)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        string s = string.Format("{1}-{0}", 1, 2);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "string s = string.Format(\"{1}-{0}\", 1, 2)": string.Format: the item "{1}" takes no value in order)~"},
+      {"csharp", R"~(class Program {
+    static void Main() {
+        Console.WriteLine("{{{0:F}}}", 1.5);
+    }
+}
+)~", R"~(statement at line 3 left untranslated: "Console.WriteLine(\"{{{0:F}}}\", 1.5)": the placeholder "{0:F}" is followed by a brace C# reads into its format)~"},
+      {"kotlin", R"~(fun main() {
+    val n = 3
+    println("$n: %d".format(n))
+}
+)~", R"~(statement at line 3 left untranslated: "println(\"$n: %d\".format(n))": the interpolating text "\"$n: %d\"" is translated only as a printed value)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }
@@ -2040,10 +2182,10 @@ print(f"{x:^8}")
       {"csharp", R"~(class Program {
     static void Main() {
         double x = 2.5;
-        Console.WriteLine($"{x:F2}");
+        Console.WriteLine($"{x:N2}");
     }
 }
-)~", R"~(statement at line 4 left untranslated: "Console.WriteLine($\"{x:F2}\")": the interpolation "{x:F2}" has no exact counterpart)~"},
+)~", R"~(statement at line 4 left untranslated: "Console.WriteLine($\"{x:N2}\")": the interpolation "{x:N2}" cannot be formatted: the format "N2" has no exact counterpart)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }
