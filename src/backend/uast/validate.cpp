@@ -1,6 +1,8 @@
 // The full check of a document against the embedded basis.
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +16,8 @@
 #include "backend/uast/node_reference.h"
 #include "backend/uast/surface.h"
 #include "support/format.h"
+#include "support/hash.h"
+#include "support/json.h"
 #include "support/request_budget.h"
 
 namespace qm {
@@ -62,12 +66,69 @@ bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBit
   return true;
 }
 
+// The digest of a document's content: the SHA-256 of its JSON fingerprint,
+// made in one buffer per thread so that the many digests of a batch reuse
+// its memory. None when the document cannot be written (a NaN, say).
+std::optional<std::string> contentDigest(const UniversalASTDocument& document) {
+  // A buffer grown past this by one large document is let go after use.
+  constexpr std::size_t kKeptBuffer = 4u << 20;
+  thread_local std::string buffer;
+  json::Writer writer = json::Writer::Fingerprint();
+  writer.Reuse(std::move(buffer));
+  json::Encode(writer, document);
+  const bool written = !std::move(writer).FinishInto(buffer);
+  std::optional<std::string> digest;
+  if (written) digest = Sha256Raw(buffer);
+  if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+  return digest;
+}
+
+// The digests of the documents that passed the check lately, as the check
+// left them (completed in place). The check reads nothing but the document
+// and the embedded basis, so a document with one of these digests passes
+// and is already complete: the pipeline checks one program at many stages,
+// and most of them find it unchanged.
+class PassedDocuments {
+ public:
+  bool contains(const std::string& digest) const {
+    for (const std::string& kept : digests_) {
+      if (kept == digest) return true;
+    }
+    return false;
+  }
+  void add(std::string digest) {
+    if (contains(digest)) return;
+    digests_[next_] = std::move(digest);
+    next_ = (next_ + 1) % digests_.size();
+  }
+
+ private:
+  std::array<std::string, 32> digests_;
+  std::size_t next_ = 0;
+};
+
+PassedDocuments& passedDocuments() {
+  thread_local PassedDocuments passed;
+  return passed;
+}
+
+Error checkDocument(UniversalASTDocument& d);
+
 }  // namespace
 
 Error validateUniversalASTDocument(UniversalASTDocument* document) {
   if (document == nullptr) return {};
+  std::optional<std::string> before = contentDigest(*document);
+  if (before && passedDocuments().contains(*before)) return {};
+  QM_TRY(checkDocument(*document));
+  if (std::optional<std::string> after = contentDigest(*document)) passedDocuments().add(std::move(*after));
+  return {};
+}
+
+namespace {
+
+Error checkDocument(UniversalASTDocument& d) {
   QM_TRY_ASSIGN(const UniversalBasisIndex* index, universalBasisIndex());
-  UniversalASTDocument& d = *document;
   QM_TRY(checkHeader(d, *index));
 
   // Nodes: unique ids, masks (empty ones filled in place), fields.
@@ -123,5 +184,7 @@ Error validateUniversalASTDocument(UniversalASTDocument* document) {
 
   return normalizeAndValidateUniversalContracts(d);
 }
+
+}  // namespace
 
 }  // namespace qm
