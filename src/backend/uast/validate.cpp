@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,16 +67,29 @@ bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBit
   return true;
 }
 
-// The digest of a document's content: the SHA-256 of its JSON fingerprint,
-// made in one buffer per thread so that the many digests of a batch reuse
-// its memory. None when the document cannot be written (a NaN, say).
-std::optional<std::string> contentDigest(const UniversalASTDocument& document) {
+// The digest of what the check reads of a document: the SHA-256 of the JSON
+// fingerprint of every member but the feature model (a copy of the fixed
+// feature basis, the larger part of a small program's document, which the
+// check never reads), made in one buffer per thread so that the many digests
+// of a batch reuse its memory. None when the document cannot be written (a
+// NaN, say).
+std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
+  // A member added to the document must be added here too.
+  static_assert(std::tuple_size_v<decltype(json::RecordTraits<UniversalASTDocument>::members())> == 26);
   // A buffer grown past this by one large document is let go after use.
   constexpr std::size_t kKeptBuffer = 4u << 20;
   thread_local std::string buffer;
   json::Writer writer = json::Writer::Fingerprint();
   writer.Reuse(std::move(buffer));
-  json::Encode(writer, document);
+  auto write = [&writer](const auto&... members) { (json::Encode(writer, members), ...); };
+  writer.BeginArray();
+  write(d.SchemaVersion, d.ContractSchema, d.BasisSHA256, d.LanguageProfile, d.LanguageFacet, d.Projection,
+        d.SemanticDocumentSHA256);
+  write(d.Evaluation, d.ValueModel, d.IndexBase, d.Types, d.Origin, d.Metadata, d.Extensions, d.Contracts,
+        d.Dialects);
+  write(d.TypeTable, d.TypeGraph, d.TypeRelations, d.Evidence, d.ContractTable, d.ContractRefs, d.Surface, d.Nodes,
+        d.Relations);
+  writer.EndArray();
   const bool written = !std::move(writer).FinishInto(buffer);
   std::optional<std::string> digest;
   if (written) digest = Sha256Raw(buffer);
