@@ -97,27 +97,51 @@ std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
   return digest;
 }
 
-// The digests of the documents that passed the check lately, as the check
+// The sizes of a document's node, relation and contract lists: documents
+// that differ in them differ in content, with no digest to make.
+struct DocumentShape {
+  std::size_t nodes = 0;
+  std::size_t relations = 0;
+  std::size_t contracts = 0;
+
+  explicit DocumentShape(const UniversalASTDocument& d)
+      : nodes(d.Nodes.size()), relations(d.Relations.size()), contracts(d.ContractTable.size()) {}
+  DocumentShape() = default;
+  bool operator==(const DocumentShape&) const = default;
+};
+
+// The documents that passed the check lately, by their digests as the check
 // left them (completed in place). The check reads nothing but the document
 // and the embedded basis, so a document with one of these digests passes
 // and is already complete: the pipeline checks one program at many stages,
 // and most of them find it unchanged.
 class PassedDocuments {
  public:
-  bool contains(const std::string& digest) const {
-    for (const std::string& kept : digests_) {
-      if (kept == digest) return true;
+  // Whether a passed document had this shape (else none can match).
+  bool mayContain(const DocumentShape& shape) const {
+    for (const Entry& entry : entries_) {
+      if (!entry.digest.empty() && entry.shape == shape) return true;
     }
     return false;
   }
-  void add(std::string digest) {
-    if (contains(digest)) return;
-    digests_[next_] = std::move(digest);
-    next_ = (next_ + 1) % digests_.size();
+  bool contains(const DocumentShape& shape, const std::string& digest) const {
+    for (const Entry& entry : entries_) {
+      if (entry.shape == shape && entry.digest == digest) return true;
+    }
+    return false;
+  }
+  void add(const DocumentShape& shape, std::string digest) {
+    if (contains(shape, digest)) return;
+    entries_[next_] = Entry{shape, std::move(digest)};
+    next_ = (next_ + 1) % entries_.size();
   }
 
  private:
-  std::array<std::string, 32> digests_;
+  struct Entry {
+    DocumentShape shape;
+    std::string digest;  // empty: no entry
+  };
+  std::array<Entry, 32> entries_;
   std::size_t next_ = 0;
 };
 
@@ -132,10 +156,15 @@ Error checkDocument(UniversalASTDocument& d);
 
 Error validateUniversalASTDocument(UniversalASTDocument* document) {
   if (document == nullptr) return {};
-  std::optional<std::string> before = contentDigest(*document);
-  if (before && passedDocuments().contains(*before)) return {};
+  PassedDocuments& passed = passedDocuments();
+  if (passed.mayContain(DocumentShape(*document))) {
+    std::optional<std::string> before = contentDigest(*document);
+    if (before && passed.contains(DocumentShape(*document), *before)) return {};
+  }
   QM_TRY(checkDocument(*document));
-  if (std::optional<std::string> after = contentDigest(*document)) passedDocuments().add(std::move(*after));
+  if (std::optional<std::string> after = contentDigest(*document)) {
+    passed.add(DocumentShape(*document), std::move(*after));
+  }
   return {};
 }
 
