@@ -72,13 +72,13 @@ Result<Program> Pipeline::Parse(std::string_view source, std::string_view code) 
   program.Semantic = semantic;
   program.Source = id;
   if (semantic) program.Graph = std::move(semantic->CanonicalGraph);
+  if (semantic && !semantic->CompatibilityR.empty()) {
+    program.CanonicalR = semantic->CompatibilityR;
+  } else {
+    auto r = services_.RSource(semantic.get(), false);
+    if (r.ok()) program.CanonicalR = *r;
+  }
   return program;
-}
-
-std::string Pipeline::CanonicalR(const Program& program) const {
-  if (program.Semantic && !program.Semantic->CompatibilityR.empty()) return program.Semantic->CompatibilityR;
-  auto r = services_.RSource(program.Semantic.get(), false);
-  return r.ok() ? *r : std::string();
 }
 
 Result<Program> Pipeline::ParseDocument(std::string_view data) const {

@@ -38,6 +38,7 @@ struct Program {
   // built from the source (taken from the semantic program by Parse); null
   // when the program was read another way.
   std::shared_ptr<matrixir::Graph> Graph;
+  std::string CanonicalR;
 };
 
 struct TranspileRequest {
@@ -136,10 +137,6 @@ class Pipeline {
   Result<Program> ParseDocument(std::string_view data) const;
   Result<std::string> Emit(std::string_view target, const Program& program) const;
   Result<std::string> EmitDirect(std::string_view target, const Program& program) const;
-  // The program's R view: the frontend's compatibility R when it kept one,
-  // else the R written from the universal AST; empty when neither can be
-  // had. Made on demand: a translation to another language never reads it.
-  std::string CanonicalR(const Program& program) const;
   Result<std::string> SemanticSP(std::string_view source, std::string_view code) const;
   Result<std::string> TranspileSemanticSPWithOptions(std::string_view target, std::string_view data,
                                                      const TranspileRequest& request) const;

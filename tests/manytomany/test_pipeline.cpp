@@ -606,14 +606,14 @@ TEST(PipelineEntries, ParseNormalisesAndKeepsTheRView) {
   auto p = pipeline.Parse("C++", "int x;");
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(p->Source, "cpp");
-  EXPECT_EQ(pipeline.CanonicalR(*p), "R view of int x;");
+  EXPECT_EQ(p->CanonicalR, "R view of int x;");
   auto no_r = pipeline.Parse("r", "no-r");
   ASSERT_TRUE(no_r.ok());
-  EXPECT_EQ(pipeline.CanonicalR(*no_r), "");
+  EXPECT_EQ(no_r->CanonicalR, "");
   fake.compatibility_r = "y <- 2";
   auto kept = pipeline.Parse("r", "x");
   ASSERT_TRUE(kept.ok());
-  EXPECT_EQ(pipeline.CanonicalR(*kept), "y <- 2");
+  EXPECT_EQ(kept->CanonicalR, "y <- 2");
 }
 
 TEST(PipelineEntries, EmitNeedsACanonicalUAST) {
