@@ -11,13 +11,12 @@ namespace qm {
 
 namespace {
 
-// A document's form as the memo keeps it: its JSON fingerprint (equal only
-// where the JSON texts are equal, cheaper to make) when it is small enough
-// to keep (two forms are then compared byte for byte, with no digest to
-// make), else the SHA-256 of the fingerprint.
+// A document's form as the memo keeps it: the SHA-256 of its JSON
+// fingerprint (equal only where the JSON texts are equal, cheaper to make),
+// written in one buffer per thread so that the many forms of a batch reuse
+// its memory.
 struct Form {
-  std::string bytes;
-  bool digest = false;
+  std::string digest;
 
   bool operator==(const Form&) const = default;
 };
@@ -36,9 +35,9 @@ constexpr size_t kEntries = 16;
 // Larger documents are checked and indexed every time: the memo is for the
 // many small programs of a batch and keeps no large graph alive.
 constexpr size_t kLargestDocument = 20000;
-// Forms up to this size are kept as text (at most sixteen of them per
-// thread); larger ones by their digest.
-constexpr size_t kLargestKeptText = 256 * 1024;
+// A fingerprint buffer grown past this by one large document is let go
+// after use.
+constexpr size_t kKeptBuffer = 4u << 20;
 
 std::deque<Entry>& entries() {
   thread_local std::deque<Entry> memo;
@@ -47,10 +46,15 @@ std::deque<Entry>& entries() {
 
 std::optional<Form> formOf(const UniversalASTDocument& document) {
   if (document.Nodes.size() > kLargestDocument) return std::nullopt;
-  auto text = json::MarshalFingerprint(document);
-  if (!text.ok()) return std::nullopt;
-  if (text->size() <= kLargestKeptText) return Form{std::move(text).value(), false};
-  return Form{Sha256Hex(*text), true};
+  thread_local std::string buffer;
+  json::Writer writer = json::Writer::Fingerprint();
+  writer.Reuse(std::move(buffer));
+  json::Encode(writer, document);
+  const bool written = !std::move(writer).FinishInto(buffer);
+  std::optional<Form> form;
+  if (written) form = Form{Sha256Raw(buffer)};
+  if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+  return form;
 }
 
 bool sameDocument(const Entry& entry, std::string_view work, const UniversalASTDocument& document) {

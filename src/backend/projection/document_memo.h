@@ -7,9 +7,8 @@
 // answer was given (a document changed in
 // between is checked and indexed again). Only successes are kept, and only
 // for documents of at most 20,000 nodes. Each thread keeps its own sixteen
-// entries; a new one replaces the one least recently used. A form of up to
-// 256 KiB is kept as text and compared byte for byte; a larger one by its
-// SHA-256.
+// entries; a new one replaces the one least recently used. Forms are kept
+// and compared by the SHA-256 of the fingerprint.
 #pragma once
 
 #include <functional>

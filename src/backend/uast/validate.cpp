@@ -1,6 +1,9 @@
 // The full check of a document against the embedded basis.
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +17,8 @@
 #include "backend/uast/node_reference.h"
 #include "backend/uast/surface.h"
 #include "support/format.h"
+#include "support/hash.h"
+#include "support/json.h"
 #include "support/request_budget.h"
 
 namespace qm {
@@ -62,12 +67,111 @@ bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBit
   return true;
 }
 
+// The digest of what the check reads of a document: the SHA-256 of the JSON
+// fingerprint of every member but the feature model (a copy of the fixed
+// feature basis, the larger part of a small program's document, which the
+// check never reads), made in one buffer per thread so that the many digests
+// of a batch reuse its memory. None when the document cannot be written (a
+// NaN, say).
+std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
+  // A member added to the document must be added here too.
+  static_assert(std::tuple_size_v<decltype(json::RecordTraits<UniversalASTDocument>::members())> == 26);
+  // A buffer grown past this by one large document is let go after use.
+  constexpr std::size_t kKeptBuffer = 4u << 20;
+  thread_local std::string buffer;
+  json::Writer writer = json::Writer::Fingerprint();
+  writer.Reuse(std::move(buffer));
+  auto write = [&writer](const auto&... members) { (json::Encode(writer, members), ...); };
+  writer.BeginArray();
+  write(d.SchemaVersion, d.ContractSchema, d.BasisSHA256, d.LanguageProfile, d.LanguageFacet, d.Projection,
+        d.SemanticDocumentSHA256);
+  write(d.Evaluation, d.ValueModel, d.IndexBase, d.Types, d.Origin, d.Metadata, d.Extensions, d.Contracts,
+        d.Dialects);
+  write(d.TypeTable, d.TypeGraph, d.TypeRelations, d.Evidence, d.ContractTable, d.ContractRefs, d.Surface, d.Nodes,
+        d.Relations);
+  writer.EndArray();
+  const bool written = !std::move(writer).FinishInto(buffer);
+  std::optional<std::string> digest;
+  if (written) digest = Sha256Raw(buffer);
+  if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+  return digest;
+}
+
+// The sizes of a document's node, relation and contract lists: documents
+// that differ in them differ in content, with no digest to make.
+struct DocumentShape {
+  std::size_t nodes = 0;
+  std::size_t relations = 0;
+  std::size_t contracts = 0;
+
+  explicit DocumentShape(const UniversalASTDocument& d)
+      : nodes(d.Nodes.size()), relations(d.Relations.size()), contracts(d.ContractTable.size()) {}
+  DocumentShape() = default;
+  bool operator==(const DocumentShape&) const = default;
+};
+
+// The documents that passed the check lately, by their digests as the check
+// left them (completed in place). The check reads nothing but the document
+// and the embedded basis, so a document with one of these digests passes
+// and is already complete: the pipeline checks one program at many stages,
+// and most of them find it unchanged.
+class PassedDocuments {
+ public:
+  // Whether a passed document had this shape (else none can match).
+  bool mayContain(const DocumentShape& shape) const {
+    for (const Entry& entry : entries_) {
+      if (!entry.digest.empty() && entry.shape == shape) return true;
+    }
+    return false;
+  }
+  bool contains(const DocumentShape& shape, const std::string& digest) const {
+    for (const Entry& entry : entries_) {
+      if (entry.shape == shape && entry.digest == digest) return true;
+    }
+    return false;
+  }
+  void add(const DocumentShape& shape, std::string digest) {
+    if (contains(shape, digest)) return;
+    entries_[next_] = Entry{shape, std::move(digest)};
+    next_ = (next_ + 1) % entries_.size();
+  }
+
+ private:
+  struct Entry {
+    DocumentShape shape;
+    std::string digest;  // empty: no entry
+  };
+  std::array<Entry, 32> entries_;
+  std::size_t next_ = 0;
+};
+
+PassedDocuments& passedDocuments() {
+  thread_local PassedDocuments passed;
+  return passed;
+}
+
+Error checkDocument(UniversalASTDocument& d);
+
 }  // namespace
 
 Error validateUniversalASTDocument(UniversalASTDocument* document) {
   if (document == nullptr) return {};
+  PassedDocuments& passed = passedDocuments();
+  if (passed.mayContain(DocumentShape(*document))) {
+    std::optional<std::string> before = contentDigest(*document);
+    if (before && passed.contains(DocumentShape(*document), *before)) return {};
+  }
+  QM_TRY(checkDocument(*document));
+  if (std::optional<std::string> after = contentDigest(*document)) {
+    passed.add(DocumentShape(*document), std::move(*after));
+  }
+  return {};
+}
+
+namespace {
+
+Error checkDocument(UniversalASTDocument& d) {
   QM_TRY_ASSIGN(const UniversalBasisIndex* index, universalBasisIndex());
-  UniversalASTDocument& d = *document;
   QM_TRY(checkHeader(d, *index));
 
   // Nodes: unique ids, masks (empty ones filled in place), fields.
@@ -123,5 +227,7 @@ Error validateUniversalASTDocument(UniversalASTDocument* document) {
 
   return normalizeAndValidateUniversalContracts(d);
 }
+
+}  // namespace
 
 }  // namespace qm

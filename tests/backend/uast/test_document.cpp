@@ -461,6 +461,48 @@ TEST(UASTCheck, EachBrokenDocumentFailsWithItsMessage) {
   }
 }
 
+// A document that passed is not checked again while it stays as it was; a
+// copy that differs in any one place is checked in full, and one that only
+// matches the passed document once completed is still completed in place.
+TEST(UASTCheck, APassedDocumentChangedAfterwardsIsCheckedAgain) {
+  UniversalASTDocument passed = ValidDoc();
+  ASSERT_FALSE(validateUniversalASTDocument(&passed));
+  struct Case {
+    const char* name;
+    std::function<void(UniversalASTDocument&)> change;
+    std::string error;  // "" passes
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](UniversalASTDocument&) {}, ""},
+      {"duplicate node id", [](UniversalASTDocument& d) { d.Nodes[2].ID = 1; },
+       "universal AST node IDs must be unique and nonnegative"},
+      {"stale field mask", [](UniversalASTDocument& d) { d.Nodes[1].FieldMask.pop_back(); },
+       "node 1 field mask differs from facet/structural matrix product"},
+      {"relation from a missing node", [](UniversalASTDocument& d) { d.Relations[0].From = 9; },
+       "relation source node 9 missing"},
+      {"schema 2", [](UniversalASTDocument& d) { d.SchemaVersion = 2; },
+       "unsupported or modified universal AST basis"},
+      {"field that is not JSON", [](UniversalASTDocument& d) {
+         d.Nodes[1].Fields["name"] = json::Value::NumberText("0x10");
+       }, "field \"name\" on node 1 is not valid JSON"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      UniversalASTDocument doc = passed;
+      c.change(doc);
+      EXPECT_EQ(validateUniversalASTDocument(&doc).Text(), c.error) << c.name << " round " << round;
+    }
+  }
+  // The same program before completion: its masks are filled as the first
+  // check filled them.
+  UniversalASTDocument fresh = ValidDoc();
+  ASSERT_TRUE(fresh.Nodes[1].FieldMask.empty());
+  ASSERT_FALSE(validateUniversalASTDocument(&fresh));
+  for (std::size_t i = 0; i < fresh.Nodes.size(); ++i) {
+    EXPECT_EQ(fresh.Nodes[i].FieldMask, passed.Nodes[i].FieldMask) << i;
+  }
+}
+
 TEST(UASTCheck, MasksBeforeTheFailingNodeStayFilled) {
   UniversalASTDocument doc = ValidDoc();
   doc.Nodes[2].StructuralKind = "Nope";
