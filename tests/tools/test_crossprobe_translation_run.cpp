@@ -224,10 +224,17 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (std::string& pair : each("formatted_report_java/input.java", {"zig", "julia", "swift"})) {
              out.push_back(std::move(pair));
            }
-           for (const char* source :
-                {"formatted_texts/input.java", "formatted_texts/input.kt", "formatted_texts/input.cs",
-                 "formatted_texts/input.r"}) {
-             for (std::string& pair : each(source, {"zig", "julia", "swift"})) out.push_back(std::move(pair));
+           for (std::string& pair : each("formatted_texts/input.java", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_texts/input.kt", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_texts/input.cs", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("formatted_texts/input.r", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
            }
            return out;
          }()},
