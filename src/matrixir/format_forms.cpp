@@ -13,6 +13,14 @@ namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+// A token the rewriters put in, at the place of `at`.
+Lexeme MadeToken(const Lexeme& at, TokenClass cls, std::string text) {
+  Lexeme l = at;
+  l.Class = cls;
+  l.Text = std::move(text);
+  return l;
+}
+
 // Digits of a width or precision, bounded.
 Error Digits(std::string_view spec, std::size_t& i, int& out, std::string_view what) {
   long value = 0;
@@ -408,12 +416,6 @@ Result<std::string> rewritePythonPercent(std::string_view expression) {
 std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> t) {
   std::vector<Lexeme> out;
   out.reserve(t.size());
-  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
-    Lexeme l = at;
-    l.Class = cls;
-    l.Text = std::move(text);
-    return l;
-  };
   for (std::size_t i = 0; i < t.size(); ++i) {
     const bool prefixed = i > 0 && t[i - 1].Class == TokenIdentifier && t[i - 1].End == t[i].Start;
     if (t[i].Class != TokenString || prefixed) {
@@ -465,14 +467,14 @@ std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> t) {
       }
     }
     const Lexeme at = t[i];
-    out.push_back(made(at, TokenIdentifier, "sprintf"));
-    out.push_back(made(at, TokenDelimiter, "("));
-    out.push_back(made(at, TokenString, "\"" + format + "\""));
+    out.push_back(MadeToken(at, TokenIdentifier, "sprintf"));
+    out.push_back(MadeToken(at, TokenDelimiter, "("));
+    out.push_back(MadeToken(at, TokenString, "\"" + format + "\""));
     for (std::vector<Lexeme>& v : values) {
-      out.push_back(made(at, TokenDelimiter, ","));
+      out.push_back(MadeToken(at, TokenDelimiter, ","));
       for (Lexeme& x : v) out.push_back(std::move(x));
     }
-    out.push_back(made(t[end - 1], TokenDelimiter, ")"));
+    out.push_back(MadeToken(t[end - 1], TokenDelimiter, ")"));
     i = end - 1;
   }
   return out;
@@ -729,12 +731,6 @@ Result<std::string> javaFormatAsC(std::string_view inside) {
 std::vector<Lexeme> stringFormatTokens(std::string_view language, std::vector<Lexeme> t) {
   std::vector<Lexeme> out;
   out.reserve(t.size());
-  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
-    Lexeme l = at;
-    l.Class = cls;
-    l.Text = std::move(text);
-    return l;
-  };
   for (std::size_t i = 0; i < t.size(); ++i) {
     auto call = FormatCallAt(language, t, i);
     if (!call.ok() || call->headEnd == 0) {
@@ -742,11 +738,11 @@ std::vector<Lexeme> stringFormatTokens(std::string_view language, std::vector<Le
       continue;
     }
     const Lexeme at = t[i];
-    out.push_back(made(at, TokenIdentifier, "sprintf"));
-    out.push_back(made(at, TokenDelimiter, "("));
-    out.push_back(made(at, TokenString, "\"" + call->format + "\""));
+    out.push_back(MadeToken(at, TokenIdentifier, "sprintf"));
+    out.push_back(MadeToken(at, TokenDelimiter, "("));
+    out.push_back(MadeToken(at, TokenString, "\"" + call->format + "\""));
     if (t[i].Class == TokenString && call->values) {
-      out.push_back(made(at, TokenDelimiter, ","));
+      out.push_back(MadeToken(at, TokenDelimiter, ","));
     }
     i = call->headEnd - 1;
   }
@@ -896,12 +892,6 @@ std::string rewriteFormatC(std::string_view expression) {
 std::vector<Lexeme> formatCTokens(std::vector<Lexeme> t) {
   std::vector<Lexeme> out;
   out.reserve(t.size());
-  auto made = [](const Lexeme& at, TokenClass cls, std::string text) {
-    Lexeme l = at;
-    l.Class = cls;
-    l.Text = std::move(text);
-    return l;
-  };
   for (std::size_t i = 0; i < t.size(); ++i) {
     auto call = FormatCAt(t, i);
     if (!call.ok() || call->end == 0) {
@@ -909,12 +899,12 @@ std::vector<Lexeme> formatCTokens(std::vector<Lexeme> t) {
       continue;
     }
     const Lexeme at = t[i];
-    out.push_back(made(at, TokenIdentifier, "sprintf"));
-    out.push_back(made(at, TokenDelimiter, "("));
-    out.push_back(made(at, TokenString, "\"" + call->conversion + "\""));
-    out.push_back(made(at, TokenDelimiter, ","));
+    out.push_back(MadeToken(at, TokenIdentifier, "sprintf"));
+    out.push_back(MadeToken(at, TokenDelimiter, "("));
+    out.push_back(MadeToken(at, TokenString, "\"" + call->conversion + "\""));
+    out.push_back(MadeToken(at, TokenDelimiter, ","));
     for (Lexeme& x : call->value) out.push_back(std::move(x));
-    out.push_back(made(t[call->end - 1], TokenDelimiter, ")"));
+    out.push_back(MadeToken(t[call->end - 1], TokenDelimiter, ")"));
     i = call->end - 1;
   }
   return out;
