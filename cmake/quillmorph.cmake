@@ -158,6 +158,9 @@ endfunction()
 # one program. Each file alone spends seconds reading GoogleTest, the standard
 # library and the model headers before its own few hundred lines; the files
 # are compiled a batch to an object, so those headers are read once a batch.
+# The files of a batch share one translation unit: a file whose file-local
+# helpers share a name with another file's of its folder keeps them in a
+# namespace named after the file, inside its anonymous one.
 function(qm_test_group name)
   add_executable(${name} ${ARGN})
   qm_test_settings(${name})

@@ -12,6 +12,7 @@
 
 namespace qm::matrixir {
 namespace {
+namespace lexer_test {
 
 struct Tok {
   TokenClass cls;
@@ -504,5 +505,6 @@ TEST(Tokenize, LexemeVectorsAreIndependentValues) {
   EXPECT_EQ(Tokenize("r", "a")[0].Axes[LexCall], 0);
 }
 
+}  // namespace lexer_test
 }  // namespace
 }  // namespace qm::matrixir

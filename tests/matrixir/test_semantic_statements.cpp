@@ -12,6 +12,7 @@
 
 namespace qm::matrixir {
 namespace {
+namespace semantic_statements_test {
 
 using Lines = std::vector<std::string>;
 
@@ -268,5 +269,6 @@ TEST(StatementEvents, PythonBindingsAppendToTheList) {
   EXPECT_FALSE(emitPythonBindingTokens(none, significant(Tokenize("python", deep))).ok());
 }
 
+}  // namespace semantic_statements_test
 }  // namespace
 }  // namespace qm::matrixir

@@ -19,6 +19,7 @@
 
 namespace qm {
 namespace {
+namespace function_values_test {
 
 using testgen::Graph;
 
@@ -949,5 +950,6 @@ TEST(FunctionValue, ParameterCellsAndNestedRuntimeFunctions) {
   }
 }
 
+}  // namespace function_values_test
 }  // namespace
 }  // namespace qm

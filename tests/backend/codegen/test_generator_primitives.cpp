@@ -11,6 +11,7 @@
 
 namespace qm {
 namespace {
+namespace generator_primitives_test {
 
 const std::vector<std::string> kAll = {"r",     "go",  "python", "rust", "c",      "cpp",  "zig",
                                        "julia", "nim", "csharp", "java", "kotlin", "swift"};
@@ -195,5 +196,6 @@ TEST(GenerationState, HelpersAndCheckpoints) {
   EXPECT_EQ(g.freshName("tmp"), "__zdo_tmp_1");
 }
 
+}  // namespace generator_primitives_test
 }  // namespace
 }  // namespace qm

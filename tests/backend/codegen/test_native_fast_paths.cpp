@@ -14,6 +14,7 @@
 
 namespace qm {
 namespace {
+namespace native_fast_paths_test {
 
 targetGen Gen(const std::string& target, bool native = true) {
   targetGen g;
@@ -301,5 +302,6 @@ int main() {
   });
 }
 
+}  // namespace native_fast_paths_test
 }  // namespace
 }  // namespace qm

@@ -18,6 +18,7 @@
 
 namespace qm {
 namespace {
+namespace native_text_test {
 
 using testgen::EmissionGraph;
 
@@ -413,5 +414,6 @@ int main(void) {
                                      });
 }
 
+}  // namespace native_text_test
 }  // namespace
 }  // namespace qm

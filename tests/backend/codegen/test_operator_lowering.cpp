@@ -12,6 +12,7 @@
 
 namespace qm {
 namespace {
+namespace operator_lowering_test {
 
 targetGen Gen(const std::string& target) {
   targetGen g;
@@ -209,5 +210,6 @@ TEST_F(SnapshotRun, PythonHelperRuns) {
                                          {"copy", "[1, 2]"}, {"none", "[]"}, {"scalar", "[3]"}});
 }
 
+}  // namespace operator_lowering_test
 }  // namespace
 }  // namespace qm

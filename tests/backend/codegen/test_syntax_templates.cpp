@@ -10,6 +10,7 @@
 
 namespace qm {
 namespace {
+namespace syntax_templates_test {
 
 TEST(SyntaxTemplates, ShippedAnalysis) {
   auto analysis = UniversalTargetSyntaxTemplateAnalysis();
@@ -234,5 +235,6 @@ TEST(SyntaxTemplates, WritingThroughACell) {
             "TARGET_SYNTAX_MISSING_TARGET_PARAMETER: projection class PROJ_007 for target t1");
 }
 
+}  // namespace syntax_templates_test
 }  // namespace
 }  // namespace qm

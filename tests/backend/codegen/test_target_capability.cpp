@@ -12,6 +12,7 @@
 
 namespace qm {
 namespace {
+namespace target_capability_test {
 
 const UASTTargetCapabilityMatrix& Shipped() {
   auto matrix = UniversalTargetCapabilityMatrix();
@@ -265,5 +266,6 @@ TEST(TargetCapability, FailedBuildIsKeptForEveryCaller) {
   EXPECT_EQ(*UniversalTargetCapabilityMatrix(), *UniversalTargetCapabilityMatrix());
 }
 
+}  // namespace target_capability_test
 }  // namespace
 }  // namespace qm

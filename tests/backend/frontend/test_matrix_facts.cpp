@@ -11,6 +11,7 @@
 
 namespace qm {
 namespace {
+namespace matrix_facts_test {
 
 using matrixir::CanonicalRoleFact;
 using matrixir::CanonicalSemanticEvent;
@@ -274,5 +275,6 @@ TEST(MatrixFacts, ProducerStructureKindsNameConstructs) {
   for (const auto& [kind, want] : cases) EXPECT_EQ(producerStructureConstruct(kind), want) << kind;
 }
 
+}  // namespace matrix_facts_test
 }  // namespace
 }  // namespace qm

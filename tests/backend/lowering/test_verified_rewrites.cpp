@@ -13,6 +13,7 @@
 
 namespace qm {
 namespace {
+namespace verified_rewrites_test {
 
 using namespace rewritefix;
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ExecutionCheck);
@@ -551,5 +552,6 @@ TEST(VerifiedAllAndRms, CallsOfNamedRoutines) {
   EXPECT_EQ(r->Metadata.at("lowering.proof"), "EXACT");
 }
 
+}  // namespace verified_rewrites_test
 }  // namespace
 }  // namespace qm

@@ -7,6 +7,7 @@
 
 namespace qm {
 namespace {
+namespace package_manifest_test {
 
 TEST(SafeModuleName, Table) {
   struct Case {
@@ -125,5 +126,6 @@ TEST(PackageManifest, ReaderRefusesBrokenText) {
   EXPECT_EQ(extra->Files[0].Status, "S");
 }
 
+}  // namespace package_manifest_test
 }  // namespace
 }  // namespace qm

@@ -13,6 +13,7 @@
 
 namespace qm {
 namespace {
+namespace call_resolution_test {
 
 matrixir::Matrix M(int64_t rows, int64_t cols, std::vector<double> data) {
   matrixir::Matrix m;
@@ -210,5 +211,6 @@ TEST(CallResolution, TheDocumentWalk) {
   EXPECT_EQ(validateCallResolutions(doc).error().Text(), "call resolution attached to non-call expression");
 }
 
+}  // namespace call_resolution_test
 }  // namespace
 }  // namespace qm

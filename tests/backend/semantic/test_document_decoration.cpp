@@ -16,6 +16,7 @@
 
 namespace qm {
 namespace {
+namespace document_decoration_test {
 
 using namespace treebuild;
 
@@ -216,12 +217,14 @@ TEST(DecorateDocument, AgreesWithTheProgramAnalysis) {
   EXPECT_TRUE(doc->Statements[1].Expression->Arguments[0].Value->Binding.has_value());
 }
 
+}  // namespace document_decoration_test
 }  // namespace
 }  // namespace qm
 
 
 namespace qm {
 namespace {
+namespace document_decoration_test {
 
 TEST(SameSparse, DimensionsCountsAndValues) {
   auto m = [](int64_t rows, int64_t cols, std::vector<std::tuple<int64_t, int64_t, double>> cells) {
@@ -266,5 +269,6 @@ TEST(ValidateSemanticEvidence, FirstDifferenceInOrder) {
   }
 }
 
+}  // namespace document_decoration_test
 }  // namespace
 }  // namespace qm

@@ -11,6 +11,7 @@
 
 namespace qm {
 namespace {
+namespace document_tree_test {
 
 using namespace treebuild;
 
@@ -277,5 +278,6 @@ TEST(ValidateDialects, FirstFaultInListOrder) {
   EXPECT_FALSE(validateDialects({}));
 }
 
+}  // namespace document_tree_test
 }  // namespace
 }  // namespace qm

@@ -15,6 +15,7 @@
 
 namespace qm {
 namespace {
+namespace evidence_test {
 
 using namespace treebuild;
 
@@ -402,5 +403,6 @@ TEST(Evidence, DeepTreesAreWalkedWithoutRecursion) {
   }
 }
 
+}  // namespace evidence_test
 }  // namespace
 }  // namespace qm

@@ -17,6 +17,7 @@
 
 namespace qm {
 namespace {
+namespace feature_profile_test {
 
 const SemanticFeatureBasis& Basis() {
   EXPECT_FALSE(loadSemanticFeatureBasis());
@@ -211,5 +212,6 @@ TEST(SemanticClosureCache, KeepsTheFirstResult) {
   }
 }
 
+}  // namespace feature_profile_test
 }  // namespace
 }  // namespace qm

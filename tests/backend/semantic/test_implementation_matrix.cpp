@@ -14,6 +14,7 @@
 
 namespace qm {
 namespace {
+namespace implementation_matrix_test {
 
 using Names = std::vector<std::string>;
 
@@ -233,5 +234,6 @@ TEST(TypedRequirements, WalkOrderAndRefusals) {
   }
 }
 
+}  // namespace implementation_matrix_test
 }  // namespace
 }  // namespace qm

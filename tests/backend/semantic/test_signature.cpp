@@ -13,6 +13,7 @@
 
 namespace qm {
 namespace {
+namespace signature_test {
 
 constexpr const char* PO = "positional_only";
 constexpr const char* PK = "positional_or_keyword";
@@ -213,11 +214,13 @@ TEST(Signature, ModeRanks) {
   EXPECT_EQ(SignatureModeRank(""), -1);
 }
 
+}  // namespace signature_test
 }  // namespace
 }  // namespace qm
 
 namespace qm {
 namespace {
+namespace signature_test {
 
 struct Param {
   const char* name;
@@ -379,5 +382,6 @@ TEST(SignatureContracts, FirstErrorInWalkOrder) {
             "error:exact signatures currently require explicit eager evaluation");
 }
 
+}  // namespace signature_test
 }  // namespace
 }  // namespace qm

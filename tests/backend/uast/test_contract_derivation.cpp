@@ -16,6 +16,7 @@
 
 namespace qm {
 namespace {
+namespace contract_derivation_test {
 
 using namespace testuast;
 
@@ -458,5 +459,6 @@ TEST(ContractRoles, PhaseOneRolesAndMissingNodes) {
   EXPECT_TRUE(nodeSupportsContractRole(d, 99, "call"));  // no node with that id
 }
 
+}  // namespace contract_derivation_test
 }  // namespace
 }  // namespace qm

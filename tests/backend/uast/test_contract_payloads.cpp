@@ -34,6 +34,7 @@ struct qm::json::Codec<qm::FaultingPayload, void> {
 
 namespace qm {
 namespace {
+namespace contract_payloads_test {
 
 using testuast::J;
 
@@ -382,5 +383,6 @@ TEST(ContractPayloads, CheckOfOneEntry) {
   }
 }
 
+}  // namespace contract_payloads_test
 }  // namespace
 }  // namespace qm

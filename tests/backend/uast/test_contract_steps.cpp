@@ -17,6 +17,7 @@
 
 namespace qm {
 namespace {
+namespace contract_steps_test {
 
 using namespace testuast;
 
@@ -432,5 +433,6 @@ TEST(ContractTableCheck, EveryValidationInternsTheDerivedContracts) {
   EXPECT_EQ(TableText(back), once);
 }
 
+}  // namespace contract_steps_test
 }  // namespace
 }  // namespace qm

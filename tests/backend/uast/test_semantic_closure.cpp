@@ -17,6 +17,7 @@
 
 namespace qm {
 namespace {
+namespace semantic_closure_test {
 
 using namespace testuast;
 using Names = std::vector<std::string>;
@@ -363,5 +364,6 @@ TEST(ApplySemanticClosure, ManyRelationsAreCheckedByKey) {
   EXPECT_EQ(ApplySemanticClosure(&doc).Text(), "semantic closure: duplicate relation syntax.child:0:node:1");
 }
 
+}  // namespace semantic_closure_test
 }  // namespace
 }  // namespace qm
