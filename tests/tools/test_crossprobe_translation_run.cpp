@@ -261,10 +261,6 @@ const std::map<std::string, std::string>& KnownFailures() {
           "print_without_line_end/input.py:cpp", "print_without_line_end/input.py:csharp",
           "print_without_line_end/input.py:java", "print_without_line_end/input.py:kotlin",
           "print_without_line_end/input.py:r", "print_without_line_end/input.py:rust"}},
-        {"a Python float of known kind printed by the r target: R writes 5 where Python writes 5.0, and r has no "
-         "helper writing Python's form yet",
-         {"function_params/input.py:r", "numeric_functions/input.py:r", "power_of_untyped_float/input.py:r",
-          "text_parameters/input.py:r", "integer_and_float_prints/input.py:r"}},
         {"a Python float prints with R's digits (fifteen on cpp and csharp, seven on r) where Python writes "
          "its shortest repr, and an R mean with fifteen digits where R prints seven; not yet mended",
          {"leibniz/input.py:cpp", "leibniz/input.py:csharp", "leibniz/input.py:r",

@@ -15,6 +15,7 @@
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_value_kinds.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/switch_emission.h"
 #include "backend/codegen/target_spec.h"
@@ -617,14 +618,21 @@ class semanticWriter {
       return "cat(" + Join(values, ", \" \", ") + ", \"\\n\", sep = \"\")";
     }
     // A value the source holds as an integer prints its digits: R's print
-    // and cat would write 1e+05 for 100000.
+    // and cat would write 1e+05 for 100000. A Python program's float prints
+    // as Python's repr (5.0 where R writes 5, 0.1 + 0.2 with all its
+    // digits).
     if (enforce_ && !fromR() && (fn == "print" || fn == "cat") &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       const std::vector<universalChild>& given = g_.many(id, "argument");
       bool digits = false;
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
-        if (!sourceIntegerValue(g_, given[i].ID)) continue;
-        values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
+        if (sourceIntegerValue(g_, given[i].ID)) {
+          values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
+        } else if (pythonFloatValue(g_, given[i].ID)) {
+          values[i] = pyFloatHelper() + "(" + values[i] + ")";
+        } else {
+          continue;
+        }
         digits = true;
       }
       if (digits && fn == "print" && values.size() == 1) return "cat(" + values[0] + ", \"\\n\", sep = \"\")";
@@ -660,6 +668,15 @@ class semanticWriter {
       helpers_.push_back(goFloatTextR(goFloat_));
     }
     return goFloat_;
+  }
+
+  // The helper giving Python's text of a float, made on first use.
+  std::string pyFloatHelper() {
+    if (pyFloat_.empty()) {
+      pyFloat_ = freshSymbol("zdo_py_float_");
+      helpers_.push_back(pythonFloatTextR(pyFloat_));
+    }
+    return pyFloat_;
   }
 
   // The helper giving Go's text of a slice of float64, made on first use:
@@ -1040,6 +1057,7 @@ stop("integer operation has no R form: ", op))
   std::vector<std::string> helpers_;
   std::string integerHelper_;
   std::string goFloat_;
+  std::string pyFloat_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;
