@@ -656,8 +656,9 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           if (std::optional<std::string> text = pythonFloatText(g, args[i])) args[i] = std::move(*text);
         }
         // A number of either kind as the source prints a double of unknown
-        // kind (27 where it is whole): on the targets whose print writes
-        // every double with a fraction. A value the source holds as a float
+        // kind (27 where it is whole, else with the source's digits): on the
+        // targets whose print writes a double otherwise. A value the source
+        // holds as a float
         // (unless the source prints a whole one as digits), a text and a
         // vector keep their forms.
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {

@@ -630,6 +630,12 @@ class semanticWriter {
           values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
         } else if (pythonFloatValue(g_, given[i].ID)) {
           values[i] = pyFloatHelper() + "(" + values[i] + ")";
+        } else if (shownAsPython(given[i].ID)) {
+          // A number whose kind the reading leaves open: its digits where
+          // it is whole, else Python's repr; any other value as before.
+          if (fn == "print" && values.size() == 1) return pyShowHelper() + "(" + values[0] + ")";
+          values[i] = pyShownHelper() + "(" + values[i] + ")";
+          continue;
         } else {
           continue;
         }
@@ -677,6 +683,48 @@ class semanticWriter {
       helpers_.push_back(pythonFloatTextR(pyFloat_));
     }
     return pyFloat_;
+  }
+
+  // Whether node `id`, printed by a Python program, is a value whose kind
+  // the reading leaves open (a number of either kind, or a value known only
+  // when run): no text, truth value, integer or float the program shows.
+  bool shownAsPython(int64_t id) {
+    if (g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python)) return false;
+    if (printsText(id)) return false;
+    readyKinds();
+    const nativeKind kind = nativeValueKind(kinds_, g_, id);
+    return kind == nativeKind::number || kind == nativeKind::unknown;
+  }
+
+  // The helper giving the text of a Python program's value of open kind,
+  // made on first use: a number of length one as its digits where it is
+  // whole (below 1e16), else as Python writes a float; NA and every other
+  // value as it is.
+  std::string pyShownHelper() {
+    if (!pyShown_.empty()) return pyShown_;
+    const std::string floatText = pyFloatHelper();
+    pyShown_ = freshSymbol("zdo_py_shown_");
+    helpers_.push_back(pyShown_ + " <- function(v) {\n"
+                       "if (!is.numeric(v) || length(v) != 1 || (is.na(v) && !is.nan(v))) return(v)\n"
+                       "if (is.finite(v) && v == trunc(v) && abs(v) < 1e16) return(sprintf(\"%.0f\", v + 0))\n"
+                       "" + floatText + "(v)\n"
+                       "}\n");
+    return pyShown_;
+  }
+
+  // The helper printing one such value, made on first use: a number as
+  // the helper above writes it, on a line of its own; any other value by
+  // R's print, as before.
+  std::string pyShowHelper() {
+    if (!pyShow_.empty()) return pyShow_;
+    const std::string shown = pyShownHelper();
+    pyShow_ = freshSymbol("zdo_py_show_");
+    helpers_.push_back(pyShow_ + " <- function(v) {\n"
+                       "t <- " + shown + "(v)\n"
+                       "if (is.character(t) && !is.character(v)) cat(t, \"\\n\", sep = \"\") else print(v)\n"
+                       "invisible(v)\n"
+                       "}\n");
+    return pyShow_;
   }
 
   // The helper giving Go's text of a slice of float64, made on first use:
@@ -1058,6 +1106,8 @@ stop("integer operation has no R form: ", op))
   std::string integerHelper_;
   std::string goFloat_;
   std::string pyFloat_;
+  std::string pyShown_;
+  std::string pyShow_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;
