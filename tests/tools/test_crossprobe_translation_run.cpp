@@ -199,9 +199,6 @@ const std::map<std::string, std::string>& KnownFailures() {
           "integer_and_float_prints/input.rs:nim", "integer_and_float_prints/input.rs:kotlin",
           "declared_without_value/input.java:cpp", "declared_without_value/input.java:csharp",
           "declared_without_value/input.java:r"}},
-        {"the mean of an R program printed through the runtime's text, with fifteen digits where R's print "
-         "writes seven",
-         {"sequence_counts/input.r:python", "sequence_counts/input.r:go"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
@@ -261,15 +258,6 @@ const std::map<std::string, std::string>& KnownFailures() {
           "print_without_line_end/input.py:cpp", "print_without_line_end/input.py:csharp",
           "print_without_line_end/input.py:java", "print_without_line_end/input.py:kotlin",
           "print_without_line_end/input.py:r", "print_without_line_end/input.py:rust"}},
-        {"a Python float of known kind printed by the r target: R writes 5 where Python writes 5.0, and r has no "
-         "helper writing Python's form yet",
-         {"function_params/input.py:r", "numeric_functions/input.py:r", "power_of_untyped_float/input.py:r",
-          "text_parameters/input.py:r", "integer_and_float_prints/input.py:r"}},
-        {"a Python float prints with R's digits (fifteen on cpp and csharp, seven on r) where Python writes "
-         "its shortest repr, and an R mean with fifteen digits where R prints seven; not yet mended",
-         {"leibniz/input.py:cpp", "leibniz/input.py:csharp", "leibniz/input.py:r",
-          "named_builtin_arguments/input.py:cpp", "named_builtin_arguments/input.py:csharp",
-          "named_builtin_arguments/input.py:r", "sequence_counts/input.r:cpp", "sequence_counts/input.r:csharp"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

@@ -521,8 +521,12 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
         if (uastVectorValued(g, graph, id)) return "";
         if (named->Name.starts_with("paste") || nativeValueKind(g, graph, id) == nativeKind::text) return "const char*";
       }
-      // The format operation gives one text.
-      if (named != nullptr && named->Kind == "identifier" && named->Name == "sprintf" &&
+      // The format operation gives one text, as R's format of one number
+      // does.
+      if (named != nullptr && named->Kind == "identifier" &&
+          (named->Name == "sprintf" ||
+           (named->Name == "format" && graph.document != nullptr &&
+            IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R))) &&
           !g.uastFunctions.contains(g.name(named->Name))) {
         return "const char*";
       }

@@ -36,6 +36,7 @@
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/python_float_text.h"
 #include "backend/codegen/r_digits.h"
+#include "backend/codegen/r_format_text.h"
 #include "backend/codegen/shown_number_text.h"
 #include "backend/codegen/r_truth_text.h"
 #include "backend/codegen/runtime_functions.h"
@@ -284,6 +285,25 @@ bool numberConstant(const Graph& graph, int64_t id) {
          (inner->Name == "pi" || inner->Name == "Inf" || inner->Name == "NaN");
 }
 
+// R's format(x, nsmall = n) of an R program, `args` placed as R binds them
+// (x, then nsmall where given): a single number only; a text, a truth
+// value or a vector has no native form here.
+Result<std::string> rFormatCall(targetGen& g, const Graph& graph, int64_t id, const std::vector<std::string>& args) {
+  const universalChild* x = nullptr;
+  for (const universalChild& given : graph.many(id, "argument")) {
+    if (given.Meta.Missing) continue;
+    if (given.Meta.Name == "x") x = &given;
+    if (x == nullptr && given.Meta.Name.empty()) x = &given;
+  }
+  if (x == nullptr || args.empty() || args.size() > 2 || uastVectorValued(g, graph, x->ID) ||
+      (nativeValueKind(g, graph, x->ID) != nativeKind::number && !numberConstant(graph, x->ID))) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s formats a single number only (format)", g.target);
+  }
+  std::optional<std::string> text = rFormatText(g, args[0], args.size() == 2 ? args[1] : "0");
+  if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no form of R's format", g.target);
+  return *text;
+}
+
 // The numbers among the printed values `args` of call node `id` written as
 // R prints them (each through the target's helper); C refuses a print of
 // more numbers than its helper's ring of texts holds.
@@ -511,7 +531,8 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
   if (kind == "identifier" && !is(g, L::R) &&
       (IsLanguage(sourceLanguage, LanguageId::R) ||
-       (IsLanguage(sourceLanguage, LanguageId::Python) && !printName(c->Name))) &&
+       // Python's format takes a format spec, not R's settings.
+       (IsLanguage(sourceLanguage, LanguageId::Python) && !printName(c->Name) && c->Name != "format")) &&
       builtinParameters(c->Name) != nullptr && !g.uastFunctions.contains(g.name(c->Name)) &&
       !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
     // R's sequences and repetitions have native forms of their own, which
@@ -521,6 +542,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     QM_TRY_ASSIGN(std::optional<std::vector<std::string>> placed,
                   placeBuiltinArguments(g, graph, id, c->Name, args));
     if (placed) args = std::move(*placed);
+    // R's format of one number (seven digits, at least nsmall after the
+    // point) through the target's helper.
+    if (c->Name == "format" && IsLanguage(sourceLanguage, LanguageId::R) && g.nativeDirect) {
+      return rFormatCall(g, graph, id, args);
+    }
   }
   if (kind == "identifier" && !g.nativeDirect && (printName(c->Name) || catName(c->Name)) &&
       !g.uastFunctions.contains(g.name(c->Name))) {
@@ -656,8 +682,9 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           if (std::optional<std::string> text = pythonFloatText(g, args[i])) args[i] = std::move(*text);
         }
         // A number of either kind as the source prints a double of unknown
-        // kind (27 where it is whole): on the targets whose print writes
-        // every double with a fraction. A value the source holds as a float
+        // kind (27 where it is whole, else with the source's digits): on the
+        // targets whose print writes a double otherwise. A value the source
+        // holds as a float
         // (unless the source prints a whole one as digits), a text and a
         // vector keep their forms.
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {

@@ -408,13 +408,8 @@ std::optional<std::string> goFloatText(targetGen& g, const std::string& value) {
   }
 }
 
-std::string goFloatTextR(const std::string& name) {
-  return name + R"go( <- function(v) {
-if (!is.double(v) || length(v) != 1) return(v)
-if (is.nan(v)) return("NaN")
-if (is.infinite(v)) return(if (v > 0) "+Inf" else "-Inf")
-if (v == 0) return(if (1 / v < 0) "-0" else "0")
-a <- abs(v)
+std::string shortestDigitsR() {
+  return R"go(a <- abs(v)
 for (p in 1:17) {
 s <- sprintf("%.*e", p - 1L, a)
 if (as.numeric(s) == a) break
@@ -437,7 +432,16 @@ digits <- sub("0+$", "", gsub(".", "", parts[1], fixed = TRUE))
 if (digits == "") digits <- "0"
 exp <- as.integer(parts[2])
 n <- nchar(digits)
-sign <- if (v < 0) "-" else ""
+)go";
+}
+
+std::string goFloatTextR(const std::string& name) {
+  return name + R"go( <- function(v) {
+if (!is.double(v) || length(v) != 1) return(v)
+if (is.nan(v)) return("NaN")
+if (is.infinite(v)) return(if (v > 0) "+Inf" else "-Inf")
+if (v == 0) return(if (1 / v < 0) "-0" else "0")
+)go" + shortestDigitsR() + R"go(sign <- if (v < 0) "-" else ""
 if (exp < -4 || exp >= 6) {
 head <- if (n > 1) paste0(substr(digits, 1, 1), ".", substr(digits, 2, n)) else digits
 return(paste0(sign, head, "e", if (exp < 0) "-" else "+", sprintf("%02d", abs(exp))))

@@ -38,6 +38,12 @@ std::optional<std::string> goFloatText(targetGen& g, const std::string& value);
 // target.
 std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& value);
 
+// R lines finding the shortest decimal digits that read back as the
+// positive finite double `a`, set to abs(v): `digits` (no trailing zeros),
+// `exp` (the decimal exponent of the first digit) and `n` (the count of
+// digits). Shared by the R helpers writing Go's and Python's texts.
+std::string shortestDigitsR();
+
 // Go's text of a float64 as an R function of one value (the name is
 // `name`); a vector of other length or type is returned as it is.
 std::string goFloatTextR(const std::string& name);

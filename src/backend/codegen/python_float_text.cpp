@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "backend/codegen/go_float_text.h"
 #include "backend/codegen/shown_number_text.h"
 #include "lang/language.h"
 
@@ -198,6 +199,25 @@ std::optional<std::string> pythonFloatText(targetGen& g, const std::string& valu
     case L::Go: helper(kGo); return "py_float_text(float64(" + value + "))";
     default: return pythonFloatForm(g, value);
   }
+}
+
+std::string pythonFloatTextR(const std::string& name) {
+  return name + R"py( <- function(v) {
+if (!is.numeric(v) || length(v) != 1) return(v)
+v <- as.double(v)
+if (is.nan(v)) return("nan")
+if (is.infinite(v)) return(if (v > 0) "inf" else "-inf")
+if (v == 0) return(if (1 / v < 0) "-0.0" else "0.0")
+)py" + shortestDigitsR() + R"py(sign <- if (v < 0) "-" else ""
+if (exp < -4 || exp >= 16) {
+head <- if (n > 1) paste0(substr(digits, 1, 1), ".", substr(digits, 2, n)) else digits
+return(paste0(sign, head, "e", if (exp < 0) "-" else "+", sprintf("%02d", abs(exp))))
+}
+if (exp < 0) return(paste0(sign, "0.", strrep("0", -exp - 1), digits))
+if (n <= exp + 1) return(paste0(sign, digits, strrep("0", exp + 1 - n), ".0"))
+paste0(sign, substr(digits, 1, exp + 1), ".", substr(digits, exp + 2, n))
+}
+)py";
 }
 
 }  // namespace qm

@@ -25,4 +25,9 @@ bool pythonFloatValue(const uastExecutionGraph& graph, int64_t id);
 // already (python) or has no helper.
 std::optional<std::string> pythonFloatText(targetGen& g, const std::string& value);
 
+// Python's text of a float as an R function of one value (the name is
+// `name`): a number of length one as Python's repr writes it (5.0, 0.1,
+// 1e-05, 1e+16, nan, inf); any other value is returned as it is.
+std::string pythonFloatTextR(const std::string& name);
+
 }  // namespace qm

@@ -15,6 +15,7 @@
 #include "backend/codegen/generator_primitives.h"
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_value_kinds.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/switch_emission.h"
 #include "backend/codegen/target_spec.h"
@@ -617,14 +618,27 @@ class semanticWriter {
       return "cat(" + Join(values, ", \" \", ") + ", \"\\n\", sep = \"\")";
     }
     // A value the source holds as an integer prints its digits: R's print
-    // and cat would write 1e+05 for 100000.
+    // and cat would write 1e+05 for 100000. A Python program's float prints
+    // as Python's repr (5.0 where R writes 5, 0.1 + 0.2 with all its
+    // digits).
     if (enforce_ && !fromR() && (fn == "print" || fn == "cat") &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       const std::vector<universalChild>& given = g_.many(id, "argument");
       bool digits = false;
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
-        if (!sourceIntegerValue(g_, given[i].ID)) continue;
-        values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
+        if (sourceIntegerValue(g_, given[i].ID)) {
+          values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
+        } else if (pythonFloatValue(g_, given[i].ID)) {
+          values[i] = pyFloatHelper() + "(" + values[i] + ")";
+        } else if (shownAsPython(given[i].ID)) {
+          // A number whose kind the reading leaves open: its digits where
+          // it is whole, else Python's repr; any other value as before.
+          if (fn == "print" && values.size() == 1) return pyShowHelper() + "(" + values[0] + ")";
+          values[i] = pyShownHelper() + "(" + values[i] + ")";
+          continue;
+        } else {
+          continue;
+        }
         digits = true;
       }
       if (digits && fn == "print" && values.size() == 1) return "cat(" + values[0] + ", \"\\n\", sep = \"\")";
@@ -660,6 +674,57 @@ class semanticWriter {
       helpers_.push_back(goFloatTextR(goFloat_));
     }
     return goFloat_;
+  }
+
+  // The helper giving Python's text of a float, made on first use.
+  std::string pyFloatHelper() {
+    if (pyFloat_.empty()) {
+      pyFloat_ = freshSymbol("zdo_py_float_");
+      helpers_.push_back(pythonFloatTextR(pyFloat_));
+    }
+    return pyFloat_;
+  }
+
+  // Whether node `id`, printed by a Python program, is a value whose kind
+  // the reading leaves open (a number of either kind, or a value known only
+  // when run): no text, truth value, integer or float the program shows.
+  bool shownAsPython(int64_t id) {
+    if (g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python)) return false;
+    if (printsText(id)) return false;
+    readyKinds();
+    const nativeKind kind = nativeValueKind(kinds_, g_, id);
+    return kind == nativeKind::number || kind == nativeKind::unknown;
+  }
+
+  // The helper giving the text of a Python program's value of open kind,
+  // made on first use: a number of length one as its digits where it is
+  // whole (below 1e16), else as Python writes a float; NA and every other
+  // value as it is.
+  std::string pyShownHelper() {
+    if (!pyShown_.empty()) return pyShown_;
+    const std::string floatText = pyFloatHelper();
+    pyShown_ = freshSymbol("zdo_py_shown_");
+    helpers_.push_back(pyShown_ + " <- function(v) {\n"
+                       "if (!is.numeric(v) || length(v) != 1 || (is.na(v) && !is.nan(v))) return(v)\n"
+                       "if (is.finite(v) && v == trunc(v) && abs(v) < 1e16) return(sprintf(\"%.0f\", v + 0))\n"
+                       "" + floatText + "(v)\n"
+                       "}\n");
+    return pyShown_;
+  }
+
+  // The helper printing one such value, made on first use: a number as
+  // the helper above writes it, on a line of its own; any other value by
+  // R's print, as before.
+  std::string pyShowHelper() {
+    if (!pyShow_.empty()) return pyShow_;
+    const std::string shown = pyShownHelper();
+    pyShow_ = freshSymbol("zdo_py_show_");
+    helpers_.push_back(pyShow_ + " <- function(v) {\n"
+                       "t <- " + shown + "(v)\n"
+                       "if (is.character(t) && !is.character(v)) cat(t, \"\\n\", sep = \"\") else print(v)\n"
+                       "invisible(v)\n"
+                       "}\n");
+    return pyShow_;
   }
 
   // The helper giving Go's text of a slice of float64, made on first use:
@@ -1040,6 +1105,9 @@ stop("integer operation has no R form: ", op))
   std::vector<std::string> helpers_;
   std::string integerHelper_;
   std::string goFloat_;
+  std::string pyFloat_;
+  std::string pyShown_;
+  std::string pyShow_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;

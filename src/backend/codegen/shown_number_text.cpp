@@ -1,6 +1,7 @@
 #include "backend/codegen/shown_number_text.h"
 
 #include "backend/codegen/go_float_text.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/r_digits.h"
 #include "lang/language.h"
 #include "support/unicode.h"
@@ -139,6 +140,58 @@ std::string rustText(const std::string& form, bool whole) {
          "}\n";
 }
 
+// C++ and C# print a whole double as its digits already (below 1e15) and
+// any other with fifteen digits: their helpers write a double in the
+// source's form and hand every other value back as it is, for the target's
+// print to write. C# keeps the integer types and char from the conversion
+// to double that the double overload would take.
+std::string cppText(const std::string& form, bool whole) {
+  return std::string("#include <cmath>\n#include <cstdio>\n#include <string>\n"
+                     "template <typename T>\n"
+                     "const T& uast_shown_number(const T& v) { return v; }\n"
+                     "inline std::string uast_shown_number(double v) {\n") +
+         (whole ? "    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e16) {\n"
+                  "        char digits[24];\n"
+                  "        std::snprintf(digits, sizeof digits, \"%.0f\", v == 0 ? 0.0 : v);\n"
+                  "        return digits;\n"
+                  "    }\n"
+                : "") +
+         "    return " + form + ";\n"
+         "}\n";
+}
+
+std::string csharpText(const std::string& form, bool whole) {
+  return std::string("static string UastShownNumber(double v) {\n") +
+         (whole ? "    if (!double.IsInfinity(v) && v == Math.Truncate(v) && Math.Abs(v) < 1e16) "
+                  "return ((long)v).ToString(System.Globalization.CultureInfo.InvariantCulture);\n"
+                : "") +
+         "    return " + form + ";\n"
+         "}\n"
+         "static object UastShownNumber(object v) { return v is double d ? UastShownNumber(d) : v; }\n"
+         "static int UastShownNumber(int v) { return v; }\n"
+         "static long UastShownNumber(long v) { return v; }\n"
+         "static char UastShownNumber(char v) { return v; }\n";
+}
+
+// Python and Go print a program's doubles with all their digits; an R
+// program's double prints with R's seven. Every other value (an integer, a
+// text) is handed back as it is.
+std::string pythonText(const std::string& form, bool) {
+  return "def uast_shown_number(v):\n"
+         "    if isinstance(v, float):\n"
+         "        return " + form + "\n"
+         "    return v\n";
+}
+
+std::string goText(const std::string& form, bool) {
+  return "func uastShownNumber(v any) any {\n"
+         "\tif v, ok := v.(float64); ok {\n"
+         "\t\treturn " + form + "\n"
+         "\t}\n"
+         "\treturn v\n"
+         "}\n";
+}
+
 // What a target writes, per target: the expressions writing a double (the
 // helper's parameter) as Python, Go and R write one and as the target's own
 // print does; whether its Python form reads Go's shortest text, and that
@@ -156,7 +209,16 @@ struct targetForms {
   std::string_view pythonCall, pythonClose;
 };
 
+// A target without a form for a source's doubles ("") keeps its print for
+// that source; one without a Python helper of its own ("") takes the one
+// pythonFloatText writes.
 constexpr targetForms kForms[] = {
+    {L::Python, "", "", "uast_r_digits(v)", "", false, "", pythonText, "uast_shown_number(", ")", "", ""},
+    {L::Go, "", "", "uastRDigits(v)", "", false, "", goText, "uastShownNumber(", ")", "", ""},
+    {L::Cpp, "py_float_text(v)", "go_float_text(v)", "uast_r_digits(v)", "", false, "", cppText,
+     "uast_shown_number(", ")", "", ""},
+    {L::CSharp, "PyFloatText(v)", "GoFloatText(v)", "UastRDigits(v)", "", false, "", csharpText,
+     "UastShownNumber(", ")", "", ""},
     {L::Java, "UastPyFloat.text(v)", "GoFloat.text(v)", "UastRDigits.text(v)", "Double.toString(v)", true,
      kJavaPython, javaText, "UastShown.text(", ")", "UastPyFloat.text(", ")"},
     {L::Kotlin, "uastPyFloat(v)", "goFloatText(v)", "uastRDigits(v)", "v.toString()", true, kKotlinPython,
@@ -173,6 +235,10 @@ constexpr targetForms kForms[] = {
 std::string fallbackForm(targetGen& g, const targetForms& forms, fallback f) {
   switch (f) {
     case fallback::python:
+      if (forms.pythonHelper.empty()) {
+        (void)pythonFloatText(g, "0");
+        return std::string(forms.python);
+      }
       if (forms.pythonReadsGo) (void)goFloatText(g, "0");
       g.requireHelper("helper.native.py_float", std::string(forms.pythonHelper));
       return std::string(forms.python);
@@ -194,6 +260,11 @@ std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGrap
   const fallback f = fallbackOf(graph);
   for (const targetForms& forms : kForms) {
     if (forms.target != *target) continue;
+    const std::string_view form = f == fallback::python ? forms.python
+                                  : f == fallback::go     ? forms.go
+                                  : f == fallback::r      ? forms.r
+                                                          : forms.own;
+    if (form.empty()) return std::nullopt;
     g.requireHelper("helper.native.shown_number", forms.helper(fallbackForm(g, forms, f), f != fallback::r));
     return std::string(forms.call) + value + std::string(forms.close);
   }
@@ -204,7 +275,7 @@ std::optional<std::string> pythonFloatForm(targetGen& g, const std::string& valu
   std::optional<L> target = LanguageNamed(g.target);
   if (!target) return std::nullopt;
   for (const targetForms& forms : kForms) {
-    if (forms.target != *target) continue;
+    if (forms.target != *target || forms.pythonCall.empty()) continue;
     (void)fallbackForm(g, forms, fallback::python);
     return std::string(forms.pythonCall) + value + std::string(forms.pythonClose);
   }
@@ -221,7 +292,9 @@ bool shownNumberCall(std::string_view text) {
   text = unicode::TrimSpace(text);
   for (const targetForms& forms : kForms) {
     if (text.starts_with(forms.call) && text.ends_with(forms.close)) return true;
-    if (text.starts_with(forms.pythonCall) && text.ends_with(forms.pythonClose)) return true;
+    if (!forms.pythonCall.empty() && text.starts_with(forms.pythonCall) && text.ends_with(forms.pythonClose)) {
+      return true;
+    }
   }
   return false;
 }

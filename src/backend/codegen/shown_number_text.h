@@ -1,14 +1,16 @@
 // How a printed value whose kind the program's reading leaves open (a
 // function's result or parameter, an element of a list, a value passed
-// around as a number of either kind) is written by the targets whose native
-// print writes every double with a fraction (java and kotlin 27.0, rust's
-// Debug 27.0, nim's $ 27.0). The source prints such a value as the digits of
-// a whole number where it is one (C's %g and Go's Println do so too), and
-// anything else as the source writes a double: Python's repr (2.5, 1e-05,
-// 1e+16), Go's shortest text, R's seven digits for every number of an R
-// program, the target's own text for the other sources. A value that is no
-// number (a text, a truth value) prints as before. Each target's text
-// defines its helper once.
+// around as a number of either kind) is written where the target's own
+// print would write it otherwise than the source: java and kotlin write
+// every double with a fraction (27.0), as do rust's Debug and nim's $; C++
+// and C# write fifteen significant digits; Python and Go all the digits a
+// double needs. The source prints such a value as the digits of a whole
+// number where it is one (C's %g and Go's Println do so too), and anything
+// else as the source writes a double: Python's repr (2.5, 1e-05, 1e+16),
+// Go's shortest text, R's seven digits for every number of an R program,
+// the target's own text for the other sources. A value that is no number
+// (a text, a truth value) prints as before. Each target's text defines its
+// helper once.
 #pragma once
 
 #include <optional>

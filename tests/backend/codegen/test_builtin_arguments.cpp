@@ -168,6 +168,16 @@ TEST(BuiltinArguments, CallFormsTakeThePlacedArguments) {
       {"go", false, "sum", {x, {"na.rm", "id", "flag"}},
        "ERROR: target go runtime: sum with na.rm = flag has no form here"},
       {"go", false, "round", {x, {"digitz", "number", "2"}}, "ERROR: target go runtime: round has no parameter digitz"},
+      // R's format of one number: nsmall placed after x, the settings
+      // refused but at R's defaults, and no other value than a number.
+      {"go", true, "format", {{"nsmall", "number", "2"}, {"x", "number", "2.5"}},
+       "uastRFormat(float64(2.5), int(2.0))"},
+      {"python", true, "format", {{"", "number", "2.5"}, {"trim", "boolean", "FALSE"}}, "uast_r_format(2.5, 0)"},
+      {"python", true, "format", {{"", "number", "2.5"}, {"trim", "boolean", "TRUE"}},
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: format with trim = TRUE has no form here"},
+      {"python", true, "format", {{"", "string", "a"}, {"nsmall", "number", "2"}},
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target python formats a single number only (format)"},
+      {"zig", true, "format", {{"", "number", "2.5"}}, "ERROR: DIRECT_NATIVE_UNAVAILABLE: target zig has no form of R's format"},
   };
   for (const Row& r : rows) {
     std::string got = EmitCall(r.target, r.native, r.function, r.args);

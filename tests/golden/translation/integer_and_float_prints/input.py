@@ -12,3 +12,6 @@ print(half)
 print(whole)
 print(3.0)
 print(0.1)
+print(1e16)
+tiny = 0.00001
+print(tiny * 3)
