@@ -7,7 +7,6 @@
 #include "backend/semantic/profile_language.h"
 #include "backend/model/program.h"
 #include "support/format.h"
-#include "support/json.h"
 
 namespace qm {
 
