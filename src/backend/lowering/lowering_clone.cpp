@@ -17,8 +17,18 @@ Result<UniversalASTDocument> cloneUniversalASTForLowering(const UniversalASTDocu
 
 std::string loweringDigest(const UniversalASTDocument* document) {
   if (document == nullptr) return Sha256Hex("null");
-  auto text = json::Marshal(*document);
-  return Sha256Hex(text.ok() ? *text : std::string());
+  // The fingerprint, not the JSON text: equal exactly where the texts are,
+  // and without the number formatting and string escaping. It is written
+  // in one buffer per thread, let go when one large document grew it.
+  constexpr std::size_t kKeptBuffer = 4u << 20;
+  thread_local std::string buffer;
+  json::Writer writer = json::Writer::Fingerprint();
+  writer.Reuse(std::move(buffer));
+  json::Encode(writer, *document);
+  const bool written = !std::move(writer).FinishInto(buffer);
+  std::string digest = Sha256Hex(written ? std::string_view(buffer) : std::string_view());
+  if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+  return digest;
 }
 
 Result<std::string> nativeUASTDigest(const UniversalASTDocument& document) {

@@ -14,7 +14,8 @@ namespace qm {
 // AST" for no document.
 Result<UniversalASTDocument> cloneUniversalASTForLowering(const UniversalASTDocument* document);
 
-// The lower-case hexadecimal SHA-256 of the document's JSON encoding; of the
+// The lower-case hexadecimal SHA-256 of the document's JSON fingerprint
+// (`json::Writer::Fingerprint`: equal where the JSON encodings are); of the
 // text null for no document. A document that cannot be encoded (a number
 // that is not finite) gives the digest of the empty text.
 std::string loweringDigest(const UniversalASTDocument* document);

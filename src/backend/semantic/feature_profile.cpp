@@ -7,7 +7,6 @@
 #include "backend/semantic/profile_language.h"
 #include "backend/model/program.h"
 #include "support/format.h"
-#include "support/json.h"
 
 namespace qm {
 
@@ -60,9 +59,10 @@ bool close(const matrixir::Vector& stored, const matrixir::Vector& product) {
 Result<SemanticFeatureModel> computeSemanticFeatureModel(const SemanticFeatureBasis& basis,
                                                          const std::string& basisSHA256,
                                                          const std::string& profileLanguage) {
-  QM_TRY_ASSIGN(std::string text, json::Marshal(basis));
+  // The model keeps its own copy of the basis; its vectors share their
+  // cells with the basis until one side writes them.
   SemanticFeatureModel model;
-  QM_TRY(json::Unmarshal(text, model.Basis));
+  model.Basis = basis;
   matrixir::Vector selection(model.Basis.Languages.size());
   bool selected = false;
   for (std::size_t i = 0; i < model.Basis.Languages.size(); ++i) {
