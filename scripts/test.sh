@@ -45,7 +45,9 @@ export PATH="$direct:$PATH"
 
 # Every check stays on. A small quarantine keeps freed memory warm (with the
 # default quarter gigabyte each crossprobe run keeps touching fresh pages),
-# and allocation traces keep their ten innermost frames.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:malloc_context_size=10
+# allocation traces keep their ten innermost frames, and freed pages stay
+# with the process (returning them costs a madvise and a page fault each
+# time they are used again, a tenth of a batch's processor time).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:malloc_context_size=10:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan -j"$jobs" --output-on-failure
