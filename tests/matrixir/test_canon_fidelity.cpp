@@ -1479,6 +1479,24 @@ print(sprintf("%-6s|%5.2f|%c", "pi", x, 65))
        R"~(unknown()
 assign(target:x value:3.14159)
 call(callee:print argument:call(callee:sprintf argument:"%-6s|%5.2f|%c" argument:"pi" argument:x argument:65)))~"},
+      // A truth value an integer conversion of C takes is C's int 0 or 1;
+      // a sum with one already is.
+      {"c",
+       R"~(int main() {
+    int a = 3;
+    printf("%d %d\n", a < 5, !(a == 3));
+    printf("%3i|%d\n", (a != 1) && a > 2, (a < 5) + 1);
+    return 0;
+}
+)~",
+       R"~(a <- 3
+print(paste0(as.integer(a < 5), " ", as.integer(!(a == 3))))
+print(sprintf("%3d|%d", as.integer((a != 1) && a > 2), (a < 5) + 1))
+)~",
+       R"~(unknown()
+assign(target:a value:3)
+call(callee:print argument:call(callee:paste0 argument:call(callee:as.integer argument:(< a 5)) argument:" " argument:call(callee:as.integer argument:unary[operator=!](operand:(== a 3)))))
+call(callee:print argument:call(callee:sprintf argument:"%3d|%d" argument:call(callee:as.integer argument:(&& (!= a 1) (> a 2))) argument:(+ (< a 5) 1))))~"},
       {"python",
        R"~(x = 2.5
 s = "%d items, %.1f" % (3, x)
