@@ -937,6 +937,29 @@ TEST(CanonFidelity, PythonNamesTheProgramBindsAreItsOwn) {
   }
 }
 
+// A name the program binds to a value and the canonical text also calls as
+// R's function (c for a list's join, length for len) is renamed; one the
+// source calls (a parameter given a function) keeps its spelling.
+TEST(CanonFidelity, NamesShadowingCalledFunctionsAreRenamed) {
+  const struct {
+    const char* language;
+    const char* code;
+    const char* r;
+  } cases[] = {
+      {"python", "xs = [1]\nc = 4\nxs.append(c)\nc_ = len(xs)\nprint(c + c_)\n",
+       "xs <- c(1)\nc__ <- 4\nxs <- c(xs, c__)\nc_ <- length(xs)\nprint(c__ + c_)\n"},
+      {"python", "def f(length, n):\n    return length + n\nprint(f(1, len([2, 3])))\n",
+       "f <- function(length_, n) {\nreturn(length_ + n)\n}\nprint(f(1, length(c(2, 3))))\n"},
+      {"python", "def f(c):\n    return c(2)\nprint(f(abs))\nprint(len([1]))\n",
+       "f <- function(c) {\nreturn(c(2))\n}\nprint(f(abs))\nprint(length(c(1)))\n"},
+  };
+  for (const auto& c : cases) {
+    auto p = Canonicalize(c.language, c.code);
+    ASSERT_TRUE(p.ok()) << c.code << p.error().Text();
+    EXPECT_EQ(p.value().R, c.r) << c.code;
+  }
+}
+
 TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
   const Kept kept[] = {
       {"python", "xs = [1, 2, 3]\nif 5 in xs:\n    print(\"yes\")\n",
