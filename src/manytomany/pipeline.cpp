@@ -268,7 +268,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
   if (failure) {
     trace.UniversalLoweringAttempt = true;
     if (!IsLanguage(target, LanguageId::C) &&
-        !(IsLanguage(target, LanguageId::R) && IsLanguage(source, LanguageId::Python))) {
+        !(IsLanguage(target, LanguageId::R) && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C)))) {
       LoweringTrace lowering;
       auto lowered = services_.EmitSemanticLoweredDirect(target, semantic.get(), lowering);
       if (!lowered.ok()) {
@@ -287,7 +287,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
     // back from another language loses a Python program's print forms (a
     // list printed as R's vector), so what R cannot write stays a visible
     // failure.
-    if (failure && (IsLanguage(source, LanguageId::Go) || IsLanguage(source, LanguageId::Python)) &&
+    if (failure && (IsLanguage(source, LanguageId::Go) || IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C)) &&
         IsLanguage(target, LanguageId::R)) {
       const TranspileFailure* direct = failure.As<TranspileFailure>();
       const std::string why = direct != nullptr && !direct->Reason().empty() ? direct->Reason() : failure.Text();

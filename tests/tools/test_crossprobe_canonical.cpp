@@ -2,7 +2,9 @@
 // the source languages (a function, assignments, arithmetic, calls, a string
 // holding a double quote, if/else, a while loop) comes back from the built
 // crossprobe as the R view of its universal AST. Every text is parsed by
-// Rscript, and the texts whose printing R understands are run.
+// Rscript, and the texts whose printing R understands are run. The r
+// target's text of a C program comparing texts and taking remainders of
+// calls runs as the C program does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -381,6 +383,29 @@ TEST_F(CrossprobeCanonical, GoFixedWidthIntegersWrapInTheRView) {
   }
   if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the R views were not run";
   EXPECT_EQ(RCheck(files, files), expected);
+}
+
+// The r target's text of a C program: strcmp compares bytes through a
+// helper (R has no strcmp), a remainder of operands that are no plain
+// names takes the dividend's sign through a helper that reads each once,
+// and a comparison printed with %d is C's 1 or 0.
+TEST_F(CrossprobeCanonical, CProgramRunsInTheRTarget) {
+  const std::string code =
+      "#include <stdio.h>\n#include <string.h>\n\nint twice(int a) {\n    return a * 2;\n}\n\n"
+      "int main(void) {\n    int xs[] = {-7, 3};\n    const char *s = \"ab\";\n"
+      "    if (strcmp(\"q\", s) > 0) {\n        printf(\"%s\\n\", s);\n    }\n"
+      "    printf(\"%d\\n\", strcmp(s, \"ab\") == 0);\n    printf(\"%d\\n\", xs[0] % xs[1]);\n"
+      "    printf(\"%d\\n\", (twice(xs[0]) - 1) % 4);\n    return 0;\n}\n";
+  const testutil::CrossprobeResult r =
+      Run(R"([{"id":"c","source":"c","target":"r","code":)" + json::Quoted(code) + "}]");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
+  const json::Value* text = out->items()[0].Find("code");
+  ASSERT_TRUE(text != nullptr && !text->text().empty()) << r.out.substr(0, 2000);
+  std::ofstream(dir_ / "c.R", std::ios::binary) << text->text();
+  if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the r text was not run";
+  EXPECT_EQ(RCheck({"c.R"}, {"c.R"}), "c.R: ok\nc.R -> ab|1|-1|-3\n") << text->text();
 }
 
 }  // namespace

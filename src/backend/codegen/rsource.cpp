@@ -841,6 +841,15 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
     return goText_;
   }
 
+  // The helper giving the remainder that takes the dividend's sign (C's,
+  // Java's %), made on first use.
+  std::string remainderHelper() {
+    if (!remainder_.empty()) return remainder_;
+    remainder_ = freshSymbol("zdo_rem_");
+    helpers_.push_back(remainder_ + " <- function(a, b) {\na <- a\nb <- b\na - trunc(a / b) * b\n}\n");
+    return remainder_;
+  }
+
   // The helper comparing two texts as C's strcmp does: by their bytes taken
   // as unsigned, the difference of the first two that differ (a missing
   // byte counts as 0), made on first use.
@@ -927,10 +936,9 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       return "paste0(" + l + ", " + r + ")";
     }
     if (semantic == "numeric.rem.trunc") {
-      // Each operand is written twice: only names and constants may be.
-      if (!plainOperand(left) || !plainOperand(right)) {
-        return Errorf("R text cannot preserve %s", "numeric.rem.trunc");
-      }
+      // Each operand is written twice: names and constants in place, any
+      // other operand through a helper that reads each once, in order.
+      if (!plainOperand(left) || !plainOperand(right)) return remainderHelper() + "(" + l + ", " + r + ")";
       return "(" + l + " - trunc(" + l + " / " + r + ") * " + r + ")";
     }
     return "(" + l + " " + c.Operation.Operator + " " + r + ")";
@@ -1184,6 +1192,7 @@ stop("integer operation has no R form: ", op))
   std::string integerHelper_;
   std::string goFloat_;
   std::string pythonList_;
+  std::string remainder_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;
