@@ -565,6 +565,18 @@ class semanticWriter {
           fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
         return Errorf("target r has no function %s", fn);
       }
+      // A Go conversion to a number type the program does not define: R
+      // holds every number as a double, so float64 keeps the value and int
+      // and int64 drop the fraction; another width would have to wrap.
+      if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name && !bound_.contains(fn)) {
+        if (fn == "float64") fn = "as.numeric";
+        if (fn == "int" || fn == "int64") fn = "trunc";
+        static constexpr std::string_view kWidths[] = {"float32", "int8",  "int16",  "int32",  "uint",
+                                                       "uint8",   "uint16", "uint32", "uint64", "uintptr"};
+        for (std::string_view width : kWidths) {
+          if (fn == width) return Errorf("target r has no conversion %s", fn);
+        }
+      }
     }
     std::vector<std::string> values;
     std::vector<RArg> args;
