@@ -263,10 +263,12 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
     failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, direct.error());
   }
 
-  // Lowered route (never for C).
+  // Lowered route (never for C, nor for R from Python: the lowered R text
+  // writes a Python program's prints in R's forms).
   if (failure) {
     trace.UniversalLoweringAttempt = true;
-    if (!IsLanguage(target, LanguageId::C)) {
+    if (!IsLanguage(target, LanguageId::C) &&
+        !(IsLanguage(target, LanguageId::R) && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C)))) {
       LoweringTrace lowering;
       auto lowered = services_.EmitSemanticLoweredDirect(target, semantic.get(), lowering);
       if (!lowered.ok()) {
@@ -281,12 +283,16 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
     }
     if (failure && request.DisableRuntimeFallback) return fail(failure);
     // R is written from the UAST only: the compatibility generator's R of a
-    // Go program loses its functions (main among them), so what R cannot
-    // write stays a visible failure.
-    if (failure && IsLanguage(source, LanguageId::Go) && IsLanguage(target, LanguageId::R)) {
+    // Go program loses its functions (main among them), and a text read
+    // back from another language loses a Python program's print forms (a
+    // list printed as R's vector), so what R cannot write stays a visible
+    // failure.
+    if (failure && (IsLanguage(source, LanguageId::Go) || IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C)) &&
+        IsLanguage(target, LanguageId::R)) {
       const TranspileFailure* direct = failure.As<TranspileFailure>();
       const std::string why = direct != nullptr && !direct->Reason().empty() ? direct->Reason() : failure.Text();
-      return fail(Error::Wrap("DIRECT_NATIVE_UNAVAILABLE: r cannot write this go program: " + why, failure));
+      return fail(Error::Wrap(Sprintf("DIRECT_NATIVE_UNAVAILABLE: r cannot write this %s program: %s", source, why),
+                              failure));
     }
   }
 

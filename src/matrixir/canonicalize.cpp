@@ -4147,7 +4147,129 @@ std::string canonicalActionName(const Vector& action) {
   return "skip";
 }
 
+namespace {
+
+Result<CanonicalProgram> CanonicalizeOnce(std::string_view source, std::string_view written);
+
+// The names a canonical R text binds to a value (an assignment of anything
+// but a function, a loop variable, a parameter) and also calls: the text
+// calls R's function of that name (c, length, paste0) where the program
+// holds a value of its own under it, which shadows the function wherever a
+// call is made through a value (an eager call, a runtime form, a target
+// whose names share one space).
+std::set<std::string, std::less<>> ShadowedCallees(const std::string& r) {
+  const std::vector<Lexeme> t = significant(Tokenize(Info(LanguageId::R).name, r));
+  std::set<std::string, std::less<>> bound;
+  std::set<std::string, std::less<>> called;
+  auto word = [&](std::size_t i) { return i < t.size() && t[i].Class == TokenIdentifier; };
+  auto is = [&](std::size_t i, std::string_view text) {
+    return i < t.size() && t[i].Class != TokenString && t[i].Class != TokenNumber && t[i].Text == text;
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!word(i)) continue;
+    const bool member = i > 0 && (is(i - 1, "$") || is(i - 1, "@"));
+    if (member) continue;
+    if (is(i + 1, "(") && !(t[i].Text == "function" || t[i].Text == "for" || t[i].Text == "if" ||
+                            t[i].Text == "while")) {
+      called.insert(t[i].Text);
+    }
+    if (is(i + 1, "<-") && !is(i + 2, "function")) bound.insert(t[i].Text);
+    if (t[i].Text == "for" && is(i + 1, "(") && word(i + 2) && is(i + 3, "in")) bound.insert(t[i + 2].Text);
+    if (t[i].Text == "function" && is(i + 1, "(")) {
+      int depth = 0;
+      for (std::size_t j = i + 1; j < t.size(); ++j) {
+        if (is(j, "(")) ++depth;
+        if (is(j, ")") && --depth == 0) break;
+        if (depth == 1 && word(j) && (is(j - 1, "(") || is(j - 1, ","))) bound.insert(t[j].Text);
+      }
+    }
+  }
+  std::set<std::string, std::less<>> out;
+  for (const std::string& name : bound) {
+    if (called.contains(name)) out.insert(name);
+  }
+  return out;
+}
+
+// `code` with every identifier in `names` that is no member (after ".",
+// "->" or "::") renamed: the name with "_" added until no identifier of the
+// program is spelt so.
+Result<std::string> RenamedNames(std::string_view source, std::string_view code,
+                                 const std::set<std::string, std::less<>>& names) {
+  const std::vector<Lexeme> t = Tokenize(source, code);
+  std::set<std::string, std::less<>> spelt;
+  for (const Lexeme& x : t) {
+    if (x.Class == TokenIdentifier) spelt.insert(x.Text);
+  }
+  std::map<std::string, std::string, std::less<>> renamed;
+  for (const std::string& name : names) {
+    std::string fresh = name + "_";
+    while (spelt.contains(fresh) || names.contains(fresh)) fresh += "_";
+    spelt.insert(fresh);
+    renamed.emplace(name, std::move(fresh));
+  }
+  // Code-point positions to byte offsets.
+  std::vector<std::size_t> offsets;
+  offsets.reserve(code.size() + 1);
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if ((static_cast<unsigned char>(code[i]) & 0xC0) != 0x80) offsets.push_back(i);
+  }
+  offsets.push_back(code.size());
+  std::string out;
+  out.reserve(code.size() + 16);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].Class != TokenIdentifier) continue;
+    auto found = renamed.find(t[i].Text);
+    if (found == renamed.end()) continue;
+    std::size_t before = i;
+    while (before > 0 && (t[before - 1].Class == TokenNewline || t[before - 1].Class == TokenComment)) --before;
+    if (before > 0 && t[before - 1].Class != TokenString && t[before - 1].Class != TokenNumber &&
+        (t[before - 1].Text == "." || t[before - 1].Text == "->" || t[before - 1].Text == "::")) {
+      continue;
+    }
+    if (t[i].Start < 0 || t[i].End < t[i].Start || static_cast<std::size_t>(t[i].End) >= offsets.size()) {
+      return Errorf("the name %q lies outside the program's text", t[i].Text);
+    }
+    const std::size_t from = offsets[static_cast<std::size_t>(t[i].Start)];
+    const std::size_t to = offsets[static_cast<std::size_t>(t[i].End)];
+    if (from < at || code.substr(from, to - from) != t[i].Text) {
+      return Errorf("the name %q is not spelt as read", t[i].Text);
+    }
+    out.append(code.substr(at, from - at));
+    out += found->second;
+    at = to;
+  }
+  out.append(code.substr(at));
+  return out;
+}
+
+}  // namespace
+
+// A name the program binds to a value that the canonical text also calls as
+// R's function is renamed in the source, and the source read again.
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view written) {
+  QM_TRY_ASSIGN(CanonicalProgram program, CanonicalizeOnce(source, written));
+  if (IsLanguage(source, LanguageId::R)) return program;
+  const std::set<std::string, std::less<>> shadowed = ShadowedCallees(program.R);
+  if (shadowed.empty()) return program;
+  // A name the source itself calls may hold a function (a parameter given
+  // one): it keeps its spelling.
+  std::set<std::string, std::less<>> values = shadowed;
+  const std::vector<Lexeme> t = significant(Tokenize(source, written));
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i].Class == TokenIdentifier && t[i + 1].Class == TokenDelimiter && t[i + 1].Text == "(") {
+      values.erase(t[i].Text);
+    }
+  }
+  if (values.empty()) return program;
+  QM_TRY_ASSIGN(std::string renamed, RenamedNames(source, written, values));
+  return CanonicalizeOnce(source, renamed);
+}
+
+namespace {
+
+Result<CanonicalProgram> CanonicalizeOnce(std::string_view source, std::string_view written) {
   QM_TRY_ASSIGN(Vector profile, GrammarProfile(source));
   QM_TRY(CheckNesting(source, written));
   QM_TRY(CheckBlockCommentsClosed(source, written));
@@ -4388,5 +4510,7 @@ Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view 
   program.Lexemes = std::move(lexical.lexemes);
   return program;
 }
+
+}  // namespace
 
 }  // namespace qm::matrixir

@@ -46,6 +46,45 @@ std::vector<Tokens> SplitArguments(const Tokens& t) {
 
 bool IsStringLiteral(const Tokens& t) { return t.size() == 1 && t[0].Class == TokenString; }
 
+// A C expression whose value is a truth value: a comparison, a negation or
+// a logical and/or at its top level (inside any brackets that enclose it
+// whole). In C that value is the int 0 or 1; the canonical text keeps it
+// as a truth value, which prints as TRUE/FALSE.
+bool IsTruthExpression(const Tokens& t) {
+  std::size_t from = 0;
+  std::size_t to = t.size();
+  while (to - from >= 2 && IsDelim(t[from], "(") && tokens::Matching(t, from) == to - 1) {
+    ++from;
+    --to;
+  }
+  if (from >= to) return false;
+  bool truth = tokens::Is(t[from], "!");
+  int depth = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    if (Opens(t[i])) ++depth;
+    if (Closes(t[i]) && depth > 0) --depth;
+    if (depth != 0 || t[i].Class == TokenString || t[i].Class == TokenNumber) continue;
+    if (t[i].Text == "?" || t[i].Text == "=") return false;
+    static constexpr std::string_view kTruthOperators[] = {"<", ">", "<=", ">=", "==", "!=", "&&", "||"};
+    for (std::string_view op : kTruthOperators) truth = truth || t[i].Text == op;
+  }
+  return truth;
+}
+
+// A value taken by an integer conversion (%d %i %u) in a C or C++ format:
+// a truth value becomes the int C passes.
+Tokens IntegerArgument(std::string_view source, char conversion, const Tokens& value) {
+  const bool cFamily = IsLanguage(source, LanguageId::C) || IsLanguage(source, LanguageId::Cpp);
+  if (!cFamily || std::string_view("diu").find(conversion) == std::string_view::npos || !IsTruthExpression(value)) {
+    return value;
+  }
+  const int at = value.empty() ? 0 : value.front().Start;
+  Tokens out{madeLexeme(TokenIdentifier, "as.integer", at), madeLexeme(TokenDelimiter, "(", at)};
+  out.insert(out.end(), value.begin(), value.end());
+  out.push_back(madeLexeme(TokenDelimiter, ")", at));
+  return out;
+}
+
 }  // namespace
 
 // The inside of a string literal as the inside of a double-quoted R string.
@@ -169,7 +208,10 @@ Error CFormat(std::string_view source, const std::string& written, const Lexeme&
     }
     Tokens call{madeLexeme(TokenIdentifier, "sprintf", at.Start), madeLexeme(TokenDelimiter, "(", at.Start),
                 madeLexeme(TokenString, "\"" + format + "\"", at.Start)};
-    for (const Tokens& a : args) {
+    std::size_t next = 0;
+    for (const FormatPiece& p : spec->pieces) {
+      if (p.literal) continue;
+      const Tokens a = IntegerArgument(source, p.spec.conversion, args[next++]);
       call.push_back(madeLexeme(TokenDelimiter, ",", at.Start));
       call.insert(call.end(), a.begin(), a.end());
     }
@@ -184,7 +226,7 @@ Error CFormat(std::string_view source, const std::string& written, const Lexeme&
       b.literal(p.text);
       continue;
     }
-    b.value(args[next++]);
+    b.value(IntegerArgument(source, p.spec.conversion, args[next++]));
   }
   return Error();
 }

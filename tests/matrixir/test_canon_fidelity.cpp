@@ -937,6 +937,29 @@ TEST(CanonFidelity, PythonNamesTheProgramBindsAreItsOwn) {
   }
 }
 
+// A name the program binds to a value and the canonical text also calls as
+// R's function (c for a list's join, length for len) is renamed; one the
+// source calls (a parameter given a function) keeps its spelling.
+TEST(CanonFidelity, NamesShadowingCalledFunctionsAreRenamed) {
+  const struct {
+    const char* language;
+    const char* code;
+    const char* r;
+  } cases[] = {
+      {"python", "xs = [1]\nc = 4\nxs.append(c)\nc_ = len(xs)\nprint(c + c_)\n",
+       "xs <- c(1)\nc__ <- 4\nxs <- c(xs, c__)\nc_ <- length(xs)\nprint(c__ + c_)\n"},
+      {"python", "def f(length, n):\n    return length + n\nprint(f(1, len([2, 3])))\n",
+       "f <- function(length_, n) {\nreturn(length_ + n)\n}\nprint(f(1, length(c(2, 3))))\n"},
+      {"python", "def f(c):\n    return c(2)\nprint(f(abs))\nprint(len([1]))\n",
+       "f <- function(c) {\nreturn(c(2))\n}\nprint(f(abs))\nprint(length(c(1)))\n"},
+  };
+  for (const auto& c : cases) {
+    auto p = Canonicalize(c.language, c.code);
+    ASSERT_TRUE(p.ok()) << c.code << p.error().Text();
+    EXPECT_EQ(p.value().R, c.r) << c.code;
+  }
+}
+
 TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
   const Kept kept[] = {
       {"python", "xs = [1, 2, 3]\nif 5 in xs:\n    print(\"yes\")\n",
@@ -1479,6 +1502,24 @@ print(sprintf("%-6s|%5.2f|%c", "pi", x, 65))
        R"~(unknown()
 assign(target:x value:3.14159)
 call(callee:print argument:call(callee:sprintf argument:"%-6s|%5.2f|%c" argument:"pi" argument:x argument:65)))~"},
+      // A truth value an integer conversion of C takes is C's int 0 or 1;
+      // a sum with one already is.
+      {"c",
+       R"~(int main() {
+    int a = 3;
+    printf("%d %d\n", a < 5, !(a == 3));
+    printf("%3i|%d\n", (a != 1) && a > 2, (a < 5) + 1);
+    return 0;
+}
+)~",
+       R"~(a <- 3
+print(paste0(as.integer(a < 5), " ", as.integer(!(a == 3))))
+print(sprintf("%3d|%d", as.integer((a != 1) && a > 2), (a < 5) + 1))
+)~",
+       R"~(unknown()
+assign(target:a value:3)
+call(callee:print argument:call(callee:paste0 argument:call(callee:as.integer argument:(< a 5)) argument:" " argument:call(callee:as.integer argument:unary[operator=!](operand:(== a 3)))))
+call(callee:print argument:call(callee:sprintf argument:"%3d|%d" argument:call(callee:as.integer argument:(&& (!= a 1) (> a 2))) argument:(+ (< a 5) 1))))~"},
       {"python",
        R"~(x = 2.5
 s = "%d items, %.1f" % (3, x)

@@ -2,7 +2,9 @@
 // the source languages (a function, assignments, arithmetic, calls, a string
 // holding a double quote, if/else, a while loop) comes back from the built
 // crossprobe as the R view of its universal AST. Every text is parsed by
-// Rscript, and the texts whose printing R understands are run.
+// Rscript, and the texts whose printing R understands are run. The r
+// target's texts of C and Go programs calling functions R lacks run as the
+// programs do.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -383,5 +385,52 @@ TEST_F(CrossprobeCanonical, GoFixedWidthIntegersWrapInTheRView) {
   EXPECT_EQ(RCheck(files, files), expected);
 }
 
+// The r target's text of programs whose calls R has no function for: C's
+// strcmp compares bytes through a helper, a remainder of operands that are
+// no plain names takes the dividend's sign through a helper that reads each
+// once, and a comparison printed with %d is C's 1 or 0; Go's float64 and
+// int conversions keep the value and drop the fraction.
+TEST_F(CrossprobeCanonical, ProgramsRunInTheRTarget) {
+  struct Case {
+    const char* source;
+    std::string code;
+    const char* printed;  // lines joined by "|"
+  };
+  const Case cases[] = {
+      {"c",
+       "#include <stdio.h>\n#include <string.h>\n\nint twice(int a) {\n    return a * 2;\n}\n\n"
+       "int main(void) {\n    int xs[] = {-7, 3};\n    const char *s = \"ab\";\n"
+       "    if (strcmp(\"q\", s) > 0) {\n        printf(\"%s\\n\", s);\n    }\n"
+       "    printf(\"%d\\n\", strcmp(s, \"ab\") == 0);\n    printf(\"%d\\n\", xs[0] % xs[1]);\n"
+       "    printf(\"%d\\n\", (twice(xs[0]) - 1) % 4);\n    return 0;\n}\n",
+       "ab|1|-1|-3"},
+      {"go",
+       "package main\n\nimport \"fmt\"\n\nfunc g(a int) int {\n\treturn a\n}\n\nfunc main() {\n\tn := 12\n"
+       "\tf := float64(-n) * -1.0\n\tf = f + float64(g(n))\n\tfmt.Println(f)\n\tfmt.Println(int(f / 7.0))\n}\n",
+       "24|3"},
+  };
+  std::string batch = "[";
+  for (const Case& c : cases) {
+    if (batch.size() > 1) batch += ",";
+    batch += std::string(R"({"id":")") + c.source + R"(","source":")" + c.source + R"(","target":"r","code":)" +
+             json::Quoted(c.code) + "}";
+  }
+  const testutil::CrossprobeResult r = Run(batch + "]");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == std::size(cases)) << r.out.substr(0, 2000);
+  std::vector<std::string> files;
+  std::string expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const json::Value* text = out->items()[i].Find("code");
+    ASSERT_TRUE(text != nullptr && !text->text().empty()) << cases[i].source << ": " << r.out.substr(0, 2000);
+    files.push_back(std::string(cases[i].source) + ".R");
+    std::ofstream(dir_ / files.back(), std::ios::binary) << text->text();
+    expected += files.back() + ": ok\n";
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) expected += files[i] + " -> " + cases[i].printed + "\n";
+  if (!HaveRscript()) GTEST_SKIP() << "Rscript is not installed: the r texts were not run";
+  EXPECT_EQ(RCheck(files, files), expected);
+}
 }  // namespace
 }  // namespace qm

@@ -10,10 +10,15 @@
 //    local was written as the function's name);
 //  - a function's parameters and the names it assigns are bindings of the
 //    function's own scope, never the globals of the same names (the body
-//    once shared the program's scope, so a local `b` assigned the global).
+//    once shared the program's scope, so a local `b` assigned the global);
+//  - a list printed in the r text reads as Python prints it ([1, 2]), not as
+//    R's vector (`[1] 1 2`), or is refused where its numbers' kind is not
+//    known.
 // crossprobe runs with the syntax checkers off its search path.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -171,6 +176,40 @@ TEST_F(CrossprobePythonSources, FunctionNamesAreBindingsOfTheirOwn) {
       }
     }
   }
+}
+
+// The r text of a Python program printing lists, run with Rscript, prints
+// Python's list forms byte for byte.
+TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormInR) {
+  if (std::system("command -v Rscript > /dev/null 2>&1") != 0) GTEST_SKIP() << "Rscript is not installed";
+  const std::string code =
+      "xs = [1, 2, 3]\nxs.append(40)\nxs[0] = 7\nprint(xs)\n"
+      "ys = [0.1, 2.0, 1e16, 1e-05, 1.0 / 3.0]\nprint(ys)\n"
+      "print([\"a\", \"b'c\"])\nprint([True, False])\nprint([5])\nprint(len(xs))\n";
+  const std::string expected =
+      "[7, 2, 3, 40]\n[0.1, 2.0, 1e+16, 1e-05, 0.3333333333333333]\n['a', \"b'c\"]\n[True, False]\n[5]\n4\n";
+  const std::string batch =
+      R"([{"id":"1","source":"python","target":"r","code":)" + json::Quoted(code) + "}]";
+  testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch, "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
+  const json::Value* text = out->items()[0].Find("code");
+  ASSERT_TRUE(text != nullptr && !text->text().empty()) << r.out.substr(0, 2000);
+  std::ofstream(dir_ / "program.R", std::ios::binary) << text->text();
+  const std::string run = "cd '" + dir_.string() + "' && Rscript program.R > printed.txt 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << testutil::ReadFile(dir_ / "printed.txt") << "\n" << text->text();
+  EXPECT_EQ(testutil::ReadFile(dir_ / "printed.txt"), expected) << text->text();
+
+  // A list holding integers and floats has no one kind for its numbers.
+  const std::string mixed = R"([{"id":"1","source":"python","target":"r","code":)" +
+                            json::Quoted("xs = [1, 2.5]\nprint(xs)\n") + "}]";
+  r = testutil::RunCrossprobe(dir_, mixed, "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  out = json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
+  const json::Value* error = out->items()[0].Find("error");
+  EXPECT_TRUE(error != nullptr && error->text().find("holds integers and floats") != std::string::npos) << r.out;
 }
 
 }  // namespace

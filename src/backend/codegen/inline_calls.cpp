@@ -80,7 +80,8 @@ std::vector<std::string> capturedNames(const targetGen& g, const std::vector<val
 
 // The let form of an expansion: `numeric` lets are parameters. Outside a
 // typed expansion the generation's own let form.
-std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, std::string_view result, bool numeric) {
+Result<std::string> expansionLet(targetGen& g, const std::vector<valueBinding>& lets, std::string_view result,
+                                 bool numeric) {
   if (lets.empty() || !typedExpansion(g)) return g.letExpression(lets, result);
   std::string out;
   const L id = *LanguageNamed(g.target);
@@ -115,8 +116,29 @@ std::string expansionLet(targetGen& g, const std::vector<valueBinding>& lets, st
   if (id == L::C) {
     // c has no nested functions: a file-level helper taking the values it
     // reads from outside.
+    // Each parameter has the type of the value it takes: a vector is a
+    // pointer to its first element (whose count sizeof no longer gives), a
+    // value declared with another type keeps it.
+    std::string joined(result);
+    for (const valueBinding& v : lets) joined += " " + v.Value;
+    std::vector<std::string> parameters;
+    for (const std::string& name : names) {
+      const bool vector = g.vectorNames.contains(name) || g.directVectors.contains(name) ||
+                          g.cArrayElements.contains(name) || g.cVectorLengths.contains(name);
+      if (!vector) {
+        auto typed = g.cTypes.find(name);
+        parameters.push_back((typed != g.cTypes.end() ? typed->second : std::string("double")) + " " + name);
+        continue;
+      }
+      if (joined.find("sizeof(" + name + ")") != std::string::npos) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c counts the vector %s where an inlined call's helper "
+                      "takes it as a pointer", name);
+      }
+      auto element = g.cArrayElements.find(name);
+      parameters.push_back((element != g.cArrayElements.end() ? element->second : std::string("double")) + "* " + name);
+    }
     const std::string helper = g.freshName("bind");
-    std::string source = "static double " + helper + "(" + (names.empty() ? "void" : joinEach(names, "double ", "")) + ") { ";
+    std::string source = "static double " + helper + "(" + (parameters.empty() ? "void" : Join(parameters, ", ")) + ") { ";
     for (const valueBinding& v : lets) {
       source += v.Name.empty() ? v.Value + "; " : "double " + v.Name + " = " + v.Value + "; ";
     }
@@ -633,7 +655,8 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
   while (!frames.empty()) {
     Frame& f = frames.back();
     if (f.phase == Phase::AfterLet) {
-      finish(expansionLet(g, {{f.name, f.value}}, result, false));
+      QM_TRY_ASSIGN(std::string let, expansionLet(g, {{f.name, f.value}}, result, false));
+      finish(std::move(let));
       continue;
     }
     if (f.phase == Phase::AfterTrue) {

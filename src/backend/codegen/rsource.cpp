@@ -566,6 +566,18 @@ class semanticWriter {
           fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
         return Errorf("target r has no function %s", fn);
       }
+      // A Go conversion to a number type the program does not define: R
+      // holds every number as a double, so float64 keeps the value and int
+      // and int64 drop the fraction; another width would have to wrap.
+      if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name && !bound_.contains(fn)) {
+        if (fn == "float64") fn = "as.numeric";
+        if (fn == "int" || fn == "int64") fn = "trunc";
+        static constexpr std::string_view kWidths[] = {"float32", "int8",  "int16",  "int32",  "uint",
+                                                       "uint8",   "uint16", "uint32", "uint64", "uintptr"};
+        for (std::string_view width : kWidths) {
+          if (fn == width) return Errorf("target r has no conversion %s", fn);
+        }
+      }
     }
     std::vector<std::string> values;
     std::vector<RArg> args;
@@ -587,6 +599,18 @@ class semanticWriter {
     if ((fn == "__index_set" || fn == "`__index_set`") && values.size() == 3 &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       return values[0] + "[[" + values[1] + "]] <- " + values[2];
+    }
+    // A list printed by a Python program reads as Python writes it ([1, 2],
+    // ['a'], [True]), not as R's vector; its numbers by the kind the program
+    // gives them.
+    if (enforce_ && fromPython() && fn == "print" && values.size() == 1 && args[0].Name.empty() &&
+        !args[0].Missing) {
+      const int64_t given = g_.many(id, "argument")[0].ID;
+      readyKinds();
+      if (uastVectorValued(kinds_, g_, given)) {
+        QM_TRY_ASSIGN(std::string numbers, pythonListNumbers(given));
+        return "cat(" + pythonListHelper() + "(" + values[0] + ", \"" + numbers + "\"), \"\\n\", sep = \"\")";
+      }
     }
     // A line of text printed by a program from another language is its
     // characters and a line end; R's print would quote it after "[1]". (The
@@ -665,6 +689,115 @@ class semanticWriter {
   }
   bool fromGo() const {
     return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Go);
+  }
+  bool fromPython() const {
+    return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python);
+  }
+
+  // The kind of the numbers of the Python list that node `id` gives:
+  // "integer" or "float" when every number the program puts in it (by a
+  // list literal, an append or an element store of the name it is bound
+  // to) has that kind, "" when it holds no number. A list of numbers of
+  // both kinds or of a kind not known has no text here.
+  Result<std::string> pythonListNumbers(int64_t id) {
+    std::vector<int64_t> elements;
+    const universalDecodedCommon& given = common(id);
+    // The elements a list value puts in: the items of a literal or of c().
+    auto itemsOf = [&](int64_t value, const std::string& self) {
+      const universalDecodedCommon& v = common(value);
+      std::vector<int64_t> items;
+      bool list = inProjectionSet(genericProjectionStructures, structuralKind(value));
+      if (v.Kind == "call") {
+        Result<int64_t> callee = required(value, "value");
+        const universalDecodedCommon* f = callee.ok() ? g_.decoded(*callee) : nullptr;
+        list = f != nullptr && f->Kind == "identifier" && f->Name == "c";
+        if (list) {
+          for (const universalChild& a : g_.many(value, "argument")) items.push_back(a.ID);
+        }
+      } else if (list) {
+        for (const universalChild& child : g_.orderedChildren(value)) items.push_back(child.ID);
+      }
+      if (!list) return std::vector<int64_t>{value};
+      std::vector<int64_t> kept;
+      for (int64_t item : items) {
+        const universalDecodedCommon& i = common(item);
+        if (!(i.Kind == "identifier" && !self.empty() && i.Name == self)) kept.push_back(item);
+      }
+      return kept;
+    };
+    if (given.Kind == "identifier" && !given.Name.empty()) {
+      for (int64_t node : g_.order) {
+        const universalDecodedCommon& a = common(node);
+        if (a.Kind != "assign") continue;
+        Result<std::optional<int64_t>> value = g_.firstChild(node, {"expression", "value"});
+        if (!value.ok() || !*value) continue;
+        if (a.Name == given.Name) {
+          for (int64_t item : itemsOf(**value, a.Name)) elements.push_back(item);
+          continue;
+        }
+        // An element store: xs[i] <- v.
+        Result<std::optional<int64_t>> target = g_.one(node, "target", false);
+        if (!a.Name.empty() || !target.ok() || !*target || **target == **value) continue;
+        const universalDecodedCommon& t = common(**target);
+        Result<int64_t> base = t.Kind == "index" ? required(**target, "value") : Result<int64_t>(int64_t{-1});
+        if (base.ok() && *base >= 0 && common(*base).Kind == "identifier" && common(*base).Name == given.Name) {
+          elements.push_back(**value);
+        }
+      }
+    } else {
+      elements = itemsOf(id, "");
+    }
+    bool integer = false;
+    bool floating = false;
+    for (int64_t e : elements) {
+      const universalDecodedCommon& item = common(e);
+      if (item.Kind == "literal" && item.Operation.LiteralKind != "number") continue;
+      if (sourceIntegerValue(g_, e)) {
+        integer = true;
+      } else if (sourceFloatValue(g_, e)) {
+        floating = true;
+      } else {
+        const nativeKind kind = nativeValueKind(kinds_, g_, e);
+        if (kind == nativeKind::text || kind == nativeKind::truth) continue;
+        return Errorf("target r has no Python text of the list at node %d: the kind of its element at node %d is not known",
+                      id, e);
+      }
+    }
+    if (integer && floating) {
+      return Errorf("target r has no Python text of the list at node %d: it holds integers and floats", id);
+    }
+    return std::string(integer ? "integer" : floating ? "float" : "");
+  }
+
+  // The helper writing a vector as Python prints a list: its items between
+  // brackets, ", " between two; a text quoted as Python's repr quotes it,
+  // a truth value True or False, a number by the kind given (an integer as
+  // its digits; a float as the shortest digits that read back as it, fixed
+  // with at least one decimal, or an exponent below 1e-4 and from 1e16).
+  std::string pythonListHelper() {
+    if (!pythonList_.empty()) return pythonList_;
+    const std::string floatText = pyFloatHelper();
+    pythonList_ = freshSymbol("zdo_py_list_");
+    helpers_.push_back(pythonList_ + R"zr( <- function(v, kind) {
+text <- function(x) {
+x <- gsub("\\", "\\\\", x, fixed = TRUE)
+x <- gsub("\n", "\\n", x, fixed = TRUE)
+x <- gsub("\t", "\\t", x, fixed = TRUE)
+if (grepl("'", x, fixed = TRUE) && !grepl("\"", x, fixed = TRUE)) return(paste0("\"", x, "\""))
+paste0("'", gsub("'", "\\'", x, fixed = TRUE), "'")
+}
+one <- function(x) {
+if (is.logical(x)) return(if (x) "True" else "False")
+if (is.character(x)) return(text(x))
+if (kind == "integer") return(sprintf("%.0f", x))
+if (kind == "float") return()zr" + floatText + R"zr((x))
+stop("a number of a Python list of unknown kind")
+}
+if (is.list(v)) v <- unlist(v)
+paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
+}
+)zr");
+    return pythonList_;
   }
 
   // The helper giving Go's text of a float64, made on first use.
@@ -763,6 +896,15 @@ class semanticWriter {
     return goText_;
   }
 
+  // The helper giving the remainder that takes the dividend's sign (C's,
+  // Java's %), made on first use.
+  std::string remainderHelper() {
+    if (!remainder_.empty()) return remainder_;
+    remainder_ = freshSymbol("zdo_rem_");
+    helpers_.push_back(remainder_ + " <- function(a, b) {\na <- a\nb <- b\na - trunc(a / b) * b\n}\n");
+    return remainder_;
+  }
+
   // The helper comparing two texts as C's strcmp does: by their bytes taken
   // as unsigned, the difference of the first two that differ (a missing
   // byte counts as 0), made on first use.
@@ -849,10 +991,9 @@ class semanticWriter {
       return "paste0(" + l + ", " + r + ")";
     }
     if (semantic == "numeric.rem.trunc") {
-      // Each operand is written twice: only names and constants may be.
-      if (!plainOperand(left) || !plainOperand(right)) {
-        return Errorf("R text cannot preserve %s", "numeric.rem.trunc");
-      }
+      // Each operand is written twice: names and constants in place, any
+      // other operand through a helper that reads each once, in order.
+      if (!plainOperand(left) || !plainOperand(right)) return remainderHelper() + "(" + l + ", " + r + ")";
       return "(" + l + " - trunc(" + l + " / " + r + ") * " + r + ")";
     }
     return "(" + l + " " + c.Operation.Operator + " " + r + ")";
@@ -1108,6 +1249,8 @@ stop("integer operation has no R form: ", op))
   std::string pyFloat_;
   std::string pyShown_;
   std::string pyShow_;
+  std::string pythonList_;
+  std::string remainder_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;
   std::string goText_;

@@ -167,6 +167,44 @@ TEST(InlineCall, RustClonesParameterReferences) {
   EXPECT_EQ(Out(Expand(gen, g, call)), "{ let __zdo_arg_1 = x; __zdo_arg_1.clone() }");
 }
 
+// C's helper for an expansion takes each value it reads from outside with
+// that value's type: a vector as a pointer to its elements, a value declared
+// otherwise with its declared type; a vector counted by sizeof, which a
+// pointer no longer gives, is refused.
+TEST(InlineCall, CHelperParametersKeepTheirTypes) {
+  QM_REQUIRE_WRITERS();
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;  // the arguments as written
+    std::string want;                // the expansion, or its error
+    std::string helper;              // the helper's head
+  };
+  const Case cases[] = {
+      {"vector and typed value", {"xs[1]", "k"}, "__zdo_bind_3(k, xs)",
+       "static double __zdo_bind_3(long long k, double* xs) {"},
+      {"text vector", {"ws[0][0]", "1.0"}, "__zdo_bind_3(ws)", "static double __zdo_bind_3(const char** ws) {"},
+      {"vector counted", {"sizeof(xs) / sizeof(double)", "1.0"},
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target c counts the vector xs where an inlined call's helper takes it as "
+       "a pointer",
+       ""},
+  };
+  for (const Case& c : cases) {
+    Graph g;
+    Call call = Inline(g, {{"a"}, {"b"}}, g.Block({g.Return(g.Bin("+", g.Id("a"), g.Id("b")))}), {{"u"}, {"v"}});
+    call.texts = c.texts;
+    targetGen gen = Gen("c", true);
+    gen.declared.push_back(nameSet{"xs", "ws", "k"});
+    gen.vectorNames.insert("xs");
+    gen.vectorNames.insert("ws");
+    gen.cArrayElements["ws"] = "const char*";
+    gen.cTypes["k"] = "long long";
+    EXPECT_EQ(Out(Expand(gen, g, call)), c.want) << c.name;
+    if (c.helper.empty()) continue;
+    const std::string helpers = Join(gen.helperTexts(), "\n");
+    EXPECT_NE(helpers.find(c.helper), std::string::npos) << c.name << "\n" << helpers;
+  }
+}
+
 TEST(InlineCall, LazyDemand) {
   QM_REQUIRE_WRITERS();
   struct Case {
