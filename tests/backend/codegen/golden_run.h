@@ -96,7 +96,7 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.c",
        "",
        {},
-       {{"sh", "-c", std::string("gcc -std=c11 -pipe ") + testutil::kGold + " -o main main.c -lm"}, {"./main"}}},
+       {{"sh", "-c", "gcc -std=c11 -pipe " + testutil::Gold() + " -o main main.c -lm"}, {"./main"}}},
       {"cpp",
        "g++",
        "main.cpp",
@@ -115,8 +115,8 @@ inline const std::vector<Toolchain>& Toolchains() {
        "",
        {},
        {{"sh", "-c",
-         std::string("rustc --edition 2021 -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 ") +
-             testutil::kRustGold + " -o main main.rs"},
+         "rustc --edition 2021 -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 " + testutil::RustGold() +
+             " -o main main.rs"},
         {"./main"}}},
       {"java",
        "javac",
@@ -124,7 +124,8 @@ inline const std::vector<Toolchain>& Toolchains() {
        "package %s;\n",
        {{"{tool}", "-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-nowarn", "-d", "classes", "{files}"}},
        {{"java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-Xshare:auto", "-cp", "classes", "{package}.Main"}}},
-      {"r", "Rscript", "main.r", "", {}, {{"{tool}", "{file}"}}},
+      // R's default packages but methods (see kRscript).
+      {"r", "Rscript", "main.r", "", {}, {{"{tool}", "--default-packages=datasets,utils,grDevices,graphics,stats", "{file}"}}},
       {"nim",
        "nim",
        "main.nim",
