@@ -51,9 +51,12 @@ struct Toolchain {
 // kotlinc's own script gives its JVM 256 MB, which a batch of a hundred
 // programs outgrows: the batched build gives it more.
 //
-// Options that start a short-lived JVM quickly: the client compiler only, the
-// serial collector, the shared class archive.
-inline constexpr const char* kQuickJvm = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Xshare:auto";
+// Options that start a short-lived JVM quickly: the client compiler only, in
+// one thread, the serial collector, no performance-data file, the shared
+// class archive (a sixth less processor time per run than without the
+// first two and the fourth).
+inline constexpr const char* kQuickJvm =
+    "-XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto";
 
 // The C# programs of a batch share one assembly, each in a namespace of its
 // own; this entry point runs the Main of the namespace named by its argument
