@@ -541,8 +541,7 @@ bool runState::checkLength(double count) {
 
 bool runState::appendOut(std::string_view text) {
   if (out_.size() + text.size() > limits().outputBytes) {
-    return fail(
-        Errorf("embedded R runtime: output longer than %d bytes", static_cast<int64_t>(limits().outputBytes)));
+    return fail(Errorf("embedded R runtime: output longer than %d bytes", static_cast<int64_t>(limits().outputBytes)));
   }
   out_.append(text);
   return true;

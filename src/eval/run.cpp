@@ -133,9 +133,8 @@ RunResult runLowered(const BlockStmt& program, bool exactCalls, const std::atomi
 }  // namespace
 
 RunResult RunTree(const BlockStmt& program, bool exactCalls, int seconds, const Limits& limits) {
-  return onEvaluatorStack(seconds, [&](const std::atomic<bool>* stop) {
-    return runLowered(program, exactCalls, stop, seconds, limits);
-  });
+  return onEvaluatorStack(
+      seconds, [&](const std::atomic<bool>* stop) { return runLowered(program, exactCalls, stop, seconds, limits); });
 }
 
 RunResult Run(std::string_view code, int seconds, const Limits& limits) {

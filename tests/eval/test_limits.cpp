@@ -207,16 +207,16 @@ TEST(Limits, ManyShortTextsAndTheFallbackSayWhatWasExceeded) {
     ExpectRun({code.c_str(), c.output, c.error}, kSmall);
   }
   // The fallback of the text functions fails instead of cutting its text.
-  ExpectRun({"x <- paste0(rep(\"a\", 1000)); for (i in 1:20) x <- list(x, x); print(1); print(nchar(strrep(x)))",
-             "1\n", kSmallText},
+  ExpectRun({"x <- paste0(rep(\"a\", 1000)); for (i in 1:20) x <- list(x, x); print(1); print(nchar(strrep(x)))", "1\n",
+             kSmallText},
             kSmall);
   ExpectRun({"print(nchar(strrep(\"abc\")))", "3\n"}, kSmall);
 }
 
 TEST(Limits, OutputIsBoundedAndKept) {
   // 1,000 bytes at a time: the output keeps every piece that fits.
-  RunResult r = eval::Run("s <- paste0(rep(\"0123456789\", 100)); for (i in 1:1100) cat(s)",
-                          testing::kBoundTestSeconds, kSmall);
+  RunResult r =
+      eval::Run("s <- paste0(rep(\"0123456789\", 100)); for (i in 1:1100) cat(s)", testing::kBoundTestSeconds, kSmall);
   EXPECT_EQ(r.error.Text(), "embedded R runtime: output longer than 1048576 bytes");
   EXPECT_EQ(r.output.size(), kSmall.outputBytes / 1000 * 1000);
 }

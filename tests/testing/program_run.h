@@ -208,11 +208,11 @@ inline void RunShell(const std::filesystem::path& root, const std::string& scrip
 }
 
 // Runs `command` in every program directory listed, three at a time, each
-// of its processes within `seconds` of processor time; each leaves its printed output in
-// out.txt and its exit status in status (152 when a process ran out of
-// time: SIGXCPU, and SIGKILL five seconds later if it goes on). "{package}" in the command is the directory's package name,
-// "{dir}" the directory's own name: each directory gets its own command as
-// command.sh.
+// of its processes within `seconds` of processor time. Each leaves its
+// printed output in out.txt and its exit status in status (152 when a process
+// ran out of time: SIGXCPU, then SIGKILL five seconds later if it goes on).
+// "{package}" in the command is the directory's package name, "{dir}" the
+// directory's own name: each directory gets its own command as command.sh.
 //
 // Starting a process costs about ten milliseconds of processor time here,
 // as much as a small program's run, so the runner starts as few as it can:

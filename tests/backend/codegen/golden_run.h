@@ -135,7 +135,12 @@ inline const std::vector<Toolchain>& Toolchains() {
        {{"java", "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1", "-XX:+UseSerialGC", "-XX:-UsePerfData",
          "-Xshare:auto", "-cp", "classes", "{package}.Main"}}},
       // R's default packages but methods (see kRscript).
-      {"r", "Rscript", "main.r", "", {}, {{"{tool}", "--default-packages=datasets,utils,grDevices,graphics,stats", "{file}"}}},
+      {"r",
+       "Rscript",
+       "main.r",
+       "",
+       {},
+       {{"{tool}", "--default-packages=datasets,utils,grDevices,graphics,stats", "{file}"}}},
       {"nim",
        "nim",
        "main.nim",
