@@ -165,12 +165,14 @@ bool builtinSeq(BuiltinCall& c, Value& out) {
   const bool up = by > 0;
   if (!std::isnan(by) && !std::isnan(from) && !std::isnan(to)) {
     double estimate = (to - from) / by;
-    if (std::isinf(estimate) || estimate > static_cast<double>(kMaxListLength)) return st.failTooLong(estimate);
+    if (std::isinf(estimate) || estimate > static_cast<double>(st.limits().listLength)) {
+      return st.failTooLong(estimate);
+    }
   }
   ListBuilder b;
   double v = from;
   while (up ? v <= to + 1e-12 : v >= to - 1e-12) {
-    if (static_cast<int64_t>(b.size()) >= kMaxListLength) return st.failTooLong(HUGE_VAL);
+    if (static_cast<int64_t>(b.size()) >= st.limits().listLength) return st.failTooLong(HUGE_VAL);
     b.pushNumber(v);
     v = v + by;
   }
@@ -265,7 +267,7 @@ bool builtinUnique(BuiltinCall& c, Value& out) {
     std::string t;
     if (!c.st.text(e, t)) return false;
     total += t.size();
-    if (total > kMaxTextBytes) return c.st.failTooMuchText();
+    if (total > c.st.limits().textBytes) return c.st.failTooMuchText();
     if (seen.insert(std::move(t)).second) b.push(std::move(e));
   }
   out = b.finish();
@@ -284,7 +286,7 @@ bool builtinMatch(BuiltinCall& c, Value& out) {
     std::string t;
     if (!st.text(ElementAt(c.second, i), t)) return false;
     total += t.size();
-    if (total > kMaxTextBytes) return st.failTooMuchText();
+    if (total > st.limits().textBytes) return st.failTooMuchText();
     positions.emplace(std::move(t), i + 1);
   }
   bool ok = true;

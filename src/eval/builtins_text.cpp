@@ -109,7 +109,7 @@ bool replaceMatches(runState& st, const RE2& re, const std::string& repl, bool g
         }
       }
       lastMatchEnd = end;
-      if (result.size() > kMaxTextBytes) {
+      if (result.size() > st.limits().textBytes) {
         ok = false;
         st.failTooLongText();
         return Value();
@@ -147,7 +147,7 @@ bool builtinPaste(BuiltinCall& c, Value& out) {
     for (size_t i = 0; i < count; ++i) {
       if (spaced && !firstPiece) joined.push_back(' ');
       firstPiece = false;
-      if (!AppendText(ElementAt(c.args[a], i), joined)) return c.st.failTooLongText();
+      if (!AppendText(ElementAt(c.args[a], i), joined, c.st.limits().textBytes)) return c.st.failTooLongText();
     }
   }
   out = Value::String(std::move(joined));
@@ -226,7 +226,7 @@ bool builtinRegex(BuiltinCall& c, Value& out) {
 // print and show: the first argument's text and a line end.
 bool builtinPrint(BuiltinCall& c, Value& out) {
   std::string t;
-  if (!AppendText(c.first, t)) return c.st.failTooLongText();
+  if (!AppendText(c.first, t, c.st.limits().textBytes)) return c.st.failTooLongText();
   t.push_back('\n');
   if (!c.st.appendOut(t)) return false;
   out = c.first;
@@ -236,7 +236,7 @@ bool builtinPrint(BuiltinCall& c, Value& out) {
 bool builtinCat(BuiltinCall& c, Value& out) {
   std::string t;
   for (size_t i = 0; i < c.n; ++i) {
-    if (!AppendText(c.args[i], t)) return c.st.failTooLongText();
+    if (!AppendText(c.args[i], t, c.st.limits().textBytes)) return c.st.failTooLongText();
   }
   if (!c.st.appendOut(t)) return false;
   out = Value();
@@ -245,7 +245,7 @@ bool builtinCat(BuiltinCall& c, Value& out) {
 
 bool builtinWarning(BuiltinCall& c, Value& out) {
   std::string t = "Warning: ";
-  if (!AppendText(c.first, t)) return c.st.failTooLongText();
+  if (!AppendText(c.first, t, c.st.limits().textBytes)) return c.st.failTooLongText();
   t.push_back('\n');
   if (!c.st.appendOut(t)) return false;
   out = Value();

@@ -122,7 +122,7 @@ bool builtinTextMap(BuiltinCall& c, Value& out) {
     }
     total += t.size();
     if (b == Builtin::Nchar) return Value::Number(static_cast<double>(unicode::RuneCount(t)));
-    if (total > kMaxTextBytes) {
+    if (total > c.st.limits().textBytes) {
       ok = false;
       c.st.failTooMuchText();
       return Value();

@@ -90,7 +90,7 @@ Value runState::kernelFallback(const std::string& kernel, const std::string& nam
   if (kernel == "subset") return n >= 2 ? runSubset(first, args[1], false) : first;
   if (kernel == "character") {
     std::string t;
-    if (!AppendText(first, t)) {
+    if (!AppendText(first, t, limits().textBytes)) {
       failTooLongText();
       return Value();
     }

@@ -508,11 +508,11 @@ void runState::setSlow(runEnv* env, Sym sym, Value value) {
 }
 
 bool runState::failSteps() {
-  return fail(Errorf("embedded R runtime stopped after %d evaluation steps", kMaxSteps));
+  return fail(Errorf("embedded R runtime stopped after %d evaluation steps", limits().steps));
 }
 
 bool runState::failMemory() {
-  return fail(Errorf("embedded R runtime: memory limit of %d MiB exceeded", kMemoryBudget >> 20));
+  return fail(Errorf("embedded R runtime: memory limit of %d MiB exceeded", limits().memoryBytes >> 20));
 }
 
 bool runState::failTime() {
@@ -522,26 +522,26 @@ bool runState::failTime() {
 bool runState::failUnbound(const Node* n) { return fail(Errorf("object %q not found", n->text)); }
 
 bool runState::failTooLongText() {
-  return fail(Errorf("embedded R runtime: text longer than %d bytes", static_cast<int64_t>(kMaxTextBytes)));
+  return fail(Errorf("embedded R runtime: text longer than %d bytes", static_cast<int64_t>(limits().textBytes)));
 }
 
 bool runState::failTooMuchText() {
   return fail(Errorf("embedded R runtime: texts of one operation together longer than %d bytes",
-                     static_cast<int64_t>(kMaxTextBytes)));
+                     static_cast<int64_t>(limits().textBytes)));
 }
 
 bool runState::failTooLong(double) {
-  return fail(Errorf("result would be too long a vector (limit %d elements)", kMaxListLength));
+  return fail(Errorf("result would be too long a vector (limit %d elements)", limits().listLength));
 }
 
 bool runState::checkLength(double count) {
-  if (!(count <= static_cast<double>(kMaxListLength))) return failTooLong(count);
+  if (!(count <= static_cast<double>(limits().listLength))) return failTooLong(count);
   return true;
 }
 
 bool runState::appendOut(std::string_view text) {
-  if (out_.size() + text.size() > kMaxOutputBytes) {
-    return fail(Errorf("embedded R runtime: output longer than %d bytes", static_cast<int64_t>(kMaxOutputBytes)));
+  if (out_.size() + text.size() > limits().outputBytes) {
+    return fail(Errorf("embedded R runtime: output longer than %d bytes", static_cast<int64_t>(limits().outputBytes)));
   }
   out_.append(text);
   return true;
@@ -553,7 +553,7 @@ bool runState::text(const Value& v, std::string& out) {
     out = v.str();
     return true;
   }
-  if (!AppendText(v, out)) return failTooLongText();
+  if (!AppendText(v, out, limits().textBytes)) return failTooLongText();
   return true;
 }
 
@@ -598,10 +598,10 @@ inline bool quickTruth(const Value& v, bool* out) {
 }  // namespace
 
 runSignal runState::stmt(const Node* n, runEnv* env, Value& out) {
-  if (++depth_ > kMaxEvalDepth) {
+  if (++depth_ > limits().evalDepth) {
     --depth_;
     fail(Errorf("evaluation nested too deeply: more than %d nested evaluations (infinite recursion?)",
-                kMaxEvalDepth));
+                limits().evalDepth));
     return runSignal::runError;
   }
   struct Depth {
@@ -738,10 +738,10 @@ runSignal runState::stmt(const Node* n, runEnv* env, Value& out) {
 }
 
 bool runState::exprDeep(const Node* n, runEnv* env, Value& out) {
-  if (++depth_ > kMaxEvalDepth) {
+  if (++depth_ > limits().evalDepth) {
     --depth_;
     return fail(Errorf("evaluation nested too deeply: more than %d nested evaluations (infinite recursion?)",
-                       kMaxEvalDepth));
+                       limits().evalDepth));
   }
   struct Depth {
     int& d;
@@ -969,7 +969,7 @@ bool elementOp(runState& st, BinOp op, const std::string& opText, const Value& x
     case BinOp::Eq:
     case BinOp::Ne: {
       bool tooLong = false;
-      bool eq = TextEqual(x, y, &tooLong);
+      bool eq = TextEqual(x, y, st.limits().textBytes, &tooLong);
       if (tooLong) return st.failTooLongText();
       out = Value::Logical(op == BinOp::Eq ? eq : !eq);
       return true;
@@ -985,7 +985,7 @@ bool elementOp(runState& st, BinOp op, const std::string& opText, const Value& x
     case BinOp::NsJoin: {
       std::string a, b;
       if (!st.text(x, a) || !st.text(y, b)) return false;
-      if (a.size() + b.size() + 2 > kMaxTextBytes) return st.failTooLongText();
+      if (a.size() + b.size() + 2 > st.limits().textBytes) return st.failTooLongText();
       out = Value::String(a + "::" + b);
       return true;
     }
@@ -1094,7 +1094,7 @@ bool runState::runBinary(BinOp op, const std::string& opText, const Value& a, co
       std::string t;
       if (!text(ElementAt(b, i), t)) return false;
       total += t.size();
-      if (total > kMaxTextBytes) return failTooMuchText();
+      if (total > limits().textBytes) return failTooMuchText();
       table.push_back(std::move(t));
     }
     std::sort(table.begin(), table.end());

@@ -8,9 +8,10 @@
 // no error objects.
 //
 // Limits that keep any program from crashing the process or exhausting
-// memory: the step limit, a bound on evaluation nesting, a bound on the length
-// of one list, the memory budget of live values and the captured-output bound;
-// the time bound of a run is set by its caller (eval/run.h).
+// memory (eval/limits.h): the step limit, a bound on evaluation nesting, a
+// bound on the length of one list, the memory budget of live values, the
+// text and captured-output bounds; they and the time bound of a run are set
+// by its caller (eval/run.h).
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "backend/model/statement.h"
+#include "eval/limits.h"
 #include "eval/primitive_table.h"
 #include "eval/rng.h"
 #include "eval/value.h"
@@ -31,17 +33,6 @@
 #include "support/result.h"
 
 namespace qm::eval {
-
-constexpr int64_t kMaxSteps = 1000000;
-// Nested evaluations (each expression or statement being evaluated inside
-// another, function calls included) allowed at once.
-constexpr int kMaxEvalDepth = 10000;
-// The longest list any operation may build.
-constexpr int64_t kMaxListLength = 10000000;
-// Bytes of live values one run may hold.
-constexpr int64_t kMemoryBudget = int64_t{1} << 30;
-// Bytes of captured output one run may produce.
-constexpr size_t kMaxOutputBytes = size_t{64} << 20;
 
 using Sym = uint32_t;
 constexpr Sym kNoSym = 0xFFFFFFFFu;
@@ -193,6 +184,7 @@ struct RunOptions {
   // ends at its next step or loop iteration with the time-bound error.
   const std::atomic<bool>* stop = nullptr;
   int stopSeconds = 0;  // the bound the error names
+  Limits limits;
 };
 
 class runState {
@@ -232,7 +224,7 @@ class runState {
   }
   bool failUnbound(const Node* n);
   bool tick() {
-    if (++steps_ > kMaxSteps) return failSteps();
+    if (++steps_ > options_.limits.steps) return failSteps();
     return checkMemory();
   }
   bool failSteps();
@@ -268,15 +260,16 @@ class runState {
     return false;
   }
   bool failText(std::string text) { return fail(Error::New(std::move(text))); }
-  // One text past kMaxTextBytes.
+  const Limits& limits() const { return options_.limits; }
+  // One text past the text bound.
   bool failTooLongText();
-  // The texts one operation reads or makes, together past kMaxTextBytes.
+  // The texts one operation reads or makes, together past the text bound.
   bool failTooMuchText();
   bool failTooLong(double count);
   bool checkLength(double count);
   // Checked at every step and loop iteration: live memory and the time bound.
   bool checkMemory() {
-    if (LiveBytes() - memoryBase_ > kMemoryBudget) return failMemory();
+    if (LiveBytes() - memoryBase_ > options_.limits.memoryBytes) return failMemory();
     if (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed)) return failTime();
     return true;
   }

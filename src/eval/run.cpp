@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -102,7 +103,8 @@ RunResult onEvaluatorStack(int seconds, F work) {
   return std::move(job.result);
 }
 
-RunResult runLowered(const BlockStmt& program, bool exactCalls, const std::atomic<bool>* stop, int seconds) {
+RunResult runLowered(const BlockStmt& program, bool exactCalls, const std::atomic<bool>* stop, int seconds,
+                     const Limits& limits) {
   RunResult result;
   Result<std::shared_ptr<Program>> lowered = Lower(program);
   if (!lowered.ok()) {
@@ -113,6 +115,15 @@ RunResult runLowered(const BlockStmt& program, bool exactCalls, const std::atomi
   options.exactCalls = exactCalls;
   options.stop = stop;
   options.stopSeconds = seconds;
+  // A caller may lower the bounds, never raise them: the evaluator's stack
+  // is sized for the default nesting.
+  const Limits most;
+  options.limits.steps = std::min(limits.steps, most.steps);
+  options.limits.evalDepth = std::min(limits.evalDepth, most.evalDepth);
+  options.limits.listLength = std::min(limits.listLength, most.listLength);
+  options.limits.memoryBytes = std::min(limits.memoryBytes, most.memoryBytes);
+  options.limits.outputBytes = std::min(limits.outputBytes, most.outputBytes);
+  options.limits.textBytes = std::min(limits.textBytes, most.textBytes);
   runState state(*lowered, options);
   result.error = state.runProgram();
   result.output = state.out();
@@ -121,13 +132,12 @@ RunResult runLowered(const BlockStmt& program, bool exactCalls, const std::atomi
 
 }  // namespace
 
-RunResult RunTree(const BlockStmt& program, bool exactCalls, int seconds) {
-  return onEvaluatorStack(seconds, [&](const std::atomic<bool>* stop) {
-    return runLowered(program, exactCalls, stop, seconds);
-  });
+RunResult RunTree(const BlockStmt& program, bool exactCalls, int seconds, const Limits& limits) {
+  return onEvaluatorStack(
+      seconds, [&](const std::atomic<bool>* stop) { return runLowered(program, exactCalls, stop, seconds, limits); });
 }
 
-RunResult Run(std::string_view code, int seconds) {
+RunResult Run(std::string_view code, int seconds, const Limits& limits) {
   return onEvaluatorStack(seconds, [&](const std::atomic<bool>* stop) {
     Result<std::unique_ptr<BlockStmt>> parsed = parseWithFactSink(code, nullptr);
     if (!parsed.ok()) {
@@ -135,7 +145,7 @@ RunResult Run(std::string_view code, int seconds) {
       result.error = parsed.error();
       return result;
     }
-    return runLowered(**parsed, false, stop, seconds);
+    return runLowered(**parsed, false, stop, seconds, limits);
   });
 }
 

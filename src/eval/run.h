@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "backend/model/statement.h"
+#include "eval/limits.h"
 #include "support/error.h"
 
 namespace qm::eval {
@@ -25,11 +26,13 @@ struct RunResult {
 // seconds", keeping the output printed so far.
 constexpr int kMaxRunSeconds = 30;
 
-// Parses and evaluates `code`. A parse error comes with an empty output.
-RunResult Run(std::string_view code, int seconds = kMaxRunSeconds);
+// Parses and evaluates `code` within `limits`. A parse error comes with an
+// empty output.
+RunResult Run(std::string_view code, int seconds = kMaxRunSeconds, const Limits& limits = Limits{});
 
 // Evaluates a statement tree. With `exactCalls` set every call resolves its
 // callee before its arguments and binds through the exact path.
-RunResult RunTree(const BlockStmt& program, bool exactCalls = false, int seconds = kMaxRunSeconds);
+RunResult RunTree(const BlockStmt& program, bool exactCalls = false, int seconds = kMaxRunSeconds,
+                  const Limits& limits = Limits{});
 
 }  // namespace qm::eval

@@ -295,7 +295,7 @@ std::string runText(const Value& v) {
   return out;
 }
 
-bool TextEqual(const Value& a, const Value& b, bool* tooLong) {
+bool TextEqual(const Value& a, const Value& b, size_t limit, bool* tooLong) {
   *tooLong = false;
   if (a.kind() == VKind::Number && b.kind() == VKind::Number) {
     double x = a.num(), y = b.num();
@@ -305,7 +305,7 @@ bool TextEqual(const Value& a, const Value& b, bool* tooLong) {
   if (a.kind() == VKind::String && b.kind() == VKind::String) return a.str() == b.str();
   if (a.kind() == VKind::Logical && b.kind() == VKind::Logical) return a.logical() == b.logical();
   std::string ta, tb;
-  if (!AppendText(a, ta) || !AppendText(b, tb)) {
+  if (!AppendText(a, ta, limit) || !AppendText(b, tb, limit)) {
     *tooLong = true;
     return false;
   }

@@ -13,9 +13,6 @@
 
 namespace qm::eval {
 
-// The longest text the evaluator builds (bytes).
-constexpr size_t kMaxTextBytes = size_t{64} << 20;
-
 // A number as the language prints it: NA, Inf, -Inf, or the shortest
 // round-trip digits, plain for decimal exponents -4..5 and otherwise in
 // scientific form with at least two exponent digits (1e+06, 1.5e-07).
@@ -40,10 +37,10 @@ bool TruthOrFalse(const Value& v);
 std::string runText(const Value& v);
 // Appends the text of `v` to `out`; false (with `out` unspecified) when the
 // result would exceed `limit` bytes.
-bool AppendText(const Value& v, std::string& out, size_t limit = kMaxTextBytes);
+bool AppendText(const Value& v, std::string& out, size_t limit);
 
 // The equality of the text forms of two values (what "==" compares).
-// False with `tooLong` set when a text exceeds the limit.
-bool TextEqual(const Value& a, const Value& b, bool* tooLong);
+// False with `tooLong` set when a text exceeds `limit` bytes.
+bool TextEqual(const Value& a, const Value& b, size_t limit, bool* tooLong);
 
 }  // namespace qm::eval

@@ -22,8 +22,9 @@ struct Case {
 // bound they test is the one they meet. The time bound has tests of its own.
 inline constexpr int kBoundTestSeconds = 3600;
 
-inline void ExpectRun(const Case& c) {
-  RunResult r = Run(c.code, kBoundTestSeconds);
+// Runs the case within `limits` (the tool's own bounds unless given).
+inline void ExpectRun(const Case& c, const Limits& limits = Limits{}) {
+  RunResult r = Run(c.code, kBoundTestSeconds, limits);
   EXPECT_EQ(r.output, c.output) << c.code;
   EXPECT_EQ(r.error.Text(), c.error) << c.code;
 }

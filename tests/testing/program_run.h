@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +51,12 @@ struct Toolchain {
 // kotlinc's own script gives its JVM 256 MB, which a batch of a hundred
 // programs outgrows: the batched build gives it more.
 //
-// Options that start a short-lived JVM quickly: the client compiler only, the
-// serial collector, the shared class archive.
-inline constexpr const char* kQuickJvm = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Xshare:auto";
+// Options that start a short-lived JVM quickly: the client compiler only, in
+// one thread, the serial collector, no performance-data file, the shared
+// class archive (a sixth less processor time per run than without the
+// first two and the fourth).
+inline constexpr const char* kQuickJvm =
+    "-XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto";
 
 // The C# programs of a batch share one assembly, each in a namespace of its
 // own; this entry point runs the Main of the namespace named by its argument
@@ -86,11 +90,33 @@ static class QmBatchRunner {
 }
 )";
 
-// In a shell command line, the linker option of gcc, g++ and rustc that
-// links with gold where it is installed: it links a small program in half
-// the time of the default linker, the C++ library most of all.
-inline constexpr const char* kGold = "$(command -v ld.gold >/dev/null && echo -fuse-ld=gold)";
-inline constexpr const char* kRustGold = "$(command -v ld.gold >/dev/null && echo -C link-arg=-fuse-ld=gold)";
+// Whether `tool` is an executable file in a directory of PATH.
+inline bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((std::filesystem::path(dir) / tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Rscript with R's default packages but methods, whose start costs more than
+// most programs' run (0.2 s of 0.5 s before anything runs); the programs
+// use no S4 class. Attached in R's own order, so that a name means what it
+// means under the default set.
+inline constexpr const char* kRscript = "Rscript --default-packages=datasets,utils,grDevices,graphics,stats";
+
+// The linker option of gcc, g++ and rustc that links with gold where it is
+// installed (empty where it is not): it links a small program in half the
+// time of the default linker, the C++ library most of all.
+inline const std::string& Gold() {
+  static const std::string option = OnPath("ld.gold") ? "-fuse-ld=gold" : "";
+  return option;
+}
+inline const std::string& RustGold() {
+  static const std::string option = OnPath("ld.gold") ? "-C link-arg=-fuse-ld=gold" : "";
+  return option;
+}
 
 // A shell script, run in the program's directory, that builds the C++ text
 // `file` into `out` with g++ and `flags`. The leading #include lines of the
@@ -104,17 +130,17 @@ inline std::string GxxBuild(const std::string& flags, const std::string& file, c
          "' \"$blk\" | cksum | cut -d' ' -f1).h\"; if [ ! -f \"$h.gch\" ]; then printf '%s\\n' \"$blk\" " +
          ">\"$h.$$\" && g++ " + flags + " -x c++-header \"$h.$$\" -o \"$h.gch.$$\" >/dev/null 2>&1 && " +
          "mv \"$h.$$\" \"$h\" && mv \"$h.gch.$$\" \"$h.gch\"; fi; g++ " + flags +
-         " $([ -f \"$h.gch\" ] && echo \"-include $h\") -pipe " + kGold + " " + file + " -o " + out;
+         " $([ -f \"$h.gch\" ] && echo \"-include $h\") -pipe " + Gold() + " " + file + " -o " + out;
 }
 
 inline const std::map<std::string, Toolchain>& Toolchains() {
   static const std::map<std::string, Toolchain> table = {
-      {"r", {"program.R", "Rscript", "Rscript program.R"}},
+      {"r", {"program.R", "Rscript", std::string(kRscript) + " program.R"}},
       {"python", {"program.py", "python3", "python3 program.py"}},
       // gold and -pipe as for C++ (see GxxBuild).
       {"c",
        {"program.c", "gcc",
-        std::string("gcc -std=gnu11 -w -pipe ") + kGold + " program.c -o prog -lm >build.log 2>&1 && ./prog"}},
+        "gcc -std=gnu11 -w -pipe " + Gold() + " program.c -o prog -lm >build.log 2>&1 && ./prog"}},
       {"cpp", {"program.cpp", "g++", GxxBuild("-std=c++17 -w", "program.cpp", "prog") + " >build.log 2>&1 && ./prog"}},
       // One go command builds every program of a batch, each directory a
       // main package of one module, into bin/<directory>.
@@ -128,7 +154,7 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
       // rpath), in one codegen unit: the same program, less work.
       {"rust",
        {"program.rs", "rustc",
-        std::string("rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 ") + kRustGold +
+        "rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 " + RustGold() +
             " program.rs -o prog >build.log 2>&1 && ./prog"}},
       {"java",
        {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main", "package %s;\n",
@@ -169,16 +195,6 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
   return table;
 }
 
-// Whether `tool` is an executable file in a directory of PATH.
-inline bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && ::access((std::filesystem::path(dir) / tool).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 // Runs `script` with /bin/sh in `root`, within `limit`.
 inline void RunShell(const std::filesystem::path& root, const std::string& script, std::chrono::seconds limit) {
   ProcessSpec spec;
@@ -191,23 +207,48 @@ inline void RunShell(const std::filesystem::path& root, const std::string& scrip
   ASSERT_TRUE(ran->success()) << ran->output;
 }
 
-// Runs `command` in every program directory listed, at most three at a time,
-// each within five minutes (kotlinc alone can take two on a loaded machine);
-// each leaves its printed output in out.txt and its exit status in status
-// (124 when the time ran out). "{package}" in the command is the
-// directory's package name, "{dir}" the directory's own name.
+// Runs `command` in every program directory listed, three at a time, each
+// of its processes within `seconds` of processor time. Each leaves its
+// printed output in out.txt and its exit status in status (152 when a process
+// ran out of time: SIGXCPU, then SIGKILL five seconds later if it goes on).
+// "{package}" in the command is the directory's package name, "{dir}" the
+// directory's own name: each directory gets its own command as command.sh.
+//
+// Starting a process costs about ten milliseconds of processor time here,
+// as much as a small program's run, so the runner starts as few as it can:
+// three shells share the list (each claims the next program no other has
+// claimed, by creating a file only where none exists) and run each program's
+// command in a subshell of their own, with no other process; no program
+// reads anything (standard input is empty).
 inline void RunEach(const std::filesystem::path& root, const std::vector<std::string>& dirs,
-                    const std::string& command) {
+                    const std::string& command, int seconds = 300) {
   if (dirs.empty()) return;
-  std::ofstream(root / "run.sh", std::ios::binary)
-      << "cd \"$1\" || exit 0\n"
-      << "timeout 300 sh -c \"$(sed -e \"s/{package}/q_$1/g\" -e \"s/{dir}/$1/g\" ../command.txt)\" >out.txt 2>/dev/null\n"
-      << "echo $? >status\n";
-  std::ofstream(root / "command.txt", std::ios::binary) << command;
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
   std::string list;
-  for (const std::string& dir : dirs) list += dir + "\n";
-  std::ofstream(root / "programs.txt", std::ios::binary) << list;
-  RunShell(root, "xargs -P 3 -n 1 sh run.sh < programs.txt", std::chrono::seconds(7200));
+  for (const std::string& dir : dirs) {
+    for (char c : dir) {
+      ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')
+          << "program directory " << dir;
+    }
+    std::ofstream(root / dir / "command.sh", std::ios::binary)
+        << replaced(replaced(command, "{package}", "q_" + dir), "{dir}", dir) << "\n";
+    list += " " + dir;
+  }
+  std::ofstream(root / "lane.sh", std::ios::binary)
+      << "for d in" << list << "; do\n"
+      << "  set -C\n"
+      << "  { : >\"$d/claimed\"; } 2>/dev/null || { set +C; continue; }\n"
+      << "  set +C\n"
+      << "  (cd \"$d\" && ulimit -S -t " << seconds << " && ulimit -H -t " << seconds + 5
+      << " && . ./command.sh) </dev/null >\"$d/out.txt\" 2>/dev/null\n"
+      << "  echo $? >\"$d/status\"\n"
+      << "done\n";
+  RunShell(root, "sh lane.sh & sh lane.sh & sh lane.sh & wait", std::chrono::seconds(7200));
 }
 
 // Whether a line of the compiler's `log` reports a fault in `file`: it

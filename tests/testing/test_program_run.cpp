@@ -5,8 +5,10 @@
 // build failing alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,31 @@ class Batches : public testutil::ScratchDirTest {
     }
   }
 };
+
+// The runner starts each program once, in its own directory ("{dir}" and
+// "{package}" name it) with empty input; one that runs past its processor
+// time is ended without holding up the others.
+TEST_F(Batches, EachProgramRunsOnceWithinItsTime) {
+  std::vector<std::string> dirs;
+  for (int i = 0; i < 7; ++i) {
+    dirs.push_back("p" + std::to_string(i));
+    fs::create_directories(dir_ / dirs.back());
+  }
+  testutil::RunEach(dir_, dirs,
+                    "echo {dir} >>../ran; [ \"${PWD##*/}\" = {dir} ] || exit 9; "
+                    "if [ {dir} = p3 ]; then while :; do :; done; fi; read line || echo {package}",
+                    1);
+  std::vector<std::string> ran;
+  std::stringstream lines(testutil::ReadFile(dir_ / "ran"));
+  for (std::string line; std::getline(lines, line);) ran.push_back(line);
+  std::sort(ran.begin(), ran.end());
+  EXPECT_EQ(ran, dirs);
+  for (const std::string& dir : dirs) {
+    const bool endless = dir == "p3";
+    EXPECT_EQ(testutil::ReadFile(dir_ / dir / "status"), endless ? "152\n" : "0\n") << dir;
+    EXPECT_EQ(testutil::ReadFile(dir_ / dir / "out.txt"), endless ? "" : "q_" + dir + "\n") << dir;
+  }
+}
 
 // Each program's own Main runs: its int result is the exit status, an
 // exception it lets escape ends it with mono's status 1 after what it

@@ -3,8 +3,9 @@
 // set of programs for one target and compares what each prints with its
 // expected output file (written by the update run, QM_UPDATE_GOLDEN=1).
 //
-// The JVMs start with the client compiler only and the serial collector
-// (short runs), kotlinc with room for a whole set.
+// The JVMs start with the client compiler only, in one thread, the serial
+// collector and no performance-data file (short runs; see kQuickJvm),
+// kotlinc with room for a whole set.
 //
 // Toolchains whose start-up dominates (kotlinc, javac, go, mcs) compile every
 // program of a set in one call: each program gets a directory and, where the
@@ -88,6 +89,14 @@ struct Toolchain {
 // Test names and failure messages show a toolchain by its target.
 inline void PrintTo(const Toolchain& chain, std::ostream* os) { *os << chain.target; }
 
+// `argv` with the blank-separated words of `options` after it.
+inline std::vector<std::string> With(std::vector<std::string> argv, const std::string& options) {
+  std::stringstream words(options);
+  for (std::string word; words >> word;) argv.push_back(word);
+  return argv;
+}
+
+// C and Rust programs are built without a shell in between.
 inline const std::vector<Toolchain>& Toolchains() {
   static const std::vector<Toolchain> kToolchains = {
       {"python", "python3", "main.py", "", {}, {{"{tool}", "{file}"}}},
@@ -96,7 +105,7 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.c",
        "",
        {},
-       {{"sh", "-c", std::string("gcc -std=c11 -pipe ") + testutil::kGold + " -o main main.c -lm"}, {"./main"}}},
+       {With({"{tool}", "-std=c11", "-pipe", "-o", "main", "main.c", "-lm"}, testutil::Gold()), {"./main"}}},
       {"cpp",
        "g++",
        "main.cpp",
@@ -114,17 +123,24 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.rs",
        "",
        {},
-       {{"sh", "-c",
-         std::string("rustc --edition 2021 -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 ") +
-             testutil::kRustGold + " -o main main.rs"},
+       {With({"{tool}", "--edition", "2021", "-A", "warnings", "-C", "prefer-dynamic", "-C", "rpath", "-C",
+              "codegen-units=1", "-o", "main", "main.rs"},
+             testutil::RustGold()),
         {"./main"}}},
       {"java",
        "javac",
        "Main.java",
        "package %s;\n",
        {{"{tool}", "-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-nowarn", "-d", "classes", "{files}"}},
-       {{"java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-Xshare:auto", "-cp", "classes", "{package}.Main"}}},
-      {"r", "Rscript", "main.r", "", {}, {{"{tool}", "{file}"}}},
+       {{"java", "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1", "-XX:+UseSerialGC", "-XX:-UsePerfData",
+         "-Xshare:auto", "-cp", "classes", "{package}.Main"}}},
+      // R's default packages but methods (see kRscript).
+      {"r",
+       "Rscript",
+       "main.r",
+       "",
+       {},
+       {{"{tool}", "--default-packages=datasets,utils,grDevices,graphics,stats", "{file}"}}},
       {"nim",
        "nim",
        "main.nim",
@@ -149,8 +165,8 @@ inline const std::vector<Toolchain>& Toolchains() {
        "package %s\n",
        {{"{tool}", "-J-Xmx1536M", "-J-XX:TieredStopAtLevel=1", "-J-XX:+UseSerialGC", "-J-Xshare:auto", "-nowarn",
          "-include-runtime", "-d", "programs.jar", "{files}"}},
-       {{"java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-Xshare:auto", "-cp", "programs.jar",
-         "{package}.MainKt"}}},
+       {{"java", "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1", "-XX:+UseSerialGC", "-XX:-UsePerfData",
+         "-Xshare:auto", "-cp", "programs.jar", "{package}.MainKt"}}},
   };
   return kToolchains;
 }
