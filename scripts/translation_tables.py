@@ -287,14 +287,52 @@ def build_commands():
         toks = tokens(read(rel))
         i = find(toks, "Toolchains", "(", ")")
         j = find(toks, "table", "=", "{", start=i)
+        # Named texts the commands are built from.
+        constants = {}
+        for i in range(len(toks) - 4):
+            if toks[i][1] == "*" and toks[i + 2][1] == "=" and toks[i + 3][0] == "str":
+                constants[toks[i + 1][1]] = toks[i + 3][1]
+
+        def render(part):
+            """A command expression as the text it builds: literals and named
+            texts joined, a function called without arguments as the option
+            its body gives (the linker option gold is chosen with, where it is
+            installed), any other call as written."""
+            text, i = "", 0
+            while i < len(part):
+                kind, value = part[i]
+                if kind == "str":
+                    text += value
+                elif value == "std" and [v for _, v in part[i + 1:i + 4]] == ["::", "string", "("]:
+                    close = matching(part, i + 3)
+                    text += render(part[i + 4:close])
+                    i = close
+                elif value in constants:
+                    text += constants[value]
+                elif i + 1 < len(part) and part[i + 1][1] == "(":
+                    close = matching(part, i + 1)
+                    args = strings(part[i + 2:close])
+                    if close == i + 2:
+                        given = [v for v in strings(function_body(toks, value)) if v.startswith("-")]
+                        text += given[0] if given else ""
+                    else:
+                        text += "%s(%s)" % (value, ", ".join('"%s"' % a for a in args))
+                    i = close
+                elif value != "+":
+                    text += value
+                i += 1
+            return text
+
         out = []
         for item in split_items(toks, j + 2):
-            values = strings(item)
             # {target, {file, tool, command, ...}}: the batched forms of the
             # JVM toolchains follow the command and are left out here.
-            if len(values) < 4:
+            if len(item) < 4 or item[0][1] != "{" or item[1][0] != "str" or item[3][1] != "{":
                 raise ShapeError("a toolchain that is not {target, {file, tool, command, ...}}")
-            out.append(tuple(values[:4]))
+            parts = split_items(item, 3)
+            if len(parts) < 3 or len(strings(parts[0])) != 1 or len(strings(parts[1])) != 1:
+                raise ShapeError("a toolchain that is not {target, {file, tool, command, ...}}")
+            out.append((item[1][1], strings(parts[0])[0], strings(parts[1])[0], render(parts[2])))
     except ShapeError as e:
         raise ShapeError("%s: %s" % (rel, e))
     return out
