@@ -278,10 +278,11 @@ TEST(PrimitiveClosure, CanonicalisingTheCopyAddsNoRelationTwice) {
   }
 }
 
-// A program from the C frontend that the direct rung refuses for r (R's own
-// view cannot write a truncating remainder over a call): the lowered rung
-// hands the lowered projection a copy stamped by the closure, with nothing
-// rewritten, and leaves the program's own document as it was.
+// A program from the C frontend with truncating remainders over calls: the
+// direct rung writes them for r through a helper that reads each operand
+// once; the lowered rung, asked for the same program, hands the lowered
+// projection a copy stamped by the closure, with nothing rewritten, and
+// leaves the program's own document as it was.
 TEST(PrimitiveClosure, LoweredRungProjectsAStampedCopy) {
   const std::string code =
       testutil::ReadFile(std::filesystem::path(QM_SOURCE_DIR) / "tests/golden/lowered_rung/remainder.c");
@@ -289,8 +290,8 @@ TEST(PrimitiveClosure, LoweredRungProjectsAStampedCopy) {
   auto program = LowerSource("c", "", code);
   ASSERT_TRUE(program.ok()) << program.error().Text();
   auto direct = EmitSemanticDirect("r", program->get());
-  ASSERT_FALSE(direct.ok());
-  EXPECT_EQ(direct.error().Text(), "R text cannot preserve numeric.rem.trunc");
+  ASSERT_TRUE(direct.ok()) << direct.error().Text();
+  EXPECT_NE(direct->find("trunc(a / b) * b"), std::string::npos) << *direct;
 
   ProjectionServices services = DefaultProjectionServices();
   std::vector<std::map<std::string, std::string>> analysed;
