@@ -507,13 +507,6 @@ TEST(RSource, Refusals) {
                       "function", "", [](universalOperationRecord& o) { o.FunctionBinding = "b1"; }, "ClosureExpr"))});
        },
        "R text cannot preserve function.signature.exact.v1"},
-      {"remainder of a call, which would run twice",
-       [](Graph& g) {
-         int64_t b = g.Bin("%", g.Call(g.Id("next_value"), {}), g.Num("3"));
-         g.common(b).Operation.SemanticID = "numeric.rem.trunc";
-         g.Block({g.Assign("x", b)});
-       },
-       "R text cannot preserve numeric.rem.trunc"},
       {"iteration", [](Graph& g) { g.Block({g.Assign("x", g.Node("iteration"))}); },
        "R text cannot serialize iteration expression"},
       {"typed operation",
@@ -571,6 +564,17 @@ TEST(RSource, Refusals) {
     c.build(g);
     EXPECT_EQ(Text(g.Write()), "ERROR: " + c.error) << c.name;
   }
+}
+
+// The remainder of a call: written in place it would run the call twice, so
+// a helper takes each operand once, in order.
+TEST(RSource, RemainderOfACallRunsItOnce) {
+  Graph g;
+  int64_t b = g.Bin("%", g.Call(g.Id("next_value"), {}), g.Num("3"));
+  g.common(b).Operation.SemanticID = "numeric.rem.trunc";
+  g.Block({g.Assign("x", b)});
+  EXPECT_EQ(Text(g.Write()),
+            "zdo_rem_1 <- function(a, b) {\na <- a\nb <- b\na - trunc(a / b) * b\n}\nx <- zdo_rem_1(next_value(), 3)\n");
 }
 
 TEST(RSource, EagerCalls) {
