@@ -1,5 +1,7 @@
 #include "matrixir/format_forms.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "lang/language.h"
@@ -241,9 +243,15 @@ std::size_t PastOperand(const std::vector<Lexeme>& t, std::size_t at) {
 
 namespace {
 
-// Python's str.format literal (its inside) as a C format over values of
-// `kinds`, placeholders taken in order ("{}" or "{0}", "{1}", ...).
-Result<std::string> BracesAsC(const std::string& inside, const std::vector<FormatValue>& kinds) {
+// A brace format's inside (Python's str.format, C#'s composite format) as
+// a C format: a doubled brace is one brace, % becomes %%, a lone "}" is an
+// error; with `escapes` a backslash and the character after it stay as
+// written. Each item, from its "{" at `open` to its "}" at `close`, is
+// written by `item` with the number of the value it takes; every one of
+// the `count` values must be taken.
+Result<std::string> BraceFormatAsC(
+    const std::string& inside, std::size_t count, bool escapes,
+    const std::function<Result<std::string>(std::size_t open, std::size_t close, std::size_t next)>& item) {
   std::string out;
   std::size_t next = 0;
   for (std::size_t i = 0; i < inside.size(); ++i) {
@@ -258,13 +266,41 @@ Result<std::string> BracesAsC(const std::string& inside, const std::vector<Forma
       out += "%%";
       continue;
     }
+    if (escapes && c == '\\' && i + 1 < inside.size()) {
+      out.push_back(c);
+      out.push_back(inside[++i]);
+      continue;
+    }
     if (c != '{') {
       out.push_back(c);
       continue;
     }
     const std::size_t close = inside.find('}', i);
     if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
-    std::string field = inside.substr(i + 1, close - i - 1);
+    auto conversion = item(i, close, next);
+    if (!conversion.ok()) return conversion.error();
+    out += *conversion;
+    ++next;
+    i = close;
+  }
+  if (next != count) {
+    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
+                  static_cast<int64_t>(count));
+  }
+  return out;
+}
+
+Error MoreValuesThanGiven(const std::string& inside, std::size_t count) {
+  return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(count));
+}
+
+// Python's str.format literal (its inside) as a C format over values of
+// `kinds`, placeholders taken in order ("{}" or "{0}", "{1}", ...).
+Result<std::string> BracesAsC(const std::string& inside, const std::vector<FormatValue>& kinds) {
+  return BraceFormatAsC(inside, kinds.size(), false,
+                        [&](std::size_t open, std::size_t close, std::size_t next) -> Result<std::string> {
+    const std::string written = inside.substr(open, close + 1 - open);
+    std::string field = inside.substr(open + 1, close - open - 1);
     std::string spec;
     const std::size_t colon = field.find(':');
     if (colon != std::string::npos) {
@@ -272,29 +308,14 @@ Result<std::string> BracesAsC(const std::string& inside, const std::vector<Forma
       field.resize(colon);
     }
     if (!field.empty() && field != std::to_string(next)) {
-      return Errorf("the placeholder %q takes no value in order", "{" + inside.substr(i + 1, close - i - 1) + "}");
+      return Errorf("the placeholder %q takes no value in order", written);
     }
-    if (next >= kinds.size()) {
-      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(kinds.size()));
-    }
-    if (spec.empty()) {
-      out += "%s";
-    } else {
-      auto conversion = pythonFormatSpec(spec, kinds[next]);
-      if (!conversion.ok()) {
-        return Errorf("the placeholder %q cannot be formatted: %w", "{" + inside.substr(i + 1, close - i - 1) + "}",
-                      conversion.error());
-      }
-      out += conversion->text();
-    }
-    ++next;
-    i = close;
-  }
-  if (next != kinds.size()) {
-    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
-                  static_cast<int64_t>(kinds.size()));
-  }
-  return out;
+    if (next >= kinds.size()) return MoreValuesThanGiven(inside, kinds.size());
+    if (spec.empty()) return std::string("%s");
+    auto conversion = pythonFormatSpec(spec, kinds[next]);
+    if (!conversion.ok()) return Errorf("the placeholder %q cannot be formatted: %w", written, conversion.error());
+    return conversion->text();
+  });
 }
 
 FormatValue KindOf(const std::vector<Lexeme>& value) {
@@ -525,55 +546,20 @@ struct FormatCall {
 // A C# composite format (its inside) as a C format over `count` values,
 // the items taking the values in order ("{0}", "{1,5:F2}", ...).
 Result<std::string> CompositeAsC(const std::string& inside, std::size_t count) {
-  std::string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < inside.size(); ++i) {
-    const char c = inside[i];
-    if ((c == '{' || c == '}') && i + 1 < inside.size() && inside[i + 1] == c) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    if (c == '}') return Errorf("the format %q has an unmatched \"}\"", inside);
-    if (c == '%') {
-      out += "%%";
-      continue;
-    }
-    if (c == '\\' && i + 1 < inside.size()) {
-      out.push_back(c);
-      out.push_back(inside[++i]);
-      continue;
-    }
-    if (c != '{') {
-      out.push_back(c);
-      continue;
-    }
-    const std::size_t close = inside.find('}', i);
-    if (close == std::string::npos) return Errorf("the format %q has an unmatched \"{\"", inside);
-    const std::string written = inside.substr(i, close + 1 - i);
-    const CSharpFormatItem item = splitCSharpItem(inside.substr(i + 1, close - i - 1));
+  return BraceFormatAsC(inside, count, true,
+                        [&](std::size_t open, std::size_t close, std::size_t next) -> Result<std::string> {
+    const std::string written = inside.substr(open, close + 1 - open);
+    const CSharpFormatItem item = splitCSharpItem(inside.substr(open + 1, close - open - 1));
     if (item.formatted && close + 1 < inside.size() && inside[close + 1] == '}') {
       return Errorf("the item %q is followed by a brace C# reads into its format", written);
     }
     if (item.value != std::to_string(next)) return Errorf("the item %q takes no value in order", written);
-    if (next >= count) {
-      return Errorf("the format %q needs more values than the %d given", inside, static_cast<int64_t>(count));
-    }
-    if (item.aligned || item.formatted) {
-      auto conversion = csharpFormatSpec(item);
-      if (!conversion.ok()) return Errorf("the item %q cannot be formatted: %w", written, conversion.error());
-      out += conversion->text();
-    } else {
-      out += "%s";
-    }
-    ++next;
-    i = close;
-  }
-  if (next != count) {
-    return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(next),
-                  static_cast<int64_t>(count));
-  }
-  return out;
+    if (next >= count) return MoreValuesThanGiven(inside, count);
+    if (!item.aligned && !item.formatted) return std::string("%s");
+    auto conversion = csharpFormatSpec(item);
+    if (!conversion.ok()) return Errorf("the item %q cannot be formatted: %w", written, conversion.error());
+    return conversion->text();
+  });
 }
 
 // The format call starting at t[i]: headEnd 0 when t[i] starts none, an
