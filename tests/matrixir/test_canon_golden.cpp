@@ -17,6 +17,7 @@
 #include "matrixir/canonicalize.h"
 #include "matrixir/analyze.h"
 #include "support/format.h"
+#include "../testing/program_run.h"
 
 namespace qm::matrixir {
 namespace {
@@ -123,7 +124,7 @@ TEST_P(Golden, RTextParsesInR) {
   const std::string path = ::testing::TempDir() + "canon_golden_" + c.language + "_" +
                            std::to_string(::getpid()) + ".R";
   std::ofstream(path, std::ios::binary) << program.value().R;
-  const std::string command = "Rscript -e 'invisible(parse(file=\"" + path + "\"))' >/dev/null 2>&1";
+  const std::string command = std::string(testutil::kRscript) + " -e 'invisible(parse(file=\"" + path + "\"))' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << "R rejects the canonical text of " << c.file << ":\n"
                                                << program.value().R;
   std::remove(path.c_str());

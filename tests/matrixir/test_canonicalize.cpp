@@ -14,6 +14,7 @@
 #include "matrixir/canonicalize.h"
 #include "matrixir/spaces.h"
 #include "support/format.h"
+#include "../testing/program_run.h"
 
 namespace qm::matrixir {
 namespace {
@@ -259,7 +260,7 @@ TEST(Canonicalize, LoopElseRunsInR) {
   const std::string script = stem + ".R";
   const std::string out = stem + ".out";
   std::ofstream(script, std::ios::binary) << p.R;
-  ASSERT_EQ(std::system(("Rscript " + script + " >" + out + " 2>&1").c_str()), 0) << p.R;
+  ASSERT_EQ(std::system((std::string(testutil::kRscript) + " " + script + " >" + out + " 2>&1").c_str()), 0) << p.R;
   std::ifstream in(out);
   std::stringstream printed;
   printed << in.rdbuf();

@@ -103,8 +103,10 @@ inline bool OnPath(const std::string& tool) {
 // Rscript with R's default packages but methods, whose start costs more than
 // most programs' run (0.2 s of 0.5 s before anything runs); the programs
 // use no S4 class. Attached in R's own order, so that a name means what it
-// means under the default set.
-inline constexpr const char* kRscript = "Rscript --default-packages=datasets,utils,grDevices,graphics,stats";
+// means under the default set. kRPackages is the option alone, for a caller
+// that passes Rscript its arguments one by one.
+inline constexpr const char* kRPackages = "--default-packages=datasets,utils,grDevices,graphics,stats";
+inline const std::string kRscript = std::string("Rscript ") + kRPackages;
 
 // The linker option of gcc, g++ and rustc that links with gold where it is
 // installed (empty where it is not): it links a small program in half the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../testing/crossprobe_run.h"
+#include "../testing/program_run.h"
 #include "support/json.h"
 
 namespace qm {
@@ -53,7 +54,7 @@ class CrossprobeCanonical : public testutil::ScratchDirTest {
         << "  o <- tryCatch(paste(capture.output(source(f, local = new.env())), collapse = \"|\"),\n"
         << "                error = function(e) paste(\"error:\", conditionMessage(e)))\n"
         << "  cat(f, \" -> \", o, \"\\n\", sep = \"\")\n}\n";
-    const std::string command = "cd '" + dir_.string() + "' && Rscript --vanilla check.R > check.out 2>&1";
+    const std::string command = "cd '" + dir_.string() + "' && " + std::string(testutil::kRscript) + " --vanilla check.R > check.out 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << testutil::ReadFile(dir_ / "check.out");
     return testutil::ReadFile(dir_ / "check.out");
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../testing/crossprobe_run.h"
+#include "../testing/program_run.h"
 #include "support/json.h"
 
 namespace qm {
@@ -120,7 +121,7 @@ TEST_P(CrossprobeLoweredRung, DirectRefusalForRIsWrittenByTheLoweredRung) {
     GTEST_SKIP() << "Rscript is not installed: the R text was checked, not run";
   }
   std::ofstream(dir_ / "program.R", std::ios::binary) << r.code;
-  const std::string command = "cd '" + dir_.string() + "' && Rscript --vanilla program.R > run.out 2>&1";
+  const std::string command = "cd '" + dir_.string() + "' && " + std::string(testutil::kRscript) + " --vanilla program.R > run.out 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << testutil::ReadFile(dir_ / "run.out") << "\n--- text ---\n" << r.code;
   EXPECT_EQ(RValues(testutil::ReadFile(dir_ / "run.out")), testutil::ReadFile(Golden(row.printed)))
       << "--- text ---\n"

@@ -16,6 +16,7 @@
 #include "../backend/modules/module_fixtures.h"
 #include "../backend/modules/package_fixtures.h"
 #include "../testing/crossprobe_run.h"
+#include "../testing/program_run.h"
 #include "backend/modules/package_manifest.h"
 #include "backend/modules/sp_forms.h"
 #include "backend/modules/spz.h"
@@ -276,12 +277,12 @@ struct Runner {
   const char* target;
   const char* tool;
   const char* file;
-  const char* command;
+  std::string command;
 };
 
-constexpr Runner kRunners[] = {
+const Runner kRunners[] = {
     {"python", "python3", "program.py", "python3 program.py"},
-    {"r", "Rscript", "program.R", "Rscript program.R"},
+    {"r", "Rscript", "program.R", testutil::kRscript + " program.R"},
     {"go", "go", "program.go",
      // The build cache is shared between runs (Go keeps it safe for
      // concurrent builds); a fresh one would rebuild the standard library.

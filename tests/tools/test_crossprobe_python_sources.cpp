@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../testing/crossprobe_run.h"
+#include "../testing/program_run.h"
 #include "support/json.h"
 
 namespace qm {
@@ -197,7 +198,7 @@ TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormInR) {
   const json::Value* text = out->items()[0].Find("code");
   ASSERT_TRUE(text != nullptr && !text->text().empty()) << r.out.substr(0, 2000);
   std::ofstream(dir_ / "program.R", std::ios::binary) << text->text();
-  const std::string run = "cd '" + dir_.string() + "' && Rscript program.R > printed.txt 2>&1";
+  const std::string run = "cd '" + dir_.string() + "' && " + std::string(testutil::kRscript) + " program.R > printed.txt 2>&1";
   ASSERT_EQ(std::system(run.c_str()), 0) << testutil::ReadFile(dir_ / "printed.txt") << "\n" << text->text();
   EXPECT_EQ(testutil::ReadFile(dir_ / "printed.txt"), expected) << text->text();
 

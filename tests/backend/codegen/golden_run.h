@@ -140,7 +140,7 @@ inline const std::vector<Toolchain>& Toolchains() {
        "main.r",
        "",
        {},
-       {{"{tool}", "--default-packages=datasets,utils,grDevices,graphics,stats", "{file}"}}},
+       {{"{tool}", testutil::kRPackages, "{file}"}}},
       {"nim",
        "nim",
        "main.nim",

@@ -18,6 +18,7 @@
 
 #include "backend/codegen/rsource.h"
 #include "prelude_run.h"
+#include "../../testing/program_run.h"
 #include "support/process.h"
 
 namespace qm {
@@ -699,7 +700,7 @@ std::optional<std::string> RunR(const std::string& text) {
       std::filesystem::temp_directory_path() / ("qm_rsource_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "program.R", std::ios::binary) << text;
-  ProcessOutcome run = testutil::RunIn(dir, rscript, {"--vanilla", "program.R"}, 60);
+  ProcessOutcome run = testutil::RunIn(dir, rscript, {"--vanilla", testutil::kRPackages, "program.R"}, 60);
   std::filesystem::remove_all(dir);
   return run.output;
 }
