@@ -323,10 +323,19 @@ def build_commands():
                 i += 1
             return text
 
+        # Named texts built from others: const std::string NAME = ...;
+        for i in range(len(toks) - 5):
+            if [v for _, v in toks[i:i + 3]] == ["std", "::", "string"] and toks[i + 4][1] == "=" \
+                    and toks[i + 3][1] not in constants and (i == 0 or toks[i - 1][1] == "const"):
+                end = i + 5
+                while end < len(toks) and toks[end][1] != ";":
+                    end += 1
+                constants[toks[i + 3][1]] = render(toks[i + 5:end])
+
         out = []
         for item in split_items(toks, j + 2):
-            # {target, {file, tool, command, ...}}: the batched forms of the
-            # JVM toolchains follow the command and are left out here.
+            # {target, {file, tool, command, ...}}: the batched forms (JVM,
+            # C#, C++, Rust, Go) follow the command and are left out here.
             if len(item) < 4 or item[0][1] != "{" or item[1][0] != "str" or item[3][1] != "{":
                 raise ShapeError("a toolchain that is not {target, {file, tool, command, ...}}")
             parts = split_items(item, 3)
@@ -512,7 +521,8 @@ def generate():
 
     w("## Building the translated texts")
     w("")
-    w("The commands the end-to-end runs build and run each target's text with (`%s`):" % PROGRAM_RUN)
+    w("The commands that build and run one target's text on its own (`%s`); the end-to-end runs build "
+      "the Go, Rust, C++, Java, Kotlin and C# programs of a set in one compiler run each:" % PROGRAM_RUN)
     w("")
     w("| Target | File | Command |")
     w("|---|---|---|")

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -28,14 +29,18 @@ namespace qm::testutil {
 // programs of a target share the parent directory, where Go keeps its cache.
 //
 // The JVM toolchains and mcs start a compiler that costs most of a second of
-// processor time or more per call whatever it compiles, so they also have a
+// processor time or more per call whatever it compiles, and a C++ or Rust
+// program costs a compiler run and a link of its own, so they also have a
 // batched form: every program gets a package line of its own (`packageLine`,
 // "%s" is the package) and, where the package encloses the text, its end
 // (`packageEnd`); one `batchBuild` run in the parent directory compiles them
 // all ("{files}" stands for every source, relative to it, "{dirs}" for every
 // program's directory as ./<dir>) together with the `runner` source, written
-// there as `runnerFile` when given; and `batchRun` runs each program from its
-// directory ("{package}" and "{dir}" replaced, see RunEach).
+// there as `runnerFile` when given, or made by `makeRunner` from the root and
+// the programs' directories; and `batchRun` runs each program from its
+// directory ("{package}" and "{dir}" replaced, see RunEach). `batchText`,
+// when given, makes a program's batched text from its text and package
+// instead of the package line and end.
 struct Toolchain {
   std::string file;
   std::string tool;
@@ -46,6 +51,8 @@ struct Toolchain {
   std::string packageEnd = {};
   std::string runnerFile = {};
   std::string runner = {};
+  std::string (*makeRunner)(const std::filesystem::path& root, const std::vector<std::string>& dirs) = nullptr;
+  std::string (*batchText)(const std::string& text, const std::string& package) = nullptr;
 };
 
 // kotlinc's own script gives its JVM 256 MB, which a batch of a hundred
@@ -89,6 +96,86 @@ static class QmBatchRunner {
   }
 }
 )";
+
+// The C++ programs of a batch are one translation unit, each program in a
+// namespace of its own (its text unchanged inside it). The unit first
+// includes, at file scope, every header any program includes outside an
+// #if block, so that a program's own #include lines inside its namespace
+// find the header already read and add nothing; then each program; then an entry point that runs the
+// `main` of the namespace named by its argument and gives its result as the
+// exit status. One compiler run and one link replace one of each per program
+// (each loading a precompiled header of 50 MB costs half a second of page
+// faults here).
+// A C++ program's text in its namespace. Only the global `main` returns 0
+// when its end is reached; the program's `main`, now a function of its
+// namespace, gets that `return 0;` written before its closing brace (the
+// first line "}" after the line that begins "int main(", or the end of that
+// line when it closes the function itself).
+inline std::string CxxBatchText(const std::string& text, const std::string& package) {
+  std::string body = text;
+  size_t head = body.rfind("int main(", 0) == 0 ? 0 : body.find("\nint main(");
+  if (head != std::string::npos && head != 0) ++head;
+  if (head != std::string::npos) {
+    const size_t line_end = std::min(body.find('\n', head), body.size());
+    size_t close = std::string::npos;
+    if (body[line_end - 1] == '}') {
+      close = line_end - 1;
+    } else {
+      for (size_t at = body.find("\n}", line_end); at != std::string::npos; at = body.find("\n}", at + 1)) {
+        if (at + 2 == body.size() || body[at + 2] == '\n') {
+          close = at + 1;
+          break;
+        }
+      }
+    }
+    if (close != std::string::npos) body.insert(close, "return 0; ");
+  }
+  return "namespace " + package + " {\n" + body + "\n}\n";
+}
+
+inline std::string CxxBatchRunner(const std::filesystem::path& root, const std::vector<std::string>& dirs) {
+  std::string headers, programs, calls;
+  std::vector<std::string> seen;
+  for (const std::string& dir : dirs) {
+    std::ifstream in(root / dir / "program.cpp", std::ios::binary);
+    int conditional = 0;  // depth of #if blocks: what they include stays theirs
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("#if", 0) == 0) ++conditional;
+      if (line.rfind("#endif", 0) == 0) --conditional;
+      if (conditional != 0 || line.rfind("#include", 0) != 0) continue;
+      bool known = false;
+      for (const std::string& header : seen) known = known || header == line;
+      if (known) continue;
+      seen.push_back(line);
+      headers += line + "\n";
+    }
+    programs += "#include \"" + dir + "/program.cpp\"\n";
+    calls += "  if (std::strcmp(argv[1], \"q_" + dir + "\") == 0) return q_" + dir + "::main();\n";
+  }
+  return headers + "#include <cstring>\n" + programs + "\nint main(int argc, char** argv) {\n  if (argc < 2) return 3;\n" +
+         calls + "  return 3;\n}\n";
+}
+
+// The Rust programs of a batch are one crate, each program's file a module
+// of its own (its text unchanged but for a last line: a module's `main` is
+// private to it, so the module gets a public function that calls it), and an
+// entry point that runs the module named by its argument. One rustc run and
+// one link replace one of each per program (about a second each).
+inline std::string RustBatchText(const std::string& text, const std::string&) {
+  return text + "\npub fn qm_batch_main() { main() }\n";
+}
+
+inline std::string RustBatchRunner(const std::filesystem::path&, const std::vector<std::string>& dirs) {
+  std::string modules, calls;
+  for (const std::string& dir : dirs) {
+    modules += "#[path = \"" + dir + "/program.rs\"]\nmod q_" + dir + ";\n";
+    calls += "        \"q_" + dir + "\" => q_" + dir + "::qm_batch_main(),\n";
+  }
+  return "#![allow(warnings)]\n" + modules +
+         "\nfn main() {\n    let program = std::env::args().nth(1).unwrap_or_default();\n"
+         "    match program.as_str() {\n" +
+         calls + "        _ => std::process::exit(3),\n    }\n}\n";
+}
 
 // Whether `tool` is an executable file in a directory of PATH.
 inline bool OnPath(const std::string& tool) {
@@ -143,21 +230,28 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
       {"c",
        {"program.c", "gcc",
         "gcc -std=gnu11 -w -pipe " + Gold() + " program.c -o prog -lm >build.log 2>&1 && ./prog"}},
-      {"cpp", {"program.cpp", "g++", GxxBuild("-std=c++17 -w", "program.cpp", "prog") + " >build.log 2>&1 && ./prog"}},
+      {"cpp",
+       {"program.cpp", "g++", GxxBuild("-std=c++17 -w", "program.cpp", "prog") + " >build.log 2>&1 && ./prog",
+        "", "g++ -std=c++17 -w -pipe " + Gold() + " programs.cpp -o programs", "../programs {package}", "",
+        "programs.cpp", "", CxxBatchRunner, CxxBatchText}},
       // One go command builds every program of a batch, each directory a
-      // main package of one module, into bin/<directory>.
+      // main package of one module, into bin/<directory>. Linked without the
+      // symbol table and debugging data (-s -w): a quarter less processor
+      // time, and a panic's trace still names its function and line.
       {"go",
        {"program.go", "go",
-        "GOCACHE=\"$PWD/../.gocache\" GOPATH=\"$PWD/../.gopath\" GO111MODULE=off go build -o prog program.go "
+        "GOCACHE=\"$PWD/../.gocache\" GOPATH=\"$PWD/../.gopath\" GO111MODULE=off go build -ldflags='-s -w' -o prog program.go "
         ">build.log 2>&1 && ./prog",
-        "", "[ -f go.mod ] || go mod init qmprograms; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -o bin/ {dirs}",
+        "", "[ -f go.mod ] || go mod init qmprograms; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -ldflags='-s -w' -o bin/ {dirs}",
         "../bin/{dir}"}},
       // Linked against the shared standard library (found through the
       // rpath), in one codegen unit: the same program, less work.
       {"rust",
        {"program.rs", "rustc",
         "rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 " + RustGold() +
-            " program.rs -o prog >build.log 2>&1 && ./prog"}},
+            " program.rs -o prog >build.log 2>&1 && ./prog",
+        "", "rustc -A warnings -C prefer-dynamic -C rpath -C codegen-units=1 " + RustGold() + " programs.rs -o programs",
+        "../programs {package}", "", "programs.rs", "", RustBatchRunner, RustBatchText}},
       {"java",
        {"Main.java", "javac", "javac -nowarn Main.java >build.log 2>&1 && java -cp . Main", "package %s;\n",
         "javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -d classes {files}",
@@ -255,14 +349,24 @@ inline void RunEach(const std::filesystem::path& root, const std::vector<std::st
 
 // Whether a line of the compiler's `log` reports a fault in `file`: it
 // begins with the file's path (after a directory, if any) and its position,
-// after ':' (javac, kotlinc, go) or '(' (mcs), and the message after the
-// position is no warning.
+// after ':' (javac, kotlinc, go, g++) or '(' (mcs), and the message after the
+// position is no warning; or it is rustc's " --> <file>:<position>" under a
+// message that is no warning.
 inline bool Blamed(const std::string& log, const std::string& file) {
   std::stringstream lines(log);
+  bool warning = false;  // the last message rustc began was a warning
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("warning", 0) == 0) warning = true;
+    if (line.rfind("error", 0) == 0) warning = false;
     for (size_t at = line.find(file); at != std::string::npos; at = line.find(file, at + 1)) {
       const size_t end = at + file.size();
-      if ((at != 0 && line[at - 1] != '/') || end >= line.size() || (line[end] != ':' && line[end] != '(')) continue;
+      if (end >= line.size() || (line[end] != ':' && line[end] != '(')) continue;
+      const size_t lead = line.find_first_not_of(' ');
+      if (line.compare(lead, 4, "--> ") == 0 && at == lead + 4) {
+        if (!warning) return true;
+        continue;
+      }
+      if (at != 0 && line[at - 1] != '/') continue;
       const size_t message = line.find(": ", end);
       if (message == std::string::npos || line.compare(message + 2, 7, "warning") != 0) return true;
     }
@@ -282,11 +386,17 @@ inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, st
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    if (chain.batchText != nullptr) {
+      std::ofstream(file, std::ios::binary) << chain.batchText(text.str(), "q_" + dir);
+      continue;
+    }
     char line[256];
     std::snprintf(line, sizeof line, chain.packageLine.c_str(), ("q_" + dir).c_str());
     std::ofstream(file, std::ios::binary) << line << text.str() << chain.packageEnd;
   }
-  if (!chain.runnerFile.empty()) std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
+  if (!chain.runnerFile.empty() && chain.makeRunner == nullptr) {
+    std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
+  }
   auto fail = [&](const std::string& dir, const std::string& log) {
     std::ofstream(root / dir / "build.log", std::ios::binary) << log;
     std::ofstream(root / dir / "status", std::ios::binary) << "1\n";
@@ -301,6 +411,7 @@ inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, st
     std::string command = chain.batchBuild;
     if (size_t at = command.find("{files}"); at != std::string::npos) command.replace(at, 7, files.substr(1));
     if (size_t at = command.find("{dirs}"); at != std::string::npos) command.replace(at, 6, packages.substr(1));
+    if (chain.makeRunner != nullptr) std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.makeRunner(root, dirs);
     std::ofstream(root / "batch.sh", std::ios::binary) << command << "\n";
     RunShell(root, "timeout 1800 sh batch.sh >batch.log 2>&1; echo $? >batch.status", std::chrono::seconds(2000));
     if (ReadFile(root / "batch.status") == "0\n") return dirs;

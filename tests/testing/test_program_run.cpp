@@ -41,6 +41,14 @@ TEST(BatchLog, AnErrorBlamesTheProgramItNames) {
       // The path without a position names no fault of the program.
       {"error: source file or directory not found: p5/program.kt\n", "p5/program.kt", false},
       {"p5/program.kt is newer than the jar\n", "p5/program.kt", false},
+      {"In file included from programs.cpp:9:\np6/program.cpp:3:30: error: 'y' was not declared in this scope\n",
+       "p6/program.cpp", true},
+      // rustc names the file on a line of its own, under the message.
+      {"error[E0425]: cannot find value `y` in this scope\n --> p7/program.rs:3:5\n  |\n", "p7/program.rs", true},
+      {"warning: unused variable: `x`\n --> p7/program.rs:2:9\n", "p7/program.rs", false},
+      {"warning: unused variable: `x`\n --> p7/program.rs:2:9\nerror: aborting\n   --> p7/program.rs:4:1\n",
+       "p7/program.rs", true},
+      {"error[E0425]: cannot find value `y` in this scope\n --> p17/program.rs:3:5\n", "p7/program.rs", false},
   };
   for (const Case& c : cases) EXPECT_EQ(testutil::Blamed(c.log, c.file), c.blamed) << c.log;
 }
@@ -152,21 +160,45 @@ TEST_F(Batches, NimProgramsSharingCachesRunAsOnTheirOwn) {
              });
 }
 
-// Programs built one by one share g++'s precompiled header of their
-// leading #include lines, one per distinct block: a program whose block is
-// another's, or a part of it, or more than it, builds and runs as on its
-// own, and one that does not build fails alone.
-TEST_F(Batches, CppProgramsSharingHeadersRunAsOnTheirOwn) {
-  Run("cpp", {
-                 {"#include <iostream>\nint main() { std::cout << \"one\\n\"; }\n", "0", "one\n"},
-                 {"#include <iostream>\n#include <string>\nint main() { std::string s = \"ab\"; std::cout << "
-                  "s.size() << \"\\n\"; return 4; }\n",
-                  "4", "2\n"},
-                 {"#include <iostream>\nint main() { std::cout << y; }\n", "1", ""},
-                 {"#include <cstdio>\n#include <iostream>\nint main() { std::printf(\"three\\n\"); }\n", "0",
-                  "three\n"},
-                 {"#include <iostream>\nint main() { std::cout << \"four\\n\"; return 0; }\n", "0", "four\n"},
-             });
+// The C++ programs of a batch are one translation unit, each in a namespace
+// of its own: programs defining the same names, including headers another
+// does not include (or only under a condition that does not hold here),
+// exiting through return, std::exit or an exception that escapes main, run
+// as on their own, and one that does not build fails alone.
+TEST_F(Batches, CppProgramsRunAsOnTheirOwn) {
+  Check("cpp", {
+                   {"#include <iostream>\nint count = 1;\nint f() { return count; }\nint main() { std::cout << f() << "
+                    "\"\\n\"; }\n",
+                    "0", "1\n"},
+                   {"#include <iostream>\n#include <string>\nstatic int count = 2;\nint f() { return count * 2; }\n"
+                    "int main() { std::string s = \"ab\"; std::cout << s.size() + f() << \"\\n\"; return 4; }\n",
+                    "4", "6\n"},
+                   {"#include <iostream>\nint main() { std::cout << y; }\n", "1", ""},
+                   {"#include <cstdio>\n#include <cstdlib>\n#ifdef _WIN32\n#include <io.h>\n#endif\nint main() { "
+                    "std::printf(\"three\\n\"); std::exit(5); }\n",
+                    "5", "three\n"},
+                   {"#include <map>\n#include <iostream>\n#include <stdexcept>\nint main() { std::map<int, int> m; "
+                    "std::cout << \"four\\n\" << std::flush; throw std::runtime_error(\"x\"); }\n",
+                    "134", "four\n"},
+               });
+}
+
+// The Rust programs of a batch are one crate, each a module of its own:
+// programs defining the same names, with their own inner attributes,
+// exiting through the end of main, std::process::exit or a panic, run as on
+// their own, and one that does not build fails alone.
+TEST_F(Batches, RustProgramsRunAsOnTheirOwn) {
+  Check("rust", {
+                    {"fn f() -> i64 { 1 }\nfn main() {\n    println!(\"{}\", f());\n}\n", "0", "1\n"},
+                    {"#![allow(dead_code)]\nuse std::collections::HashMap;\nstatic COUNT: i64 = 2;\nfn f() -> i64 { "
+                     "COUNT * 2 }\nfn main() {\n    let m: HashMap<i64, i64> = HashMap::new();\n    print!(\"{}\", "
+                     "m.len() as i64 + f());\n    std::process::exit(4);\n}\n",
+                     "4", "4"},
+                    {"fn main() {\n    println!(\"{}\", y);\n}\n", "1", ""},
+                    {"fn main() {\n    println!(\"three\");\n    let v: Vec<i64> = Vec::new();\n    println!(\"{}\", "
+                     "v[1]);\n}\n",
+                     "101", "three\n"},
+                });
 }
 
 }  // namespace

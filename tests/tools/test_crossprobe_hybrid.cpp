@@ -48,7 +48,7 @@ const std::vector<HybridRow>& Rows() {
   static const std::vector<HybridRow> rows = {
       {"python", "print(uast_r_digits(sum(v)))", R"(r_call("reduction", "max", )", "program.py", "python3", "python3 program.py"},
       {"go", "fmt.Println(uastRDigits(float64(uastSumF64(v))))", R"(rCall("reduction", "max", )", "program.go", "go",
-       "GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" GO111MODULE=off go build -o prog program.go >build.log "
+       "GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" GO111MODULE=off go build -ldflags='-s -w' -o prog program.go >build.log "
        "2>&1 && ./prog"},
       {"rust", "uast_sum_f64(&v", R"(r_call("reduction", "max", )", "program.rs", "rustc",
        "rustc -A warnings program.rs -o prog >build.log 2>&1 && ./prog"},

@@ -286,7 +286,7 @@ const Runner kRunners[] = {
     {"go", "go", "program.go",
      // The build cache is shared between runs (Go keeps it safe for
      // concurrent builds); a fresh one would rebuild the standard library.
-     "GOCACHE=\"${TMPDIR:-/tmp}/qm-test-gocache\" GOPATH=\"$PWD/.gopath\" GO111MODULE=off go build -o prog program.go "
+     "GOCACHE=\"${TMPDIR:-/tmp}/qm-test-gocache\" GOPATH=\"$PWD/.gopath\" GO111MODULE=off go build -ldflags='-s -w' -o prog program.go "
      ">build.log 2>&1 && ./prog"},
 };
 

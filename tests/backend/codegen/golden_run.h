@@ -116,7 +116,7 @@ inline const std::vector<Toolchain>& Toolchains() {
        "go",
        "main.go",
        "",
-       {{"{tool}", "mod", "init", "goldens"}, {"{tool}", "build", "-o", "bin/", "./..."}},
+       {{"{tool}", "mod", "init", "goldens"}, {"{tool}", "build", "-ldflags=-s -w", "-o", "bin/", "./..."}},
        {{"./bin/{package}"}}},
       {"rust",
        "rustc",

@@ -30,7 +30,7 @@ class GoPrelude : public testutil::ScratchDirTest {
 
   std::string Build() {
     testutil::WriteProgram(dir_ / "program.go", "go", testutil::ProgramText("go.go"));
-    const ProcessOutcome built = Go({"build", "-o", "program", "program.go"});
+    const ProcessOutcome built = Go({"build", "-ldflags=-s -w", "-o", "program", "program.go"});
     if (!built.success()) {
       ADD_FAILURE() << "go refused the Go prelude:\n" << built.output.substr(0, 8000);
       return "";
