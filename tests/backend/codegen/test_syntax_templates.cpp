@@ -37,8 +37,8 @@ TEST(SyntaxTemplates, ShippedAnalysis) {
   const TargetStructureSyntaxCell* fallback = a.StructureCell("go", "FunctionDecl");
   ASSERT_NE(fallback, nullptr);
   EXPECT_FALSE(a.Cell("go", fallback->ProjectionClass)->RecipeIDs.empty());
-  EXPECT_EQ(classCell->Parameters.at("indent"), "    ");
-  EXPECT_NE(classCell->SyntaxSignature.find("|target_parameters=block_close=}"), std::string::npos);
+  EXPECT_EQ(classCell->Parameters->Values.at("indent"), "    ");
+  EXPECT_NE(classCell->SyntaxSignature().find("|target_parameters=block_close=}"), std::string::npos);
   EXPECT_EQ(a.StructureCell("go", "Foo"), nullptr);
   EXPECT_EQ(a.Cell("fortran", ifCell->ProjectionClass), nullptr);
 }
@@ -105,7 +105,7 @@ TEST(SyntaxTemplates, NumberingFollowsSortedClassesAndNewSignatures) {
   EXPECT_EQ(built->Cells.size(), 6u);
   EXPECT_EQ(built->ExistingMatches, 6);
   // Equal parameter maps give equal syntax signatures on two targets.
-  EXPECT_EQ(built->Cell("t1", "A")->SyntaxSignature, built->Cell("t2", "A")->SyntaxSignature);
+  EXPECT_EQ(built->Cell("t1", "A")->SyntaxSignature(), built->Cell("t2", "A")->SyntaxSignature());
   EXPECT_EQ(built->Templates[0].Signature,
             "uast.core.syntax|control.flow||body||TARGET_SPEC|CHILD_BLOCK|TARGET_SPEC|SYNTAX|recipes=");
 }
