@@ -3,6 +3,7 @@
 // missing reasons for classes and structures, and writing through a cell.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,30 @@ TEST(SyntaxTemplates, ShippedAnalysis) {
   EXPECT_NE(classCell->SyntaxSignature().find("|target_parameters=block_close=}"), std::string::npos);
   EXPECT_EQ(a.StructureCell("go", "Foo"), nullptr);
   EXPECT_EQ(a.Cell("fortran", ifCell->ProjectionClass), nullptr);
+}
+
+// The shipped analysis keeps one parameter record per target and one
+// signature per class, however many cells read them: a copy per cell made
+// the first translation of every process build some 950 parameter maps.
+TEST(SyntaxTemplates, CellsShareTheirTargetsParametersAndTheirClassSignature) {
+  auto analysis = UniversalTargetSyntaxTemplateAnalysis();
+  ASSERT_TRUE(analysis.ok()) << analysis.error().Text();
+  const TargetSyntaxTemplateAnalysis& a = **analysis;
+  std::map<std::string, const TargetSyntaxParameters*> parametersOf;
+  std::map<std::string, const std::string*> signatureOf;
+  for (const TargetSyntaxTemplateCell& cell : a.Cells) {
+    ASSERT_NE(cell.Parameters, nullptr) << cell.Target << "/" << cell.ProjectionClass;
+    ASSERT_NE(cell.ClassSignature, nullptr) << cell.Target << "/" << cell.ProjectionClass;
+    EXPECT_EQ(parametersOf.try_emplace(cell.Target, cell.Parameters.get()).first->second, cell.Parameters.get())
+        << cell.Target << "/" << cell.ProjectionClass;
+    EXPECT_EQ(signatureOf.try_emplace(cell.ProjectionClass, cell.ClassSignature.get()).first->second,
+              cell.ClassSignature.get())
+        << cell.Target << "/" << cell.ProjectionClass;
+  }
+  EXPECT_EQ(parametersOf.size(), 13u);
+  EXPECT_EQ(signatureOf.size(), 73u);
+  // Two targets of different profiles keep different records.
+  EXPECT_NE(parametersOf.at("go")->Signature, parametersOf.at("python")->Signature);
 }
 
 StructureProjectionContract Contract(std::string kind, std::string cls, std::string form,
