@@ -320,6 +320,9 @@ Result<Value> Parser::Run() {
         if (object) {
           QM_TRY(ParseMemberKey(*slot, slot));
         } else {
+          // Room for a short array at once: most arrays read are small
+          // tuples, which would otherwise grow through three allocations.
+          slot->items().reserve(4);
           slot->items().emplace_back();
           slot = &slot->items().back();
         }

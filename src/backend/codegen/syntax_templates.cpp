@@ -49,6 +49,13 @@ bool knownTargetSyntaxForm(std::string_view form) {
   return false;
 }
 
+std::string TargetSyntaxTemplateCell::SyntaxSignature() const {
+  std::string out = ClassSignature != nullptr ? *ClassSignature : std::string();
+  out += "|target_parameters=";
+  if (Parameters != nullptr) out += Parameters->Signature;
+  return out;
+}
+
 const TargetSyntaxTemplateCell* TargetSyntaxTemplateAnalysis::Cell(std::string_view target,
                                                                    std::string_view projectionClass) const {
   auto it = std::lower_bound(Cells.begin(), Cells.end(), std::make_pair(target, projectionClass),
@@ -162,14 +169,17 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
   for (const StructureProjectionContract& contract : registry.Contracts) {
     byClass[contract.ProjectionClass].push_back(&contract);
   }
-  // Parameters and their signature per target, computed once.
-  std::vector<std::map<std::string, std::string>> parameters(in.Targets.size());
-  std::vector<std::string> parameterSignatures(in.Targets.size());
+  // Parameters and their signature per target, computed once and shared by
+  // the target's cells.
+  std::vector<std::shared_ptr<const TargetSyntaxParameters>> parameters(in.Targets.size());
   for (std::size_t t = 0; t < in.Targets.size(); ++t) {
     if (in.Targets[t].second == nullptr) continue;
-    parameters[t] = syntaxTemplateParameters(*in.Targets[t].second);
-    parameterSignatures[t] = syntaxParameterSignature(parameters[t]);
+    auto built = std::make_shared<TargetSyntaxParameters>();
+    built->Values = syntaxTemplateParameters(*in.Targets[t].second);
+    built->Signature = syntaxParameterSignature(built->Values);
+    parameters[t] = std::move(built);
   }
+  analysis.Cells.reserve(byClass.size() * in.Targets.size());
   std::unordered_map<std::string, std::string> templateOfSignature;
   for (const auto& [cls, contracts] : byClass) {
     QM_TRY_ASSIGN(std::vector<std::string> recipes, projectionClassRecipeIDs(*in.Harvest, cls, in.Compositions));
@@ -177,17 +187,18 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
     std::vector<std::string> forms;
     for (const StructureProjectionContract* c : contracts) forms.push_back(c->ProjectionForm);
     forms = uniqueSorted(std::move(forms));
-    const std::string signature = projectionClassTemplateSignature(contracts, recipes);
+    const auto signature = std::make_shared<const std::string>(projectionClassTemplateSignature(contracts, recipes));
     bool available = std::all_of(forms.begin(), forms.end(), knownTargetSyntaxForm) &&
                      std::all_of(recipes.begin(), recipes.end(),
                                  [&](const std::string& id) { return in.Recipes->Recipes.count(id) > 0; });
-    auto [slot, added] = templateOfSignature.try_emplace(signature);
+    auto [slot, added] = templateOfSignature.try_emplace(*signature);
     if (added) {
       char id[32];
       std::snprintf(id, sizeof id, "TEMPLATE_%03zu", templateOfSignature.size());
       slot->second = id;
-      analysis.Templates.push_back(TargetSyntaxTemplate{id, signature, forms, recipes, available});
+      analysis.Templates.push_back(TargetSyntaxTemplate{id, *signature, forms, recipes, available});
     }
+    const std::string projectionForm = join(forms, ";");
     for (std::size_t t = 0; t < in.Targets.size(); ++t) {
       if (in.Targets[t].second == nullptr) return Errorf("missing target spec %q", in.Targets[t].first);
       const TargetSpec& spec = *in.Targets[t].second;
@@ -195,10 +206,10 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
       cell.Target = in.Targets[t].first;
       cell.ProjectionClass = cls;
       cell.TemplateID = slot->second;
-      cell.SyntaxSignature = signature + "|target_parameters=" + parameterSignatures[t];
-      cell.ProjectionForm = join(forms, ";");
+      cell.ProjectionForm = projectionForm;
       cell.RecipeIDs = recipes;
       cell.Parameters = parameters[t];
+      cell.ClassSignature = signature;
       if (!available) {
         cell.MissingReason = "MISSING_TARGET_TEMPLATE";
       } else if (!targetTemplateParametersComplete(*contracts.front(), spec)) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,16 +40,30 @@ struct TargetSyntaxTemplate {
   bool Available = false;
 };
 
+// A target's syntax parameters and their signature, built once per target
+// and shared by every class cell of the target.
+struct TargetSyntaxParameters {
+  std::map<std::string, std::string> Values;
+  std::string Signature;  // syntaxParameterSignature(Values)
+};
+
 struct TargetSyntaxTemplateCell {
   std::string Target;
   std::string ProjectionClass;
   std::string TemplateID;
-  std::string SyntaxSignature;
   std::string ProjectionForm;  // the class's forms joined with ";"
   std::vector<std::string> RecipeIDs;
   bool Complete = false;
   std::string MissingReason;
-  std::map<std::string, std::string> Parameters;
+  // Shared with the target's other cells; null in a cell made by hand.
+  std::shared_ptr<const TargetSyntaxParameters> Parameters;
+  // The class's template signature, shared with the class's cells of every
+  // target; null in a cell made by hand.
+  std::shared_ptr<const std::string> ClassSignature;
+
+  // The class signature and the target's parameters:
+  // "<class signature>|target_parameters=<parameter signature>".
+  std::string SyntaxSignature() const;
 };
 
 struct TargetStructureSyntaxCell {

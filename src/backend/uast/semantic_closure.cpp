@@ -170,9 +170,10 @@ std::vector<std::string> semanticClosureForms() {
   return {forms.begin(), forms.end()};
 }
 
-bool formEvidenceMatches(std::string_view form, std::string_view feature) {
-  const std::string f = canonicalHarvestConstruct(form);
-  const std::string n = canonicalHarvestConstruct(feature);
+namespace {
+
+// formEvidenceMatches on names already passed through canonicalHarvestConstruct.
+bool canonicalFormEvidenceMatches(std::string_view f, std::string_view n) {
   if (f == n) return true;
   auto among = [&](std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), n) != names.end();
@@ -183,6 +184,12 @@ bool formEvidenceMatches(std::string_view form, std::string_view feature) {
   if (f == "exception") return among({"try", "exception"});
   if (f == "concurrency") return among({"async", "await", "yield"});
   return false;
+}
+
+}  // namespace
+
+bool formEvidenceMatches(std::string_view form, std::string_view feature) {
+  return canonicalFormEvidenceMatches(canonicalHarvestConstruct(form), canonicalHarvestConstruct(feature));
 }
 
 Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
@@ -231,13 +238,18 @@ Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
     }
   }
 
-  // What the compilers were observed to represent.
+  // What the compilers were observed to represent. Each form's canonical
+  // name is worked out once, not once per evidence row.
+  std::vector<std::string> canonicalForms;
+  canonicalForms.reserve(m.CanonicalForms.size());
+  for (const std::string& form : m.CanonicalForms) canonicalForms.push_back(canonicalHarvestConstruct(form));
   for (const FrontendFeatureEvidence& row : pack->Features) {
     const int64_t l = positionOf(m.Languages, NormalizeLanguage(row.Language));
     auto c = featureIndex.find(row.Feature);
     if (l < 0 || c == featureIndex.end() || row.State != "OBSERVED") continue;
+    const std::string feature = canonicalHarvestConstruct(row.Feature);
     for (int64_t f = 0; f < F; ++f) {
-      if (!formEvidenceMatches(m.CanonicalForms[static_cast<std::size_t>(f)], row.Feature)) continue;
+      if (!canonicalFormEvidenceMatches(canonicalForms[static_cast<std::size_t>(f)], feature)) continue;
       m.MLang.Set(f + F * l, c->second, 1);
       m.MFrontend.Set(l, f, 1);
     }

@@ -3,6 +3,7 @@
 // missing reasons for classes and structures, and writing through a cell.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,34 @@ TEST(SyntaxTemplates, ShippedAnalysis) {
   const TargetStructureSyntaxCell* fallback = a.StructureCell("go", "FunctionDecl");
   ASSERT_NE(fallback, nullptr);
   EXPECT_FALSE(a.Cell("go", fallback->ProjectionClass)->RecipeIDs.empty());
-  EXPECT_EQ(classCell->Parameters.at("indent"), "    ");
-  EXPECT_NE(classCell->SyntaxSignature.find("|target_parameters=block_close=}"), std::string::npos);
+  EXPECT_EQ(classCell->Parameters->Values.at("indent"), "    ");
+  EXPECT_NE(classCell->SyntaxSignature().find("|target_parameters=block_close=}"), std::string::npos);
   EXPECT_EQ(a.StructureCell("go", "Foo"), nullptr);
   EXPECT_EQ(a.Cell("fortran", ifCell->ProjectionClass), nullptr);
+}
+
+// The shipped analysis keeps one parameter record per target and one
+// signature per class, however many cells read them: a copy per cell made
+// the first translation of every process build some 950 parameter maps.
+TEST(SyntaxTemplates, CellsShareTheirTargetsParametersAndTheirClassSignature) {
+  auto analysis = UniversalTargetSyntaxTemplateAnalysis();
+  ASSERT_TRUE(analysis.ok()) << analysis.error().Text();
+  const TargetSyntaxTemplateAnalysis& a = **analysis;
+  std::map<std::string, const TargetSyntaxParameters*> parametersOf;
+  std::map<std::string, const std::string*> signatureOf;
+  for (const TargetSyntaxTemplateCell& cell : a.Cells) {
+    ASSERT_NE(cell.Parameters, nullptr) << cell.Target << "/" << cell.ProjectionClass;
+    ASSERT_NE(cell.ClassSignature, nullptr) << cell.Target << "/" << cell.ProjectionClass;
+    EXPECT_EQ(parametersOf.try_emplace(cell.Target, cell.Parameters.get()).first->second, cell.Parameters.get())
+        << cell.Target << "/" << cell.ProjectionClass;
+    EXPECT_EQ(signatureOf.try_emplace(cell.ProjectionClass, cell.ClassSignature.get()).first->second,
+              cell.ClassSignature.get())
+        << cell.Target << "/" << cell.ProjectionClass;
+  }
+  EXPECT_EQ(parametersOf.size(), 13u);
+  EXPECT_EQ(signatureOf.size(), 73u);
+  // Two targets of different profiles keep different records.
+  EXPECT_NE(parametersOf.at("go")->Signature, parametersOf.at("python")->Signature);
 }
 
 StructureProjectionContract Contract(std::string kind, std::string cls, std::string form,
@@ -105,7 +130,7 @@ TEST(SyntaxTemplates, NumberingFollowsSortedClassesAndNewSignatures) {
   EXPECT_EQ(built->Cells.size(), 6u);
   EXPECT_EQ(built->ExistingMatches, 6);
   // Equal parameter maps give equal syntax signatures on two targets.
-  EXPECT_EQ(built->Cell("t1", "A")->SyntaxSignature, built->Cell("t2", "A")->SyntaxSignature);
+  EXPECT_EQ(built->Cell("t1", "A")->SyntaxSignature(), built->Cell("t2", "A")->SyntaxSignature());
   EXPECT_EQ(built->Templates[0].Signature,
             "uast.core.syntax|control.flow||body||TARGET_SPEC|CHILD_BLOCK|TARGET_SPEC|SYNTAX|recipes=");
 }
