@@ -245,7 +245,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
 
   if (semantic && !semantic->Origin.Modules.empty()) QM_TRY(linkModules(semantic.get(), request));
 
-  trace.UASTSHA256 = semanticHash(semantic.get());
+  if (request.DigestUAST) trace.UASTSHA256 = semanticHash(semantic.get());
 
   // Direct route.
   std::string text;

@@ -51,6 +51,10 @@ struct TranspileRequest {
   bool EmbedAllModules = false;
   SemanticModuleEmbeddingMode ModuleEmbeddingMode;
   bool DisableRuntimeFallback = false;
+  // Whether the trace gets the digest of the parsed program (UASTSHA256): a
+  // canonical write of the whole document, which a caller that never reads
+  // the trace can spare.
+  bool DigestUAST = true;
 };
 
 struct TranspileTrace {
