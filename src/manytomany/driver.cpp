@@ -134,6 +134,7 @@ Error translateMode(const Request& req, Response& resp) {
   treq.SourceLanguage = req.source;
   treq.TargetLanguage = req.target;
   treq.EntryPoint = "api";
+  treq.DigestUAST = false;  // the response carries no trace
   TranspileResult result;
   Error err = TranspileCore(treq, result);
   resp.code = std::move(result.Code);

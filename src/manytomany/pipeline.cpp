@@ -155,7 +155,8 @@ int64_t executedStatements(const Program& program) {
 
 }  // namespace
 
-Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view target, const Program& program) const {
+Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view target, const Program& program,
+                                                              bool digests) const {
   // A Go program's fixed-width integers do not survive a read-back of
   // another language's text: Python's wrapping masks (`& 0xFFFF...`) read
   // back as logical operators, its functions as ones returning None.
@@ -193,13 +194,15 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
     semanticIntermediateRoute& record = out.Record;
     record.Language = middle;
     record.Route = out.Route;
-    record.RootUASTHash = semanticHash(program.Semantic.get());
-    record.Leg1InputHash = record.RootUASTHash;
-    record.Leg1OutputHash = sha256Text(*leg1);
-    record.Leg2InputHash = record.Leg1OutputHash;
-    record.Leg2OutputHash = sha256Text(*leg2);
-    record.IntermediateUASTHash = semanticHash(reparsed->Semantic.get());
-    record.FinalUASTHash = record.IntermediateUASTHash;
+    if (digests) {
+      record.RootUASTHash = semanticHash(program.Semantic.get());
+      record.Leg1InputHash = record.RootUASTHash;
+      record.Leg1OutputHash = sha256Text(*leg1);
+      record.Leg2InputHash = record.Leg1OutputHash;
+      record.Leg2OutputHash = sha256Text(*leg2);
+      record.IntermediateUASTHash = semanticHash(reparsed->Semantic.get());
+      record.FinalUASTHash = record.IntermediateUASTHash;
+    }
     return out;
   }
   return Errorf("no intermediate route from %s to %s", program.Source, target);
@@ -245,7 +248,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
 
   if (semantic && !semantic->Origin.Modules.empty()) QM_TRY(linkModules(semantic.get(), request));
 
-  trace.UASTSHA256 = semanticHash(semantic.get());
+  if (request.DigestUAST) trace.UASTSHA256 = semanticHash(semantic.get());
 
   // Direct route.
   std::string text;
@@ -298,7 +301,9 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
 
   // Intermediate route, then the compatibility route.
   if (failure) {
-    auto intermediate = transpileViaIntermediate(target, program);
+    // The route's record goes to the trace file alone.
+    const bool traced = !services_.Getenv("UAST_SEMANTIC_TRACE_OUT").empty();
+    auto intermediate = transpileViaIntermediate(target, program, traced);
     if (intermediate.ok()) {
       trace.IntermediateRoute = intermediate->Route;
       trace.ProjectionMode = "matrix-route";

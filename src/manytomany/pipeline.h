@@ -51,6 +51,10 @@ struct TranspileRequest {
   bool EmbedAllModules = false;
   SemanticModuleEmbeddingMode ModuleEmbeddingMode;
   bool DisableRuntimeFallback = false;
+  // Whether the trace gets the digest of the parsed program (UASTSHA256): a
+  // canonical write of the whole document, which a caller that never reads
+  // the trace can spare.
+  bool DigestUAST = true;
 };
 
 struct TranspileTrace {
@@ -142,7 +146,10 @@ class Pipeline {
                                                      const TranspileRequest& request) const;
   // The result (with its trace) is returned also on failure, beside the error.
   Error TranspileCore(const TranspileRequest& request, TranspileResult& result) const;
-  Result<IntermediateResult> transpileViaIntermediate(std::string_view target, const Program& program) const;
+  // `digests`: whether the route's record gets the digests of the programs
+  // (two canonical writes), which only the trace file reads.
+  Result<IntermediateResult> transpileViaIntermediate(std::string_view target, const Program& program,
+                                                      bool digests = true) const;
   // Only a text that was checked and found invalid gives an error.
   Error targetSyntaxError(std::string_view target, std::string_view text) const;
 

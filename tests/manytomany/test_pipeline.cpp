@@ -581,6 +581,41 @@ TEST(Ladder, FailedSemanticEncodingLeavesTheHashEmpty) {
   EXPECT_EQ(run.result.Trace.UASTSHA256, "");
 }
 
+TEST(Ladder, ASparedDigestLeavesTheRestOfTheTranslation) {
+  // Without the digest the program is never encoded (an encoder that cannot
+  // write it is not asked) and the code and trace are those of a run with it.
+  struct Case {
+    std::string name;
+    std::string code;
+  };
+  const std::vector<Case> cases = {{"an encodable program", "x <- 1"}, {"an unencodable program", "no-json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fake fake;
+    Outcome with = Translate(fake, Request("r", "go", c.code));
+    TranspileRequest spared = Request("r", "go", c.code);
+    spared.DigestUAST = false;
+    Fake sparing;
+    int encoded = 0;
+    Pipeline pipeline([&] {
+      PipelineServices s = sparing.Services();
+      s.MarshalSemanticJSON = [&encoded](SemanticProgram*) -> Result<std::string> {
+        ++encoded;
+        return Error::New("not asked for");
+      };
+      return s;
+    }());
+    Outcome without;
+    without.err = pipeline.TranspileCore(spared, without.result);
+    ASSERT_EQ(bool(with.err), bool(without.err));
+    EXPECT_EQ(encoded, 0);
+    EXPECT_EQ(without.result.Code, with.result.Code);
+    EXPECT_EQ(without.result.Trace.UASTSHA256, "");
+    EXPECT_EQ(without.result.Trace.ProjectionMode, with.result.Trace.ProjectionMode);
+    EXPECT_EQ(without.result.Trace.FinalSourceSHA256, with.result.Trace.FinalSourceSHA256);
+  }
+}
+
 TEST(Ladder, AFaultStillWritesTheTraceAndReachesTheCaller) {
   char templ[] = "/tmp/qm-ladder-XXXXXX";
   ASSERT_NE(::mkdtemp(templ), nullptr);

@@ -48,11 +48,15 @@ std::optional<UniversalLoweringRule> findLoweringRule(const universalDecodedComm
   if (!services.LoweringRegistry) return std::nullopt;
   const std::vector<UniversalLoweringRule>* registry = services.LoweringRegistry();
   if (registry == nullptr) return std::nullopt;
+  // The target's structural kinds, asked for once and only when a rule's
+  // source semantic matches.
+  std::optional<std::set<std::string>> capabilities;
   for (const UniversalLoweringRule& rule : *registry) {
     if (!rule.Implemented || rule.ValidationOnly || rule.PreservationClass != "EXACT") continue;
     for (const std::string& key : keys) {
       if (key != rule.SourceSemantic) continue;
-      std::set<std::string> direct = loweringTargetCapabilities(target, services);
+      if (!capabilities) capabilities = loweringTargetCapabilities(target, services);
+      const std::set<std::string>& direct = *capabilities;
       bool covered = std::all_of(rule.RequiredCapabilities.begin(), rule.RequiredCapabilities.end(),
                                  [&](const std::string& kind) { return direct.count(kind) > 0; });
       if (covered) return rule;
