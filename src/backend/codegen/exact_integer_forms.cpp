@@ -10,7 +10,7 @@
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
-#include "backend/codegen/python_float_text.h"
+#include "backend/codegen/source_float_text.h"
 #include "backend/codegen/r_digits.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -563,8 +563,8 @@ constexpr std::string_view kGoFloat = "go float64";
 // The print type of a value the source holds as an integer and C as a
 // double.
 constexpr std::string_view kSourceInteger = "source integer";
-// The print type of a Python float.
-constexpr std::string_view kPythonFloat = "python float";
+// The print type of a float its source writes its own way.
+constexpr std::string_view kStyledFloat = "styled float";
 
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments, bool lineEnd) {
@@ -590,10 +590,11 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       types.back() = kSourceInteger;
       typed = true;
     }
-    // A Python float prints as Python writes it (3.0, 0.1).
-    if (types.back().empty() && pythonFloatValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
+    // A float prints as its source writes it (Python's 3.0 and 0.1, Java's
+    // 1.0E7, Rust's 3), where %g keeps six digits.
+    if (types.back().empty() && styledFloatValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
         !uastVectorValued(g, graph, id)) {
-      types.back() = kPythonFloat;
+      types.back() = kStyledFloat;
       typed = true;
     }
     // A Go float64 prints as Go's shortest text, where %g keeps six digits.
@@ -620,11 +621,11 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       values += arguments[i];
       continue;
     }
-    format += types[i] == kGoFloat || types[i] == kPythonFloat ? "%s"
+    format += types[i] == kGoFloat || types[i] == kStyledFloat ? "%s"
               : types[i] == kSourceInteger                   ? "%lld"
                                                              : cFormat(types[i]);
-    if (types[i] == kPythonFloat) {
-      values += pythonFloatText(g, arguments[i]).value_or("");
+    if (types[i] == kStyledFloat) {
+      values += styledFloatText(g, graph, arguments[i]).value_or("");
     } else if (types[i] == kSourceInteger) {
       values += integerDigitsForm(g.target, arguments[i]);
     } else if (types[i] == kGoFloat) {

@@ -244,13 +244,13 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
 }
 
 // Rust writes a value by its Debug form, which quotes a text: a string
-// constant, a joined text (format!), a Go float64's text or a number's
-// shown text prints by its Display form, as its characters, and so does
-// every value of R's cat.
+// constant, a joined text (format!), a Go float64's text, a float's text
+// in its source's style or a number's shown text prints by its Display
+// form, as its characters, and so does every value of R's cat.
 std::string rustPlaceholder(std::string_view arg, bool lineEnd) {
   const std::string_view t = TrimSpace(arg);
   return !lineEnd || t.starts_with('"') || t.starts_with("format!(") || t.starts_with("go_float_text(") ||
-                 rDigitsCall(t) || shownNumberCall(t)
+                 t.starts_with("uast_float_styled(") || rDigitsCall(t) || shownNumberCall(t)
              ? "{}"
              : "{:?}";
 }
