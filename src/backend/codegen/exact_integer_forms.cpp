@@ -12,6 +12,7 @@
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/source_float_text.h"
 #include "backend/codegen/r_digits.h"
+#include "backend/codegen/shown_number_text.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -563,6 +564,8 @@ constexpr std::string_view kGoFloat = "go float64";
 // The print type of a value the source holds as an integer and C as a
 // double.
 constexpr std::string_view kSourceInteger = "source integer";
+// The print type of a Python program's number of open kind.
+constexpr std::string_view kShownNumber = "shown number";
 // The print type of a float its source writes its own way.
 constexpr std::string_view kStyledFloat = "styled float";
 
@@ -602,6 +605,14 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       types.back() = kGoFloat;
       typed = true;
     }
+    // A number of a Python program whose kind the reading leaves open (a
+    // count a float is added to): its digits where it is whole, else
+    // Python's repr, where %g keeps six digits.
+    if (types.back().empty() && sourceFloatStyle(graph) == floatStyle::python && !sourceIntegerValue(graph, id) &&
+        nativeValueKind(g, graph, id) == nativeKind::number && !uastVectorValued(g, graph, id)) {
+      types.back() = kShownNumber;
+      typed = true;
+    }
   }
   if (!typed) return std::nullopt;
   const std::string_view source = graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage)
@@ -621,11 +632,13 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       values += arguments[i];
       continue;
     }
-    format += types[i] == kGoFloat || types[i] == kStyledFloat ? "%s"
+    format += types[i] == kGoFloat || types[i] == kStyledFloat || types[i] == kShownNumber ? "%s"
               : types[i] == kSourceInteger                   ? "%lld"
                                                              : cFormat(types[i]);
     if (types[i] == kStyledFloat) {
       values += styledFloatText(g, graph, arguments[i]).value_or("");
+    } else if (types[i] == kShownNumber) {
+      values += shownNumberText(g, graph, arguments[i]).value_or("");
     } else if (types[i] == kSourceInteger) {
       values += integerDigitsForm(g.target, arguments[i]);
     } else if (types[i] == kGoFloat) {

@@ -14,6 +14,7 @@
 #include "backend/codegen/go_slice_text.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/r_digits.h"
 #include "backend/codegen/shown_number_text.h"
@@ -749,6 +750,11 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   // that text (a value of another kind passes unchanged).
   if (fromGo && goFloat64Value(graph, id)) {
     if (std::optional<std::string> printed = goFloatRuntimeText(g, text)) text = std::move(*printed);
+  }
+  // A Python float prints as Python's repr (4.0 where the runtime writes
+  // 4, 3.6666666666666665 where it keeps fifteen digits).
+  if (pythonFloatValue(graph, id) && !uastVectorValued(g, graph, id)) {
+    if (std::optional<std::string> printed = pythonFloatRuntimeText(g, text)) text = std::move(*printed);
   }
   if (fromGo && IsLanguage(g.target, L::Rust)) {
     QM_TRY_ASSIGN(text, rustPrintedExact(g, graph, id, std::move(text)));
