@@ -376,7 +376,11 @@ floatStyle sourceFloatStyle(const uastExecutionGraph& graph) {
 }
 
 bool styledFloatValue(const uastExecutionGraph& graph, int64_t id) {
-  return sourceFloatStyle(graph) != floatStyle::none && sourceFloatValue(graph, id);
+  if (sourceFloatStyle(graph) == floatStyle::none || !sourceFloatValue(graph, id)) return false;
+  // A float of 32 bits prints the shortest digits of its own width (0.1
+  // for 0.1f), which the digits of the double it widens to are not.
+  const universalDecodedCommon* c = graph.decoded(id);
+  return c == nullptr || c->Type.Bits != 32;
 }
 
 std::optional<std::string> styledFloatText(targetGen& g, const uastExecutionGraph& graph, const std::string& value) {

@@ -28,7 +28,8 @@ enum class floatStyle { none, python, java, rust };
 floatStyle sourceFloatStyle(const uastExecutionGraph& graph);
 
 // Whether expression node `id` is a value the source holds as a float (the
-// canonicaliser's "value.kind" attribute) and writes in a style of its own.
+// canonicaliser's "value.kind" attribute) and writes in a style of its own;
+// false for a float typed 32 bits wide, whose text has other digits.
 bool styledFloatValue(const uastExecutionGraph& graph, int64_t id);
 
 // The native expression of g.target writing the float `value` in the style
