@@ -181,24 +181,10 @@ const std::map<std::string, std::string>& KnownFailures() {
          "c's %g and go's Println write 3",
          {"function_arguments/input.py:c", "function_arguments/input.py:go", "print_without_line_end/input.py:python",
           "print_without_line_end/input.py:c", "print_without_line_end/input.py:go"}},
-        {"a program c writes through its runtime form: the runtime prints a Python float that is whole (math.sqrt's "
-         "4.0) as R does (4)",
-         {"numeric_functions/input.py:c"}},
-        {"the source's print has a format of its own (C's %g writes six significant digits, a Python float's "
-         "repr seventeen) that the print does not carry yet: the target writes the value its own way",
-         {"leibniz/input.c:go", "leibniz/input.py:c",
-          "named_builtin_arguments/input.py:c"}},
-        {"a Java or Rust program's float prints as Java's Double.toString (3.0) or Rust's Display (3): no target "
-         "has a helper writing those forms yet",
-         {"declared_without_value/input.java:python", "declared_without_value/input.java:c",
-          "declared_without_value/input.java:go", "integer_and_float_prints/input.java:python",
-          "integer_and_float_prints/input.java:c", "integer_and_float_prints/input.java:go",
-          "integer_and_float_prints/input.java:csharp", "integer_and_float_prints/input.java:cpp",
-          "integer_and_float_prints/input.java:r", "integer_and_float_prints/input.rs:python",
-          "integer_and_float_prints/input.rs:rust", "integer_and_float_prints/input.rs:java",
-          "integer_and_float_prints/input.rs:nim", "integer_and_float_prints/input.rs:kotlin",
-          "declared_without_value/input.java:cpp", "declared_without_value/input.java:csharp",
-          "declared_without_value/input.java:r"}},
+        {"a Python quotient whose dividend's kind the reading does not know (the sum of a list) is a float the "
+         "reading leaves unmarked: c's runtime form prints it with fifteen digits where Python's repr writes "
+         "seventeen",
+         {"named_builtin_arguments/input.py:c"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},

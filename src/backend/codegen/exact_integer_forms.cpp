@@ -10,8 +10,9 @@
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_text.h"
 #include "backend/codegen/native_value_kinds.h"
-#include "backend/codegen/python_float_text.h"
+#include "backend/codegen/source_float_text.h"
 #include "backend/codegen/r_digits.h"
+#include "backend/codegen/shown_number_text.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -563,8 +564,10 @@ constexpr std::string_view kGoFloat = "go float64";
 // The print type of a value the source holds as an integer and C as a
 // double.
 constexpr std::string_view kSourceInteger = "source integer";
-// The print type of a Python float.
-constexpr std::string_view kPythonFloat = "python float";
+// The print type of a Python program's number of open kind.
+constexpr std::string_view kShownNumber = "shown number";
+// The print type of a float its source writes its own way.
+constexpr std::string_view kStyledFloat = "styled float";
 
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments, bool lineEnd) {
@@ -590,15 +593,24 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       types.back() = kSourceInteger;
       typed = true;
     }
-    // A Python float prints as Python writes it (3.0, 0.1).
-    if (types.back().empty() && pythonFloatValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
+    // A float prints as its source writes it (Python's 3.0 and 0.1, Java's
+    // 1.0E7, Rust's 3), where %g keeps six digits.
+    if (types.back().empty() && styledFloatValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
         !uastVectorValued(g, graph, id)) {
-      types.back() = kPythonFloat;
+      types.back() = kStyledFloat;
       typed = true;
     }
     // A Go float64 prints as Go's shortest text, where %g keeps six digits.
     if (types.back().empty() && goFloat64Value(graph, id)) {
       types.back() = kGoFloat;
+      typed = true;
+    }
+    // A number of a Python program whose kind the reading leaves open (a
+    // count a float is added to): its digits where it is whole, else
+    // Python's repr, where %g keeps six digits.
+    if (types.back().empty() && sourceFloatStyle(graph) == floatStyle::python && !sourceIntegerValue(graph, id) &&
+        nativeValueKind(g, graph, id) == nativeKind::number && !uastVectorValued(g, graph, id)) {
+      types.back() = kShownNumber;
       typed = true;
     }
   }
@@ -620,11 +632,13 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       values += arguments[i];
       continue;
     }
-    format += types[i] == kGoFloat || types[i] == kPythonFloat ? "%s"
+    format += types[i] == kGoFloat || types[i] == kStyledFloat || types[i] == kShownNumber ? "%s"
               : types[i] == kSourceInteger                   ? "%lld"
                                                              : cFormat(types[i]);
-    if (types[i] == kPythonFloat) {
-      values += pythonFloatText(g, arguments[i]).value_or("");
+    if (types[i] == kStyledFloat) {
+      values += styledFloatText(g, graph, arguments[i]).value_or("");
+    } else if (types[i] == kShownNumber) {
+      values += shownNumberText(g, graph, arguments[i]).value_or("");
     } else if (types[i] == kSourceInteger) {
       values += integerDigitsForm(g.target, arguments[i]);
     } else if (types[i] == kGoFloat) {

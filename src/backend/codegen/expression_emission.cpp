@@ -34,7 +34,7 @@
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
-#include "backend/codegen/python_float_text.h"
+#include "backend/codegen/source_float_text.h"
 #include "backend/codegen/r_digits.h"
 #include "backend/codegen/r_format_text.h"
 #include "backend/codegen/shown_number_text.h"
@@ -667,11 +667,12 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
           if (std::string digits = integerDigitsForm(g.target, args[i]); !digits.empty()) args[i] = std::move(digits);
         }
-        // And a Python program's float as Python writes it (3.0). The
-        // source's kind says it is a number where the target's reading
-        // does not know (the value of a call).
+        // And a float as its source writes it: Python's repr (3.0), Java's
+        // Double.toString (3.0, 1.0E7), Rust's Display (3). The source's
+        // kind says it is a number where the target's reading does not
+        // know (the value of a call).
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
-          if (given[i].Meta.Missing || !pythonFloatValue(graph, given[i].ID) ||
+          if (given[i].Meta.Missing || !styledFloatValue(graph, given[i].ID) ||
               uastVectorValued(g, graph, given[i].ID)) {
             continue;
           }
@@ -679,7 +680,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
               shown != nativeKind::number && shown != nativeKind::unknown) {
             continue;
           }
-          if (std::optional<std::string> text = pythonFloatText(g, args[i])) args[i] = std::move(*text);
+          if (std::optional<std::string> text = styledFloatText(g, graph, args[i])) args[i] = std::move(*text);
         }
         // A number of either kind as the source prints a double of unknown
         // kind (27 where it is whole, else with the source's digits): on the

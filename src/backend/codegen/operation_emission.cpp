@@ -14,6 +14,7 @@
 #include "backend/codegen/go_slice_text.h"
 #include "backend/codegen/native_fast_paths.h"
 #include "backend/codegen/native_text.h"
+#include "backend/codegen/python_float_text.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/r_digits.h"
 #include "backend/codegen/shown_number_text.h"
@@ -244,13 +245,13 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
 }
 
 // Rust writes a value by its Debug form, which quotes a text: a string
-// constant, a joined text (format!), a Go float64's text or a number's
-// shown text prints by its Display form, as its characters, and so does
-// every value of R's cat.
+// constant, a joined text (format!), a Go float64's text, a float's text
+// in its source's style or a number's shown text prints by its Display
+// form, as its characters, and so does every value of R's cat.
 std::string rustPlaceholder(std::string_view arg, bool lineEnd) {
   const std::string_view t = TrimSpace(arg);
   return !lineEnd || t.starts_with('"') || t.starts_with("format!(") || t.starts_with("go_float_text(") ||
-                 rDigitsCall(t) || shownNumberCall(t)
+                 t.starts_with("uast_float_styled(") || rDigitsCall(t) || shownNumberCall(t)
              ? "{}"
              : "{:?}";
 }
@@ -749,6 +750,11 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   // that text (a value of another kind passes unchanged).
   if (fromGo && goFloat64Value(graph, id)) {
     if (std::optional<std::string> printed = goFloatRuntimeText(g, text)) text = std::move(*printed);
+  }
+  // A Python float prints as Python's repr (4.0 where the runtime writes
+  // 4, 3.6666666666666665 where it keeps fifteen digits).
+  if (pythonFloatValue(graph, id) && !uastVectorValued(g, graph, id)) {
+    if (std::optional<std::string> printed = pythonFloatRuntimeText(g, text)) text = std::move(*printed);
   }
   if (fromGo && IsLanguage(g.target, L::Rust)) {
     QM_TRY_ASSIGN(text, rustPrintedExact(g, graph, id, std::move(text)));

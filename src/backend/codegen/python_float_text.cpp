@@ -178,6 +178,15 @@ constexpr std::string_view kGo = R"py(func py_float_text(v float64) string {
 }
 )py";
 
+// The text lives as long as the program: the runtime's text values point
+// at their characters.
+constexpr std::string_view kCRuntime = R"py(static RValue py_float_printed(RValue v) {
+    if (v.t == R_VEC && v.len == 1 && v.v[0].t == R_NUM) v = v.v[0];
+    if (v.t != R_NUM) return v;
+    return r_str(py_float_text((char*)r_alloc(40, 1), v.n));
+}
+)py";
+
 }  // namespace
 
 bool pythonFloatValue(const uastExecutionGraph& graph, int64_t id) {
@@ -199,6 +208,13 @@ std::optional<std::string> pythonFloatText(targetGen& g, const std::string& valu
     case L::Go: helper(kGo); return "py_float_text(float64(" + value + "))";
     default: return pythonFloatForm(g, value);
   }
+}
+
+std::optional<std::string> pythonFloatRuntimeText(targetGen& g, const std::string& value) {
+  if (!IsLanguage(g.target, L::C)) return std::nullopt;
+  g.requireHelper("helper.python.float.text", std::string(kC));
+  g.requireHelper("helper.python.float.printed", std::string(kCRuntime));
+  return "py_float_printed(" + value + ")";
 }
 
 std::string pythonFloatTextR(const std::string& name) {

@@ -25,6 +25,12 @@ bool pythonFloatValue(const uastExecutionGraph& graph, int64_t id);
 // already (python) or has no helper.
 std::optional<std::string> pythonFloatText(targetGen& g, const std::string& value);
 
+// The runtime-form expression (c) giving the runtime value `value` as
+// Python's text when it holds a number (or a vector of one), else `value`
+// itself; the helpers are registered with `g`. No value for another
+// target.
+std::optional<std::string> pythonFloatRuntimeText(targetGen& g, const std::string& value);
+
 // Python's text of a float as an R function of one value (the name is
 // `name`): a number of length one as Python's repr writes it (5.0, 0.1,
 // 1e-05, 1e+16, nan, inf); any other value is returned as it is.

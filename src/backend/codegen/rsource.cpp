@@ -16,6 +16,7 @@
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/python_float_text.h"
+#include "backend/codegen/source_float_text.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/switch_emission.h"
 #include "backend/codegen/target_spec.h"
@@ -642,9 +643,9 @@ class semanticWriter {
       return "cat(" + Join(values, ", \" \", ") + ", \"\\n\", sep = \"\")";
     }
     // A value the source holds as an integer prints its digits: R's print
-    // and cat would write 1e+05 for 100000. A Python program's float prints
-    // as Python's repr (5.0 where R writes 5, 0.1 + 0.2 with all its
-    // digits).
+    // and cat would write 1e+05 for 100000. A float prints as its source
+    // writes it: Python's repr (5.0 where R writes 5, 0.1 + 0.2 with all
+    // its digits), Java's Double.toString (5.0, 1.0E7), Rust's Display.
     if (enforce_ && !fromR() && (fn == "print" || fn == "cat") &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       const std::vector<universalChild>& given = g_.many(id, "argument");
@@ -652,8 +653,8 @@ class semanticWriter {
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
         if (sourceIntegerValue(g_, given[i].ID)) {
           values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
-        } else if (pythonFloatValue(g_, given[i].ID)) {
-          values[i] = pyFloatHelper() + "(" + values[i] + ")";
+        } else if (styledFloatValue(g_, given[i].ID)) {
+          values[i] = styledFloatHelper() + "(" + values[i] + ")";
         } else if (shownAsPython(given[i].ID)) {
           // A number whose kind the reading leaves open: its digits where
           // it is whole, else Python's repr; any other value as before.
@@ -816,6 +817,18 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       helpers_.push_back(pythonFloatTextR(pyFloat_));
     }
     return pyFloat_;
+  }
+
+  // The helper giving the source's text of a float (Python's, Java's or
+  // Rust's), made on first use.
+  std::string styledFloatHelper() {
+    const floatStyle style = sourceFloatStyle(g_);
+    if (style == floatStyle::python) return pyFloatHelper();
+    if (styledFloat_.empty()) {
+      styledFloat_ = freshSymbol("zdo_float_text_");
+      helpers_.push_back(styledFloatTextR(style, styledFloat_));
+    }
+    return styledFloat_;
   }
 
   // Whether node `id`, printed by a Python program, is a value whose kind
@@ -1247,6 +1260,7 @@ stop("integer operation has no R form: ", op))
   std::string integerHelper_;
   std::string goFloat_;
   std::string pyFloat_;
+  std::string styledFloat_;
   std::string pyShown_;
   std::string pyShow_;
   std::string pythonList_;

@@ -249,6 +249,17 @@ std::string fallbackForm(targetGen& g, const targetForms& forms, fallback f) {
   return std::string(forms.own);
 }
 
+// C prints a double of a Python program by this helper: the digits of a
+// whole number, else Python's repr (py_float_text, defined before it).
+constexpr std::string_view kCPython = R"c(static const char* uast_shown_number(char* out, double v) {
+    if (isfinite(v) && v == trunc(v) && fabs(v) < 1e16) {
+        snprintf(out, 40, "%.0f", v == 0 ? 0.0 : v);
+        return out;
+    }
+    return py_float_text(out, v);
+}
+)c";
+
 }  // namespace
 
 std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGraph& graph, const std::string& value) {
@@ -258,6 +269,12 @@ std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGrap
     return std::nullopt;
   }
   const fallback f = fallbackOf(graph);
+  if (*target == L::C) {
+    if (f != fallback::python) return std::nullopt;
+    (void)pythonFloatText(g, "0");
+    g.requireHelper("helper.native.shown_number", std::string(kCPython));
+    return "uast_shown_number((char[40]){0}, (double)(" + value + "))";
+  }
   for (const targetForms& forms : kForms) {
     if (forms.target != *target) continue;
     const std::string_view form = f == fallback::python ? forms.python

@@ -25,7 +25,8 @@ namespace qm {
 // The native expression of g.target writing the printed value `value` of a
 // program of `graph` as described above; the helpers are registered with
 // `g`. No value for a target that prints a whole double as digits already
-// or has no helper.
+// or has no helper. On c (whose print is typed) only a Python program's
+// double has a form, a text for %s.
 std::optional<std::string> shownNumberText(targetGen& g, const uastExecutionGraph& graph, const std::string& value);
 
 // The native expression of g.target (java, kotlin, nim, rust) writing the

@@ -11,5 +11,7 @@ public class Main {
         double d = 3;
         System.out.println(d);
         System.out.println(d / 4);
+        System.out.println(d * 5000000);
+        System.out.println(d / 4000);
     }
 }

@@ -8,4 +8,6 @@ fn main() {
     let x: f64 = 3.0;
     println!("{}", x);
     println!("{}", x / 4.0);
+    println!("{}", x * 5000000.0);
+    println!("{}", x / 4000.0);
 }
