@@ -319,7 +319,7 @@ std::optional<std::string> nativeLengthExpression(std::string_view target, std::
     case L::Go: return cat({"float64(len(", value, "))"});
     case L::Python: return cat({"len(", value, ")"});
     case L::Nim: return cat({"float(len(", value, "))"});
-    case L::Rust: return cat({value, ".len() as f64"});
+    case L::Rust: return cat({"(", value, ".len() as f64)"});
     case L::C:
       if (!count.empty()) return cat({"(double)", count});
       if (value.find("(double*)0") != std::string_view::npos) return "0";

@@ -72,7 +72,7 @@ TEST(NativeForms, IndexLengthAndROperators) {
       {"r", "b[i]", "length(v)", "(l %% r)", "(l ^ r)", "<none>"},
       {"go", "b[int(i) - 1]", "float64(len(v))", "(l - math.Floor(l/r)*r)", "math.Pow(l, r)", "math.Floor(l / r)"},
       {"python", "b[int(i) - 1]", "len(v)", "(l % r)", "(l ** r)", "(l // r)"},
-      {"rust", "b[i as usize - 1]", "v.len() as f64",
+      {"rust", "b[i as usize - 1]", "(v.len() as f64)",
        "((l as f64) - ((l as f64)/(r as f64)).floor()*(r as f64))", "f64::powf(l, r)", "((l as f64) / (r as f64)).floor()"},
       {"c", "b[(size_t)((int)i - 1)]", "(double)(sizeof(v) / sizeof(double))", "(l - floor(l/r)*r)", "pow(l, r)",
        "floor(l / r)"},
@@ -204,7 +204,7 @@ TEST(NativeDispatch, FastPathsAndRefusals) {
       {"c", "mean", {"v"}, "(uast_sum_f64(v, sizeof(v)/sizeof(double)) / (double)(sizeof(v) / sizeof(double)))"},
       {"python", "mean", {"v"}, "(sum(v) / len(v))"},
       {"go", "mean", {"v"}, "(uastSumF64(v) / float64(len(v)))"},
-      {"rust", "mean", {"v"}, "(uast_sum_f64(&v) / v.len() as f64)"},
+      {"rust", "mean", {"v"}, "(uast_sum_f64(&v) / (v.len() as f64))"},
       {"r", "mean", {"v"}, "mean(v)"},
       // Element access: one step per index.
       {"python", "[", {"b", "i", "j"}, "b[int(i) - 1][int(j) - 1]"},
