@@ -258,6 +258,21 @@ TEST(NativeDispatch, RuntimeForm) {
   targetGen py = Gen("python", false);
   EXPECT_EQ(Text(nativeDispatch(py, "native_symbol_frobnicate", {"x"})), "r_call(\"runtime\", \"frobnicate\", [x])");
   EXPECT_EQ(Text(dispatch(py, "__binary_+", {"a", "b"})), "r_call(\"arithmetic\", \"__binary_+\", [a, b])");
+  // The remainder of the runtime forms reads each operand twice; a Rust
+  // call moves a runtime value, so every read there is a clone (a second
+  // bare read did not compile: use of moved value).
+  targetGen rs = Gen("rust", false);
+  const std::string remainder = Text(nativeDispatch(rs, "__binary_%", {"lhs", "rhs"}));
+  for (const std::string name : {"lhs", "rhs"}) {
+    std::size_t reads = 0;
+    std::size_t clones = 0;
+    for (std::size_t at = remainder.find(name); at != std::string::npos; at = remainder.find(name, at + 1)) {
+      ++reads;
+      if (remainder.compare(at + name.size(), 9, ").clone()") == 0) ++clones;
+    }
+    EXPECT_EQ(reads, 2u) << remainder;
+    EXPECT_EQ(clones, reads) << remainder;
+  }
   // dispatch in the native form is nativeDispatch.
   targetGen go = Gen("go");
   EXPECT_EQ(Text(dispatch(go, "__binary_-", {"a", "b"})), "(a - b)");
