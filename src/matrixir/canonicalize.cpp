@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lang/language.h"
+#include "lang/r_primitives.h"
 #include "matrixir/analyze.h"
 #include "matrixir/classify.h"
 #include "matrixir/conditional_values.h"
@@ -4244,13 +4245,163 @@ Result<std::string> RenamedNames(std::string_view source, std::string_view code,
   return out;
 }
 
+// An R program's parameter named like an R function that the program also
+// calls (`function(max) max(max, 10)`): R's call skips a binding that holds
+// no function and calls the builtin, where the targets' parameter would
+// shadow the function of that name. Such a parameter is renamed (with "_"
+// added until it is fresh) wherever it is read as a value inside its
+// function; a call keeps its spelling. Nothing is renamed where a function
+// could reach the parameter (a function written as a value, a program
+// function or an R function named as a value, the name passed by name) or
+// where the name is read as a value outside such a function: the text is
+// then the program as written. No value when nothing is renamed.
+Result<std::optional<std::string>> RenamedRParameters(std::string_view code) {
+  const std::vector<Lexeme> t = significant(Tokenize(Info(LanguageId::R).name, code));
+  auto is = [&](std::size_t i, std::string_view text) {
+    return i < t.size() && t[i].Class != TokenString && t[i].Class != TokenNumber && t[i].Text == text;
+  };
+  auto word = [&](std::size_t i) { return i < t.size() && t[i].Class == TokenIdentifier; };
+  auto keyword = [](std::string_view w) {
+    return w == "function" || w == "if" || w == "else" || w == "for" || w == "while" || w == "repeat" ||
+           w == "in" || w == "return" || w == "next" || w == "break" || w == "TRUE" || w == "FALSE" ||
+           w == "NULL" || w == "NA" || w == "Inf" || w == "NaN";
+  };
+  std::set<std::string, std::less<>> parameters;
+  std::set<std::string, std::less<>> assigned;
+  std::set<std::string, std::less<>> functions;
+  std::set<std::string, std::less<>> called;
+  std::vector<std::size_t> paramTokens;  // the parameters' own tokens
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (is(i, "for") && is(i + 1, "(") && word(i + 2)) assigned.insert(t[i + 2].Text);
+    if (word(i) && !keyword(t[i].Text)) {
+      if (is(i + 1, "(")) called.insert(t[i].Text);
+      if (is(i + 1, "<-") || is(i + 1, "<<-")) (is(i + 2, "function") ? functions : assigned).insert(t[i].Text);
+    }
+    if (is(i, "function")) {
+      // A function written as a value could be given to a parameter.
+      if (i == 0 || !(is(i - 1, "<-") || is(i - 1, "<<-"))) return std::optional<std::string>();
+      int depth = 0;
+      for (std::size_t j = i + 1; j < t.size(); ++j) {
+        if (is(j, "(")) ++depth;
+        if (is(j, ")") && --depth == 0) break;
+        if (depth == 1 && word(j) && (is(j - 1, "(") || is(j - 1, ","))) {
+          parameters.insert(t[j].Text);
+          paramTokens.push_back(j);
+        }
+      }
+    }
+  }
+  std::set<std::string, std::less<>> names;
+  for (const std::string& p : parameters) {
+    if (called.contains(p) && !assigned.contains(p) && !functions.contains(p) && primitiveByName(p) != nullptr) {
+      names.insert(p);
+    }
+  }
+  if (names.empty()) return std::optional<std::string>();
+  // Each function's parameters and the brace that closes its body.
+  struct scope {
+    std::set<std::string, std::less<>> names;
+    int closes = 0;  // the brace depth its body's "}" returns to
+  };
+  std::vector<scope> scopes;
+  std::vector<std::size_t> renamedAt;
+  int braces = 0;
+  std::set<std::size_t> declared(paramTokens.begin(), paramTokens.end());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (is(i, "{")) ++braces;
+    if (is(i, "}")) {
+      --braces;
+      while (!scopes.empty() && scopes.back().closes == braces) scopes.pop_back();
+    }
+    if (is(i, "function")) {
+      scope s;
+      std::size_t j = i + 1;
+      for (int depth = 0; j < t.size(); ++j) {
+        if (is(j, "(")) ++depth;
+        if (is(j, ")") && --depth == 0) break;
+        if (declared.contains(j) && names.contains(t[j].Text)) {
+          s.names.insert(t[j].Text);
+          renamedAt.push_back(j);
+        }
+      }
+      // A body without braces is not followed here.
+      if (!is(j + 1, "{")) {
+        if (!s.names.empty()) return std::optional<std::string>();
+        continue;
+      }
+      s.closes = braces;
+      scopes.push_back(std::move(s));
+      i = j;
+      continue;
+    }
+    if (!word(i) || keyword(t[i].Text) || declared.contains(i)) continue;
+    if (i > 0 && (is(i - 1, "$") || is(i - 1, "@") || is(i - 1, "::"))) continue;
+    const bool call = is(i + 1, "(");
+    const std::string& w = t[i].Text;
+    if (names.contains(w)) {
+      if (call) continue;
+      // Passed by name, the name belongs to the function called.
+      if (is(i + 1, "=")) return std::optional<std::string>();
+      bool inside = false;
+      for (const scope& s : scopes) inside = inside || s.names.contains(w);
+      if (!inside) return std::optional<std::string>();
+      renamedAt.push_back(i);
+      continue;
+    }
+    // A function named as a value could be given to a parameter.
+    if (!call && !is(i + 1, "=") && !is(i + 1, "<-") && !is(i + 1, "<<-") && !parameters.contains(w) && !assigned.contains(w) &&
+        (functions.contains(w) || primitiveByName(w) != nullptr)) {
+      return std::optional<std::string>();
+    }
+  }
+  std::set<std::string, std::less<>> spelt;
+  for (const Lexeme& x : t) {
+    if (x.Class == TokenIdentifier) spelt.insert(x.Text);
+  }
+  std::map<std::string, std::string, std::less<>> fresh;
+  for (const std::string& name : names) {
+    std::string f = name + "_";
+    while (spelt.contains(f)) f += "_";
+    spelt.insert(f);
+    fresh.emplace(name, std::move(f));
+  }
+  std::sort(renamedAt.begin(), renamedAt.end());
+  std::vector<std::size_t> offsets;
+  offsets.reserve(code.size() + 1);
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if ((static_cast<unsigned char>(code[i]) & 0xC0) != 0x80) offsets.push_back(i);
+  }
+  offsets.push_back(code.size());
+  std::string out;
+  out.reserve(code.size() + 16);
+  std::size_t at = 0;
+  for (std::size_t i : renamedAt) {
+    if (t[i].Start < 0 || t[i].End < t[i].Start || static_cast<std::size_t>(t[i].End) >= offsets.size()) {
+      return Errorf("the name %q lies outside the program's text", t[i].Text);
+    }
+    const std::size_t from = offsets[static_cast<std::size_t>(t[i].Start)];
+    const std::size_t to = offsets[static_cast<std::size_t>(t[i].End)];
+    if (from < at || code.substr(from, to - from) != t[i].Text) {
+      return Errorf("the name %q is not spelt as read", t[i].Text);
+    }
+    out.append(code.substr(at, from - at));
+    out += fresh.at(t[i].Text);
+    at = to;
+  }
+  out.append(code.substr(at));
+  return std::optional<std::string>(std::move(out));
+}
+
 }  // namespace
 
 // A name the program binds to a value that the canonical text also calls as
 // R's function is renamed in the source, and the source read again.
 Result<CanonicalProgram> Canonicalize(std::string_view source, std::string_view written) {
+  if (IsLanguage(source, LanguageId::R)) {
+    QM_TRY_ASSIGN(std::optional<std::string> renamed, RenamedRParameters(written));
+    return CanonicalizeOnce(source, renamed ? std::string_view(*renamed) : written);
+  }
   QM_TRY_ASSIGN(CanonicalProgram program, CanonicalizeOnce(source, written));
-  if (IsLanguage(source, LanguageId::R)) return program;
   const std::set<std::string, std::less<>> shadowed = ShadowedCallees(program.R);
   if (shadowed.empty()) return program;
   // A name the source itself calls may hold a function (a parameter given

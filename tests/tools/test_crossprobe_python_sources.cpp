@@ -13,7 +13,10 @@
 //    once shared the program's scope, so a local `b` assigned the global);
 //  - a list printed in the r text reads as Python prints it ([1, 2]), not as
 //    R's vector (`[1] 1 2`), or is refused where its numbers' kind is not
-//    known.
+//    known;
+//  - so do the go and rust texts (Go's own print wrote [1 2 3], Rust's
+//    [1.0, 2.0]), and every other target refuses such a print by name
+//    rather than write the list in its own form ([D@..., [1.5, 2]).
 // crossprobe runs with the syntax checkers off its search path.
 #include <gtest/gtest.h>
 
@@ -211,6 +214,73 @@ TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormInR) {
   ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
   const json::Value* error = out->items()[0].Find("error");
   EXPECT_TRUE(error != nullptr && error->text().find("holds integers and floats") != std::string::npos) << r.out;
+}
+
+// The go and rust texts of a Python program printing lists print Python's
+// list forms byte for byte: integers as digits though the targets hold them
+// as doubles, floats by their repr, texts quoted, truth values capitalised.
+TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormOnGoAndRust) {
+  const std::string code =
+      "xs = [1, 2, 3]\nxs.append(40)\nxs[0] = 7\nprint(xs)\n"
+      "ys = [0.1, 2.0, -0.5, 1e16, 1e-05]\nprint(ys)\n"
+      "print([\"a\", \"b'c\"])\nprint([True, False])\n";
+  const std::string expected =
+      "[7, 2, 3, 40]\n[0.1, 2.0, -0.5, 1e+16, 1e-05]\n['a', \"b'c\"]\n[True, False]\n";
+  for (const std::string target : {"go", "rust"}) {
+    const testutil::Toolchain& tool = testutil::Toolchains().at(target);
+    if (!testutil::OnPath(tool.tool)) continue;
+    const std::string batch = R"([{"id":"1","source":"python","target":")" + target + R"(","code":)" +
+                              json::Quoted(code) + "}]";
+    testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch, "PATH=/nonexistent");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto out = json::Parse(r.out);
+    ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1) << r.out.substr(0, 2000);
+    const json::Value* text = out->items()[0].Find("code");
+    ASSERT_TRUE(text != nullptr && !text->text().empty()) << target << ": " << r.out.substr(0, 2000);
+    const std::filesystem::path run = dir_ / target;
+    std::filesystem::create_directories(run);
+    std::ofstream(run / tool.file, std::ios::binary) << text->text();
+    const std::string shell = "cd '" + run.string() + "' && (" + tool.command + ") > printed.txt 2>&1";
+    EXPECT_EQ(std::system(shell.c_str()), 0) << target << ":\n" << testutil::ReadFile(run / "build.log")
+                                             << testutil::ReadFile(run / "printed.txt") << "\n" << text->text();
+    EXPECT_EQ(testutil::ReadFile(run / "printed.txt"), expected) << target << ":\n" << text->text();
+  }
+}
+
+// A list whose numbers are of both kinds or of no kind the program shows,
+// or any list on a target without Python's list text, is refused by a
+// message saying so on every target but python.
+TEST_F(CrossprobePythonSources, ListsWithoutAPythonTextAreRefusedByName) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* go_and_rust;  // what the go and rust refusals say, where they say more
+    bool named_everywhere;    // whether every target names the list (else another part may be refused first)
+  };
+  const Case cases[] = {
+      {"integers and floats", "xs = [1, 2.5]\nprint(xs)\n", "holds integers and floats", true},
+      {"a number from a parameter", "def f(v):\n    return [v]\n\nprint(f(2))\n", "", true},
+      {"a list printed after a text", "xs = [1, 2]\nprint(\"v\", xs)\n", "its items are not known", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<json::Value> responses = Translate(c.code);
+    for (size_t i = 0; i < responses.size(); ++i) {
+      if (kTargets[i] == "python") continue;
+      const json::Value* code = responses[i].Find("code");
+      const json::Value* error = responses[i].Find("error");
+      EXPECT_TRUE(code == nullptr || code->text().empty())
+          << c.name << " -> " << kTargets[i] << " was written:\n"
+          << (code != nullptr ? code->text().substr(0, 1500) : "");
+      ASSERT_TRUE(error != nullptr) << c.name << " -> " << kTargets[i];
+      const bool named = c.named_everywhere || kTargets[i] == "go" || kTargets[i] == "rust";
+      EXPECT_TRUE(!named || error->text().find("Python text of") != std::string::npos)
+          << c.name << " -> " << kTargets[i] << ": " << error->text();
+      if ((kTargets[i] == "go" || kTargets[i] == "rust") && *c.go_and_rust != '\0') {
+        EXPECT_NE(error->text().find(c.go_and_rust), std::string::npos)
+            << c.name << " -> " << kTargets[i] << ": " << error->text();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ const std::map<std::string, std::string>& KnownFailures() {
          "here)",
          {"java_library_calls/input.java:zig", "named_builtin_arguments/input.py:zig",
           "several_values_reduced/input.py:zig", "vector_append/input.py:zig", "truth_functions/input.py:zig",
-          "truth_functions/input.r:zig"}},
+          "truth_functions/input.r:zig", "r_builtin_names/input.r:zig"}},
         {"a conversion to a number (a C-family cast, Python's float) is R's as.numeric, which the zig, julia and "
          "swift runtimes lack: refused by name (their texts are never compiled here)",
          [&] {

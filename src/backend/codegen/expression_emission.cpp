@@ -35,6 +35,8 @@
 #include "backend/codegen/operation_emission.h"
 #include "backend/codegen/operator_lowering.h"
 #include "backend/codegen/source_float_text.h"
+#include "backend/codegen/python_float_text.h"
+#include "backend/codegen/python_list_text.h"
 #include "backend/codegen/r_digits.h"
 #include "backend/codegen/r_format_text.h"
 #include "backend/codegen/shown_number_text.h"
@@ -597,6 +599,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
     }
+    // The runtime forms write a list in their own form, never as a Python
+    // program prints it.
+    if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph) &&
+        !is(g, L::Python)) {
+      for (const universalChild& given : graph.many(id, "argument")) {
+        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+          return Errorf("target %s runtime has no Python text of a list", g.target);
+        }
+      }
+    }
     // R calls the program's function by its name.
     if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
       const std::vector<std::string> written = args;  // as the arguments read, before a print's forms
@@ -618,6 +630,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
             args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
                                        : "((" + args[i] + ") ? \"true\" : \"false\")";
           }
+        }
+      }
+      // A Python list prints as Python writes it ([1, 2], [0.5, 2.0],
+      // ['a'], [True]): through the target's helper, or refused by name
+      // where the target has none or the numbers' kind is not one.
+      if (!is(g, L::Python) && printName(c->Name) && pythonProgram(graph)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (given[i].Meta.Missing || !uastVectorValued(g, graph, given[i].ID)) continue;
+          QM_TRY_ASSIGN(args[i], pythonListNativeText(g, graph, given[i].ID, args[i]));
         }
       }
       // Go prints a slice as its elements between brackets, one blank

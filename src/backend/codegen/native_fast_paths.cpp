@@ -319,7 +319,7 @@ std::optional<std::string> nativeLengthExpression(std::string_view target, std::
     case L::Go: return cat({"float64(len(", value, "))"});
     case L::Python: return cat({"len(", value, ")"});
     case L::Nim: return cat({"float(len(", value, "))"});
-    case L::Rust: return cat({value, ".len() as f64"});
+    case L::Rust: return cat({"(", value, ".len() as f64)"});
     case L::C:
       if (!count.empty()) return cat({"(double)", count});
       if (value.find("(double*)0") != std::string_view::npos) return "0";
@@ -638,9 +638,14 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     // a - b * trunc(a / b), exact for whole numbers below 2^53. Its operands
     // are names or effect-free, so each is read twice.
     if (name == "__binary_%" && args.size() == 2 && !IsLanguage(g.target, L::CSharp)) {
-      const std::string quotient = emitDispatch(g.target, "trunc", {emitDispatch(g.target, "__binary_/", args)});
+      // Rust's runtime values move into a call: each read is a clone.
+      std::vector<std::string> read = args;
+      if (IsLanguage(g.target, L::Rust)) {
+        for (std::string& a : read) a = "(" + a + ").clone()";
+      }
+      const std::string quotient = emitDispatch(g.target, "trunc", {emitDispatch(g.target, "__binary_/", read)});
       return emitDispatch(g.target, "__binary_-",
-                          {args[0], emitDispatch(g.target, "__binary_*", {args[1], quotient})});
+                          {read[0], emitDispatch(g.target, "__binary_*", {read[1], quotient})});
     }
     // A runtime without paste0 would hand back its first argument: a joined
     // text that silently loses its other parts. Refused instead.

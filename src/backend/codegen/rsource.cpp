@@ -17,6 +17,7 @@
 #include "backend/codegen/native_value_kinds.h"
 #include "backend/codegen/python_float_text.h"
 #include "backend/codegen/source_float_text.h"
+#include "backend/codegen/python_list_text.h"
 #include "backend/codegen/source_assembly.h"
 #include "backend/codegen/switch_emission.h"
 #include "backend/codegen/target_spec.h"
@@ -609,7 +610,7 @@ class semanticWriter {
       const int64_t given = g_.many(id, "argument")[0].ID;
       readyKinds();
       if (uastVectorValued(kinds_, g_, given)) {
-        QM_TRY_ASSIGN(std::string numbers, pythonListNumbers(given));
+        QM_TRY_ASSIGN(std::string numbers, pythonListNumbers(kinds_, g_, given, "r"));
         return "cat(" + pythonListHelper() + "(" + values[0] + ", \"" + numbers + "\"), \"\\n\", sep = \"\")";
       }
     }
@@ -693,81 +694,6 @@ class semanticWriter {
   }
   bool fromPython() const {
     return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python);
-  }
-
-  // The kind of the numbers of the Python list that node `id` gives:
-  // "integer" or "float" when every number the program puts in it (by a
-  // list literal, an append or an element store of the name it is bound
-  // to) has that kind, "" when it holds no number. A list of numbers of
-  // both kinds or of a kind not known has no text here.
-  Result<std::string> pythonListNumbers(int64_t id) {
-    std::vector<int64_t> elements;
-    const universalDecodedCommon& given = common(id);
-    // The elements a list value puts in: the items of a literal or of c().
-    auto itemsOf = [&](int64_t value, const std::string& self) {
-      const universalDecodedCommon& v = common(value);
-      std::vector<int64_t> items;
-      bool list = inProjectionSet(genericProjectionStructures, structuralKind(value));
-      if (v.Kind == "call") {
-        Result<int64_t> callee = required(value, "value");
-        const universalDecodedCommon* f = callee.ok() ? g_.decoded(*callee) : nullptr;
-        list = f != nullptr && f->Kind == "identifier" && f->Name == "c";
-        if (list) {
-          for (const universalChild& a : g_.many(value, "argument")) items.push_back(a.ID);
-        }
-      } else if (list) {
-        for (const universalChild& child : g_.orderedChildren(value)) items.push_back(child.ID);
-      }
-      if (!list) return std::vector<int64_t>{value};
-      std::vector<int64_t> kept;
-      for (int64_t item : items) {
-        const universalDecodedCommon& i = common(item);
-        if (!(i.Kind == "identifier" && !self.empty() && i.Name == self)) kept.push_back(item);
-      }
-      return kept;
-    };
-    if (given.Kind == "identifier" && !given.Name.empty()) {
-      for (int64_t node : g_.order) {
-        const universalDecodedCommon& a = common(node);
-        if (a.Kind != "assign") continue;
-        Result<std::optional<int64_t>> value = g_.firstChild(node, {"expression", "value"});
-        if (!value.ok() || !*value) continue;
-        if (a.Name == given.Name) {
-          for (int64_t item : itemsOf(**value, a.Name)) elements.push_back(item);
-          continue;
-        }
-        // An element store: xs[i] <- v.
-        Result<std::optional<int64_t>> target = g_.one(node, "target", false);
-        if (!a.Name.empty() || !target.ok() || !*target || **target == **value) continue;
-        const universalDecodedCommon& t = common(**target);
-        Result<int64_t> base = t.Kind == "index" ? required(**target, "value") : Result<int64_t>(int64_t{-1});
-        if (base.ok() && *base >= 0 && common(*base).Kind == "identifier" && common(*base).Name == given.Name) {
-          elements.push_back(**value);
-        }
-      }
-    } else {
-      elements = itemsOf(id, "");
-    }
-    bool integer = false;
-    bool floating = false;
-    for (int64_t e : elements) {
-      const universalDecodedCommon& item = common(e);
-      if (item.Kind == "literal" && item.Operation.LiteralKind != "number") continue;
-      if (sourceIntegerValue(g_, e)) {
-        integer = true;
-      } else if (sourceFloatValue(g_, e)) {
-        floating = true;
-      } else {
-        const nativeKind kind = nativeValueKind(kinds_, g_, e);
-        if (kind == nativeKind::text || kind == nativeKind::truth) continue;
-        return Errorf("target r has no Python text of the list at node %d: the kind of its element at node %d is not known",
-                      id, e);
-      }
-    }
-    if (integer && floating) {
-      return Errorf("target r has no Python text of the list at node %d: it holds integers and floats", id);
-    }
-    return std::string(integer ? "integer" : floating ? "float" : "");
   }
 
   // The helper writing a vector as Python prints a list: its items between

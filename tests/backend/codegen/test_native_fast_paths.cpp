@@ -72,7 +72,7 @@ TEST(NativeForms, IndexLengthAndROperators) {
       {"r", "b[i]", "length(v)", "(l %% r)", "(l ^ r)", "<none>"},
       {"go", "b[int(i) - 1]", "float64(len(v))", "(l - math.Floor(l/r)*r)", "math.Pow(l, r)", "math.Floor(l / r)"},
       {"python", "b[int(i) - 1]", "len(v)", "(l % r)", "(l ** r)", "(l // r)"},
-      {"rust", "b[i as usize - 1]", "v.len() as f64",
+      {"rust", "b[i as usize - 1]", "(v.len() as f64)",
        "((l as f64) - ((l as f64)/(r as f64)).floor()*(r as f64))", "f64::powf(l, r)", "((l as f64) / (r as f64)).floor()"},
       {"c", "b[(size_t)((int)i - 1)]", "(double)(sizeof(v) / sizeof(double))", "(l - floor(l/r)*r)", "pow(l, r)",
        "floor(l / r)"},
@@ -204,7 +204,7 @@ TEST(NativeDispatch, FastPathsAndRefusals) {
       {"c", "mean", {"v"}, "(uast_sum_f64(v, sizeof(v)/sizeof(double)) / (double)(sizeof(v) / sizeof(double)))"},
       {"python", "mean", {"v"}, "(sum(v) / len(v))"},
       {"go", "mean", {"v"}, "(uastSumF64(v) / float64(len(v)))"},
-      {"rust", "mean", {"v"}, "(uast_sum_f64(&v) / v.len() as f64)"},
+      {"rust", "mean", {"v"}, "(uast_sum_f64(&v) / (v.len() as f64))"},
       {"r", "mean", {"v"}, "mean(v)"},
       // Element access: one step per index.
       {"python", "[", {"b", "i", "j"}, "b[int(i) - 1][int(j) - 1]"},
@@ -258,6 +258,21 @@ TEST(NativeDispatch, RuntimeForm) {
   targetGen py = Gen("python", false);
   EXPECT_EQ(Text(nativeDispatch(py, "native_symbol_frobnicate", {"x"})), "r_call(\"runtime\", \"frobnicate\", [x])");
   EXPECT_EQ(Text(dispatch(py, "__binary_+", {"a", "b"})), "r_call(\"arithmetic\", \"__binary_+\", [a, b])");
+  // The remainder of the runtime forms reads each operand twice; a Rust
+  // call moves a runtime value, so every read there is a clone (a second
+  // bare read did not compile: use of moved value).
+  targetGen rs = Gen("rust", false);
+  const std::string remainder = Text(nativeDispatch(rs, "__binary_%", {"lhs", "rhs"}));
+  for (const std::string name : {"lhs", "rhs"}) {
+    std::size_t reads = 0;
+    std::size_t clones = 0;
+    for (std::size_t at = remainder.find(name); at != std::string::npos; at = remainder.find(name, at + 1)) {
+      ++reads;
+      if (remainder.compare(at + name.size(), 9, ").clone()") == 0) ++clones;
+    }
+    EXPECT_EQ(reads, 2u) << remainder;
+    EXPECT_EQ(clones, reads) << remainder;
+  }
   // dispatch in the native form is nativeDispatch.
   targetGen go = Gen("go");
   EXPECT_EQ(Text(dispatch(go, "__binary_-", {"a", "b"})), "(a - b)");
