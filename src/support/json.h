@@ -46,6 +46,13 @@ using Member = std::pair<std::string, Value>;
 class Value {
  public:
   Value() = default;  // null
+  // Copied, moved and destroyed in json.cpp: a value is a tree of strings
+  // and vectors whose inlined copies would be compiled into every object.
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
   static Value Null() { return Value(); }
   static Value Bool(bool b);
   // A number kept as its source text (must be a valid JSON number; unchecked).
