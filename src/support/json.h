@@ -370,4 +370,11 @@ bool KeyMatches(std::string_view declared, std::string_view given);
     }                                                                             \
   }
 
+// QM_JSON_EXTERN(Type), after the record's QM_JSON_RECORD in its header: the
+// record's reader and writer are compiled in one object only, the one that
+// holds QM_JSON_INSTANTIATE(Type) (a .cpp of the record's area), instead of
+// in every object that reads or writes it.
+#define QM_JSON_EXTERN(Type) extern template struct ::qm::json::Codec<Type>
+#define QM_JSON_INSTANTIATE(Type) template struct ::qm::json::Codec<Type>
+
 #include "support/json_codec.h"

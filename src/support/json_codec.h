@@ -313,28 +313,10 @@ struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
   static constexpr size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(kMembers)>>;
   static constexpr std::string_view kName = detail::ShortName(RecordTraits<T>::name());
 
-  static void Write(Writer& w, const T& v) {
-    w.BeginObject();
-    std::apply([&](const auto&... spec) { (WriteMember(w, v, spec), ...); }, kMembers);
-    w.EndObject();
-  }
-
-  static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path) {
-    if (v.is_null()) {
-      out = T{};
-      return {};
-    }
-    if (!v.is_object()) return TypeMismatch(v, path, kName);
-    for (const auto& [key, value] : v.members()) {
-      size_t index = Lookup(key);
-      if (index == kCount) {
-        if (mode == DecodeMode::Strict) return UnknownField(key, path);
-        continue;
-      }
-      QM_TRY(ReadMember(index, value, out, mode, path, std::make_index_sequence<kCount>{}));
-    }
-    return {};
-  }
+  // Defined below the class, not inline, so that a record whose header
+  // names it in QM_JSON_EXTERN is compiled once, where QM_JSON_INSTANTIATE is.
+  static void Write(Writer& w, const T& v);
+  static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path);
 
   static bool Empty(const T&) { return false; }
 
@@ -402,5 +384,31 @@ struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
     return err;
   }
 };
+
+template <class T>
+void Codec<T, std::enable_if_t<IsRecord<T>::value>>::Write(Writer& w, const T& v) {
+  w.BeginObject();
+  std::apply([&](const auto&... spec) { (WriteMember(w, v, spec), ...); }, kMembers);
+  w.EndObject();
+}
+
+template <class T>
+Error Codec<T, std::enable_if_t<IsRecord<T>::value>>::Read(const Value& v, T& out, DecodeMode mode,
+                                                          std::string_view path) {
+  if (v.is_null()) {
+    out = T{};
+    return {};
+  }
+  if (!v.is_object()) return TypeMismatch(v, path, kName);
+  for (const auto& [key, value] : v.members()) {
+    size_t index = Lookup(key);
+    if (index == kCount) {
+      if (mode == DecodeMode::Strict) return UnknownField(key, path);
+      continue;
+    }
+    QM_TRY(ReadMember(index, value, out, mode, path, std::make_index_sequence<kCount>{}));
+  }
+  return {};
+}
 
 }  // namespace qm::json
