@@ -16,3 +16,37 @@ std::string SemanticTypeKey(const SemanticType& type) {
 }
 
 }  // namespace qm
+
+QM_JSON_INSTANTIATE(qm::SemanticType);
+QM_JSON_INSTANTIATE(qm::SemanticField);
+QM_JSON_INSTANTIATE(qm::SemanticTypeTerm);
+QM_JSON_INSTANTIATE(qm::SemanticTypeDefinition);
+QM_JSON_INSTANTIATE(qm::SemanticSourceSpan);
+QM_JSON_INSTANTIATE(qm::SemanticSemantics);
+QM_JSON_INSTANTIATE(qm::SemanticOperation);
+QM_JSON_INSTANTIATE(qm::SemanticCallCandidate);
+QM_JSON_INSTANTIATE(qm::SemanticCallResolution);
+QM_JSON_INSTANTIATE(qm::SemanticArgument);
+QM_JSON_INSTANTIATE(qm::SemanticParameter);
+QM_JSON_INSTANTIATE(qm::SemanticFunction);
+QM_JSON_INSTANTIATE(qm::SemanticExpression);
+QM_JSON_INSTANTIATE(qm::SemanticStatement);
+QM_JSON_INSTANTIATE(qm::SemanticTypeContract);
+QM_JSON_INSTANTIATE(qm::SemanticOrigin);
+QM_JSON_INSTANTIATE(qm::SemanticContracts);
+QM_JSON_INSTANTIATE(qm::SemanticDialectOperation);
+QM_JSON_INSTANTIATE(qm::SemanticDialect);
+QM_JSON_INSTANTIATE(qm::SemanticFeatureBasis);
+QM_JSON_INSTANTIATE(qm::SemanticFeatureModel);
+QM_JSON_INSTANTIATE(qm::SemanticTypeEdge);
+QM_JSON_INSTANTIATE(qm::SemanticNominalRelations);
+QM_JSON_INSTANTIATE(qm::SemanticTypeEquivalence);
+QM_JSON_INSTANTIATE(qm::SemanticTypeRelations);
+QM_JSON_INSTANTIATE(qm::SemanticContract);
+QM_JSON_INSTANTIATE(qm::SemanticContractReference);
+QM_JSON_INSTANTIATE(qm::SemanticNode);
+QM_JSON_INSTANTIATE(qm::SemanticScopeSemantics);
+QM_JSON_INSTANTIATE(qm::SemanticScope);
+QM_JSON_INSTANTIATE(qm::SemanticBindingSemantics);
+QM_JSON_INSTANTIATE(qm::SemanticBinding);
+QM_JSON_INSTANTIATE(qm::SemanticEvidence);

@@ -750,3 +750,38 @@ QM_JSON_RECORD(qm::SemanticEvidence,
 #undef QM_F
 #undef QM_FO
 #undef QM_FN
+
+// The readers and writers of these records are compiled in document.cpp.
+QM_JSON_EXTERN(qm::SemanticType);
+QM_JSON_EXTERN(qm::SemanticField);
+QM_JSON_EXTERN(qm::SemanticTypeTerm);
+QM_JSON_EXTERN(qm::SemanticTypeDefinition);
+QM_JSON_EXTERN(qm::SemanticSourceSpan);
+QM_JSON_EXTERN(qm::SemanticSemantics);
+QM_JSON_EXTERN(qm::SemanticOperation);
+QM_JSON_EXTERN(qm::SemanticCallCandidate);
+QM_JSON_EXTERN(qm::SemanticCallResolution);
+QM_JSON_EXTERN(qm::SemanticArgument);
+QM_JSON_EXTERN(qm::SemanticParameter);
+QM_JSON_EXTERN(qm::SemanticFunction);
+QM_JSON_EXTERN(qm::SemanticExpression);
+QM_JSON_EXTERN(qm::SemanticStatement);
+QM_JSON_EXTERN(qm::SemanticTypeContract);
+QM_JSON_EXTERN(qm::SemanticOrigin);
+QM_JSON_EXTERN(qm::SemanticContracts);
+QM_JSON_EXTERN(qm::SemanticDialectOperation);
+QM_JSON_EXTERN(qm::SemanticDialect);
+QM_JSON_EXTERN(qm::SemanticFeatureBasis);
+QM_JSON_EXTERN(qm::SemanticFeatureModel);
+QM_JSON_EXTERN(qm::SemanticTypeEdge);
+QM_JSON_EXTERN(qm::SemanticNominalRelations);
+QM_JSON_EXTERN(qm::SemanticTypeEquivalence);
+QM_JSON_EXTERN(qm::SemanticTypeRelations);
+QM_JSON_EXTERN(qm::SemanticContract);
+QM_JSON_EXTERN(qm::SemanticContractReference);
+QM_JSON_EXTERN(qm::SemanticNode);
+QM_JSON_EXTERN(qm::SemanticScopeSemantics);
+QM_JSON_EXTERN(qm::SemanticScope);
+QM_JSON_EXTERN(qm::SemanticBindingSemantics);
+QM_JSON_EXTERN(qm::SemanticBinding);
+QM_JSON_EXTERN(qm::SemanticEvidence);

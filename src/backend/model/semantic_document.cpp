@@ -7,3 +7,11 @@ bool IsStandardSemanticDocument(const SemanticDocumentWire& document) {
 }
 
 }  // namespace qm
+
+QM_JSON_INSTANTIATE(qm::UniversalASTReference);
+QM_JSON_INSTANTIATE(qm::UniversalASTNode);
+QM_JSON_INSTANTIATE(qm::UniversalASTRelation);
+QM_JSON_INSTANTIATE(qm::UniversalASTSurface);
+QM_JSON_INSTANTIATE(qm::UniversalASTDocument);
+
+QM_JSON_INSTANTIATE(qm::SemanticDocumentWire);

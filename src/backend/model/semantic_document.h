@@ -56,3 +56,6 @@ QM_JSON_RECORD(qm::SemanticDocumentWire,
                QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, ContractRefs, "contract_refs"),
                QM_JSON_FIELD(qm::SemanticDocumentWire, Root, "root"),
                QM_JSON_FIELD(qm::SemanticDocumentWire, Evidence, "evidence"));
+
+// The readers and writers of these records are compiled in semantic_document.cpp.
+QM_JSON_EXTERN(qm::SemanticDocumentWire);

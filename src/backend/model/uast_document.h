@@ -116,3 +116,10 @@ QM_JSON_RECORD(qm::UniversalASTDocument,
                QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Surface, "surface"),
                QM_JSON_FIELD_NULL(qm::UniversalASTDocument, Nodes, "nodes"),
                QM_JSON_FIELD_NULL(qm::UniversalASTDocument, Relations, "relations"));
+
+// The readers and writers of these records are compiled in semantic_document.cpp.
+QM_JSON_EXTERN(qm::UniversalASTReference);
+QM_JSON_EXTERN(qm::UniversalASTNode);
+QM_JSON_EXTERN(qm::UniversalASTRelation);
+QM_JSON_EXTERN(qm::UniversalASTSurface);
+QM_JSON_EXTERN(qm::UniversalASTDocument);
