@@ -2,6 +2,41 @@
 
 namespace qm {
 
+SemanticType::SemanticType() = default;
+SemanticType::SemanticType(const SemanticType&) = default;
+SemanticType::SemanticType(SemanticType&&) noexcept = default;
+SemanticType& SemanticType::operator=(const SemanticType&) = default;
+SemanticType& SemanticType::operator=(SemanticType&&) noexcept = default;
+SemanticType::~SemanticType() = default;
+
+SemanticSemantics::SemanticSemantics() = default;
+SemanticSemantics::SemanticSemantics(const SemanticSemantics&) = default;
+SemanticSemantics::SemanticSemantics(SemanticSemantics&&) noexcept = default;
+SemanticSemantics& SemanticSemantics::operator=(const SemanticSemantics&) = default;
+SemanticSemantics& SemanticSemantics::operator=(SemanticSemantics&&) noexcept = default;
+SemanticSemantics::~SemanticSemantics() = default;
+
+SemanticExpression::SemanticExpression() = default;
+SemanticExpression::SemanticExpression(const SemanticExpression&) = default;
+SemanticExpression::SemanticExpression(SemanticExpression&&) noexcept = default;
+SemanticExpression& SemanticExpression::operator=(const SemanticExpression&) = default;
+SemanticExpression& SemanticExpression::operator=(SemanticExpression&&) noexcept = default;
+SemanticExpression::~SemanticExpression() = default;
+
+SemanticStatement::SemanticStatement() = default;
+SemanticStatement::SemanticStatement(const SemanticStatement&) = default;
+SemanticStatement::SemanticStatement(SemanticStatement&&) noexcept = default;
+SemanticStatement& SemanticStatement::operator=(const SemanticStatement&) = default;
+SemanticStatement& SemanticStatement::operator=(SemanticStatement&&) noexcept = default;
+SemanticStatement::~SemanticStatement() = default;
+
+SemanticEvidence::SemanticEvidence() = default;
+SemanticEvidence::SemanticEvidence(const SemanticEvidence&) = default;
+SemanticEvidence::SemanticEvidence(SemanticEvidence&&) noexcept = default;
+SemanticEvidence& SemanticEvidence::operator=(const SemanticEvidence&) = default;
+SemanticEvidence& SemanticEvidence::operator=(SemanticEvidence&&) noexcept = default;
+SemanticEvidence::~SemanticEvidence() = default;
+
 bool SemanticSourceSpan::Valid() const {
   if (StartOffset < 0 || EndOffset < StartOffset) return false;
   if (StartLine < 0 || EndLine < 0 || EndLine < StartLine) return false;

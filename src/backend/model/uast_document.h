@@ -50,6 +50,14 @@ struct UniversalASTSurface {
 };
 
 struct UniversalASTDocument : ProgramSettings {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  UniversalASTDocument();
+  UniversalASTDocument(const UniversalASTDocument&);
+  UniversalASTDocument(UniversalASTDocument&&) noexcept;
+  UniversalASTDocument& operator=(const UniversalASTDocument&);
+  UniversalASTDocument& operator=(UniversalASTDocument&&) noexcept;
+  ~UniversalASTDocument();
+
   int64_t SchemaVersion = 0;
   std::string ContractSchema;
   std::string BasisSHA256;
