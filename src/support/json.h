@@ -373,8 +373,14 @@ bool KeyMatches(std::string_view declared, std::string_view given);
 // QM_JSON_EXTERN(Type), after the record's QM_JSON_RECORD in its header: the
 // record's reader and writer are compiled in one object only, the one that
 // holds QM_JSON_INSTANTIATE(Type) (a .cpp of the record's area), instead of
-// in every object that reads or writes it.
-#define QM_JSON_EXTERN(Type) extern template struct ::qm::json::Codec<Type>
-#define QM_JSON_INSTANTIATE(Type) template struct ::qm::json::Codec<Type>
+// in every object that reads or writes it. Both are written at global scope.
+#define QM_JSON_EXTERN(Type)                                                                    \
+  extern template void qm::json::detail::WriteRecord<Type>(qm::json::Writer&, const Type&); \
+  extern template qm::Error qm::json::detail::ReadRecord<Type>(const qm::json::Value&, Type&,   \
+                                                                qm::json::DecodeMode, std::string_view)
+#define QM_JSON_INSTANTIATE(Type)                                                        \
+  template void qm::json::detail::WriteRecord<Type>(qm::json::Writer&, const Type&); \
+  template qm::Error qm::json::detail::ReadRecord<Type>(const qm::json::Value&, Type&,   \
+                                                         qm::json::DecodeMode, std::string_view)
 
 #include "support/json_codec.h"

@@ -307,18 +307,19 @@ struct Codec<std::unique_ptr<T, D>> {
 // A record is written as an object, members in declared order under their
 // omit rules; it is never empty itself (a record held by value is always
 // written, as {} at least).
+namespace detail {
+
+// The reader and writer of record T. Records reach them through WriteRecord
+// and ReadRecord, which QM_JSON_EXTERN and QM_JSON_INSTANTIATE name: this
+// class and its member table are only instantiated where those are compiled.
 template <class T>
-struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
+struct RecordCodec {
   static constexpr auto kMembers = RecordTraits<T>::template members<>();
   static constexpr size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(kMembers)>>;
   static constexpr std::string_view kName = detail::ShortName(RecordTraits<T>::name());
 
-  // Defined below the class, not inline, so that a record whose header
-  // names it in QM_JSON_EXTERN is compiled once, where QM_JSON_INSTANTIATE is.
   static void Write(Writer& w, const T& v);
   static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path);
-
-  static bool Empty(const T&) { return false; }
 
  private:
   template <class Spec>
@@ -386,15 +387,14 @@ struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
 };
 
 template <class T>
-void Codec<T, std::enable_if_t<IsRecord<T>::value>>::Write(Writer& w, const T& v) {
+void RecordCodec<T>::Write(Writer& w, const T& v) {
   w.BeginObject();
   std::apply([&](const auto&... spec) { (WriteMember(w, v, spec), ...); }, kMembers);
   w.EndObject();
 }
 
 template <class T>
-Error Codec<T, std::enable_if_t<IsRecord<T>::value>>::Read(const Value& v, T& out, DecodeMode mode,
-                                                          std::string_view path) {
+Error RecordCodec<T>::Read(const Value& v, T& out, DecodeMode mode, std::string_view path) {
   if (v.is_null()) {
     out = T{};
     return {};
@@ -410,5 +410,28 @@ Error Codec<T, std::enable_if_t<IsRecord<T>::value>>::Read(const Value& v, T& ou
   }
   return {};
 }
+
+// Not inline: QM_JSON_EXTERN(T) keeps them from being compiled in every
+// object that reads or writes a T.
+template <class T>
+void WriteRecord(Writer& w, const T& v) {
+  RecordCodec<T>::Write(w, v);
+}
+
+template <class T>
+Error ReadRecord(const Value& v, T& out, DecodeMode mode, std::string_view path) {
+  return RecordCodec<T>::Read(v, out, mode, path);
+}
+
+}  // namespace detail
+
+template <class T>
+struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
+  static void Write(Writer& w, const T& v) { detail::WriteRecord(w, v); }
+  static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path) {
+    return detail::ReadRecord(v, out, mode, path);
+  }
+  static bool Empty(const T&) { return false; }
+};
 
 }  // namespace qm::json
