@@ -46,6 +46,13 @@ using Member = std::pair<std::string, Value>;
 class Value {
  public:
   Value() = default;  // null
+  // Copied, moved and destroyed in json.cpp: a value is a tree of strings
+  // and vectors whose inlined copies would be compiled into every object.
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
   static Value Null() { return Value(); }
   static Value Bool(bool b);
   // A number kept as its source text (must be a valid JSON number; unchecked).
@@ -362,5 +369,18 @@ bool KeyMatches(std::string_view declared, std::string_view given);
       return ::qm::json::MemberTable<Deferred>(__VA_ARGS__);                      \
     }                                                                             \
   }
+
+// QM_JSON_EXTERN(Type), after the record's QM_JSON_RECORD in its header: the
+// record's reader and writer are compiled in one object only, the one that
+// holds QM_JSON_INSTANTIATE(Type) (a .cpp of the record's area), instead of
+// in every object that reads or writes it. Both are written at global scope.
+#define QM_JSON_EXTERN(Type)                                                                    \
+  extern template void qm::json::detail::WriteRecord<Type>(qm::json::Writer&, const Type&); \
+  extern template qm::Error qm::json::detail::ReadRecord<Type>(const qm::json::Value&, Type&,   \
+                                                                qm::json::DecodeMode, std::string_view)
+#define QM_JSON_INSTANTIATE(Type)                                                        \
+  template void qm::json::detail::WriteRecord<Type>(qm::json::Writer&, const Type&); \
+  template qm::Error qm::json::detail::ReadRecord<Type>(const qm::json::Value&, Type&,   \
+                                                         qm::json::DecodeMode, std::string_view)
 
 #include "support/json_codec.h"

@@ -307,36 +307,19 @@ struct Codec<std::unique_ptr<T, D>> {
 // A record is written as an object, members in declared order under their
 // omit rules; it is never empty itself (a record held by value is always
 // written, as {} at least).
+namespace detail {
+
+// The reader and writer of record T. Records reach them through WriteRecord
+// and ReadRecord, which QM_JSON_EXTERN and QM_JSON_INSTANTIATE name: this
+// class and its member table are only instantiated where those are compiled.
 template <class T>
-struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
+struct RecordCodec {
   static constexpr auto kMembers = RecordTraits<T>::template members<>();
   static constexpr size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(kMembers)>>;
   static constexpr std::string_view kName = detail::ShortName(RecordTraits<T>::name());
 
-  static void Write(Writer& w, const T& v) {
-    w.BeginObject();
-    std::apply([&](const auto&... spec) { (WriteMember(w, v, spec), ...); }, kMembers);
-    w.EndObject();
-  }
-
-  static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path) {
-    if (v.is_null()) {
-      out = T{};
-      return {};
-    }
-    if (!v.is_object()) return TypeMismatch(v, path, kName);
-    for (const auto& [key, value] : v.members()) {
-      size_t index = Lookup(key);
-      if (index == kCount) {
-        if (mode == DecodeMode::Strict) return UnknownField(key, path);
-        continue;
-      }
-      QM_TRY(ReadMember(index, value, out, mode, path, std::make_index_sequence<kCount>{}));
-    }
-    return {};
-  }
-
-  static bool Empty(const T&) { return false; }
+  static void Write(Writer& w, const T& v);
+  static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path);
 
  private:
   template <class Spec>
@@ -401,6 +384,54 @@ struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
     (void)((index == I ? (err = ReadOne<I>(value, out, mode, path), true) : false) || ...);
     return err;
   }
+};
+
+template <class T>
+void RecordCodec<T>::Write(Writer& w, const T& v) {
+  w.BeginObject();
+  std::apply([&](const auto&... spec) { (WriteMember(w, v, spec), ...); }, kMembers);
+  w.EndObject();
+}
+
+template <class T>
+Error RecordCodec<T>::Read(const Value& v, T& out, DecodeMode mode, std::string_view path) {
+  if (v.is_null()) {
+    out = T{};
+    return {};
+  }
+  if (!v.is_object()) return TypeMismatch(v, path, kName);
+  for (const auto& [key, value] : v.members()) {
+    size_t index = Lookup(key);
+    if (index == kCount) {
+      if (mode == DecodeMode::Strict) return UnknownField(key, path);
+      continue;
+    }
+    QM_TRY(ReadMember(index, value, out, mode, path, std::make_index_sequence<kCount>{}));
+  }
+  return {};
+}
+
+// Not inline: QM_JSON_EXTERN(T) keeps them from being compiled in every
+// object that reads or writes a T.
+template <class T>
+void WriteRecord(Writer& w, const T& v) {
+  RecordCodec<T>::Write(w, v);
+}
+
+template <class T>
+Error ReadRecord(const Value& v, T& out, DecodeMode mode, std::string_view path) {
+  return RecordCodec<T>::Read(v, out, mode, path);
+}
+
+}  // namespace detail
+
+template <class T>
+struct Codec<T, std::enable_if_t<IsRecord<T>::value>> {
+  static void Write(Writer& w, const T& v) { detail::WriteRecord(w, v); }
+  static Error Read(const Value& v, T& out, DecodeMode mode, std::string_view path) {
+    return detail::ReadRecord(v, out, mode, path);
+  }
+  static bool Empty(const T&) { return false; }
 };
 
 }  // namespace qm::json

@@ -35,6 +35,14 @@ struct SemanticTypeTerm;
 // A structural type. Two types are the same type exactly when their JSON
 // texts are equal.
 struct SemanticType {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  SemanticType();
+  SemanticType(const SemanticType&);
+  SemanticType(SemanticType&&) noexcept;
+  SemanticType& operator=(const SemanticType&);
+  SemanticType& operator=(SemanticType&&) noexcept;
+  ~SemanticType();
+
   std::string Identity;
   bool Reference = false;
   std::string Kind;
@@ -100,6 +108,14 @@ struct SemanticSourceSpan {
 
 // Per-node semantics.
 struct SemanticSemantics {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  SemanticSemantics();
+  SemanticSemantics(const SemanticSemantics&);
+  SemanticSemantics(SemanticSemantics&&) noexcept;
+  SemanticSemantics& operator=(const SemanticSemantics&);
+  SemanticSemantics& operator=(SemanticSemantics&&) noexcept;
+  ~SemanticSemantics();
+
   std::string Operation;
   std::string Dispatch;
   std::string Overflow;
@@ -183,6 +199,14 @@ using JSONMap = std::map<std::string, json::Value>;
 
 // One expression node of a document.
 struct SemanticExpression {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  SemanticExpression();
+  SemanticExpression(const SemanticExpression&);
+  SemanticExpression(SemanticExpression&&) noexcept;
+  SemanticExpression& operator=(const SemanticExpression&);
+  SemanticExpression& operator=(SemanticExpression&&) noexcept;
+  ~SemanticExpression();
+
   std::shared_ptr<SemanticOperation> TypedOperation;
   int64_t ID = 0;
   std::string Kind;
@@ -210,6 +234,14 @@ struct SemanticExpression {
 
 // One statement node of a document.
 struct SemanticStatement {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  SemanticStatement();
+  SemanticStatement(const SemanticStatement&);
+  SemanticStatement(SemanticStatement&&) noexcept;
+  SemanticStatement& operator=(const SemanticStatement&);
+  SemanticStatement& operator=(SemanticStatement&&) noexcept;
+  ~SemanticStatement();
+
   int64_t ID = 0;
   std::string Kind;
   int64_t Scope = 0;
@@ -401,6 +433,14 @@ struct SemanticBinding {
 // The numbered nodes of a program with their typed and effect-tagged facts,
 // the relation matrices, the scopes, the bindings and the contract vector.
 struct SemanticEvidence {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  SemanticEvidence();
+  SemanticEvidence(const SemanticEvidence&);
+  SemanticEvidence(SemanticEvidence&&) noexcept;
+  SemanticEvidence& operator=(const SemanticEvidence&);
+  SemanticEvidence& operator=(SemanticEvidence&&) noexcept;
+  ~SemanticEvidence();
+
   std::vector<SemanticNode> Nodes;
   std::vector<std::string> TypeAxes;
   std::vector<std::string> EffectAxes;
@@ -750,3 +790,38 @@ QM_JSON_RECORD(qm::SemanticEvidence,
 #undef QM_F
 #undef QM_FO
 #undef QM_FN
+
+// The readers and writers of these records are compiled in document.cpp.
+QM_JSON_EXTERN(qm::SemanticType);
+QM_JSON_EXTERN(qm::SemanticField);
+QM_JSON_EXTERN(qm::SemanticTypeTerm);
+QM_JSON_EXTERN(qm::SemanticTypeDefinition);
+QM_JSON_EXTERN(qm::SemanticSourceSpan);
+QM_JSON_EXTERN(qm::SemanticSemantics);
+QM_JSON_EXTERN(qm::SemanticOperation);
+QM_JSON_EXTERN(qm::SemanticCallCandidate);
+QM_JSON_EXTERN(qm::SemanticCallResolution);
+QM_JSON_EXTERN(qm::SemanticArgument);
+QM_JSON_EXTERN(qm::SemanticParameter);
+QM_JSON_EXTERN(qm::SemanticFunction);
+QM_JSON_EXTERN(qm::SemanticExpression);
+QM_JSON_EXTERN(qm::SemanticStatement);
+QM_JSON_EXTERN(qm::SemanticTypeContract);
+QM_JSON_EXTERN(qm::SemanticOrigin);
+QM_JSON_EXTERN(qm::SemanticContracts);
+QM_JSON_EXTERN(qm::SemanticDialectOperation);
+QM_JSON_EXTERN(qm::SemanticDialect);
+QM_JSON_EXTERN(qm::SemanticFeatureBasis);
+QM_JSON_EXTERN(qm::SemanticFeatureModel);
+QM_JSON_EXTERN(qm::SemanticTypeEdge);
+QM_JSON_EXTERN(qm::SemanticNominalRelations);
+QM_JSON_EXTERN(qm::SemanticTypeEquivalence);
+QM_JSON_EXTERN(qm::SemanticTypeRelations);
+QM_JSON_EXTERN(qm::SemanticContract);
+QM_JSON_EXTERN(qm::SemanticContractReference);
+QM_JSON_EXTERN(qm::SemanticNode);
+QM_JSON_EXTERN(qm::SemanticScopeSemantics);
+QM_JSON_EXTERN(qm::SemanticScope);
+QM_JSON_EXTERN(qm::SemanticBindingSemantics);
+QM_JSON_EXTERN(qm::SemanticBinding);
+QM_JSON_EXTERN(qm::SemanticEvidence);

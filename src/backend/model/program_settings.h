@@ -17,6 +17,14 @@
 namespace qm {
 
 struct ProgramSettings {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  ProgramSettings();
+  ProgramSettings(const ProgramSettings&);
+  ProgramSettings(ProgramSettings&&) noexcept;
+  ProgramSettings& operator=(const ProgramSettings&);
+  ProgramSettings& operator=(ProgramSettings&&) noexcept;
+  ~ProgramSettings();
+
   std::string Evaluation;
   std::string ValueModel;
   int64_t IndexBase = 0;

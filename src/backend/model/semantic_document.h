@@ -24,6 +24,14 @@ inline constexpr std::string_view kSemanticDocumentSchema = "zendro.semantic-pro
 inline constexpr int64_t kSemanticDocumentSchemaVersion = 1;
 
 struct SemanticDocumentWire : ProgramSettings {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  SemanticDocumentWire();
+  SemanticDocumentWire(const SemanticDocumentWire&);
+  SemanticDocumentWire(SemanticDocumentWire&&) noexcept;
+  SemanticDocumentWire& operator=(const SemanticDocumentWire&);
+  SemanticDocumentWire& operator=(SemanticDocumentWire&&) noexcept;
+  ~SemanticDocumentWire();
+
   int64_t SchemaVersion = 0;
   std::string Schema;
   std::string ContractSchema;
@@ -56,3 +64,6 @@ QM_JSON_RECORD(qm::SemanticDocumentWire,
                QM_JSON_FIELD_OMIT(qm::SemanticDocumentWire, ContractRefs, "contract_refs"),
                QM_JSON_FIELD(qm::SemanticDocumentWire, Root, "root"),
                QM_JSON_FIELD(qm::SemanticDocumentWire, Evidence, "evidence"));
+
+// The readers and writers of these records are compiled in semantic_document.cpp.
+QM_JSON_EXTERN(qm::SemanticDocumentWire);

@@ -50,6 +50,14 @@ struct UniversalASTSurface {
 };
 
 struct UniversalASTDocument : ProgramSettings {
+  // Special members compiled once, in the area's .cpp, not in every user.
+  UniversalASTDocument();
+  UniversalASTDocument(const UniversalASTDocument&);
+  UniversalASTDocument(UniversalASTDocument&&) noexcept;
+  UniversalASTDocument& operator=(const UniversalASTDocument&);
+  UniversalASTDocument& operator=(UniversalASTDocument&&) noexcept;
+  ~UniversalASTDocument();
+
   int64_t SchemaVersion = 0;
   std::string ContractSchema;
   std::string BasisSHA256;
@@ -116,3 +124,10 @@ QM_JSON_RECORD(qm::UniversalASTDocument,
                QM_JSON_FIELD_OMIT(qm::UniversalASTDocument, Surface, "surface"),
                QM_JSON_FIELD_NULL(qm::UniversalASTDocument, Nodes, "nodes"),
                QM_JSON_FIELD_NULL(qm::UniversalASTDocument, Relations, "relations"));
+
+// The readers and writers of these records are compiled in semantic_document.cpp.
+QM_JSON_EXTERN(qm::UniversalASTReference);
+QM_JSON_EXTERN(qm::UniversalASTNode);
+QM_JSON_EXTERN(qm::UniversalASTRelation);
+QM_JSON_EXTERN(qm::UniversalASTSurface);
+QM_JSON_EXTERN(qm::UniversalASTDocument);

@@ -84,7 +84,9 @@ TEST(MerkleRoots, EachRootCoversItsPart) {
        false, false, true, false},
       {"a type",
        [](UniversalASTDocument& d) {
-         d.TypeTable.push_back({0, SemanticType{.Kind = "int"}});
+         SemanticType type;
+         type.Kind = "int";
+         d.TypeTable.push_back({0, type});
        },
        true, false, true, false, false},
       {"a textual contract", [](UniversalASTDocument& d) { d.Contracts.Requires = {"x > 0"}; }, true, false, false,
