@@ -4192,12 +4192,12 @@ std::set<std::string, std::less<>> ShadowedCallees(const std::string& r) {
   return out;
 }
 
-// `code` with every identifier in `names` that is no member (after ".",
-// "->" or "::") renamed: the name with "_" added until no identifier of the
-// program is spelt so.
-Result<std::string> RenamedNames(std::string_view source, std::string_view code,
-                                 const std::set<std::string, std::less<>>& names) {
-  const std::vector<Lexeme> t = Tokenize(source, code);
+// `code` with the identifiers of `t` at `positions` (ascending) renamed: each
+// name of `names` with "_" added until no identifier of the program, and no
+// other name of `names`, is spelt so.
+Result<std::string> WithFreshNames(std::string_view code, const std::vector<Lexeme>& t,
+                                   const std::vector<std::size_t>& positions,
+                                   const std::set<std::string, std::less<>>& names) {
   std::set<std::string, std::less<>> spelt;
   for (const Lexeme& x : t) {
     if (x.Class == TokenIdentifier) spelt.insert(x.Text);
@@ -4219,16 +4219,7 @@ Result<std::string> RenamedNames(std::string_view source, std::string_view code,
   std::string out;
   out.reserve(code.size() + 16);
   std::size_t at = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i].Class != TokenIdentifier) continue;
-    auto found = renamed.find(t[i].Text);
-    if (found == renamed.end()) continue;
-    std::size_t before = i;
-    while (before > 0 && (t[before - 1].Class == TokenNewline || t[before - 1].Class == TokenComment)) --before;
-    if (before > 0 && t[before - 1].Class != TokenString && t[before - 1].Class != TokenNumber &&
-        (t[before - 1].Text == "." || t[before - 1].Text == "->" || t[before - 1].Text == "::")) {
-      continue;
-    }
+  for (std::size_t i : positions) {
     if (t[i].Start < 0 || t[i].End < t[i].Start || static_cast<std::size_t>(t[i].End) >= offsets.size()) {
       return Errorf("the name %q lies outside the program's text", t[i].Text);
     }
@@ -4238,11 +4229,30 @@ Result<std::string> RenamedNames(std::string_view source, std::string_view code,
       return Errorf("the name %q is not spelt as read", t[i].Text);
     }
     out.append(code.substr(at, from - at));
-    out += found->second;
+    out += renamed.at(t[i].Text);
     at = to;
   }
   out.append(code.substr(at));
   return out;
+}
+
+// `code` with every identifier in `names` that is no member (after ".",
+// "->" or "::") renamed (see WithFreshNames).
+Result<std::string> RenamedNames(std::string_view source, std::string_view code,
+                                 const std::set<std::string, std::less<>>& names) {
+  const std::vector<Lexeme> t = Tokenize(source, code);
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].Class != TokenIdentifier || !names.contains(t[i].Text)) continue;
+    std::size_t before = i;
+    while (before > 0 && (t[before - 1].Class == TokenNewline || t[before - 1].Class == TokenComment)) --before;
+    if (before > 0 && t[before - 1].Class != TokenString && t[before - 1].Class != TokenNumber &&
+        (t[before - 1].Text == "." || t[before - 1].Text == "->" || t[before - 1].Text == "::")) {
+      continue;
+    }
+    positions.push_back(i);
+  }
+  return WithFreshNames(code, t, positions, names);
 }
 
 // An R program's parameter named like an R function that the program also
@@ -4354,42 +4364,10 @@ Result<std::optional<std::string>> RenamedRParameters(std::string_view code) {
       return std::optional<std::string>();
     }
   }
-  std::set<std::string, std::less<>> spelt;
-  for (const Lexeme& x : t) {
-    if (x.Class == TokenIdentifier) spelt.insert(x.Text);
-  }
-  std::map<std::string, std::string, std::less<>> fresh;
-  for (const std::string& name : names) {
-    std::string f = name + "_";
-    while (spelt.contains(f)) f += "_";
-    spelt.insert(f);
-    fresh.emplace(name, std::move(f));
-  }
   std::sort(renamedAt.begin(), renamedAt.end());
-  std::vector<std::size_t> offsets;
-  offsets.reserve(code.size() + 1);
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if ((static_cast<unsigned char>(code[i]) & 0xC0) != 0x80) offsets.push_back(i);
-  }
-  offsets.push_back(code.size());
-  std::string out;
-  out.reserve(code.size() + 16);
-  std::size_t at = 0;
-  for (std::size_t i : renamedAt) {
-    if (t[i].Start < 0 || t[i].End < t[i].Start || static_cast<std::size_t>(t[i].End) >= offsets.size()) {
-      return Errorf("the name %q lies outside the program's text", t[i].Text);
-    }
-    const std::size_t from = offsets[static_cast<std::size_t>(t[i].Start)];
-    const std::size_t to = offsets[static_cast<std::size_t>(t[i].End)];
-    if (from < at || code.substr(from, to - from) != t[i].Text) {
-      return Errorf("the name %q is not spelt as read", t[i].Text);
-    }
-    out.append(code.substr(at, from - at));
-    out += fresh.at(t[i].Text);
-    at = to;
-  }
-  out.append(code.substr(at));
-  return std::optional<std::string>(std::move(out));
+  auto out = WithFreshNames(code, t, renamedAt, names);
+  if (!out.ok()) return out.error();
+  return std::optional<std::string>(std::move(out).value());
 }
 
 }  // namespace
