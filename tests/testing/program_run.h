@@ -97,20 +97,11 @@ static class QmBatchRunner {
 }
 )";
 
-// The C++ programs of a batch are one translation unit, each program in a
-// namespace of its own (its text unchanged inside it). The unit first
-// includes, at file scope, every header any program includes outside an
-// #if block, so that a program's own #include lines inside its namespace
-// find the header already read and add nothing; then each program; then an entry point that runs the
-// `main` of the namespace named by its argument and gives its result as the
-// exit status. One compiler run and one link replace one of each per program
-// (each loading a precompiled header of 50 MB costs half a second of page
-// faults here).
-// A C++ program's text in its namespace. Only the global `main` returns 0
-// when its end is reached; the program's `main`, now a function of its
-// namespace, gets that `return 0;` written before its closing brace (the
-// first line "}" after the line that begins "int main(", or the end of that
-// line when it closes the function itself).
+// A C++ program's text in its namespace (see CxxBatchRunner). Only the
+// global `main` returns 0 when its end is reached; the program's `main`, now
+// a function of its namespace, gets that `return 0;` written before its
+// closing brace (the first line "}" after the line that begins "int main(",
+// or the end of that line when it closes the function itself).
 inline std::string CxxBatchText(const std::string& text, const std::string& package) {
   std::string body = text;
   size_t head = body.rfind("int main(", 0) == 0 ? 0 : body.find("\nint main(");
@@ -133,6 +124,16 @@ inline std::string CxxBatchText(const std::string& text, const std::string& pack
   return "namespace " + package + " {\n" + body + "\n}\n";
 }
 
+// The C++ programs of a batch are one translation unit, each program in a
+// namespace of its own (its text unchanged inside it but for main's
+// `return 0;`, see CxxBatchText). The unit first includes, at file scope,
+// every header any program includes outside an #if block, so that a
+// program's own #include lines inside its namespace find the header already
+// read and add nothing; then each program; then an entry point that runs the
+// `main` of the namespace named by its argument and gives its result as the
+// exit status. One compiler run and one link replace one of each per program
+// (each loading a precompiled header of 50 MB costs half a second of page
+// faults here).
 inline std::string CxxBatchRunner(const std::filesystem::path& root, const std::vector<std::string>& dirs) {
   std::string headers, programs, calls;
   std::vector<std::string> seen;
