@@ -64,8 +64,6 @@ std::string firstTokenText(const std::vector<Lexeme>& tokens) {
   return {};
 }
 
-bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
-
 // The statement's tokens as the statement analyser sees them: without the
 // closing braces a preceding "}" line left in front of an else, positions
 // counted from the first remaining token (where the statement starts).

@@ -9,6 +9,7 @@
 #include "matrixir/statement_events.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
+#include "matrixir/token_helpers.h"
 #include "support/format.h"
 #include "support/unicode.h"
 
@@ -24,7 +25,7 @@ bool IsCompoundAssignment(std::string_view t) {
          t == ">>=";
 }
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+using tokens::IsDelim;
 
 // True when tokens[i] is an "=" written right after an operator that the
 // tokenizer keeps apart from it ("%=", "**=", "//=", "@=", "??="): the two
@@ -38,8 +39,6 @@ bool GluedToOperator(const std::vector<Lexeme>& tokens, std::size_t i) {
   return i >= 2 && tokens[i - 2].Class == TokenOperator && tokens[i - 2].Text == "?" &&
          tokens[i - 2].End == op.Start;
 }
-
-bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
 
 std::size_t CountOf(std::string_view text, std::string_view part) {
   std::size_t n = 0;

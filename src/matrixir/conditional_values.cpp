@@ -4,17 +4,18 @@
 
 #include "lang/language.h"
 #include "matrixir/statement_shapes.h"
+#include "matrixir/token_helpers.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
 namespace {
 
-using Tokens = std::vector<Lexeme>;
+using tokens::Closes;
+using tokens::IsDelim;
+using tokens::Opens;
+using tokens::Tokens;
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
-bool Opens(const Lexeme& t) { return IsDelim(t, "(") || IsDelim(t, "[") || IsDelim(t, "{"); }
-bool Closes(const Lexeme& t) { return IsDelim(t, ")") || IsDelim(t, "]") || IsDelim(t, "}"); }
-bool IsWord(const Lexeme& t, std::string_view text) {
+bool IsWordOrOperator(const Lexeme& t, std::string_view text) {
   return (t.Class == TokenIdentifier || t.Class == TokenOperator) && t.Text == text;
 }
 bool IsQuestion(const Lexeme& t) { return t.Class == TokenOperator && t.Text == "?"; }
@@ -43,7 +44,7 @@ Forms FormsOf(std::string_view source) {
   return f;
 }
 
-Tokens Slice(const Tokens& t, std::size_t from, std::size_t to) {
+Tokens SliceOf(const Tokens& t, std::size_t from, std::size_t to) {
   if (from >= to || from >= t.size()) return {};
   return Tokens(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(std::min(to, t.size())));
 }
@@ -61,7 +62,7 @@ int Closing(const Tokens& t, std::size_t open) {
 // `t` without brackets that enclose all of it.
 Tokens Unwrapped(Tokens t) {
   while (t.size() >= 2 && IsDelim(t.front(), "(") && Closing(t, 0) == static_cast<int>(t.size()) - 1) {
-    t = Slice(t, 1, t.size() - 1);
+    t = SliceOf(t, 1, t.size() - 1);
   }
   return t;
 }
@@ -78,18 +79,18 @@ bool OneValue(const Tokens& t) {
     if (depth != 0) continue;
     if (isAssigningOperator(x) || IsDelim(x, ",") || IsDelim(x, ";")) return false;
     // A closure's body reaches to the end of the value.
-    if ((x.Class == TokenOperator && (x.Text == "=>" || x.Text == "->")) || IsWord(x, "lambda")) return false;
+    if ((x.Class == TokenOperator && (x.Text == "=>" || x.Text == "->")) || IsWordOrOperator(x, "lambda")) return false;
   }
   return true;
 }
 
-std::string Text(const Tokens& t) { return joinTokenText(t, 0, t.size()); }
+std::string TextOf(const Tokens& t) { return joinTokenText(t, 0, t.size()); }
 
 // A branch written as a block: "{ a }" holds the value a; a block of
 // several statements is no value the canonical text can hold.
 Result<Tokens> BlockValue(const Tokens& block) {
-  Tokens inner = Slice(block, 1, block.size() - 1);
-  if (!OneValue(inner)) return Errorf("the branch %q of a conditional value is no single value", Text(block));
+  Tokens inner = SliceOf(block, 1, block.size() - 1);
+  if (!OneValue(inner)) return Errorf("the branch %q of a conditional value is no single value", TextOf(block));
   return inner;
 }
 
@@ -123,9 +124,9 @@ std::optional<ConditionalValue> Ternary(const Tokens& t) {
   }
   if (colon < 0) return std::nullopt;
   ConditionalValue v;
-  v.condition = Slice(t, 0, static_cast<std::size_t>(question));
-  v.yes = Slice(t, static_cast<std::size_t>(question) + 1, static_cast<std::size_t>(colon));
-  v.no = Slice(t, static_cast<std::size_t>(colon) + 1, t.size());
+  v.condition = SliceOf(t, 0, static_cast<std::size_t>(question));
+  v.yes = SliceOf(t, static_cast<std::size_t>(question) + 1, static_cast<std::size_t>(colon));
+  v.no = SliceOf(t, static_cast<std::size_t>(colon) + 1, t.size());
   if (!OneValue(v.condition) || !OneValue(v.yes) || !OneValue(v.no)) return std::nullopt;
   return v;
 }
@@ -139,8 +140,8 @@ int PairedElse(const Tokens& t, std::size_t from) {
     if (Opens(t[i])) ++depth;
     if (Closes(t[i]) && depth > 0) --depth;
     if (depth != 0) continue;
-    if (IsWord(t[i], "if")) ++pending;
-    if (IsWord(t[i], "else")) {
+    if (IsWordOrOperator(t[i], "if")) ++pending;
+    if (IsWordOrOperator(t[i], "else")) {
       if (pending == 0) return static_cast<int>(i);
       --pending;
     }
@@ -150,26 +151,26 @@ int PairedElse(const Tokens& t, std::size_t from) {
 
 // if (c) a else b (R, Kotlin, Zig); a branch may be a block "{ a }".
 Found ParenIf(const Tokens& t) {
-  if (t.size() < 2 || !IsDelim(t[1], "(")) return Errorf("the conditional value %q has no condition in parentheses", Text(t));
+  if (t.size() < 2 || !IsDelim(t[1], "(")) return Errorf("the conditional value %q has no condition in parentheses", TextOf(t));
   const int close = Closing(t, 1);
   if (close < 0) return std::optional<ConditionalValue>();
   const std::size_t after = static_cast<std::size_t>(close) + 1;
   if (after < t.size() && t[after].Class == TokenOperator && t[after].Text == "|") {
-    return Errorf("the conditional value %q binds a capture", Text(t));
+    return Errorf("the conditional value %q binds a capture", TextOf(t));
   }
   const int otherwise = PairedElse(t, after);
-  if (otherwise < 0) return Errorf("the conditional value %q has no else", Text(t));
+  if (otherwise < 0) return Errorf("the conditional value %q has no else", TextOf(t));
   ConditionalValue v;
-  v.condition = Slice(t, 2, static_cast<std::size_t>(close));
-  v.yes = Slice(t, after, static_cast<std::size_t>(otherwise));
-  v.no = Slice(t, static_cast<std::size_t>(otherwise) + 1, t.size());
+  v.condition = SliceOf(t, 2, static_cast<std::size_t>(close));
+  v.yes = SliceOf(t, after, static_cast<std::size_t>(otherwise));
+  v.no = SliceOf(t, static_cast<std::size_t>(otherwise) + 1, t.size());
   for (Tokens* branch : {&v.yes, &v.no}) {
     if (branch->size() >= 2 && IsDelim(branch->front(), "{") && Closing(*branch, 0) == static_cast<int>(branch->size()) - 1) {
       QM_TRY_ASSIGN(*branch, BlockValue(*branch));
     }
   }
   if (!OneValue(v.condition) || !OneValue(v.yes) || !OneValue(v.no)) {
-    return Errorf("the conditional value %q is no single value", Text(t));
+    return Errorf("the conditional value %q is no single value", TextOf(t));
   }
   return std::optional<ConditionalValue>(std::move(v));
 }
@@ -184,29 +185,29 @@ Found BraceIf(const Tokens& t) {
     if (Opens(t[i])) ++depth;
     if (Closes(t[i]) && depth > 0) --depth;
   }
-  if (open <= 1) return Errorf("the conditional value %q has no condition", Text(t));
+  if (open <= 1) return Errorf("the conditional value %q has no condition", TextOf(t));
   ConditionalValue v;
-  v.condition = Slice(t, 1, static_cast<std::size_t>(open));
-  if (!v.condition.empty() && (IsWord(v.condition.front(), "let") || IsWord(v.condition.front(), "case") ||
-                               IsWord(v.condition.front(), "var"))) {
-    return Errorf("the conditional value %q binds a pattern", Text(t));
+  v.condition = SliceOf(t, 1, static_cast<std::size_t>(open));
+  if (!v.condition.empty() && (IsWordOrOperator(v.condition.front(), "let") || IsWordOrOperator(v.condition.front(), "case") ||
+                               IsWordOrOperator(v.condition.front(), "var"))) {
+    return Errorf("the conditional value %q binds a pattern", TextOf(t));
   }
   const int close = Closing(t, static_cast<std::size_t>(open));
   if (close < 0) return std::optional<ConditionalValue>();
-  QM_TRY_ASSIGN(v.yes, BlockValue(Slice(t, static_cast<std::size_t>(open), static_cast<std::size_t>(close) + 1)));
+  QM_TRY_ASSIGN(v.yes, BlockValue(SliceOf(t, static_cast<std::size_t>(open), static_cast<std::size_t>(close) + 1)));
   const std::size_t otherwise = static_cast<std::size_t>(close) + 1;
-  if (otherwise >= t.size() || !IsWord(t[otherwise], "else")) {
-    return Errorf("the conditional value %q has no else", Text(t));
+  if (otherwise >= t.size() || !IsWordOrOperator(t[otherwise], "else")) {
+    return Errorf("the conditional value %q has no else", TextOf(t));
   }
-  Tokens rest = Slice(t, otherwise + 1, t.size());
-  if (!rest.empty() && IsWord(rest.front(), "if")) {
+  Tokens rest = SliceOf(t, otherwise + 1, t.size());
+  if (!rest.empty() && IsWordOrOperator(rest.front(), "if")) {
     v.no = std::move(rest);
   } else if (rest.size() >= 2 && IsDelim(rest.front(), "{") && Closing(rest, 0) == static_cast<int>(rest.size()) - 1) {
     QM_TRY_ASSIGN(v.no, BlockValue(rest));
   } else {
-    return Errorf("the conditional value %q is no single value", Text(t));
+    return Errorf("the conditional value %q is no single value", TextOf(t));
   }
-  if (!OneValue(v.condition)) return Errorf("the conditional value %q is no single value", Text(t));
+  if (!OneValue(v.condition)) return Errorf("the conditional value %q is no single value", TextOf(t));
   return std::optional<ConditionalValue>(std::move(v));
 }
 
@@ -217,7 +218,7 @@ std::optional<ConditionalValue> SuffixIf(const Tokens& t) {
   for (std::size_t i = 0; i < t.size() && at < 0; ++i) {
     if (Opens(t[i])) ++depth;
     if (Closes(t[i]) && depth > 0) --depth;
-    if (depth == 0 && IsWord(t[i], "if")) at = static_cast<int>(i);
+    if (depth == 0 && IsWordOrOperator(t[i], "if")) at = static_cast<int>(i);
   }
   if (at <= 0) return std::nullopt;
   int otherwise = -1;
@@ -225,13 +226,13 @@ std::optional<ConditionalValue> SuffixIf(const Tokens& t) {
   for (std::size_t i = static_cast<std::size_t>(at) + 1; i < t.size() && otherwise < 0; ++i) {
     if (Opens(t[i])) ++depth;
     if (Closes(t[i]) && depth > 0) --depth;
-    if (depth == 0 && IsWord(t[i], "else")) otherwise = static_cast<int>(i);
+    if (depth == 0 && IsWordOrOperator(t[i], "else")) otherwise = static_cast<int>(i);
   }
   if (otherwise < 0) return std::nullopt;
   ConditionalValue v;
-  v.yes = Slice(t, 0, static_cast<std::size_t>(at));
-  v.condition = Slice(t, static_cast<std::size_t>(at) + 1, static_cast<std::size_t>(otherwise));
-  v.no = Slice(t, static_cast<std::size_t>(otherwise) + 1, t.size());
+  v.yes = SliceOf(t, 0, static_cast<std::size_t>(at));
+  v.condition = SliceOf(t, static_cast<std::size_t>(at) + 1, static_cast<std::size_t>(otherwise));
+  v.no = SliceOf(t, static_cast<std::size_t>(otherwise) + 1, t.size());
   if (!OneValue(v.condition) || !OneValue(v.yes) || !OneValue(v.no)) return std::nullopt;
   return v;
 }
@@ -248,28 +249,28 @@ Found ColonIf(const Tokens& t) {
     return -1;
   };
   const int colon = nextAtDepth0(1, IsColon);
-  if (colon <= 1) return Errorf("the conditional value %q has no condition", Text(t));
+  if (colon <= 1) return Errorf("the conditional value %q has no condition", TextOf(t));
   const int otherwise = nextAtDepth0(static_cast<std::size_t>(colon) + 1, [](const Lexeme& x) {
-    return IsWord(x, "else") || IsWord(x, "elif");
+    return IsWordOrOperator(x, "else") || IsWordOrOperator(x, "elif");
   });
-  if (otherwise < 0) return Errorf("the conditional value %q has no else", Text(t));
+  if (otherwise < 0) return Errorf("the conditional value %q has no else", TextOf(t));
   ConditionalValue v;
-  v.condition = Slice(t, 1, static_cast<std::size_t>(colon));
-  v.yes = Slice(t, static_cast<std::size_t>(colon) + 1, static_cast<std::size_t>(otherwise));
+  v.condition = SliceOf(t, 1, static_cast<std::size_t>(colon));
+  v.yes = SliceOf(t, static_cast<std::size_t>(colon) + 1, static_cast<std::size_t>(otherwise));
   const std::size_t rest = static_cast<std::size_t>(otherwise) + 1;
-  if (IsWord(t[static_cast<std::size_t>(otherwise)], "elif")) {
+  if (IsWordOrOperator(t[static_cast<std::size_t>(otherwise)], "elif")) {
     Lexeme made = t[static_cast<std::size_t>(otherwise)];
     made.Class = TokenIdentifier;
     made.Text = "if";
     v.no.push_back(made);
-    Tokens tail = Slice(t, rest, t.size());
+    Tokens tail = SliceOf(t, rest, t.size());
     v.no.insert(v.no.end(), tail.begin(), tail.end());
   } else {
-    if (rest >= t.size() || !IsColon(t[rest])) return Errorf("the conditional value %q has no else", Text(t));
-    v.no = Slice(t, rest + 1, t.size());
+    if (rest >= t.size() || !IsColon(t[rest])) return Errorf("the conditional value %q has no else", TextOf(t));
+    v.no = SliceOf(t, rest + 1, t.size());
   }
   if (!OneValue(v.condition) || !OneValue(v.yes) || !OneValue(v.no)) {
-    return Errorf("the conditional value %q is no single value", Text(t));
+    return Errorf("the conditional value %q is no single value", TextOf(t));
   }
   return std::optional<ConditionalValue>(std::move(v));
 }
@@ -288,8 +289,8 @@ Result<std::optional<ConditionalValue>> wholeConditional(std::string_view source
   const Forms forms = FormsOf(source);
   const Tokens t = Unwrapped(tokens);
   if (t.empty()) return std::optional<ConditionalValue>();
-  if (IsWord(t.front(), "if")) {
-    if (forms.refusedIf) return Errorf("the if block %q is used as a value", Text(t));
+  if (IsWordOrOperator(t.front(), "if")) {
+    if (forms.refusedIf) return Errorf("the if block %q is used as a value", TextOf(t));
     if (forms.parenIf) return ParenIf(t);
     if (forms.braceIf) return BraceIf(t);
     if (forms.colonIf) return ColonIf(t);
@@ -314,7 +315,7 @@ int conditionalMarker(std::string_view source, const std::vector<Lexeme>& tokens
       }
       continue;
     }
-    if (!IsWord(x, "if") || i == 0 || IsWord(tokens[i - 1], "else")) continue;
+    if (!IsWordOrOperator(x, "if") || i == 0 || IsWordOrOperator(tokens[i - 1], "else")) continue;
     if (words) return static_cast<int>(i);
     if (forms.suffixIf) {
       // A comprehension's filter has no else.
@@ -322,7 +323,7 @@ int conditionalMarker(std::string_view source, const std::vector<Lexeme>& tokens
       for (std::size_t k = i + 1; k < tokens.size(); ++k) {
         if (Opens(tokens[k])) ++depth;
         if (Closes(tokens[k]) && --depth < 0) break;
-        if (depth == 0 && IsWord(tokens[k], "else")) return static_cast<int>(i);
+        if (depth == 0 && IsWordOrOperator(tokens[k], "else")) return static_cast<int>(i);
       }
     }
   }

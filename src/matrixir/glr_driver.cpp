@@ -24,7 +24,6 @@ TableCache& Cache() {
   return *cache;
 }
 
-int64_t Cost(const glrVersion& v) { return v.ErrorCost + (v.Status == glrPaused ? genericPausedCost : 0); }
 
 // The node of the topmost entry above the bottom that has a node and is not extra.
 ParseNodePtr TopNode(const glrVersion& v) {
@@ -99,9 +98,9 @@ class GLRParse {
 
       if (!accepted_.empty()) {
         const glrVersion& a = accepted_[*bestAccepted(accepted_)];
-        const int64_t cost = Cost(a);
+        const int64_t cost = glrVersionCost(a);
         int64_t best = std::numeric_limits<int64_t>::max();
-        for (const glrVersion& v : versions_) best = std::min(best, Cost(v));
+        for (const glrVersion& v : versions_) best = std::min(best, glrVersionCost(v));
         if (versions_.empty() || cost < best || (!progress_ && cost <= best)) return Finish(a);
       }
       if (progress_ || spawned || !accepted_.empty()) continue;

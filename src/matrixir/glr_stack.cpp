@@ -28,7 +28,6 @@ void AddPred(std::vector<int64_t>& preds, int64_t p) {
   if (std::find(preds.begin(), preds.end(), p) == preds.end()) preds.push_back(p);
 }
 
-int64_t Cost(const glrVersion& v) { return v.ErrorCost + (v.Status == glrPaused ? genericPausedCost : 0); }
 
 int64_t Weight(const glrVersion& v) { return std::max<int64_t>(0, v.NodeCount - v.NodeCountAtLastError) + 1; }
 
@@ -47,6 +46,8 @@ ParseNodePtr TopRealNode(const glrVersion& v) {
 }
 
 }  // namespace
+
+int64_t glrVersionCost(const glrVersion& v) { return v.ErrorCost + (v.Status == glrPaused ? genericPausedCost : 0); }
 
 glrVersion cloneGLRVersion(const glrVersion& v, int64_t id) {
   glrVersion c = v;
@@ -248,8 +249,8 @@ bool recoverGLR(glrVersion& v, const RealTables& tables) {
 }
 
 int compareGLRVersions(const glrVersion& a, const glrVersion& b) {
-  const int64_t ca = Cost(a);
-  const int64_t cb = Cost(b);
+  const int64_t ca = glrVersionCost(a);
+  const int64_t cb = glrVersionCost(b);
   const bool ea = a.inError();
   const bool eb = b.inError();
   if (!ea && eb) return ca < cb ? -2 : -1;

@@ -124,6 +124,8 @@ struct glrVersion {
   bool inError() const { return Status == glrPaused || state() == genericErrorState; }
 };
 
+// A version's cost in the search: its errors, and a pause.
+int64_t glrVersionCost(const glrVersion& v);
 glrVersion cloneGLRVersion(const glrVersion& v, int64_t id);
 void shiftGLRVersion(glrVersion& v, const ParseAction& action, const LexToken& token);
 // Errors: "parse: reduce stack underflow state=%d production=%d child_count=%d"

@@ -30,8 +30,6 @@ std::string TrimmedWithoutSemicolon(std::string_view expression) {
   return std::string(Trim(t));
 }
 
-bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
-
 // Every "%" with neither "%" nor "/" next to it becomes "%%".
 std::string DoubleLonePercent(std::string_view text) {
   std::string out;

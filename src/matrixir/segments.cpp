@@ -4,6 +4,7 @@
 #include "matrixir/classify.h"
 #include "matrixir/lexer.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "support/unicode.h"
 
 namespace qm::matrixir {
@@ -25,7 +26,7 @@ int indentation(std::string_view text) {
 namespace {
 
 bool IsOperator(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+using tokens::IsDelim;
 
 class Segmenter {
  public:

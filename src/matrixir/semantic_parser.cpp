@@ -17,8 +17,8 @@ namespace {
 
 using Events = std::vector<CanonicalSemanticEvent>;
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
-bool IsOp(const Lexeme& t, std::string_view text) { return t.Class == TokenOperator && t.Text == text; }
+using tokens::IsDelim;
+using tokens::IsOp;
 
 // An operand missing after the last token is a failure. Inside an open
 // bracket (or a conditional waiting for its ":") the construct's own message

@@ -11,6 +11,7 @@
 #include "matrixir/semantic_parser.h"
 #include "matrixir/text.h"
 #include "matrixir/token_structure.h"
+#include "matrixir/token_helpers.h"
 #include "support/format.h"
 
 namespace qm::matrixir {
@@ -18,7 +19,7 @@ namespace {
 
 using Events = std::vector<CanonicalSemanticEvent>;
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+using tokens::IsDelim;
 
 CanonicalRoleFact Role(std::string role, int64_t owner, int64_t child, int64_t ordinal) {
   CanonicalRoleFact r;

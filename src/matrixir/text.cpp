@@ -34,6 +34,8 @@ std::string LowerText(std::string_view text) {
   return out;
 }
 
+bool EqualFold(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
+
 std::string_view Trim(std::string_view text) { return unicode::TrimSpace(text); }
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }

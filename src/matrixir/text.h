@@ -13,6 +13,8 @@ namespace qm::matrixir {
 // The text lower-cased code point by code point (simple case mapping; an
 // invalid byte becomes U+FFFD).
 std::string LowerText(std::string_view text);
+// Whether two texts are equal once lower-cased.
+bool EqualFold(std::string_view a, std::string_view b);
 
 // The text without leading and trailing Unicode white space.
 std::string_view Trim(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include "matrixir/analyze.h"
 #include "matrixir/text.h"
+#include "matrixir/token_helpers.h"
 #include "support/format.h"
 #include "support/unicode.h"
 
@@ -14,7 +15,7 @@ namespace qm::matrixir {
 
 namespace {
 
-bool IsDelim(const Lexeme& t, std::string_view text) { return t.Class == TokenDelimiter && t.Text == text; }
+using tokens::IsDelim;
 
 // First and last code points of a text (valid UTF-8, not empty).
 char32_t FirstRune(std::string_view text) { return unicode::DecodeRune(text, 0).rune; }
