@@ -59,6 +59,10 @@ class SparseMatrix {
   // Faults unless 0 <= r < Rows and 0 <= c < Cols.
   void check(int64_t r, int64_t c) const;
   double At(int64_t r, int64_t c) const;
+  // The cell's value, 0 outside the matrix.
+  double AtOrZero(int64_t r, int64_t c) const {
+    return r < 0 || c < 0 || r >= Rows || c >= Cols ? 0 : At(r, c);
+  }
   // Stores a non-zero value (NaN included); 0 removes the cell.
   void Set(int64_t r, int64_t c, double value);
   // Enlarges the matrix in place; shrinking is a fault.

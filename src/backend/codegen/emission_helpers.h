@@ -1,6 +1,7 @@
 // Small helpers shared by the expression and statement writers: the target
-// test of a generation, membership in a fixed set of names, and a node's
-// structural kind. Only the writers' own sources include this header.
+// test of a generation, membership in a fixed set of names, a node's
+// structural kind, and the refusal of a construct with no native form. Only
+// the writers' own sources include this header.
 #pragma once
 
 #include <array>
@@ -11,6 +12,8 @@
 #include "backend/codegen/generation_state.h"
 #include "backend/exec/execution_graph.h"
 #include "lang/language.h"
+#include "support/error.h"
+#include "support/format.h"
 
 namespace qm::emission {
 
@@ -30,6 +33,11 @@ bool oneOf(std::string_view s, const std::array<std::string_view, N>& set) {
 inline std::string_view structuralKind(const uastExecutionGraph& graph, int64_t id) {
   auto it = graph.nodes.find(id);
   return it == graph.nodes.end() || it->second == nullptr ? std::string_view() : it->second->StructuralKind;
+}
+
+// The refusal of a construct the target has no native form of.
+inline Error noNativeForm(const targetGen& g, std::string_view what) {
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native form of %s", g.target, what);
 }
 
 }  // namespace qm::emission

@@ -10,7 +10,7 @@ namespace {
 
 bool startsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
-EmissionRecipeRegistryCache& processCache() {
+EmissionRecipeRegistryCache& recipeCache() {
   static EmissionRecipeRegistryCache cache(loadResultOf(&compileGeneratedEmissionRecipes));
   return cache;
 }
@@ -132,7 +132,7 @@ Result<const EmissionRecipeRegistry*> emissionRecipeRegistryOf(EmissionRecipeReg
 }
 
 Result<const EmissionRecipeRegistry*> UniversalEmissionRecipeRegistry() {
-  return emissionRecipeRegistryOf(processCache());
+  return emissionRecipeRegistryOf(recipeCache());
 }
 
 Result<Doc> ExecuteEmissionRecipe(const EmissionRecipe& recipe, const EmissionRecipeInput& input,

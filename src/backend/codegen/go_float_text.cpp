@@ -20,7 +20,7 @@ bool float64Type(std::string_view kind, int64_t bits) {
 // above it), then lays them out as Go does: `exp` is the decimal exponent
 // of the first digit.
 
-constexpr std::string_view kPython = R"go(def go_float_text(v):
+constexpr std::string_view kGoFloatPython = R"go(def go_float_text(v):
     if v != v:
         return "NaN"
     if v == float("inf") or v == float("-inf"):
@@ -45,7 +45,7 @@ constexpr std::string_view kPython = R"go(def go_float_text(v):
 
 )go";
 
-constexpr std::string_view kC = R"go(#include <stdio.h>
+constexpr std::string_view kGoFloatC = R"go(#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <math.h>
@@ -110,7 +110,7 @@ static const char* go_float_text(char* out, double v) {
 }
 )go";
 
-constexpr std::string_view kCpp = R"go(#include <charconv>
+constexpr std::string_view kGoFloatCpp = R"go(#include <charconv>
 #include <cmath>
 #include <string>
 inline std::string go_float_text(double v) {
@@ -141,7 +141,7 @@ inline std::string go_float_text(double v) {
 }
 )go";
 
-constexpr std::string_view kRust = R"go(fn go_float_text(v: f64) -> String {
+constexpr std::string_view kGoFloatRust = R"go(fn go_float_text(v: f64) -> String {
     if v.is_nan() {
         return "NaN".to_string();
     }
@@ -175,7 +175,7 @@ constexpr std::string_view kRust = R"go(fn go_float_text(v: f64) -> String {
 }
 )go";
 
-constexpr std::string_view kJava = R"go(final class GoFloat {
+constexpr std::string_view kGoFloatJava = R"go(final class GoFloat {
     static String text(double v) {
         if (Double.isNaN(v)) return "NaN";
         if (Double.isInfinite(v)) return v > 0 ? "+Inf" : "-Inf";
@@ -207,7 +207,7 @@ constexpr std::string_view kJava = R"go(final class GoFloat {
 }
 )go";
 
-constexpr std::string_view kKotlin = R"go(fun goFloatText(v: Double): String {
+constexpr std::string_view kGoFloatKotlin = R"go(fun goFloatText(v: Double): String {
     if (v.isNaN()) return "NaN"
     if (v.isInfinite()) return if (v > 0) "+Inf" else "-Inf"
     if (v == 0.0) return if (1.0 / v < 0) "-0" else "0"
@@ -237,7 +237,7 @@ constexpr std::string_view kKotlin = R"go(fun goFloatText(v: Double): String {
 }
 )go";
 
-constexpr std::string_view kCSharp = R"go(static string GoFloatText(double v) {
+constexpr std::string_view kGoFloatCSharp = R"go(static string GoFloatText(double v) {
     if (double.IsNaN(v)) return "NaN";
     if (double.IsInfinity(v)) return v > 0 ? "+Inf" : "-Inf";
     if (v == 0) return 1 / v < 0 ? "-0" : "0";
@@ -272,7 +272,7 @@ constexpr std::string_view kCSharp = R"go(static string GoFloatText(double v) {
 }
 )go";
 
-constexpr std::string_view kNim = R"go(import std/strutils
+constexpr std::string_view kGoFloatNim = R"go(import std/strutils
 proc goFloatStrtod(text: cstring, stop: pointer): float64 {.importc: "strtod", header: "<stdlib.h>".}
 proc goFloatFormat(buffer: cstring, size: csize_t, format: cstring): cint {.importc: "snprintf", header: "<stdio.h>", varargs.}
 proc goFloatText(v: float64): string =
@@ -396,14 +396,14 @@ std::optional<std::string> goFloatText(targetGen& g, const std::string& value) {
   if (!id) return std::nullopt;
   auto helper = [&](std::string_view text) { g.requireHelper("helper.go.float.text", std::string(text)); };
   switch (*id) {
-    case L::Python: helper(kPython); return "go_float_text(" + value + ")";
-    case L::C: helper(kC); return "go_float_text((char[40]){0}, (double)(" + value + "))";
-    case L::Cpp: helper(kCpp); return "go_float_text(" + value + ")";
-    case L::Rust: helper(kRust); return "go_float_text(" + value + ")";
-    case L::Java: helper(kJava); return "GoFloat.text(" + value + ")";
-    case L::Kotlin: helper(kKotlin); return "goFloatText(" + value + ")";
-    case L::CSharp: helper(kCSharp); return "GoFloatText(" + value + ")";
-    case L::Nim: helper(kNim); return "goFloatText(" + value + ")";
+    case L::Python: helper(kGoFloatPython); return "go_float_text(" + value + ")";
+    case L::C: helper(kGoFloatC); return "go_float_text((char[40]){0}, (double)(" + value + "))";
+    case L::Cpp: helper(kGoFloatCpp); return "go_float_text(" + value + ")";
+    case L::Rust: helper(kGoFloatRust); return "go_float_text(" + value + ")";
+    case L::Java: helper(kGoFloatJava); return "GoFloat.text(" + value + ")";
+    case L::Kotlin: helper(kGoFloatKotlin); return "goFloatText(" + value + ")";
+    case L::CSharp: helper(kGoFloatCSharp); return "GoFloatText(" + value + ")";
+    case L::Nim: helper(kGoFloatNim); return "goFloatText(" + value + ")";
     default: return std::nullopt;
   }
 }
@@ -466,12 +466,12 @@ std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& v
     g.requireHelper("helper.go.float.printed", std::string(runtime));
   };
   switch (*id) {
-    case L::Cpp: helpers(kCpp, kCppRuntime); return "go_float_printed(" + value + ")";
-    case L::Rust: helpers(kRust, kRustRuntime); return "go_float_printed(" + value + ")";
-    case L::CSharp: helpers(kCSharp, kCSharpRuntime); return "GoFloatPrinted(" + value + ")";
-    case L::Nim: helpers(kNim, kNimRuntime); return "goFloatPrinted(" + value + ")";
-    case L::Java: helpers(kJava, kJavaRuntime); return "GoFloatPrinted.of(" + value + ")";
-    case L::Kotlin: helpers(kKotlin, kKotlinRuntime); return "goFloatPrinted(" + value + ")";
+    case L::Cpp: helpers(kGoFloatCpp, kCppRuntime); return "go_float_printed(" + value + ")";
+    case L::Rust: helpers(kGoFloatRust, kRustRuntime); return "go_float_printed(" + value + ")";
+    case L::CSharp: helpers(kGoFloatCSharp, kCSharpRuntime); return "GoFloatPrinted(" + value + ")";
+    case L::Nim: helpers(kGoFloatNim, kNimRuntime); return "goFloatPrinted(" + value + ")";
+    case L::Java: helpers(kGoFloatJava, kJavaRuntime); return "GoFloatPrinted.of(" + value + ")";
+    case L::Kotlin: helpers(kGoFloatKotlin, kKotlinRuntime); return "goFloatPrinted(" + value + ")";
     default: return std::nullopt;
   }
 }

@@ -1,5 +1,6 @@
 #include "backend/codegen/native_ordering.h"
 
+#include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/native_text.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -168,10 +169,6 @@ constexpr std::string_view kGoEach =
     "\treturn out\n"
     "}\n";
 
-Error unavailable(const targetGen& g, std::string_view what) {
-  return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native form of %s", g.target, what);
-}
-
 }  // namespace
 
 Result<std::string> nativeSorted(targetGen& g, const std::string& vector, bool decreasing) {
@@ -215,7 +212,7 @@ Result<std::string> nativeSorted(targetGen& g, const std::string& vector, bool d
     case L::C:
     case L::Zig: break;
   }
-  return unavailable(g, "sort");
+  return emission::noNativeForm(g, "sort");
 }
 
 Result<std::string> nativeReversed(targetGen& g, const std::string& vector) {
@@ -242,7 +239,7 @@ Result<std::string> nativeReversed(targetGen& g, const std::string& vector) {
     case L::C:
     case L::Zig: break;
   }
-  return unavailable(g, "rev");
+  return emission::noNativeForm(g, "rev");
 }
 
 Result<std::string> nativeTextCase(targetGen& g, const std::string& text, bool upper) {
@@ -271,7 +268,7 @@ Result<std::string> nativeTextCase(targetGen& g, const std::string& text, bool u
     case L::C:
     case L::Zig: break;
   }
-  return unavailable(g, upper ? "toupper" : "tolower");
+  return emission::noNativeForm(g, upper ? "toupper" : "tolower");
 }
 
 Result<std::string> nativePasteEach(targetGen& g, const std::string& sep, const std::vector<std::string>& values,
@@ -301,10 +298,10 @@ Result<std::string> nativePasteEach(targetGen& g, const std::string& sep, const 
   std::size_t vector = values.size();
   for (std::size_t i = 0; i < values.size() && i < vectors.size(); ++i) {
     if (!vectors[i]) continue;
-    if (vector != values.size()) return unavailable(g, "paste over more than one vector");
+    if (vector != values.size()) return emission::noNativeForm(g, "paste over more than one vector");
     vector = i;
   }
-  if (vector == values.size()) return unavailable(g, "paste of single values with sep or collapse");
+  if (vector == values.size()) return emission::noNativeForm(g, "paste of single values with sep or collapse");
   const std::string element = *id == L::Nim ? "it" : g.freshName("element");
   const std::string& items = values[vector];
   std::vector<std::string> parts;
@@ -351,7 +348,7 @@ Result<std::string> nativePasteEach(targetGen& g, const std::string& sep, const 
     }
     default: break;
   }
-  return unavailable(g, "paste over vectors or with sep or collapse");
+  return emission::noNativeForm(g, "paste over vectors or with sep or collapse");
 }
 
 }  // namespace qm

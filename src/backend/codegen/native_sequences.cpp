@@ -33,7 +33,7 @@ constexpr double kMaxConstantElements = 4096;
 // output element i is x[(i mod (size * each)) / each].
 // Python: a whole number is held as an int, as a whole number of c() is
 // written, so that it prints as R prints it (9, not 9.0).
-constexpr std::string_view kPython =
+constexpr std::string_view kSequencesPython =
     "def uast_number(v):\n"
     "    return int(v) if float(v).is_integer() else float(v)\n"
     "\n"
@@ -66,7 +66,7 @@ constexpr std::string_view kPython =
     "    count = (int(length) if base > 0 else 0) if length >= 0 else base * int(times)\n"
     "    return [x[(i % base) // each] for i in range(count)]\n";
 
-constexpr std::string_view kGo =
+constexpr std::string_view kSequencesGo =
     "func uastSeqBy(from, to, by float64) []float64 {\n"
     "\tif by == 0 && from == to {\n"
     "\t\treturn []float64{from}\n"
@@ -137,7 +137,7 @@ constexpr std::string_view kGo =
     "\treturn out\n"
     "}\n";
 
-constexpr std::string_view kRust =
+constexpr std::string_view kSequencesRust =
     "#[allow(dead_code)]\n"
     "fn uast_seq_by(from: f64, to: f64, by: f64) -> Vec<f64> {\n"
     "    if by == 0.0 && from == to { return vec![from]; }\n"
@@ -169,7 +169,7 @@ constexpr std::string_view kRustRep =
     "    (0..count).map(|i| x[(i % base) / e].clone()).collect()\n"
     "}\n";
 
-constexpr std::string_view kJava =
+constexpr std::string_view kSequencesJava =
     "final class UastSeq {\n"
     "    static double[] by(double from, double to, double by) {\n"
     "        if (by == 0 && from == to) return new double[]{from};\n"
@@ -220,7 +220,7 @@ constexpr std::string_view kJava =
     "    }\n"
     "}\n";
 
-constexpr std::string_view kKotlin =
+constexpr std::string_view kSequencesKotlin =
     "fun uastSeqBy(from: Double, to: Double, by: Double): List<Double> {\n"
     "    if (by == 0.0 && from == to) return listOf(from)\n"
     "    if (by == 0.0 || (to - from) / by < 0.0) throw IllegalArgumentException(\"wrong sign in 'by' argument\")\n"
@@ -248,7 +248,7 @@ constexpr std::string_view kKotlin =
 
 // C#: the helpers sit inside the program's class; a vector is an object
 // array of boxed doubles.
-constexpr std::string_view kCSharp =
+constexpr std::string_view kSequencesCSharp =
     "static object[] UastSeqBy(double from, double to, double by) {\n"
     "    if (by == 0 && from == to) return new object[]{from};\n"
     "    if (by == 0 || (to - from) / by < 0) throw new System.ArgumentException(\"wrong sign in 'by' argument\");\n"
@@ -285,7 +285,7 @@ constexpr std::string_view kCSharp =
     "    return output;\n"
     "}\n";
 
-constexpr std::string_view kNim =
+constexpr std::string_view kSequencesNim =
     "proc uastSeqBy(start, stop, by: float): seq[float] =\n"
     "  if by == 0.0 and start == stop: return @[start]\n"
     "  if by == 0.0 or (stop - start) / by < 0.0:\n"
@@ -317,7 +317,7 @@ constexpr std::string_view kNim =
     "  for i in 0 ..< count:\n"
     "    result.add(x[(i mod base) div e])\n";
 
-constexpr std::string_view kCpp =
+constexpr std::string_view kSequencesCpp =
     "#include <cmath>\n"
     "#include <algorithm>\n"
     "#include <stdexcept>\n"
@@ -361,13 +361,13 @@ constexpr std::string_view kCpp =
 // The helper text of the target, or empty where it has none.
 std::string_view helperText(L id) {
   switch (id) {
-    case L::Python: return kPython;
-    case L::Go: return kGo;
-    case L::Java: return kJava;
-    case L::Kotlin: return kKotlin;
-    case L::CSharp: return kCSharp;
-    case L::Nim: return kNim;
-    case L::Cpp: return kCpp;
+    case L::Python: return kSequencesPython;
+    case L::Go: return kSequencesGo;
+    case L::Java: return kSequencesJava;
+    case L::Kotlin: return kSequencesKotlin;
+    case L::CSharp: return kSequencesCSharp;
+    case L::Nim: return kSequencesNim;
+    case L::Cpp: return kSequencesCpp;
     default: break;
   }
   return "";
@@ -404,10 +404,6 @@ std::string asDouble(L id, const std::string& text) {
     default: break;
   }
   return text;
-}
-
-Error unavailable(const targetGen& g, std::string_view what) {
-  return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native form of %s", g.target, what);
 }
 
 // How many signs a number constant may carry (- -2).
@@ -547,11 +543,11 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
   };
   const bool c = *target == L::C;
   std::optional<helperNames> names = namesOf(*target);
-  if (!c && (!names || (*target != L::Rust && helperText(*target).empty()))) return unavailable(g, name);
+  if (!c && (!names || (*target != L::Rust && helperText(*target).empty()))) return emission::noNativeForm(g, name);
   auto require = [&](bool repetition) {
     if (*target == L::Rust) {
       g.requireHelper(repetition ? "helper.native.rep" : "helper.native.seq",
-                      std::string(repetition ? kRustRep : kRust));
+                      std::string(repetition ? kRustRep : kSequencesRust));
       return;
     }
     if (*target == L::Nim) g.requireHelper("helper.native.import_math", "import math\n");
@@ -564,8 +560,8 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
   };
   // C: a fixed array of the constant elements.
   auto cArray = [&](const Result<std::vector<double>>& values) -> Result<Written> {
-    if (!values.ok()) return unavailable(g, Sprintf("%s over these constants (%s)", name, values.error().Text()));
-    if (values->empty()) return unavailable(g, Sprintf("%s giving no elements", name));
+    if (!values.ok()) return emission::noNativeForm(g, Sprintf("%s over these constants (%s)", name, values.error().Text()));
+    if (values->empty()) return emission::noNativeForm(g, Sprintf("%s giving no elements", name));
     std::vector<std::string> items;
     for (double v : *values) items.push_back(numberText(v));
     return Written("(double[]){" + Join(items, ", ") + "}");
@@ -574,57 +570,57 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
   auto along = [&](const std::string& vector, int64_t vectorID) -> Result<Written> {
     if (c) {
       std::optional<std::vector<double>> elements = constantElements(graph, vectorID);
-      if (!elements) return unavailable(g, "seq_along of other than constants");
+      if (!elements) return emission::noNativeForm(g, "seq_along of other than constants");
       return cArray(constantSequence(1, static_cast<double>(elements->size()), std::nullopt, std::nullopt));
     }
     std::optional<std::string> length = nativeLengthExpression(g.target, vector, cVectorCount(g, vector));
-    if (!length) return unavailable(g, "seq_along");
+    if (!length) return emission::noNativeForm(g, "seq_along");
     return Written(call(names->len, {asDouble(*target, *length)}));
   };
 
   if (name == "seq_len") {
-    if (!has("length.out") || at.size() != 1) return unavailable(g, "seq_len without its count");
+    if (!has("length.out") || at.size() != 1) return emission::noNativeForm(g, "seq_len without its count");
     if (c) {
       std::optional<double> n = constant("length.out");
-      if (!n || *n < 0) return unavailable(g, "seq_len of other than a count constant");
-      if (*n < 1) return unavailable(g, "seq_len giving no elements");
+      if (!n || *n < 0) return emission::noNativeForm(g, "seq_len of other than a count constant");
+      if (*n < 1) return emission::noNativeForm(g, "seq_len giving no elements");
       return cArray(constantSequence(1, std::floor(*n), std::nullopt, std::nullopt));
     }
     return Written(call(names->len, {number("length.out")}));
   }
   if (name == "seq_along") {
-    if (!has("along.with") || at.size() != 1) return unavailable(g, "seq_along without its vector");
+    if (!has("along.with") || at.size() != 1) return emission::noNativeForm(g, "seq_along without its vector");
     return along(text("along.with"), node("along.with"));
   }
   if (name == "seq") {
     if (has("along.with")) {
-      if (at.size() != 1) return unavailable(g, "seq with along.with and other arguments");
+      if (at.size() != 1) return emission::noNativeForm(g, "seq with along.with and other arguments");
       return along(text("along.with"), node("along.with"));
     }
     const bool by = has("by");
     const bool length = has("length.out");
-    if (!has("from") && !has("to")) return unavailable(g, "seq without from and to");
+    if (!has("from") && !has("to")) return emission::noNativeForm(g, "seq without from and to");
     // seq(n): 1:n; seq(v) of a vector: 1 to its length.
     if (has("from") && at.size() == 1) {
       if (uastVectorValued(g, graph, node("from"))) return along(text("from"), node("from"));
       if (c) {
         std::optional<double> n = constant("from");
-        if (!n) return unavailable(g, "seq of other than constants");
+        if (!n) return emission::noNativeForm(g, "seq of other than constants");
         return cArray(constantSequence(1, *n, std::nullopt, std::nullopt));
       }
       return Written(call(names->to, {asDouble(*target, "1"), number("from")}));
     }
-    if (!has("from") || !has("to")) return unavailable(g, "seq without both from and to");
-    if (by && length) return unavailable(g, "seq with both by and length.out");
+    if (!has("from") || !has("to")) return emission::noNativeForm(g, "seq without both from and to");
+    if (by && length) return emission::noNativeForm(g, "seq with both by and length.out");
     for (std::string_view p : {"from", "to", "by", "length.out"}) {
-      if (has(p) && uastVectorValued(g, graph, node(p))) return unavailable(g, Sprintf("seq with a vector %s", p));
+      if (has(p) && uastVectorValued(g, graph, node(p))) return emission::noNativeForm(g, Sprintf("seq with a vector %s", p));
     }
     if (c) {
       std::optional<double> from = constant("from");
       std::optional<double> to = constant("to");
       std::optional<double> step = constant("by");
       std::optional<double> count = constant("length.out");
-      if (!from || !to || (by && !step) || (length && !count)) return unavailable(g, "seq of other than constants");
+      if (!from || !to || (by && !step) || (length && !count)) return emission::noNativeForm(g, "seq of other than constants");
       return cArray(constantSequence(*from, *to, step, count));
     }
     if (by) return Written(call(names->by, {number("from"), number("to"), number("by")}));
@@ -633,13 +629,13 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
   }
 
   // rep(x, times, length.out, each)
-  if (!has("x")) return unavailable(g, "rep without its value");
+  if (!has("x")) return emission::noNativeForm(g, "rep without its value");
   for (std::string_view p : {"times", "length.out", "each"}) {
     if (!has(p)) continue;
-    if (uastVectorValued(g, graph, node(p))) return unavailable(g, Sprintf("rep with a vector %s", p));
+    if (uastVectorValued(g, graph, node(p))) return emission::noNativeForm(g, Sprintf("rep with a vector %s", p));
     const universalDecodedCommon* d = graph.decoded(node(p));
     if (d != nullptr && d->Kind == "identifier" && d->Name == "NA") {
-      return unavailable(g, Sprintf("rep with %s = NA", p));
+      return emission::noNativeForm(g, Sprintf("rep with %s = NA", p));
     }
   }
   if (c) {
@@ -648,10 +644,10 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
     std::optional<double> each = has("each") ? constant("each") : std::optional<double>(1);
     std::optional<double> length = constant("length.out");
     if (!x || !times || !each || (has("length.out") && !length) || *times < 0 || *each < 0 || (length && *length < 0)) {
-      return unavailable(g, "rep of other than constants");
+      return emission::noNativeForm(g, "rep of other than constants");
     }
     const double count = length ? *length : static_cast<double>(x->size()) * std::floor(*times) * std::floor(*each);
-    if (count > kMaxConstantElements) return unavailable(g, "rep of more elements than a constant array holds");
+    if (count > kMaxConstantElements) return emission::noNativeForm(g, "rep of more elements than a constant array holds");
     return cArray(constantRepetition(*x, std::floor(*times), std::floor(*each), length));
   }
   // The vector repeated: a single value becomes a vector of one element.
@@ -662,7 +658,7 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
   if (*target == L::Java || *target == L::Go || *target == L::Cpp) {
     // Their vectors are typed by their elements: numbers or texts only.
     if (element != nativeKind::number && element != nativeKind::text) {
-      return unavailable(g, "rep of a value whose elements are not all numbers or all texts");
+      return emission::noNativeForm(g, "rep of a value whose elements are not all numbers or all texts");
     }
   }
   if (!vector) {
@@ -676,7 +672,7 @@ Result<std::optional<std::string>> nativeSequenceCall(targetGen& g, const uastEx
       case L::CSharp: x = "new object[]{" + x + "}"; break;
       case L::Nim: x = "@[" + x + "]"; break;
       case L::Cpp: x = std::string(textual ? "std::vector<std::string>{" : "std::vector<double>{") + x + "}"; break;
-      default: return unavailable(g, name);
+      default: return emission::noNativeForm(g, name);
     }
   }
   if (*target == L::Rust) x = "&(" + x + ")";

@@ -18,7 +18,7 @@ using L = LanguageId;
 // Each helper writes a number the same way: a finite whole number below
 // 1e15 in magnitude without a fraction, any other number with up to fifteen
 // significant digits.
-constexpr std::string_view kPython =
+constexpr std::string_view kNativeTextPython =
     "def uast_text(v):\n"
     "    if isinstance(v, bool):\n"
     "        return \"TRUE\" if v else \"FALSE\"\n"
@@ -31,7 +31,7 @@ constexpr std::string_view kPython =
     "def uast_paste(sep, *values):\n"
     "    return sep.join(uast_text(v) for v in values)\n";
 
-constexpr std::string_view kGo =
+constexpr std::string_view kNativeTextGo =
     "func uastPaste(sep string, values ...any) string {\n"
     "\tout := \"\"\n"
     "\tfor i, v := range values {\n"
@@ -211,7 +211,7 @@ constexpr std::string_view kCText =
 // C has no values that know their type: the call passes one letter per
 // value ('s' a text, 'o' a text that comes with a hold the join takes over,
 // 'g' a number). The joined text comes with one hold.
-constexpr std::string_view kC =
+constexpr std::string_view kNativeTextC =
     "#include <stdarg.h>\n"
     "static const char* uast_number_text(double v, char out[32]) {\n"
     "    if (v != v) return \"NaN\";\n"
@@ -262,7 +262,7 @@ constexpr std::string_view kCTextCompare =
     "    return order;\n"
     "}\n";
 
-constexpr std::string_view kCpp =
+constexpr std::string_view kNativeTextCpp =
     "#include <cstdio>\n"
     "static std::string uast_text(double v) {\n"
     "    char out[64];\n"
@@ -284,7 +284,7 @@ constexpr std::string_view kCpp =
     "    return out;\n"
     "}\n";
 
-constexpr std::string_view kJava =
+constexpr std::string_view kNativeTextJava =
     "final class UastText {\n"
     "    static String text(Object v) {\n"
     "        if (v instanceof Double) {\n"
@@ -308,7 +308,7 @@ constexpr std::string_view kJava =
     "    }\n"
     "}\n";
 
-constexpr std::string_view kKotlin =
+constexpr std::string_view kNativeTextKotlin =
     "fun uastText(v: Any?): String = when (v) {\n"
     "    is Double -> if (v.isNaN()) \"NaN\" else if (v.isInfinite()) (if (v > 0) \"Inf\" else \"-Inf\")\n"
     "        else if (v == 0.0) \"0\"\n"
@@ -319,7 +319,7 @@ constexpr std::string_view kKotlin =
     "\n"
     "fun uastPaste(sep: String, vararg values: Any?): String = values.joinToString(sep) { uastText(it) }\n";
 
-constexpr std::string_view kCSharp =
+constexpr std::string_view kNativeTextCSharp =
     "static string UastText(object v) {\n"
     "    if (v is double) return ((double)v).ToString(\"G15\", System.Globalization.CultureInfo.InvariantCulture);\n"
     "    if (v is bool) return (bool)v ? \"TRUE\" : \"FALSE\";\n"
@@ -330,14 +330,14 @@ constexpr std::string_view kCSharp =
     "}\n";
 
 // Nim chooses the overload by the value's type.
-constexpr std::string_view kNim =
+constexpr std::string_view kNativeTextNim =
     "proc uastText(v: float): string =\n"
     "  if abs(v) < 1e15 and v == float(int64(v)): $int64(v) else: $v\n"
     "proc uastText(v: int): string = $v\n"
     "proc uastText(v: string): string = v\n"
     "proc uastText(v: bool): string = (if v: \"TRUE\" else: \"FALSE\")\n";
 
-constexpr std::string_view kSwift =
+constexpr std::string_view kNativeTextSwift =
     "func uastText(_ v: Any) -> String {\n"
     "    if let d = v as? Double {\n"
     "        if d.isFinite && abs(d) < 1e15 && d == d.rounded() { return String(Int64(d)) }\n"
@@ -348,7 +348,7 @@ constexpr std::string_view kSwift =
     "}\n"
     "func uastPaste(_ sep: String, _ values: Any...) -> String { values.map { uastText($0) }.joined(separator: sep) }\n";
 
-constexpr std::string_view kJulia =
+constexpr std::string_view kNativeTextJulia =
     "uast_text(v::AbstractFloat) = isfinite(v) && abs(v) < 1e15 && v == round(v) ? string(Int64(v)) : string(v)\n"
     "uast_text(v::Bool) = v ? \"TRUE\" : \"FALSE\"\n"
     "uast_text(v) = string(v)\n"
@@ -359,7 +359,7 @@ constexpr std::string_view kJulia =
 // freed. A number is written into a buffer on the stack first; an array or
 // a slice of values is its elements with one blank between two. A program
 // writes to standard output (std.debug.print writes to standard error).
-constexpr std::string_view kZig =
+constexpr std::string_view kNativeTextZig =
     "var uast_text_arena = std.heap.ArenaAllocator.init(std.heap.page_allocator);\n"
     "\n"
     "fn uastNumberText(buf: []u8, x: f64) []const u8 {\n"
@@ -451,7 +451,7 @@ bool wholeCall(std::string_view arg, std::string_view function) {
 
 void requireCTextHelper(targetGen& g) { g.requireHelper("helper.native.text", std::string(kCText)); }
 
-void requireZigTextHelper(targetGen& g) { g.requireHelper("helper.native.paste", std::string(kZig)); }
+void requireZigTextHelper(targetGen& g) { g.requireHelper("helper.native.paste", std::string(kNativeTextZig)); }
 
 Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args, const std::vector<bool>& texts,
                                  const std::vector<bool>& owned) {
@@ -462,8 +462,8 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
   auto helper = [&](std::string_view text) { g.requireHelper("helper.native.paste", std::string(text)); };
   switch (*id) {
     case L::R: return "paste0(" + joined + ")";
-    case L::Python: helper(kPython); return "uast_paste(\"\"" + rest + ")";
-    case L::Go: helper(kGo); return "uastPaste(\"\"" + rest + ")";
+    case L::Python: helper(kNativeTextPython); return "uast_paste(\"\"" + rest + ")";
+    case L::Go: helper(kNativeTextGo); return "uastPaste(\"\"" + rest + ")";
     case L::C: {
       std::string kinds;
       std::string values;
@@ -477,15 +477,15 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
         values += ", " + (text ? arg : "(double)(" + arg + ")");
       }
       requireCTextHelper(g);
-      helper(kC);
+      helper(kNativeTextC);
       return "uast_paste(\"\", \"" + kinds + "\"" + values + ")";
     }
-    case L::Cpp: helper(kCpp); return "uast_paste(std::string()" + rest + ")";
-    case L::Java: helper(kJava); return "UastText.paste(\"\"" + rest + ")";
-    case L::Kotlin: helper(kKotlin); return "uastPaste(\"\"" + rest + ")";
-    case L::CSharp: helper(kCSharp); return "UastPaste(\"\"" + rest + ")";
-    case L::Swift: helper(kSwift); return "uastPaste(\"\"" + rest + ")";
-    case L::Julia: helper(kJulia); return "uast_paste(\"\"" + rest + ")";
+    case L::Cpp: helper(kNativeTextCpp); return "uast_paste(std::string()" + rest + ")";
+    case L::Java: helper(kNativeTextJava); return "UastText.paste(\"\"" + rest + ")";
+    case L::Kotlin: helper(kNativeTextKotlin); return "uastPaste(\"\"" + rest + ")";
+    case L::CSharp: helper(kNativeTextCSharp); return "UastPaste(\"\"" + rest + ")";
+    case L::Swift: helper(kNativeTextSwift); return "uastPaste(\"\"" + rest + ")";
+    case L::Julia: helper(kNativeTextJulia); return "uast_paste(\"\"" + rest + ")";
     case L::Rust: {
       // Rust's own Display writes a whole f64 without a fraction.
       std::string format;
@@ -494,7 +494,7 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
     }
     case L::Nim: {
       if (args.empty()) return std::string("\"\"");
-      helper(kNim);
+      helper(kNativeTextNim);
       std::string out = "(";
       for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) out += " & ";
@@ -502,7 +502,7 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
       }
       return out + ")";
     }
-    case L::Zig: helper(kZig); return "uastPaste(.{" + joined + "})";
+    case L::Zig: helper(kNativeTextZig); return "uastPaste(.{" + joined + "})";
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", "paste0",
                 g.target, joined);
@@ -514,13 +514,13 @@ std::optional<std::string> nativeCatPrint(targetGen& g, const std::vector<std::s
   const std::string rest = ", " + Join(args, ", ");
   auto helper = [&](std::string_view text) { g.requireHelper("helper.native.paste", std::string(text)); };
   switch (*id) {
-    case L::Python: helper(kPython); return "print(uast_paste(\" \"" + rest + "), end=\"\")";
-    case L::Java: helper(kJava); return "System.out.print(UastText.paste(\" \"" + rest + "))";
-    case L::Kotlin: helper(kKotlin); return "print(uastPaste(\" \"" + rest + "))";
-    case L::Swift: helper(kSwift); return "print(uastPaste(\" \"" + rest + "), terminator: \"\")";
-    case L::Julia: helper(kJulia); return "print(uast_paste(\" \"" + rest + "))";
+    case L::Python: helper(kNativeTextPython); return "print(uast_paste(\" \"" + rest + "), end=\"\")";
+    case L::Java: helper(kNativeTextJava); return "System.out.print(UastText.paste(\" \"" + rest + "))";
+    case L::Kotlin: helper(kNativeTextKotlin); return "print(uastPaste(\" \"" + rest + "))";
+    case L::Swift: helper(kNativeTextSwift); return "print(uastPaste(\" \"" + rest + "), terminator: \"\")";
+    case L::Julia: helper(kNativeTextJulia); return "print(uast_paste(\" \"" + rest + "))";
     case L::Nim: {
-      helper(kNim);
+      helper(kNativeTextNim);
       std::string out = "stdout.write ";
       for (std::size_t i = 0; i < args.size(); ++i) out += (i > 0 ? ", \" \", " : "") + ("uastText(" + args[i] + ")");
       return out;

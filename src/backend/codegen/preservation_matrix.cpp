@@ -6,11 +6,6 @@
 namespace qm {
 namespace {
 
-double cell(const matrix::SparseMatrix& m, int64_t r, int64_t c) {
-  if (r < 0 || c < 0 || r >= m.Rows || c >= m.Cols) return 0;
-  return m.At(r, c);
-}
-
 constexpr int64_t kFacetCount = 334;
 
 UASTTargetPreservationMatrix emptyMatrix(const std::string& basisSHA256, const std::vector<std::string>& facets,
@@ -28,7 +23,7 @@ UASTTargetPreservationMatrix emptyMatrix(const std::string& basisSHA256, const s
   return m;
 }
 
-TargetPreservationCache& processCache() {
+TargetPreservationCache& preservationCache() {
   static TargetPreservationCache cache(loadResultOf(&buildUniversalTargetPreservationMatrix));
   return cache;
 }
@@ -93,7 +88,7 @@ Error validateUASTTargetPreservationMatrixAgainst(const UASTTargetPreservationMa
     for (std::size_t c = 0; c < matrix.Targets.size(); ++c) {
       double sum = 0;
       for (const matrix::SparseMatrix* part : parts)
-        sum += cell(*part, static_cast<int64_t>(r), static_cast<int64_t>(c));
+        sum += part->AtOrZero(static_cast<int64_t>(r), static_cast<int64_t>(c));
       if (sum != 1) return Errorf("target preservation cell %d,%d is not one-hot", r, c);
     }
   }
@@ -192,9 +187,9 @@ Result<UASTTargetPreservationMatrix> buildUniversalTargetPreservationMatrix() {
 }
 
 Result<const UASTTargetPreservationMatrix*> sharedTargetPreservationMatrix() {
-  const qm::Error& error = processCache().Load();
+  const qm::Error& error = preservationCache().Load();
   if (error) return error;
-  return &processCache().Get();
+  return &preservationCache().Get();
 }
 
 Result<UASTTargetPreservationMatrix> targetPreservationMatrixOf(TargetPreservationCache& cache) {
@@ -204,7 +199,7 @@ Result<UASTTargetPreservationMatrix> targetPreservationMatrixOf(TargetPreservati
 }
 
 Result<UASTTargetPreservationMatrix> UniversalTargetPreservationMatrix() {
-  return targetPreservationMatrixOf(processCache());
+  return targetPreservationMatrixOf(preservationCache());
 }
 
 }  // namespace qm

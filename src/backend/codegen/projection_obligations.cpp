@@ -45,15 +45,6 @@ std::string maskKey(const Bits& mask) {
   return out;
 }
 
-std::string join(const std::vector<std::string>& values, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += sep;
-    out += values[i];
-  }
-  return out;
-}
-
 std::vector<std::string> splitAll(const std::string& text, std::string_view sep) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -280,7 +271,7 @@ std::vector<ProjectionObligationPrimitive> cover(const std::vector<std::string>&
   return out;
 }
 
-ProjectionObligationCache& processCache() {
+ProjectionObligationCache& obligationCache() {
   static ProjectionObligationCache cache(loadResultOf(&buildUniversalProjectionObligationAnalysis));
   return cache;
 }
@@ -308,10 +299,10 @@ std::set<std::string> obligationSetForSignature(const std::string& signature) {
 
 std::vector<std::string> setKeys(const std::set<std::string>& values) { return {values.begin(), values.end()}; }
 
-std::string setSignature(const std::set<std::string>& values) { return join(setKeys(values), ";"); }
+std::string setSignature(const std::set<std::string>& values) { return Join(setKeys(values), ";"); }
 
 std::string primitiveKey(const ProjectionObligationPrimitive& primitive) {
-  return join(primitive.Archetypes, ";") + "|" + join(primitive.Obligations, ";");
+  return Join(primitive.Archetypes, ";") + "|" + Join(primitive.Obligations, ";");
 }
 
 std::set<std::string> closureExtent(const std::set<std::string>& seed,
@@ -516,7 +507,7 @@ Result<const ProjectionObligationAnalysis*> projectionObligationAnalysisOf(Proje
 }
 
 Result<const ProjectionObligationAnalysis*> UniversalProjectionObligationAnalysis() {
-  return projectionObligationAnalysisOf(processCache());
+  return projectionObligationAnalysisOf(obligationCache());
 }
 
 std::vector<ProjectionRendererComposition> projectionRendererCompositionsOf(

@@ -18,7 +18,7 @@ using L = LanguageId;
 // fixed form with at least one digit after the point (3.0, 0.1, 1e+16,
 // 1e-05); nan, inf, -inf, and -0.0 for a negative zero.
 
-constexpr std::string_view kC = R"py(#include <stdio.h>
+constexpr std::string_view kPyFloatC = R"py(#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <math.h>
@@ -85,7 +85,7 @@ static const char* py_float_text(char* out, double v) {
 }
 )py";
 
-constexpr std::string_view kCpp = R"py(#include <charconv>
+constexpr std::string_view kPyFloatCpp = R"py(#include <charconv>
 #include <cmath>
 #include <string>
 inline std::string py_float_text(double v) {
@@ -116,7 +116,7 @@ inline std::string py_float_text(double v) {
 }
 )py";
 
-constexpr std::string_view kCSharp = R"py(static string PyFloatText(double v) {
+constexpr std::string_view kPyFloatCSharp = R"py(static string PyFloatText(double v) {
     if (double.IsNaN(v)) return "nan";
     if (double.IsInfinity(v)) return v > 0 ? "inf" : "-inf";
     if (v == 0) return 1 / v < 0 ? "-0.0" : "0.0";
@@ -151,7 +151,7 @@ constexpr std::string_view kCSharp = R"py(static string PyFloatText(double v) {
 }
 )py";
 
-constexpr std::string_view kGo = R"py(func py_float_text(v float64) string {
+constexpr std::string_view kPyFloatGo = R"py(func py_float_text(v float64) string {
 	if math.IsNaN(v) {
 		return "nan"
 	}
@@ -202,17 +202,17 @@ std::optional<std::string> pythonFloatText(targetGen& g, const std::string& valu
   if (!id) return std::nullopt;
   auto helper = [&](std::string_view text) { g.requireHelper("helper.python.float.text", std::string(text)); };
   switch (*id) {
-    case L::C: helper(kC); return "py_float_text((char[40]){0}, (double)(" + value + "))";
-    case L::Cpp: helper(kCpp); return "py_float_text(" + value + ")";
-    case L::CSharp: helper(kCSharp); return "PyFloatText(" + value + ")";
-    case L::Go: helper(kGo); return "py_float_text(float64(" + value + "))";
+    case L::C: helper(kPyFloatC); return "py_float_text((char[40]){0}, (double)(" + value + "))";
+    case L::Cpp: helper(kPyFloatCpp); return "py_float_text(" + value + ")";
+    case L::CSharp: helper(kPyFloatCSharp); return "PyFloatText(" + value + ")";
+    case L::Go: helper(kPyFloatGo); return "py_float_text(float64(" + value + "))";
     default: return pythonFloatForm(g, value);
   }
 }
 
 std::optional<std::string> pythonFloatRuntimeText(targetGen& g, const std::string& value) {
   if (!IsLanguage(g.target, L::C)) return std::nullopt;
-  g.requireHelper("helper.python.float.text", std::string(kC));
+  g.requireHelper("helper.python.float.text", std::string(kPyFloatC));
   g.requireHelper("helper.python.float.printed", std::string(kCRuntime));
   return "py_float_printed(" + value + ")";
 }

@@ -53,7 +53,7 @@ std::vector<int64_t> itemsOf(const uastExecutionGraph& graph, int64_t value, con
 
 // Python's repr of a text in each helper: backslashes, line ends and tabs
 // escaped; single quotes unless the text holds one and no double quote.
-constexpr std::string_view kGo = R"go(func py_repr_text(s string) string {
+constexpr std::string_view kPyListGo = R"go(func py_repr_text(s string) string {
 	s = strings.ReplaceAll(s, "\\", "\\\\")
 	s = strings.ReplaceAll(s, "\n", "\\n")
 	s = strings.ReplaceAll(s, "\r", "\\r")
@@ -124,7 +124,7 @@ func py_list_text(v any, kind string) string {
 }
 )go";
 
-constexpr std::string_view kRust = R"rs(fn py_repr_text(s: &str) -> String {
+constexpr std::string_view kPyListRust = R"rs(fn py_repr_text(s: &str) -> String {
     let s = s.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r").replace('\t', "\\t");
     if s.contains('\'') && !s.contains('"') {
         return format!("\"{}\"", s);
@@ -257,10 +257,10 @@ Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph&
   std::optional<std::string> floatText = pythonFloatText(g, *target == L::Go ? "y" : "x");
   if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Python text of a float", g.target);
   if (*target == L::Go) {
-    g.requireHelper("helper.python.list.text", withFloat(kGo, *floatText));
+    g.requireHelper("helper.python.list.text", withFloat(kPyListGo, *floatText));
     return "py_list_text(" + value + ", \"" + kind + "\")";
   }
-  g.requireHelper("helper.python.list.text", withFloat(kRust, *floatText));
+  g.requireHelper("helper.python.list.text", withFloat(kPyListRust, *floatText));
   return "format!(\"{}\", py_list_text(&(" + value + "), \"" + kind + "\"))";
 }
 

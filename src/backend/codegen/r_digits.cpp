@@ -14,7 +14,7 @@ using unicode::TrimSpace;
 
 // C keeps its texts in a ring of buffers: a print takes them all before it
 // writes, so one print writes at most kCRDigitsRing numbers this way.
-constexpr std::string_view kC =
+constexpr std::string_view kRDigitsC =
     "static const char* uast_r_digits(double x) {\n"
     "    static char ring[64][40];\n"
     "    static unsigned next = 0;\n"
@@ -37,7 +37,7 @@ constexpr std::string_view kC =
     "    return out;\n"
     "}\n";
 
-constexpr std::string_view kCpp =
+constexpr std::string_view kRDigitsCpp =
     "static std::string uast_r_digits(double x) {\n"
     "    if (x != x) return \"NaN\";\n"
     "    if (x > 1.7976931348623157e308 || x < -1.7976931348623157e308) return x > 0 ? \"Inf\" : \"-Inf\";\n"
@@ -59,7 +59,7 @@ constexpr std::string_view kCpp =
     "    return out;\n"
     "}\n";
 
-constexpr std::string_view kGo =
+constexpr std::string_view kRDigitsGo =
     "func uastRDigits(x float64) string {\n"
     "\tif math.IsNaN(x) {\n"
     "\t\treturn \"NaN\"\n"
@@ -110,7 +110,7 @@ constexpr std::string_view kGo =
     "\treturn fmt.Sprintf(\"%.*e\", nsig-1, x)\n"
     "}\n";
 
-constexpr std::string_view kRust =
+constexpr std::string_view kRDigitsRust =
     "fn uast_r_digits(x: f64) -> String {\n"
     "    if x.is_nan() { return \"NaN\".to_string(); }\n"
     "    if x.is_infinite() { return (if x > 0.0 { \"Inf\" } else { \"-Inf\" }).to_string(); }\n"
@@ -131,7 +131,7 @@ constexpr std::string_view kRust =
     "}\n";
 
 // Java and Kotlin round the exact value of the double (BigDecimal).
-constexpr std::string_view kJava =
+constexpr std::string_view kRDigitsJava =
     "final class UastRDigits {\n"
     "    static String text(double x) {\n"
     "        if (Double.isNaN(x)) return \"NaN\";\n"
@@ -152,7 +152,7 @@ constexpr std::string_view kJava =
     "    }\n"
     "}\n";
 
-constexpr std::string_view kKotlin =
+constexpr std::string_view kRDigitsKotlin =
     "fun uastRDigits(x: Double): String {\n"
     "    if (x.isNaN()) return \"NaN\"\n"
     "    if (x.isInfinite()) return if (x > 0) \"Inf\" else \"-Inf\"\n"
@@ -174,7 +174,7 @@ constexpr std::string_view kKotlin =
 // Mono writes a double to fifteen digits before it rounds to the digits
 // asked (999999.95 gave 1e+06): the seventeen digits of "E16" are exact,
 // and the helper rounds them itself, a tie to the even neighbour.
-constexpr std::string_view kCSharp =
+constexpr std::string_view kRDigitsCSharp =
     "static string UastRDigits(double x) {\n"
     "    if (double.IsNaN(x)) return \"NaN\";\n"
     "    if (double.IsInfinity(x)) return x > 0 ? \"Inf\" : \"-Inf\";\n"
@@ -212,7 +212,7 @@ constexpr std::string_view kCSharp =
     "}\n";
 
 // Nim's formatFloat with no decimals ends in a point, which goes.
-constexpr std::string_view kNim =
+constexpr std::string_view kRDigitsNim =
     "import std/strutils\n"
     "proc uastRDigits(x: float): string =\n"
     "  if x != x: return \"NaN\"\n"
@@ -232,7 +232,7 @@ constexpr std::string_view kNim =
     "    return sign & formatFloat(abs(x), ffDecimal, rgt)\n"
     "  result = sign & sci[0 .. 0] & (if nsig > 1: \".\" & sci[2 .. nsig] else: \"\") & \"e\" & sci[9 .. ^1]\n";
 
-constexpr std::string_view kPython =
+constexpr std::string_view kRDigitsPython =
     "def uast_r_digits(x):\n"
     "    if x != x:\n"
     "        return \"NaN\"\n"
@@ -259,15 +259,15 @@ std::optional<helperForm> formOf(std::string_view target) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return std::nullopt;
   switch (*id) {
-    case L::C: return helperForm{"uast_r_digits(", "(double)(", ")", kC};
-    case L::Cpp: return helperForm{"uast_r_digits(", "static_cast<double>(", ")", kCpp};
-    case L::Go: return helperForm{"uastRDigits(", "float64(", ")", kGo};
-    case L::Rust: return helperForm{"uast_r_digits(", "(", ") as f64", kRust};
-    case L::Java: return helperForm{"UastRDigits.text(", "(double)(", ")", kJava};
-    case L::Kotlin: return helperForm{"uastRDigits(", "(", ").toDouble()", kKotlin};
-    case L::CSharp: return helperForm{"UastRDigits(", "(double)(", ")", kCSharp};
-    case L::Nim: return helperForm{"uastRDigits(", "float(", ")", kNim};
-    case L::Python: return helperForm{"uast_r_digits(", "", "", kPython};
+    case L::C: return helperForm{"uast_r_digits(", "(double)(", ")", kRDigitsC};
+    case L::Cpp: return helperForm{"uast_r_digits(", "static_cast<double>(", ")", kRDigitsCpp};
+    case L::Go: return helperForm{"uastRDigits(", "float64(", ")", kRDigitsGo};
+    case L::Rust: return helperForm{"uast_r_digits(", "(", ") as f64", kRDigitsRust};
+    case L::Java: return helperForm{"UastRDigits.text(", "(double)(", ")", kRDigitsJava};
+    case L::Kotlin: return helperForm{"uastRDigits(", "(", ").toDouble()", kRDigitsKotlin};
+    case L::CSharp: return helperForm{"UastRDigits(", "(double)(", ")", kRDigitsCSharp};
+    case L::Nim: return helperForm{"uastRDigits(", "float(", ")", kRDigitsNim};
+    case L::Python: return helperForm{"uast_r_digits(", "", "", kRDigitsPython};
     default: return std::nullopt;
   }
 }

@@ -15,7 +15,7 @@ using L = LanguageId;
 // with that many, rounded from its exact binary value to the nearest (a tie
 // to even), as C's printf does.
 
-constexpr std::string_view kC = R"c(#include <stdio.h>
+constexpr std::string_view kRFormatC = R"c(#include <stdio.h>
 #include <string.h>
 static const char* uast_r_format(double x, int nsmall) {
     static char ring[64][400];
@@ -30,7 +30,7 @@ static const char* uast_r_format(double x, int nsmall) {
 }
 )c";
 
-constexpr std::string_view kCpp = R"c(static std::string uast_r_format(double x, long long nsmall) {
+constexpr std::string_view kRFormatCpp = R"c(static std::string uast_r_format(double x, long long nsmall) {
     const std::string t = uast_r_digits(x);
     const std::size_t point = t.find('.');
     const long long shown = point == std::string::npos ? 0 : static_cast<long long>(t.size() - point - 1);
@@ -41,7 +41,7 @@ constexpr std::string_view kCpp = R"c(static std::string uast_r_format(double x,
 }
 )c";
 
-constexpr std::string_view kPython = R"py(def uast_r_format(x, nsmall):
+constexpr std::string_view kRFormatPython = R"py(def uast_r_format(x, nsmall):
     t = uast_r_digits(x)
     shown = len(t) - t.index(".") - 1 if "." in t else 0
     if x != x or x - x != 0 or "e" in t or shown >= nsmall:
@@ -49,7 +49,7 @@ constexpr std::string_view kPython = R"py(def uast_r_format(x, nsmall):
     return "%.*f" % (int(nsmall), x)
 )py";
 
-constexpr std::string_view kGo = R"go(func uastRFormat(x float64, nsmall int) string {
+constexpr std::string_view kRFormatGo = R"go(func uastRFormat(x float64, nsmall int) string {
 	t := uastRDigits(x)
 	shown := 0
 	if at := strings.Index(t, "."); at >= 0 {
@@ -62,7 +62,7 @@ constexpr std::string_view kGo = R"go(func uastRFormat(x float64, nsmall int) st
 }
 )go";
 
-constexpr std::string_view kRust = R"rs(fn uast_r_format(x: f64, nsmall: i64) -> String {
+constexpr std::string_view kRFormatRust = R"rs(fn uast_r_format(x: f64, nsmall: i64) -> String {
     let t = uast_r_digits(x);
     let shown = t.find('.').map_or(0, |at| t.len() - at - 1) as i64;
     if !x.is_finite() || t.contains('e') || shown >= nsmall { return t; }
@@ -70,7 +70,7 @@ constexpr std::string_view kRust = R"rs(fn uast_r_format(x: f64, nsmall: i64) ->
 }
 )rs";
 
-constexpr std::string_view kJava = R"j(final class UastRFormat {
+constexpr std::string_view kRFormatJava = R"j(final class UastRFormat {
     static String text(double x, long nsmall) {
         String t = UastRDigits.text(x);
         int at = t.indexOf('.');
@@ -81,7 +81,7 @@ constexpr std::string_view kJava = R"j(final class UastRFormat {
 }
 )j";
 
-constexpr std::string_view kKotlin = R"k(fun uastRFormat(x: Double, nsmall: Long): String {
+constexpr std::string_view kRFormatKotlin = R"k(fun uastRFormat(x: Double, nsmall: Long): String {
     val t = uastRDigits(x)
     val at = t.indexOf('.')
     val shown = if (at < 0) 0L else (t.length - at - 1).toLong()
@@ -92,7 +92,7 @@ constexpr std::string_view kKotlin = R"k(fun uastRFormat(x: Double, nsmall: Long
 
 // C#'s own fixed format keeps fifteen significant digits: the digits are
 // worked out from the double's bits.
-constexpr std::string_view kCSharp = R"cs(static string UastRFormat(double x, long nsmall) {
+constexpr std::string_view kRFormatCSharp = R"cs(static string UastRFormat(double x, long nsmall) {
     string t = UastRDigits(x);
     int at = t.IndexOf('.');
     long shown = at < 0 ? 0 : t.Length - at - 1;
@@ -115,7 +115,7 @@ constexpr std::string_view kCSharp = R"cs(static string UastRFormat(double x, lo
 }
 )cs";
 
-constexpr std::string_view kNim = R"n(proc uastRFormat(x: float, nsmall: int): string =
+constexpr std::string_view kRFormatNim = R"n(proc uastRFormat(x: float, nsmall: int): string =
   let t = uastRDigits(x)
   let at = t.find('.')
   let shown = (if at < 0: 0 else: t.len - at - 1)
@@ -132,19 +132,19 @@ std::optional<std::string> rFormatText(targetGen& g, const std::string& value, c
   if (digits.empty()) return std::nullopt;
   auto helper = [&](std::string_view text) { g.requireHelper("helper.native.r_format", std::string(text)); };
   switch (*id) {
-    case L::C: helper(kC); return "uast_r_format((double)(" + value + "), (int)(" + nsmall + "))";
+    case L::C: helper(kRFormatC); return "uast_r_format((double)(" + value + "), (int)(" + nsmall + "))";
     case L::Cpp:
-      helper(kCpp);
+      helper(kRFormatCpp);
       return "uast_r_format(static_cast<double>(" + value + "), static_cast<long long>(" + nsmall + "))";
-    case L::Python: helper(kPython); return "uast_r_format(" + value + ", " + nsmall + ")";
-    case L::Go: helper(kGo); return "uastRFormat(float64(" + value + "), int(" + nsmall + "))";
-    case L::Rust: helper(kRust); return "uast_r_format((" + value + ") as f64, (" + nsmall + ") as i64)";
-    case L::Java: helper(kJava); return "UastRFormat.text((double)(" + value + "), (long)(" + nsmall + "))";
+    case L::Python: helper(kRFormatPython); return "uast_r_format(" + value + ", " + nsmall + ")";
+    case L::Go: helper(kRFormatGo); return "uastRFormat(float64(" + value + "), int(" + nsmall + "))";
+    case L::Rust: helper(kRFormatRust); return "uast_r_format((" + value + ") as f64, (" + nsmall + ") as i64)";
+    case L::Java: helper(kRFormatJava); return "UastRFormat.text((double)(" + value + "), (long)(" + nsmall + "))";
     case L::Kotlin:
-      helper(kKotlin);
+      helper(kRFormatKotlin);
       return "uastRFormat((" + value + ").toDouble(), (" + nsmall + ").toLong())";
-    case L::CSharp: helper(kCSharp); return "UastRFormat((double)(" + value + "), (long)(" + nsmall + "))";
-    case L::Nim: helper(kNim); return "uastRFormat(float(" + value + "), int(" + nsmall + "))";
+    case L::CSharp: helper(kRFormatCSharp); return "UastRFormat((double)(" + value + "), (long)(" + nsmall + "))";
+    case L::Nim: helper(kRFormatNim); return "uastRFormat(float(" + value + "), int(" + nsmall + "))";
     default: return std::nullopt;
   }
 }

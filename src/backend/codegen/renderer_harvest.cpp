@@ -16,15 +16,6 @@
 namespace qm {
 namespace {
 
-std::string join(const std::vector<std::string>& values, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += sep;
-    out += values[i];
-  }
-  return out;
-}
-
 std::string useOf(const std::map<std::string, std::string>& uses, const std::string& key) {
   auto it = uses.find(key);
   return it == uses.end() ? std::string() : it->second;
@@ -232,8 +223,8 @@ std::string rendererArchetypeSignature(const StructureProjectionContract& contra
   std::sort(children.begin(), children.end());
   std::sort(fieldRoles.begin(), fieldRoles.end());
   std::sort(relationRoles.begin(), relationRoles.end());
-  return contract.SyntacticCategory + "|" + join(children, ";") + "|" + join(fieldRoles, ";") + "|" +
-         join(relationRoles, ";") + "|" + contract.PrecedenceRole + "|" + contract.BlockPolicy + "|" +
+  return contract.SyntacticCategory + "|" + Join(children, ";") + "|" + Join(fieldRoles, ";") + "|" +
+         Join(relationRoles, ";") + "|" + contract.PrecedenceRole + "|" + contract.BlockPolicy + "|" +
          contract.TerminatorPolicy;
 }
 
@@ -268,7 +259,7 @@ ProjectionRendererHarvest projectionRendererHarvestFrom(const UASTStructureProje
       parts.push_back(rendererArchetypeSignature(*contract, registry));
     }
     std::sort(parts.begin(), parts.end());
-    classesBySignature[join(parts, "||")].push_back(cls);
+    classesBySignature[Join(parts, "||")].push_back(cls);
   }
   int number = 0;
   for (const auto& [signature, classes] : classesBySignature) {

@@ -22,7 +22,7 @@ using L = LanguageId;
 // least 7; else, as Rust always does, the fixed form, which Java ends with
 // ".0" where the value is whole.
 
-constexpr std::string_view kPython = R"fl(def uast_float_styled(v, java):
+constexpr std::string_view kSourceFloatPython = R"fl(def uast_float_styled(v, java):
     v = float(v)
     if v != v:
         return "NaN"
@@ -51,7 +51,7 @@ constexpr std::string_view kPython = R"fl(def uast_float_styled(v, java):
 
 // `out` holds the longest fixed form: a sign, 309 digits before the point
 // or 323 zeros and 17 digits after it.
-constexpr std::string_view kC = R"fl(#include <stdio.h>
+constexpr std::string_view kSourceFloatC = R"fl(#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <math.h>
@@ -115,7 +115,7 @@ static const char* uast_float_styled(char* out, double v, int java) {
 }
 )fl";
 
-constexpr std::string_view kCpp = R"fl(#include <algorithm>
+constexpr std::string_view kSourceFloatCpp = R"fl(#include <algorithm>
 #include <cmath>
 #include <string>
 inline std::string uast_float_styled(double v, bool java) {
@@ -150,7 +150,7 @@ inline std::string uast_float_styled(double v, bool java) {
 )fl";
 
 // Go's strconv writes the shortest digits itself, in exponent form.
-constexpr std::string_view kGo = R"fl(func uastFloatStyled(v float64, java bool) string {
+constexpr std::string_view kSourceFloatGo = R"fl(func uastFloatStyled(v float64, java bool) string {
 	if math.IsNaN(v) {
 		return "NaN"
 	}
@@ -197,7 +197,7 @@ constexpr std::string_view kGo = R"fl(func uastFloatStyled(v float64, java bool)
 }
 )fl";
 
-constexpr std::string_view kRust = R"fl(fn uast_float_styled(v: f64, java: bool) -> String {
+constexpr std::string_view kSourceFloatRust = R"fl(fn uast_float_styled(v: f64, java: bool) -> String {
     if v.is_nan() {
         return "NaN".to_string();
     }
@@ -242,7 +242,7 @@ constexpr std::string_view kRust = R"fl(fn uast_float_styled(v: f64, java: bool)
 }
 )fl";
 
-constexpr std::string_view kJava = R"fl(final class UastFloatStyled {
+constexpr std::string_view kSourceFloatJava = R"fl(final class UastFloatStyled {
     static String text(double v, boolean javaStyle) {
         if (Double.isNaN(v)) return "NaN";
         if (Double.isInfinite(v)) return (v > 0 ? "" : "-") + (javaStyle ? "Infinity" : "inf");
@@ -273,7 +273,7 @@ constexpr std::string_view kJava = R"fl(final class UastFloatStyled {
 }
 )fl";
 
-constexpr std::string_view kKotlin = R"fl(fun uastFloatStyled(v: Double, javaStyle: Boolean): String {
+constexpr std::string_view kSourceFloatKotlin = R"fl(fun uastFloatStyled(v: Double, javaStyle: Boolean): String {
     if (v.isNaN()) return "NaN"
     if (v.isInfinite()) return (if (v > 0) "" else "-") + (if (javaStyle) "Infinity" else "inf")
     val sign = if (java.lang.Double.doubleToRawLongBits(v) < 0) "-" else ""
@@ -301,7 +301,7 @@ constexpr std::string_view kKotlin = R"fl(fun uastFloatStyled(v: Double, javaSty
 }
 )fl";
 
-constexpr std::string_view kCSharp = R"fl(static string UastFloatStyled(double v, bool java) {
+constexpr std::string_view kSourceFloatCSharp = R"fl(static string UastFloatStyled(double v, bool java) {
     if (double.IsNaN(v)) return "NaN";
     if (double.IsInfinity(v)) return (v > 0 ? "" : "-") + (java ? "Infinity" : "inf");
     var invariant = System.Globalization.CultureInfo.InvariantCulture;
@@ -331,7 +331,7 @@ constexpr std::string_view kCSharp = R"fl(static string UastFloatStyled(double v
 }
 )fl";
 
-constexpr std::string_view kNim = R"fl(import std/strutils
+constexpr std::string_view kSourceFloatNim = R"fl(import std/strutils
 proc uastFloatStyled(v: float64, java: bool): string =
   if v != v: return "NaN"
   if v == Inf or v == NegInf:
@@ -402,31 +402,31 @@ std::optional<std::string> styledFloatText(targetGen& g, const uastExecutionGrap
     case L::Kotlin:
       // Their print writes a double as Double.toString does.
       if (java) return std::nullopt;
-      if (!helper(*target == L::Java ? kJava : kKotlin)) return std::nullopt;
+      if (!helper(*target == L::Java ? kSourceFloatJava : kSourceFloatKotlin)) return std::nullopt;
       return *target == L::Java ? "UastFloatStyled.text(((Number)(" + value + ")).doubleValue(), false)"
                                 : "uastFloatStyled((" + value + " as Number).toDouble(), false)";
     case L::Rust:
       // Rust's Display is the Rust style itself.
       if (!java) return "format!(\"{}\", (" + value + ") as f64)";
-      if (!helper(kRust)) return std::nullopt;
+      if (!helper(kSourceFloatRust)) return std::nullopt;
       return "uast_float_styled((" + value + ") as f64, true)";
     case L::Go:
-      g.requireHelper("helper.source.float.styled", std::string(kGo));
+      g.requireHelper("helper.source.float.styled", std::string(kSourceFloatGo));
       return "uastFloatStyled(float64(" + value + "), " + flag + ")";
     case L::Python:
-      if (!helper(kPython)) return std::nullopt;
+      if (!helper(kSourceFloatPython)) return std::nullopt;
       return "uast_float_styled(" + value + ", " + (java ? "True" : "False") + ")";
     case L::C:
-      if (!helper(kC)) return std::nullopt;
+      if (!helper(kSourceFloatC)) return std::nullopt;
       return "uast_float_styled((char[360]){0}, (double)(" + value + "), " + (java ? "1" : "0") + ")";
     case L::Cpp:
-      if (!helper(kCpp)) return std::nullopt;
+      if (!helper(kSourceFloatCpp)) return std::nullopt;
       return "uast_float_styled(" + value + ", " + flag + ")";
     case L::CSharp:
-      if (!helper(kCSharp)) return std::nullopt;
+      if (!helper(kSourceFloatCSharp)) return std::nullopt;
       return "UastFloatStyled((double)(" + value + "), " + flag + ")";
     case L::Nim:
-      if (!helper(kNim)) return std::nullopt;
+      if (!helper(kSourceFloatNim)) return std::nullopt;
       return "uastFloatStyled(float64(" + value + "), " + flag + ")";
     default: return std::nullopt;
   }

@@ -7,6 +7,7 @@
 #include "backend/exec/execution_registry.h"
 #include "backend/uast/direct_tables.h"
 #include "backend/uast/projection_sets.h"
+#include "support/format.h"
 
 namespace qm {
 namespace {
@@ -16,28 +17,14 @@ bool contains(const std::vector<std::string>& values, std::string_view want) {
 }
 
 // A cell of `m`, 0 outside its dimensions.
-double cell(const matrix::SparseMatrix& m, int64_t r, int64_t c) {
-  if (r < 0 || c < 0 || r >= m.Rows || c >= m.Cols) return 0;
-  return m.At(r, c);
-}
-
 // The primitive ids whose column of row `row` of `m` is set, in registry order.
 std::vector<std::string> requiredPrimitives(const UASTExecutionAnalysis& execution, const matrix::SparseMatrix& m,
                                             int64_t row) {
   std::vector<std::string> ids;
   for (std::size_t p = 0; p < execution.Primitives.size(); ++p) {
-    if (cell(m, row, static_cast<int64_t>(p)) != 0) ids.push_back(execution.Primitives[p].ID);
+    if (m.AtOrZero(row, static_cast<int64_t>(p)) != 0) ids.push_back(execution.Primitives[p].ID);
   }
   return ids;
-}
-
-std::string join(const std::vector<std::string>& values, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += sep;
-    out += values[i];
-  }
-  return out;
 }
 
 bool isOneOf(std::string_view value, std::initializer_list<std::string_view> options) {
@@ -58,7 +45,7 @@ std::string useOf(const std::map<std::string, std::string>& uses, std::string_vi
   return it == uses.end() ? std::string() : it->second;
 }
 
-StructureProjectionRegistryCache& processCache() {
+StructureProjectionRegistryCache& structureCache() {
   static StructureProjectionRegistryCache cache(loadResultOf(&buildUniversalStructureProjectionRegistry));
   return cache;
 }
@@ -118,7 +105,7 @@ std::string structureProjectionSignature(const std::vector<std::string>& layers,
                                          const std::vector<std::string>& relations,
                                          const std::vector<std::string>& fields,
                                          const std::vector<std::string>& primitives) {
-  return join(layers, ";") + "|" + join(relations, ";") + "|" + join(fields, ";") + "|" + join(primitives, ";");
+  return Join(layers, ";") + "|" + Join(relations, ";") + "|" + Join(fields, ";") + "|" + Join(primitives, ";");
 }
 
 bool structureSyntaxFieldRequired(std::string_view field, const std::vector<std::string>& layers,
@@ -198,11 +185,11 @@ UASTStructureProjectionRegistry buildStructureProjectionRegistryFrom(const Unive
     const std::string& kind = basis.StructuralKinds[k];
     const int64_t r = static_cast<int64_t>(k);
     const std::vector<std::string> layers =
-        projectionNames(basis.Layers, [&](int64_t i) { return cell(basis.StructuralLayer, r, i); });
+        projectionNames(basis.Layers, [&](int64_t i) { return basis.StructuralLayer.AtOrZero(r, i); });
     const std::vector<std::string> relations = projectionNames(
-        basis.ConcreteRelations, [&](int64_t i) { return cell(basis.StructuralConcreteRelation, r, i); });
+        basis.ConcreteRelations, [&](int64_t i) { return basis.StructuralConcreteRelation.AtOrZero(r, i); });
     const std::vector<std::string> fields =
-        projectionNames(basis.Fields, [&](int64_t i) { return cell(basis.StructuralField, r, i); });
+        projectionNames(basis.Fields, [&](int64_t i) { return basis.StructuralField.AtOrZero(r, i); });
     const std::vector<std::string> primitives = requiredPrimitives(execution, execution.MSE, r);
     const std::string signature = structureProjectionSignature(layers, relations, fields, primitives);
     auto [slot, added] = classOfSignature.try_emplace(signature);
@@ -218,7 +205,7 @@ UASTStructureProjectionRegistry buildStructureProjectionRegistryFrom(const Unive
     contract.StructureKind = kind;
     contract.ProjectionClass = slot->second;
     contract.ProjectionForm = projectionFormForStructure(kind, metadataOnly);
-    contract.SyntacticCategory = join(layers, "+");
+    contract.SyntacticCategory = Join(layers, "+");
     contract.ChildRelations = relations;
     contract.RequiredFields = fields;
     contract.ExecutionPrimitives = primitives;
@@ -253,7 +240,7 @@ Result<const UASTStructureProjectionRegistry*> structureProjectionRegistryOf(Str
 }
 
 Result<const UASTStructureProjectionRegistry*> UniversalStructureProjectionRegistry() {
-  return structureProjectionRegistryOf(processCache());
+  return structureProjectionRegistryOf(structureCache());
 }
 
 bool isMetadataOnlyProjectionStructureIn(StructureProjectionRegistryCache& cache, std::string_view kind) {
@@ -264,7 +251,7 @@ bool isMetadataOnlyProjectionStructureIn(StructureProjectionRegistryCache& cache
 }
 
 bool isMetadataOnlyProjectionStructure(std::string_view kind) {
-  return isMetadataOnlyProjectionStructureIn(processCache(), kind);
+  return isMetadataOnlyProjectionStructureIn(structureCache(), kind);
 }
 
 bool isFallbackProjectionStructure(std::string_view kind) {

@@ -12,16 +12,7 @@
 namespace qm {
 namespace {
 
-std::string join(const std::vector<std::string>& values, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += sep;
-    out += values[i];
-  }
-  return out;
-}
-
-TargetSyntaxTemplateCache& processCache() {
+TargetSyntaxTemplateCache& templateCache() {
   static TargetSyntaxTemplateCache cache(loadResultOf(&buildTargetSyntaxTemplateAnalysis));
   return cache;
 }
@@ -114,7 +105,7 @@ std::map<std::string, std::string> syntaxTemplateParameters(const TargetSpec& sp
   p["import.runtime_requirement"] = spec.Imports.RuntimeRequirement;
   for (const auto& [form, projection] : spec.ProjectionForms) {
     p["projection." + form + ".mode"] = projection.Mode;
-    p["projection." + form + ".requirements"] = join(uniqueSorted(projection.Requirements), ";");
+    p["projection." + form + ".requirements"] = Join(uniqueSorted(projection.Requirements), ";");
   }
   return p;
 }
@@ -146,15 +137,15 @@ std::string projectionClassTemplateSignature(const std::vector<const StructurePr
                                              const std::vector<std::string>& recipeIDs) {
   std::vector<std::string> parts;
   for (const StructureProjectionContract* c : contracts) {
-    parts.push_back(join(
-        {c->ProjectionForm, c->SyntacticCategory, join(c->ChildRelations, ";"), join(c->RequiredFields, ";"),
-         join(c->ExecutionPrimitives, ";"), c->PrecedenceRole, c->BlockPolicy, c->TerminatorPolicy, c->EmissionPolicy},
+    parts.push_back(Join(
+        {c->ProjectionForm, c->SyntacticCategory, Join(c->ChildRelations, ";"), Join(c->RequiredFields, ";"),
+         Join(c->ExecutionPrimitives, ";"), c->PrecedenceRole, c->BlockPolicy, c->TerminatorPolicy, c->EmissionPolicy},
         "|"));
   }
   std::sort(parts.begin(), parts.end());
   std::vector<std::string> recipes = recipeIDs;
   std::sort(recipes.begin(), recipes.end());
-  return join(parts, "||") + "|recipes=" + join(recipes, ";");
+  return Join(parts, "||") + "|recipes=" + Join(recipes, ";");
 }
 
 bool targetTemplateParametersComplete(const StructureProjectionContract& contract, const TargetSpec& spec) {
@@ -198,7 +189,7 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
       slot->second = id;
       analysis.Templates.push_back(TargetSyntaxTemplate{id, *signature, forms, recipes, available});
     }
-    const std::string projectionForm = join(forms, ";");
+    const std::string projectionForm = Join(forms, ";");
     for (std::size_t t = 0; t < in.Targets.size(); ++t) {
       if (in.Targets[t].second == nullptr) return Errorf("missing target spec %q", in.Targets[t].first);
       const TargetSpec& spec = *in.Targets[t].second;
@@ -286,7 +277,7 @@ Result<const TargetSyntaxTemplateAnalysis*> targetSyntaxTemplateAnalysisOf(Targe
 }
 
 Result<const TargetSyntaxTemplateAnalysis*> UniversalTargetSyntaxTemplateAnalysis() {
-  return targetSyntaxTemplateAnalysisOf(processCache());
+  return targetSyntaxTemplateAnalysisOf(templateCache());
 }
 
 Result<Doc> ExecuteTargetSyntaxTemplate(const EmissionRecipe& recipe, const TargetSyntaxTemplateCell& cell,

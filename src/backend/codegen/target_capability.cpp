@@ -14,11 +14,6 @@ namespace qm {
 namespace {
 
 // A cell of `m`, 0 outside its dimensions.
-double cell(const matrix::SparseMatrix& m, int64_t r, int64_t c) {
-  if (r < 0 || c < 0 || r >= m.Rows || c >= m.Cols) return 0;
-  return m.At(r, c);
-}
-
 int64_t linearIndex(const std::vector<std::string>& values, std::string_view want) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (values[i] == want) return static_cast<int64_t>(i);
@@ -32,7 +27,7 @@ std::vector<std::string> registryTargets() {
   return ids;
 }
 
-TargetCapabilityMatrixCache& processCache() {
+TargetCapabilityMatrixCache& capabilityCache() {
   static TargetCapabilityMatrixCache cache(loadResultOf(&buildUniversalTargetCapabilityMatrix));
   return cache;
 }
@@ -108,7 +103,7 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
     const int64_t k = linearIndex(basis.StructuralKinds, kind);
     if (k < 0) continue;
     for (int64_t f = 0; f < facetCount; ++f) {
-      if (cell(basis.StructuralFacetSeed, k, f) != 0) executableFacet[f] = true;
+      if (basis.StructuralFacetSeed.AtOrZero(k, f) != 0) executableFacet[f] = true;
     }
   }
 
@@ -126,7 +121,7 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
     const auto row = static_cast<int64_t>(k);
     std::vector<int64_t> seeded;
     for (int64_t f = 0; f < facetCount; ++f) {
-      if (cell(basis.StructuralFacetSeed, row, f) != 0) seeded.push_back(f);
+      if (basis.StructuralFacetSeed.AtOrZero(row, f) != 0) seeded.push_back(f);
     }
     const bool executable = executableStructures.count(basis.StructuralKinds[k]) > 0;
     for (int64_t c = 0; c < columns; ++c) {
@@ -135,7 +130,7 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
         status = "direct";
       } else if (languageRow[c] >= 0 && !seeded.empty()) {
         const bool covered = std::any_of(seeded.begin(), seeded.end(),
-                                         [&](int64_t f) { return cell(basis.CoverageUpper, languageRow[c], f) > 0; });
+                                         [&](int64_t f) { return basis.CoverageUpper.AtOrZero(languageRow[c], f) > 0; });
         if (!covered) status = "unsupported";
       }
       m.Structures.set(row, c, status);
@@ -147,7 +142,7 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
       std::string_view status = "unknown";
       if (executableFacet[f]) {
         status = "direct";
-      } else if (languageRow[c] >= 0 && cell(basis.CoverageUpper, languageRow[c], f) == 0) {
+      } else if (languageRow[c] >= 0 && basis.CoverageUpper.AtOrZero(languageRow[c], f) == 0) {
         status = "unsupported";
       }
       m.Facets.set(f, c, status);
@@ -191,7 +186,7 @@ Result<const UASTTargetCapabilityMatrix*> targetCapabilityMatrixOf(TargetCapabil
 }
 
 Result<const UASTTargetCapabilityMatrix*> UniversalTargetCapabilityMatrix() {
-  return targetCapabilityMatrixOf(processCache());
+  return targetCapabilityMatrixOf(capabilityCache());
 }
 
 UASTCapabilityStatusCounts uastCapabilityStatusCounts(const UASTTargetCapabilityMatrix& matrix) {
@@ -230,7 +225,7 @@ Error validateUASTCapabilityMatrix(const UASTTargetCapabilityMatrix& matrix) {
       for (std::size_t c = 0; c < plane->Targets.size(); ++c) {
         double sum = 0;
         for (const matrix::SparseMatrix* part : parts) {
-          sum += cell(*part, static_cast<int64_t>(r), static_cast<int64_t>(c));
+          sum += part->AtOrZero(static_cast<int64_t>(r), static_cast<int64_t>(c));
         }
         if (sum != 1) return Errorf("UAST %s capability cell %d,%d is not one-hot", name, r, c);
       }
