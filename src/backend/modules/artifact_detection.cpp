@@ -3,10 +3,13 @@
 #include <set>
 
 #include "backend/modules/module_fs.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
+
+using moduletext::Lower;
 
 struct ExtensionRow {
   const char* ext;
@@ -39,11 +42,6 @@ const ExtensionRow* FindExtension(const std::string& ext) {
     if (ext == row.ext) return &row;
   }
   return nullptr;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
 }
 
 DetectionResult DetectFile(std::string_view path) {

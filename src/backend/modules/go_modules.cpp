@@ -12,32 +12,23 @@
 #include "backend/modules/package_source.h"
 #include "backend/modules/store.h"
 #include "lang/language.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view TrimSlashes(std::string_view s) {
-  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
-}
+using moduletext::AsciiSpace;
+using moduletext::TrimSpace;
+using moduletext::TrimSlashes;
 
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> out;
   size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && Space(line[i])) ++i;
+    while (i < line.size() && AsciiSpace(line[i])) ++i;
     size_t start = i;
-    while (i < line.size() && !Space(line[i])) ++i;
+    while (i < line.size() && !AsciiSpace(line[i])) ++i;
     if (i > start) out.push_back(line.substr(start, i - start));
   }
   return out;

@@ -14,18 +14,13 @@
 #include "backend/uast/semantic_document.h"
 #include "support/format.h"
 #include "support/json.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+using moduletext::TrimSpaceText;
 
 // The integer at the start of `text` (optional sign, decimal digits).
 std::optional<int64_t> LeadingInteger(std::string_view text) {
@@ -172,7 +167,7 @@ std::vector<std::string> mergeModuleNames(const std::vector<std::string>& left,
   std::set<std::string> seen;
   for (const auto* list : {&left, &right}) {
     for (const std::string& name : *list) {
-      std::string trimmed = Trim(name);
+      std::string trimmed = TrimSpaceText(name);
       if (trimmed.empty() || !seen.insert(trimmed).second) continue;
       out.push_back(std::move(trimmed));
     }

@@ -12,18 +12,13 @@
 #include "backend/uast/semantic_json.h"
 #include "lang/registry.h"
 #include "support/format.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
+using moduletext::TrimSpaceText;
 
 std::vector<std::string> Split(std::string_view text, char sep) {
   std::vector<std::string> out;
@@ -306,13 +301,13 @@ Error CheckLinkedSize(const SemanticProgram* program) {
 }  // namespace
 
 SemanticPackageRef semanticPackageReference(std::string_view reference) {
-  std::string trimmed = Trim(reference);
+  std::string trimmed = TrimSpaceText(reference);
   SemanticPackageRef ref;
   size_t first = trimmed.find(':');
   size_t second = first == std::string::npos ? std::string::npos : trimmed.find(':', first + 1);
   if (second != std::string::npos && EqualFold(trimmed.substr(0, first), "pkg")) {
     std::string language = NormalizeLanguage(trimmed.substr(first + 1, second - first - 1));
-    std::string name = Trim(trimmed.substr(second + 1));
+    std::string name = TrimSpaceText(trimmed.substr(second + 1));
     if (!language.empty() && !name.empty()) return {language, name, true};
   }
   ref.Name = trimmed;
@@ -320,11 +315,11 @@ SemanticPackageRef semanticPackageReference(std::string_view reference) {
 }
 
 Result<SemanticLinkPlan> semanticModuleLinkRoots(const SemanticProgram* program) {
-  std::string value = Trim(MetadataValue(program, "semantic_module_link_roots"));
+  std::string value = TrimSpaceText(MetadataValue(program, "semantic_module_link_roots"));
   if (value.empty()) return SemanticLinkPlan();
   std::set<std::string> roots;
   for (const std::string& entry : Split(value, ';')) {
-    std::string name = Trim(entry);
+    std::string name = TrimSpaceText(entry);
     if (name.empty()) continue;
     if (!IsOriginModule(program, name)) {
       return Errorf("semantic module link root %q is not declared in origin modules", name);
@@ -336,15 +331,15 @@ Result<SemanticLinkPlan> semanticModuleLinkRoots(const SemanticProgram* program)
 }
 
 Result<SemanticUnitPlan> semanticModuleUnitRoots(const SemanticProgram* program) {
-  std::string value = Trim(MetadataValue(program, "semantic_module_unit_roots"));
+  std::string value = TrimSpaceText(MetadataValue(program, "semantic_module_unit_roots"));
   if (value.empty()) return SemanticUnitPlan();
   std::map<std::string, std::set<std::string>> units;
   std::vector<std::string> order;
   for (const std::string& entry : Split(value, ';')) {
-    std::string trimmed = Trim(entry);
+    std::string trimmed = TrimSpaceText(entry);
     size_t bar = trimmed.find('|');
-    std::string module = bar == std::string::npos ? std::string() : Trim(trimmed.substr(0, bar));
-    std::string unit = bar == std::string::npos ? std::string() : Slashed(Trim(trimmed.substr(bar + 1)));
+    std::string module = bar == std::string::npos ? std::string() : TrimSpaceText(trimmed.substr(0, bar));
+    std::string unit = bar == std::string::npos ? std::string() : Slashed(TrimSpaceText(trimmed.substr(bar + 1)));
     if (bar == std::string::npos || module.empty() || unit.empty() || !IsOriginModule(program, module)) {
       return Errorf("invalid semantic module unit root %q", entry);
     }
@@ -369,7 +364,7 @@ Result<SemanticUnitPlan> semanticModuleUnitRoots(const SemanticProgram* program)
 bool semanticModulesAlreadyLinked(const SemanticProgram* program, const SemanticLinkPlan& roots,
                                   const SemanticUnitPlan& units, bool embedAll) {
   if (program == nullptr || program->Metadata.empty()) return false;
-  std::string mark = Trim(MetadataValue(program, "semantic_modules_linked"));
+  std::string mark = TrimSpaceText(MetadataValue(program, "semantic_modules_linked"));
   if (mark == "embed-all") return true;
   if (embedAll) return false;
   return mark == SelectedRootsMark(roots, units);
@@ -548,7 +543,7 @@ Error UniversalModuleResolver::LinkSemanticDependenciesWithOptions(SemanticProgr
   if (semanticModulesAlreadyLinked(program, roots, units, options.EmbedAll)) return Error();
 
   for (const std::string& module : modules) {
-    if (Trim(module).empty()) continue;
+    if (TrimSpaceText(module).empty()) continue;
     if (roots && roots->count(module) == 0) continue;
     SemanticPackageRef ref = semanticPackageReference(module);
     if (UnsafeRelativePath(ref.Name)) return Errorf("unsafe module name %q", module);

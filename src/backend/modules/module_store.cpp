@@ -10,22 +10,17 @@
 #include "backend/uast/document.h"
 #include "support/format.h"
 #include "support/json.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
+using moduletext::TrimSpaceText;
+
 struct SemanticPathConfig {
   std::string BaseRoot;
 };
-
-std::string TrimSpace(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -50,11 +45,11 @@ std::string semanticPathConfigFile() {
 }
 
 std::string semanticBaseRoot() {
-  if (std::string base = TrimSpace(Env("SEMANTIC_MODULE_BASE")); !base.empty()) return base;
+  if (std::string base = TrimSpaceText(Env("SEMANTIC_MODULE_BASE")); !base.empty()) return base;
   if (std::string config = semanticPathConfigFile(); !config.empty()) {
     if (auto text = modfs::ReadFile(config); text.ok()) {
       SemanticPathConfig parsed;
-      if (json::Unmarshal(*text, parsed).ok() && !TrimSpace(parsed.BaseRoot).empty()) return parsed.BaseRoot;
+      if (json::Unmarshal(*text, parsed).ok() && !TrimSpaceText(parsed.BaseRoot).empty()) return parsed.BaseRoot;
     }
   }
   if (std::string local = Env("LOCALAPPDATA"); !local.empty()) return local;

@@ -16,24 +16,15 @@
 #include "lang/language.h"
 #include "lang/registry.h"
 #include "support/hash.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view TrimSpace(std::string_view s) {
-  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view TrimSlashes(std::string_view s) {
-  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
-}
+using moduletext::AsciiSpace;
+using moduletext::TrimSpace;
+using moduletext::TrimSlashes;
 
 CompileOptions BinaryOptions(const std::string& ext) {
   CompileOptions options{};

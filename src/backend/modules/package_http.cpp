@@ -9,21 +9,19 @@
 #include <mutex>
 
 #include "support/format.h"
+#include "backend/modules/module_text.h"
 
 namespace qm::pkgnet {
 
 namespace {
+
+using moduletext::Lower;
 
 std::atomic<int64_t> g_timeout_millis{0};
 
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 struct ParsedURL {

@@ -27,10 +27,17 @@
 #include "lang/language.h"
 #include "lang/registry.h"
 #include "support/format.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
+
+using moduletext::AsciiSpace;
+using moduletext::TrimSpaceText;
+using moduletext::Lower;
+using moduletext::EndsWith;
+using moduletext::UnsafeRelativeName;
 
 std::atomic<int> g_processors{0};
 std::atomic<int> g_workers{0};
@@ -55,40 +62,7 @@ constexpr const char* kSkippedImportPrefixes[] = {
 // Directory names of the store itself, never a package directory.
 constexpr const char* kReservedNames[] = {"modules", "index", "cache", "locks"};
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string TrimSpace(std::string_view s) {
-  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // Absolute, or with a ".." element (either separator).
-bool UnsafeRelativeName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.front() == '/' || name.front() == '\\') return true;
-  std::string slashed(name);
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  size_t start = 0;
-  while (start <= slashed.size()) {
-    size_t cut = slashed.find('/', start);
-    if (cut == std::string::npos) cut = slashed.size();
-    if (slashed.compare(start, cut - start, "..") == 0 && cut - start == 2) return true;
-    start = cut + 1;
-  }
-  return false;
-}
-
 bool IsTemporaryName(std::string_view name) { return name.find(".tmp-") != std::string_view::npos; }
 
 std::string Absolute(const std::string& path) {
@@ -217,7 +191,7 @@ class Importer {
     if (depth > kMaxPackageDependencyDepth) {
       return Errorf("package dependencies nested deeper than %d levels", kMaxPackageDependencyDepth);
     }
-    std::string key = Lower(TrimSpace(source)) + "|" + Lower(request_.Language);
+    std::string key = Lower(TrimSpaceText(source)) + "|" + Lower(request_.Language);
     if (seen_.count(key) != 0) return std::shared_ptr<SemanticPackageManifest>();
     seen_.insert(key);
     if (++packages_ > kMaxPackagesPerImport) {
@@ -269,7 +243,7 @@ class Importer {
   Result<std::string> Locate(std::string_view source) {
     checksum_ = {};
     const bool go = IsLanguage(language_, LanguageId::Go);
-    std::string trimmed = TrimSpace(source);
+    std::string trimmed = TrimSpaceText(source);
     auto go_root_dir = [&](const std::string& location) -> Result<std::string> {
       if (!go || location.empty() || location.front() == '/' || location.find("://") != std::string::npos) {
         return std::string();
@@ -312,7 +286,7 @@ class Importer {
     std::vector<std::string>& files = walked.Files;
     std::sort(files.begin(), files.end());
 
-    if (TrimSpace(request_.StoreRoot).empty()) return Error::New("module store is not configured");
+    if (TrimSpaceText(request_.StoreRoot).empty()) return Error::New("module store is not configured");
     for (const char* reserved : kReservedNames) {
       if (safe == reserved) return Errorf("package name %q is reserved by the module store", name);
     }
@@ -442,7 +416,7 @@ class Importer {
   Error EnsureDependencies(const SemanticPackageManifest& manifest, int depth) {
     const bool go = IsLanguage(language_, LanguageId::Go);
     for (const std::string& dependency : manifest.Dependencies) {
-      std::string entry = TrimSpace(dependency);
+      std::string entry = TrimSpaceText(dependency);
       if (entry.empty() || dependencyBelongsToGoModule(entry, manifest.ModulePath)) continue;
       if (go && isGoStandardLibraryPath(entry)) continue;
       if (isGoNonRuntimePackage(entry)) continue;
@@ -495,7 +469,7 @@ void SetPackageAnalysisProbe(std::function<void(const std::string& path)> probe)
 }
 
 std::shared_ptr<SemanticPackageManifest> existingPackageManifest(std::string_view storeRoot, std::string_view source) {
-  const std::string root = TrimSpace(storeRoot).empty() ? std::string() : std::string(storeRoot);
+  const std::string root = TrimSpaceText(storeRoot).empty() ? std::string() : std::string(storeRoot);
   if (root.empty()) return nullptr;
   std::string wanted = shortPackageName(source, modfs::BaseName(source));
   for (const char* ending : {".tar.gz", ".tgz", ".whl", ".zip", ".git"}) {
@@ -508,7 +482,7 @@ std::shared_ptr<SemanticPackageManifest> existingPackageManifest(std::string_vie
       if (e.IsDir || modfs::LowerExt(e.Name) != ".smod") continue;
       auto manifest = ReadManifest(modfs::Join(dir, e.Name));
       if (!manifest) continue;
-      if (TrimSpace(manifest->Name).empty()) manifest->Name = Stem(e.Name);
+      if (TrimSpaceText(manifest->Name).empty()) manifest->Name = Stem(e.Name);
       if (!UnitsPresent(*manifest, dir)) continue;
       manifest->Root = dir;
       return manifest;
@@ -533,7 +507,7 @@ std::shared_ptr<SemanticPackageManifest> existingPackageManifest(std::string_vie
       if (modfs::LowerExt(e.Name) != ".smod") continue;
       auto manifest = ReadManifest(path);
       if (!manifest) continue;
-      std::string name = TrimSpace(manifest->Name).empty() ? Stem(e.Name) : manifest->Name;
+      std::string name = TrimSpaceText(manifest->Name).empty() ? Stem(e.Name) : manifest->Name;
       if (SafeModuleName(name) != wanted) continue;
       manifest->Name = name;
       manifest->Root = current;

@@ -16,32 +16,21 @@
 #include "support/format.h"
 #include "support/hash.h"
 #include "support/json.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
+using moduletext::AsciiSpace;
+using moduletext::TrimSpaceText;
+using moduletext::Lower;
+using moduletext::EndsWith;
+using moduletext::UnsafeRelativeName;
+
 using pkgnet::HttpBody;
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string TrimSpace(std::string_view s) {
-  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool EqualFold(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
 
 std::vector<std::string> Split(std::string_view text, char sep) {
   std::vector<std::string> out;
@@ -59,7 +48,7 @@ std::vector<std::string> Split(std::string_view text, char sep) {
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> out;
-  for (const std::string& line : Split(text, '\n')) out.push_back(TrimSpace(line));
+  for (const std::string& line : Split(text, '\n')) out.push_back(TrimSpaceText(line));
   return out;
 }
 
@@ -76,17 +65,6 @@ std::string EscapeSegments(std::string_view name) {
 }
 
 // Absolute, or with a ".." element (either separator).
-bool UnsafeRelativeName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.front() == '/' || name.front() == '\\') return true;
-  std::string slashed(name);
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  for (const std::string& element : Split(slashed, '/')) {
-    if (element == "..") return true;
-  }
-  return false;
-}
-
 // ------------------------------------------------------------ JSON answers
 
 Result<json::Value> Decode(std::string_view body) { return json::Parse(body); }
@@ -156,9 +134,9 @@ PackageChecksum IntegrityChecksum(std::string_view integrity) {
   int best_rank = 99;
   size_t i = 0;
   while (i < integrity.size()) {
-    while (i < integrity.size() && Space(integrity[i])) ++i;
+    while (i < integrity.size() && AsciiSpace(integrity[i])) ++i;
     size_t start = i;
-    while (i < integrity.size() && !Space(integrity[i])) ++i;
+    while (i < integrity.size() && !AsciiSpace(integrity[i])) ++i;
     std::string_view word = integrity.substr(start, i - start);
     size_t dash = word.find('-');
     if (dash == std::string_view::npos) continue;
@@ -215,9 +193,9 @@ Result<PackageLocation> ResolveCRAN(std::string_view name, const PackageEndpoint
   bool wanted = false;
   for (const std::string& line : Lines(*index)) {
     if (line.rfind("Package: ", 0) == 0) {
-      wanted = TrimSpace(line.substr(9)) == name;
+      wanted = TrimSpaceText(line.substr(9)) == name;
     } else if (wanted && line.rfind("Version: ", 0) == 0) {
-      std::string version = TrimSpace(line.substr(9));
+      std::string version = TrimSpaceText(line.substr(9));
       if (version.empty()) break;
       return Located(archive(version));
     }
@@ -503,7 +481,7 @@ Result<PackageLocation> resolveNimblePackage(std::string_view name, const Packag
 }
 
 Result<PackageLocation> resolveSwiftPackage(std::string_view name, const PackageEndpoints& e) {
-  std::string trimmed = TrimSpace(name);
+  std::string trimmed = TrimSpaceText(name);
   std::string_view t = trimmed;
   while (!t.empty() && t.front() == '/') t.remove_prefix(1);
   while (!t.empty() && t.back() == '/') t.remove_suffix(1);
@@ -548,7 +526,7 @@ Result<PackageLocation> resolveJuliaPackage(std::string_view name, const Package
     if (line.rfind("repo = ", 0) != 0) continue;
     std::string_view rest = line;
     rest.remove_prefix(7);
-    std::string value = TrimSpace(rest);
+    std::string value = TrimSpaceText(rest);
     std::string_view v = value;
     while (!v.empty() && v.front() == '"') v.remove_prefix(1);
     while (!v.empty() && v.back() == '"') v.remove_suffix(1);
@@ -591,7 +569,7 @@ Result<std::string> resolveVcpkgPort(std::string_view name, const PackageEndpoin
 
 Result<PackageLocation> resolveNamedPackage(std::string_view name, std::string_view language,
                                             const PackageEndpoints& endpoints) {
-  std::string trimmed = TrimSpace(name);
+  std::string trimmed = TrimSpaceText(name);
   bool url = trimmed.find("://") != std::string::npos;
   if (!trimmed.empty() && !url) {
     if (UnsafeRelativeName(trimmed)) return Errorf("unsafe module name %q", trimmed);

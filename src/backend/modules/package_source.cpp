@@ -14,20 +14,14 @@
 #include "backend/modules/module_store.h"
 #include "backend/modules/package_http.h"
 #include "support/format.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
+using moduletext::Lower;
+using moduletext::EndsWith;
 
 // The host (and port) of a configured base: what follows "://".
 std::string BaseAuthority(std::string_view base) {

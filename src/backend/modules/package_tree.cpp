@@ -8,34 +8,17 @@
 #include "backend/modules/package_http.h"
 #include "backend/modules/package_import.h"
 #include "support/format.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string TrimSpace(std::string_view s) {
-  while (!s.empty() && Space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string_view TrimSlashes(std::string_view s) {
-  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
-  return s;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using moduletext::AsciiSpace;
+using moduletext::TrimSpaceText;
+using moduletext::TrimSlashes;
+using moduletext::EndsWith;
+using moduletext::Lower;
 
 // The last element of a "/"-separated path, separators at the end ignored:
 // "/" for a path of separators only, "." for an empty one.
@@ -88,7 +71,7 @@ bool IsArchiveName(std::string_view name) {
 
 std::string shortPackageName(std::string_view source, std::string_view fallback) {
   std::string candidate(source);
-  std::string trimmed = TrimSpace(source);
+  std::string trimmed = TrimSpaceText(source);
   if (trimmed.find("://") == std::string::npos) {
     std::string slashed = trimmed;
     for (char& c : slashed) {
@@ -115,7 +98,7 @@ std::string shortPackageName(std::string_view source, std::string_view fallback)
     return std::string(cut == std::string_view::npos ? t : t.substr(cut + 1));
   }
   if (size_t colon = candidate.rfind(':'); colon != std::string::npos) return candidate.substr(colon + 1);
-  if (TrimSpace(candidate).empty()) return std::string(fallback);
+  if (TrimSpaceText(candidate).empty()) return std::string(fallback);
   for (const char* ending : {".tar.gz", ".tgz", ".whl", ".zip", ".git"}) {
     if (EndsWith(candidate, ending)) candidate.resize(candidate.size() - std::string_view(ending).size());
   }

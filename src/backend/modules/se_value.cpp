@@ -9,10 +9,14 @@
 #include "backend/modules/sp_value.h"
 #include "support/format.h"
 #include "support/unicode.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
+
+using moduletext::NotationSpace;
+using moduletext::HexDigit;
 
 bool IsBareKey(std::string_view key) {
   if (key.empty()) return false;
@@ -131,18 +135,9 @@ void Pretty(std::string& out, const spValue& v, int indent) {
   }
 }
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 std::string ByteText(unsigned char c) {
   if (c >= 0x20 && c < 0x7F && c != '\'') return std::string("'") + static_cast<char>(c) + "'";
   return Sprintf("'\\x%s'", std::string{"0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 15]});
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Reads `count` hexadecimal digits at `pos`; false when the text ends first
@@ -341,7 +336,7 @@ class SEReader {
   }
 
   void SkipWhite() {
-    while (pos_ < s_.size() && IsWhite(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && NotationSpace(s_[pos_])) ++pos_;
   }
   bool AtEnd() const { return pos_ >= s_.size(); }
 
@@ -372,7 +367,7 @@ class SEReader {
     size_t start = pos_;
     while (pos_ < s_.size()) {
       char c = s_[pos_];
-      if (IsWhite(c) || c == '=' || c == ']' || c == '}') break;
+      if (NotationSpace(c) || c == '=' || c == ']' || c == '}') break;
       ++pos_;
     }
     return s_.substr(start, pos_ - start);
@@ -529,8 +524,8 @@ std::string prettySEValue(const spValue& value, int indent) {
 
 Result<spValue> parseNativeSEValue(std::string_view text, int64_t* ranges_budget) {
   size_t b = 0, e = text.size();
-  while (b < e && IsWhite(text[b])) ++b;
-  while (e > b && IsWhite(text[e - 1])) --e;
+  while (b < e && NotationSpace(text[b])) ++b;
+  while (e > b && NotationSpace(text[e - 1])) --e;
   std::string_view trimmed = text.substr(b, e - b);
   if (!trimmed.empty() && (trimmed[0] == '{' || trimmed[0] == '[')) {
     json::ParseOptions one;

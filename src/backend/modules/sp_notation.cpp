@@ -8,19 +8,14 @@
 #include "backend/modules/sp_value.h"
 #include "support/format.h"
 #include "support/unicode.h"
+#include "backend/modules/module_text.h"
 
 namespace qm {
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using moduletext::NotationSpace;
+using moduletext::HexDigit;
 
 bool ReadHex(std::string_view s, size_t pos, int count, uint32_t& value) {
   value = 0;
@@ -42,7 +37,7 @@ class SPReader {
   explicit SPReader(std::string_view text) : s_(text) {}
 
   void SkipWhite() {
-    while (pos_ < s_.size() && IsWhite(s_[pos_])) ++pos_;
+    while (pos_ < s_.size() && NotationSpace(s_[pos_])) ++pos_;
   }
   bool AtEnd() const { return pos_ >= s_.size(); }
 

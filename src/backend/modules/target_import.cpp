@@ -17,6 +17,7 @@
 #include "support/format.h"
 #include "support/hash.h"
 #include "support/json.h"
+#include "backend/modules/module_text.h"
 
 namespace qm::target_import_detail {
 
@@ -38,10 +39,7 @@ using target_import_detail::CacheProbe;
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
+using moduletext::Lower;
 
 std::string Slashed(std::string s) {
   std::replace(s.begin(), s.end(), '\\', '/');
