@@ -22,10 +22,6 @@ namespace qm {
 
 namespace {
 
-bool masks(const UniversalASTNode& node, std::string_view field) {
-  return std::find(node.FieldMask.begin(), node.FieldMask.end(), field) != node.FieldMask.end();
-}
-
 template <class T>
 Result<json::Value> valueOf(const T& record) {
   QM_TRY_ASSIGN(std::string text, json::Marshal(record));
@@ -225,13 +221,13 @@ Error materializeUniversalEvidenceFields(UniversalASTDocument& document, const S
       if (literal == "string") type = typeOf("string", "inferred");
       if (literal == "boolean") type = typeOf("boolean", "inferred");
     }
-    if (masks(node, "type_ref")) {
+    if (node.Masks("type_ref")) {
       QM_TRY_ASSIGN(json::Value value, valueOf(type));
       node.Fields["type_ref"] = std::move(value);
     }
-    if (masks(node, "type_origin")) node.Fields["type_origin"] = json::Value::String(type.TypeOrigin);
+    if (node.Masks("type_origin")) node.Fields["type_origin"] = json::Value::String(type.TypeOrigin);
 
-    if (masks(node, "effects")) {
+    if (node.Masks("effects")) {
       std::vector<json::Value> names;
       auto [c, end] = effects.row(r);
       for (; c != end; ++c) {
@@ -241,7 +237,7 @@ Error materializeUniversalEvidenceFields(UniversalASTDocument& document, const S
       }
       if (!names.empty()) node.Fields["effects"] = json::Value::Array(std::move(names));
     }
-    if (masks(node, "binding_refs")) {
+    if (node.Masks("binding_refs")) {
       std::vector<json::Value> refs;
       auto [c, end] = bindings.row(r);
       for (; c != end; ++c) {
@@ -257,11 +253,11 @@ Error materializeUniversalEvidenceFields(UniversalASTDocument& document, const S
     universalOperationRecord operation = common.Operation;
     operation.Semantics.Confidence = "exact";
     if (common.Kind == "parameter" && operation.ParameterPassing.empty()) operation.ParameterPassing = "unknown";
-    if (masks(node, "operation")) {
+    if (node.Masks("operation")) {
       QM_TRY_ASSIGN(json::Value value, valueOf(operation));
       node.Fields["operation"] = std::move(value);
     }
-    if (common.Kind == "parameter" && masks(node, "ownership")) {
+    if (common.Kind == "parameter" && node.Masks("ownership")) {
       universalOwnershipField ownership{operation.ParameterPassing, type.Ownership};
       QM_TRY_ASSIGN(json::Value value, valueOf(ownership));
       node.Fields["ownership"] = std::move(value);

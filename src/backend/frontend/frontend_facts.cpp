@@ -14,10 +14,6 @@ namespace qm {
 
 namespace {
 
-bool masks(const UniversalASTNode& node, std::string_view field) {
-  return std::find(node.FieldMask.begin(), node.FieldMask.end(), field) != node.FieldMask.end();
-}
-
 template <class T>
 std::shared_ptr<T> copyOf(const std::shared_ptr<T>& in) {
   return in ? std::make_shared<T>(*in) : nullptr;
@@ -140,10 +136,10 @@ Result<UniversalASTDocument> buildRaw(Facts& facts) {
     auto it = position.find(fact.NodeID);
     if (it == position.end() || fact.Type.Kind.empty() || fact.Type.Kind == "unknown") continue;
     UniversalASTNode& node = document.Nodes[it->second];
-    if (!masks(node, "type_ref")) continue;
+    if (!node.Masks("type_ref")) continue;
     QM_TRY_ASSIGN(json::Value value, typeValue(fact.Type));
     node.Fields["type_ref"] = std::move(value);
-    if (masks(node, "type_origin")) node.Fields["type_origin"] = json::Value::String(fact.Type.TypeOrigin);
+    if (node.Masks("type_origin")) node.Fields["type_origin"] = json::Value::String(fact.Type.TypeOrigin);
   }
   return document;
 }

@@ -22,10 +22,6 @@ namespace {
 
 bool unknownType(const SemanticType& t) { return t.Kind.empty() || t.Kind == "unknown"; }
 
-bool masks(const UniversalASTNode& node, std::string_view field) {
-  return std::find(node.FieldMask.begin(), node.FieldMask.end(), field) != node.FieldMask.end();
-}
-
 std::optional<int64_t> parseInteger(const std::string& text) {
   int64_t value = 0;
   const char* end = text.data() + text.size();
@@ -58,7 +54,7 @@ Error writeType(UniversalASTNode& node, const SemanticType& candidate) {
   QM_TRY_ASSIGN(std::string text, json::Marshal(candidate));
   QM_TRY_ASSIGN(json::Value value, json::Parse(text));
   node.Fields["type_ref"] = std::move(value);
-  if (masks(node, "type_origin")) node.Fields["type_origin"] = json::Value::String(candidate.TypeOrigin);
+  if (node.Masks("type_origin")) node.Fields["type_origin"] = json::Value::String(candidate.TypeOrigin);
   return {};
 }
 
@@ -222,7 +218,7 @@ class Inference {
 
   Error put(std::size_t i, const SemanticType& candidate, bool& changed) {
     UniversalASTNode& node = doc_.Nodes[i];
-    if (unknownType(candidate) || !masks(node, "type_ref")) return {};
+    if (unknownType(candidate) || !node.Masks("type_ref")) return {};
     Decoded& d = decoded_[i];
     decode(i);
     if (d.error) return Errorf("type inference annotation node %d: %w", node.ID, d.error);
@@ -330,7 +326,7 @@ class Inference {
 Error inferUniversalTypes(UniversalASTDocument& document) { return Inference(document).Run(); }
 
 Error putType(UniversalASTNode& node, const SemanticType& candidate, bool& changed) {
-  if (unknownType(candidate) || !masks(node, "type_ref")) return {};
+  if (unknownType(candidate) || !node.Masks("type_ref")) return {};
   universalDecodedCommon common;
   if (Error err = decodeUniversalCommon(node, common)) {
     return Errorf("type inference annotation node %d: %w", node.ID, err);

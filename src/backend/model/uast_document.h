@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/model/document.h"
@@ -30,6 +31,14 @@ struct UniversalASTNode {
   JSONMap Fields;  // field name -> raw JSON value
   std::shared_ptr<SemanticSourceSpan> Source;
   JSONMap Attributes;
+
+  // Whether the field mask names `field`.
+  bool Masks(std::string_view field) const {
+    for (const std::string& f : FieldMask) {
+      if (f == field) return true;
+    }
+    return false;
+  }
 };
 
 struct UniversalASTRelation {
