@@ -23,10 +23,13 @@ jobs=$(nproc)
 # quarter faster than with full debug information. -Og keeps every check
 # and compiles the instrumented code two to three times faster than -O1.
 # The areas are shared libraries so that a hundred test programs do not each
-# carry a copy of them.
+# carry a copy of them, and each area's files are compiled eight to a
+# translation unit: the headers they share are read once per batch, which
+# takes two fifths off compiling the areas (and checks that no two files of
+# an area give a file-local helper the same name).
 cmake -S . -B build-asan -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
-  -DQM_SANITIZE=ON -DQM_SHARED_LIBS=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCH=OFF
+  -DQM_SANITIZE=ON -DQM_SHARED_LIBS=ON -DQM_UNITY_BUILD=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
 # Version managers put a shell script (pyenv) or a proxy (rustup) in front of
