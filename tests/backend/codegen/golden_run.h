@@ -15,10 +15,13 @@
 // around the text for C# and C++, a module for Rust) of its own, and each is
 // then run by its package name (C#'s, C++'s and Rust's through a small
 // entry point compiled with them). A program the compiler blames fails
-// alone; the others are compiled again without it.
+// alone; the others are compiled again without it. Nim's programs are
+// modules of one nim run where their text allows it (see
+// testutil::NimBatchText); the others, and those the batch compiler
+// blames, are built on their own.
 //
-// The others (python, c, r) build and run one program after another in
-// sibling directories.
+// The remaining toolchains (python, c, r) build and run one program after
+// another in sibling directories.
 #pragma once
 
 #include <gtest/gtest.h>
