@@ -40,7 +40,19 @@ namespace qm::testutil {
 // the programs' directories; and `batchRun` runs each program from its
 // directory ("{package}" and "{dir}" replaced, see RunEach). `batchText`,
 // when given, makes a program's batched text from its text and package
-// instead of the package line and end.
+// instead of the package line and end; an empty text says the program is
+// built on its own (with `command`). `batchFile`, when given, is where the
+// batched text is written in the program's directory ("{dir}" replaced),
+// beside its source, instead of over it; with `aloneOnFailure`, a program
+// the batch compiler blames is built on its own rather than failed (its
+// batched text is not its own text).
+// A batch's entry point made from the root, the programs' directories and
+// the name of each program's source file; a program's batched text made
+// from its text and package.
+using RunnerMaker = std::string (*)(const std::filesystem::path& root, const std::vector<std::string>& dirs,
+                                    const std::string& file);
+using TextBatcher = std::string (*)(const std::string& text, const std::string& package);
+
 struct Toolchain {
   std::string file;
   std::string tool;
@@ -51,8 +63,10 @@ struct Toolchain {
   std::string packageEnd = {};
   std::string runnerFile = {};
   std::string runner = {};
-  std::string (*makeRunner)(const std::filesystem::path& root, const std::vector<std::string>& dirs) = nullptr;
-  std::string (*batchText)(const std::string& text, const std::string& package) = nullptr;
+  RunnerMaker makeRunner = nullptr;
+  TextBatcher batchText = nullptr;
+  std::string batchFile = {};
+  bool aloneOnFailure = false;
 };
 
 // kotlinc's own script gives its JVM 256 MB, which a batch of a hundred
@@ -134,11 +148,12 @@ inline std::string CxxBatchText(const std::string& text, const std::string& pack
 // exit status. One compiler run and one link replace one of each per program
 // (each loading a precompiled header of 50 MB costs half a second of page
 // faults here).
-inline std::string CxxBatchRunner(const std::filesystem::path& root, const std::vector<std::string>& dirs) {
+inline std::string CxxBatchRunner(const std::filesystem::path& root, const std::vector<std::string>& dirs,
+                                  const std::string& file) {
   std::string headers, programs, calls;
   std::vector<std::string> seen;
   for (const std::string& dir : dirs) {
-    std::ifstream in(root / dir / "program.cpp", std::ios::binary);
+    std::ifstream in(root / dir / file, std::ios::binary);
     int conditional = 0;  // depth of #if blocks: what they include stays theirs
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("#if", 0) == 0) ++conditional;
@@ -150,7 +165,7 @@ inline std::string CxxBatchRunner(const std::filesystem::path& root, const std::
       seen.push_back(line);
       headers += line + "\n";
     }
-    programs += "#include \"" + dir + "/program.cpp\"\n";
+    programs += "#include \"" + dir + "/" + file + "\"\n";
     calls += "  if (std::strcmp(argv[1], \"q_" + dir + "\") == 0) return q_" + dir + "::main();\n";
   }
   return headers + "#include <cstring>\n" + programs + "\nint main(int argc, char** argv) {\n  if (argc < 2) return 3;\n" +
@@ -166,16 +181,158 @@ inline std::string RustBatchText(const std::string& text, const std::string&) {
   return text + "\npub fn qm_batch_main() { main() }\n";
 }
 
-inline std::string RustBatchRunner(const std::filesystem::path&, const std::vector<std::string>& dirs) {
+inline std::string RustBatchRunner(const std::filesystem::path&, const std::vector<std::string>& dirs,
+                                   const std::string& file) {
   std::string modules, calls;
   for (const std::string& dir : dirs) {
-    modules += "#[path = \"" + dir + "/program.rs\"]\nmod q_" + dir + ";\n";
+    modules += "#[path = \"" + dir + "/" + file + "\"]\nmod q_" + dir + ";\n";
     calls += "        \"q_" + dir + "\" => q_" + dir + "::qm_batch_main(),\n";
   }
   return "#![allow(warnings)]\n" + modules +
          "\nfn main() {\n    let program = std::env::args().nth(1).unwrap_or_default();\n"
          "    match program.as_str() {\n" +
          calls + "        _ => std::process::exit(3),\n    }\n}\n";
+}
+
+// Nim runs the top-level code of every module a program imports when it
+// starts, so the programs of a batch are modules whose top-level code is
+// moved into an exported procedure, qmBatchRun, that the batch's entry point
+// calls for the program named by its argument (see NimBatchRunner). Only
+// the code is moved: the declarations stay where they are, since a
+// procedure declared inside another is not seen where a generic is
+// instantiated (`$` of a program's own type, printed in a seq, would print
+// as the default). So a program is batched only when it reads as a head of
+// declarations (imports, procedures, types, constants, and variables given
+// no value or a literal one: their start runs nothing) followed by code
+// that declares nothing at its top level: that code, indented, is the
+// procedure's body. Anything else is built on its own (an empty batched
+// text): a declaration after the code, a triple-quoted literal (whose lines
+// indenting would change), a tab, a pragma in the code, or a word whose
+// meaning differs in a procedure (return, defer and yield are refused at
+// the top level; a destructor would run when the procedure ends; a variable
+// of the code named like one of the head's names is a redefinition at the
+// top level).
+inline std::string NimBatchText(const std::string& text, const std::string&) {
+  if (text.find("\"\"\"") != std::string::npos || text.find('\t') != std::string::npos ||
+      text.find("qmBatchRun") != std::string::npos || text.find("=destroy") != std::string::npos) {
+    return "";
+  }
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto word_at = [](const std::string& line, size_t at) {
+    size_t end = at;
+    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_')) ++end;
+    return line.substr(at, end - at);
+  };
+  auto starts_item = [](const std::string& line) { return !line.empty() && line[0] != ' ' && line[0] != '#'; };
+  // Whether the line, a variable given no value or a literal one, runs
+  // nothing when the module starts.
+  auto quiet_variable = [&](const std::string& line) {
+    const std::string keyword = word_at(line, 0);
+    if ((keyword != "var" && keyword != "let") || line.size() <= keyword.size() || line[keyword.size()] != ' ') {
+      return false;
+    }
+    size_t at = line.find_first_not_of(' ', keyword.size());
+    if (at == std::string::npos || word_at(line, at).empty()) return false;
+    at = line.find_first_not_of(' ', at + word_at(line, at).size());
+    if (at != std::string::npos && line[at] == ':') {
+      at = line.find_first_not_of(' ', at + 1);
+      const std::string type = at == std::string::npos ? "" : word_at(line, at);
+      if (type.empty()) return false;
+      at = line.find_first_not_of(' ', at + type.size());
+    }
+    if (at == std::string::npos) return true;
+    if (line[at] != '=') return false;
+    std::string value = line.substr(line.find_first_not_of(' ', at + 1) == std::string::npos
+                                        ? line.size()
+                                        : line.find_first_not_of(' ', at + 1));
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    if (value == "true" || value == "false") return true;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      return value.find_first_of("\"\\", 1) == value.size() - 1;
+    }
+    if (!value.empty() && value.front() == '-') value.erase(0, 1);
+    if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0]))) return false;
+    for (char c : value) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '\'') return false;
+    }
+    return true;
+  };
+  static const std::vector<std::string> kDeclarations = {"proc",     "func",   "type",      "const", "template",
+                                                         "macro",    "iterator", "method",  "converter",
+                                                         "import",   "from"};
+  static const std::vector<std::string> kRefused = {"proc",     "func",   "type",   "const",   "template", "macro",
+                                                    "iterator", "method", "converter", "import", "from",   "include",
+                                                    "export",   "when",   "static", "mixin",   "bind",     "using"};
+  auto among = [](const std::string& word, const std::vector<std::string>& words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  // The head: declaration items, each a line at column 0 with the indented,
+  // blank and comment lines after it.
+  size_t code = lines.size();
+  std::vector<std::string> head_names;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!starts_item(lines[i])) continue;
+    const std::string keyword = word_at(lines[i], 0);
+    bool declaration = among(keyword, kDeclarations);
+    if (!declaration && quiet_variable(lines[i])) {
+      declaration = true;
+      for (size_t j = i + 1; j < lines.size() && !starts_item(lines[j]); ++j) {
+        const size_t first = lines[j].find_first_not_of(' ');
+        if (first != std::string::npos && lines[j][first] != '#') declaration = false;
+      }
+    }
+    if (keyword == "include") return "";
+    if (!declaration) {
+      code = i;
+      break;
+    }
+    const size_t name = lines[i].find_first_not_of(' ', keyword.size());
+    if (name != std::string::npos) head_names.push_back(word_at(lines[i], name));
+  }
+  std::string out;
+  for (size_t i = 0; i < code; ++i) out += lines[i] + "\n";
+  out += "proc qmBatchRun*() =\n";
+  for (size_t i = code; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      out += "\n";
+      continue;
+    }
+    if (line[first] != '#') {
+      if (among(word_at(line, first), kRefused) || line.find("{.") != std::string::npos) return "";
+      for (size_t at = 0; at < line.size(); ++at) {
+        if (!std::isalpha(static_cast<unsigned char>(line[at])) && line[at] != '_') continue;
+        const std::string word = word_at(line, at);
+        if (word == "return" || word == "defer" || word == "yield") return "";
+        at += word.size();
+      }
+      if (first == 0 && (word_at(line, 0) == "var" || word_at(line, 0) == "let")) {
+        const size_t name = line.find_first_not_of(' ', 3);
+        if (name != std::string::npos && among(word_at(line, name), head_names)) return "";
+      }
+    }
+    out += "  " + line + "\n";
+  }
+  return out + "  discard\n";
+}
+
+// The entry point of a batch of Nim programs: each program's module
+// imported under a name of its own, and the qmBatchRun of the one named by
+// the argument called.
+inline std::string NimBatchRunner(const std::filesystem::path&, const std::vector<std::string>& dirs,
+                                  const std::string& file) {
+  std::string imports = "import os\n", calls;
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    std::string module = dirs[i] + "/" + file;
+    if (size_t at = module.find("{dir}"); at != std::string::npos) module.replace(at, 5, dirs[i]);
+    module = module.substr(0, module.size() - 4);  // without ".nim"
+    imports += "import \"" + module + "\" as qmProgram" + std::to_string(i) + "\n";
+    calls += "of \"q_" + dirs[i] + "\": qmProgram" + std::to_string(i) + ".qmBatchRun()\n";
+  }
+  return imports + "if paramCount() < 1: quit(3)\ncase paramStr(1)\n" + calls + "else: quit(3)\n";
 }
 
 // Whether `tool` is an executable file in a directory of PATH.
@@ -272,13 +429,18 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
       // set are built from a few shared directories beside them (each with
       // its cache), each held by one build at a time, one per program
       // RunEach builds at once: flock -n -E 75 says a directory is taken,
-      // and the next is tried.
+      // and the next is tried. Most programs are built together instead, in
+      // one nim run (see NimBatchText), with the same options; this builds
+      // those that cannot be.
       {"nim",
        {"program.nim", "nim",
         "i=0; while :; do flock -n -E 75 \"../.nimlock$i\" sh -c 'mkdir -p \"$1\" && cp program.nim \"$1/\" && "
         "nim c --hints:off --warnings:off --stackTrace:off --lineTrace:off --nimcache:\"$1/cache\" "
         "-o:\"$PWD/prog\" \"$1/program.nim\"' - \"$PWD/../.nimslot$i\" >build.log 2>&1; s=$?; "
-        "[ $s -ne 75 ] && break; i=$(( (i + 1) % 3 )); [ $i -eq 0 ] && sleep 1; done; [ $s -eq 0 ] && ./prog"}},
+        "[ $s -ne 75 ] && break; i=$(( (i + 1) % 3 )); [ $i -eq 0 ] && sleep 1; done; [ $s -eq 0 ] && ./prog",
+        "", "nim c --hints:off --warnings:off --stackTrace:off --lineTrace:off --nimcache:\"$PWD/.nimbatch\" "
+        "-o:\"$PWD/programs\" programs.nim",
+        "../programs {package}", "", "programs.nim", "", NimBatchRunner, NimBatchText, "q_{dir}.nim", true}},
       {"csharp",
        {"program.cs", "mcs",
         "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs >build.log 2>&1 && mono prog.exe",
@@ -375,58 +537,42 @@ inline bool Blamed(const std::string& log, const std::string& file) {
   return false;
 }
 
-// Builds every listed program of a batched toolchain in one compiler run.
-// When the run fails, the programs its diagnostics name get the diagnostics
-// as their build log and a failed status, and the others are compiled
-// again without them; a failure that names no program fails them all.
-// Answers the programs that were built.
-inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, std::vector<std::string> dirs,
-                                           const Toolchain& chain) {
-  for (const std::string& dir : dirs) {
-    const std::filesystem::path file = root / dir / chain.file;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (chain.batchText != nullptr) {
-      std::ofstream(file, std::ios::binary) << chain.batchText(text.str(), "q_" + dir);
-      continue;
-    }
-    char line[256];
-    std::snprintf(line, sizeof line, chain.packageLine.c_str(), ("q_" + dir).c_str());
-    std::ofstream(file, std::ios::binary) << line << text.str() << chain.packageEnd;
-  }
-  if (!chain.runnerFile.empty() && chain.makeRunner == nullptr) {
-    std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
-  }
-  auto fail = [&](const std::string& dir, const std::string& log) {
-    std::ofstream(root / dir / "build.log", std::ios::binary) << log;
-    std::ofstream(root / dir / "status", std::ios::binary) << "1\n";
-    std::ofstream(root / dir / "out.txt", std::ios::binary);
-  };
+// A program's text as a batch compiles it, in `package`: made by
+// `batchText` when given, else between `packageLine` ("%s" is the package)
+// and `packageEnd`.
+inline std::string BatchedText(const std::string& text, const std::string& package, const std::string& packageLine,
+                               const std::string& packageEnd, TextBatcher batchText) {
+  if (batchText != nullptr) return batchText(text, package);
+  std::string head = packageLine;
+  if (size_t at = head.find("%s"); at != std::string::npos) head.replace(at, 2, package);
+  return head + text + packageEnd;
+}
+
+// Compiles the programs of `dirs` together: `compile` builds the ones it is
+// given in one compiler run and answers whether it succeeded, leaving the
+// compiler's messages in `log`. When a run fails, the programs its messages
+// blame (see Blamed; each program's source is <dir>/<file>) are handed to
+// `failed` with the log, and the others are compiled again without them; a
+// failure that blames none fails them all ("{dir}" in `file` is the
+// program's directory). Answers the programs built.
+template <typename Compile, typename Failed>
+std::vector<std::string> CompileTogether(std::vector<std::string> dirs, const std::string& file, Compile compile,
+                                         Failed failed) {
   while (!dirs.empty()) {
-    std::string files, packages;
-    for (const std::string& dir : dirs) {
-      files += " " + dir + "/" + chain.file;
-      packages += " ./" + dir;
-    }
-    std::string command = chain.batchBuild;
-    if (size_t at = command.find("{files}"); at != std::string::npos) command.replace(at, 7, files.substr(1));
-    if (size_t at = command.find("{dirs}"); at != std::string::npos) command.replace(at, 6, packages.substr(1));
-    if (chain.makeRunner != nullptr) std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.makeRunner(root, dirs);
-    std::ofstream(root / "batch.sh", std::ios::binary) << command << "\n";
-    RunShell(root, "timeout 1800 sh batch.sh >batch.log 2>&1; echo $? >batch.status", std::chrono::seconds(2000));
-    if (ReadFile(root / "batch.status") == "0\n") return dirs;
-    const std::string log = ReadFile(root / "batch.log");
+    std::string log;
+    if (compile(dirs, log)) return dirs;
     std::vector<std::string> built;
     for (const std::string& dir : dirs) {
-      if (Blamed(log, dir + "/" + chain.file)) {
-        fail(dir, log);
+      std::string path = dir + "/" + file;
+      if (size_t at = path.find("{dir}"); at != std::string::npos) path.replace(at, 5, dir);
+      if (Blamed(log, path)) {
+        failed(dir, log);
       } else {
         built.push_back(dir);
       }
     }
     if (built.size() == dirs.size()) {
-      for (const std::string& dir : dirs) fail(dir, log);
+      for (const std::string& dir : dirs) failed(dir, log);
       return {};
     }
     dirs = std::move(built);
@@ -434,16 +580,72 @@ inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, st
   return dirs;
 }
 
+// Builds every listed program of a batched toolchain in one compiler run
+// (see CompileTogether): a program that does not build gets the compiler's
+// messages as its build log and a failed status. Answers the programs that
+// were built; those to build on their own instead are added to `alone`.
+inline std::vector<std::string> BatchBuild(const std::filesystem::path& root, const std::vector<std::string>& dirs,
+                                           const Toolchain& chain, std::vector<std::string>& alone) {
+  const std::string batch_file = chain.batchFile.empty() ? chain.file : chain.batchFile;
+  std::vector<std::string> batched;
+  for (const std::string& dir : dirs) {
+    const std::filesystem::path file = root / dir / chain.file;
+    const std::string text =
+        BatchedText(ReadFile(file), "q_" + dir, chain.packageLine, chain.packageEnd, chain.batchText);
+    if (text.empty()) {
+      alone.push_back(dir);
+      continue;
+    }
+    std::string name = batch_file;
+    if (size_t at = name.find("{dir}"); at != std::string::npos) name.replace(at, 5, dir);
+    std::ofstream(root / dir / name, std::ios::binary) << text;
+    batched.push_back(dir);
+  }
+  if (!chain.runnerFile.empty() && chain.makeRunner == nullptr) {
+    std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
+  }
+  auto compile = [&](const std::vector<std::string>& some, std::string& log) {
+    std::string files, packages;
+    for (const std::string& dir : some) {
+      files += " " + dir + "/" + chain.file;
+      packages += " ./" + dir;
+    }
+    std::string command = chain.batchBuild;
+    if (size_t at = command.find("{files}"); at != std::string::npos) command.replace(at, 7, files.substr(1));
+    if (size_t at = command.find("{dirs}"); at != std::string::npos) command.replace(at, 6, packages.substr(1));
+    if (chain.makeRunner != nullptr) {
+      std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.makeRunner(root, some, batch_file);
+    }
+    std::ofstream(root / "batch.sh", std::ios::binary) << command << "\n";
+    RunShell(root, "timeout 1800 sh batch.sh >batch.log 2>&1; echo $? >batch.status", std::chrono::seconds(2000));
+    log = ReadFile(root / "batch.log");
+    return ReadFile(root / "batch.status") == "0\n";
+  };
+  auto failed = [&](const std::string& dir, const std::string& log) {
+    if (chain.aloneOnFailure) {
+      alone.push_back(dir);
+      return;
+    }
+    std::ofstream(root / dir / "build.log", std::ios::binary) << log;
+    std::ofstream(root / dir / "status", std::ios::binary) << "1\n";
+    std::ofstream(root / dir / "out.txt", std::ios::binary);
+  };
+  return CompileTogether(std::move(batched), batch_file, compile, failed);
+}
+
 // Builds and runs every program directory listed with the toolchain: a
-// batched toolchain compiles them all at once, any other builds and runs
-// each on its own (see RunEach).
+// batched toolchain compiles them all at once (but those it builds on
+// their own), any other builds and runs each on its own (see RunEach).
 inline void BuildAndRun(const std::filesystem::path& root, const std::vector<std::string>& dirs,
                         const Toolchain& chain) {
   if (chain.batchBuild.empty() || dirs.empty()) {
     RunEach(root, dirs, chain.command);
     return;
   }
-  RunEach(root, BatchBuild(root, dirs, chain), chain.batchRun);
+  std::vector<std::string> alone;
+  const std::vector<std::string> built = BatchBuild(root, dirs, chain, alone);
+  RunEach(root, built, chain.batchRun);
+  RunEach(root, alone, chain.command);
 }
 
 }  // namespace qm::testutil

@@ -68,9 +68,10 @@ class Batches : public testutil::ScratchDirTest {
   }
 
   // Builds and runs the programs as one set of the target's toolchain,
-  // however it builds them.
-  void Run(const std::string& target, const std::vector<Program>& programs) {
-    const testutil::Toolchain& chain = testutil::Toolchains().at(target);
+  // however it builds them, or each on its own.
+  void Run(const std::string& target, const std::vector<Program>& programs, bool alone = false) {
+    testutil::Toolchain chain = testutil::Toolchains().at(target);
+    if (alone) chain.batchBuild.clear();
     if (!testutil::OnPath(chain.tool)) GTEST_SKIP() << chain.tool << " is not installed";
     std::vector<std::string> dirs;
     for (size_t i = 0; i < programs.size(); ++i) {
@@ -82,7 +83,8 @@ class Batches : public testutil::ScratchDirTest {
     for (size_t i = 0; i < programs.size(); ++i) {
       const fs::path dir = dir_ / dirs[i];
       EXPECT_EQ(testutil::ReadFile(dir / "status"), programs[i].status + "\n")
-          << target << " " << dirs[i] << ":\n" << testutil::ReadFile(dir / "build.log").substr(0, 2000);
+          << target << " " << dirs[i] << ":\n" << testutil::ReadFile(dir / "build.log").substr(0, 2000)
+          << testutil::ReadFile(dir_ / "batch.log").substr(0, 2000);
       EXPECT_EQ(testutil::ReadFile(dir / "out.txt"), programs[i].printed) << target << " " << dirs[i];
     }
   }
@@ -157,7 +159,36 @@ TEST_F(Batches, NimProgramsSharingCachesRunAsOnTheirOwn) {
                  {"echo missing\n", "1", ""},
                  {"import strutils\necho toUpperAscii(\"two\")\n", "0", "TWO\n"},
                  {"echo \"three\"\n", "0", "three\n"},
-             });
+             },
+      true);
+}
+
+// The Nim programs of a batch are modules of one nim run, each one's code
+// moved into a procedure the entry point calls: a program's own `$` still
+// prints its values inside a seq, its variables keep their start values,
+// quit gives its status and an exception that escapes ends it with status
+// 1 after what it printed; one that does not build fails alone. Programs
+// whose code would mean otherwise inside a procedure are built on their
+// own, as they are: code that declares a procedure after code ran, a
+// triple-quoted literal (its lines would be indented), a return at the top
+// level (an error there), a variable named like a procedure of the program
+// (a redefinition there).
+TEST_F(Batches, NimProgramsRunAsOnTheirOwn) {
+  Check("nim", {
+                   {"type Obj = object\n  v: int\nproc `$`(o: Obj): string = \"Obj#\" & $o.v\nvar count = 2\n"
+                    "proc next(): int =\n  inc count\n  count\necho @[Obj(v: next()), Obj(v: next())]\n",
+                    "0", "@[Obj#3, Obj#4]\n"},
+                   {"import strutils\nlet parts = \"a,b,c\".split(',')\nstdout.write parts.len\nquit(4)\n", "4",
+                    "3"},
+                   {"echo \"before\"\nif true:\n  raise newException(ValueError, \"boom\")\necho \"after\"\n", "1",
+                    "before\n"},
+                   {"echo missing\n", "1", ""},
+                   {"var total = 0\nproc add(x: int) =\n  total += x\nadd(2)\nadd(3)\necho total\n", "0", "5\n"},
+                   {"let s = \"\"\"\nline\n\"\"\"\necho s\n", "0", "line\n\n"},
+                   {"echo \"a\"\nreturn\n", "1", ""},
+                   {"proc total(): int = 1\nvar total = 2\necho total\n", "1", ""},
+                   {"echo \"last\"\n", "0", "last\n"},
+               });
 }
 
 // The C++ programs of a batch are one translation unit, each in a namespace

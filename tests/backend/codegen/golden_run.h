@@ -7,16 +7,21 @@
 // collector and no performance-data file (short runs; see kQuickJvm),
 // kotlinc with room for a whole set.
 //
-// Toolchains whose start-up dominates (kotlinc, javac, go, mcs) compile every
-// program of a set in one call: each program gets a directory and, where the
-// language needs one to keep equal class names apart, a package (a namespace
-// around the text for C#) of its own, and each is then run by its package
-// name (C#'s through a small entry point compiled with them).
+// Toolchains whose start-up or whose compile of the standard library
+// dominates (kotlinc, javac, go, mcs, g++, rustc) compile every program of a
+// set in one call, the way the end-to-end runner batches them (see
+// testutil::Toolchain): each program gets a directory and, where the
+// language needs one to keep equal names apart, a package (a namespace
+// around the text for C# and C++, a module for Rust) of its own, and each is
+// then run by its package name (C#'s, C++'s and Rust's through a small
+// entry point compiled with them). A program the compiler blames fails
+// alone; the others are compiled again without it. Nim's programs are
+// modules of one nim run where their text allows it (see
+// testutil::NimBatchText); the others, and those the batch compiler
+// blames, are built on their own.
 //
-// The others build one program after another in sibling directories and
-// share what a set can share: nim's cache of compiled modules (nim builds
-// each from one directory, as the C it writes names it), and the
-// precompiled headers of g++ (see GxxBuild).
+// The remaining toolchains (python, c, r) build and run one program after
+// another in sibling directories.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,19 +76,32 @@ struct Toolchain {
   std::string file;  // the name each program's source is written under
   // Batched toolchains: a package line ("%s" is the program's package) put
   // before each source, and the steps run once over all of them ("{files}"
-  // stands for every source's path). Empty batch: every program is built on
-  // its own in a directory of its own.
+  // stands for every source's path, "{dirs}" for every program's directory
+  // as ./<dir>). Empty batch: every program is built on its own in a
+  // directory of its own.
   std::string packageLine;
   std::vector<std::vector<std::string>> batch;
-  // The steps of one program: "{tool}", "{file}" and "{package}" are
-  // replaced, "./x" runs a file of the work directory, any other first word
-  // is looked up on the search path. The last step's output is compared.
+  // The steps of one program: "{tool}", "{file}", "{package}" and "{dir}"
+  // are replaced, "./x" runs a file of the work directory, any other first
+  // word is looked up on the search path. The last step's output is
+  // compared.
   std::vector<std::vector<std::string>> steps;
   // What closes a package that encloses the text, and a source compiled
-  // with the batch (written as `runnerFile` beside the programs).
+  // with the batch (written as `runnerFile` beside the programs: `runner`,
+  // or what `makeRunner` makes of the programs); `batchText`, when given,
+  // makes a program's batched text instead of the package line and end.
   std::string packageEnd = {};
   std::string runnerFile = {};
   std::string runner = {};
+  testutil::RunnerMaker makeRunner = nullptr;
+  testutil::TextBatcher batchText = nullptr;
+  // Where the batched text is written in the program's directory ("{dir}"
+  // replaced), beside its source, when not over it; and the steps that
+  // build and run, in its directory, a program that is not batched (an
+  // empty batched text) or that the batch compiler blames (its batched text
+  // not being its own), when there are such steps: else it fails.
+  std::string batchFile = {};
+  std::vector<std::vector<std::string>> aloneSteps = {};
 };
 
 // Test names and failure messages show a toolchain by its target.
@@ -96,7 +114,7 @@ inline std::vector<std::string> With(std::vector<std::string> argv, const std::s
   return argv;
 }
 
-// C and Rust programs are built without a shell in between.
+// C programs are built without a shell in between.
 inline const std::vector<Toolchain>& Toolchains() {
   static const std::vector<Toolchain> kToolchains = {
       {"python", "python3", "main.py", "", {}, {{"{tool}", "{file}"}}},
@@ -110,23 +128,33 @@ inline const std::vector<Toolchain>& Toolchains() {
        "g++",
        "main.cpp",
        "",
-       {},
-       {{"sh", "-c", testutil::GxxBuild("-std=c++17", "main.cpp", "main")}, {"./main"}}},
+       {With({"{tool}", "-std=c++17", "-w", "-pipe", "-o", "programs", "programs.cpp"}, testutil::Gold())},
+       {{"./programs", "{package}"}},
+       "",
+       "programs.cpp",
+       "",
+       testutil::CxxBatchRunner,
+       testutil::CxxBatchText},
       {"go",
        "go",
        "main.go",
        "",
-       {{"{tool}", "mod", "init", "goldens"}, {"{tool}", "build", "-ldflags=-s -w", "-o", "bin/", "./..."}},
-       {{"./bin/{package}"}}},
+       {{"sh", "-c", "[ -f go.mod ] || go mod init goldens"},
+        {"{tool}", "build", "-ldflags=-s -w", "-o", "bin/", "{dirs}"}},
+       {{"./bin/{dir}"}}},
       {"rust",
        "rustc",
        "main.rs",
        "",
-       {},
        {With({"{tool}", "--edition", "2021", "-A", "warnings", "-C", "prefer-dynamic", "-C", "rpath", "-C",
-              "codegen-units=1", "-o", "main", "main.rs"},
-             testutil::RustGold()),
-        {"./main"}}},
+              "codegen-units=1", "-o", "programs", "programs.rs"},
+             testutil::RustGold())},
+       {{"./programs", "{package}"}},
+       "",
+       "programs.rs",
+       "",
+       testutil::RustBatchRunner,
+       testutil::RustBatchText},
       {"java",
        "javac",
        "Main.java",
@@ -141,11 +169,22 @@ inline const std::vector<Toolchain>& Toolchains() {
        "",
        {},
        {{"{tool}", testutil::kRPackages, "{file}"}}},
+      // The programs are modules of one nim run (see NimBatchText); one that
+      // cannot be is built on its own, from a directory every such build
+      // shares with its cache of compiled modules.
       {"nim",
        "nim",
        "main.nim",
        "",
-       {},
+       {{"{tool}", "c", "--hints:off", "--warnings:off", "--stackTrace:off", "--lineTrace:off", "--nimcache:nimbatch",
+         "-o:programs", "programs.nim"}},
+       {{"./programs", "{package}"}},
+       "",
+       "programs.nim",
+       "",
+       testutil::NimBatchRunner,
+       testutil::NimBatchText,
+       "q_{dir}.nim",
        {{"sh", "-c",
          "mkdir -p ../nimbuild && cp main.nim ../nimbuild/ && nim c --hints:off --verbosity:0 --stackTrace:off "
          "--lineTrace:off --nimcache:\"$PWD/../nimbuild/cache\" -o:\"$PWD/main\" ../nimbuild/main.nim"},
@@ -236,21 +275,23 @@ inline std::string Replace(std::string s, const std::string& from, const std::st
   return s;
 }
 
-// Runs `steps` in `work`; the last step's output, or a failure naming the
-// step and the program.
-inline bool RunSteps(const Toolchain& chain, const std::string& tool, const fs::path& work,
-                     const std::vector<std::vector<std::string>>& steps, const std::string& file,
-                     const std::vector<std::string>& files, const std::string& package, std::string& output) {
+// Runs `steps` in `work` for the program in directory `dir` (empty: the
+// batch) and package `package`: whether every step succeeded, with the last
+// step's output or the failed step's.
+inline bool RunStepsQuietly(const std::string& tool, const fs::path& work,
+                            const std::vector<std::vector<std::string>>& steps, const std::string& file,
+                            const std::vector<std::string>& dirs, const std::string& dir, const std::string& package,
+                            std::string& output) {
   for (const std::vector<std::string>& step : steps) {
     std::vector<std::string> args;
     for (size_t i = 1; i < step.size(); ++i) {
-      if (step[i] == "{files}") {
-        args.insert(args.end(), files.begin(), files.end());
+      if (step[i] == "{files}" || step[i] == "{dirs}") {
+        for (const std::string& each : dirs) args.push_back(step[i] == "{files}" ? each + "/" + file : "./" + each);
         continue;
       }
-      args.push_back(Replace(Replace(step[i], "{file}", file), "{package}", package));
+      args.push_back(Replace(Replace(Replace(step[i], "{file}", file), "{package}", package), "{dir}", dir));
     }
-    std::string program = Replace(step[0], "{package}", package);
+    std::string program = Replace(Replace(step[0], "{package}", package), "{dir}", dir);
     if (program == "{tool}") {
       program = tool;
     } else if (program.starts_with("./")) {
@@ -261,13 +302,20 @@ inline bool RunSteps(const Toolchain& chain, const std::string& tool, const fs::
     ProcessOutcome out = testutil::RunIn(work, program, args);
     output = out.output;
     if (!out.success()) {
-      ADD_FAILURE() << chain.target << " " << (package.empty() ? "batch" : package) << ": step " << step[0]
-                    << " failed:\n"
-                    << out.output.substr(0, 6000);
+      output = step[0] + " failed:\n" + output;
       return false;
     }
   }
   return true;
+}
+
+// RunStepsQuietly, a failure naming the program.
+inline bool RunSteps(const Toolchain& chain, const std::string& tool, const fs::path& work,
+                     const std::vector<std::vector<std::string>>& steps, const std::string& file,
+                     const std::string& dir, const std::string& package, std::string& output) {
+  if (RunStepsQuietly(tool, work, steps, file, {}, dir, package, output)) return true;
+  ADD_FAILURE() << chain.target << " " << package << ": step " << output.substr(0, 6000);
+  return false;
 }
 
 inline void CompareOutput(const GoldenProgram& program, const std::string& output) {
@@ -294,25 +342,57 @@ inline void CompileAndRun(const Toolchain& chain, const std::string& tool, const
       fs::create_directories(work);
       std::ofstream(work / chain.file, std::ios::binary) << program.text;
       std::string output;
-      if (RunSteps(chain, tool, work, chain.steps, chain.file, {}, program.package, output)) {
+      if (RunSteps(chain, tool, work, chain.steps, chain.file, program.package, program.package, output)) {
         CompareOutput(program, output);
       }
     }
   } else {
-    std::vector<std::string> files;
+    // Each program in its directory, in package q_<directory> (as the
+    // end-to-end runner names them).
+    std::vector<std::string> dirs, alone;
+    const std::string batch_file = chain.batchFile.empty() ? chain.file : chain.batchFile;
     for (const GoldenProgram& program : programs) {
-      fs::create_directories(root / program.package);
-      const std::string file = program.package + "/" + chain.file;
-      std::string head = chain.packageLine.empty() ? "" : Replace(chain.packageLine, "%s", program.package);
-      std::ofstream(root / file, std::ios::binary) << head << program.text << chain.packageEnd;
-      files.push_back(file);
+      const fs::path work = root / program.package;
+      fs::create_directories(work);
+      std::ofstream(work / chain.file, std::ios::binary) << program.text;
+      const std::string text = testutil::BatchedText(program.text, "q_" + program.package, chain.packageLine,
+                                                     chain.packageEnd, chain.batchText);
+      if (text.empty()) {
+        alone.push_back(program.package);
+        continue;
+      }
+      std::ofstream(work / Replace(batch_file, "{dir}", program.package), std::ios::binary) << text;
+      dirs.push_back(program.package);
     }
-    if (!chain.runnerFile.empty()) std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
-    std::string output;
-    if (RunSteps(chain, tool, root, chain.batch, "", files, "", output)) {
-      for (const GoldenProgram& program : programs) {
-        SCOPED_TRACE(program.package);
-        if (RunSteps(chain, tool, root, chain.steps, chain.file, files, program.package, output)) {
+    if (!chain.runnerFile.empty() && chain.makeRunner == nullptr) {
+      std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.runner;
+    }
+    auto compile = [&](const std::vector<std::string>& some, std::string& log) {
+      if (chain.makeRunner != nullptr) {
+        std::ofstream(root / chain.runnerFile, std::ios::binary) << chain.makeRunner(root, some, batch_file);
+      }
+      return RunStepsQuietly(tool, root, chain.batch, chain.file, some, "", "", log);
+    };
+    auto failed = [&](const std::string& dir, const std::string& log) {
+      if (!chain.aloneSteps.empty()) {
+        alone.push_back(dir);
+        return;
+      }
+      ADD_FAILURE() << chain.target << " " << dir << ": the batch build failed:\n" << log.substr(0, 6000);
+    };
+    const std::vector<std::string> built = testutil::CompileTogether(dirs, batch_file, compile, failed);
+    for (const GoldenProgram& program : programs) {
+      SCOPED_TRACE(program.package);
+      std::string output;
+      if (std::find(built.begin(), built.end(), program.package) != built.end()) {
+        if (RunSteps(chain, tool, root, chain.steps, chain.file, program.package, "q_" + program.package, output)) {
+          CompareOutput(program, output);
+        }
+      } else if (std::find(alone.begin(), alone.end(), program.package) != alone.end()) {
+        if (chain.aloneSteps.empty()) {
+          ADD_FAILURE() << chain.target << " " << program.package << ": cannot be batched";
+        } else if (RunSteps(chain, tool, root / program.package, chain.aloneSteps, chain.file, program.package,
+                            program.package, output)) {
           CompareOutput(program, output);
         }
       }
