@@ -35,8 +35,12 @@ CLASSES = (PASS, REFUSAL, COMPILE, RUNTIME, NUMTEXT, WRONG)
 # The file a text is written to, the tool that must be installed, the build
 # command (None: nothing to build) and the run command, all run in the
 # program's own directory. The go cache is shared through the environment.
+# Rscript attaches R's default packages but methods, whose start costs more
+# than most programs' run; no generated program or translation uses an S4
+# class, and the others attach in R's own order.
 TOOLCHAINS = {
-    "r": ("program.R", "Rscript", None, "Rscript program.R"),
+    "r": ("program.R", "Rscript", None,
+          "Rscript --default-packages=datasets,utils,grDevices,graphics,stats program.R"),
     "python": ("program.py", "python3", None, "python3 program.py"),
     "c": ("program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm", "./prog"),
     "cpp": ("program.cpp", "g++", "g++ -std=c++17 -w program.cpp -o prog", "./prog"),
