@@ -579,13 +579,23 @@ def classify(target, expected_lines, response, run):
 # ------------------------------------------------------------------ crossprobe
 
 
-def translate(crossprobe, requests, workdir):
-    """The responses of one crossprobe batch, in order, run with no syntax
-    checker on the search path (the translations are built here instead)."""
+def translate(crossprobe, requests, workdir, jobs=1):
+    """The responses of crossprobe to `requests`, in order, run with no syntax
+    checker on the search path (the translations are built here instead): in
+    `jobs` batches at once, each a share of the requests."""
+    if not requests:
+        return []
+    share = -(-len(requests) // max(1, jobs))
+    parts = [requests[k:k + share] for k in range(0, len(requests), share)]
+    if len(parts) == 1:
+        return _translate_batch(crossprobe, parts[0], workdir)
+    with ThreadPoolExecutor(max_workers=len(parts)) as pool:
+        return [r for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts) for r in part]
+
+
+def _translate_batch(crossprobe, requests, workdir):
     batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
              enumerate(requests)]
-    if not batch:
-        return []
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
     p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE, env=env, cwd=workdir)
@@ -638,7 +648,7 @@ class Runner:
         expected = {i: normalise(language, runs[i].out) for i in good}
         pairs = [(i, t) for i in good for t in targets if t != language]
         self.log("%s: translating %d pairs" % (language, len(pairs)))
-        responses = translate(self.crossprobe, [(language, t, texts[i]) for i, t in pairs], base)
+        responses = translate(self.crossprobe, [(language, t, texts[i]) for i, t in pairs], base, self.jobs)
         self.log("%s: building and running the translations" % language)
         outcomes.extend(self.judge(language, [programs[i] for i, _ in pairs], [i for i, _ in pairs],
                                    [t for _, t in pairs], [expected[i] for i, _ in pairs], responses, base))
@@ -674,7 +684,7 @@ class Runner:
         texts = [generator.render(programs[k], language) for k in fit]
         srcs = build_and_run_set(os.path.join(scratch, "source"), language, texts, self.workdir, self.pool)
         ran = [n for n, src in enumerate(srcs) if src.built and src.status == 0]
-        responses = translate(self.crossprobe, [(language, target, texts[n]) for n in ran], scratch)
+        responses = translate(self.crossprobe, [(language, target, texts[n]) for n in ran], scratch, self.jobs)
         outcomes = self.judge(language, [programs[fit[n]] for n in ran], [0] * len(ran), [target] * len(ran),
                               [normalise(language, srcs[n].out) for n in ran], responses,
                               os.path.join(scratch, "targets"))
