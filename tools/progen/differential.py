@@ -337,7 +337,7 @@ def _set_build(root, language, dirs, env):
 
 # The most programs one compiler run builds (more hold the compiler's memory
 # and the rounds of leaving out blamed programs longer).
-SET_SIZE = 60
+SET_SIZE = 150
 
 
 def build_and_run_set(root, language, texts, cache, pool):
@@ -597,8 +597,9 @@ def _translate_batch(crossprobe, requests, workdir):
     batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
              enumerate(requests)]
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
-    p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, env=env, cwd=workdir)
+    with _SLOTS:
+        p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=env, cwd=workdir)
     try:
         responses = json.loads(p.stdout.decode("utf-8", "replace"))
     except ValueError:
@@ -629,34 +630,42 @@ class Runner:
         self.pool = ThreadPoolExecutor(max_workers=4 * jobs + 4)
         self.targets_pool = ThreadPoolExecutor(max_workers=len(TARGETS))
 
-    def run_language(self, seed, language, count, targets):
-        """Outcomes of `count` programs of `language` into each target, and the
-        number of programs whose own source did not run."""
-        base = os.path.join(self.workdir, language)
-        programs = [generator.generate(program_seed(seed, language, i), language) for i in range(count)]
-        texts = [generator.render(p, language) for p in programs]
-        self.log("%s: %d programs generated; running the sources" % (language, count))
-        runs = build_and_run_set(os.path.join(base, "source"), language, texts, self.workdir, self.pool)
-        outcomes = []
-        good = []
-        for i, run in enumerate(runs):
-            if not run.built or run.status != 0:
-                detail = compile_class(run.build_log) if not run.built else runtime_class(run)
-                outcomes.append(Outcome(language, i, programs[i], language, SOURCE, detail))
-            else:
-                good.append(i)
-        expected = {i: normalise(language, runs[i].out) for i in good}
-        pairs = [(i, t) for i in good for t in targets if t != language]
-        self.log("%s: translating %d pairs" % (language, len(pairs)))
-        responses = translate(self.crossprobe, [(language, t, texts[i]) for i, t in pairs], base, self.jobs)
-        self.log("%s: building and running the translations" % language)
-        outcomes.extend(self.judge(language, [programs[i] for i, _ in pairs], [i for i, _ in pairs],
-                                   [t for _, t in pairs], [expected[i] for i, _ in pairs], responses, base))
+    def run_round(self, seed, languages, count, targets):
+        """Outcomes of `count` programs of each source language into each
+        target. The sources of each language run as a set; then the texts of
+        each target, whatever their source language, are built as sets."""
+        def sources(language):
+            base = os.path.join(self.workdir, language)
+            programs = [generator.generate(program_seed(seed, language, i), language) for i in range(count)]
+            texts = [generator.render(p, language) for p in programs]
+            self.log("%s: %d programs generated; running the sources" % (language, count))
+            runs = build_and_run_set(os.path.join(base, "source"), language, texts, self.workdir, self.pool)
+            faults, pairs = [], []
+            for i, run in enumerate(runs):
+                if not run.built or run.status != 0:
+                    detail = compile_class(run.build_log) if not run.built else runtime_class(run)
+                    faults.append(Outcome(language, i, programs[i], language, SOURCE, detail))
+                else:
+                    pairs.extend((language, i, programs[i], t, normalise(language, run.out), texts[i])
+                                 for t in targets if t != language)
+            self.log("%s: translating %d pairs" % (language, len(pairs)))
+            responses = translate(self.crossprobe, [(language, p[3], p[5]) for p in pairs], base, self.jobs)
+            return faults, pairs, responses
+
+        outcomes, pairs, responses = [], [], []
+        for faults, some, answers in self.targets_pool.map(sources, languages):
+            outcomes.extend(faults)
+            pairs.extend(some)
+            responses.extend(answers)
+        self.log("building and running the translations of %d pairs" % len(pairs))
+        outcomes.extend(self.judge([p[0] for p in pairs], [p[2] for p in pairs], [p[1] for p in pairs],
+                                   [p[3] for p in pairs], [p[4] for p in pairs], responses,
+                                   os.path.join(self.workdir, "targets")))
         return outcomes
 
-    def judge(self, language, programs, indexes, targets, expected, responses, base):
+    def judge(self, languages, programs, indexes, targets, expected, responses, base):
         """The Outcomes of translations (one per response), each target's texts
-        built as one set in base/<target>."""
+        built as sets in base/<target>."""
         by_target = {}
         for k, t in enumerate(targets):
             if not responses[k].get("error") and responses[k].get("code"):
@@ -673,7 +682,7 @@ class Runner:
         outcomes = []
         for k, t in enumerate(targets):
             cls, detail = classify(t, expected[k], responses[k], runs.get(k))
-            outcomes.append(Outcome(language, indexes[k], programs[k], t, cls, detail, responses[k].get("code")))
+            outcomes.append(Outcome(languages[k], indexes[k], programs[k], t, cls, detail, responses[k].get("code")))
         return outcomes
 
     def kept_faults(self, language, target, programs, cls, detail, scratch):
@@ -685,7 +694,7 @@ class Runner:
         srcs = build_and_run_set(os.path.join(scratch, "source"), language, texts, self.workdir, self.pool)
         ran = [n for n, src in enumerate(srcs) if src.built and src.status == 0]
         responses = translate(self.crossprobe, [(language, target, texts[n]) for n in ran], scratch, self.jobs)
-        outcomes = self.judge(language, [programs[fit[n]] for n in ran], [0] * len(ran), [target] * len(ran),
+        outcomes = self.judge([language] * len(ran), [programs[fit[n]] for n in ran], [0] * len(ran), [target] * len(ran),
                               [normalise(language, srcs[n].out) for n in ran], responses,
                               os.path.join(scratch, "targets"))
         keeps = [False] * len(programs)
