@@ -89,6 +89,7 @@ _SLOTS = threading.Semaphore(3)
 def set_jobs(jobs):
     global _SLOTS
     _SLOTS = threading.Semaphore(max(1, jobs))
+    _NIM_SLOT_LIMIT[0] = max(1, jobs)
 
 
 def _shell(cmd, cwd, env, seconds):
@@ -394,6 +395,7 @@ def _one_set(root, language, texts, cache, pool):
 # directories, each with its cache and one build at a time.
 _NIM_SLOTS = queue.Queue()
 _NIM_SLOT_COUNT = [0]
+_NIM_SLOT_LIMIT = [3]  # no more than builds at once: a new slot's cache starts cold
 _NIM_LOCK = threading.Lock()
 
 
@@ -403,7 +405,7 @@ def _nim_build_and_run(root, d, text, env):
     with open(os.path.join(directory, "program.nim"), "w") as f:
         f.write(text)
     with _NIM_LOCK:
-        if _NIM_SLOTS.empty() and _NIM_SLOT_COUNT[0] < 8:
+        if _NIM_SLOTS.empty() and _NIM_SLOT_COUNT[0] < _NIM_SLOT_LIMIT[0]:
             _NIM_SLOT_COUNT[0] += 1
             _NIM_SLOTS.put(_NIM_SLOT_COUNT[0])
     slot = _NIM_SLOTS.get()
