@@ -90,8 +90,7 @@ def main(argv):
     runner = d.Runner(crossprobe, workdir, args.jobs, log)
     outcomes = []
     try:
-        for l in languages:
-            outcomes.extend(runner.run_language(args.seed, l, args.count, targets))
+        outcomes.extend(runner.run_round(args.seed, languages, args.count, targets))
         report(outcomes, languages, targets, args, runner, log)
     finally:
         if not args.workdir:

@@ -16,10 +16,12 @@ A failing pair is shrunk by deleting statements while the same class of fault
 
 import json
 import os
+import queue
 import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import zlib
 from concurrent.futures import ThreadPoolExecutor
@@ -33,8 +35,12 @@ CLASSES = (PASS, REFUSAL, COMPILE, RUNTIME, NUMTEXT, WRONG)
 # The file a text is written to, the tool that must be installed, the build
 # command (None: nothing to build) and the run command, all run in the
 # program's own directory. The go cache is shared through the environment.
+# Rscript attaches R's default packages but methods, whose start costs more
+# than most programs' run; no generated program or translation uses an S4
+# class, and the others attach in R's own order.
 TOOLCHAINS = {
-    "r": ("program.R", "Rscript", None, "Rscript program.R"),
+    "r": ("program.R", "Rscript", None,
+          "Rscript --default-packages=datasets,utils,grDevices,graphics,stats program.R"),
     "python": ("program.py", "python3", None, "python3 program.py"),
     "c": ("program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm", "./prog"),
     "cpp": ("program.cpp", "g++", "g++ -std=c++17 -w program.cpp -o prog", "./prog"),
@@ -75,27 +81,345 @@ class Run:
         self.built, self.build_log, self.status, self.out, self.err = built, build_log, status, out, err
 
 
+# At most this many compiler or program processes at once, whatever number of
+# threads waits for them (set by the Runner from its jobs).
+_SLOTS = threading.Semaphore(3)
+
+
+def set_jobs(jobs):
+    global _SLOTS
+    _SLOTS = threading.Semaphore(max(1, jobs))
+    _NIM_SLOT_LIMIT[0] = max(1, jobs)
+
+
 def _shell(cmd, cwd, env, seconds):
-    try:
-        p = subprocess.run(["sh", "-c", cmd], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           timeout=seconds)
-        return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
-    except subprocess.TimeoutExpired as e:
-        return 124, (e.stdout or b"").decode("utf-8", "replace"), "timed out after %ds" % seconds
+    with _SLOTS:
+        try:
+            p = subprocess.run(["sh", "-c", cmd], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, timeout=seconds)
+            return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+        except subprocess.TimeoutExpired as e:
+            return 124, (e.stdout or b"").decode("utf-8", "replace"), "timed out after %ds" % seconds
+
+
+def _environment(cache):
+    env = dict(os.environ)
+    env.update(GOCACHE=os.path.join(cache, "gocache"), GOPATH=os.path.join(cache, "gopath"), GOFLAGS="")
+    return env
 
 
 def build_and_run(directory, language, text, cache):
+    """Builds and runs one text alone in `directory`."""
     os.makedirs(directory, exist_ok=True)
     file, _, build, run = TOOLCHAINS[language]
     with open(os.path.join(directory, file), "w") as f:
         f.write(text)
-    env = dict(os.environ)
-    env.update(GOCACHE=os.path.join(cache, "gocache"), GOPATH=os.path.join(cache, "gopath"), GOFLAGS="")
+    env = _environment(cache)
     if build:
         status, out, err = _shell(build, directory, env, BUILD_SECONDS)
         if status != 0:
             return Run(False, (out + err).strip(), None, "", "")
     status, out, err = _shell(run, directory, env, RUN_SECONDS)
+    return Run(True, "", status, out, err)
+
+
+# ------------------------------------------------------------------ sets of programs
+#
+# A compiler start costs more than most programs' whole build (javac, kotlinc
+# and mcs most of all), so the texts of one language are built together: one
+# compiler run for the set, then each program run from it by its name. Each
+# program gets a package of its own (its directory's name, q_<dir>), so two
+# programs may declare the same names. A set that does not build is built
+# again without the programs the compiler's messages name (by file and
+# line); those, and every program when no message names one, are built
+# alone, so that a program's class and message are those it has alone.
+
+
+def _with_main_returning(text):
+    """`text` with `return 0;` before the closing brace of its `int main(`:
+    the end of `main` returns 0 only in the function the language calls
+    main, and in a set the program's main is a function like any other (the
+    first line "}" after main's head closes it, or main's head line itself
+    when it ends in "}")."""
+    head = 0 if text.startswith("int main(") else text.find("\nint main(")
+    if head < 0:
+        return text
+    if head:
+        head += 1
+    line_end = text.find("\n", head)
+    if line_end < 0:
+        line_end = len(text)
+    if text[line_end - 1] == "}":
+        close = line_end - 1
+    else:
+        m = re.compile(r"\n\}(?=\n|$)").search(text, line_end)
+        if not m:
+            return text
+        close = m.start() + 1
+    return text[:close] + "return 0; " + text[close:]
+
+
+def _c_text(text, package):
+    # main renamed by the preprocessor; #line keeps the program's own lines
+    return "#define main %s_main\n#line 1\n%s" % (package, _with_main_returning(text))
+
+
+def _c_runner(root, dirs):
+    decls = "".join("int q_%s_main();\n" % d for d in dirs)
+    calls = "".join('  if (strcmp(argv[1], "q_%s") == 0) return q_%s_main();\n' % (d, d) for d in dirs)
+    return ("#include <string.h>\n%sint main(int argc, char** argv) {\n  if (argc < 2) return 3;\n%s"
+            "  return 3;\n}\n" % (decls, calls))
+
+
+def _cpp_text(text, package):
+    return "namespace %s {\n%s\n}\n" % (package, _with_main_returning(text))
+
+
+def _cpp_runner(root, dirs):
+    """One translation unit: every header any program includes outside an #if
+    block first, at file scope (a program's own #include inside its namespace
+    then adds nothing), each program in its namespace, and an entry point
+    that runs the main of the namespace its argument names."""
+    headers, seen = [], set()
+    for d in dirs:
+        depth = 0
+        with open(os.path.join(root, d, "program.cpp")) as f:
+            for line in f.read().split("\n"):
+                if line.startswith("#if"):
+                    depth += 1
+                elif line.startswith("#endif"):
+                    depth -= 1
+                elif depth == 0 and line.startswith("#include") and line not in seen:
+                    seen.add(line)
+                    headers.append(line)
+    programs = "".join('#include "%s/program.cpp"\n' % d for d in dirs)
+    calls = "".join('  if (std::strcmp(argv[1], "q_%s") == 0) return q_%s::main();\n' % (d, d) for d in dirs)
+    return ("\n".join(headers) + "\n#include <cstring>\n" + programs +
+            "int main(int argc, char** argv) {\n  if (argc < 2) return 3;\n" + calls + "  return 3;\n}\n")
+
+
+def _rust_text(text, package):
+    # a module's main is private to it: the module gets a public entry
+    return text + "\npub fn qm_set_main() { main() }\n"
+
+
+def _rust_runner(root, dirs):
+    mods = "".join('#[path = "%s/program.rs"]\nmod q_%s;\n' % (d, d) for d in dirs)
+    calls = "".join('        "q_%s" => q_%s::qm_set_main(),\n' % (d, d) for d in dirs)
+    return ("#![allow(warnings)]\n" + mods + "\nfn main() {\n    let program = std::env::args().nth(1).unwrap_or_default();\n"
+            "    match program.as_str() {\n" + calls + "        _ => std::process::exit(3),\n    }\n}\n")
+
+
+# The C# programs share one assembly, each in a namespace of its own; this
+# entry point runs the Main of the namespace its argument names as the
+# program's own entry would: no arguments, an int result as the exit status,
+# an exception it lets escape thrown on as it was (mono reports it and exits
+# with status 1).
+_CSHARP_RUNNER = r"""using System;
+using System.Reflection;
+using System.Runtime.ExceptionServices;
+
+static class QmSetRunner {
+  static int Main(string[] args) {
+    const BindingFlags kStatic =
+        BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly;
+    foreach (Type type in typeof(QmSetRunner).Assembly.GetTypes()) {
+      if (type.Namespace != args[0]) continue;
+      foreach (MethodInfo main in type.GetMethods(kStatic)) {
+        if (main.Name != "Main") continue;
+        object[] arguments = main.GetParameters().Length == 0 ? null : new object[] {new string[0]};
+        try {
+          object status = main.Invoke(null, arguments);
+          return status is int ? (int)status : 0;
+        } catch (TargetInvocationException e) {
+          ExceptionDispatchInfo.Capture(e.InnerException).Throw();
+        }
+      }
+    }
+    Console.Error.WriteLine("no Main in namespace " + args[0]);
+    return 3;
+  }
+}
+"""
+
+_QUICK_JVM = "-XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto"
+
+# Per batched language: the file each program's set text is written to
+# (beside its own text), that text made from the program's text and package,
+# the entry point's file and text (made from the set's root and directories)
+# or None, the build command run in the set's root ("{files}": every set
+# text; "{dirs}": every directory as ./<dir>; "{objects}": C's objects) and
+# the run command, run in the program's directory ("{package}", "{dir}";
+# "{package}" in the file's name too).
+SETS = {
+    # objects named after their files (q_<dir>.c), every symbol but main made
+    # local to its program
+    "c": ("{package}.c", _c_text, ("runner.c", _c_runner),
+          "gcc -std=gnu11 -w -pipe -c {files} && for d in {names}; do "
+          "objcopy --keep-global-symbol=q_${d}_main q_$d.o || exit 1; done && "
+          "gcc -std=gnu11 -w -pipe runner.c {objects} -o programs -lm",
+          "../programs {package}"),
+    "cpp": ("program.cpp", _cpp_text, ("programs.cpp", _cpp_runner),
+            "g++ -std=c++17 -w -pipe programs.cpp -o programs", "../programs {package}"),
+    "go": ("program.go", None, None,
+           "[ -f go.mod ] || go mod init qmprograms >/dev/null 2>&1; go build -p 2 -o bin/ {dirs}", "../bin/{dir}"),
+    "rust": ("program.rs", _rust_text, ("programs.rs", _rust_runner),
+             "rustc -A warnings programs.rs -o programs", "../programs {package}"),
+    "java": ("Main.java", lambda text, package: "package %s;\n%s" % (package, text), None,
+             "javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -d classes {files}",
+             "java %s -cp ../classes {package}.Main" % _QUICK_JVM),
+    "kotlin": ("program.kt", lambda text, package: "package %s\n%s" % (package, text), None,
+               "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn {files} "
+               "-include-runtime -d programs.jar",
+               "java %s -cp ../programs.jar {package}.ProgramKt" % _QUICK_JVM),
+    "csharp": ("program.cs", lambda text, package: "namespace %s {\n%s\n}\n" % (package, text),
+               ("runner.cs", lambda root, dirs: _CSHARP_RUNNER),
+               "mcs -r:System.Numerics -nowarn:219,162,168 -main:QmSetRunner -out:programs.exe runner.cs {files}",
+               "mono ../programs.exe {package}"),
+}
+
+
+def blamed(log, file):
+    """Whether a line of the compiler's `log` reports a fault in `file` (a
+    path relative to the set's root): the line begins with it and a position
+    after ':' (gcc, g++, javac, kotlinc, go) or '(' (mcs), and is no warning;
+    or it is rustc's " --> <file>:<position>" under a message that is no
+    warning."""
+    warning = False
+    for line in log.split("\n"):
+        if line.startswith("warning"):
+            warning = True
+        elif line.startswith("error"):
+            warning = False
+        at = line.find(file)
+        while at >= 0:
+            end = at + len(file)
+            if end < len(line) and line[end] in ":(":
+                stripped = line.lstrip(" ")
+                if stripped.startswith("--> ") and at == len(line) - len(stripped) + 4:
+                    if not warning:
+                        return True
+                elif at == 0 or line[at - 1] in "/ ":
+                    message = line.find(": ", end)
+                    if message < 0 or not line.startswith("warning", message + 2):
+                        return True
+            at = line.find(file, at + 1)
+    return False
+
+
+def _set_file(d, file):
+    return "%s/%s" % (d, file.replace("{package}", "q_" + d))
+
+
+def _set_build(root, language, dirs, env):
+    """Builds the programs of `dirs` (their set texts written) in one compiler
+    run, leaving out those the messages blame until the rest builds. Answers
+    (built, left out): the left out are to be built alone."""
+    file, _, runner, command, _ = SETS[language]
+    left = []
+    while dirs:
+        if runner:
+            with open(os.path.join(root, runner[0]), "w") as f:
+                f.write(runner[1](root, dirs))
+        cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
+               .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
+               .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
+        status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
+        if status == 0:
+            return dirs, left
+        log = out + err
+        named = [d for d in dirs if blamed(log, _set_file(d, file))]
+        if not named or status == 124:
+            return [], left + dirs
+        left += named
+        dirs = [d for d in dirs if d not in named]
+    return [], left
+
+
+# The most programs one compiler run builds (more hold the compiler's memory
+# and the rounds of leaving out blamed programs longer).
+SET_SIZE = 150
+
+
+def build_and_run_set(root, language, texts, cache, pool):
+    """The Runs of `texts` of `language`, each as it runs alone: built
+    together where the language has a set form (see SETS), in directories
+    s<k>/p<i> of `root`, and run each on its own."""
+    chunks = [list(range(k, min(k + SET_SIZE, len(texts)))) for k in range(0, len(texts), SET_SIZE)]
+    runs = [None] * len(texts)
+    with ThreadPoolExecutor(max_workers=max(1, len(chunks))) as chunk_pool:
+        done = chunk_pool.map(lambda k: _one_set(os.path.join(root, "s%d" % k), language,
+                                                 [texts[i] for i in chunks[k]], cache, pool), range(len(chunks)))
+        for k, chunk_runs in enumerate(done):
+            for i, run in zip(chunks[k], chunk_runs):
+                runs[i] = run
+    return runs
+
+
+def _one_set(root, language, texts, cache, pool):
+    os.makedirs(root, exist_ok=True)
+    dirs = ["p%d" % i for i in range(len(texts))]
+    env = _environment(cache)
+    if language not in SETS or len(texts) < 2:
+        if language == "nim":
+            return list(pool.map(lambda i: _nim_build_and_run(root, dirs[i], texts[i], env), range(len(texts))))
+        return list(pool.map(lambda i: build_and_run(os.path.join(root, dirs[i]), language, texts[i], cache),
+                             range(len(texts))))
+    own_file = TOOLCHAINS[language][0]
+    file, make_text, _, _, run = SETS[language]
+    for d, text in zip(dirs, texts):
+        os.makedirs(os.path.join(root, d), exist_ok=True)
+        with open(os.path.join(root, d, own_file), "w") as f:
+            f.write(text)
+        if make_text:
+            with open(os.path.join(root, _set_file(d, file)), "w") as f:
+                f.write(make_text(text, "q_" + d))
+    built, alone = _set_build(root, language, dirs, env)
+    built = set(built)
+
+    def one(i):
+        d = dirs[i]
+        if d not in built:
+            return build_and_run(os.path.join(root, d, "alone"), language, texts[i], cache)
+        status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d), os.path.join(root, d),
+                                  env, RUN_SECONDS)
+        # messages name the program's file as its own run would
+        return Run(True, "", status, out, err.replace(_set_file(d, file), own_file))
+
+    return list(pool.map(one, range(len(texts))))
+
+
+# Most of a nim build is gcc compiling the C of the system modules, which nim
+# leaves out when the C it makes is the file already in its cache. That C
+# names the source's directory, so programs are built from a few shared slot
+# directories, each with its cache and one build at a time.
+_NIM_SLOTS = queue.Queue()
+_NIM_SLOT_COUNT = [0]
+_NIM_SLOT_LIMIT = [3]  # no more than builds at once: a new slot's cache starts cold
+_NIM_LOCK = threading.Lock()
+
+
+def _nim_build_and_run(root, d, text, env):
+    directory = os.path.join(root, d)
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, "program.nim"), "w") as f:
+        f.write(text)
+    with _NIM_LOCK:
+        if _NIM_SLOTS.empty() and _NIM_SLOT_COUNT[0] < _NIM_SLOT_LIMIT[0]:
+            _NIM_SLOT_COUNT[0] += 1
+            _NIM_SLOTS.put(_NIM_SLOT_COUNT[0])
+    slot = _NIM_SLOTS.get()
+    try:
+        slot_dir = os.path.join(os.path.dirname(env["GOCACHE"]), "nimslots", "slot%d" % slot)
+        os.makedirs(slot_dir, exist_ok=True)
+        shutil.copy(os.path.join(directory, "program.nim"), os.path.join(slot_dir, "program.nim"))
+        status, out, err = _shell('nim c --hints:off --warnings:off --nimcache:"%s/cache" -o:"%s/prog" "%s/program.nim"'
+                                  % (slot_dir, directory, slot_dir), directory, env, BUILD_SECONDS)
+    finally:
+        _NIM_SLOTS.put(slot)
+    if status != 0:
+        return Run(False, (out + err).replace(slot_dir + "/", "").strip(), None, "", "")
+    status, out, err = _shell("./prog", directory, env, RUN_SECONDS)
     return Run(True, "", status, out, err)
 
 
@@ -257,16 +581,27 @@ def classify(target, expected_lines, response, run):
 # ------------------------------------------------------------------ crossprobe
 
 
-def translate(crossprobe, requests, workdir):
-    """The responses of one crossprobe batch, in order, run with no syntax
-    checker on the search path (the translations are built here instead)."""
+def translate(crossprobe, requests, workdir, jobs=1):
+    """The responses of crossprobe to `requests`, in order, run with no syntax
+    checker on the search path (the translations are built here instead): in
+    `jobs` batches at once, each a share of the requests."""
+    if not requests:
+        return []
+    share = -(-len(requests) // max(1, jobs))
+    parts = [requests[k:k + share] for k in range(0, len(requests), share)]
+    if len(parts) == 1:
+        return _translate_batch(crossprobe, parts[0], workdir)
+    with ThreadPoolExecutor(max_workers=len(parts)) as pool:
+        return [r for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts) for r in part]
+
+
+def _translate_batch(crossprobe, requests, workdir):
     batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
              enumerate(requests)]
-    if not batch:
-        return []
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
-    p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, env=env, cwd=workdir)
+    with _SLOTS:
+        p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=env, cwd=workdir)
     try:
         responses = json.loads(p.stdout.decode("utf-8", "replace"))
     except ValueError:
@@ -292,59 +627,82 @@ class Runner:
         self.workdir = workdir
         self.jobs = jobs
         self.log = log or (lambda msg: None)
-        self.pool = ThreadPoolExecutor(max_workers=jobs)
+        set_jobs(jobs)
+        # threads mostly wait for a process slot (see _shell)
+        self.pool = ThreadPoolExecutor(max_workers=4 * jobs + 4)
+        self.targets_pool = ThreadPoolExecutor(max_workers=len(TARGETS))
 
-    def run_language(self, seed, language, count, targets):
-        """Outcomes of `count` programs of `language` into each target, and the
-        number of programs whose own source did not run."""
-        base = os.path.join(self.workdir, language)
-        programs = [generator.generate(program_seed(seed, language, i), language) for i in range(count)]
-        texts = [generator.render(p, language) for p in programs]
-        self.log("%s: %d programs generated; running the sources" % (language, count))
-        runs = list(self.pool.map(lambda i: build_and_run(os.path.join(base, str(i), "source"), language, texts[i],
-                                                          self.workdir), range(count)))
-        outcomes = []
-        good = []
-        for i, run in enumerate(runs):
-            if not run.built or run.status != 0:
-                detail = compile_class(run.build_log) if not run.built else runtime_class(run)
-                outcomes.append(Outcome(language, i, programs[i], language, SOURCE, detail))
-            else:
-                good.append(i)
-        expected = {i: normalise(language, runs[i].out) for i in good}
-        pairs = [(i, t) for i in good for t in targets if t != language]
-        self.log("%s: translating %d pairs" % (language, len(pairs)))
-        responses = translate(self.crossprobe, [(language, t, texts[i]) for i, t in pairs], base)
+    def run_round(self, seed, languages, count, targets):
+        """Outcomes of `count` programs of each source language into each
+        target. The sources of each language run as a set; then the texts of
+        each target, whatever their source language, are built as sets."""
+        def sources(language):
+            base = os.path.join(self.workdir, language)
+            programs = [generator.generate(program_seed(seed, language, i), language) for i in range(count)]
+            texts = [generator.render(p, language) for p in programs]
+            self.log("%s: %d programs generated; running the sources" % (language, count))
+            runs = build_and_run_set(os.path.join(base, "source"), language, texts, self.workdir, self.pool)
+            faults, pairs = [], []
+            for i, run in enumerate(runs):
+                if not run.built or run.status != 0:
+                    detail = compile_class(run.build_log) if not run.built else runtime_class(run)
+                    faults.append(Outcome(language, i, programs[i], language, SOURCE, detail))
+                else:
+                    pairs.extend((language, i, programs[i], t, normalise(language, run.out), texts[i])
+                                 for t in targets if t != language)
+            self.log("%s: translating %d pairs" % (language, len(pairs)))
+            responses = translate(self.crossprobe, [(language, p[3], p[5]) for p in pairs], base, self.jobs)
+            return faults, pairs, responses
 
-        def one(k):
-            i, t = pairs[k]
-            resp = responses[k]
-            run = None
-            if not resp.get("error") and resp.get("code"):
-                run = build_and_run(os.path.join(base, str(i), t), t, resp["code"], self.workdir)
-            cls, detail = classify(t, expected[i], resp, run)
-            if cls == PASS:
-                shutil.rmtree(os.path.join(base, str(i), t), ignore_errors=True)
-            return Outcome(language, i, programs[i], t, cls, detail, resp.get("code"))
-
-        self.log("%s: building and running the translations" % language)
-        outcomes.extend(self.pool.map(one, range(len(pairs))))
+        outcomes, pairs, responses = [], [], []
+        for faults, some, answers in self.targets_pool.map(sources, languages):
+            outcomes.extend(faults)
+            pairs.extend(some)
+            responses.extend(answers)
+        self.log("building and running the translations of %d pairs" % len(pairs))
+        outcomes.extend(self.judge([p[0] for p in pairs], [p[2] for p in pairs], [p[1] for p in pairs],
+                                   [p[3] for p in pairs], [p[4] for p in pairs], responses,
+                                   os.path.join(self.workdir, "targets")))
         return outcomes
 
-    def same_fault(self, language, target, program, cls, detail, scratch):
-        """Whether `program` still shows fault `cls` (`detail`) from `language` into `target`."""
-        if not generator.check(program, language):
-            return False
-        text = generator.render(program, language)
-        src = build_and_run(os.path.join(scratch, "source"), language, text, self.workdir)
-        if not src.built or src.status != 0:
-            return False
-        resp = translate(self.crossprobe, [(language, target, text)], scratch)[0]
-        run = None
-        if not resp.get("error") and resp.get("code"):
-            run = build_and_run(os.path.join(scratch, "target"), target, resp["code"], self.workdir)
-        got_cls, got_detail = classify(target, normalise(language, src.out), resp, run)
-        return got_cls == cls and (cls in (WRONG, NUMTEXT) or got_detail == detail)
+    def judge(self, languages, programs, indexes, targets, expected, responses, base):
+        """The Outcomes of translations (one per response), each target's texts
+        built as sets in base/<target>."""
+        by_target = {}
+        for k, t in enumerate(targets):
+            if not responses[k].get("error") and responses[k].get("code"):
+                by_target.setdefault(t, []).append(k)
+        runs = {}
+
+        def target_set(t):
+            ks = by_target[t]
+            for k, run in zip(ks, build_and_run_set(os.path.join(base, t), t, [responses[k]["code"] for k in ks],
+                                                    self.workdir, self.pool)):
+                runs[k] = run
+
+        list(self.targets_pool.map(target_set, sorted(by_target, key=lambda t: -len(by_target[t]))))
+        outcomes = []
+        for k, t in enumerate(targets):
+            cls, detail = classify(t, expected[k], responses[k], runs.get(k))
+            outcomes.append(Outcome(languages[k], indexes[k], programs[k], t, cls, detail, responses[k].get("code")))
+        return outcomes
+
+    def kept_faults(self, language, target, programs, cls, detail, scratch):
+        """For each of `programs`, whether it still shows fault `cls` (`detail`)
+        from `language` into `target`; the candidates are built as sets."""
+        shutil.rmtree(scratch, ignore_errors=True)
+        fit = [k for k, p in enumerate(programs) if generator.check(p, language)]
+        texts = [generator.render(programs[k], language) for k in fit]
+        srcs = build_and_run_set(os.path.join(scratch, "source"), language, texts, self.workdir, self.pool)
+        ran = [n for n, src in enumerate(srcs) if src.built and src.status == 0]
+        responses = translate(self.crossprobe, [(language, target, texts[n]) for n in ran], scratch, self.jobs)
+        outcomes = self.judge([language] * len(ran), [programs[fit[n]] for n in ran], [0] * len(ran), [target] * len(ran),
+                              [normalise(language, srcs[n].out) for n in ran], responses,
+                              os.path.join(scratch, "targets"))
+        keeps = [False] * len(programs)
+        for n, o in zip(ran, outcomes):
+            keeps[fit[n]] = o.cls == cls and (cls in (WRONG, NUMTEXT) or o.detail == detail)
+        return keeps
 
     def shrink(self, outcome, seconds=240):
         """A smaller program with the same fault (the original when none is found
@@ -356,21 +714,18 @@ class Runner:
         while progress and time.time() < deadline:
             progress = False
             candidates = generator.reductions(program)
-            # a few at a time: the first that keeps the fault wins this round
-            for start in range(0, len(candidates), self.jobs):
+            # a set at a time (larger cuts come first): the first that keeps
+            # the fault wins this round
+            step = max(8, self.jobs)
+            for start in range(0, len(candidates), step):
                 if time.time() >= deadline:
                     break
-                chunk = candidates[start:start + self.jobs]
-                dirs = [os.path.join(scratch, "c%d" % n) for n in range(len(chunk))]
-                keeps = list(self.pool.map(
-                    lambda n: self.same_fault(outcome.language, outcome.target, chunk[n], outcome.cls,
-                                              outcome.detail, dirs[n]), range(len(chunk))))
-                for n, keep in enumerate(keeps):
-                    if keep:
-                        program = chunk[n]
-                        progress = True
-                        break
-                if progress:
+                chunk = candidates[start:start + step]
+                keeps = self.kept_faults(outcome.language, outcome.target, chunk, outcome.cls, outcome.detail,
+                                         os.path.join(scratch, "round"))
+                if True in keeps:
+                    program = chunk[keeps.index(True)]
+                    progress = True
                     break
         shutil.rmtree(scratch, ignore_errors=True)
         return program

@@ -1,0 +1,146 @@
+"""The differential runner builds the texts of one language as a set (one
+compiler run) and runs each program from it: each program's output, exit
+status and build failure must be what they are when it is built alone."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import differential as d  # noqa: E402
+
+# Per language: two programs declaring the same names (the second ends with
+# status 3; the first reaches the end of its main), one that does not build,
+# and the name the build log of the latter must hold.
+PROGRAMS = {
+    "c": ("""#include <stdio.h>
+int count = 2;
+int twice(int x) { return 2 * x + count; }
+int main(void) {
+  printf("A %d\\n", twice(2));
+}
+""", """#include <stdio.h>
+#include <stdlib.h>
+static int count = 3;
+int twice(int x) { return 3 * x; }
+int main(void) {
+  printf("B %d\\n", twice(count));
+  return 3;
+}
+""", """#include <stdio.h>
+int main(void) {
+  printf("%d\\n", missing_name);
+  return 0;
+}
+""", "missing_name"),
+    "cpp": ("""#include <iostream>
+int count = 2;
+int twice(int x) { return 2 * x + count; }
+int main() {
+  std::cout << "A " << twice(2) << std::endl;
+}
+""", """#include <cstdio>
+#include <string>
+int count = 3;
+int twice(int x) { return 3 * x; }
+int main() {
+  std::printf("B %d\\n", twice(count));
+  return 3;
+}
+""", """#include <iostream>
+int main() {
+  std::cout << missing_name << std::endl;
+  return 0;
+}
+""", "missing_name"),
+    "rust": ("""fn twice(x: i64) -> i64 {
+    2 * x + 2
+}
+
+fn main() {
+    println!("A {}", twice(2));
+}
+""", """use std::process;
+
+fn twice(x: i64) -> i64 {
+    3 * x
+}
+
+fn main() {
+    println!("B {}", twice(3));
+    process::exit(3);
+}
+""", """fn main() {
+    println!("{}", missing_name);
+}
+""", "missing_name"),
+}
+
+
+class SetRuns(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="progen-sets-")
+        self.pool = ThreadPoolExecutor(max_workers=4)
+
+    def tearDown(self):
+        self.pool.shutdown()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_each_program_runs_as_alone(self):
+        for language, (first, second, broken, name) in PROGRAMS.items():
+            if not shutil.which(d.TOOLCHAINS[language][1]):
+                continue
+            with self.subTest(language=language):
+                # the broken program between the two others: leaving it out
+                # must not shift the others' runs
+                runs = d.build_and_run_set(os.path.join(self.root, language), language, [first, broken, second],
+                                           self.root, self.pool)
+                a, bad, b = runs
+                self.assertTrue(a.built, a.build_log)
+                self.assertEqual((a.status, a.out), (0, "A 6\n"), a.err)
+                self.assertTrue(b.built, b.build_log)
+                self.assertEqual((b.status, b.out), (3, "B 9\n"), b.err)
+                self.assertFalse(bad.built)
+                self.assertIn(name, bad.build_log)
+                self.assertNotIn("q_p", bad.build_log)
+
+    def test_panic_message_names_the_programs_own_file(self):
+        if not shutil.which("rustc"):
+            self.skipTest("rustc missing")
+        fine = 'fn main() {\n    println!("fine");\n}\n'
+        panics = 'fn main() {\n    let v: Vec<i64> = Vec::new();\n    println!("{}", v[3]);\n}\n'
+        runs = d.build_and_run_set(os.path.join(self.root, "panic"), "rust", [fine, panics], self.root, self.pool)
+        self.assertEqual((runs[0].status, runs[0].out), (0, "fine\n"))
+        self.assertEqual(runs[1].status, 101)
+        self.assertIn("program.rs:3:", runs[1].err)
+        self.assertNotIn("p1/", runs[1].err)
+
+
+class Blame(unittest.TestCase):
+    def test_lines_that_blame_a_file(self):
+        cases = [
+            ("gcc error", "p1/q_p1.c:3:18: error: 'x' undeclared", "p1/q_p1.c", True),
+            ("gcc warning", "p1/q_p1.c:3:18: warning: unused", "p1/q_p1.c", False),
+            ("another program", "p11/program.cpp:3:1: error: boom", "p1/program.cpp", False),
+            ("included through the unit", "In file included from programs.cpp:4:\n"
+             "p2/program.cpp:7:3: error: no match", "p2/program.cpp", True),
+            ("javac", "p0/Main.java:5: error: cannot find symbol", "p0/Main.java", True),
+            ("go, package path", "p3/program.go:9:2: undefined: y", "p3/program.go", True),
+            ("go, relative", "./p3/program.go:9:2: undefined: y", "p3/program.go", True),
+            ("mcs", "p4/program.cs(12,7): error CS0103: The name", "p4/program.cs", True),
+            ("rustc error", "error[E0425]: cannot find value\n  --> p5/program.rs:2:20", "p5/program.rs", True),
+            ("rustc warning", "warning: unused variable\n  --> p5/program.rs:2:9", "p5/program.rs", False),
+            ("kotlinc", "p6/program.kt:4:5: error: unresolved reference", "p6/program.kt", True),
+            ("no position", "p6/program.kt is fine", "p6/program.kt", False),
+        ]
+        for what, log, file, want in cases:
+            with self.subTest(what):
+                self.assertEqual(d.blamed(log, file), want)
+
+
+if __name__ == "__main__":
+    unittest.main()
