@@ -756,6 +756,30 @@ Writer Writer::Fingerprint() {
   return w;
 }
 
+Writer Writer::Tree() {
+  Writer w;
+  w.tree_ = true;
+  return w;
+}
+
+// Where the next value of a tree writer goes: the root, a new element of the
+// open array, or a new member of the open object under the pending key.
+Value* Writer::TreeSlot() {
+  if (tree_open_.empty()) return &tree_root_;
+  Value* top = tree_open_.back();
+  if (top->is_object()) {
+    if (!after_key_) Fault("json writer: value without a key inside an object");
+    after_key_ = false;
+    top->members().emplace_back(std::move(tree_key_), Value());
+    tree_key_.clear();
+    return &top->members().back().second;
+  }
+  top->items().emplace_back();
+  return &top->items().back();
+}
+
+void Writer::TreeScalar(Value v) { *TreeSlot() = std::move(v); }
+
 // A tag, the length of `bytes` (one byte below 253, else 255 and eight
 // bytes) and `bytes` themselves.
 void Writer::fingerprintBytes(char tag, std::string_view bytes) {
@@ -828,6 +852,13 @@ void Writer::BeforeValue() {
 }
 
 void Writer::BeginObject() {
+  if (tree_) {
+    if (tree_open_.size() >= static_cast<size_t>(ParseOptions{}.max_depth)) Fail(Error::New("exceeded max depth"));
+    Value* slot = TreeSlot();
+    *slot = Value::Object();
+    tree_open_.push_back(slot);
+    return;
+  }
   BeforeValue();
   out_.push_back('{');
   stack_.push_back({true, true, true, marks_.size(), keys_.size()});
@@ -858,6 +889,13 @@ void Writer::sortMembers(const Level& level) {
 }
 
 void Writer::EndObject() {
+  if (tree_) {
+    if (tree_open_.empty() || !tree_open_.back()->is_object() || after_key_) {
+      Fault("json writer: unbalanced end of object");
+    }
+    tree_open_.pop_back();
+    return;
+  }
   if (stack_.empty() || !stack_.back().is_object || after_key_) {
     Fault("json writer: unbalanced end of object");
   }
@@ -874,12 +912,24 @@ void Writer::EndObject() {
 }
 
 void Writer::BeginArray() {
+  if (tree_) {
+    if (tree_open_.size() >= static_cast<size_t>(ParseOptions{}.max_depth)) Fail(Error::New("exceeded max depth"));
+    Value* slot = TreeSlot();
+    *slot = Value::Array();
+    tree_open_.push_back(slot);
+    return;
+  }
   BeforeValue();
   out_.push_back('[');
   stack_.push_back({false, true, true, marks_.size(), keys_.size()});
 }
 
 void Writer::EndArray() {
+  if (tree_) {
+    if (tree_open_.empty() || tree_open_.back()->is_object()) Fault("json writer: unbalanced end of array");
+    tree_open_.pop_back();
+    return;
+  }
   if (stack_.empty() || stack_.back().is_object) Fault("json writer: unbalanced end of array");
   bool empty = stack_.back().empty;
   stack_.pop_back();
@@ -888,6 +938,15 @@ void Writer::EndArray() {
 }
 
 void Writer::Key(std::string_view key) {
+  if (tree_) {
+    if (tree_open_.empty() || !tree_open_.back()->is_object() || after_key_) {
+      Fault("json writer: key outside an object");
+    }
+    tree_key_.clear();
+    appendAsRead(tree_key_, key);
+    after_key_ = true;
+    return;
+  }
   if (stack_.empty() || !stack_.back().is_object || after_key_) {
     Fault("json writer: key outside an object");
   }
@@ -917,6 +976,13 @@ void Writer::Key(std::string_view key) {
 }
 
 void Writer::String(std::string_view s) {
+  if (tree_) {
+    std::string read;
+    read.reserve(s.size());
+    appendAsRead(read, s);
+    TreeScalar(Value::String(std::move(read)));
+    return;
+  }
   BeforeValue();
   if (fingerprint_) {
     fingerprintBytes('s', s);
@@ -928,38 +994,67 @@ void Writer::String(std::string_view s) {
 }
 
 void Writer::Bool(bool b) {
+  if (tree_) {
+    TreeScalar(Value::Bool(b));
+    return;
+  }
   BeforeValue();
   out_.append(b ? "true" : "false");
 }
 
 void Writer::Null() {
+  if (tree_) {
+    TreeScalar(Value());
+    return;
+  }
   BeforeValue();
   out_.append("null");
 }
 
 void Writer::Int(int64_t i) {
+  char buf[24];
+  if (tree_) {
+    auto r = std::to_chars(buf, buf + sizeof buf, i);
+    TreeScalar(Value::NumberText(std::string(buf, r.ptr)));
+    return;
+  }
   BeforeValue();
   if (fingerprint_) {
     appendFixed(out_, 'i', i);
     return;
   }
-  char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, i);
   out_.append(buf, r.ptr);
 }
 
 void Writer::Uint(uint64_t u) {
+  char buf[24];
+  if (tree_) {
+    auto r = std::to_chars(buf, buf + sizeof buf, u);
+    TreeScalar(Value::NumberText(std::string(buf, r.ptr)));
+    return;
+  }
   BeforeValue();
   if (fingerprint_) {
     appendFixed(out_, 'u', u);
     return;
   }
-  char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, u);
   out_.append(buf, r.ptr);
 }
 
 void Writer::Double(double d) {
+  if (tree_) {
+    if (!std::isfinite(d)) {
+      Fail(Error::New(UnsupportedText(d)));
+      TreeScalar(Value());
+      return;
+    }
+    std::string text;
+    AppendNumber(text, d);
+    TreeScalar(Value::NumberText(std::move(text)));
+    return;
+  }
   BeforeValue();
   if (!std::isfinite(d)) {
     Fail(Error::New(UnsupportedText(d)));
@@ -974,6 +1069,10 @@ void Writer::Double(double d) {
 }
 
 void Writer::NumberText(std::string_view text) {
+  if (tree_) {
+    TreeScalar(Value::NumberText(std::string(text)));
+    return;
+  }
   BeforeValue();
   if (fingerprint_) {
     fingerprintBytes('x', text);
@@ -985,7 +1084,7 @@ void Writer::NumberText(std::string_view text) {
 void Writer::NumberTextRepeated(std::string_view text, size_t count) {
   if (count == 0) return;
   NumberText(text);
-  if (!indent_.empty() || fingerprint_) {
+  if (!indent_.empty() || fingerprint_ || tree_) {
     for (size_t i = 1; i < count; ++i) NumberText(text);
     return;
   }
@@ -1053,6 +1152,12 @@ Result<std::string> Writer::Finish() && {
   if (error_) return error_;
   if (!stack_.empty() || after_key_) Fault("json writer: unfinished value");
   return std::move(out_);
+}
+
+Result<Value> Writer::FinishValue() && {
+  if (error_) return error_;
+  if (!tree_open_.empty() || after_key_) Fault("json writer: unfinished value");
+  return std::move(tree_root_);
 }
 
 void Writer::Reuse(std::string buffer) {

@@ -147,6 +147,12 @@ class Writer {
   // writer's texts are equal, and it costs less to make. For comparing
   // values, never for reading back. A NaN or infinity fails as in JSON.
   static Writer Fingerprint();
+  // A writer of a generic value instead of a text: `FinishValue` gives what
+  // `Parse` would give for the plain writer's text (strings and keys with
+  // invalid UTF-8 as U+FFFD, numbers as the text the plain writer writes,
+  // members in written order, duplicates kept), without the text. Deeper
+  // nesting than the reader's default bound fails as reading would.
+  static Writer Tree();
 
   void BeginObject();
   void EndObject();
@@ -181,6 +187,8 @@ class Writer {
   // after a failure `out` holds the partial text.
   Error FinishInto(std::string& out) &&;
   std::string& buffer() { return out_; }
+  // The value a tree writer built, or the first failure.
+  Result<Value> FinishValue() &&;
 
  private:
   void BeforeValue();
@@ -215,6 +223,14 @@ class Writer {
   std::string keys_;
   std::string scratch_;
   std::vector<size_t> order_;
+  // Tree writer: the value built, its open containers (innermost last) and
+  // the key of the member the next value goes into.
+  bool tree_ = false;
+  Value* TreeSlot();
+  void TreeScalar(Value v);
+  Value tree_root_;
+  std::vector<Value*> tree_open_;
+  std::string tree_key_;
 };
 
 // Writes a generic value, members in stored order.
@@ -294,6 +310,15 @@ Error Decode(const Value& v, T& out, DecodeMode mode, std::string_view path = ""
 template <class T>
 bool IsEmpty(const T& v) {
   return Codec<T>::Empty(v);
+}
+
+// The generic value of a codec-supported value: `Parse(*Marshal(v))`
+// without the text (see `Writer::Tree`).
+template <class T>
+Result<Value> ToValue(const T& v) {
+  Writer w = Writer::Tree();
+  Encode(w, v);
+  return std::move(w).FinishValue();
 }
 
 // Writes a value compactly (or indented) to a string.

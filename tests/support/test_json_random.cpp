@@ -186,6 +186,71 @@ TEST(JsonRandom, CanonicalWriterEqualsCanonicalBytesOfThePlainText) {
   }
 }
 
+// The tree writer builds what reading the plain writer's text gives: strings
+// and keys with invalid UTF-8 replaced, number texts, member order and
+// duplicates as written.
+TEST(JsonRandom, TreeWriterEqualsParseOfThePlainText) {
+  Gen gen(27182);
+  for (int i = 0; i < 3000; ++i) {
+    Value v = gen.Any(6, i % 2 == 0);
+    auto plain = Write(v);
+    ASSERT_TRUE(plain.ok());
+    auto expected = Parse(*plain);
+    ASSERT_TRUE(expected.ok()) << *plain;
+    Writer w = Writer::Tree();
+    w.WriteValue(v);
+    auto direct = std::move(w).FinishValue();
+    ASSERT_TRUE(direct.ok());
+    ASSERT_EQ(*direct, *expected) << "plain text: " << *plain;
+    ASSERT_EQ(*Write(*direct), *Write(*expected));
+  }
+}
+
+// Numbers the writer formats itself come out as the plain writer's text, and
+// a NaN or infinity fails the tree as it fails the text.
+TEST(JsonRandom, TreeWriterNumbersAndFailures) {
+  auto both = [](auto write) {
+    Writer plain;
+    Writer tree = Writer::Tree();
+    write(plain);
+    write(tree);
+    auto text = std::move(plain).Finish();
+    auto value = std::move(tree).FinishValue();
+    EXPECT_EQ(text.ok(), value.ok());
+    if (!text.ok() || !value.ok()) {
+      if (!text.ok() && !value.ok()) {
+        EXPECT_EQ(value.error().Text(), text.error().Text());
+      }
+      return;
+    }
+    EXPECT_EQ(*value, *Parse(*text)) << *text;
+  };
+  for (double d : {0.0, -0.0, 0.1, 1e21, 1e-7, 123456.789, -2.5e300, 5e-324}) {
+    both([&](Writer& w) {
+      w.BeginArray();
+      w.Double(d);
+      w.EndArray();
+    });
+  }
+  for (int64_t i : {int64_t{0}, int64_t{-1}, INT64_MIN, INT64_MAX}) {
+    both([&](Writer& w) { w.Int(i); });
+  }
+  both([](Writer& w) { w.Uint(UINT64_MAX); });
+  both([](Writer& w) {
+    w.BeginArray();
+    w.NumberTextRepeated("7", 3);
+    w.EndArray();
+  });
+  both([](Writer& w) {
+    w.BeginObject();
+    w.Key("a");
+    w.Double(std::nan(""));
+    w.Key("b");
+    w.Double(INFINITY);
+    w.EndObject();
+  });
+}
+
 // Two fingerprints are equal only where the plain texts are (generated
 // values compared pairwise), equal values have equal fingerprints, and
 // values that differ only where a careless encoding would run two texts

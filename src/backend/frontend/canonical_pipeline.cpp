@@ -24,8 +24,7 @@ namespace {
 
 template <class T>
 Result<json::Value> valueOf(const T& record) {
-  QM_TRY_ASSIGN(std::string text, json::Marshal(record));
-  return json::Parse(text);
+  return json::ToValue(record);
 }
 
 Error wrap(std::string_view prefix, const Error& cause) { return Errorf("%s: %w", prefix, cause); }

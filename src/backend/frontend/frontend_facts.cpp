@@ -54,10 +54,7 @@ Error checkValues(const JSONMap& values, int64_t id, std::string_view what) {
   return {};
 }
 
-Result<json::Value> typeValue(const SemanticType& type) {
-  QM_TRY_ASSIGN(std::string text, json::Marshal(type));
-  return json::Parse(text);
-}
+Result<json::Value> typeValue(const SemanticType& type) { return json::ToValue(type); }
 
 }  // namespace
 

@@ -109,12 +109,13 @@ class FrontendFactsBuilder {
 
 // Deep copy through the JSON writer and reader (members matched by name
 // without regard to case): `out` becomes `in` written and read back, every
-// raw value compacted. The writer's or the reader's error is returned.
+// raw value compacted. The writer's or the reader's error is returned. The
+// written value is built as a tree, never as text.
 template <class In, class Out>
 Error cloneFrontendFactValue(const In& in, Out& out) {
-  QM_TRY_ASSIGN(std::string text, json::Marshal(in));
+  QM_TRY_ASSIGN(json::Value value, json::ToValue(in));
   out = Out{};
-  return json::Unmarshal(text, out);
+  return json::Decode(value, out, json::DecodeMode::Lenient);
 }
 
 // The identifier checks of the raw build: node ids unique and not negative

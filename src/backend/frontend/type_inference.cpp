@@ -51,8 +51,7 @@ SemanticType numericJoin(const SemanticType& left, const SemanticType& right) {
 }
 
 Error writeType(UniversalASTNode& node, const SemanticType& candidate) {
-  QM_TRY_ASSIGN(std::string text, json::Marshal(candidate));
-  QM_TRY_ASSIGN(json::Value value, json::Parse(text));
+  QM_TRY_ASSIGN(json::Value value, json::ToValue(candidate));
   node.Fields["type_ref"] = std::move(value);
   if (node.Masks("type_origin")) node.Fields["type_origin"] = json::Value::String(candidate.TypeOrigin);
   return {};

@@ -56,13 +56,48 @@ constexpr std::array<std::string_view, 13> kClassNames = {
 constexpr std::array<std::string_view, 8> kObjectKindNames = {
     "var", "func", "const", "typename", "pkgname", "label", "builtin", "nil"};
 
+// A place in the answer ("answer.nodes[3].f.X"), spelt out only when an
+// error names it: a reader passes places down without building their text.
+// A place refers to its parent, which outlives it.
+class Path {
+ public:
+  Path(const char* root) : key_(root) {}  // NOLINT: a root is written as its text
+  Path(std::string_view root) : key_(root) {}  // NOLINT
+  Path(const Path& parent, std::string_view key) : parent_(&parent), key_(key) {}
+  Path(const Path& parent, size_t index) : parent_(&parent), index_(index), is_index_(true) {}
+
+  std::string Text() const {
+    std::string out;
+    Append(out);
+    return out;
+  }
+
+ private:
+  void Append(std::string& out) const {
+    if (parent_ != nullptr) parent_->Append(out);
+    if (is_index_) {
+      out.push_back('[');
+      out.append(std::to_string(index_));
+      out.push_back(']');
+      return;
+    }
+    if (parent_ != nullptr) out.push_back('.');
+    out.append(key_);
+  }
+
+  const Path* parent_ = nullptr;
+  std::string_view key_;
+  size_t index_ = 0;
+  bool is_index_ = false;
+};
+
 // Reads one answer, collecting the first error with its place.
 class Reader {
  public:
   Error err;
 
-  bool Fail(std::string_view path, std::string_view what) {
-    if (!err) err = Error::New(Sprintf("go answer: %s: %s", path, what));
+  bool Fail(const Path& path, std::string_view what) {
+    if (!err) err = Error::New(Sprintf("go answer: %s: %s", path.Text(), what));
     return false;
   }
 
@@ -72,22 +107,15 @@ class Reader {
     return (v == nullptr || v->is_null()) ? nullptr : v;
   }
 
-  static std::string At(std::string_view path, std::string_view key) {
-    std::string out(path);
-    out.push_back('.');
-    out.append(key);
-    return out;
-  }
-  static std::string At(std::string_view path, size_t i) {
-    return std::string(path) + "[" + std::to_string(i) + "]";
-  }
+  static Path At(const Path& path, std::string_view key) { return Path(path, key); }
+  static Path At(const Path& path, size_t i) { return Path(path, i); }
 
-  bool Object(const json::Value& v, std::string_view path) {
+  bool Object(const json::Value& v, const Path& path) {
     return v.is_object() || Fail(path, Sprintf("expected an object, found %s", json::KindName(v.kind())));
   }
 
   // An array member; null when absent (an empty list).
-  const json::Value* Array(const json::Value& obj, std::string_view key, std::string_view path) {
+  const json::Value* Array(const json::Value& obj, std::string_view key, const Path& path) {
     const json::Value* v = Member(obj, key);
     if (v != nullptr && !v->is_array()) {
       Fail(At(path, key), Sprintf("expected an array, found %s", json::KindName(v->kind())));
@@ -96,7 +124,7 @@ class Reader {
     return v;
   }
 
-  std::string String(const json::Value& obj, std::string_view key, std::string_view path) {
+  std::string String(const json::Value& obj, std::string_view key, const Path& path) {
     const json::Value* v = Member(obj, key);
     if (v == nullptr) return {};
     if (!v->is_string()) {
@@ -106,14 +134,14 @@ class Reader {
     return v->text();
   }
 
-  bool Bool(const json::Value& obj, std::string_view key, std::string_view path) {
+  bool Bool(const json::Value& obj, std::string_view key, const Path& path) {
     const json::Value* v = Member(obj, key);
     if (v == nullptr) return false;
     if (!v->is_bool()) return Fail(At(path, key), Sprintf("expected a boolean, found %s", json::KindName(v->kind())));
     return v->bool_value();
   }
 
-  int64_t IntValue(const json::Value& v, std::string_view path, int64_t lo, int64_t hi) {
+  int64_t IntValue(const json::Value& v, const Path& path, int64_t lo, int64_t hi) {
     std::optional<int64_t> i = v.is_number() ? v.integer() : std::nullopt;
     if (!i) {
       Fail(path, Sprintf("expected an integer, found %s", v.is_number() ? v.text() : std::string(json::KindName(v.kind()))));
@@ -126,7 +154,7 @@ class Reader {
     return *i;
   }
 
-  int64_t Int(const json::Value& obj, std::string_view key, std::string_view path, int64_t fallback = 0,
+  int64_t Int(const json::Value& obj, std::string_view key, const Path& path, int64_t fallback = 0,
               int64_t lo = std::numeric_limits<int64_t>::min(), int64_t hi = std::numeric_limits<int64_t>::max()) {
     const json::Value* v = Member(obj, key);
     if (v == nullptr) return fallback;
@@ -134,7 +162,7 @@ class Reader {
   }
 
   // An id referring to a list of `count` entries; kNoId when absent or -1.
-  int32_t IdValue(const json::Value& v, std::string_view path, size_t count, std::string_view what) {
+  int32_t IdValue(const json::Value& v, const Path& path, size_t count, std::string_view what) {
     std::optional<int64_t> i = v.is_number() ? v.integer() : std::nullopt;
     if (!i) {
       Fail(path, Sprintf("expected a %s id", what));
@@ -148,20 +176,20 @@ class Reader {
     return static_cast<int32_t>(*i);
   }
 
-  int32_t Id(const json::Value& obj, std::string_view key, std::string_view path, size_t count,
+  int32_t Id(const json::Value& obj, std::string_view key, const Path& path, size_t count,
              std::string_view what) {
     const json::Value* v = Member(obj, key);
     if (v == nullptr) return kNoId;
     return IdValue(*v, At(path, key), count, what);
   }
 
-  std::vector<int32_t> Ids(const json::Value& obj, std::string_view key, std::string_view path, size_t count,
+  std::vector<int32_t> Ids(const json::Value& obj, std::string_view key, const Path& path, size_t count,
                            std::string_view what) {
     std::vector<int32_t> out;
     const json::Value* a = Array(obj, key, path);
     if (a == nullptr) return out;
     out.reserve(a->items().size());
-    std::string p = At(path, key);
+    const Path p = At(path, key);
     for (size_t i = 0; i < a->items().size(); ++i) {
       int32_t id = IdValue(a->items()[i], At(p, i), count, what);
       if (id == kNoId) {
@@ -173,11 +201,11 @@ class Reader {
     return out;
   }
 
-  std::vector<std::string> Strings(const json::Value& obj, std::string_view key, std::string_view path) {
+  std::vector<std::string> Strings(const json::Value& obj, std::string_view key, const Path& path) {
     std::vector<std::string> out;
     const json::Value* a = Array(obj, key, path);
     if (a == nullptr) return out;
-    std::string p = At(path, key);
+    const Path p = At(path, key);
     for (size_t i = 0; i < a->items().size(); ++i) {
       const json::Value& s = a->items()[i];
       if (!s.is_string()) {
@@ -190,7 +218,7 @@ class Reader {
   }
 
   template <size_t N, class E>
-  E Enum(const json::Value& obj, std::string_view key, std::string_view path,
+  E Enum(const json::Value& obj, std::string_view key, const Path& path,
          const std::array<std::string_view, N>& names, std::string_view what) {
     std::string s = String(obj, key, path);
     for (size_t i = 0; i < N; ++i) {
@@ -200,11 +228,11 @@ class Reader {
     return static_cast<E>(0);
   }
 
-  GoPosition Position(const json::Value& obj, std::string_view key, std::string_view path, size_t files) {
+  GoPosition Position(const json::Value& obj, std::string_view key, const Path& path, size_t files) {
     GoPosition p;
     const json::Value* a = Array(obj, key, path);
     if (a == nullptr) return p;
-    std::string at = At(path, key);
+    const Path at = At(path, key);
     if (a->items().size() != 4) {
       Fail(at, "expected [file, offset, line, column]");
       return p;
@@ -216,10 +244,10 @@ class Reader {
     return p;
   }
 
-  std::optional<GoConstant> Constant(const json::Value& obj, std::string_view key, std::string_view path) {
+  std::optional<GoConstant> Constant(const json::Value& obj, std::string_view key, const Path& path) {
     const json::Value* c = Member(obj, key);
     if (c == nullptr) return std::nullopt;
-    std::string at = At(path, key);
+    const Path at = At(path, key);
     if (!Object(*c, at)) return std::nullopt;
     GoConstant out;
     out.kind = String(*c, "kind", at);
@@ -233,7 +261,7 @@ class Reader {
   }
 
   // Members of an object as (key, value) pairs, in written order.
-  const std::vector<json::Member>* Members(const json::Value& obj, std::string_view key, std::string_view path) {
+  const std::vector<json::Member>* Members(const json::Value& obj, std::string_view key, const Path& path) {
     const json::Value* v = Member(obj, key);
     if (v == nullptr) return nullptr;
     if (!v->is_object()) {
@@ -250,7 +278,7 @@ class Reader {
 class Elements {
  public:
   // The array member `key` of `obj`; an error when it is not an array.
-  static Elements Of(Reader& r, const json::Value& obj, std::string_view key, std::string_view path) {
+  static Elements Of(Reader& r, const json::Value& obj, std::string_view key, const Path& path) {
     Elements e;
     e.value_ = r.Array(obj, key, path);
     return e;
@@ -266,7 +294,7 @@ class Elements {
 
   // Calls fn(i, element) in order while no error is recorded.
   template <class F>
-  void ForEach(Reader& r, std::string_view path, F fn) const {
+  void ForEach(Reader& r, const Path& path, F fn) const {
     size_t n = size();
     for (size_t i = 0; i < n && !r.err; ++i) {
       if (!text_) {
@@ -404,8 +432,9 @@ void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
   }
   size_t files = out.position_files.size();
   out.nodes.resize(count);
-  nodes.ForEach(r, "answer.nodes", [&](size_t i, const json::Value& v) {
-    std::string path = Reader::At("answer.nodes", i);
+  const Path list("answer.nodes");
+  nodes.ForEach(r, list, [&](size_t i, const json::Value& v) {
+    const Path path(list, i);
     if (!r.Object(v, path)) return;
     GoNode& n = out.nodes[i];
     n.type = r.String(v, "t", path);
@@ -419,7 +448,7 @@ void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
     n.end = r.Int(v, "end", path, 0, 0);
     n.start = r.Position(v, "s", path, files);
     n.stop = r.Position(v, "e", path, files);
-    auto adopt = [&](NodeId child, std::string_view at) {
+    auto adopt = [&](NodeId child, const Path& at) {
       if (child == kNoId) return;
       if (static_cast<size_t>(child) <= i) {
         r.Fail(at, Sprintf("child %d numbered before its parent", child));
@@ -433,9 +462,9 @@ void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
       c.parent = static_cast<NodeId>(i);
     };
     if (const auto* fields = r.Members(v, "f", path)) {
-      std::string at = Reader::At(path, "f");
+      const Path at(path, "f");
       for (const auto& [key, id] : *fields) {
-        std::string p = Reader::At(at, key);
+        const Path p(at, key);
         NodeId child = r.IdValue(id, p, count, "node");
         if (child == kNoId) continue;
         adopt(child, p);
@@ -443,16 +472,17 @@ void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
       }
     }
     if (const auto* lists = r.Members(v, "l", path)) {
-      std::string at = Reader::At(path, "l");
+      const Path at(path, "l");
       for (const auto& [key, ids] : *lists) {
+        const Path field(at, key);
         if (!ids.is_array()) {
-          r.Fail(Reader::At(at, key), "expected an array");
+          r.Fail(field, "expected an array");
           return;
         }
         std::vector<NodeId> children;
         children.reserve(ids.items().size());
         for (size_t k = 0; k < ids.items().size(); ++k) {
-          std::string p = Reader::At(Reader::At(at, key), k);
+          const Path p(field, k);
           NodeId child = r.IdValue(ids.items()[k], p, count, "node");
           if (child == kNoId) {
             r.Fail(p, "missing node id");
@@ -468,7 +498,8 @@ void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
       if (const auto* ms = r.Members(v, key, path)) {
         for (const auto& [name, s] : *ms) {
           if (!s.is_string()) {
-            r.Fail(Reader::At(Reader::At(path, key), name), "expected a string");
+            const Path member(path, key);
+            r.Fail(Path(member, name), "expected a string");
             return;
           }
           into.emplace_back(name, s.text());
@@ -479,20 +510,22 @@ void ReadNodes(Reader& r, const Elements& nodes, GoAnswer& out) {
     texts("x", n.texts);
     n.flags = r.Strings(v, "b", path);
     if (const auto* ps = r.Members(v, "p", path)) {
+      const Path at(path, "p");
       for (const auto& [name, p] : *ps) {
-        n.positions.emplace_back(name, r.IntValue(p, Reader::At(Reader::At(path, "p"), name), 0,
-                                                   std::numeric_limits<int64_t>::max()));
+        n.positions.emplace_back(name, r.IntValue(p, Path(at, name), 0, std::numeric_limits<int64_t>::max()));
       }
     }
   });
 }
 
 void ReadFiles(Reader& r, const json::Value& top, GoAnswer& out) {
-  const json::Value* files = r.Array(top, "files", "answer");
+  const Path answer("answer");
+  const json::Value* files = r.Array(top, "files", answer);
   if (files == nullptr) return;
+  const Path list("answer.files");
   for (size_t i = 0; i < files->items().size() && !r.err; ++i) {
     const json::Value& v = files->items()[i];
-    std::string path = Reader::At("answer.files", i);
+    const Path path(list, i);
     if (!r.Object(v, path)) return;
     GoFile f;
     f.name = r.String(v, "name", path);
@@ -504,9 +537,10 @@ void ReadFiles(Reader& r, const json::Value& top, GoAnswer& out) {
     f.package_name = r.String(v, "package_name", path);
     f.package_file = r.String(v, "package_file", path);
     if (const json::Value* imports = r.Array(v, "imports", path)) {
+      const Path at(path, "imports");
       for (size_t k = 0; k < imports->items().size(); ++k) {
         const json::Value& iv = imports->items()[k];
-        std::string ip = Reader::At(Reader::At(path, "imports"), k);
+        const Path ip(at, k);
         if (!r.Object(iv, ip)) return;
         GoImport imp;
         imp.spec = r.Id(iv, "spec", ip, out.nodes.size(), "node");
@@ -522,10 +556,11 @@ void ReadFiles(Reader& r, const json::Value& top, GoAnswer& out) {
 std::vector<std::pair<NodeId, ObjectId>> ReadPairs(Reader& r, const Elements& pairs, std::string_view key,
                                                    size_t nodes, size_t objects, std::vector<ObjectId>& by_node) {
   std::vector<std::pair<NodeId, ObjectId>> out;
-  std::string at = Reader::At("answer.info", key);
+  const Path info("answer.info");
+  const Path at(info, key);
   out.reserve(pairs.size());
   pairs.ForEach(r, at, [&](size_t i, const json::Value& pair) {
-    std::string p = Reader::At(at, i);
+    const Path p(at, i);
     if (!pair.is_array() || pair.items().size() != 2) {
       r.Fail(p, "expected [node, object]");
       return;
@@ -553,8 +588,9 @@ void ReadInfo(Reader& r, const AnswerParts& parts, GoAnswer& out) {
   info.selection_by_node.assign(nodes, kNoId);
   info.implicit_by_node.assign(nodes, kNoId);
   info.types.reserve(parts.info_types.size());
-  parts.info_types.ForEach(r, "answer.info.types", [&](size_t i, const json::Value& e) {
-    std::string p = Reader::At("answer.info.types", i);
+  const Path typeList("answer.info.types");
+  parts.info_types.ForEach(r, typeList, [&](size_t i, const json::Value& e) {
+    const Path p(typeList, i);
     if (!r.Object(e, p)) return;
     GoTypeAndValue tv;
     tv.node = r.Id(e, "n", p, nodes, "node");
@@ -572,8 +608,9 @@ void ReadInfo(Reader& r, const AnswerParts& parts, GoAnswer& out) {
   info.uses = ReadPairs(r, parts.info_uses, "uses", nodes, objects, info.use_by_node);
   info.implicits = ReadPairs(r, parts.info_implicits, "implicits", nodes, objects, info.implicit_by_node);
   static constexpr std::array<std::string_view, 3> kinds = {"field", "method", "method_expr"};
-  parts.info_selections.ForEach(r, "answer.info.selections", [&](size_t i, const json::Value& e) {
-    std::string p = Reader::At("answer.info.selections", i);
+  const Path selectionList("answer.info.selections");
+  parts.info_selections.ForEach(r, selectionList, [&](size_t i, const json::Value& e) {
+    const Path p(selectionList, i);
     if (!r.Object(e, p)) return;
     GoSelection s;
     s.node = r.Id(e, "n", p, nodes, "node");
@@ -586,9 +623,10 @@ void ReadInfo(Reader& r, const AnswerParts& parts, GoAnswer& out) {
     s.object = r.Id(e, "obj", p, objects, "object");
     s.type = r.Id(e, "type", p, types, "type");
     if (const json::Value* idx = r.Array(e, "index", p)) {
+      const Path at(p, "index");
       for (size_t k = 0; k < idx->items().size(); ++k) {
-        s.index.push_back(static_cast<int32_t>(r.IntValue(idx->items()[k], Reader::At(Reader::At(p, "index"), k), 0,
-                                                          std::numeric_limits<int32_t>::max())));
+        s.index.push_back(static_cast<int32_t>(
+            r.IntValue(idx->items()[k], Path(at, k), 0, std::numeric_limits<int32_t>::max())));
       }
     }
     s.indirect = r.Bool(e, "indirect", p);
@@ -601,15 +639,16 @@ void ReadInfo(Reader& r, const AnswerParts& parts, GoAnswer& out) {
 void ReadObjects(Reader& r, const Elements& objs, GoAnswer& out) {
   size_t types = out.types.size();
   static constexpr std::array<std::string_view, 5> scopes = {"none", "universe", "package", "file", "local"};
-  objs.ForEach(r, "answer.objects", [&](size_t i, const json::Value& v) {
-    std::string p = Reader::At("answer.objects", i);
+  const Path list("answer.objects");
+  objs.ForEach(r, list, [&](size_t i, const json::Value& v) {
+    const Path p(list, i);
     if (!r.Object(v, p)) return;
     GoObject& o = out.objects[i];
     o.kind = r.Enum<8, GoObjectKind>(v, "kind", p, kObjectKindNames, "object kind");
     o.name = r.String(v, "name", p);
     if (const json::Value* pkg = r.Member(v, "pkg")) {
       o.has_package = true;
-      std::string pp = Reader::At(p, "pkg");
+      const Path pp(p, "pkg");
       o.package_path = r.String(*pkg, "path", pp);
       o.package_name = r.String(*pkg, "name", pp);
     }
@@ -622,7 +661,7 @@ void ReadObjects(Reader& r, const Elements& objs, GoAnswer& out) {
     o.embedded = r.Bool(v, "embedded", p);
     o.value = r.Constant(v, "value", p);
     if (const json::Value* imp = r.Member(v, "imported")) {
-      std::string ip = Reader::At(p, "imported");
+      const Path ip(p, "imported");
       o.imported_path = r.String(*imp, "path", ip);
       o.imported_name = r.String(*imp, "name", ip);
     }
@@ -634,8 +673,9 @@ void ReadTypes(Reader& r, const Elements& tys, GoAnswer& out) {
   size_t types = out.types.size();
   size_t objects = out.objects.size();
   static constexpr std::array<std::string_view, 3> dirs = {"both", "send", "recv"};
-  tys.ForEach(r, "answer.types", [&](size_t i, const json::Value& v) {
-    std::string p = Reader::At("answer.types", i);
+  const Path list("answer.types");
+  tys.ForEach(r, list, [&](size_t i, const json::Value& v) {
+    const Path p(list, i);
     if (!r.Object(v, p)) return;
     GoType& t = out.types[i];
     t.cls = r.Enum<13, GoTypeClass>(v, "class", p, kClassNames, "type class");
@@ -667,8 +707,9 @@ void ReadTypes(Reader& r, const Elements& tys, GoAnswer& out) {
     t.index = static_cast<int32_t>(r.Int(v, "index", p, 0, 0, std::numeric_limits<int32_t>::max()));
     t.constraint = r.Id(v, "constraint", p, types, "type");
     if (const json::Value* terms = r.Array(v, "terms", p)) {
+      const Path at(p, "terms");
       for (size_t k = 0; k < terms->items().size(); ++k) {
-        std::string tp = Reader::At(Reader::At(p, "terms"), k);
+        const Path tp(at, k);
         if (!r.Object(terms->items()[k], tp)) return;
         GoUnionTerm term;
         term.tilde = r.Bool(terms->items()[k], "tilde", tp);
@@ -685,8 +726,8 @@ void ReadTypes(Reader& r, const Elements& tys, GoAnswer& out) {
 void ReadContext(Reader& r, const json::Value& top, GoPackageContext& c) {
   const json::Value* v = r.Member(top, "context");
   if (v == nullptr) return;
-  if (!r.Object(*v, "answer.context")) return;
-  std::string_view p = "answer.context";
+  const Path p("answer.context");
+  if (!r.Object(*v, p)) return;
   c.package_name = r.String(*v, "package", p);
   c.source_path = r.String(*v, "source_path", p);
   c.module_root = r.String(*v, "module_root", p);

@@ -13,8 +13,7 @@ namespace {
 // numbers kept as their source text.
 template <class T>
 Result<json::Value> genericJSON(const T& value) {
-  QM_TRY_ASSIGN(std::string text, json::Marshal(value));
-  return json::Parse(text);
+  return json::ToValue(value);
 }
 
 json::Value stringList(const std::vector<std::string>& items) {

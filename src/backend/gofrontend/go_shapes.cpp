@@ -144,10 +144,8 @@ SemanticStatement goCloneStatement(const SemanticStatement& s) {
 }
 
 json::Value goTypeValue(const SemanticType& type) {
-  auto text = json::Marshal(type);
-  if (!text.ok()) Fault("semantic type does not encode: " + text.error().Text());
-  auto value = json::Parse(*text);
-  if (!value.ok()) Fault("semantic type encoding does not read back: " + value.error().Text());
+  auto value = json::ToValue(type);
+  if (!value.ok()) Fault("semantic type does not encode: " + value.error().Text());
   return std::move(value).value();
 }
 
