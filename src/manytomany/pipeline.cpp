@@ -169,12 +169,10 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
     // First leg: native when possible, else the legacy chain. The middle text
     // is not syntax-checked.
     std::string kind = "native";
-    Program copy = program;
-    auto leg1 = EmitDirect(middle, copy);
+    auto leg1 = EmitDirect(middle, program);
     if (!leg1.ok() || leg1->empty()) {
       kind = "compat";
-      copy = program;
-      leg1 = Emit(middle, copy);
+      leg1 = Emit(middle, program);
       if (!leg1.ok() || leg1->empty()) continue;
     }
     auto reparsed = Parse(middle, *leg1);

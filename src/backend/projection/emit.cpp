@@ -9,6 +9,7 @@
 #include "backend/exec/execution_graph.h"
 #include "backend/projection/document_memo.h"
 #include "backend/projection/projector.h"
+#include "backend/projection/rsource.h"
 #include "backend/semantic/capability_matrix.h"
 #include "backend/semantic/implementation_matrix.h"
 #include "backend/semantic/typed_operation.h"
@@ -218,7 +219,7 @@ Result<std::string> EmitSemantic(std::string_view target, SemanticProgram* progr
     }
   }
   QM_TRY(requirementCheck(*document, target, id));
-  if (IsLanguage(target, LanguageId::R)) return universalRSource(*document, true);
+  if (IsLanguage(target, LanguageId::R)) return sharedUniversalRSource(*document, true);
   if (generatorTarget(target)) return generateTargetFromUniversal(document->Evaluation, target, graph.get(), services);
   return Errorf("unknown target %q", target);
 }

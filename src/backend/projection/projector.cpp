@@ -89,7 +89,7 @@ Result<Doc> UniversalTargetProjector::ProjectDirect(UniversalASTDocument& u, con
   QM_TRY(checks(u, spec));
   QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(&u));
   if (IsLanguage(spec.ID, LanguageId::R)) {
-    QM_TRY_ASSIGN(std::string text, universalRSource(u, true));
+    QM_TRY_ASSIGN(std::string text, universalRSourceOfGraph(*graph, u.Evaluation == "eager_left_to_right", true));
     return EmitNativeDocument(spec, text, *services_);
   }
   QM_TRY_ASSIGN(std::string text, generate(*services_, *graph, spec.ID, GeneratorMode::Native));

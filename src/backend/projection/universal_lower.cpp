@@ -6,6 +6,7 @@
 
 #include "backend/exec/execution_graph.h"
 #include "backend/lowering/lowering_clone.h"
+#include "backend/projection/document_memo.h"
 #include "lang/registry.h"
 #include "support/format.h"
 
@@ -65,9 +66,11 @@ std::optional<UniversalLoweringRule> findLoweringRule(const universalDecodedComm
   return std::nullopt;
 }
 
+// The graph is the document's shared one: the pass that rewrites the
+// residuals finds it again while the analysis leaves the document as it was.
 Result<std::vector<int64_t>> FindDirectResiduals(UniversalASTDocument& document, std::string_view target,
                                                  const ProjectionServices& services) {
-  QM_TRY_ASSIGN(std::unique_ptr<uastExecutionGraph> graph, newUASTExecutionGraph(&document));
+  QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(&document));
   TargetSpec spec;
   spec.ID = NormalizeLanguage(target);
   if (!services.Analyze) return projectionUnavailable();
@@ -118,7 +121,7 @@ UniversalLowerResult UniversalLower(const UniversalASTDocument* document, std::s
     // pass begins; a rewrite does not change what later nodes match.
     std::unordered_map<int64_t, universalDecodedCommon> decoded;
     {
-      auto graph = newUASTExecutionGraph(&working);
+      auto graph = sharedExecutionGraph(&working);
       if (!graph.ok()) return stop(std::move(trace), "UAST_INVALID_BEFORE_REWRITE", graph.error());
       for (int64_t id : *residuals) {
         if (const universalDecodedCommon* common = (*graph)->decoded(id)) decoded.emplace(id, *common);
