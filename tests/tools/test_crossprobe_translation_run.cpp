@@ -221,11 +221,6 @@ const std::map<std::string, std::string>& KnownFailures() {
            }
            return out;
          }()},
-        {"a formatted integer of a Go or Rust program is an exact typed integer, which these targets write through "
-         "their runtime forms, and the runtimes have no format operation: refused visibly",
-         [&] {
-           return each("formatted_report_go/input.go", {"go", "rust", "java", "kotlin", "nim", "csharp"});
-         }()},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "
          "has the operation: refused visibly",
          {"counting_for/input.c:julia", "counting_for/input.c:swift",

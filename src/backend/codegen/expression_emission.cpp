@@ -22,6 +22,7 @@
 #include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
+#include "backend/codegen/format_writers.h"
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/go_slice_text.h"
 #include "backend/codegen/generator_primitives.h"
@@ -868,7 +869,8 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     // call is refused instead of written, whatever the source language. The
     // generated helpers ("__" names) are answered by the writers.
     if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
-        !runtimeKnowsFunction(g.target, rFunctionName(c->Name))) {
+        !runtimeKnowsFunction(g.target, rFunctionName(c->Name)) &&
+        !(c->Name == "sprintf" && runtimeFormats(g.target))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
     }
     // A store into an element or a member is refused on a runtime that
