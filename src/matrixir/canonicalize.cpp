@@ -4568,7 +4568,7 @@ Result<CanonicalProgram> CanonicalizeOnce(std::string_view source, std::string_v
       continue;
     }
     std::vector<CanonicalSemanticEvent>& returned = analysed.value();
-    markTypedOperators(source, returned, kinds);
+    markTypedOperators(source, returned, kinds, node.Source);
     if (!oneBased) OneBasedIndexes(returned);
     if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go)) {
       LengthEvents(returned, kinds, IsLanguage(source, LanguageId::Python));

@@ -1221,6 +1221,114 @@ bool AssignsAny(const Tokens& t, const std::vector<std::string>& names) {
 
 }  // namespace
 
+namespace {
+
+// The name a Python statement assigns by `x = v` or `x op= v`, with the
+// value it gives `x` (`x op v` for the compound form); no name for any
+// other statement.
+std::pair<std::string, Tokens> PlainAssignment(const Tokens& t) {
+  if (t.size() < 3 || t[0].Class != TokenIdentifier || t[1].Class != TokenOperator) return {};
+  const std::string& op = t[1].Text;
+  if (op == "=") return {t[0].Text, Tokens(t.begin() + 2, t.end())};
+  if (op.size() < 2 || op.back() != '=' || op == "==" || op == "!=" || op == "<=" || op == ">=") return {};
+  Tokens value{t[0], t[1]};
+  value.back().Text.pop_back();
+  value.insert(value.end(), t.begin() + 2, t.end());
+  return {t[0].Text, std::move(value)};
+}
+
+// The steps the flow reading below may take over one program: beyond them
+// names keep their kinds over the program.
+constexpr std::size_t kFlowSteps = 1u << 20;
+
+// Python names of unknown kind over the program that hold a float at a
+// statement: a statement that gives the name a float whatever number it
+// held (total = total + i * 2.5, total += 0.5) runs before it on every path
+// (an earlier statement of its block or of an enclosing one, no function
+// between), and every later statement assigning the name keeps a float a
+// float. Other names, and statements no such assignment reaches on every
+// path (after a loop that may not run), keep the name's kind.
+void NoteFlowFloats(std::string_view source, const std::vector<sourceLine>& lines, ValueKinds& kinds) {
+  const std::size_t n = lines.size();
+  std::vector<Tokens> ts(n);
+  // Per statement: the name it assigns plainly, whether that gives a float
+  // whatever number the name held, whether it keeps one a float.
+  struct Step {
+    std::string name;
+    bool makes = false;
+    bool keeps = false;
+  };
+  std::vector<Step> steps(n);
+  std::map<std::string, std::vector<std::size_t>, std::less<>> assigned;  // name -> statements
+  for (std::size_t i = 0; i < n; ++i) {
+    ts[i] = significant(lines[i].tokens);
+    auto [name, value] = PlainAssignment(ts[i]);
+    if (name.empty() || kinds.Of(name) != ValueKind::Unknown) continue;
+    steps[i].name = name;
+    steps[i].makes = expressionKind(source, value, kinds.With(name, ValueKind::Integer)) == ValueKind::Float;
+    steps[i].keeps = expressionKind(source, value, kinds.With(name, ValueKind::Float)) == ValueKind::Float;
+    assigned[name].push_back(i);
+  }
+  auto header = [&](std::size_t i) {
+    return !ts[i].empty() && ts[i].front().Class == TokenIdentifier &&
+           (ts[i].front().Text == "def" || ts[i].front().Text == "class");
+  };
+  std::size_t budget = kFlowSteps;
+  for (const auto& [name, at] : assigned) {
+    for (std::size_t a : at) {
+      if (!steps[a].makes) continue;
+      // Every other statement assigning the name after a keeps a float.
+      bool keeps = true;
+      for (std::size_t b = a + 1; b < n && keeps; ++b) {
+        if (budget == 0) return;
+        --budget;
+        if (steps[b].name == name) {
+          keeps = steps[b].keeps;
+        } else if (AssignsAny(ts[b], {name})) {
+          keeps = false;
+        }
+      }
+      if (!keeps) continue;
+      // The statements a runs before on every path: those after it while
+      // no statement leaves its block, outside the functions and classes
+      // defined there.
+      const int indent = lines[a].indent;
+      int inner = -1;  // the indent of a function defined in a's block
+      for (std::size_t s = a + 1; s < n && lines[s].indent >= indent; ++s) {
+        if (budget == 0) return;
+        --budget;
+        if (inner >= 0 && lines[s].indent <= inner) inner = -1;
+        if (header(s) && inner < 0) {
+          inner = lines[s].indent;
+          continue;
+        }
+        if (inner >= 0) continue;
+        for (const Lexeme& x : ts[s]) {
+          if (x.Class == TokenIdentifier && x.Text == name) {
+            kinds.NoteFloatAt(lines[s].start, name);
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ValueKinds ValueKinds::With(const std::string& name, ValueKind kind) const {
+  ValueKinds bound;
+  bound.outer_ = this;
+  bound.kinds_[name] = kind;
+  return bound;
+}
+
+ValueKind ValueKinds::OfAt(int at, std::string_view name) const {
+  const ValueKind kind = Of(name);
+  if (kind != ValueKind::Unknown) return kind;
+  return floatsAt_.find(std::make_pair(at, std::string(name))) != floatsAt_.end() ? ValueKind::Float : kind;
+}
+
 ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
   ValueKinds kinds;
   // Python's functions, innermost last, with the indent of their headers:
@@ -1250,12 +1358,55 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
     }
     NoteStatement(source, t, Trim(line.trim), kinds);
   }
+  if (python) NoteFlowFloats(source, lines, kinds);
   return kinds;
 }
+
+namespace {
+
+// Whether a Python expression's value is a quotient of its "/": its terms
+// (names, numbers, calls, subscripts, groups, each with signs before it)
+// joined by "*", "/", "//", "%" and "**" alone, the last of these a "/".
+// Python 3's "/" gives a float whatever its operands hold, and the terms
+// bind from the left, so the value is the last division's.
+bool PythonQuotient(const Tokens& t) {
+  std::string_view last;
+  bool operand = false;  // the tokens so far end an operand
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Lexeme& x = t[i];
+    if (!operand) {
+      if (IsOp(x, "-") || IsOp(x, "+")) continue;
+      if (Opens(x)) {
+        if (!IsDelim(x, "(")) return false;
+        const int close = Matching(t, static_cast<int>(i));
+        if (close < 0) return false;
+        i = static_cast<std::size_t>(close);
+      } else if (x.Class == TokenIdentifier) {
+        // Its calls and subscripts.
+        while (i + 1 < t.size() && (IsDelim(t[i + 1], "(") || IsDelim(t[i + 1], "["))) {
+          const int close = Matching(t, static_cast<int>(i) + 1);
+          if (close < 0) return false;
+          i = static_cast<std::size_t>(close);
+        }
+      } else if (x.Class != TokenNumber) {
+        return false;
+      }
+      operand = true;
+      continue;
+    }
+    if (!(IsOp(x, "*") || IsOp(x, "/") || IsOp(x, "//") || IsOp(x, "%") || IsOp(x, "**"))) return false;
+    if (!IsOp(x, "**")) last = x.Text;
+    operand = false;
+  }
+  return operand && last == "/";
+}
+
+}  // namespace
 
 ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds) {
   const Tokens t = significant(tokens);
   if (t.empty()) return ValueKind::Unknown;
+  if (IsLanguage(source, LanguageId::Python) && PythonQuotient(t)) return ValueKind::Float;
   bool any = false;
   bool onlyPlus = true;
   bool divides = false;
@@ -1352,7 +1503,8 @@ Result<std::string> rewriteTypedOperators(std::string_view source, std::string_v
   return rewritten;
 }
 
-void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events, const ValueKinds& kinds) {
+void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events, const ValueKinds& kinds,
+                        int at) {
   if (events.empty()) return;
   const bool truncating = Truncates(source);
   const bool concatenates = Concatenates(source);
@@ -1395,7 +1547,7 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
         k = ValueKind::Text;
       }
     } else if (e.StructureKind == "identifier") {
-      k = kinds.Of(field(e, "name"));
+      k = at >= 0 ? kinds.OfAt(at, field(e, "name")) : kinds.Of(field(e, "name"));
       const std::string lower = LowerText(field(e, "name"));
       if (HasSuffix(lower, ".length") || HasSuffix(lower, ".count") || HasSuffix(lower, ".size")) {
         k = ValueKind::Integer;
@@ -1438,6 +1590,9 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       if (concatenates && op == "+" && (l == ValueKind::Text || r == ValueKind::Text)) {
         k = ValueKind::Text;
         e.Fields["operation_id"] = "text.concat";
+      } else if (op == "/" && IsLanguage(source, LanguageId::Python)) {
+        // Python 3's "/" gives a float whatever its operands hold.
+        k = ValueKind::Float;
       } else if (op == "/" && l == ValueKind::Integer && r == ValueKind::Integer) {
         k = truncating ? ValueKind::Integer : ValueKind::Float;
         if (truncating) e.Fields["operation_id"] = "numeric.div.trunc";

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "matrixir/lexer.h"
@@ -64,6 +65,17 @@ class ValueKinds {
   // The function whose body the statements being read belong to ("" at
   // the top level), while the kinds are collected.
   std::string function;
+  // A reading of these kinds in which `name` holds `kind`; it reads every
+  // other name here, so it lives no longer than this one.
+  ValueKinds With(const std::string& name, ValueKind kind) const;
+  // Records that `name`, of unknown kind over the whole program, holds a
+  // float at the statement starting at code position `at`: the program's
+  // flow made it one before (a count that adds a float holds floats from
+  // then on).
+  void NoteFloatAt(int at, const std::string& name) { floatsAt_.emplace(at, name); }
+  // The kind of `name` at the statement starting at `at`: a float where
+  // recorded so, else its kind over the program.
+  ValueKind OfAt(int at, std::string_view name) const;
 
  private:
   std::map<std::string, ValueKind, std::less<>> kinds_;
@@ -80,6 +92,7 @@ class ValueKinds {
   // name is looked up here.
   const ValueKinds* outer_ = nullptr;
   int texts_ = 0;
+  std::set<std::pair<int, std::string>, std::less<>> floatsAt_;
 };
 
 // The kinds of the names the statements declare or assign, in order.
@@ -125,7 +138,9 @@ Result<std::vector<Lexeme>> rewriteListJoins(std::string_view source, const std:
 // rewriteListJoins writes it.
 bool listExpression(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
 
+// `at`: the code position where the statement starts (-1: not known),
+// which the kinds of names whose kind the program's flow decides read.
 void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEvent>& events,
-                        const ValueKinds& kinds);
+                        const ValueKinds& kinds, int at = -1);
 
 }  // namespace qm::matrixir

@@ -38,10 +38,34 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       {"c", "int main(void) {\n    int n = 25164150;\n    printf(\"%d\\n\", n);\n    return 0;\n}\n", "n", "integer"},
       {"c", "int main(void) {\n    double d = 3;\n    printf(\"%g\\n\", d);\n    return 0;\n}\n", "d", "float"},
       {"python", "steps = 0\nwhile steps < 3:\n    steps += 1\nprint(steps)\n", "steps", "integer"},
-      // A count that adds a float holds floats from then on: no longer an integer.
-      {"python", "total = 0\ntotal += 0.5\nprint(total)\n", "total", ""},
+      // A count that adds a float holds floats from then on: a float where
+      // that addition runs before the print on every path, else of no kind
+      // known (after a loop that may not run, in a branch, after a
+      // statement that may make it an integer again).
+      {"python", "total = 0\ntotal += 0.5\nprint(total)\n", "total", "float"},
+      {"python", "t = 0\nfor i in range(1, 5):\n    t = t + i * 2.5\n    print(t)\n", "t", "float"},
+      {"python", "t = 0\nfor i in range(1, 5):\n    t = t + i * 2.5\n    print(\"i=\", end=\"\")\n    print(\"sum:\", t, end=\" \")\n", "t", "float"},
+      {"python", "t = 0\nfor i in range(1, 5):\n    t = t + i * 2.5\n    if i > 2:\n        print(t)\n", "t",
+       "float"},
+      {"python", "t = 0\nfor i in range(n):\n    t = t + 2.5\nprint(t)\n", "t", ""},
+      {"python", "t = 0\nfor i in range(1, 5):\n    print(t)\n    t = t + 2.5\n", "t", ""},
+      {"python", "t = 0\nif c:\n    t += 0.5\nelse:\n    print(t)\n", "t", ""},
+      {"python", "t = 0\nt += 0.5\nt = len(s)\nprint(t)\n", "t", ""},
+      {"python", "t = 0\nt += 0.5\nfor t in range(3):\n    pass\nprint(t)\n", "t", ""},
+      {"python", "t = 0\nt += 0.5\ndef f():\n    t = 1\n    print(t)\n", "t", ""},
+      // What is added must be a float whatever the count holds.
+      {"python", "t = 0\nt = t + f(2)\nprint(t)\n", "t", ""},
       {"python", "half = 7 / 2\nprint(half)\n", "half", "float"},
-      {"python", "x = 1\nx /= 2\nprint(x)\n", "x", ""},
+      // Python's "/" gives a float whatever its operands hold: a sum of a
+      // list, a function's result; the terms bind from the left, so a
+      // product after the division is a float only where its factor is one.
+      {"python", "v = [4, 1, 6]\nmean = sum(v) / len(v)\nprint(mean)\n", "mean", "float"},
+      {"python", "v = [4, 1, 6]\nq = -(sum(v) + 1) / g(v)[0] ** 2\nprint(q)\n", "q", "float"},
+      {"python", "v = [4, 1, 6]\nq = sum(v) / 2 * max(v)\nprint(q)\n", "q", ""},
+      {"python", "v = [4, 1, 6]\nq = sum(v) / 2 + max(v)\nprint(q)\n", "q", ""},
+      {"python", "v = [4, 1, 6]\nq = sum(v) // 2\nprint(q)\n", "q", ""},
+      {"python", "v = [4, 1, 6]\nq = sum(v) / 2 if v else None\nprint(q)\n", "q", ""},
+      {"python", "x = 1\nx /= 2\nprint(x)\n", "x", "float"},
       // A power of a float is a float; of integers it is one only for an
       // exponent not negative, which the reading cannot tell.
       {"python", "r = 0.5\np = 2 * r ** 3\nprint(p)\n", "p", "float"},
@@ -173,6 +197,44 @@ TEST(ValueKinds, ElementsResultsAndCastsDecideDivision) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LastDivision(c.language, c.code), c.want) << c.language << ":\n" << c.code;
+  }
+}
+
+// The kind marked on the last "/" of the program ("" for none).
+std::string LastDivisionKind(const std::string& language, const std::string& code) {
+  auto program = Canonicalize(language, code);
+  EXPECT_TRUE(program.ok()) << language << ": " << program.error().Text();
+  if (!program.ok()) return "?";
+  std::string kind = "?";
+  for (const CanonicalSemanticEvent& e : program->SemanticEvents) {
+    if (e.StructureKind != "binary" || e.Text != "/") continue;
+    auto mark = e.Fields.find("value_kind");
+    kind = mark == e.Fields.end() ? "" : mark->second;
+  }
+  return kind;
+}
+
+// A quotient printed as it stands: Python's is a float whatever its
+// operands hold (a sum of a list printed with its seventeen digits, not a
+// number of unknown kind's fifteen); where "/" of operands of unknown kind
+// may truncate, the kind stays unknown.
+TEST(ValueKinds, PythonQuotientsAreFloats) {
+  struct Case {
+    const char* language;
+    const char* code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"python", "v = [4, 1, 6]\nprint(sum(v) / len(v))\n", "float"},
+      {"python", "def f(x):\n    return x\n\nprint(f(g) / f(h))\n", "float"},
+      {"python", "print(7 / 7)\n", "float"},
+      {"java",
+       "public class Main {\n    static int f() { return 3; }\n    public static void main(String[] args) {\n"
+       "        System.out.println(Math.abs(f()) / 2);\n    }\n}\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LastDivisionKind(c.language, c.code), c.want) << c.language << ":\n" << c.code;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "backend/codegen/emission_helpers.h"
 #include "backend/codegen/exact_integer_forms.h"
 #include "backend/codegen/function_values.h"
+#include "backend/codegen/format_writers.h"
 #include "backend/codegen/go_float_text.h"
 #include "backend/codegen/go_slice_text.h"
 #include "backend/codegen/generator_primitives.h"
@@ -758,6 +759,31 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
         if (std::optional<std::string> cat = nativeCatPrint(g, args)) return *cat;
       }
+      // A float joined into a text as its source writes it (Python's 15.0,
+      // where the join writes a whole number as its digits).
+      std::vector<bool> styled(args.size(), false);
+      if ((c->Name == "paste" || c->Name == "paste0") && !is(g, L::R)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || !styledFloatValue(graph, given[i].ID) ||
+              uastVectorValued(g, graph, given[i].ID)) {
+            continue;
+          }
+          if (const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
+              shown != nativeKind::number && shown != nativeKind::unknown) {
+            continue;
+          }
+          // Python's own join writes a whole float as its digits too:
+          // its repr is the source's text.
+          std::optional<std::string> text = is(g, L::Python) && sourceFloatStyle(graph) == floatStyle::python
+                                                ? std::optional<std::string>("repr(float(" + args[i] + "))")
+                                                : styledFloatText(g, graph, args[i]);
+          if (text) {
+            args[i] = std::move(*text);
+            styled[i] = true;
+          }
+        }
+      }
       // paste of single values joins their texts with one blank between
       // two: paste0 of the values and the blanks. A vector (paste works
       // element by element) or a setting (sep, collapse) keeps the other
@@ -780,9 +806,9 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
               texts.push_back(true);
               owned.push_back(false);
             }
-            const bool text = is(g, L::C) && cValueType(g, graph, given[i].ID) == "const char*";
+            const bool text = styled[i] || (is(g, L::C) && cValueType(g, graph, given[i].ID) == "const char*");
             texts.push_back(text);
-            owned.push_back(text && cOwnedText(g, graph, given[i].ID, args[i]));
+            owned.push_back(text && !styled[i] && cOwnedText(g, graph, given[i].ID, args[i]));
             parts.push_back(args[i]);
           }
           return nativePaste0(g, parts, texts, owned);
@@ -868,7 +894,8 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     // call is refused instead of written, whatever the source language. The
     // generated helpers ("__" names) are answered by the writers.
     if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
-        !runtimeKnowsFunction(g.target, rFunctionName(c->Name))) {
+        !runtimeKnowsFunction(g.target, rFunctionName(c->Name)) &&
+        !(c->Name == "sprintf" && runtimeFormats(g.target))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
     }
     // A store into an element or a member is refused on a runtime that

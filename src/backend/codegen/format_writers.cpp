@@ -762,6 +762,7 @@ constexpr std::string_view kCSharpFormat = R"uast(static string UastFormat(strin
 }
 
 static long UastFormatWhole(object v) {
+    if (v is long) return (long)v;
     if (v is string) return ((string)v).Length == 0 ? 0 : char.ConvertToUtf32((string)v, 0);
     if (v is char) return (char)v;
     return (long)System.Convert.ToDouble(v, System.Globalization.CultureInfo.InvariantCulture);
@@ -843,24 +844,9 @@ std::string Joined(const FormatSpec& spec, const std::vector<std::string>& value
   return out + ")";
 }
 
-}  // namespace
-
-Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args) {
-  if (args.empty()) return Error::New("DIRECT_NATIVE_UNAVAILABLE: sprintf without a format");
-  // Rust writes a text constant as an owned String.
-  std::string_view literal = args[0];
-  if (literal.ends_with("\".to_string()")) literal.remove_suffix(std::string_view(".to_string()").size());
-  std::optional<std::string> format = Unquoted(literal);
-  if (!format) {
-    return Errorf("DIRECT_NATIVE_UNAVAILABLE: the format of sprintf is no constant text on target %s: %s", g.target,
-                  args[0]);
-  }
-  QM_TRY_ASSIGN(FormatSpec spec, parseCFormat(*format));
-  const std::vector<std::string> values(args.begin() + 1, args.end());
-  if (spec.conversions() != values.size()) {
-    return Errorf("the format %q takes %d values, %d are given", *format, static_cast<int64_t>(spec.conversions()),
-                  static_cast<int64_t>(values.size()));
-  }
+// The format operation of a parsed format over the target texts of its
+// values, each written with the target's own facility.
+Result<std::string> FormatWith(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return Errorf("unknown target %q", g.target);
   switch (*id) {
@@ -889,6 +875,158 @@ Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& a
     default: break;
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: the format operation has no form on target %s yet", g.target);
+}
+
+// The parsed format of sprintf's first argument (`literal`, a constant text
+// as the target writes it) and the count check of its values.
+Result<FormatSpec> FormatOf(std::string_view target, std::string_view literal, std::size_t values) {
+  std::optional<std::string> format = Unquoted(literal);
+  if (!format) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: the format of sprintf is no constant text on target %s: %s",
+                  std::string(target), std::string(literal));
+  }
+  QM_TRY_ASSIGN(FormatSpec spec, parseCFormat(*format));
+  if (spec.conversions() != values) {
+    return Errorf("the format %q takes %d values, %d are given", *format, static_cast<int64_t>(spec.conversions()),
+                  static_cast<int64_t>(values));
+  }
+  return spec;
+}
+
+// The runtime values a format operation reads, each as its conversion
+// reads it: a whole number (an exact integer's value, a character's code, a
+// number cut toward zero), a float, or a text. Per target the functions
+// reading them and the helper defining those the runtime lacks.
+struct RuntimeReaders {
+  std::string_view whole, real, text;  // "(" and the value follow
+  std::string_view close;              // after the value
+  std::string_view helper;
+};
+
+constexpr std::string_view kGoRuntimeWhole = R"go(func uastRuntimeWhole(v any) int64 {
+	switch x := v.(type) {
+	case exactInteger:
+		if x.signed {
+			return x.signedValue()
+		}
+		return int64(x.raw)
+	case string:
+		for _, r := range x {
+			return int64(r)
+		}
+		return 0
+	}
+	return int64(rNum(v))
+}
+)go";
+
+constexpr std::string_view kRustRuntimeReaders = R"rs(fn uast_runtime_whole(v: &RValue) -> i64 {
+    match v {
+        RValue::Int(raw, bits, signed) => if *signed { r_exact_signed(*raw, *bits) } else { *raw as i64 },
+        RValue::Str(s) => s.chars().next().map_or(0, |c| c as i64),
+        other => r_num(other) as i64,
+    }
+}
+
+fn uast_runtime_text(v: &RValue) -> String {
+    match v {
+        RValue::Int(raw, bits, signed) => r_exact_text(*raw, *bits, *signed),
+        other => r_text(other),
+    }
+}
+)rs";
+
+constexpr std::string_view kJavaRuntimeWhole = R"java(final class UastRuntimeValue {
+    static long whole(Object v) {
+        if (v instanceof RExact) return ((RExact) v).value().longValue();
+        if (v instanceof String) return ((String) v).isEmpty() ? 0 : ((String) v).codePointAt(0);
+        return (long) Zdr.num(v);
+    }
+}
+)java";
+
+constexpr std::string_view kKotlinRuntimeWhole = R"kt(fun uastRuntimeWhole(v: Any?): Long = when (v) {
+    is RExact -> v.value().toLong()
+    is String -> if (v.isEmpty()) 0L else v.codePointAt(0).toLong()
+    else -> rNum(v).toLong()
+}
+)kt";
+
+constexpr std::string_view kCSharpRuntimeWhole = R"cs(static long UastRuntimeWhole(object v) {
+    RExact x = v as RExact;
+    if (x != null) return x.signed ? (long)x.Signed() : unchecked((long)(ulong)x.raw);
+    if (v is string) return ((string)v).Length == 0 ? 0 : char.ConvertToUtf32((string)v, 0);
+    return (long)Zdr.Num(v);
+}
+)cs";
+
+constexpr std::string_view kNimRuntimeWhole = R"nim(proc uastRuntimeWhole(v: RValue): int64 =
+  case v.kind
+  of rkInt: result = rExactValue(v)
+  of rkStr: result = (if v.text.len == 0: 0'i64 else: int64(ord(v.text[0])))
+  else: result = int64(rNumber(v))
+)nim";
+
+std::optional<RuntimeReaders> RuntimeReadersOf(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return std::nullopt;
+  switch (*id) {
+    case L::Go: return RuntimeReaders{"uastRuntimeWhole(", "rNum(", "rText(", ")", kGoRuntimeWhole};
+    case L::Rust:
+      return RuntimeReaders{"uast_runtime_whole(&(", "r_num(&(", "uast_runtime_text(&(", "))", kRustRuntimeReaders};
+    case L::Java:
+      return RuntimeReaders{"UastRuntimeValue.whole(", "Zdr.num(", "Zdr.text(", ")", kJavaRuntimeWhole};
+    case L::Kotlin: return RuntimeReaders{"uastRuntimeWhole(", "rNum(", "rText(", ")", kKotlinRuntimeWhole};
+    case L::CSharp: return RuntimeReaders{"UastRuntimeWhole(", "Zdr.Num(", "Zdr.Text(", ")", kCSharpRuntimeWhole};
+    case L::Nim: return RuntimeReaders{"uastRuntimeWhole(", "rNumber(", "rFormat(", ")", kNimRuntimeWhole};
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args) {
+  if (args.empty()) return Error::New("DIRECT_NATIVE_UNAVAILABLE: sprintf without a format");
+  // Rust writes a text constant as an owned String.
+  std::string_view literal = args[0];
+  if (literal.ends_with("\".to_string()")) literal.remove_suffix(std::string_view(".to_string()").size());
+  const std::vector<std::string> values(args.begin() + 1, args.end());
+  QM_TRY_ASSIGN(FormatSpec spec, FormatOf(g.target, literal, values.size()));
+  return FormatWith(g, spec, values);
+}
+
+bool runtimeFormats(std::string_view target) { return RuntimeReadersOf(target).has_value(); }
+
+Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& args) {
+  std::optional<RuntimeReaders> readers = RuntimeReadersOf(g.target);
+  if (!readers) return Errorf("target %s runtime has no format operation (sprintf)", g.target);
+  if (args.empty()) return Error::New("sprintf without a format");
+  // The format is a text constant, which rust and nim hold as a runtime
+  // value.
+  std::string_view literal = args[0];
+  for (const auto& [open, close] : {std::pair<std::string_view, std::string_view>{"RValue::Str(", ".to_string())"},
+                                    {"rStr(", ")"}}) {
+    if (literal.starts_with(open) && literal.ends_with(close)) {
+      literal = literal.substr(open.size(), literal.size() - open.size() - close.size());
+      break;
+    }
+  }
+  QM_TRY_ASSIGN(FormatSpec spec, FormatOf(g.target, literal, args.size() - 1));
+  std::vector<std::string> values;
+  std::size_t next = 1;
+  for (const FormatPiece& p : spec.pieces) {
+    if (p.literal) continue;
+    const std::string_view reader = p.spec.integral()   ? readers->whole
+                                    : p.spec.floating()                             ? readers->real
+                                                                                    : readers->text;
+    values.push_back(std::string(reader) + args[next++] + std::string(readers->close));
+  }
+  g.requireHelper("helper.runtime.format.readers", std::string(readers->helper));
+  QM_TRY_ASSIGN(std::string text, FormatWith(g, spec, values));
+  // The formatted text is a runtime text.
+  if (IsLanguage(g.target, L::Rust)) return "RValue::Str(" + text + ")";
+  if (IsLanguage(g.target, L::Nim)) return "rStr(" + text + ")";
+  return text;
 }
 
 Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/codegen/generation_state.h"
@@ -18,6 +19,16 @@ namespace qm {
 // `args`: the target texts of sprintf's arguments, the format first (a
 // double-quoted literal). Registers the helpers it calls in `g`.
 Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args);
+
+// Whether the runtime form of `target` writes the format operation.
+bool runtimeFormats(std::string_view target);
+
+// The format operation in a runtime form: `args` are the runtime texts of
+// sprintf's arguments (the format first, a text constant); each value is
+// read from its runtime value as its conversion reads it (an exact
+// integer's value for a whole number) and the text is formatted as the
+// native form formats it, the result a runtime text.
+Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& args);
 
 // R's sprintf arguments for the format operation's (the format first):
 // the conversions R's sprintf lacks (%c, %u) rewritten and whole-number

@@ -630,6 +630,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
   }
   if (name == "sprintf") {
     if (g.nativeDirect || id == L::R) return nativeFormat(g, args);
+    if (runtimeFormats(g.target)) return runtimeFormat(g, args);
     return Errorf("target %s runtime has no format operation (sprintf)", g.target);
   }
   if (!g.nativeDirect) {

@@ -669,6 +669,14 @@ class semanticWriter {
       }
       if (digits && fn == "print" && values.size() == 1) return "cat(" + values[0] + ", \"\\n\", sep = \"\")";
     }
+    // And a float joined into a text as its source writes it.
+    if (enforce_ && !fromR() && (fn == "paste" || fn == "paste0") &&
+        std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      const std::vector<universalChild>& given = g_.many(id, "argument");
+      for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
+        if (styledFloatValue(g_, given[i].ID)) values[i] = styledFloatHelper() + "(" + values[i] + ")";
+      }
+    }
     // A print of several values in a program from another language prints
     // them on one line separated by blanks; R's print would take the second
     // value as its number of digits (or print the first alone). paste

@@ -4,6 +4,7 @@
 // formatting helper compiled and run with g++ where it is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -276,6 +277,50 @@ TEST(NativeDispatch, RuntimeForm) {
   // dispatch in the native form is nativeDispatch.
   targetGen go = Gen("go");
   EXPECT_EQ(Text(dispatch(go, "__binary_-", {"a", "b"})), "(a - b)");
+}
+
+// The format operation in the runtime forms: the format constant is read
+// out of the runtime text holding it, a whole-number conversion reads an
+// exact integer's own value (read as a float, a 64-bit integer above 2^53
+// loses its last digits), a float conversion the runtime's number and a
+// text conversion its text, and the formatted text is a runtime text again.
+// A runtime without the operation refuses it by name.
+TEST(NativeDispatch, RuntimeFormat) {
+  struct Row {
+    std::string target, format;
+    std::vector<std::string> wanted;  // parts of the text, in order
+  };
+  const std::vector<Row> rows = {
+      {"go", "\"%d|%5.1f|%s\"", {"fmt.Sprintf(\"%d|%5.1f|%s\"", "uastRuntimeWhole(n)", "rNum(x)", "rText(s)"}},
+      {"rust", "RValue::Str(\"%d|%5.1f|%s\".to_string())",
+       {"RValue::Str(format!(", "uast_runtime_whole(&(n))", "r_num(&(x))", "uast_runtime_text(&(s))"}},
+      {"java", "\"%d|%5.1f|%s\"", {"UastRuntimeValue.whole(n)", "Zdr.num(x)", "Zdr.text(s)"}},
+      {"kotlin", "\"%d|%5.1f|%s\"", {"uastRuntimeWhole(n)", "rNum(x)", "rText(s)"}},
+      {"csharp", "\"%d|%5.1f|%s\"", {"UastRuntimeWhole(n)", "Zdr.Num(x)", "Zdr.Text(s)"}},
+      {"nim", "rStr(\"%d|%5.1f|%s\")", {"rStr(", "uastRuntimeWhole(n)", "rNumber(x)", "rFormat(s)"}},
+  };
+  for (const Row& r : rows) {
+    targetGen g = Gen(r.target, false);
+    const std::string text = Text(nativeDispatch(g, "sprintf", {r.format, "n", "x", "s"}));
+    std::size_t at = 0;
+    for (const std::string& part : r.wanted) {
+      const std::size_t found = text.find(part, at);
+      ASSERT_NE(found, std::string::npos) << r.target << ": " << part << " in " << text;
+      at = found + part.size();
+    }
+    EXPECT_NE(std::find(g.helperRequirements.begin(), g.helperRequirements.end(), "helper.runtime.format.readers"),
+              g.helperRequirements.end())
+        << r.target;
+  }
+  // A format that is no constant and a count of values the format does
+  // not take are refused; so is the operation on a runtime without it.
+  targetGen go = Gen("go", false);
+  EXPECT_NE(Text(nativeDispatch(go, "sprintf", {"f", "n"})).find("no constant text"), std::string::npos);
+  EXPECT_NE(Text(nativeDispatch(go, "sprintf", {"\"%d %d\"", "n"})).find("takes 2 values, 1 are given"),
+            std::string::npos);
+  targetGen zig = Gen("zig", false);
+  EXPECT_EQ(Text(nativeDispatch(zig, "sprintf", {"\"%d\"", "n"})),
+            "ERROR: target zig runtime has no format operation (sprintf)");
 }
 
 class FmtSprintfRun : public testutil::ScratchDirTest {};
