@@ -214,6 +214,26 @@ bool handlesFunctionValues(targetGen& g, const Graph& graph, int64_t id) {
   return false;
 }
 
+// The parameter of function `id` whose element the body stores into (an R
+// function's `v[i] <- x`), as the program names it; "" for none.
+std::string storedParameter(targetGen& g, const Graph& graph, int64_t id) {
+  Result<std::optional<int64_t>> body = graph.one(id, "body", false);
+  if (!body.ok() || !body->has_value()) return "";
+  const std::vector<std::string> names = uastParameterNames(g, graph, id);
+  const std::set<std::string> parameters(names.begin(), names.end());
+  for (int64_t n : uastSubtreePreorder(graph, **body, false)) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Kind != "assign" || !d->Name.empty()) continue;
+    Result<std::optional<int64_t>> store = graph.one(n, "target", false);
+    if (!store.ok() || !store->has_value() || graph.kindOf(**store) != "index") continue;
+    Result<std::optional<int64_t>> base = graph.one(**store, "value", false);
+    if (!base.ok() || !base->has_value()) continue;
+    const universalDecodedCommon* b = graph.decoded(**base);
+    if (b != nullptr && b->Kind == "identifier" && parameters.contains(g.name(b->Name))) return b->Name;
+  }
+  return "";
+}
+
 // Registers the program's root functions (named function statements and
 // assignments of a function value).
 Error registerRootFunctions(targetGen& g, const Graph& graph) {
@@ -236,6 +256,17 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     }
     if (!found || found->first < 0 || found->second.empty()) continue;
     const auto& [id, name] = *found;
+    // R's function changes its own copy of a vector argument; the native
+    // texts would declare the parameter a number, or change the caller's
+    // list through it.
+    if (g.nativeDirect && !IsLanguage(g.target, LanguageId::R) && graph.document != nullptr &&
+        IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
+      if (std::string stored = storedParameter(g, graph, id); !stored.empty()) {
+        return Errorf("function %s stores into an element of its parameter %s: target %s has no native form of "
+                      "R's copy of a vector argument",
+                      c->Name, stored, g.target);
+      }
+    }
     position[name] = defined++;
     g.funcs.insert(name);
     g.uastFunctions[name] = id;

@@ -1,0 +1,7 @@
+bump <- function(v, k) {
+  v[k] <- 10
+  sum(v)
+}
+xs <- c(1, 2, 3)
+print(bump(xs, 2))
+print(xs)
