@@ -214,14 +214,10 @@ bool handlesFunctionValues(targetGen& g, const Graph& graph, int64_t id) {
   return false;
 }
 
-// The parameter of function `id` whose element the body stores into (an R
-// function's `v[i] <- x`), as the program names it; "" for none.
-std::string storedParameter(targetGen& g, const Graph& graph, int64_t id) {
-  Result<std::optional<int64_t>> body = graph.one(id, "body", false);
-  if (!body.ok() || !body->has_value()) return "";
-  const std::vector<std::string> names = uastParameterNames(g, graph, id);
-  const std::set<std::string> parameters(names.begin(), names.end());
-  for (int64_t n : uastSubtreePreorder(graph, **body, false)) {
+// The vector an element store of the program writes into (R's `v[i] <- x`),
+// as the program names it; "" for none.
+std::string storedVector(const Graph& graph) {
+  for (int64_t n : graph.order) {
     const universalDecodedCommon* d = graph.decoded(n);
     if (d == nullptr || d->Kind != "assign" || !d->Name.empty()) continue;
     Result<std::optional<int64_t>> store = graph.one(n, "target", false);
@@ -229,7 +225,7 @@ std::string storedParameter(targetGen& g, const Graph& graph, int64_t id) {
     Result<std::optional<int64_t>> base = graph.one(**store, "value", false);
     if (!base.ok() || !base->has_value()) continue;
     const universalDecodedCommon* b = graph.decoded(**base);
-    if (b != nullptr && b->Kind == "identifier" && parameters.contains(g.name(b->Name))) return b->Name;
+    if (b != nullptr && b->Kind == "identifier" && !b->Name.empty()) return b->Name;
   }
   return "";
 }
@@ -256,17 +252,6 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     }
     if (!found || found->first < 0 || found->second.empty()) continue;
     const auto& [id, name] = *found;
-    // R's function changes its own copy of a vector argument; the native
-    // texts would declare the parameter a number, or change the caller's
-    // list through it.
-    if (g.nativeDirect && !IsLanguage(g.target, LanguageId::R) && graph.document != nullptr &&
-        IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
-      if (std::string stored = storedParameter(g, graph, id); !stored.empty()) {
-        return Errorf("function %s stores into an element of its parameter %s: target %s has no native form of "
-                      "R's copy of a vector argument",
-                      c->Name, stored, g.target);
-      }
-    }
     position[name] = defined++;
     g.funcs.insert(name);
     g.uastFunctions[name] = id;
@@ -489,6 +474,17 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   g.usedNames = reserveUASTSymbols(graph);
   g.programBindings = uastBoundNames(graph);
   g.entryBinding = g.name(entryBindingOf(graph));
+  // R's vectors are values: a store into one changes that name's copy
+  // alone, and every native list of these targets is shared by the names
+  // and parameters bound to it (the other's sum changed), or prints as a
+  // list of the target's own form.
+  if (g.nativeDirect && *id != L::R && graph.document != nullptr &&
+      IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
+    if (std::string stored = storedVector(graph); !stored.empty()) {
+      return Errorf("element store into R's vector %s: target %s has no native form of R's copy of a vector", stored,
+                    target);
+    }
+  }
   QM_TRY(registerRootFunctions(g, graph));
   g.cells = uastClosureCells(g, graph);
 

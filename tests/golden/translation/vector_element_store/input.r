@@ -4,4 +4,7 @@ bump <- function(v, k) {
 }
 xs <- c(1, 2, 3)
 print(bump(xs, 2))
-print(xs)
+ys <- xs
+ys[1] <- 9
+print(sum(xs))
+print(ys)
