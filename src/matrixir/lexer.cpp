@@ -388,13 +388,16 @@ struct LanguageRules {
   bool slash_comment;  // "//" starts a line comment
   bool python;
   bool zero_octal;     // 017 is an integer in base 8 (C, C++, Java, Go)
+  // A number may end in a letter naming its type: 10L, 7u, 0.5f, 2.5D (C,
+  // C++, Java, Kotlin, C#).
+  bool type_suffixes;
   // The character after "#" that opens a nesting block comment (Julia's
   // "#= ... =#", Nim's "#[ ... ]#"), 0 when "#" opens none.
   unsigned char hash_block;
 };
 
 LanguageRules RulesFor(std::string_view source) {
-  LanguageRules r{false, true, true, false, false, 0};  // a name outside the language table
+  LanguageRules r{false, true, true, false, false, false, 0};  // a name outside the language table
   if (std::optional<LanguageId> language = LanguageNamed(source)) {
     const LanguageInfo& info = Info(*language);
     r.hash_comment = info.hash_comment;
@@ -403,6 +406,8 @@ LanguageRules RulesFor(std::string_view source) {
     r.python = *language == LanguageId::Python;
     r.zero_octal = *language == LanguageId::C || *language == LanguageId::Cpp || *language == LanguageId::Java ||
                    *language == LanguageId::Go;
+    r.type_suffixes = *language == LanguageId::C || *language == LanguageId::Cpp || *language == LanguageId::Java ||
+                      *language == LanguageId::Kotlin || *language == LanguageId::CSharp;
     if (*language == LanguageId::Julia) r.hash_block = '=';
     if (*language == LanguageId::Nim) r.hash_block = '[';
   }
@@ -446,10 +451,41 @@ std::string DecimalDigits(std::string_view digits, unsigned base) {
   return std::to_string(value);
 }
 
+bool IntegerSuffix(char c) { return c == 'l' || c == 'L' || c == 'u' || c == 'U'; }
+bool FloatSuffix(char c) { return c == 'f' || c == 'F' || c == 'd' || c == 'D'; }
+
+// `text` without its type suffix: the integer marks (10L, 7u, 10UL) or one
+// float mark (0.5f, 2.5D) of a decimal constant, and a float mark on whole
+// digits leaves a float (3f is 3.0, so 3f / 2 stays 1.5). Base 16 takes the
+// integer marks alone (F is a digit there). Anything that would not be a
+// number without the suffix stays as written.
+std::string WithoutTypeSuffix(std::string_view text) {
+  const bool hex = text.size() > 1 && text[0] == '0' && (text[1] | 0x20) == 'x';
+  std::string_view digits = text;
+  while (!digits.empty() && IntegerSuffix(digits.back())) digits.remove_suffix(1);
+  bool floating = false;
+  if (!hex && digits.size() == text.size() && !digits.empty() && FloatSuffix(digits.back())) {
+    digits.remove_suffix(1);
+    floating = true;
+  }
+  if (digits.empty() || !(IsASCIIDigit(static_cast<unsigned char>(digits.back())) || digits.back() == '.' ||
+                          (hex && IsASCIILetter(static_cast<unsigned char>(digits.back()))))) {
+    return std::string(text);
+  }
+  std::string out(digits);
+  if (out.back() == '.') {
+    out.push_back('0');
+  } else if (floating && out.find_first_of(".eE") == std::string::npos) {
+    out += ".0";
+  }
+  return out;
+}
+
 // A number constant as every later reader takes it: without the "_" between
-// digits, and an integer in base 8 or 2 (0o17, 0b101, and C's 017) in
-// decimal, since R, the canonical text, writes neither base. Base 16 stays:
-// R reads it. A constant that does not fit 64 bits stays as written.
+// digits or a type suffix where the language has them, and an integer in
+// base 8 or 2 (0o17, 0b101, and C's 017) in decimal, since R, the canonical
+// text, writes neither base. Base 16 stays: R reads it. A constant that does
+// not fit 64 bits stays as written.
 std::string NumberText(const LanguageRules& rules, std::string_view text) {
   std::string plain;
   if (text.find('_') != std::string_view::npos) {
@@ -457,6 +493,11 @@ std::string NumberText(const LanguageRules& rules, std::string_view text) {
       if (c != '_') plain.push_back(c);
     }
     text = plain;
+  }
+  std::string bare;
+  if (rules.type_suffixes && !text.empty() && IsASCIILetter(static_cast<unsigned char>(text.back()))) {
+    bare = WithoutTypeSuffix(text);
+    text = bare;
   }
   if (text.size() > 2 && text[0] == '0') {
     const char mark = static_cast<char>(text[1] | 0x20);
@@ -473,8 +514,9 @@ std::string NumberText(const LanguageRules& rules, std::string_view text) {
   return std::string(text);
 }
 
-bool Unusual(std::string_view number) {
-  return number.find('_') != std::string_view::npos || (number.size() > 1 && number[0] == '0');
+bool Unusual(const LanguageRules& rules, std::string_view number) {
+  return number.find('_') != std::string_view::npos || (number.size() > 1 && number[0] == '0') ||
+         (rules.type_suffixes && !number.empty() && IsASCIILetter(static_cast<unsigned char>(number.back())));
 }
 
 // Calls emit(class, byte start, byte end, rune start, rune end, depth) for
@@ -601,7 +643,7 @@ void Scan(std::string_view source, std::string_view code, Emit&& emit) {
           if (d < 0x80) {
             // 0o17: base 8.
             bool part = IsASCIIDigit(d) || IsNumberPart(d) || ((d == '+' || d == '-') && (prev == 'e' || prev == 'E')) ||
-                        ((d == 'o' || d == 'O') && j == i + 1 && c == '0');
+                        ((d == 'o' || d == 'O') && j == i + 1 && c == '0') || (rules.type_suffixes && IntegerSuffix(d));
             if (!part) break;
             prev = d;
             ++j;
@@ -764,7 +806,7 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code) {
     Lexeme& lx = out.emplace_back();
     lx.Class = cls;
     lx.Text.assign(text.data() + from, to - from);
-    if (cls == TokenNumber && Unusual(lx.Text)) lx.Text = NumberText(rules, lx.Text);
+    if (cls == TokenNumber && Unusual(rules, lx.Text)) lx.Text = NumberText(rules, lx.Text);
     lx.Start = static_cast<int>(start);
     lx.End = static_cast<int>(end);
     lx.Depth = depth;

@@ -181,6 +181,26 @@ TEST(Canonicalize, NumberConstantsAsRReadsThem) {
   for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
 }
 
+// A type suffix names a constant's type, not its value: the canonical text
+// has the number alone, a float suffix on whole digits keeping it a float.
+// F is a digit of base 16, and languages without suffixes keep the text.
+TEST(Canonicalize, NumberTypeSuffixesDropped) {
+  struct Case {
+    std::string language;
+    std::string code;
+    Lines r;
+  };
+  const Case cases[] = {
+      {"java", "double x = 0.1f + 2.5F + 1.0d + 3D + 10L + 7l;\n", {"x <- 0.1 + 2.5 + 1.0 + 3.0 + 10 + 7"}},
+      {"java", "double x = 1e3f + 2.f + 0x1F + 0x1FL + 017L + 0b101L;\n", {"x <- 1e3 + 2.0 + 0x1F + 0x1F + 15 + 5"}},
+      {"c", "double x = 0.5f + 10UL + 3u + 2LL + 1.5L;\n", {"x <- 0.5 + 10 + 3 + 2 + 1.5"}},
+      {"cpp", "auto x = 1000.5f + 4ull;\n", {"x <- 1000.5 + 4"}},
+      {"kotlin", "val x = 2.5f + 10L + 1_000L + 3u\n", {"x <- 2.5 + 10 + 1000 + 3"}},
+      {"csharp", "var x = 2.5F + 1.0d + 10UL + 5f;\n", {"x <- 2.5 + 1.0 + 10 + 5.0"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
+}
+
 // An else-if keeps its condition in every language, with the brace of the
 // branch it continues on the same R line.
 TEST(Canonicalize, ElseIfKeepsItsCondition) {

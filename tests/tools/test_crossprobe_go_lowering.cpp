@@ -233,6 +233,44 @@ TEST_F(GoLoweringBatch, PrintAndPrintfAreNativeOrRefusedFinally) {
   }
 }
 
+// A constant Go's compiler refuses never reaches the matrix frontend, which
+// would compute it at run time (1e300 * 1e300 would print +Inf); a constant
+// beyond float64 that Go folds exactly back into range is read natively.
+TEST_F(GoLoweringBatch, ConstantsGoRefusesAreRefusedFinally) {
+  struct Case {
+    const char* id;
+    const char* body;
+    const char* refusal;  // empty: read natively
+  };
+  const Case cases[] = {
+      {"float overflow", "\tx := 1e300 * 1e300\n\tfmt.Println(x)\n", "(overflows)"},
+      {"float conversion", "\tfmt.Println(float64(1e300 * 1e300))\n", "cannot convert"},
+      {"byte overflow", "\tvar b byte = 256\n\tfmt.Println(b)\n", "(overflows)"},
+      {"shifted integer", "\tx := 1 << 70\n\tfmt.Println(x)\n", "(overflows)"},
+      {"truncated float", "\tvar i int = 1.5\n\tfmt.Println(i)\n", "(truncated)"},
+      {"division by zero", "\tx := 1.0 / 0.0\n\tfmt.Println(x)\n", "division by zero"},
+      {"folded into range", "\tconst c = 1e300 * 1e300\n\tfmt.Println(c / 1e300)\n", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string code = std::string("package main\n\nimport \"fmt\"\n\nfunc main() {\n") + c.body + "}\n";
+    auto r = Run("[" + GoRequest(c.id, code) + "]");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto responses = Responses(r);
+    const json::Value& resp = responses[c.id];
+    const json::Value* semantic = resp.Find("semantic");
+    if (std::string(c.refusal).empty()) {
+      ASSERT_NE(semantic, nullptr) << c.id << ": " << Compact(resp.Find("error"));
+      EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
+      continue;
+    }
+    EXPECT_EQ(semantic, nullptr) << c.id;
+    const std::string error = Compact(resp.Find("error"));
+    EXPECT_NE(error.find("go program refused"), std::string::npos) << c.id << ": " << error;
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << c.id << ": " << error;
+    EXPECT_EQ(error.find("earlier frontend"), std::string::npos) << c.id << " reached the matrix route: " << error;
+  }
+}
+
 // A package of the program's own module is answered as an empty package:
 // the call of its function is left to the checker's tolerance, and the
 // program is still read natively.

@@ -59,6 +59,24 @@ namespace {
 using L = LanguageId;
 using Graph = uastExecutionGraph;
 
+// The source program prints a truth value as true or false.
+bool printsLowerCaseTruth(const uastExecutionGraph& graph) {
+  if (graph.document == nullptr) return false;
+  const std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
+  if (!source) return false;
+  switch (*source) {
+    case L::Go:
+    case L::Java:
+    case L::Kotlin:
+    case L::Rust:
+    case L::Swift:
+    case L::Julia:
+    case L::Nim:
+    case L::Zig: return true;
+    default: return false;
+  }
+}
+
 // The writers are kept out of line: each nesting level then costs only the
 // frames of the writers it passes through, which keeps the nesting bound
 // within a sanitizer's stack.
@@ -621,10 +639,10 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if (printName(c->Name) || catName(c->Name) || c->Name == "paste" || c->Name == "paste0") {
         QM_TRY(writeRTruthValues(g, graph, id, c->Name == "paste" || c->Name == "paste0", args));
       }
-      // Go prints a truth value as true or false, Python as True or False
-      // and C++'s stream as 1 or 0.
-      if ((is(g, L::Python) || is(g, L::Cpp)) && (printName(c->Name) || catName(c->Name)) &&
-          graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go)) {
+      // Go and Java print a truth value as true or false, Python and C# as
+      // True or False and C++'s stream as 1 or 0.
+      if ((is(g, L::Python) || is(g, L::Cpp) || is(g, L::CSharp)) && (printName(c->Name) || catName(c->Name)) &&
+          printsLowerCaseTruth(graph)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {

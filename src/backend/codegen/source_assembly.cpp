@@ -214,6 +214,22 @@ bool handlesFunctionValues(targetGen& g, const Graph& graph, int64_t id) {
   return false;
 }
 
+// The vector an element store of the program writes into (R's `v[i] <- x`),
+// as the program names it; "" for none.
+std::string storedVector(const Graph& graph) {
+  for (int64_t n : graph.order) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Kind != "assign" || !d->Name.empty()) continue;
+    Result<std::optional<int64_t>> store = graph.one(n, "target", false);
+    if (!store.ok() || !store->has_value() || graph.kindOf(**store) != "index") continue;
+    Result<std::optional<int64_t>> base = graph.one(**store, "value", false);
+    if (!base.ok() || !base->has_value()) continue;
+    const universalDecodedCommon* b = graph.decoded(**base);
+    if (b != nullptr && b->Kind == "identifier" && !b->Name.empty()) return b->Name;
+  }
+  return "";
+}
+
 // Registers the program's root functions (named function statements and
 // assignments of a function value).
 Error registerRootFunctions(targetGen& g, const Graph& graph) {
@@ -458,6 +474,17 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   g.usedNames = reserveUASTSymbols(graph);
   g.programBindings = uastBoundNames(graph);
   g.entryBinding = g.name(entryBindingOf(graph));
+  // R's vectors are values: a store into one changes that name's copy
+  // alone, and every native list of these targets is shared by the names
+  // and parameters bound to it (the other's sum changed), or prints as a
+  // list of the target's own form.
+  if (g.nativeDirect && *id != L::R && graph.document != nullptr &&
+      IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
+    if (std::string stored = storedVector(graph); !stored.empty()) {
+      return Errorf("element store into R's vector %s: target %s has no native form of R's copy of a vector", stored,
+                    target);
+    }
+  }
   QM_TRY(registerRootFunctions(g, graph));
   g.cells = uastClosureCells(g, graph);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/frontend/frontend_facts.h"
+#include "backend/frontend/modern_frontend.h"
 #include "backend/gofrontend/go_facts.h"
 #include "backend/gofrontend/go_program.h"
 #include "backend/model/statement.h"
@@ -623,6 +624,11 @@ Result<std::shared_ptr<SemanticProgram>> nativeGoProgramFromAnswer(std::string_v
     Error err = Error::New(answer.type_error);
     const GoFailureNode node = goFailureNode(answer.Node(answer.Root()));
     recordNativeGoBoundaryFailure(diagnostics, filename, &node, kGoTypeRole, kGoTypeCategory, err);
+    // A constant Go's compiler refuses (1e300 * 1e300 overflows float64):
+    // the matrix frontend would compute it at run time and print +Inf.
+    if (nativeGoConstantTypecheckText(answer.type_error)) {
+      return FinalFrontendRefusal("go program refused: " + answer.type_error);
+    }
     if (!nativeGoBoundaryTypecheckError(err)) return err;
   }
 

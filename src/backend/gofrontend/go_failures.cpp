@@ -121,6 +121,16 @@ bool nativeGoBoundaryTypecheckText(std::string_view text) {
   return false;
 }
 
+bool nativeGoConstantTypecheckText(std::string_view text) {
+  for (std::string_view marker : {"overflows", "(truncated)", "truncated to", "division by zero", "constant shift overflow",
+                                  "constant overflow"}) {
+    if (text.find(marker) != std::string_view::npos) return true;
+  }
+  // "cannot convert 1e300 * 1e300 (untyped float constant 1e+600) to type
+  // float64".
+  return text.find("cannot convert") != std::string_view::npos && text.find(" constant") != std::string_view::npos;
+}
+
 bool nativeGoBoundaryTypecheckError(const Error& err) { return err && nativeGoBoundaryTypecheckText(err.Text()); }
 
 }  // namespace qm

@@ -82,4 +82,9 @@ Error nativeGoUnsupported(const GoPositionText& position, std::string_view detai
 bool nativeGoBoundaryTypecheckError(const Error& err);
 bool nativeGoBoundaryTypecheckText(std::string_view text);
 
+// True when a type checker's error text refuses a constant, as Go's compiler
+// does: a value its type cannot hold ("overflows", "truncated", a constant
+// that cannot be converted) or a constant division by zero. Such a program never builds, so no frontend may read it.
+bool nativeGoConstantTypecheckText(std::string_view text);
+
 }  // namespace qm

@@ -309,6 +309,31 @@ TEST(NativeTextComparison, CPrintsTruthValuesAsTheSourceSpellsThem) {
   }
 }
 
+// A Go or Java program prints a truth value as true or false, which
+// Python's print, C#'s WriteLine and C++'s stream spell otherwise; a Python
+// program's True stays as Python, C#'s and the runtime print write it.
+TEST(NativeTextComparison, TruthValuesPrintAsTheSourceSpellsThem) {
+  struct Row {
+    std::string source, target, want;
+  };
+  const std::vector<Row> rows = {
+      {"go", "python", "print((\"true\" if (n > 2) else \"false\"))\n"},
+      {"java", "python", "print((\"true\" if (n > 2) else \"false\"))\n"},
+      {"python", "python", "print((n > 2))\n"},
+      {"java", "csharp", "Console.WriteLine((((n > 2.0)) ? \"true\" : \"false\"));\n"},
+      {"go", "cpp", "uast_print((((n > 2.0)) ? \"true\" : \"false\"));\n"},
+  };
+  for (const Row& r : rows) {
+    EmissionGraph e;
+    e.doc().Origin.SourceLanguage = r.source;
+    const int64_t compared = e.Bin(">", e.Id("n"), e.Num("2"));
+    e.Common(compared).Type.Kind = "boolean";
+    targetGen g = Gen(r.target);
+    EXPECT_EQ(WriteStatements(g, e, {e.Expr(e.Call("print", {compared}))}), r.want)
+        << r.source << " into " << r.target;
+  }
+}
+
 class CTextRun : public testutil::ScratchDirTest {};
 
 // The holds of the C helper, driven directly: a rebuilt text, many texts
