@@ -93,6 +93,35 @@ class GoLoweringBatch : public testutil::ScratchDirTest {
     if (!fs::exists(QM_GO_HELPER)) GTEST_SKIP() << "quillmorph-go-helper was not built (no Go toolchain)";
     ScratchDirTest::SetUp();
   }
+
+  // A statement list of main, read natively or refused outright by the Go
+  // frontend with the reason's words, never handed to the matrix route.
+  struct NativeOrRefused {
+    const char* id;
+    const char* body;
+    const char* refusal;  // empty: read natively
+  };
+  template <std::size_t N>
+  void ExpectNativeOrRefusedFinally(const NativeOrRefused (&cases)[N]) {
+    for (const NativeOrRefused& c : cases) {
+      const std::string code = std::string("package main\n\nimport \"fmt\"\n\nfunc main() {\n") + c.body + "}\n";
+      auto r = Run("[" + GoRequest(c.id, code) + "]");
+      ASSERT_EQ(r.status, 0) << r.err;
+      auto responses = Responses(r);
+      const json::Value& resp = responses[c.id];
+      const json::Value* semantic = resp.Find("semantic");
+      if (std::string(c.refusal).empty()) {
+        ASSERT_NE(semantic, nullptr) << c.id << ": " << Compact(resp.Find("error"));
+        EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
+        continue;
+      }
+      EXPECT_EQ(semantic, nullptr) << c.id;
+      const std::string error = Compact(resp.Find("error"));
+      EXPECT_NE(error.find("go program refused"), std::string::npos) << c.id << ": " << error;
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << c.id << ": " << error;
+      EXPECT_EQ(error.find("earlier frontend"), std::string::npos) << c.id << " reached the matrix route: " << error;
+    }
+  }
 };
 
 TEST_F(GoLoweringBatch, WholeProgramsAreNativeWithTheirMetadata) {
@@ -188,12 +217,7 @@ TEST_F(GoLoweringBatch, FormsOutsideTheSubsetTakeTheMatrixRoute) {
 // form of them no target can write is refused outright with its reason,
 // never read by the matrix route (which loses the format).
 TEST_F(GoLoweringBatch, PrintAndPrintfAreNativeOrRefusedFinally) {
-  struct Case {
-    const char* id;
-    const char* body;
-    const char* refusal;  // empty: read natively
-  };
-  const Case cases[] = {
+  const NativeOrRefused cases[] = {
       {"printf", "\tfmt.Printf(\"%d items\\n\", 3)\n", ""},
       {"print", "\tfmt.Print(\"done\\n\")\n", ""},
       {"print operands", "\tx := 2\n\tfmt.Print(x, 1.5, \"s\", true, \"\\n\")\n", ""},
@@ -213,36 +237,14 @@ TEST_F(GoLoweringBatch, PrintAndPrintfAreNativeOrRefusedFinally) {
       {"value of Printf", "\tn, _ := fmt.Printf(\"x\\n\")\n\tfmt.Println(n)\n", "used as a value"},
       {"slice printed", "\txs := []int{1}\n\tfmt.Print(xs)\n", "not a number, a text"},
   };
-  for (const Case& c : cases) {
-    const std::string code = std::string("package main\n\nimport \"fmt\"\n\nfunc main() {\n") + c.body + "}\n";
-    auto r = Run("[" + GoRequest(c.id, code) + "]");
-    ASSERT_EQ(r.status, 0) << r.err;
-    auto responses = Responses(r);
-    const json::Value& resp = responses[c.id];
-    const json::Value* semantic = resp.Find("semantic");
-    if (std::string(c.refusal).empty()) {
-      ASSERT_NE(semantic, nullptr) << c.id << ": " << Compact(resp.Find("error"));
-      EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
-      continue;
-    }
-    EXPECT_EQ(semantic, nullptr) << c.id;
-    const std::string error = Compact(resp.Find("error"));
-    EXPECT_NE(error.find("go program refused"), std::string::npos) << c.id << ": " << error;
-    EXPECT_NE(error.find(c.refusal), std::string::npos) << c.id << ": " << error;
-    EXPECT_EQ(error.find("earlier frontend"), std::string::npos) << c.id << " reached the matrix route: " << error;
-  }
+  ExpectNativeOrRefusedFinally(cases);
 }
 
 // A constant Go's compiler refuses never reaches the matrix frontend, which
 // would compute it at run time (1e300 * 1e300 would print +Inf); a constant
 // beyond float64 that Go folds exactly back into range is read natively.
 TEST_F(GoLoweringBatch, ConstantsGoRefusesAreRefusedFinally) {
-  struct Case {
-    const char* id;
-    const char* body;
-    const char* refusal;  // empty: read natively
-  };
-  const Case cases[] = {
+  const NativeOrRefused cases[] = {
       {"float overflow", "\tx := 1e300 * 1e300\n\tfmt.Println(x)\n", "(overflows)"},
       {"float conversion", "\tfmt.Println(float64(1e300 * 1e300))\n", "cannot convert"},
       {"byte overflow", "\tvar b byte = 256\n\tfmt.Println(b)\n", "(overflows)"},
@@ -251,24 +253,7 @@ TEST_F(GoLoweringBatch, ConstantsGoRefusesAreRefusedFinally) {
       {"division by zero", "\tx := 1.0 / 0.0\n\tfmt.Println(x)\n", "division by zero"},
       {"folded into range", "\tconst c = 1e300 * 1e300\n\tfmt.Println(c / 1e300)\n", ""},
   };
-  for (const Case& c : cases) {
-    const std::string code = std::string("package main\n\nimport \"fmt\"\n\nfunc main() {\n") + c.body + "}\n";
-    auto r = Run("[" + GoRequest(c.id, code) + "]");
-    ASSERT_EQ(r.status, 0) << r.err;
-    auto responses = Responses(r);
-    const json::Value& resp = responses[c.id];
-    const json::Value* semantic = resp.Find("semantic");
-    if (std::string(c.refusal).empty()) {
-      ASSERT_NE(semantic, nullptr) << c.id << ": " << Compact(resp.Find("error"));
-      EXPECT_EQ(Compact(semantic->Find("metadata")->Find("frontend")), "\"native-go-uast-v1\"") << c.id;
-      continue;
-    }
-    EXPECT_EQ(semantic, nullptr) << c.id;
-    const std::string error = Compact(resp.Find("error"));
-    EXPECT_NE(error.find("go program refused"), std::string::npos) << c.id << ": " << error;
-    EXPECT_NE(error.find(c.refusal), std::string::npos) << c.id << ": " << error;
-    EXPECT_EQ(error.find("earlier frontend"), std::string::npos) << c.id << " reached the matrix route: " << error;
-  }
+  ExpectNativeOrRefusedFinally(cases);
 }
 
 // A package of the program's own module is answered as an empty package:
