@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../tests/backend/codegen/codegen_graph_builder.h"
-#include "backend/codegen/generation_state.h"
-#include "backend/codegen/rsource.h"
-#include "backend/codegen/runtime_taint.h"
-#include "backend/codegen/target_spec.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/assembly/rsource.h"
+#include "backend/codegen/runtime/runtime_taint.h"
+#include "backend/codegen/capability/target_spec.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "../tests/backend/codegen/codegen_graph_builder.h"
-#include "backend/codegen/generation_state.h"
-#include "backend/codegen/hybrid_statements.h"
-#include "backend/codegen/inline_calls.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/runtime/hybrid_statements.h"
+#include "backend/codegen/native/inline_calls.h"
 
 namespace {
 

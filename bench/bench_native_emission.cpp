@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../tests/backend/codegen/emission_graph.h"
-#include "backend/codegen/source_assembly.h"
+#include "backend/codegen/assembly/source_assembly.h"
 #include "support/format.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
-#include "backend/codegen/runtime_taint.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/runtime/runtime_taint.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "backend/exec/execution_analysis.h"
 #include "backend/model/statement.h"
 #include "backend/semantic/new_program.h"
-#include "backend/codegen/primitive_vocabulary.h"
+#include "backend/codegen/capability/primitive_vocabulary.h"
 #include "backend/projection/primitive_closure.h"
 #include "backend/uast/semantic_document.h"
 #include "backend/uast/semantic_projection.h"

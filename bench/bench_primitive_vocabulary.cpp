@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/primitive_vocabulary.h"
+#include "backend/codegen/capability/primitive_vocabulary.h"
 #include "backend/lowering/contract_families.h"
 #include "backend/lowering/primitive_kernels.h"
 #include "backend/lowering/repository_tables.h"

@@ -11,14 +11,14 @@
 #include <set>
 #include <string>
 
-#include "backend/codegen/emission_recipes.h"
-#include "backend/codegen/preservation_matrix.h"
-#include "backend/codegen/projection_obligations.h"
-#include "backend/codegen/renderer_harvest.h"
-#include "backend/codegen/structure_capabilities.h"
-#include "backend/codegen/syntax_templates.h"
-#include "backend/codegen/target_analysis.h"
-#include "backend/codegen/target_capability.h"
+#include "backend/codegen/assembly/emission_recipes.h"
+#include "backend/codegen/capability/preservation_matrix.h"
+#include "backend/codegen/capability/projection_obligations.h"
+#include "backend/codegen/capability/renderer_harvest.h"
+#include "backend/codegen/capability/structure_capabilities.h"
+#include "backend/codegen/capability/syntax_templates.h"
+#include "backend/codegen/capability/target_analysis.h"
+#include "backend/codegen/capability/target_capability.h"
 #include "lang/registry.h"
 
 namespace {

@@ -42,7 +42,8 @@ endfunction()
 
 # qm_area(<name>): the library of the calling area directory: a static (or,
 # with QM_SHARED_LIBS, shared) library
-# of every .cpp there (an interface library when there is none), linked to
+# of every .cpp there and in its subfolders (an interface library when there
+# is none), linked to
 # the libraries of every area its row in src/layers.txt reaches.
 function(qm_area name)
   file(RELATIVE_PATH _area ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -50,7 +51,19 @@ function(qm_area name)
   if(NOT _area IN_LIST _known)
     message(FATAL_ERROR "area ${_area} has no row in src/layers.txt")
   endif()
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # An area's files may sit in subfolders of its directory (a folder per
+  # stage); a subfolder with a CMakeLists.txt of its own is not part of it.
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_src ${_srcs})
+    get_filename_component(_dir ${_src} DIRECTORY)
+    while(NOT _dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      if(EXISTS ${_dir}/CMakeLists.txt)
+        list(REMOVE_ITEM _srcs ${_src})
+        break()
+      endif()
+      get_filename_component(_dir ${_dir} DIRECTORY)
+    endwhile()
+  endforeach()
   if(_srcs)
     add_library(${name} ${QM_LIBRARY_KIND} ${_srcs})
     set(_scope PUBLIC)

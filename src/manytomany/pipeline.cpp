@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "backend/codegen/runtime_taint.h"
+#include "backend/codegen/runtime/runtime_taint.h"
 #include "backend/frontend/lower_source.h"
 #include "backend/modules/sp_forms.h"
 #include "backend/projection/emit.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "backend/codegen/projection_structures.h"
+#include "backend/codegen/capability/projection_structures.h"
 #include "backend/exec/execution_analysis.h"
 #include "backend/frontend/modern_frontend.h"
 #include "backend/lowering/contract_families.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "../testing/crossprobe_run.h"
-#include "backend/codegen/preludes.h"
+#include "backend/codegen/runtime/preludes.h"
 #include "support/json.h"
 #include "support/process.h"
 

@@ -6,7 +6,7 @@
 //
 // This module computes; the once-per-process report over the real
 // capability matrix, the generated rules and the registry are handed out by
-// backend/codegen/primitive_vocabulary.h.
+// backend/codegen/capability/primitive_vocabulary.h.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "backend/codegen/rsource.h"
+#include "backend/codegen/assembly/rsource.h"
 #include "backend/exec/canonical.h"
 #include "backend/exec/direct_checks.h"
 #include "backend/exec/execution_graph.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "backend/codegen/primitive_vocabulary.h"
+#include "backend/codegen/capability/primitive_vocabulary.h"
 #include "backend/lowering/lowering_clone.h"
 #include "backend/lowering/repository_tables.h"
 #include "backend/lowering/rewrite_fixed_point.h"

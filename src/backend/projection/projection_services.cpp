@@ -2,13 +2,13 @@
 
 #include <atomic>
 
-#include "backend/codegen/emission_recipes.h"
-#include "backend/codegen/primitive_vocabulary.h"
-#include "backend/codegen/source_assembly.h"
-#include "backend/codegen/structure_capabilities.h"
-#include "backend/codegen/syntax_templates.h"
-#include "backend/codegen/target_analysis.h"
-#include "backend/codegen/target_capability.h"
+#include "backend/codegen/assembly/emission_recipes.h"
+#include "backend/codegen/capability/primitive_vocabulary.h"
+#include "backend/codegen/assembly/source_assembly.h"
+#include "backend/codegen/capability/structure_capabilities.h"
+#include "backend/codegen/capability/syntax_templates.h"
+#include "backend/codegen/capability/target_analysis.h"
+#include "backend/codegen/capability/target_capability.h"
 #include "backend/projection/primitive_closure.h"
 
 namespace qm {

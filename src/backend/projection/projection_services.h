@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/codegen/layout.h"
-#include "backend/codegen/target_spec.h"
+#include "backend/codegen/assembly/layout.h"
+#include "backend/codegen/capability/target_spec.h"
 #include "backend/exec/execution_graph.h"
 #include "backend/lowering/lowering_rules.h"
 #include "backend/uast/document.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "backend/codegen/rsource.h"
-#include "backend/codegen/runtime_taint.h"
+#include "backend/codegen/assembly/rsource.h"
+#include "backend/codegen/runtime/runtime_taint.h"
 #include "backend/projection/document_memo.h"
 #include "backend/projection/universal_lower.h"
 #include "lang/language.h"

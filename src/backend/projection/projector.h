@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "backend/codegen/layout.h"
-#include "backend/codegen/target_spec.h"
+#include "backend/codegen/assembly/layout.h"
+#include "backend/codegen/capability/target_spec.h"
 #include "backend/exec/execution_graph.h"
 #include "backend/lowering/trace.h"
 #include "backend/projection/projection_services.h"

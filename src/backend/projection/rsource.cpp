@@ -1,6 +1,6 @@
 #include "backend/projection/rsource.h"
 
-#include "backend/codegen/rsource.h"
+#include "backend/codegen/assembly/rsource.h"
 #include "backend/exec/canonical.h"
 #include "backend/projection/document_memo.h"
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/generation_state.h"
-#include "backend/codegen/statement_emission.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/native/statement_emission.h"
 #include "codegen_graph_builder.h"
 
 namespace qm::testgen {

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
+#include "backend/codegen/runtime/preludes.h"
 #include "backend/semantic/exact_integer.h"
 #include "support/process.h"
 #include "../../testing/crossprobe_run.h"

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "backend/codegen/builtin_arguments.h"
-#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/analysis/builtin_arguments.h"
+#include "backend/codegen/native/expression_emission.h"
 #include "emission_graph.h"
 #include "prelude_run.h"
 

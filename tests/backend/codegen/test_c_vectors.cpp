@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/c_vectors.h"
+#include "backend/codegen/native/c_vectors.h"
 #include "prelude_run.h"
 
 namespace qm {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
-#include "backend/codegen/source_assembly.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/assembly/source_assembly.h"
 #include "backend/exec/canonical.h"
 #include "backend/exec/execution_graph.h"
 #include "backend/frontend/lower_matrix.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/emission_recipes.h"
-#include "backend/codegen/layout.h"
+#include "backend/codegen/assembly/emission_recipes.h"
+#include "backend/codegen/assembly/layout.h"
 
 namespace qm {
 namespace {

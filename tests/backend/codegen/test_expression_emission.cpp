@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "backend/codegen/exact_integer_forms.h"
-#include "backend/codegen/expression_emission.h"
+#include "backend/codegen/native/exact_integer_forms.h"
+#include "backend/codegen/native/expression_emission.h"
 #include "emission_graph.h"
 
 namespace qm {

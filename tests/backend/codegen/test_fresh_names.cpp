@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 
 namespace qm {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/function_values.h"
-#include "backend/codegen/inline_calls.h"
+#include "backend/codegen/native/function_values.h"
+#include "backend/codegen/native/inline_calls.h"
 #include "codegen_graph.h"
 
 namespace qm {

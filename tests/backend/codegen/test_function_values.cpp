@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/function_values.h"
+#include "backend/codegen/native/function_values.h"
 #include "codegen_graph.h"
 #include "prelude_run.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/generation_state.h"
-#include "backend/codegen/generator_primitives.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/assembly/generator_primitives.h"
 
 namespace qm {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/go_slice_text.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/printed/go_slice_text.h"
 #include "emission_graph.h"
 
 namespace qm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/hybrid_statements.h"
+#include "backend/codegen/runtime/hybrid_statements.h"
 #include "codegen_graph.h"
 
 namespace qm {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/generator_primitives.h"
-#include "backend/codegen/inline_calls.h"
+#include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/native/inline_calls.h"
 #include "codegen_graph.h"
 #include "support/format.h"
 #include "prelude_run.h"

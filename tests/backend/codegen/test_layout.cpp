@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/layout.h"
+#include "backend/codegen/assembly/layout.h"
 
 namespace qm {
 namespace {

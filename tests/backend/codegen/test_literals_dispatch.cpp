@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/generator_primitives.h"
-#include "backend/codegen/preludes.h"
-#include "backend/codegen/runtime_taint.h"
+#include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/runtime/runtime_taint.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/member_slice.h"
+#include "backend/codegen/native/member_slice.h"
 #include "codegen_graph.h"
 #include "prelude_run.h"
 

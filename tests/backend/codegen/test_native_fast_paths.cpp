@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/generator_primitives.h"
-#include "backend/codegen/native_fast_paths.h"
+#include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/native/native_fast_paths.h"
 #include "prelude_run.h"
 
 namespace qm {

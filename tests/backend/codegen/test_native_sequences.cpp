@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/native_sequences.h"
-#include "backend/codegen/native_value_kinds.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/native/native_sequences.h"
+#include "backend/codegen/analysis/native_value_kinds.h"
 #include "emission_graph.h"
 
 namespace qm {

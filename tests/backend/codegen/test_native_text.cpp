@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/native_fast_paths.h"
-#include "backend/codegen/native_text.h"
-#include "backend/codegen/r_digits.h"
-#include "backend/codegen/statement_emission.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/native/native_fast_paths.h"
+#include "backend/codegen/native/native_text.h"
+#include "backend/codegen/printed/r_digits.h"
+#include "backend/codegen/native/statement_emission.h"
 #include "emission_graph.h"
 #include "prelude_run.h"
 

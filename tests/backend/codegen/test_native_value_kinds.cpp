@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/native_value_kinds.h"
-#include "backend/codegen/statement_emission.h"
+#include "backend/codegen/analysis/native_value_kinds.h"
+#include "backend/codegen/native/statement_emission.h"
 #include "emission_graph.h"
 
 namespace qm {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/operation_emission.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/native/operation_emission.h"
 #include "support/format.h"
 #include "emission_graph.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/operator_lowering.h"
+#include "backend/codegen/runtime/operator_lowering.h"
 #include "prelude_run.h"
 
 namespace qm {

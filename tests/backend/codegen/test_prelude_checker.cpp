@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
+#include "backend/codegen/runtime/preludes.h"
 #include "manytomany/checker.h"
 
 namespace qm {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
-#include "backend/codegen/runtime_taint.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/runtime/runtime_taint.h"
 #include "backend/semantic/exact_integer.h"
 
 namespace qm {

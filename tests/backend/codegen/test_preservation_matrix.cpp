@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preservation_matrix.h"
+#include "backend/codegen/capability/preservation_matrix.h"
 #include "backend/exec/execution_registry.h"
 
 namespace qm {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "backend/codegen/primitive_vocabulary.h"
+#include "backend/codegen/capability/primitive_vocabulary.h"
 
 namespace qm {
 namespace {

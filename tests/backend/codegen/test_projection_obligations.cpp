@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/emission_recipes.h"
-#include "backend/codegen/projection_obligations.h"
-#include "backend/codegen/renderer_harvest.h"
+#include "backend/codegen/assembly/emission_recipes.h"
+#include "backend/codegen/capability/projection_obligations.h"
+#include "backend/codegen/capability/renderer_harvest.h"
 
 namespace qm {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/r_truth_text.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/printed/r_truth_text.h"
 #include "emission_graph.h"
 
 namespace qm {

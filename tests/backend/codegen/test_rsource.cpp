@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/rsource.h"
+#include "backend/codegen/assembly/rsource.h"
 #include "prelude_run.h"
 #include "../../testing/program_run.h"
 #include "support/process.h"

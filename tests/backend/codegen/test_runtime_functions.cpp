@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
-#include "backend/codegen/runtime_functions.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/runtime/runtime_functions.h"
 
 namespace qm {
 namespace {

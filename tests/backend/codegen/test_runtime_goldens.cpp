@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "backend/codegen/preludes.h"
+#include "backend/codegen/runtime/preludes.h"
 #include "golden_run.h"
 
 namespace qm {

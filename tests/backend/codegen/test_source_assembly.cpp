@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preludes.h"
-#include "backend/codegen/source_assembly.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/assembly/source_assembly.h"
 #include "emission_graph.h"
 #include "prelude_run.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/expression_emission.h"
-#include "backend/codegen/statement_emission.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/native/statement_emission.h"
 #include "emission_graph.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/structure_capabilities.h"
+#include "backend/codegen/capability/structure_capabilities.h"
 
 namespace qm {
 namespace {

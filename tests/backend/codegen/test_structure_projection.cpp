@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/structure_projection.h"
+#include "backend/codegen/capability/structure_projection.h"
 #include "support/json.h"
 
 namespace qm {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/syntax_templates.h"
+#include "backend/codegen/capability/syntax_templates.h"
 
 namespace qm {
 namespace {

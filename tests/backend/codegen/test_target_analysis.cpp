@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/preservation_matrix.h"
-#include "backend/codegen/target_analysis.h"
-#include "backend/codegen/target_capability.h"
+#include "backend/codegen/capability/preservation_matrix.h"
+#include "backend/codegen/capability/target_analysis.h"
+#include "backend/codegen/capability/target_capability.h"
 
 namespace qm {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/target_capability.h"
+#include "backend/codegen/capability/target_capability.h"
 #include "lang/registry.h"
 
 namespace qm {

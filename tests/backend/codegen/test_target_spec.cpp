@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/codegen/target_spec.h"
+#include "backend/codegen/capability/target_spec.h"
 
 namespace qm {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/codegen/primitive_vocabulary.h"
+#include "backend/codegen/capability/primitive_vocabulary.h"
 #include "backend/exec/execution_analysis.h"
 #include "backend/frontend/lower_matrix.h"
 #include "backend/semantic/new_program.h"

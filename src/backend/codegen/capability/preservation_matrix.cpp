@@ -1,0 +1,205 @@
+#include "backend/codegen/capability/preservation_matrix.h"
+
+#include "lang/registry.h"
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+constexpr int64_t kFacetCount = 334;
+
+UASTTargetPreservationMatrix emptyMatrix(const std::string& basisSHA256, const std::vector<std::string>& facets,
+                                         const std::vector<std::string>& targets) {
+  UASTTargetPreservationMatrix m;
+  m.Schema = std::string(kTargetPreservationSchema);
+  m.BasisSHA256 = basisSHA256;
+  m.Capabilities = facets;
+  m.Targets = targets;
+  const auto rows = static_cast<int64_t>(facets.size());
+  const auto cols = static_cast<int64_t>(targets.size());
+  for (matrix::SparseMatrix* part : {&m.Direct, &m.Rewrite, &m.Helper, &m.Emulate, &m.Runtime, &m.Error}) {
+    *part = matrix::NewSparseMatrix(rows, cols);
+  }
+  return m;
+}
+
+TargetPreservationCache& preservationCache() {
+  static TargetPreservationCache cache(loadResultOf(&buildUniversalTargetPreservationMatrix));
+  return cache;
+}
+
+}  // namespace
+
+PreservationMode UASTTargetPreservationMatrix::Status(int64_t row, int64_t column) const {
+  if (Direct.At(row, column) != 0) return "DIRECT";
+  if (Rewrite.At(row, column) != 0) return "REWRITE";
+  if (Helper.At(row, column) != 0) return "HELPER";
+  if (Emulate.At(row, column) != 0) return "EMULATE";
+  if (Runtime.At(row, column) != 0) return "RUNTIME";
+  return "ERROR";
+}
+
+void UASTTargetPreservationMatrix::set(int64_t row, int64_t column, std::string_view mode) {
+  matrix::SparseMatrix* part = &Error;
+  if (mode == "DIRECT") {
+    part = &Direct;
+  } else if (mode == "REWRITE") {
+    part = &Rewrite;
+  } else if (mode == "HELPER") {
+    part = &Helper;
+  } else if (mode == "EMULATE") {
+    part = &Emulate;
+  } else if (mode == "RUNTIME") {
+    part = &Runtime;
+  }
+  part->Set(row, column, 1);
+}
+
+std::map<std::string, PreservationMode> universalCoreTargetFacetModes(std::string_view target,
+                                                                      const UASTStructureModes& capabilities,
+                                                                      const UniversalASTBasis& basis,
+                                                                      const UASTStructureProjectionRegistry* registry) {
+  std::map<std::string, PreservationMode> out;
+  if (registry == nullptr) return out;
+  auto byTarget = capabilities.find(std::string(target));
+  for (const StructureProjectionContract& contract : registry->Contracts) {
+    if (byTarget == capabilities.end()) break;
+    auto mode = byTarget->second.find(contract.StructureKind);
+    if (mode == byTarget->second.end() || mode->second == "ERROR") continue;
+    const int64_t k = basisIndex(basis.StructuralKinds, contract.StructureKind);
+    if (k < 0) continue;
+    for (const auto& [facet, value] : basis.StructuralFacetSeed.RowCells(k)) {
+      if (value == 0 || facet < 0 || facet >= static_cast<int64_t>(basis.Facets.size())) continue;
+      auto [slot, added] = out.try_emplace(basis.Facets[facet], mode->second);
+      if (!added && projectionModeRank(mode->second) > projectionModeRank(slot->second)) slot->second = mode->second;
+    }
+  }
+  return out;
+}
+
+Error validateUASTTargetPreservationMatrixAgainst(const UASTTargetPreservationMatrix& matrix,
+                                                  std::size_t registryTargetCount) {
+  if (static_cast<int64_t>(matrix.Capabilities.size()) != kFacetCount || matrix.Targets.size() != registryTargetCount) {
+    return qm::Error::New("target preservation matrix axes differ from canonical registry");
+  }
+  const matrix::SparseMatrix* parts[] = {&matrix.Direct,  &matrix.Rewrite, &matrix.Helper,
+                                         &matrix.Emulate, &matrix.Runtime, &matrix.Error};
+  for (std::size_t r = 0; r < matrix.Capabilities.size(); ++r) {
+    for (std::size_t c = 0; c < matrix.Targets.size(); ++c) {
+      double sum = 0;
+      for (const matrix::SparseMatrix* part : parts)
+        sum += part->AtOrZero(static_cast<int64_t>(r), static_cast<int64_t>(c));
+      if (sum != 1) return Errorf("target preservation cell %d,%d is not one-hot", r, c);
+    }
+  }
+  return qm::Error();
+}
+
+Error validateUASTTargetPreservationMatrix(const UASTTargetPreservationMatrix& matrix) {
+  return validateUASTTargetPreservationMatrixAgainst(matrix, backendRegistry().size());
+}
+
+UASTTargetPreservationMatrix cloneUASTTargetPreservationMatrix(const UASTTargetPreservationMatrix& matrix) {
+  UASTTargetPreservationMatrix copy;
+  copy.Schema = matrix.Schema;
+  copy.BasisSHA256 = matrix.BasisSHA256;
+  copy.Capabilities = matrix.Capabilities;
+  copy.Targets = matrix.Targets;
+  const std::pair<const matrix::SparseMatrix*, matrix::SparseMatrix*> parts[] = {
+      {&matrix.Direct, &copy.Direct},   {&matrix.Rewrite, &copy.Rewrite}, {&matrix.Helper, &copy.Helper},
+      {&matrix.Emulate, &copy.Emulate}, {&matrix.Runtime, &copy.Runtime}, {&matrix.Error, &copy.Error}};
+  for (const auto& [from, to] : parts) {
+    *to = matrix::NewSparseMatrix(from->Rows, from->Cols);
+    to->ReserveRows(static_cast<std::size_t>(from->Rows));
+    from->Each([&](int64_t r, int64_t c, double v) { to->Set(r, c, v); });
+  }
+  for (const auto& [target, counts] : matrix.StatusCounts) {
+    auto& into = copy.StatusCounts[target];
+    for (const auto& [mode, n] : counts) into[mode] = n;
+  }
+  return copy;
+}
+
+Result<UASTTargetPreservationMatrix> buildTargetPreservationMatrixFrom(
+    const UniversalASTBasis& basis, const std::string& basisSHA256, const UASTExecutionAnalysis& execution,
+    const std::vector<std::string>& targets, const UASTStructureModes& structureModes,
+    const UASTStructureProjectionRegistry* registry, std::size_t registryTargetCount) {
+  UASTTargetPreservationMatrix base = emptyMatrix(basisSHA256, basis.Facets, targets);
+  for (std::size_t c = 0; c < targets.size(); ++c) {
+    const std::map<std::string, PreservationMode> modes =
+        universalCoreTargetFacetModes(targets[c], structureModes, basis, registry);
+    for (std::size_t r = 0; r < base.Capabilities.size(); ++r) {
+      auto it = modes.find(base.Capabilities[r]);
+      const PreservationMode mode =
+          it != modes.end() ? it->second : universalNoSyntaxFacetMode(execution, static_cast<int64_t>(r));
+      base.set(static_cast<int64_t>(r), static_cast<int64_t>(c), mode);
+    }
+  }
+  QM_TRY(validateUASTTargetPreservationMatrixAgainst(base, registryTargetCount));
+
+  // One closure pass over the base statuses: a facet whose every execution
+  // primitive some "DIRECT" facet of the same target also needs becomes
+  // "DIRECT". Upgrades made here never enable further ones.
+  UASTTargetPreservationMatrix closed = emptyMatrix(basisSHA256, base.Capabilities, base.Targets);
+  const auto rows = static_cast<int64_t>(base.Capabilities.size());
+  for (std::size_t c = 0; c < targets.size(); ++c) {
+    const auto column = static_cast<int64_t>(c);
+    std::vector<bool> coveredPrimitive(static_cast<std::size_t>(std::max<int64_t>(execution.MCE.Cols, 0)), false);
+    for (int64_t q = 0; q < rows; ++q) {
+      if (base.Status(q, column) != "DIRECT" || q >= execution.MCE.Rows) continue;
+      for (const auto& [p, value] : execution.MCE.RowCells(q)) {
+        if (value != 0) coveredPrimitive[static_cast<std::size_t>(p)] = true;
+      }
+    }
+    auto& counts = closed.StatusCounts[targets[c]];
+    for (int64_t r = 0; r < rows; ++r) {
+      PreservationMode mode = base.Status(r, column);
+      if (mode != "ERROR") {
+        bool everyCovered = true;
+        if (r < execution.MCE.Rows) {
+          for (const auto& [p, value] : execution.MCE.RowCells(r)) {
+            if (value != 0 && !coveredPrimitive[static_cast<std::size_t>(p)]) {
+              everyCovered = false;
+              break;
+            }
+          }
+        }
+        if (everyCovered) mode = "DIRECT";
+      }
+      closed.set(r, column, mode);
+      ++counts[mode];
+    }
+  }
+  QM_TRY(validateUASTTargetPreservationMatrixAgainst(closed, registryTargetCount));
+  return closed;
+}
+
+Result<UASTTargetPreservationMatrix> buildUniversalTargetPreservationMatrix() {
+  QM_TRY(loadUniversalASTBasis());
+  QM_TRY_ASSIGN(const UASTExecutionAnalysis* execution, UniversalExecutionAnalysis());
+  std::vector<std::string> targets;
+  for (const BackendSpec& backend : backendRegistry()) targets.push_back(backend.ID);
+  QM_TRY_ASSIGN(UASTStructureModes modes, UASTTargetStructureProjectionCapabilities());
+  auto registry = UniversalStructureProjectionRegistry();
+  const UASTEmbedded& embedded = uastEmbedded();
+  return buildTargetPreservationMatrixFrom(embedded.Basis, embedded.BasisSHA256, *execution, targets, modes,
+                                           registry.ok() ? *registry : nullptr, backendRegistry().size());
+}
+
+Result<const UASTTargetPreservationMatrix*> sharedTargetPreservationMatrix() {
+  const qm::Error& error = preservationCache().Load();
+  if (error) return error;
+  return &preservationCache().Get();
+}
+
+Result<UASTTargetPreservationMatrix> targetPreservationMatrixOf(TargetPreservationCache& cache) {
+  const qm::Error& error = cache.Load();
+  if (error) return error;
+  return cloneUASTTargetPreservationMatrix(cache.Get());
+}
+
+Result<UASTTargetPreservationMatrix> UniversalTargetPreservationMatrix() {
+  return targetPreservationMatrixOf(preservationCache());
+}
+
+}  // namespace qm

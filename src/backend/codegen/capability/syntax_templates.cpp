@@ -1,0 +1,296 @@
+#include "backend/codegen/capability/syntax_templates.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+
+#include "backend/codegen/assembly/layout.h"
+#include "lang/registry.h"
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+TargetSyntaxTemplateCache& templateCache() {
+  static TargetSyntaxTemplateCache cache(loadResultOf(&buildTargetSyntaxTemplateAnalysis));
+  return cache;
+}
+
+}  // namespace
+
+const std::vector<TargetSyntaxTemplateForm>& generatedTargetSyntaxTemplateForms() {
+  static const std::vector<TargetSyntaxTemplateForm> kForms = {
+      {"uast.core.syntax", "uast.core"},
+      {"uast.aggregate.runtime_list", "uast.aggregate"},
+      {"uast.declaration.mutable", "uast.variable"},
+      {"uast.declaration.group", "uast.declaration_group"},
+      {"uast.metadata.none", "uast.metadata"},
+      {"uast.atomic.direct", "uast.atomic.direct"},
+      {"uast.statement.direct", "uast.statement.direct"},
+      {"uast.fallback.runtime", "uast.fallback.runtime"},
+  };
+  return kForms;
+}
+
+bool knownTargetSyntaxForm(std::string_view form) {
+  for (const TargetSyntaxTemplateForm& f : generatedTargetSyntaxTemplateForms()) {
+    if (f.ProjectionForm == form) return true;
+  }
+  return false;
+}
+
+std::string TargetSyntaxTemplateCell::SyntaxSignature() const {
+  std::string out = ClassSignature != nullptr ? *ClassSignature : std::string();
+  out += "|target_parameters=";
+  if (Parameters != nullptr) out += Parameters->Signature;
+  return out;
+}
+
+const TargetSyntaxTemplateCell* TargetSyntaxTemplateAnalysis::Cell(std::string_view target,
+                                                                   std::string_view projectionClass) const {
+  auto it = std::lower_bound(Cells.begin(), Cells.end(), std::make_pair(target, projectionClass),
+                             [](const TargetSyntaxTemplateCell& c, const auto& key) {
+                               if (c.Target != key.first) return c.Target < key.first;
+                               return c.ProjectionClass < key.second;
+                             });
+  if (it == Cells.end() || it->Target != target || it->ProjectionClass != projectionClass) return nullptr;
+  return &*it;
+}
+
+const TargetStructureSyntaxCell* TargetSyntaxTemplateAnalysis::StructureCell(std::string_view target,
+                                                                             std::string_view kind) const {
+  auto it = std::lower_bound(StructureCells.begin(), StructureCells.end(), std::make_pair(target, kind),
+                             [](const TargetStructureSyntaxCell& c, const auto& key) {
+                               if (c.Target != key.first) return c.Target < key.first;
+                               return c.StructureKind < key.second;
+                             });
+  if (it == StructureCells.end() || it->Target != target || it->StructureKind != kind) return nullptr;
+  return &*it;
+}
+
+bool TargetSyntaxTemplateAnalysis::SupportsContract(std::string_view target,
+                                                    const StructureProjectionContract& contract) const {
+  const TargetStructureSyntaxCell* cell = StructureCell(target, contract.StructureKind);
+  return cell != nullptr && cell->Complete;
+}
+
+std::map<std::string, std::string> syntaxTemplateParameters(const TargetSpec& spec) {
+  std::map<std::string, std::string> p;
+  p["operator_table"] = std::to_string(spec.Operators.size());
+  p["child_separator"] = spec.ChildSeparator;
+  p["block_open"] = spec.BlockOpen;
+  p["block_close"] = spec.BlockClose;
+  p["indent"] = spec.Indent;
+  p["terminator"] = spec.StatementTerminator;
+  for (const auto& [name, text] : spec.SyntaxTokens) p["token." + name] = text;
+  for (const auto& [key, op] : spec.Operators) {
+    p["operator." + key + ".spelling"] = op.Spelling;
+    p["operator." + key + ".precedence"] = std::to_string(op.Precedence);
+    p["operator." + key + ".associativity"] = op.Associativity;
+    p["operator." + key + ".fixity"] = op.Fixity;
+  }
+  p["literal.true"] = spec.Literals.True;
+  p["literal.false"] = spec.Literals.False;
+  p["literal.null"] = spec.Literals.Null;
+  p["literal.string_quote"] = spec.Literals.StringQuote;
+  p["literal.string_wrap"] = spec.Literals.StringWrap;
+  p["literal.number_wrap"] = spec.Literals.NumberWrap;
+  p["literal.number_rule"] = spec.Literals.NumberRule;
+  p["type.operation.form"] = spec.TypedOperations.Form;
+  p["type.operation.runtime"] = spec.TypedOperations.Runtime;
+  p["type.operation.arguments_open"] = spec.TypedOperations.ArgumentsOpen;
+  p["type.operation.arguments_close"] = spec.TypedOperations.ArgumentsClose;
+  p["import.ordering"] = spec.Imports.Ordering;
+  p["import.runtime_requirement"] = spec.Imports.RuntimeRequirement;
+  for (const auto& [form, projection] : spec.ProjectionForms) {
+    p["projection." + form + ".mode"] = projection.Mode;
+    p["projection." + form + ".requirements"] = Join(uniqueSorted(projection.Requirements), ";");
+  }
+  return p;
+}
+
+std::string syntaxParameterSignature(const std::map<std::string, std::string>& parameters) {
+  std::string out;
+  bool first = true;
+  for (const auto& [key, value] : parameters) {
+    if (!first) out += ";";
+    first = false;
+    out += key + "=" + value;
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> projectionClassRecipeIDs(
+    const ProjectionRendererHarvest& harvest, std::string_view projectionClass,
+    const std::function<Result<std::vector<ProjectionRendererComposition>>()>& compositions) {
+  auto assigned = harvest.Assignments.find(std::string(projectionClass));
+  if (assigned == harvest.Assignments.end() || assigned->second.empty()) return std::vector<std::string>{};
+  QM_TRY_ASSIGN(std::vector<ProjectionRendererComposition> all, compositions());
+  for (const ProjectionRendererComposition& composition : all) {
+    if (composition.ArchetypeID == assigned->second) return composition.Primitives;
+  }
+  return std::vector<std::string>{};
+}
+
+std::string projectionClassTemplateSignature(const std::vector<const StructureProjectionContract*>& contracts,
+                                             const std::vector<std::string>& recipeIDs) {
+  std::vector<std::string> parts;
+  for (const StructureProjectionContract* c : contracts) {
+    parts.push_back(Join(
+        {c->ProjectionForm, c->SyntacticCategory, Join(c->ChildRelations, ";"), Join(c->RequiredFields, ";"),
+         Join(c->ExecutionPrimitives, ";"), c->PrecedenceRole, c->BlockPolicy, c->TerminatorPolicy, c->EmissionPolicy},
+        "|"));
+  }
+  std::sort(parts.begin(), parts.end());
+  std::vector<std::string> recipes = recipeIDs;
+  std::sort(recipes.begin(), recipes.end());
+  return Join(parts, "||") + "|recipes=" + Join(recipes, ";");
+}
+
+bool targetTemplateParametersComplete(const StructureProjectionContract& contract, const TargetSpec& spec) {
+  if (spec.Indent.empty() || spec.ChildSeparator.empty()) return false;
+  return contract.PrecedenceRole != "EXPRESSION" || !spec.Operators.empty();
+}
+
+Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const TargetSyntaxTemplateInputs& in) {
+  const UASTStructureProjectionRegistry& registry = *in.Registry;
+  TargetSyntaxTemplateAnalysis analysis;
+  std::map<std::string, std::vector<const StructureProjectionContract*>> byClass;
+  for (const StructureProjectionContract& contract : registry.Contracts) {
+    byClass[contract.ProjectionClass].push_back(&contract);
+  }
+  // Parameters and their signature per target, computed once and shared by
+  // the target's cells.
+  std::vector<std::shared_ptr<const TargetSyntaxParameters>> parameters(in.Targets.size());
+  for (std::size_t t = 0; t < in.Targets.size(); ++t) {
+    if (in.Targets[t].second == nullptr) continue;
+    auto built = std::make_shared<TargetSyntaxParameters>();
+    built->Values = syntaxTemplateParameters(*in.Targets[t].second);
+    built->Signature = syntaxParameterSignature(built->Values);
+    parameters[t] = std::move(built);
+  }
+  analysis.Cells.reserve(byClass.size() * in.Targets.size());
+  std::unordered_map<std::string, std::string> templateOfSignature;
+  for (const auto& [cls, contracts] : byClass) {
+    QM_TRY_ASSIGN(std::vector<std::string> recipes, projectionClassRecipeIDs(*in.Harvest, cls, in.Compositions));
+    recipes = uniqueSorted(std::move(recipes));
+    std::vector<std::string> forms;
+    for (const StructureProjectionContract* c : contracts) forms.push_back(c->ProjectionForm);
+    forms = uniqueSorted(std::move(forms));
+    const auto signature = std::make_shared<const std::string>(projectionClassTemplateSignature(contracts, recipes));
+    bool available = std::all_of(forms.begin(), forms.end(), knownTargetSyntaxForm) &&
+                     std::all_of(recipes.begin(), recipes.end(),
+                                 [&](const std::string& id) { return in.Recipes->Recipes.count(id) > 0; });
+    auto [slot, added] = templateOfSignature.try_emplace(*signature);
+    if (added) {
+      char id[32];
+      std::snprintf(id, sizeof id, "TEMPLATE_%03zu", templateOfSignature.size());
+      slot->second = id;
+      analysis.Templates.push_back(TargetSyntaxTemplate{id, *signature, forms, recipes, available});
+    }
+    const std::string projectionForm = Join(forms, ";");
+    for (std::size_t t = 0; t < in.Targets.size(); ++t) {
+      if (in.Targets[t].second == nullptr) return Errorf("missing target spec %q", in.Targets[t].first);
+      const TargetSpec& spec = *in.Targets[t].second;
+      TargetSyntaxTemplateCell cell;
+      cell.Target = in.Targets[t].first;
+      cell.ProjectionClass = cls;
+      cell.TemplateID = slot->second;
+      cell.ProjectionForm = projectionForm;
+      cell.RecipeIDs = recipes;
+      cell.Parameters = parameters[t];
+      cell.ClassSignature = signature;
+      if (!available) {
+        cell.MissingReason = "MISSING_TARGET_TEMPLATE";
+      } else if (!targetTemplateParametersComplete(*contracts.front(), spec)) {
+        cell.MissingReason = "MISSING_TARGET_PARAMETER";
+      } else if (!std::all_of(forms.begin(), forms.end(),
+                              [&](const std::string& f) { return spec.ProjectionForms.count(f) > 0; })) {
+        cell.MissingReason = "MISSING_TARGET_TEMPLATE";
+      }
+      cell.Complete = cell.MissingReason.empty();
+      if (cell.Complete) {
+        ++analysis.ExistingMatches;
+      } else if (cell.MissingReason == "MISSING_TARGET_TEMPLATE") {
+        ++analysis.MissingTemplate;
+      } else {
+        ++analysis.MissingParameter;
+      }
+      analysis.Cells.push_back(std::move(cell));
+    }
+  }
+  std::stable_sort(analysis.Cells.begin(), analysis.Cells.end(), [](const auto& a, const auto& b) {
+    if (a.Target != b.Target) return a.Target < b.Target;
+    return a.ProjectionClass < b.ProjectionClass;
+  });
+  for (const auto& [id, spec] : in.Targets) {
+    if (spec == nullptr) return Errorf("missing target spec %q", id);
+    for (const StructureProjectionContract& contract : registry.Contracts) {
+      const TargetSyntaxTemplateCell* classCell = analysis.Cell(id, contract.ProjectionClass);
+      if (classCell == nullptr) {
+        return Errorf("missing target syntax quotient cell %s/%s", id, contract.ProjectionClass);
+      }
+      TargetStructureSyntaxCell cell;
+      cell.Target = id;
+      cell.StructureKind = contract.StructureKind;
+      cell.ProjectionClass = contract.ProjectionClass;
+      cell.TemplateID = classCell->TemplateID;
+      cell.ProjectionForm = contract.ProjectionForm;
+      if (!knownTargetSyntaxForm(contract.ProjectionForm)) {
+        cell.MissingReason = "MISSING_TARGET_TEMPLATE";
+      } else if (!targetTemplateParametersComplete(contract, *spec)) {
+        cell.MissingReason = "MISSING_TARGET_PARAMETER";
+      } else if (spec->ProjectionForms.count(contract.ProjectionForm) == 0) {
+        cell.MissingReason = "MISSING_TARGET_TEMPLATE";
+      }
+      cell.Complete = cell.MissingReason.empty();
+      analysis.StructureCells.push_back(std::move(cell));
+    }
+  }
+  std::stable_sort(analysis.Templates.begin(), analysis.Templates.end(),
+                   [](const auto& a, const auto& b) { return a.ID < b.ID; });
+  std::stable_sort(analysis.StructureCells.begin(), analysis.StructureCells.end(), [](const auto& a, const auto& b) {
+    if (a.Target != b.Target) return a.Target < b.Target;
+    return a.StructureKind < b.StructureKind;
+  });
+  return analysis;
+}
+
+Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysis() {
+  QM_TRY_ASSIGN(const UASTStructureProjectionRegistry* registry, UniversalStructureProjectionRegistry());
+  QM_TRY_ASSIGN(ProjectionRendererHarvest harvest, UniversalProjectionRendererHarvest());
+  QM_TRY_ASSIGN(const EmissionRecipeRegistry* recipes, UniversalEmissionRecipeRegistry());
+  TargetSyntaxTemplateInputs in;
+  in.Registry = registry;
+  in.Harvest = &harvest;
+  in.Recipes = recipes;
+  for (const BackendSpec& backend : backendRegistry()) in.Targets.emplace_back(backend.ID, targetSpec(backend.ID));
+  in.Compositions = [] { return GeneratedProjectionRendererCompositions(); };
+  return buildTargetSyntaxTemplateAnalysisFrom(in);
+}
+
+Result<const TargetSyntaxTemplateAnalysis*> targetSyntaxTemplateAnalysisOf(TargetSyntaxTemplateCache& cache) {
+  const Error& error = cache.Load();
+  if (error) return error;
+  return &cache.Get();
+}
+
+Result<const TargetSyntaxTemplateAnalysis*> UniversalTargetSyntaxTemplateAnalysis() {
+  return targetSyntaxTemplateAnalysisOf(templateCache());
+}
+
+Result<Doc> ExecuteTargetSyntaxTemplate(const EmissionRecipe& recipe, const TargetSyntaxTemplateCell& cell,
+                                        const TargetSpec& spec, const EmissionRecipeInput& input) {
+  if (!cell.Complete) {
+    return Errorf("TARGET_SYNTAX_%s: projection class %s for target %s", cell.MissingReason, cell.ProjectionClass,
+                  cell.Target);
+  }
+  if (!cell.RecipeIDs.empty() &&
+      std::find(cell.RecipeIDs.begin(), cell.RecipeIDs.end(), recipe.ID) == cell.RecipeIDs.end()) {
+    return Errorf("template %s does not permit recipe %s", cell.TemplateID, recipe.ID);
+  }
+  return ExecuteEmissionRecipe(recipe, input, spec);
+}
+
+}  // namespace qm

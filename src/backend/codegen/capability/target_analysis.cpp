@@ -1,0 +1,146 @@
+#include "backend/codegen/capability/target_analysis.h"
+
+#include <unordered_map>
+
+#include "backend/codegen/assembly/layout.h"
+#include "backend/codegen/capability/preservation_matrix.h"
+#include "backend/codegen/capability/structure_capabilities.h"
+#include "backend/codegen/capability/target_capability.h"
+#include "lang/registry.h"
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+std::unordered_map<std::string_view, int64_t> indexOfLabels(const std::vector<std::string>& labels) {
+  std::unordered_map<std::string_view, int64_t> index;
+  for (std::size_t i = 0; i < labels.size(); ++i) index.try_emplace(labels[i], static_cast<int64_t>(i));
+  return index;
+}
+
+int64_t column(const std::vector<std::string>& targets, std::string_view id) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (targets[i] == id) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+TargetAnalysis failed(Error error, std::vector<std::string> unsupported = {}) {
+  TargetAnalysis out;
+  out.Decision.Unsupported = std::move(unsupported);
+  out.Failure = std::move(error);
+  return out;
+}
+
+void classifyPlane(const std::vector<std::string>& values, const UASTCapabilityPlane& plane, int64_t target,
+                   TargetCapabilityDecision& decision) {
+  for (const std::string& value : values) {
+    const int64_t row = plane.rowOf(value);
+    if (row < 0 || target < 0) {
+      decision.Unsupported.push_back(value);
+      continue;
+    }
+    const std::string status = plane.Status(row, target);
+    if (status == "direct") {
+      decision.Direct.push_back(value);
+    } else if (status == "lowerable") {
+      decision.Rewrite.push_back(value);
+    } else if (status == "runtime-required") {
+      decision.Runtime.push_back(value);
+    } else {
+      decision.Unsupported.push_back(value);
+    }
+  }
+}
+
+}  // namespace
+
+RequiredSemantics RequiredSemanticsFromUAST(const UniversalASTDocument& document) {
+  RequiredSemantics required;
+  for (const UniversalASTNode& node : document.Nodes) {
+    required.Structures.push_back(node.StructuralKind);
+    required.Facets.insert(required.Facets.end(), node.SemanticFacets.begin(), node.SemanticFacets.end());
+    for (const auto& entry : node.Fields) required.Fields.push_back(entry.first);
+  }
+  for (const UniversalASTRelation& relation : document.Relations) required.Relations.push_back(relation.Kind);
+  required.Structures = uniqueSorted(required.Structures);
+  required.Relations = uniqueSorted(required.Relations);
+  required.Facets = uniqueSorted(required.Facets);
+  required.Fields = uniqueSorted(required.Fields);
+  return required;
+}
+
+Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& matrix,
+                                         const UniversalASTDocument* document, std::string_view target) {
+  const int64_t c = column(matrix.Targets, NormalizeLanguage(target));
+  if (c < 0) return Errorf("unknown target %q", target);
+  if (document == nullptr) return Error();
+  const auto rows = indexOfLabels(matrix.Capabilities);
+  std::vector<std::string> bad;
+  for (const UniversalASTNode& node : document->Nodes) {
+    for (const std::string& facet : node.SemanticFacets) {
+      auto row = rows.find(facet);
+      if (row == rows.end() || matrix.Status(row->second, c) == "ERROR") bad.push_back(facet);
+    }
+  }
+  if (bad.empty()) return Error();
+  return Errorf("target %q has no preservation path for UAST facets %v", target, uniqueSorted(bad));
+}
+
+Error validateUASTTargetPreservation(const UniversalASTDocument* document, std::string_view target) {
+  QM_TRY_ASSIGN(const UASTTargetPreservationMatrix* matrix, sharedTargetPreservationMatrix());
+  return validateUASTTargetPreservationWith(*matrix, document, target);
+}
+
+TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetSpec& spec) {
+  if (document == nullptr) return failed(Error::New("missing universal AST"));
+  if (!DefaultPreservationRegistry().Solve(spec.ID, "uast.core")) {
+    return failed(Errorf("UNSUPPORTED_TARGET_SEMANTICS: %s", spec.ID), {"uast.core"});
+  }
+  if (Error bad = validateUASTTargetCapabilities(document, spec.ID)) return failed(bad, {bad.Text()});
+  if (Error bad = validateUASTTargetPreservation(document, spec.ID)) return failed(bad, {bad.Text()});
+
+  TargetAnalysis out;
+  out.Required = RequiredSemanticsFromUAST(*document);
+  auto capabilities = UniversalTargetCapabilityMatrix();
+  if (!capabilities.ok()) return failed(capabilities.error());
+  const UASTTargetCapabilityMatrix& m = **capabilities;
+  TargetCapabilityDecision& decision = out.Decision;
+  classifyPlane(out.Required.Structures, m.Structures, m.Structures.targetOf(spec.ID), decision);
+  classifyPlane(out.Required.Relations, m.Relations, m.Relations.targetOf(spec.ID), decision);
+  classifyPlane(out.Required.Fields, m.Fields, m.Fields.targetOf(spec.ID), decision);
+
+  auto preservation = sharedTargetPreservationMatrix();
+  if (!preservation.ok()) return failed(preservation.error());
+  const UASTTargetPreservationMatrix& p = **preservation;
+  const int64_t c = column(p.Targets, spec.ID);
+  const auto rows = indexOfLabels(p.Capabilities);
+  for (const std::string& facet : out.Required.Facets) {
+    auto row = rows.find(facet);
+    if (row == rows.end() || c < 0) {
+      decision.Unsupported.push_back(facet);
+      continue;
+    }
+    const std::string mode = p.Status(row->second, c);
+    if (mode == "DIRECT") {
+      decision.Direct.push_back(facet);
+    } else if (mode == "REWRITE") {
+      decision.Rewrite.push_back(facet);
+    } else if (mode == "HELPER") {
+      decision.Helper.push_back(facet);
+    } else if (mode == "EMULATE") {
+      decision.Emulate.push_back(facet);
+    } else if (mode == "RUNTIME") {
+      decision.Runtime.push_back(facet);
+    } else {
+      decision.Unsupported.push_back(facet);
+    }
+  }
+  for (std::vector<std::string>* list : {&decision.Direct, &decision.Rewrite, &decision.Helper, &decision.Emulate,
+                                         &decision.Runtime, &decision.Unsupported}) {
+    *list = uniqueSorted(*list);
+  }
+  return out;
+}
+
+}  // namespace qm

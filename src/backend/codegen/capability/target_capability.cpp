@@ -1,0 +1,286 @@
+#include "backend/codegen/capability/target_capability.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "backend/semantic/profile_language.h"
+#include "backend/uast/direct_tables.h"
+#include "backend/uast/projection_sets.h"
+#include "lang/registry.h"
+#include "support/format.h"
+
+namespace qm {
+namespace {
+
+// A cell of `m`, 0 outside its dimensions.
+int64_t linearIndex(const std::vector<std::string>& values, std::string_view want) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == want) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+std::vector<std::string> registryTargets() {
+  std::vector<std::string> ids;
+  for (const BackendSpec& spec : backendRegistry()) ids.push_back(spec.ID);
+  return ids;
+}
+
+TargetCapabilityMatrixCache& capabilityCache() {
+  static TargetCapabilityMatrixCache cache(loadResultOf(&buildUniversalTargetCapabilityMatrix));
+  return cache;
+}
+
+}  // namespace
+
+void UASTCapabilityPlane::set(int64_t row, int64_t column, std::string_view status) {
+  matrix::SparseMatrix* target = &Unknown;
+  if (status == "direct") {
+    target = &Direct;
+  } else if (status == "lowerable") {
+    target = &LoweringRequired;
+  } else if (status == "runtime-required") {
+    target = &RuntimeRequired;
+  } else if (status == "unsupported") {
+    target = &Unsupported;
+  }
+  target->Set(row, column, 1);
+}
+
+UASTExecutionStatus UASTCapabilityPlane::Status(int64_t row, int64_t column) const {
+  if (Direct.At(row, column) != 0) return "direct";
+  if (LoweringRequired.At(row, column) != 0) return "lowerable";
+  if (RuntimeRequired.At(row, column) != 0) return "runtime-required";
+  if (Unsupported.At(row, column) != 0) return "unsupported";
+  return "unknown";
+}
+
+int64_t UASTCapabilityPlane::rowOf(std::string_view label) const {
+  if (RowIndex.empty()) return linearIndex(Rows, label);
+  auto it = RowIndex.find(std::string(label));
+  return it == RowIndex.end() ? -1 : it->second;
+}
+
+int64_t UASTCapabilityPlane::targetOf(std::string_view target) const { return linearIndex(Targets, target); }
+
+UASTCapabilityPlane newCapabilityPlane(const std::vector<std::string>& rows, const std::vector<std::string>& targets) {
+  UASTCapabilityPlane plane;
+  plane.Rows = rows;
+  plane.Targets = targets;
+  const auto r = static_cast<int64_t>(rows.size());
+  const auto c = static_cast<int64_t>(targets.size());
+  plane.Direct = matrix::NewSparseMatrix(r, c);
+  plane.LoweringRequired = matrix::NewSparseMatrix(r, c);
+  plane.RuntimeRequired = matrix::NewSparseMatrix(r, c);
+  plane.Unsupported = matrix::NewSparseMatrix(r, c);
+  plane.Unknown = matrix::NewSparseMatrix(r, c);
+  for (std::size_t i = 0; i < rows.size(); ++i) plane.RowIndex.try_emplace(rows[i], static_cast<int64_t>(i));
+  return plane;
+}
+
+int64_t profileRow(std::string_view target, const std::vector<std::string>& languages) {
+  std::string language = semanticProfileLanguage(target);
+  if (language == "clang_cpp") language = "cpp";
+  return linearIndex(languages, language);
+}
+
+int64_t profileRow(std::string_view target) {
+  if (loadUniversalASTBasis()) return -1;
+  return profileRow(target, uastEmbedded().Basis.Languages);
+}
+
+Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const UniversalASTBasis& basis,
+                                                                   const std::vector<std::string>& targets,
+                                                                   const UASTStructureProjectionRegistry& registry) {
+  std::unordered_set<std::string> executableStructures;
+  for (const StructureProjectionContract& contract : registry.Contracts) {
+    if (contract.Implemented) executableStructures.insert(contract.StructureKind);
+  }
+  const auto facetCount = static_cast<int64_t>(basis.Facets.size());
+  std::vector<bool> executableFacet(basis.Facets.size(), false);
+  for (const std::string& kind : executableStructures) {
+    const int64_t k = linearIndex(basis.StructuralKinds, kind);
+    if (k < 0) continue;
+    for (int64_t f = 0; f < facetCount; ++f) {
+      if (basis.StructuralFacetSeed.AtOrZero(k, f) != 0) executableFacet[f] = true;
+    }
+  }
+
+  UASTTargetCapabilityMatrix m;
+  m.Structures = newCapabilityPlane(basis.StructuralKinds, targets);
+  m.Facets = newCapabilityPlane(basis.Facets, targets);
+  m.Relations = newCapabilityPlane(basis.ConcreteRelations, targets);
+  m.Fields = newCapabilityPlane(basis.Fields, targets);
+
+  std::vector<int64_t> languageRow;
+  for (const std::string& target : targets) languageRow.push_back(profileRow(target, basis.Languages));
+  const auto columns = static_cast<int64_t>(targets.size());
+
+  for (std::size_t k = 0; k < basis.StructuralKinds.size(); ++k) {
+    const auto row = static_cast<int64_t>(k);
+    std::vector<int64_t> seeded;
+    for (int64_t f = 0; f < facetCount; ++f) {
+      if (basis.StructuralFacetSeed.AtOrZero(row, f) != 0) seeded.push_back(f);
+    }
+    const bool executable = executableStructures.count(basis.StructuralKinds[k]) > 0;
+    for (int64_t c = 0; c < columns; ++c) {
+      std::string_view status = "unknown";
+      if (executable) {
+        status = "direct";
+      } else if (languageRow[c] >= 0 && !seeded.empty()) {
+        const bool covered = std::any_of(seeded.begin(), seeded.end(),
+                                         [&](int64_t f) { return basis.CoverageUpper.AtOrZero(languageRow[c], f) > 0; });
+        if (!covered) status = "unsupported";
+      }
+      m.Structures.set(row, c, status);
+    }
+  }
+
+  for (int64_t f = 0; f < facetCount; ++f) {
+    for (int64_t c = 0; c < columns; ++c) {
+      std::string_view status = "unknown";
+      if (executableFacet[f]) {
+        status = "direct";
+      } else if (languageRow[c] >= 0 && basis.CoverageUpper.AtOrZero(languageRow[c], f) == 0) {
+        status = "unsupported";
+      }
+      m.Facets.set(f, c, status);
+    }
+  }
+
+  for (std::size_t r = 0; r < basis.ConcreteRelations.size(); ++r) {
+    const std::string& relation = basis.ConcreteRelations[r];
+    std::string_view status = "unknown";
+    if (inProjectionSet(directlyConsumedUASTRelations, relation)) {
+      status = "direct";
+    } else if (inProjectionSet(projectedUASTRelations, relation)) {
+      status = "lowerable";
+    }
+    for (int64_t c = 0; c < columns; ++c) m.Relations.set(static_cast<int64_t>(r), c, status);
+  }
+
+  for (std::size_t r = 0; r < basis.Fields.size(); ++r) {
+    const std::string& field = basis.Fields[r];
+    const bool direct =
+        inProjectionSet(directUASTFields, field) || field == "source_span" || field == "semantic_facets";
+    for (int64_t c = 0; c < columns; ++c) m.Fields.set(static_cast<int64_t>(r), c, direct ? "direct" : "unknown");
+  }
+
+  if (Error bad = validateUASTCapabilityMatrix(m)) return bad;
+  m.StatusCounts = uastCapabilityStatusCounts(m);
+  return m;
+}
+
+Result<UASTTargetCapabilityMatrix> buildUniversalTargetCapabilityMatrix() {
+  QM_TRY(loadUniversalASTBasis());
+  const std::vector<std::string> targets = registryTargets();
+  QM_TRY_ASSIGN(const UASTStructureProjectionRegistry* registry, UniversalStructureProjectionRegistry());
+  return buildTargetCapabilityMatrixFrom(uastEmbedded().Basis, targets, *registry);
+}
+
+Result<const UASTTargetCapabilityMatrix*> targetCapabilityMatrixOf(TargetCapabilityMatrixCache& cache) {
+  const Error& error = cache.Load();
+  if (error) return error;
+  return &cache.Get();
+}
+
+Result<const UASTTargetCapabilityMatrix*> UniversalTargetCapabilityMatrix() {
+  return targetCapabilityMatrixOf(capabilityCache());
+}
+
+UASTCapabilityStatusCounts uastCapabilityStatusCounts(const UASTTargetCapabilityMatrix& matrix) {
+  UASTCapabilityStatusCounts counts;
+  const std::pair<const char*, const UASTCapabilityPlane*> planes[] = {
+      {"structure", &matrix.Structures},
+      {"facet", &matrix.Facets},
+      {"relation", &matrix.Relations},
+      {"field", &matrix.Fields},
+  };
+  for (const auto& [category, plane] : planes) {
+    auto& byTarget = counts[category];
+    for (std::size_t c = 0; c < plane->Targets.size(); ++c) {
+      std::map<std::string, int64_t> tally;
+      for (std::string_view status : kUASTExecutionStatuses) tally[std::string(status)] = 0;
+      for (std::size_t r = 0; r < plane->Rows.size(); ++r) {
+        ++tally[plane->Status(static_cast<int64_t>(r), static_cast<int64_t>(c))];
+      }
+      byTarget[plane->Targets[c]] = std::move(tally);
+    }
+  }
+  return counts;
+}
+
+Error validateUASTCapabilityMatrix(const UASTTargetCapabilityMatrix& matrix) {
+  const std::pair<const char*, const UASTCapabilityPlane*> planes[] = {
+      {"structures", &matrix.Structures},
+      {"facets", &matrix.Facets},
+      {"relations", &matrix.Relations},
+      {"fields", &matrix.Fields},
+  };
+  for (const auto& [name, plane] : planes) {
+    const matrix::SparseMatrix* parts[] = {&plane->Direct, &plane->LoweringRequired, &plane->RuntimeRequired,
+                                           &plane->Unsupported, &plane->Unknown};
+    for (std::size_t r = 0; r < plane->Rows.size(); ++r) {
+      for (std::size_t c = 0; c < plane->Targets.size(); ++c) {
+        double sum = 0;
+        for (const matrix::SparseMatrix* part : parts) {
+          sum += part->AtOrZero(static_cast<int64_t>(r), static_cast<int64_t>(c));
+        }
+        if (sum != 1) return Errorf("UAST %s capability cell %d,%d is not one-hot", name, r, c);
+      }
+    }
+  }
+  return Error();
+}
+
+Error validateUASTCapabilityDemand(std::string_view target, std::string_view category,
+                                   const std::vector<std::string>& values, const UASTCapabilityPlane& plane) {
+  const int64_t column = plane.targetOf(target);
+  if (column < 0) return Errorf("unknown target %q", target);
+  const auto rows = static_cast<int64_t>(plane.Rows.size());
+  matrix::SparseMatrix demand = matrix::NewSparseMatrix(1, rows);
+  for (const std::string& value : values) {
+    const int64_t row = plane.rowOf(value);
+    if (row >= 0) demand.Set(0, row, 1);
+  }
+  QM_TRY_ASSIGN(matrix::SparseMatrix unsupported, demand.Multiply(plane.Unsupported));
+  QM_TRY_ASSIGN(matrix::SparseMatrix unknown, demand.Multiply(plane.Unknown));
+  if (unsupported.At(0, column) == 0 && unknown.At(0, column) == 0) return Error();
+  std::vector<std::string> blocked;
+  demand.Each([&](int64_t, int64_t row, double) {
+    if (plane.Unsupported.At(row, column) != 0 || plane.Unknown.At(row, column) != 0) {
+      blocked.push_back(plane.Rows[row]);
+    }
+  });
+  std::sort(blocked.begin(), blocked.end());
+  return Errorf("target %q cannot execute UAST %s %v", target, category, blocked);
+}
+
+Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix, const UniversalASTDocument* document,
+                                         std::string_view target) {
+  const std::string normalised = NormalizeLanguage(target);
+  std::vector<std::string> structures;
+  std::vector<std::string> facets;
+  std::vector<std::string> fields;
+  std::vector<std::string> relations;
+  if (document != nullptr) {
+    for (const UniversalASTNode& node : document->Nodes) {
+      structures.push_back(node.StructuralKind);
+      facets.insert(facets.end(), node.SemanticFacets.begin(), node.SemanticFacets.end());
+      for (const auto& entry : node.Fields) fields.push_back(entry.first);
+    }
+    for (const UniversalASTRelation& relation : document->Relations) relations.push_back(relation.Kind);
+  }
+  QM_TRY(validateUASTCapabilityDemand(normalised, "structures", structures, matrix.Structures));
+  QM_TRY(validateUASTCapabilityDemand(normalised, "facets", facets, matrix.Facets));
+  QM_TRY(validateUASTCapabilityDemand(normalised, "relations", relations, matrix.Relations));
+  return validateUASTCapabilityDemand(normalised, "fields", fields, matrix.Fields);
+}
+
+Error validateUASTTargetCapabilities(const UniversalASTDocument* document, std::string_view target) {
+  QM_TRY_ASSIGN(const UASTTargetCapabilityMatrix* matrix, UniversalTargetCapabilityMatrix());
+  return validateUASTTargetCapabilitiesWith(*matrix, document, target);
+}
+
+}  // namespace qm

@@ -1,0 +1,1778 @@
+// Expression emission: the form of a node is chosen by its structural kind
+// (conversions, fallbacks, pointers, slices, members, aggregates) and then by
+// its semantic kind, one small writer per kind. Children are written in a
+// fixed order (a call's arguments before its callee or receiver, an index's
+// value before its arguments, a binary's left operand before its right, a
+// conditional's condition before its branches), so that temporaries are
+// numbered reproducibly.
+#include "backend/codegen/native/expression_emission.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "backend/codegen/analysis/builtin_arguments.h"
+#include "backend/codegen/native/c_vectors.h"
+#include "backend/codegen/assembly/emission_helpers.h"
+#include "backend/codegen/native/exact_integer_forms.h"
+#include "backend/codegen/native/function_values.h"
+#include "backend/codegen/native/format_writers.h"
+#include "backend/codegen/printed/go_float_text.h"
+#include "backend/codegen/printed/go_slice_text.h"
+#include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/native/inline_calls.h"
+#include "backend/codegen/native/member_slice.h"
+#include "backend/codegen/native/native_fast_paths.h"
+#include "backend/codegen/native/native_ordering.h"
+#include "backend/codegen/native/native_sequences.h"
+#include "backend/codegen/native/native_text.h"
+#include "backend/codegen/analysis/native_value_kinds.h"
+#include "backend/codegen/native/operation_emission.h"
+#include "backend/codegen/runtime/operator_lowering.h"
+#include "backend/codegen/printed/source_float_text.h"
+#include "backend/codegen/printed/python_float_text.h"
+#include "backend/codegen/printed/python_list_text.h"
+#include "backend/codegen/printed/r_digits.h"
+#include "backend/codegen/printed/r_format_text.h"
+#include "backend/codegen/printed/shown_number_text.h"
+#include "backend/codegen/printed/r_truth_text.h"
+#include "backend/codegen/runtime/runtime_functions.h"
+#include "backend/codegen/capability/structure_projection.h"
+#include "lang/language.h"
+#include "support/format.h"
+#include "support/unicode.h"
+#include "support/unquote.h"
+
+namespace qm {
+
+using unicode::ToLower;
+using unicode::TrimSpace;
+
+namespace {
+
+using L = LanguageId;
+using Graph = uastExecutionGraph;
+
+// The source program prints a truth value as true or false.
+bool printsLowerCaseTruth(const uastExecutionGraph& graph) {
+  if (graph.document == nullptr) return false;
+  const std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
+  if (!source) return false;
+  switch (*source) {
+    case L::Go:
+    case L::Java:
+    case L::Kotlin:
+    case L::Rust:
+    case L::Swift:
+    case L::Julia:
+    case L::Nim:
+    case L::Zig: return true;
+    default: return false;
+  }
+}
+
+// The writers are kept out of line: each nesting level then costs only the
+// frames of the writers it passes through, which keeps the nesting bound
+// within a sanitizer's stack.
+
+using emission::is;
+using emission::oneOf;
+using emission::structuralKind;
+
+// The kinds whose projection form is the runtime list of their children.
+bool genericProjectionKind(std::string_view kind) {
+  return oneOf(kind, std::array<std::string_view, 4>{"AggregateExpr", "TupleExpr", "TupleResult", "ComprehensionExpr"});
+}
+
+// Structural kinds with a writer of their own even when their projection form
+// is the runtime fallback.
+bool ownFormKind(std::string_view kind) {
+  return oneOf(kind,
+               std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"});
+}
+
+// The text standing for `name` in the innermost scope of substitutions that
+// binds it.
+std::optional<std::string> bound(const targetGen& g, const std::string& name) {
+  for (auto scope = g.bindings.rbegin(); scope != g.bindings.rend(); ++scope) {
+    auto hit = scope->find(name);
+    if (hit != scope->end()) return hit->second;
+  }
+  return std::nullopt;
+}
+
+[[gnu::noinline]] Result<std::string> emitConversion(targetGen& g, const Graph& graph, int64_t id,
+                                                     const universalDecodedCommon& c, bool& handled) {
+  QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.firstChild(id, {"value", "operand", "expression", "base"}));
+  if (!operand) return Errorf("DIRECT_NATIVE_UNAVAILABLE: conversion node %d lacks a structured operand", id);
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
+  if (!is(g, L::C) && !is(g, L::Cpp)) return std::string();
+  const std::string kind = ToLower(c.Type.Kind);
+  handled = true;
+  if (kind == "number" || kind == "float") return "((double)(" + text + "))";
+  if (kind == "integer") return "((long long)(" + text + "))";
+  if (kind == "boolean") return "((bool)(" + text + "))";
+  if (kind == "string") return text;
+  handled = false;
+  return std::string();
+}
+
+// Whether a called name is the print function ("print", "println" in any
+// letter case, also as the member of a package).
+bool printName(std::string_view name) {
+  if (std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  const std::string n = ToLower(name);
+  return n == "print" || n == "println";
+}
+
+// Whether a called name is R's cat, the print without a line end.
+bool catName(std::string_view name) { return ToLower(name) == "cat"; }
+
+// The call of a program function defined in the native form: java's
+// function values are called through `apply`.
+std::string nativeUserCall(const targetGen& g, const std::string& n, const std::vector<std::string>& args) {
+  std::string joined;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) joined += ", ";
+    joined += args[i];
+  }
+  // Zig's recursive function calls itself through the name its body binds.
+  std::string callee = n;
+  if (is(g, L::Zig)) {
+    if (std::optional<std::string> self = bound(g, n)) callee = *self;
+  }
+  return callee + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
+}
+
+// Whether a called name is a function value the program holds (a local or
+// a parameter): first, whether it is so before the target's operations of
+// the same name; second, whether it is so at all. A name the program binds
+// is no operation of the target's runtime: looked up there by name, the
+// call would answer something else. R looks a called name up among
+// functions only: a local it assigns any other value leaves the call to
+// the function of that name, and a parameter is called as a value only
+// where the target has no operation of that name.
+using heldName = std::pair<bool, bool>;
+
+heldName heldFunctionName(targetGen& g, const Graph& graph, const universalDecodedCommon& callee,
+                          const std::string& n) {
+  if (g.uastFunctions.contains(n)) return {false, false};
+  const bool held = bound(g, n).has_value() ||
+                    std::any_of(g.declared.begin(), g.declared.end(),
+                                [&](const nameSet& scope) { return scope.contains(n); }) ||
+                    (callee.Binding && !emissionIndexOf(g, graph).bindingName(*callee.Binding).empty());
+  if (!held) return {false, false};
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R))
+    return {true, true};
+  bool function = false;
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* d = graph.decoded(id);
+    if (d == nullptr || d->Kind != "assign" || d->Name.empty() || g.name(d->Name) != n) continue;
+    Result<std::optional<int64_t>> value = graph.one(id, "value", false);
+    if (!value.ok() || !value->has_value()) value = graph.one(id, "expression", false);
+    const universalDecodedCommon* v = value.ok() && value->has_value() ? graph.decoded(**value) : nullptr;
+    const bool isFunction = v != nullptr && (v->Kind == "function" ||
+                                             (v->Kind == "identifier" && g.uastFunctions.contains(g.name(v->Name))));
+    if (!isFunction) return {false, false};
+    function = true;
+  }
+  return {function, true};
+}
+
+// The runtime call of a function value held in a local or parameter. A
+// local of the runtime forms holds any runtime value (Go's any, Java's and
+// C#'s Object, Kotlin's Any?, Swift's Any): the value is taken as the
+// runtime's function type first, which a local already of that type passes
+// too.
+std::string runtimeValueCall(const targetGen& g, const std::string& value, const std::vector<std::string>& args) {
+  const std::string joined = Join(args, ", ");
+  if (is(g, L::Go)) return "any(" + value + ").(func(...any) any)(" + joined + ")";
+  if (is(g, L::Java)) {
+    return "((java.util.function.Function<Object[], Object>) (Object) " + value + ").apply(new Object[]{" + joined +
+           "})";
+  }
+  if (is(g, L::CSharp)) return "((System.Func<object[], object>) (object) " + value + ")(new object[]{" + joined + "})";
+  if (is(g, L::Kotlin)) return "(" + value + " as (Array<Any?>) -> Any?)(arrayOf(" + joined + "))";
+  if (is(g, L::Swift)) return "(" + value + " as! ([Any]) -> Any)([" + joined + "])";
+  return callUser(g.target, value, args);
+}
+
+Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph, int64_t function, int64_t call,
+                                                std::vector<std::string> args);
+
+// The one function of the program named `name` (a local function, or a
+// function value given to a local), or none when no function or several
+// have that name.
+std::optional<int64_t> functionNamed(const Graph& graph, const std::string& name) {
+  std::optional<int64_t> found;
+  for (int64_t n : graph.order) {
+    if (graph.kindOf(n) != "function") continue;
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Name != name) continue;
+    if (found) return std::nullopt;
+    found = n;
+  }
+  return found;
+}
+
+// The call of a function value held in a local or parameter, called as it
+// is read: in the native forms a function of the target's own (a pointer in
+// C), in the runtime forms a closure over one list of runtime values. C's
+// and Zig's runtimes hold no function values. A native call of a local
+// function takes the defaults it leaves out at the call, as a program
+// function's call does (the native function is written without them).
+Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, int64_t callee,
+                                  const universalDecodedCommon& c, const std::vector<std::string>& args) {
+  if (!g.nativeDirect && (is(g, L::C) || is(g, L::Zig))) {
+    return Errorf("call node %d of %s: a function value held in a local or parameter has no call form in target %s",
+                  id, c.Name, g.target);
+  }
+  QM_TRY_ASSIGN(std::string value, uastExpression(g, graph, callee));
+  if (g.nativeDirect) {
+    if (const std::optional<int64_t> local = functionNamed(graph, c.Name)) {
+      QM_TRY_ASSIGN(std::vector<std::string> bound, boundArguments(g, graph, *local, id, args));
+      return nativeUserCall(g, value, bound);
+    }
+    return nativeUserCall(g, value, args);
+  }
+  return runtimeValueCall(g, value, args);
+}
+
+// A native function is written without default values and takes its
+// arguments by position: a call's arguments are bound as the source binds
+// them (the positional ones first, then the named ones by name), and the
+// parameters it leaves out take the callee's defaults, written at the call.
+// A name no parameter has, a parameter given twice or left out without a
+// default is refused.
+Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph, int64_t function, int64_t call,
+                                                std::vector<std::string> args) {
+  if (graph.kindOf(function) != "function") return args;
+  const std::vector<universalChild>& given = graph.many(call, "argument");
+  const std::vector<universalChild>& params = graph.many(function, "parameter");
+  if (given.size() != args.size()) return args;
+  bool plain = given.size() >= params.size();
+  for (const universalChild& a : given) plain = plain && !a.Meta.Missing && a.Meta.Name.empty();
+  if (plain) return args;
+  std::vector<std::optional<std::string>> bound(params.size());
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i].Meta.Missing) return Errorf("call node %d leaves out argument %d", call, static_cast<int64_t>(i + 1));
+    std::size_t at = params.size();
+    if (given[i].Meta.Name.empty()) {
+      at = position++;
+    } else {
+      for (std::size_t k = 0; k < params.size(); ++k) {
+        const universalDecodedCommon* p = graph.decoded(params[k].ID);
+        if (p != nullptr && p->Name == given[i].Meta.Name) at = k;
+      }
+      if (at == params.size()) return Errorf("call node %d names no parameter %q", call, given[i].Meta.Name);
+    }
+    if (at >= params.size()) return Errorf("call node %d gives more arguments than its function takes", call);
+    if (bound[at]) return Errorf("call node %d gives parameter %d twice", call, static_cast<int64_t>(at + 1));
+    bound[at] = args[i];
+  }
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < params.size(); ++k) {
+    if (!bound[k]) {
+      QM_TRY_ASSIGN(std::optional<int64_t> fallback, graph.one(params[k].ID, "default", false));
+      if (!fallback) return Errorf("call node %d leaves out parameter %d, which has no default", call,
+                                   static_cast<int64_t>(k + 1));
+      QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *fallback));
+      bound[k] = std::move(text);
+    }
+    out.push_back(std::move(*bound[k]));
+  }
+  return out;
+}
+
+// Whether node `id` is one of R's constants pi, Inf and NaN, or its
+// negation (-Inf).
+bool numberConstant(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  if (c->Kind == "identifier") return c->Name == "pi" || c->Name == "Inf" || c->Name == "NaN";
+  if (c->Kind != "unary" || TrimSpace(c->Operation.Operator) != "-") return false;
+  Result<std::optional<int64_t>> operand = graph.one(id, "value", false);
+  if (!operand.ok() || !operand->has_value()) operand = graph.one(id, "operand", false);
+  if (!operand.ok() || !operand->has_value()) return false;
+  const universalDecodedCommon* inner = graph.decoded(**operand);
+  return inner != nullptr && inner->Kind == "identifier" &&
+         (inner->Name == "pi" || inner->Name == "Inf" || inner->Name == "NaN");
+}
+
+// R's format(x, nsmall = n) of an R program, `args` placed as R binds them
+// (x, then nsmall where given): a single number only; a text, a truth
+// value or a vector has no native form here.
+Result<std::string> rFormatCall(targetGen& g, const Graph& graph, int64_t id, const std::vector<std::string>& args) {
+  const universalChild* x = nullptr;
+  for (const universalChild& given : graph.many(id, "argument")) {
+    if (given.Meta.Missing) continue;
+    if (given.Meta.Name == "x") x = &given;
+    if (x == nullptr && given.Meta.Name.empty()) x = &given;
+  }
+  if (x == nullptr || args.empty() || args.size() > 2 || uastVectorValued(g, graph, x->ID) ||
+      (nativeValueKind(g, graph, x->ID) != nativeKind::number && !numberConstant(graph, x->ID))) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s formats a single number only (format)", g.target);
+  }
+  std::optional<std::string> text = rFormatText(g, args[0], args.size() == 2 ? args[1] : "0");
+  if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no form of R's format", g.target);
+  return *text;
+}
+
+// The numbers among the printed values `args` of call node `id` written as
+// R prints them (each through the target's helper); C refuses a print of
+// more numbers than its helper's ring of texts holds.
+Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector<std::string>& args) {
+  const std::vector<universalChild>& given = graph.many(id, "argument");
+  if (given.size() != args.size()) return Error();
+  int numbers = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (given[i].Meta.Missing || !given[i].Meta.Name.empty()) continue;
+    if (!numberConstant(graph, given[i].ID) && nativeValueKind(g, graph, given[i].ID) != nativeKind::number) continue;
+    std::string text = rDigitsText(g, args[i]);
+    if (text.empty()) continue;
+    args[i] = std::move(text);
+    ++numbers;
+  }
+  if (is(g, L::C) && numbers > kCRDigitsRing) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: a C print of %d numbers (at most %d)", numbers, kCRDigitsRing);
+  }
+  return Error();
+}
+
+// Rust's writing of a printed value whose kind the emitter cannot tell: its
+// Debug form, except that a text's (quoted, with escapes) is turned back
+// into the text's characters. No other value's Debug form starts with a
+// double quote. Taking any Debug value, it holds for borrowed ones too.
+constexpr std::string_view kRustShown =
+    "fn uast_shown<T: std::fmt::Debug + ?Sized>(v: &T) -> String {\n"
+    "    let d = format!(\"{:?}\", v);\n"
+    "    if d.len() < 2 || !d.starts_with('\"') || !d.ends_with('\"') { return d; }\n"
+    "    let mut out = String::new();\n"
+    "    let mut it = d[1..d.len() - 1].chars();\n"
+    "    while let Some(c) = it.next() {\n"
+    "        if c != '\\\\' { out.push(c); continue; }\n"
+    "        match it.next() {\n"
+    "            Some('n') => out.push('\\n'),\n"
+    "            Some('t') => out.push('\\t'),\n"
+    "            Some('r') => out.push('\\r'),\n"
+    "            Some('0') => out.push('\\0'),\n"
+    "            Some('u') => {\n"
+    "                let hex: String = it.by_ref().skip(1).take_while(|&h| h != '}').collect();\n"
+    "                if let Some(u) = u32::from_str_radix(&hex, 16).ok().and_then(std::char::from_u32) { out.push(u); }\n"
+    "            }\n"
+    "            Some(other) => out.push(other),\n"
+    "            None => {}\n"
+    "        }\n"
+    "    }\n"
+    "    out\n"
+    "}\n";
+
+// Whether node `id` is the constant TRUE (or the source's true).
+std::optional<bool> truthConstant(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || c->Kind != "literal" || c->Operation.LiteralKind != "boolean") return std::nullopt;
+  const std::string_view t = TrimSpace(c->Operation.Text);
+  return t == "TRUE" || t == "T" || t == "true" || t == "True";
+}
+
+// Whether the C value of node `id` is a text.
+bool cTextOperand(targetGen& g, const Graph& graph, int64_t id) {
+  if (uastVectorValued(g, graph, id)) return false;
+  return cValueType(g, graph, id) == "const char*" || nativeValueKind(g, graph, id) == nativeKind::text;
+}
+
+// The C vector of node `id` (written `text`) whose elements are all numbers
+// or all texts; an array of exact integers is neither.
+std::optional<cVector> cVectorOf(targetGen& g, const Graph& graph, int64_t id, const std::string& text) {
+  const nativeKind kind = nativeElementKind(g, graph, id);
+  if (kind != nativeKind::number && kind != nativeKind::text) return std::nullopt;
+  const std::string element = kind == nativeKind::text ? "const char*" : "double";
+  if (auto typed = g.cArrayElements.find(text); typed != g.cArrayElements.end() && typed->second != element) {
+    return std::nullopt;
+  }
+  return cVectorOperand(g, text, element);
+}
+
+// R's sort, rev, toupper and tolower, and paste and paste0 given a vector or
+// a setting (sep, collapse), which the general call forms would get wrong:
+// they pass every argument by position, so that a setting would become one
+// more value and a vector would be joined whole. No value for any other
+// call, and for the calls the general forms write right. `args` are the
+// texts of the call's arguments.
+Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph& graph, int64_t id,
+                                                      const std::string& name, const std::vector<std::string>& args) {
+  using Handled = std::optional<std::string>;
+  const bool paste = name == "paste" || name == "paste0";
+  if (is(g, L::R) || !(paste || oneOf(std::string_view(name), std::array<std::string_view, 4>{
+                                                                  "sort", "rev", "toupper", "tolower"}))) {
+    return Handled();
+  }
+  const std::vector<universalChild>& given = graph.many(id, "argument");
+  if (given.size() != args.size()) return Handled();
+  std::vector<std::string> values;
+  std::vector<int64_t> valueIDs;
+  std::map<std::string, std::size_t> settings;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i].Meta.Missing) return Handled();
+    if (given[i].Meta.Name.empty()) {
+      values.push_back(args[i]);
+      valueIDs.push_back(given[i].ID);
+    } else {
+      settings.emplace(given[i].Meta.Name, i);
+    }
+  }
+  // The native refusal lets the runtime form try; the runtime's refusal
+  // ends the translation.
+  auto refuse = [&](const std::string& why) {
+    if (g.nativeDirect) return Errorf("DIRECT_NATIVE_UNAVAILABLE: %s", why);
+    return Errorf("target %s runtime: %s", g.target, why);
+  };
+  if (name == "sort") {
+    bool decreasing = false;
+    for (const auto& [setting, at] : settings) {
+      std::optional<bool> truth = truthConstant(graph, given[at].ID);
+      if (setting != "decreasing" || !truth) {
+        return refuse(Sprintf("sort with %s = %s has no form here", setting, args[at]));
+      }
+      decreasing = *truth;
+    }
+    if (values.size() != 1) return refuse("sort of other than one vector has no form here");
+    if (!g.nativeDirect) {
+      // The runtime's sort takes no order: decreasing is the increasing
+      // order reversed.
+      if (settings.empty()) return Handled();
+      std::string sorted = emitDispatch(g.target, "sort", {values[0]});
+      return Handled(decreasing ? emitDispatch(g.target, "rev", {sorted}) : sorted);
+    }
+    if (is(g, L::C)) {
+      std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
+      if (!v) return refuse("sort of a vector whose elements or count c cannot tell");
+      return Handled(cSorted(g, *v, decreasing));
+    }
+    QM_TRY_ASSIGN(std::string sorted, nativeSorted(g, values[0], decreasing));
+    return Handled(std::move(sorted));
+  }
+  if (!paste) {
+    if (!g.nativeDirect) return Handled();
+    if (!settings.empty() || values.size() != 1) return refuse(Sprintf("%s of other than one value", name));
+    if (name == "rev" && is(g, L::C)) {
+      std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
+      if (!v) return refuse("rev of a vector whose elements or count c cannot tell");
+      return Handled(cReversed(g, *v));
+    }
+    if (is(g, L::C)) {
+      // The letters of one text or of each text of a vector.
+      if (uastVectorValued(g, graph, valueIDs[0])) {
+        std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
+        if (!v || v->element != "const char*") return refuse(Sprintf("%s of a vector that is not of texts", name));
+        return Handled(cTextsCase(g, *v, name == "toupper"));
+      }
+      if (!cTextOperand(g, graph, valueIDs[0])) return refuse(Sprintf("%s of a value not known to be a text", name));
+      return Handled(cTextCase(g, values[0], cOwnedText(g, graph, valueIDs[0], values[0]), name == "toupper"));
+    }
+    if (name == "rev") {
+      QM_TRY_ASSIGN(std::string reversed, nativeReversed(g, values[0]));
+      return Handled(std::move(reversed));
+    }
+    if (uastVectorValued(g, graph, valueIDs[0])) return refuse(Sprintf("%s of a vector has no form here", name));
+    const nativeKind kind = nativeValueKind(g, graph, valueIDs[0]);
+    if (kind == nativeKind::number || kind == nativeKind::truth) {
+      return refuse(Sprintf("%s of a value that is not a text has no form here", name));
+    }
+    QM_TRY_ASSIGN(std::string cased, nativeTextCase(g, values[0], name == "toupper"));
+    return Handled(std::move(cased));
+  }
+  std::vector<bool> vectors;
+  for (int64_t value : valueIDs) vectors.push_back(uastVectorValued(g, graph, value));
+  if (settings.empty() && std::find(vectors.begin(), vectors.end(), true) == vectors.end()) return Handled();
+  std::string sep = name == "paste0" ? "\"\"" : "\" \"";
+  std::optional<std::string> collapse;
+  for (const auto& [setting, at] : settings) {
+    if (setting == "collapse") {
+      collapse = args[at];
+    } else if (setting == "sep" && name == "paste") {
+      sep = args[at];
+    } else {
+      return refuse(Sprintf("%s with %s = %s has no form here", name, setting, args[at]));
+    }
+  }
+  if (!g.nativeDirect) {
+    return refuse(Sprintf("%s joins its values one after another: a vector argument or sep or collapse has no "
+                          "runtime form",
+                          name));
+  }
+  if (is(g, L::C)) {
+    // Single values only (a setting over them) keep no vector to walk.
+    if (std::find(vectors.begin(), vectors.end(), true) == vectors.end()) {
+      return refuse(Sprintf("%s of single values with sep or collapse has no form here", name));
+    }
+    std::vector<cPastePart> parts;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      cPastePart part;
+      part.text = values[i];
+      if (vectors[i]) {
+        part.vector = cVectorOf(g, graph, valueIDs[i], values[i]);
+        if (!part.vector) return refuse(Sprintf("%s of a vector whose elements or count c cannot tell", name));
+      } else {
+        part.isText = cTextOperand(g, graph, valueIDs[i]);
+        const nativeKind kind = nativeValueKind(g, graph, valueIDs[i]);
+        if (!part.isText && kind != nativeKind::number) {
+          return refuse(Sprintf("%s of a value that is neither a text nor a number", name));
+        }
+        part.owned = part.isText && cOwnedText(g, graph, valueIDs[i], values[i]);
+      }
+      parts.push_back(std::move(part));
+    }
+    return Handled(cPasteEach(g, sep, parts, collapse));
+  }
+  QM_TRY_ASSIGN(std::string joined, nativePasteEach(g, sep, values, vectors, collapse));
+  return Handled(std::move(joined));
+}
+
+[[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
+  const int64_t callee = *calleeFound;
+  QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
+  const universalDecodedCommon* c = graph.decoded(callee);
+  const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
+  // The call forms of R's built-ins take arguments by position: named ones
+  // are moved to their parameters' positions first, and settings without a
+  // form are refused. The arguments are then no longer one to one with the
+  // call's children, which the forms below read only when they are. A
+  // Python program's built-ins read as R's are placed alike, their keywords
+  // read as R's parameters; its print is its own (sep and end).
+  const std::string_view sourceLanguage =
+      graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
+  if (kind == "identifier" && !is(g, L::R) &&
+      (IsLanguage(sourceLanguage, LanguageId::R) ||
+       // Python's format takes a format spec, not R's settings.
+       (IsLanguage(sourceLanguage, LanguageId::Python) && !printName(c->Name) && c->Name != "format")) &&
+      builtinParameters(c->Name) != nullptr && !g.uastFunctions.contains(g.name(c->Name)) &&
+      !heldFunctionName(g, graph, *c, g.name(c->Name)).first) {
+    // R's sequences and repetitions have native forms of their own, which
+    // read their settings (length.out, each) themselves.
+    QM_TRY_ASSIGN(std::optional<std::string> sequence, nativeSequenceCall(g, graph, id, c->Name, args));
+    if (sequence) return *sequence;
+    QM_TRY_ASSIGN(std::optional<std::vector<std::string>> placed,
+                  placeBuiltinArguments(g, graph, id, c->Name, args));
+    if (placed) args = std::move(*placed);
+    // R's format of one number (seven digits, at least nsmall after the
+    // point) through the target's helper.
+    if (c->Name == "format" && IsLanguage(sourceLanguage, LanguageId::R) && g.nativeDirect) {
+      return rFormatCall(g, graph, id, args);
+    }
+  }
+  if (kind == "identifier" && !g.nativeDirect && (printName(c->Name) || catName(c->Name)) &&
+      !g.uastFunctions.contains(g.name(c->Name))) {
+    const std::vector<universalChild>& given = graph.many(id, "argument");
+    if (given.size() == args.size()) {
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        QM_TRY_ASSIGN(args[i], uastPrintedArgument(g, graph, given[i].ID, std::move(args[i])));
+      }
+    }
+    // The runtime's print writes every value it is given. R's print writes
+    // only its first argument (the others are settings such as the number of
+    // digits), so an R program's print passes that one value.
+    if (args.size() > 1 && printName(c->Name) && graph.document != nullptr &&
+        IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
+      args.resize(1);
+    }
+  }
+  if (kind == "member") {
+    QM_TRY_ASSIGN(std::optional<int64_t> receiver, graph.firstChild(callee, {"base", "receiver", "object", "value"}));
+    if (receiver) {
+      QM_TRY_ASSIGN(std::string receiverText, uastExpression(g, graph, *receiver));
+      std::string member(TrimSpace(c->Name));
+      if (member.empty()) member = std::string(TrimSpace(c->Operation.Text));
+      if (!member.empty()) {
+        std::vector<std::string> all{std::move(receiverText)};
+        all.insert(all.end(), args.begin(), args.end());
+        return nativeDispatch(g, member, all);
+      }
+    }
+  } else if (kind == "function") {
+    return uastInlineCall(g, graph, callee, id, args);
+  } else if (kind == "identifier") {
+    const std::string n = g.name(c->Name);
+    const heldName held = heldFunctionName(g, graph, *c, n);
+    // A program function or a function value of the program's own shadows
+    // the target's operation of the same name.
+    if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    // C++ declares a program function's parameters as single values: a
+    // vector given to one has no native form.
+    if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
+      for (const universalChild& given : graph.many(id, "argument")) {
+        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp passes no vector to a program function");
+        }
+      }
+    }
+    if (!g.uastFunctions.contains(n)) {
+      QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
+      if (ordered) return *ordered;
+    }
+    // The runtime forms write a list in their own form, never as a Python
+    // program prints it.
+    if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph) &&
+        !is(g, L::Python)) {
+      for (const universalChild& given : graph.many(id, "argument")) {
+        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+          return Errorf("target %s runtime has no Python text of a list", g.target);
+        }
+      }
+    }
+    // R calls the program's function by its name.
+    if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
+      const std::vector<std::string> written = args;  // as the arguments read, before a print's forms
+      // An R program's print and cat write a number with R's seven digits.
+      if ((printName(c->Name) || catName(c->Name)) && !is(g, L::R) && printsWithRDigits(graph)) {
+        QM_TRY(printWithRDigits(g, graph, id, args));
+      }
+      // And a truth value as TRUE or FALSE, printed or joined into a text.
+      if (printName(c->Name) || catName(c->Name) || c->Name == "paste" || c->Name == "paste0") {
+        QM_TRY(writeRTruthValues(g, graph, id, c->Name == "paste" || c->Name == "paste0", args));
+      }
+      // Go and Java print a truth value as true or false, Python and C# as
+      // True or False and C++'s stream as 1 or 0.
+      if ((is(g, L::Python) || is(g, L::Cpp) || is(g, L::CSharp)) && (printName(c->Name) || catName(c->Name)) &&
+          printsLowerCaseTruth(graph)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
+            args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
+                                       : "((" + args[i] + ") ? \"true\" : \"false\")";
+          }
+        }
+      }
+      // A Python list prints as Python writes it ([1, 2], [0.5, 2.0],
+      // ['a'], [True]): through the target's helper, or refused by name
+      // where the target has none or the numbers' kind is not one.
+      if (!is(g, L::Python) && printName(c->Name) && pythonProgram(graph)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (given[i].Meta.Missing || !uastVectorValued(g, graph, given[i].ID)) continue;
+          QM_TRY_ASSIGN(args[i], pythonListNativeText(g, graph, given[i].ID, args[i]));
+        }
+      }
+      // Go prints a slice as its elements between brackets, one blank
+      // between two; a target without that form natively leaves the print
+      // to its runtime form.
+      if (!is(g, L::Go) && !is(g, L::R) && (printName(c->Name) || catName(c->Name))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          if (given[i].Meta.Missing || !goSliceValue(graph, given[i].ID)) continue;
+          std::optional<std::string> text = goSliceNativeText(g, graph, given[i].ID, args[i]);
+          if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes a Go slice otherwise", g.target);
+          args[i] = std::move(*text);
+        }
+      }
+      // C++'s print writes a vector as a Python list ([1, 2]); R and Go
+      // lay one out otherwise, and a program of theirs printing one has no
+      // native form there.
+      if (is(g, L::Cpp) && printName(c->Name) &&
+          (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python))) {
+        for (const universalChild& given : graph.many(id, "argument")) {
+          if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
+          }
+        }
+      }
+      // Go prints a float64 as the shortest decimal that reads back as it
+      // (5, 0.3333333333333333, 1e+06); C's print chooses its formats below.
+      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
+          // A value the source holds as an integer prints its digits below
+          // (a float text cast to an integer does not compile).
+          if (given[i].Meta.Missing || !goFloat64Value(graph, given[i].ID) || sourceIntegerValue(graph, given[i].ID)) {
+            continue;
+          }
+          if (std::optional<std::string> text = goFloatText(g, args[i])) args[i] = *text;
+        }
+      }
+      // A value the source holds as an integer prints its digits, where the
+      // target holds it as a double (C's print is typed below).
+      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !sourceIntegerValue(graph, given[i].ID) ||
+              uastVectorValued(g, graph, given[i].ID) || nativeValueKind(g, graph, given[i].ID) != nativeKind::number) {
+            continue;
+          }
+          if (std::string digits = integerDigitsForm(g.target, args[i]); !digits.empty()) args[i] = std::move(digits);
+        }
+        // And a float as its source writes it: Python's repr (3.0), Java's
+        // Double.toString (3.0, 1.0E7), Rust's Display (3). The source's
+        // kind says it is a number where the target's reading does not
+        // know (the value of a call).
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !styledFloatValue(graph, given[i].ID) ||
+              uastVectorValued(g, graph, given[i].ID)) {
+            continue;
+          }
+          if (const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
+              shown != nativeKind::number && shown != nativeKind::unknown) {
+            continue;
+          }
+          if (std::optional<std::string> text = styledFloatText(g, graph, args[i])) args[i] = std::move(*text);
+        }
+        // A number of either kind as the source prints a double of unknown
+        // kind (27 where it is whole, else with the source's digits): on the
+        // targets whose print writes a double otherwise. A value the source
+        // holds as a float
+        // (unless the source prints a whole one as digits), a text and a
+        // vector keep their forms.
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || uastVectorValued(g, graph, given[i].ID) ||
+              (sourceFloatValue(graph, given[i].ID) && !sourcePrintsWholeFloatsAsDigits(graph)) ||
+              args[i].starts_with('"') || args[i] != written[i] ||
+              rDigitsCall(args[i]) || nativeValueKind(g, graph, given[i].ID) == nativeKind::text ||
+              nativeValueKind(g, graph, given[i].ID) == nativeKind::truth) {
+            continue;
+          }
+          if (std::optional<std::string> text = shownNumberText(g, graph, args[i])) {
+            if (is(g, L::Rust)) g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
+            args[i] = std::move(*text);
+          }
+        }
+      }
+      // Rust's print writes a value by its Debug form, which quotes a text:
+      // a text is written by its Display form, as its characters. A value
+      // whose kind is not known here (a loop's element, a parameter passed
+      // texts and numbers) goes through a helper that tells a text at run
+      // time and writes anything else by its Debug form, as before.
+      if (is(g, L::Rust) && printName(c->Name)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || uastVectorValued(g, graph, given[i].ID) || args[i].starts_with('"') ||
+              args[i].starts_with("format!(")) {
+            continue;
+          }
+          const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
+          if (shown == nativeKind::text) {
+            args[i] = "format!(\"{}\", " + args[i] + ")";
+          } else if (shown == nativeKind::unknown && !numberConstant(graph, given[i].ID) &&
+                     !rDigitsCall(args[i]) && !args[i].starts_with("go_float_text(") &&
+                     !shownNumberCall(args[i])) {
+            g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
+            args[i] = "format!(\"{}\", uast_shown(&(" + args[i] + ")))";
+          }
+        }
+      }
+      if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
+        std::vector<int64_t> ids;
+        for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
+        const bool lineEnd = !catName(c->Name);
+        std::optional<std::string> typed =
+            is(g, L::C) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, args, lineEnd);
+        if (typed) return *typed;
+      }
+      if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
+        if (std::optional<std::string> cat = nativeCatPrint(g, args)) return *cat;
+      }
+      // A float joined into a text as its source writes it (Python's 15.0,
+      // where the join writes a whole number as its digits).
+      std::vector<bool> styled(args.size(), false);
+      if ((c->Name == "paste" || c->Name == "paste0") && !is(g, L::R)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; i < given.size() && given.size() == args.size(); ++i) {
+          if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || !styledFloatValue(graph, given[i].ID) ||
+              uastVectorValued(g, graph, given[i].ID)) {
+            continue;
+          }
+          if (const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
+              shown != nativeKind::number && shown != nativeKind::unknown) {
+            continue;
+          }
+          // Python's own join writes a whole float as its digits too:
+          // its repr is the source's text.
+          std::optional<std::string> text = is(g, L::Python) && sourceFloatStyle(graph) == floatStyle::python
+                                                ? std::optional<std::string>("repr(float(" + args[i] + "))")
+                                                : styledFloatText(g, graph, args[i]);
+          if (text) {
+            args[i] = std::move(*text);
+            styled[i] = true;
+          }
+        }
+      }
+      // paste of single values joins their texts with one blank between
+      // two: paste0 of the values and the blanks. A vector (paste works
+      // element by element) or a setting (sep, collapse) keeps the other
+      // forms. C's paste0 is written here too: its join is told which
+      // values are texts.
+      const bool blanks = c->Name == "paste";
+      if ((blanks && !is(g, L::R)) || (c->Name == "paste0" && is(g, L::C))) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        bool single = !given.empty() && given.size() == args.size();
+        for (const universalChild& child : given) {
+          single = single && !child.Meta.Missing && child.Meta.Name.empty() && !uastVectorValued(g, graph, child.ID);
+        }
+        if (single) {
+          std::vector<std::string> parts;
+          std::vector<bool> texts;
+          std::vector<bool> owned;
+          for (std::size_t i = 0; i < args.size(); ++i) {
+            if (i > 0 && blanks) {
+              parts.emplace_back("\" \"");
+              texts.push_back(true);
+              owned.push_back(false);
+            }
+            const bool text = styled[i] || (is(g, L::C) && cValueType(g, graph, given[i].ID) == "const char*");
+            texts.push_back(text);
+            owned.push_back(text && !styled[i] && cOwnedText(g, graph, given[i].ID, args[i]));
+            parts.push_back(args[i]);
+          }
+          return nativePaste0(g, parts, texts, owned);
+        }
+      }
+      // c() of vectors joins their elements; a target without a native
+      // join refuses it rather than nest one vector in another.
+      if (c->Name == "c") {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        std::vector<bool> vectors;
+        for (const universalChild& child : given) {
+          vectors.push_back(!child.Meta.Missing && uastVectorValued(g, graph, child.ID));
+        }
+        bool runtimeValues = false;
+        for (const std::string& arg : args) {
+          for (std::string_view runtime : {"rCall(", "r_call", "RValue"}) {
+            runtimeValues = runtimeValues || arg.find(runtime) != std::string::npos;
+          }
+        }
+        if (given.size() == args.size() && !runtimeValues &&
+            std::find(vectors.begin(), vectors.end(), true) != vectors.end()) {
+          std::string joined = combineVectors(g.target, args, vectors);
+          if (joined.empty()) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %q has no native form of c() joining vectors", g.target);
+          }
+          return joined;
+        }
+      }
+      // A vector parameter of a C function holds its count beside it.
+      if (c->Name == "length" && args.size() == 1) {
+        const std::string count = cVectorCount(g, args[0]);
+        if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
+        // An array of texts counts pointers, not doubles.
+        if (is(g, L::C)) {
+          auto typed = g.cArrayElements.find(args[0]);
+          if (typed != g.cArrayElements.end() && typed->second == "const char*") {
+            return "(double)(sizeof(" + args[0] + ") / sizeof(" + typed->second + "))";
+          }
+        }
+      }
+      // R reads a.b(...) as the call of a function named a.b: a method of
+      // a value the program binds (Python's s.split(" ")) is none of R's.
+      if (is(g, L::R)) {
+        const std::size_t dot = c->Name.find('.');
+        if (dot != std::string::npos && dot > 0 && g.programBindings.contains(c->Name.substr(0, dot))) {
+          return Errorf("target r has no method %s of a value", c->Name);
+        }
+      }
+      std::string direct = directNativeCall(g.target, c->Name, args);
+      if (!direct.empty()) {
+        requireMathImport(g, direct);
+        return direct;
+      }
+    }
+    auto function = g.uastFunctions.find(n);
+    if (function != g.uastFunctions.end()) {
+      if (g.uastInline.contains(n)) {
+        const universalDecodedCommon* call = graph.decoded(id);
+        if (call != nullptr && call->Operation.Operator == "eager_left_to_right") {
+          std::string saved = std::exchange(g.evaluation, "eager_left_to_right");
+          Result<std::string> expanded = uastInlineCall(g, graph, function->second, id, args);
+          g.evaluation = std::move(saved);
+          return expanded;
+        }
+        return uastInlineCall(g, graph, function->second, id, args);
+      }
+      if (g.evaluation == "lazy_demand" && uastEffectfulCall(g, graph, id)) {
+        return Errorf("lazy effectful argument requires a promise in this function body");
+      }
+      // A program function written in the native form takes plain values:
+      // the runtime calling convention of `callUser` would not fit it.
+      if (g.nativeDirect) {
+        QM_TRY_ASSIGN(args, boundArguments(g, graph, function->second, id, std::move(args)));
+        if (is(g, L::C)) {
+          QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
+        }
+        return nativeUserCall(g, n, args);
+      }
+      return callUser(g.target, uastFunctionValueName(g, n), args);
+    }
+    if (held.second) return heldValueCall(g, graph, id, callee, *c, args);
+    // A runtime stops a program calling a function it does not know: the
+    // call is refused instead of written, whatever the source language. The
+    // generated helpers ("__" names) are answered by the writers.
+    if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
+        !runtimeKnowsFunction(g.target, rFunctionName(c->Name)) &&
+        !(c->Name == "sprintf" && runtimeFormats(g.target))) {
+      return Errorf("target %s runtime has no function %s", g.target, c->Name);
+    }
+    // A store into an element or a member is refused on a runtime that
+    // would stop the program at the store.
+    if (const std::string_view store = runtimeStoreKind(c->Name);
+        !g.nativeDirect && !store.empty() && !runtimeKnowsFunction(g.target, c->Name)) {
+      return Errorf("target %s runtime has no %s store (%s)", g.target, std::string(store), c->Name);
+    }
+    return nativeDispatch(g, c->Name, args);
+  }
+  QM_TRY_ASSIGN(std::string calleeText, uastExpression(g, graph, callee));
+  std::vector<std::string> all{std::move(calleeText)};
+  all.insert(all.end(), args.begin(), args.end());
+  return nativeDispatch(g, "__call_value", all);
+}
+
+[[gnu::noinline]] Result<std::string> emitIndex(targetGen& g, const Graph& graph, int64_t id,
+                                                const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
+  QM_TRY_ASSIGN(std::string valueText, uastExpression(g, graph, *value));
+  // C reads one of a call's several results from the structure holding them.
+  if (g.nativeDirect && is(g, L::C) && cValueType(g, graph, *value).starts_with("struct ")) {
+    const int64_t ordinal = cResultOrdinal(c);
+    if (ordinal < 1) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index node %d reads a result structure", id);
+    return cResultMember(valueText, ordinal);
+  }
+  // An index by R's sequence (x[2:3]) picks several elements. Of the
+  // runtimes only Python's and Go's pick each; the others read the first
+  // position alone, a silently different value: refused there.
+  if (!g.nativeDirect && !(is(g, L::R) || is(g, L::Python) || is(g, L::Go))) {
+    for (const universalChild& argument : graph.many(id, "argument")) {
+      const universalDecodedCommon* a = graph.decoded(argument.ID);
+      if (a != nullptr && a->Kind == "binary" && a->Operation.Operator == ":") {
+        return Errorf("target %s runtime indexes by one position: an index by a sequence (x[a:b]) has no form", g.target);
+      }
+    }
+  }
+  QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
+  // One element of a vector whose elements are all texts or all numbers.
+  if (g.nativeDirect && args.size() == 1) {
+    const nativeKind element = nativeElementKind(g, graph, *value);
+    if (element == nativeKind::text || element == nativeKind::number) {
+      if (std::optional<std::string> typed =
+              nativeTypedIndexExpression(g.target, valueText, args[0], element == nativeKind::text)) {
+        return *typed;
+      }
+    }
+  }
+  std::vector<std::string> all{std::move(valueText)};
+  all.insert(all.end(), args.begin(), args.end());
+  return nativeDispatch(g, c.Operation.DoubleIndex ? "[[" : "[", all);
+}
+
+[[gnu::noinline]] Result<std::string> emitUnary(targetGen& g, const Graph& graph, int64_t id,
+                                                const universalDecodedCommon& c) {
+  const std::string& raw = c.Operation.Operator;
+  const std::string_view op = TrimSpace(raw);
+  if (op == "&" || op == "address" || op == "address_of") return uastPointerExpression(g, graph, id, true);
+  if (op == "*" || op == "deref") return uastPointerExpression(g, graph, id, false);
+  QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.one(id, "value", false));
+  if (!operand) {
+    QM_TRY_ASSIGN(operand, graph.one(id, "operand", true));
+  }
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
+  if (op == "<-" || op == "=") return text;
+  // The runtime's negation is written 0 - x, which gives 0 for a zero;
+  // a Go float64 negated keeps the sign Go prints (-0): -1 * x, exact for
+  // every double.
+  if (!g.nativeDirect && op == "-" && goFloat64Value(graph, *operand)) {
+    return emitDispatch(g.target, "__binary_*", {targetNumber(g.target, "-1"), text});
+  }
+  if (g.nativeDirect) {
+    if (raw == "-") return "(-" + text + ")";
+    if (raw == "+" || raw == "=" || raw == "<-") return text;
+    if (raw == "!") {
+      if (std::string zero = nativeNumberNegation(g, graph, *operand, text); !zero.empty()) return zero;
+      return (is(g, L::Python) || is(g, L::Nim) ? "(not " : "(!") + text + ")";
+    }
+  }
+  return lowerUnary(g, raw, text);
+}
+
+// "and" / "or" where the target spells its connectives as words.
+std::string connective(const targetGen& g, std::string_view op) {
+  if (is(g, L::Python) || is(g, L::Nim) || is(g, L::Zig)) return op == "&&" ? "and" : "or";
+  return std::string(op);
+}
+
+// The operands of a binary node in source order, checked against its
+// data.operand relations.
+Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
+  if (operands.size() != 2) return Errorf("binary node %d lacks two proved data.operand relations", id);
+  QM_TRY_ASSIGN(std::optional<int64_t> left, graph.one(id, "left", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> right, graph.one(id, "right", true));
+  const bool straight = operands[0] == *left && operands[1] == *right;
+  const bool crossed = operands[0] == *right && operands[1] == *left;
+  if (!straight && !crossed) return Errorf("binary node %d operand relation endpoints disagree with syntax fields", id);
+  return std::pair<int64_t, int64_t>{*left, *right};
+}
+
+// A `+` of texts: paste0 of its operands, a chain `a + b + c` (nested on its
+// left) as one paste0 of all of them, each number written as R writes it in
+// a text. The chain is walked without recursion.
+[[gnu::noinline]] Result<std::string> emitConcatenation(targetGen& g, const Graph& graph, int64_t id) {
+  std::vector<int64_t> rights;
+  int64_t at = id;
+  int64_t first = -1;
+  while (true) {
+    QM_TRY_ASSIGN(auto operands, binaryOperands(graph, at));
+    rights.push_back(operands.second);
+    const universalDecodedCommon* left = graph.decoded(operands.first);
+    if (left != nullptr && left->Kind == "binary" && textConcatenation(*left)) {
+      at = operands.first;
+      continue;
+    }
+    first = operands.first;
+    break;
+  }
+  std::vector<int64_t> parts{first};
+  parts.insert(parts.end(), rights.rbegin(), rights.rend());
+  std::vector<std::string> texts;
+  std::vector<bool> textual;
+  std::vector<bool> owned;
+  for (int64_t part : parts) {
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, part));
+    textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");
+    owned.push_back(textual.back() && g.nativeDirect && cOwnedText(g, graph, part, text));
+    texts.push_back(std::move(text));
+  }
+  if (g.nativeDirect) return nativePaste0(g, texts, textual, owned);
+  return nativeDispatch(g, "paste0", texts);
+}
+
+// Whether node `id` is a number constant other than zero.
+bool nonzeroConstant(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || c->Kind != "literal" || c->Operation.LiteralKind == "string") return false;
+  std::string text(TrimSpace(c->Operation.Text));
+  if (text.ends_with('L')) text.pop_back();  // R's integer constant
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size() && value != 0;
+}
+
+[[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
+                                                 const universalDecodedCommon& c) {
+  std::string op = c.Operation.Operator;
+  if (textConcatenation(c)) return emitConcatenation(g, graph, id);
+  const std::string& semantic = c.Operation.SemanticID;
+  if (semantic == "numeric.div.floor") op = "%/%";
+  if (semantic == "numeric.mod.floor") op = "%%";
+  if (semantic == "numeric.rem.trunc") op = "%";
+  // A division of integers that truncates is the quotient of the values,
+  // truncated toward zero (-7 / 2 is -3).
+  const bool truncating = semantic == "numeric.div.trunc" || c.Semantics.Operation == "truncate_divide";
+  if (truncating) op = "/";
+  auto finish = [&](std::string quotient) -> Result<std::string> {
+    if (!truncating) return quotient;
+    if (!g.nativeDirect) return emitDispatch(g.target, "trunc", {quotient});
+    std::optional<std::string> text = nativeTruncation(g.target, quotient);
+    if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no truncating division", g.target);
+    requireMathImport(g, *text);
+    return *text;
+  };
+  QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
+  if (operands.size() != 2) return Errorf("binary node %d lacks two proved data.operand relations", id);
+  QM_TRY_ASSIGN(std::optional<int64_t> left, graph.one(id, "left", true));
+  QM_TRY_ASSIGN(std::optional<int64_t> right, graph.one(id, "right", true));
+  const bool straight = operands[0] == *left && operands[1] == *right;
+  const bool crossed = operands[0] == *right && operands[1] == *left;
+  if (!straight && !crossed) return Errorf("binary node %d operand relation endpoints disagree with syntax fields", id);
+  QM_TRY(uastBitwiseRefusal(g, graph, op));
+  QM_TRY_ASSIGN(std::string a, uastExpression(g, graph, *left));
+  QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, *right));
+  const bool logical = op == "&&" || op == "||";
+  if (g.nativeDirect) {
+    if (logical) {
+      return "(" + nativeTruthTest(g, graph, *left, a) + " " + connective(g, op) + " " +
+             nativeTruthTest(g, graph, *right, b) + ")";
+    }
+    // C compares texts by their characters: its own operators would compare
+    // the pointers. A text beside a value not known to be one has no native
+    // comparison (R would compare the other value's text).
+    if (is(g, L::C) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="})) {
+      const bool leftText = cTextOperand(g, graph, *left);
+      const bool rightText = cTextOperand(g, graph, *right);
+      if (leftText && rightText) {
+        return cTextComparison(g, op, a, cOwnedText(g, graph, *left, a), b, cOwnedText(g, graph, *right, b));
+      }
+      if (leftText || rightText) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c compares a text only with another text (%s %s %s)", a, op,
+                      b);
+      }
+    }
+    // C++ holds a text in a std::string, but a string constant is a pointer:
+    // two constants compared would compare their addresses.
+    if (is(g, L::Cpp) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="}) &&
+        a.starts_with('"') && b.starts_with('"') && cTextOperand(g, graph, *left) && cTextOperand(g, graph, *right)) {
+      return "(std::string(" + a + ") " + op + " " + b + ")";
+    }
+    // Values are doubles: only Rust's `%` takes them, the other three write
+    // the remainder through their math calls.
+    if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
+        oneOf(op, std::array<std::string_view, 10>{"+", "-", "*", "/", "<", ">", "==", "!=", "<=", ">="})) {
+      return finish("(" + a + " " + op + " " + b + ")");
+    }
+    if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";
+  } else if (logical) {
+    return lowerLogical(g, op, a, b);
+  }
+  // A division by zero gives an infinity or NaN in every source but
+  // Python, whose own `/` stops there: a divisor that is not a nonzero
+  // constant goes through the helper that answers as the source does.
+  if (g.nativeDirect && is(g, L::Python) && op == "/" && !truncating && graph.document != nullptr &&
+      !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python) && !nonzeroConstant(graph, *right)) {
+    return pythonFloatQuotient(g, a, b);
+  }
+  if (g.nativeDirect) {
+    const universalDecodedCommon* lc = graph.decoded(*left);
+    if (!truncating && lc != nullptr && g.directVectors.contains(g.name(lc->Name))) {
+      if (std::optional<std::string> vector = directVectorBinary(g.target, a, b, op)) return *vector;
+    }
+  }
+  // A runtime that combines one number with another would give NaN rather
+  // than R's element-wise result for a vector operand.
+  if (!g.nativeDirect && !runtimeCombinesElementwise(g.target) && op != ":" && op != "%in%" &&
+      (uastVectorValued(g, graph, *left) || uastVectorValued(g, graph, *right))) {
+    return Errorf("target %s runtime: %s of a vector has no element-by-element form here", g.target, op);
+  }
+  // The native targets that reach this point evaluate the operands of an
+  // operator from left to right themselves; the runtime form binds them
+  // first, and so does a native form that writes an operand more than once
+  // (the remainders, Java's truncation), so that a call in it runs once.
+  const bool repeatsOperands = op == "%%" || op == "%" || (truncating && is(g, L::Java));
+  if ((g.nativeDirect && !repeatsOperands) ||
+      (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right))) {
+    QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {a, b}));
+    return finish(std::move(d));
+  }
+  const std::string lt = g.freshName("left");
+  const std::string rt = g.freshName("right");
+  g.cValues.insert(lt);
+  g.cValues.insert(rt);
+  QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {lt, rt}));
+  QM_TRY_ASSIGN(d, finish(std::move(d)));
+  // Java's native operands are numbers: the bound values are the typed
+  // parameters of a method (its arguments are evaluated left to right),
+  // where the generation's own let form would hold them as Objects, which
+  // no arithmetic takes.
+  if (g.nativeDirect && is(g, L::Java)) {
+    return "(new Object(){ double eval(double " + lt + ", double " + rt + "){ return " + d + "; } }).eval(" + a +
+           ", " + b + ")";
+  }
+  // Go's native operands are float64s, which its math calls want typed.
+  if (g.nativeDirect && is(g, L::Go)) {
+    return "func(" + lt + ", " + rt + " float64) float64 { return " + d + " }(" + a + ", " + b + ")";
+  }
+  return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
+}
+
+[[gnu::noinline]] Result<std::string> emitConditional(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> condition, graph.firstChild(id, {"condition", "value", "expression"}));
+  if (!condition) return Errorf("conditional node %d lacks condition", id);
+  QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
+  test = nativeTruthTest(g, graph, *condition, test);
+  QM_TRY_ASSIGN(std::optional<int64_t> yes, graph.oneRelationNode(id, "control.true", false));
+  if (!yes) {
+    QM_TRY_ASSIGN(yes, graph.firstChild(id, {"then", "body"}));
+  }
+  if (!yes) return Errorf("conditional node %d lacks true branch", id);
+  QM_TRY_ASSIGN(std::string yesText, uastExpression(g, graph, *yes));
+  QM_TRY_ASSIGN(std::optional<int64_t> no, graph.oneRelationNode(id, "control.false", false));
+  std::string noText = nullLiteral(g.target);
+  if (no) {
+    QM_TRY_ASSIGN(noText, uastExpression(g, graph, *no));
+  }
+  return conditionalValue(g, test, yesText, noText);
+}
+
+[[gnu::noinline]] Result<std::string> emitAssignValue(targetGen& g, const Graph& graph, int64_t id,
+                                                      const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"expression", "value", "initializer"}));
+  if (!value) return Errorf("assignment node %d lacks a structured value", id);
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *value));
+  const std::string n = g.name(c.Name);
+  if (n.empty()) return Errorf("assignment node %d lacks a binding name", id);
+  if (g.nativeDirect) return "(" + n + " = " + text + ")";
+  return dispatch(g, "assign", {n, text});
+}
+
+[[gnu::noinline]] Result<std::string> emitBlockValue(targetGen& g, const Graph& graph, int64_t id) {
+  const std::vector<universalChild>& statements = graph.many(id, "statement");
+  if (statements.empty()) return nullLiteral(g.target);
+  return uastExpression(g, graph, statements.back().ID);
+}
+
+[[gnu::noinline]] Result<std::string> emitReturnValue(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"expression", "value", "result"}));
+  if (!value) return nullLiteral(g.target);
+  return uastExpression(g, graph, *value);
+}
+
+// A boolean literal's text: "TRUE", "T" or "true" in any letter case.
+bool trueText(std::string_view text) { return text == "T" || ToLower(text) == "true"; }
+
+std::string emitLiteral(targetGen& g, const universalDecodedCommon& c) {
+  const std::string& kind = c.Operation.LiteralKind;
+  const std::string& text = c.Operation.Text;
+  if (g.nativeDirect) return nativeLiteral(g.target, kind, text);
+  if (kind == "na" || kind == "nan") return targetNaNLiteral(g.target);
+  if (kind == "null") return nullLiteral(g.target);
+  if (kind == "string") return targetString(g.target, unquote(text));
+  if (kind == "boolean") return targetBool(g.target, trueText(text));
+  std::string_view number = text;
+  if (number.ends_with('L')) number.remove_suffix(1);
+  return targetNumber(g.target, number);
+}
+
+std::string withClone(const targetGen& g, std::string name) {
+  if (is(g, L::Rust)) name += ".clone()";
+  return name;
+}
+
+[[gnu::noinline]] Result<std::string> emitIdentifier(targetGen& g, const Graph& graph,
+                                                     const universalDecodedCommon& c) {
+  if (c.Binding) {
+    const std::string& declared = emissionIndexOf(g, graph).bindingName(*c.Binding);
+    if (!declared.empty()) {
+      const std::string d = g.name(declared);
+      if (std::optional<std::string> hit = bound(g, d)) return *hit;
+      if (std::string held = uastFunctionValueName(g, d); held != d) return held;
+      if (std::optional<std::string> cell = uastCellRead(g, d)) return *cell;
+      if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(d) && !g.uastDeclaredAhead.contains(d)) {
+        return "::" + d;
+      }
+      return withClone(g, d);
+    }
+  }
+  const std::string& name = c.Name;
+  if (std::optional<std::string> hit = bound(g, g.name(name))) return *hit;
+  if (std::string held = uastFunctionValueName(g, g.name(name)); held != g.name(name)) return held;
+  if (!name.empty() && name[0] == '\0') return Errorf("unbound internal state slot %q", name);
+  if (name == "T" || name == "TRUE") {
+    return g.nativeDirect ? nativeLiteral(g.target, "boolean", "true") : targetBool(g.target, true);
+  }
+  if (name == "F" || name == "FALSE") {
+    return g.nativeDirect ? nativeLiteral(g.target, "boolean", "false") : targetBool(g.target, false);
+  }
+  if (name == "true" || name == "True") return targetBool(g.target, true);
+  if (name == "false" || name == "False") return targetBool(g.target, false);
+  if (name == "NULL" || name == "None" || name == "nil" || name == "none") return nullLiteral(g.target);
+  // Inf and NaN are native numbers (NA, which R prints as NA, stays the
+  // runtime's).
+  if (g.nativeDirect && (name == "Inf" || name == "NaN")) {
+    if (std::string special = nativeSpecialNumber(g.target, name == "Inf"); !special.empty()) return special;
+  }
+  if (oneOf(name,
+            std::array<std::string_view, 6>{"NA", "NaN", "NA_real_", "NA_integer_", "NA_complex_", "NA_character_"})) {
+    return targetNaNLiteral(g.target);
+  }
+  if (name == "Inf") return targetInfLiteral(g.target);
+  if (name == "pi") {
+    // A runtime number would make native text use the runtime.
+    constexpr std::string_view kPi = "3.14159265358979323846";
+    return g.nativeDirect ? nativeLiteral(g.target, "number", kPi) : targetNumber(g.target, kPi);
+  }
+  std::string z = g.name(name);
+  if (std::optional<std::string> cell = uastCellRead(g, z)) return *cell;
+  g.cValues.insert(z);
+  // Kotlin's native program function is a local fun, read as a value
+  // through a reference (one declared first is a variable already).
+  if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(z) && !g.uastDeclaredAhead.contains(z)) {
+    return "::" + z;
+  }
+  return withClone(g, std::move(z));
+}
+
+[[gnu::noinline]] Result<std::string> emitFunctionValue(targetGen& g, const Graph& graph, int64_t id) {
+  // Passed where a function of numbers is taken: a literal of that type.
+  QM_TRY_ASSIGN(std::optional<std::string> literal, uastFunctionLiteral(g, graph, id));
+  if (literal) return *literal;
+  // A function value whose body gives its last expression's value without
+  // a return (a Python lambda written in place, R's last value): the lambda
+  // and the C helper would evaluate it and give nothing.
+  if (!uastFunctionHasExplicitReturn(graph, id)) {
+    Result<std::optional<int64_t>> body = graph.one(id, "body", false);
+    const bool block = body.ok() && body->has_value() && graph.kindOf(**body) == "block";
+    const std::vector<universalChild>* statements = block ? &graph.many(**body, "statement") : nullptr;
+    const bool expressionBody = body.ok() && body->has_value() && !block;
+    if (expressionBody ||
+        (statements != nullptr && !statements->empty() && graph.kindOf(statements->back().ID) == "expression")) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s: function value node %d gives its last expression's value "
+                    "without a return",
+                    g.target, id);
+    }
+  }
+  if (is(g, L::Cpp) || is(g, L::CSharp)) return uastLambdaValueExpression(g, graph, id);
+  if (!is(g, L::C)) return Errorf("anonymous function must be assigned to a name");
+  std::vector<std::string> parameters;
+  for (const universalChild& p : graph.many(id, "parameter")) {
+    const universalDecodedCommon* pc = graph.decoded(p.ID);
+    parameters.push_back(g.name(pc ? pc->Name : std::string()));
+  }
+  if (uastFunctionHasExternalCapture(g, graph, id, parameters)) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: C closure value captures an enclosing binding");
+  }
+  std::string f = g.freshName("closure");
+  QM_TRY(uastFunctionAssign(g, graph, f, id));
+  return f;
+}
+
+[[gnu::noinline]] Result<std::string> emitIteration(targetGen& g, const Graph& graph, int64_t id,
+                                                    const universalDecodedCommon& c) {
+  QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
+  QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *value));
+  const std::string& op = c.Operation.Operator;
+  if (op == "size") {
+    if (g.nativeDirect && (is(g, L::Cpp) || is(g, L::C))) return text + ".size()";
+    return nativeDispatch(g, "length", {text});
+  }
+  if (op == "snapshot") return snapshotIteration(g, text);
+  return Errorf("unknown iteration intrinsic %q", op);
+}
+
+[[gnu::noinline]] Result<std::string> emitOperation(targetGen& g, const Graph& graph, int64_t id) {
+  QM_TRY_ASSIGN(std::optional<std::string> canonical, uastCanonicalOperationExpression(g, graph, id));
+  if (canonical) return *canonical;
+  QM_TRY_ASSIGN(std::optional<std::string> transparent, uastTransparentExpression(g, graph, id));
+  if (transparent) return *transparent;
+  return targetNumber(g.target, "0");
+}
+
+[[gnu::noinline]] Result<std::string> emitByKind(targetGen& g, const Graph& graph, int64_t id,
+                                                 const universalDecodedCommon& c) {
+  const std::string& kind = c.Kind;
+  if (kind == "call") return emitCall(g, graph, id);
+  if (kind == "index") return emitIndex(g, graph, id, c);
+  if (kind == "unary") return emitUnary(g, graph, id, c);
+  if (kind == "binary") return emitBinary(g, graph, id, c);
+  if (kind == "if" || kind == "IfStmt" || kind == "ifstmt") return emitConditional(g, graph, id);
+  if (kind == "assign") return emitAssignValue(g, graph, id, c);
+  if (kind == "literal") return emitLiteral(g, c);
+  if (kind == "identifier") return emitIdentifier(g, graph, c);
+  if (kind == "function") return emitFunctionValue(g, graph, id);
+  if (kind == "iteration") return emitIteration(g, graph, id, c);
+  if (kind == "block") return emitBlockValue(g, graph, id);
+  if (kind == "return") return emitReturnValue(g, graph, id);
+  if (kind == "expression" || kind == "operationexpr") return emitOperation(g, graph, id);
+  if (kind == "typed_operation") return uastTypedOperation(g, graph, id);
+  if (oneOf(kind, std::array<std::string_view, 7>{"break", "BreakStmt", "break_stmt", "continue", "ContinueStmt",
+                                                  "continue_stmt", "missing_argument"})) {
+    return nullLiteral(g.target);
+  }
+  return Errorf("universal node %d kind %q has no direct expression lowering", id, kind);
+}
+
+}  // namespace
+
+EmissionDepthGuard::EmissionDepthGuard(targetGen& g, int64_t id) : g_(g) {
+  if (g_.depth >= kMaxEmissionNesting) {
+    error_ = Errorf("target text nesting deeper than %d levels at node %d", kMaxEmissionNesting, id);
+    return;
+  }
+  ++g_.depth;
+}
+
+EmissionDepthGuard::~EmissionDepthGuard() {
+  if (!error_) --g_.depth;
+}
+
+namespace {
+
+Result<std::string> expressionForm(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon* c) {
+  const std::string_view structural = structuralKind(graph, id);
+  if (g.nativeDirect && structural == "ConvertExpr") {
+    bool handled = false;
+    QM_TRY_ASSIGN(std::string converted, emitConversion(g, graph, id, *c, handled));
+    if (handled) return converted;
+  }
+  if (c->Operation.Operator.starts_with("unsupported.")) return uastFallbackExpression(g, graph, id);
+  if (isFallbackProjectionStructure(structural) && !ownFormKind(structural)) {
+    return uastFallbackExpression(g, graph, id);
+  }
+  if (structural == "Deref") return uastPointerExpression(g, graph, id, false);
+  if (structural == "AddressOf") return uastPointerExpression(g, graph, id, true);
+  if (structural == "SliceExpr") return uastSliceExpression(g, graph, id);
+  if (structural == "MemberAccessExpr") return uastMemberExpression(g, graph, id);
+  if (genericProjectionKind(structural)) return uastAggregateExpression(g, graph, id);
+  return emitByKind(g, graph, id, *c);
+}
+
+}  // namespace
+
+Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
+  QM_TRY_ASSIGN(std::string text, expressionForm(g, graph, id, c));
+  // R has no runtime calls to write (R is the runtime's own language): an
+  // empty runtime call would leave a statement without its value.
+  if (text.empty() && !g.nativeDirect) {
+    return Errorf("target %s has no runtime form for universal node %d kind %q", g.target, id, c->Kind);
+  }
+  return text;
+}
+
+Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  std::vector<std::string> texts;
+  for (const universalChild& child : graph.many(id, "argument")) {
+    if (child.Meta.Missing) {
+      texts.push_back(nullLiteral(g.target));
+      continue;
+    }
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+Error uastListForm(const uastExecutionGraph& graph, int64_t id) {
+  const std::string_view kind = graph.kindOf(id);
+  if (kind != "aggregate" && kind != "tuple") {
+    return Errorf("universal node %d of kind %q has no list form", id, kind);
+  }
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    if (child.Meta.Role != "argument" && child.Meta.Role != "element") {
+      return Errorf("universal node %d of kind %q has a member in role %q: no list form", id, kind, child.Meta.Role);
+    }
+  }
+  return {};
+}
+
+Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  EmissionDepthGuard guard(g, id);
+  if (guard.error()) return guard.error();
+  QM_TRY(uastListForm(graph, id));
+  std::vector<std::string> elements;
+  for (const universalChild& child : graph.orderedChildren(id)) {
+    if (child.Meta.Missing) {
+      elements.push_back(nullLiteral(g.target));
+      continue;
+    }
+    QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+    elements.push_back(std::move(text));
+  }
+  return nativeDispatch(g, "list", elements);
+}
+
+std::string uastBindingDeclarationName(const uastExecutionGraph* graph, int64_t binding) {
+  if (graph == nullptr) return "";
+  return buildEmissionGraphIndex(*graph).bindingName(binding);
+}
+
+bool uastEffectFree(const targetGen&, const uastExecutionGraph& graph, int64_t id) {
+  // Every rule is a conjunction over children, so one worklist decides.
+  std::vector<int64_t> pending{id};
+  auto childFound = [&](int64_t node, std::string_view role) -> std::optional<int64_t> {
+    Result<std::optional<int64_t>> child = graph.one(node, role, false);
+    if (!child.ok()) return std::nullopt;
+    return *child;
+  };
+  auto pushPresent = [&](const std::vector<universalChild>& children) {
+    for (const universalChild& child : children) {
+      if (!child.Meta.Missing) pending.push_back(child.ID);
+    }
+  };
+  while (!pending.empty()) {
+    const int64_t node = pending.back();
+    pending.pop_back();
+    const universalDecodedCommon* c = graph.decoded(node);
+    if (c == nullptr) return false;
+    if (genericProjectionKind(structuralKind(graph, node))) {
+      pushPresent(graph.orderedChildren(node));
+      continue;
+    }
+    const std::string& kind = c->Kind;
+    if (kind == "literal" || kind == "identifier") continue;
+    if (kind == "typed_operation") {
+      if (c->Operation.Typed && c->Operation.Typed->Name == "integer.literal") continue;
+      return false;
+    }
+    if (kind == "unary" || kind == "iteration") {
+      std::optional<int64_t> value = childFound(node, "value");
+      if (!value) return false;
+      pending.push_back(*value);
+      continue;
+    }
+    if (kind == "binary") {
+      std::optional<int64_t> left = childFound(node, "left");
+      std::optional<int64_t> right = childFound(node, "right");
+      if (!left || !right) return false;
+      pending.push_back(*left);
+      pending.push_back(*right);
+      continue;
+    }
+    if (kind == "index") {
+      std::optional<int64_t> value = childFound(node, "value");
+      if (!value) return false;
+      pending.push_back(*value);
+      pushPresent(graph.many(node, "argument"));
+      continue;
+    }
+    if (kind == "call") {
+      Result<std::optional<int64_t>> callee = graph.oneRelationNode(node, "call.calls", false);
+      if (!callee.ok() || !*callee) return false;
+      const universalDecodedCommon* cc = graph.decoded(**callee);
+      if (cc == nullptr || cc->Kind != "identifier") return false;
+      if (cc->Name != "c" && cc->Name != "list" && cc->Name != "length") return false;
+      pushPresent(graph.many(node, "argument"));
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A list literal or a c(...) call.
+bool vectorMade(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  if (c->Kind == "aggregate") return true;
+  if (c->Kind != "call") return false;
+  Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+  if (!callee.ok() || !*callee) return false;
+  const universalDecodedCommon* cc = graph.decoded(**callee);
+  return cc != nullptr && cc->Kind == "identifier" && cc->Name == "c";
+}
+
+}  // namespace
+
+bool uastFunctionGivesVector(const uastExecutionGraph& graph, int64_t functionID) {
+  // A function with several results (Go's (int, int)) gives them apart, to
+  // be taken apart by its caller: no vector.
+  if (const universalDecodedCommon* f = graph.decoded(functionID);
+      f != nullptr && f->Type.Result && f->Type.Result->Kind == "tuple") {
+    return false;
+  }
+  Result<std::optional<int64_t>> body = graph.one(functionID, "body", false);
+  if (!body.ok() || !body->has_value()) return false;
+  const std::vector<int64_t> walk = uastSubtreePreorder(graph, **body, false);
+  std::set<std::string> vectors;
+  for (int64_t n : walk) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Kind != "assign" || d->Name.empty()) continue;
+    Result<std::optional<int64_t>> value = graph.one(n, "expression", false);
+    if (!value.ok() || !*value) value = graph.one(n, "value", false);
+    if (value.ok() && *value && vectorMade(graph, **value)) vectors.insert(d->Name);
+  }
+  for (int64_t n : walk) {
+    if (graph.kindOf(n) != "return") continue;
+    Result<std::optional<int64_t>> value = graph.one(n, "expression", false);
+    if (!value.ok() || !*value) continue;
+    if (vectorMade(graph, **value)) return true;
+    const universalDecodedCommon* v = graph.decoded(**value);
+    if (v != nullptr && v->Kind == "identifier" && vectors.contains(v->Name)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// How many calls deep vectorValued looks through sort, rev and the text
+// calls for a vector: a value nested deeper counts as a single value.
+constexpr int kMaxVectorDepth = 32;
+
+bool vectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id, int depth) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr) return false;
+  if (c->Kind == "aggregate") return true;
+  if (c->Kind == "call") {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+    if (!callee.ok() || !*callee) return false;
+    const universalDecodedCommon* cc = graph.decoded(**callee);
+    if (cc == nullptr || cc->Kind != "identifier") return false;
+    if (cc->Name == "c") return true;
+    // A program function giving a vector.
+    auto function = g.uastFunctions.find(g.name(cc->Name));
+    if (function != g.uastFunctions.end()) return uastFunctionGivesVector(graph, function->second);
+    // R's sequences and repetitions.
+    if (sequenceFunction(cc->Name) && graph.document != nullptr &&
+        IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
+      return true;
+    }
+    // sort and rev give a vector; paste, paste0, toupper and tolower one
+    // when a value they are given is one, unless paste collapses it.
+    const bool ordering = cc->Name == "sort" || cc->Name == "rev";
+    if (!ordering && !oneOf(std::string_view(cc->Name),
+                            std::array<std::string_view, 4>{"paste", "paste0", "toupper", "tolower"})) {
+      return false;
+    }
+    if (depth >= kMaxVectorDepth) return false;
+    bool vector = false;
+    for (const universalChild& child : graph.many(id, "argument")) {
+      if (child.Meta.Missing) continue;
+      if (child.Meta.Name == "collapse") return false;
+      if (!child.Meta.Name.empty()) continue;
+      if (ordering) return true;
+      vector = vector || vectorValued(g, graph, child.ID, depth + 1);
+    }
+    return vector;
+  }
+  if (c->Kind == "binary") {
+    // R's sequence is a vector, and so is arithmetic over one.
+    const std::string& op = c->Operation.Operator;
+    if (op == ":") return true;
+    if (depth >= kMaxVectorDepth ||
+        !oneOf(std::string_view(op), std::array<std::string_view, 7>{"+", "-", "*", "/", "^", "%%", "%/%"})) {
+      return false;
+    }
+    for (const char* side : {"left", "right"}) {
+      Result<std::optional<int64_t>> operand = graph.one(id, side, false);
+      if (operand.ok() && *operand && vectorValued(g, graph, **operand, depth + 1)) return true;
+    }
+    return false;
+  }
+  if (c->Kind != "identifier") return false;
+  const std::string n = g.name(c->Name);
+  if (g.vectorNames.contains(n) || g.directVectors.contains(n) || g.runtimeVectors.contains(n)) return true;
+  const std::string type = ToLower(c->Type.Kind);
+  return type == "slice" || type == "array" || type == "list";
+}
+
+}  // namespace
+
+bool uastVectorValued(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  return vectorValued(g, graph, id, 0);
+}
+
+const std::string& EmissionGraphIndex::bindingName(int64_t binding) const {
+  static const std::string kNone;
+  if (auto it = declaredNames.find(binding); it != declaredNames.end()) return it->second;
+  if (auto it = carriedNames.find(binding); it != carriedNames.end()) return it->second;
+  return kNone;
+}
+
+EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
+  EmissionGraphIndex index;
+  index.graph = &graph;
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* c = graph.decoded(id);
+    if (c == nullptr || c->Name.empty()) continue;
+    if (auto rel = graph.relations.find(id); rel != graph.relations.end()) {
+      if (auto declares = rel->second.find("binding.declares"); declares != rel->second.end()) {
+        for (const UniversalASTReference& ref : declares->second) {
+          if (ref.Domain != "binding") continue;
+          int64_t binding = 0;
+          auto [end, ec] = std::from_chars(ref.ID.data(), ref.ID.data() + ref.ID.size(), binding);
+          if (ec != std::errc() || end != ref.ID.data() + ref.ID.size() || std::to_string(binding) != ref.ID) continue;
+          index.declaredNames.emplace(binding, c->Name);
+        }
+      }
+    }
+    if (c->Kind == "assign" || structuralKind(graph, id) == "VariableDecl") ++index.bindingWrites[c->Name];
+    if (c->Binding && oneOf(structuralKind(graph, id),
+                            std::array<std::string_view, 7>{"Binding", "MethodDecl", "ConstantDecl", "FunctionDecl",
+                                                            "VariableDecl", "ParameterDecl", "VariableDeclGroup"})) {
+      index.carriedNames.emplace(*c->Binding, c->Name);
+    }
+  }
+  // An identifier that an assignment names as its target is written, not
+  // read.
+  std::unordered_set<int64_t> written;
+  for (const auto& [parent, roles] : graph.children) {
+    for (const auto& [role, children] : roles) {
+      if (role == "target") {
+        for (const universalChild& child : children) written.insert(child.ID);
+      }
+      if (oneOf(std::string_view(role),
+                std::array<std::string_view, 6>{"body", "else", "then", "cleanup", "handler", "statement"})) {
+        continue;
+      }
+      for (const universalChild& child : children) index.operands.insert(child.ID);
+    }
+  }
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* c = graph.decoded(id);
+    if (c != nullptr && c->Kind == "identifier" && !c->Name.empty() && !written.contains(id)) {
+      index.readNames.insert(c->Name);
+    }
+  }
+  return index;
+}
+
+const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph& graph) {
+  if (!g.graphIndex || g.graphIndex->graph != &graph) {
+    // The index reads the graph alone: it is built once a graph, whichever
+    // generator (a copy made for a function's body, another target's) asks.
+    std::shared_ptr<void>& slot = graph.derived["emissionIndex"];
+    if (!slot) slot = std::make_shared<EmissionGraphIndex>(buildEmissionGraphIndex(graph));
+    g.graphIndex = std::static_pointer_cast<const EmissionGraphIndex>(slot);
+  }
+  return *g.graphIndex;
+}
+
+std::string nativeSpecialNumber(std::string_view target, bool infinity) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "";
+  switch (*id) {
+    case L::C:
+    case L::Cpp: return infinity ? "INFINITY" : "NAN";
+    case L::CSharp: return infinity ? "double.PositiveInfinity" : "double.NaN";
+    case L::Go: return infinity ? "math.Inf(1)" : "math.NaN()";
+    case L::Java:
+    case L::Kotlin: return infinity ? "Double.POSITIVE_INFINITY" : "Double.NaN";
+    case L::Nim: return infinity ? "Inf" : "NaN";
+    case L::Python: return infinity ? "float('inf')" : "float('nan')";
+    case L::Rust: return infinity ? "f64::INFINITY" : "f64::NAN";
+    case L::Swift: return infinity ? "Double.infinity" : "Double.nan";
+    case L::Zig: return infinity ? "std.math.inf(f64)" : "std.math.nan(f64)";
+    case L::Julia:
+    case L::R: return infinity ? "Inf" : "NaN";
+  }
+  return "";
+}
+
+std::string targetNaNLiteral(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "NaN";
+  switch (*id) {
+    case L::C: return "r_num(NAN)";
+    case L::Cpp: return "RValue(std::numeric_limits<double>::quiet_NaN())";
+    case L::CSharp: return "new Zdr.Value(double.NaN)";
+    case L::Go: return "math.NaN()";
+    case L::Java: return "new RValue(Double.NaN)";
+    case L::Kotlin: return "RValue.Num(Double.NaN)";
+    case L::Nim: return "rNum(NaN)";
+    case L::Python: return "float('nan')";
+    case L::Rust: return "RValue::Num(f64::NAN)";
+    case L::Swift: return "RValue.num(Double.nan)";
+    case L::Zig: return "RValue{ .num = std.math.nan(f64) }";
+    case L::Julia:
+    case L::R: return "NaN";
+  }
+  return "NaN";
+}
+
+std::string targetInfLiteral(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return "Inf";
+  switch (*id) {
+    case L::C: return "r_num(INFINITY)";
+    case L::Cpp: return "RValue(std::numeric_limits<double>::infinity())";
+    case L::CSharp: return "new Zdr.Value(double.PositiveInfinity)";
+    case L::Go: return "math.Inf(1)";
+    case L::Java: return "new RValue(Double.POSITIVE_INFINITY)";
+    case L::Kotlin: return "RValue.Num(Double.POSITIVE_INFINITY)";
+    case L::Nim: return "rNum(Inf)";
+    case L::Python: return "float('inf')";
+    case L::Rust: return "RValue::Num(f64::INFINITY)";
+    case L::Swift: return "RValue.num(Double.infinity)";
+    case L::Zig: return "RValue{ .num = std.math.inf(f64) }";
+    case L::Julia:
+    case L::R: return "Inf";
+  }
+  return "Inf";
+}
+
+}  // namespace qm

@@ -1,0 +1,38 @@
+// The format operation written natively: sprintf(format, values...) with a
+// constant format in C's vocabulary (support/format_spec.h), written with
+// each target's own facility so that it gives the text C gives: snprintf
+// (c, cpp, nim), Python's "%", Go's fmt.Sprintf, R's sprintf, Rust's
+// format!, and on java, kotlin and csharp a small helper that formats the
+// exact binary64 value (ties to even, as C does). A conversion a target
+// cannot write exactly is refused with its name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/codegen/assembly/generation_state.h"
+#include "support/result.h"
+
+namespace qm {
+
+// `args`: the target texts of sprintf's arguments, the format first (a
+// double-quoted literal). Registers the helpers it calls in `g`.
+Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args);
+
+// Whether the runtime form of `target` writes the format operation.
+bool runtimeFormats(std::string_view target);
+
+// The format operation in a runtime form: `args` are the runtime texts of
+// sprintf's arguments (the format first, a text constant); each value is
+// read from its runtime value as its conversion reads it (an exact
+// integer's value for a whole number) and the text is formatted as the
+// native form formats it, the result a runtime text.
+Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& args);
+
+// R's sprintf arguments for the format operation's (the format first):
+// the conversions R's sprintf lacks (%c, %u) rewritten and whole-number
+// values truncated as C's conversions read them.
+Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args);
+
+}  // namespace qm

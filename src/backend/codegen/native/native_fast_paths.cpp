@@ -1,0 +1,727 @@
+#include "backend/codegen/native/native_fast_paths.h"
+
+#include <optional>
+
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/native/format_writers.h"
+#include "backend/codegen/native/native_text.h"
+#include "backend/codegen/native/operation_emission.h"
+#include "lang/language.h"
+#include "support/format.h"
+#include "support/unquote.h"
+
+namespace qm {
+namespace {
+
+using L = LanguageId;
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
+
+bool withoutNumberMark(std::string_view s) { return s.find_first_of(".eE") == std::string_view::npos; }
+
+// The three floored-arithmetic forms of one target, "" where it has none.
+struct FlooredForms {
+  std::string mod, pow, div;
+};
+
+FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
+  // "(L - F(L/R)*R)" with the target's floor function F.
+  auto modWith = [&](std::string_view floor) { return cat({"(", l, " - ", floor, "(", l, "/", r, ")*", r, ")"}); };
+  switch (id) {
+    case L::R: return {cat({"(", l, " %% ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), ""};
+    case L::Go: return {modWith("math.Floor"), cat({"math.Pow(", l, ", ", r, ")"}), cat({"math.Floor(", l, " / ", r, ")"})};
+    case L::Python:
+      return {cat({"(", l, " % ", r, ")"}), cat({"(", l, " ** ", r, ")"}), cat({"(", l, " // ", r, ")"})};
+    case L::Rust:
+      return {cat({"((", l, " as f64) - ((", l, " as f64)/(", r, " as f64)).floor()*(", r, " as f64))"}),
+              // f64::powf(l, r), not (l).powf(r): a float literal's
+              // name (let n = 3.0) has no type a method call could find.
+              cat({"f64::powf(", l, ", ", r, ")"}), cat({"((", l, " as f64) / (", r, " as f64)).floor()"})};
+    case L::C: return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Cpp:
+      return {modWith("std::floor"), cat({"std::pow(", l, ", ", r, ")"}), cat({"std::floor(", l, " / ", r, ")"})};
+    case L::Zig:
+      return {modWith("@floor"), cat({"std.math.pow(f64, ", l, ", ", r, ")"}),
+              cat({"std.math.floor(", l, " / ", r, ")"})};
+    case L::Julia: return {cat({"mod(", l, ", ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Nim: return {cat({"floorMod(", l, ", ", r, ")"}), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
+    case L::Java:
+      return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}), cat({"Math.floor(", l, " / ", r, ")"})};
+    case L::Kotlin:
+      return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}),
+              cat({"kotlin.math.floor(", l, " / ", r, ")"})};
+    case L::Swift:
+      return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"(", l, " / ", r, ").rounded(.down)"})};
+    case L::CSharp:
+      return {modWith("Math.Floor"), cat({"Math.Pow(", l, ", ", r, ")"}), cat({"Math.Floor(", l, " / ", r, ")"})};
+  }
+  return {};
+}
+
+// The remainder of a division that truncates toward zero (the sign of the
+// dividend, as C's fmod), over floating-point operands; "" where the target's
+// own `%` already means that on doubles.
+std::string truncatedRemainder(L id, std::string_view l, std::string_view r) {
+  switch (id) {
+    case L::Go: return cat({"math.Mod(", l, ", ", r, ")"});
+    case L::C: return cat({"fmod(", l, ", ", r, ")"});
+    case L::Cpp: return cat({"std::fmod(", l, ", ", r, ")"});
+    case L::Python: return cat({"math.fmod(", l, ", ", r, ")"});
+    case L::Nim: return cat({"(", l, " mod ", r, ")"});
+    case L::Julia: return cat({"rem(", l, ", ", r, ")"});
+    case L::Swift: return cat({"(", l, ").truncatingRemainder(dividingBy: ", r, ")"});
+    case L::Zig: return cat({"@rem(", l, ", ", r, ")"});
+    case L::R: return cat({"(", l, " - ", r, " * trunc(", l, " / ", r, "))"});
+    case L::Rust:
+    case L::Java:
+    case L::Kotlin:
+    case L::CSharp: break;
+  }
+  return "";
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+Error noContract(std::string_view name, std::string_view target, const std::vector<std::string>& args) {
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", name,
+                target, Join(args, ", "));
+}
+
+constexpr std::string_view kNativeSymbol = "native_symbol_";
+constexpr std::string_view kBinary = "__binary_";
+
+}  // namespace
+
+std::optional<std::string> nativeIndexExpression(std::string_view target, std::string_view base, std::string_view index) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R: return cat({base, "[", index, "]"});
+    case L::Go:
+    case L::Python:
+    case L::Zig:
+    case L::Nim: return cat({base, "[int(", index, ") - 1]"});
+    case L::Rust: return cat({base, "[", index, " as usize - 1]"});
+    case L::C: return cat({base, "[(size_t)((int)", index, " - 1)]"});
+    case L::Cpp: return cat({base, "[static_cast<size_t>(", index, " - 1)]"});
+    case L::Julia: return cat({base, "[Int(", index, ")]"});
+    case L::CSharp: return cat({"Zdr.Index(", base, ", (int)", index, " - 1)"});
+    case L::Java: return cat({base, "[(int)(", index, " - 1)]"});
+    // Kotlin and Swift have no int(...): their own conversions.
+    case L::Kotlin: return cat({base, "[(", index, ").toInt() - 1]"});
+    case L::Swift: return cat({base, "[Int(", index, ") - 1]"});
+  }
+  return {};
+}
+
+std::optional<std::string> nativeTypedIndexExpression(std::string_view target, std::string_view base,
+                                                      std::string_view index, bool text) {
+  if (!IsLanguage(target, L::CSharp)) return {};
+  // A native C# vector is an object array: the element is cast to its
+  // kind (a number through Convert, which takes any boxed number).
+  const std::string element = cat({"(", base, ")[(int)(", index, ") - 1]"});
+  if (text) return cat({"((string)", element, ")"});
+  return cat({"System.Convert.ToDouble(", element, ")"});
+}
+
+std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op, std::string_view left,
+                                  std::string_view right) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  if (op == "%") {
+    std::string text = truncatedRemainder(*id, left, right);
+    if (text.empty()) return {};
+    return text;
+  }
+  const FlooredForms forms = flooredForms(*id, left, right);
+  const std::string* text = nullptr;
+  if (op == "%%") text = &forms.mod;
+  if (op == "**") text = &forms.pow;
+  if (op == "%/%") text = &forms.div;
+  if (text == nullptr || text->empty()) return {};
+  return *text;
+}
+
+std::string pythonFloatQuotient(targetGen& g, std::string_view left, std::string_view right) {
+  g.requireHelper("helper.native.python.quotient",
+                  "def uast_quotient(a, b):\n"
+                  "    if b == 0:\n"
+                  "        import math\n"
+                  "        if a != a or a == 0:\n"
+                  "            return math.nan\n"
+                  "        return math.copysign(math.inf, a) * math.copysign(1.0, b)\n"
+                  "    return a / b\n");
+  return cat({"uast_quotient(", left, ", ", right, ")"});
+}
+
+std::optional<std::string> nativeTruncation(std::string_view target, std::string_view value) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  const std::string v(value);
+  switch (*id) {
+    case L::R:
+    case L::Nim:
+    case L::Julia: return "trunc(" + v + ")";
+    case L::Python: return "math.trunc(" + v + ")";
+    case L::C: return "trunc(" + v + ")";
+    case L::Cpp: return "std::trunc(" + v + ")";
+    case L::Go: return "math.Trunc(" + v + ")";
+    case L::Rust: return "((" + v + ") as f64).trunc()";
+    case L::CSharp: return "Math.Truncate(" + v + ")";
+    // Java has no truncating call of its own: the ceiling of a negative
+    // value, the floor of any other.
+    case L::Java: return "(" + v + " < 0 ? Math.ceil(" + v + ") : Math.floor(" + v + "))";
+    case L::Kotlin: return "kotlin.math.truncate(" + v + ")";
+    case L::Swift: return "(" + v + ").rounded(.towardZero)";
+    case L::Zig: return "@trunc(@as(f64, " + v + "))";
+  }
+  return {};
+}
+
+std::string nativeMathImport(std::string_view target, std::string_view text) {
+  std::optional<L> id = LanguageNamed(target);
+  if (id == L::Python && text.find("math.") != std::string_view::npos) return "import math\n";
+  if (id == L::Nim) {
+    for (std::string_view call : {"floorMod(", "floor(", "pow(", "trunc(", " mod ", "ceil(", "sqrt(", "ln(", "log10(",
+                                  "exp(", "sin(", "cos(", "tan("}) {
+      if (text.find(call) != std::string_view::npos) return "import math\n";
+    }
+  }
+  return "";
+}
+
+// C's sum and membership helpers over `n` doubles from `v`.
+constexpr std::string_view kCSum =
+    "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
+    "return s; }\n";
+constexpr std::string_view kCMember =
+    "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
+    "return true; return false; }\n";
+
+std::string cVectorCount(const targetGen& g, std::string_view value) {
+  if (!g.nativeDirect || !IsLanguage(g.target, L::C)) return "";
+  auto found = g.cVectorLengths.find(std::string(value));
+  return found == g.cVectorLengths.end() ? std::string() : found->second;
+}
+
+NativeSum nativeSumExpression(std::string_view target, std::string_view value, std::string_view count) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R:
+    case L::Python:
+    case L::Julia: return {cat({"sum(", value, ")"}), ""};
+    // Nim's sum lives in the math module, which a native text does not
+    // import otherwise; helpers are written before the statements.
+    case L::Nim: return {cat({"sum(", value, ")"}), "import math\n"};
+    case L::Swift: return {cat({value, ".reduce(0, +)"}), ""};
+    case L::Kotlin: return {cat({value, ".sum()"}), ""};
+    case L::C:
+      if (!count.empty()) return {cat({"uast_sum_f64(", value, ", ", count, ")"}), std::string(kCSum)};
+      return {cat({"uast_sum_f64(", value, ", sizeof(", value, ")/sizeof(double))"}),
+              std::string(kCSum)};
+    case L::Go:
+      return {cat({"uastSumF64(", value, ")"}),
+              "func uastSumF64(v []float64) float64 { var s float64; for _, x := range v { s += x }; return s }\n"};
+    case L::Cpp:
+      return {cat({"uast_sum_f64(", value, ")"}),
+              "static double uast_sum_f64(const std::vector<double>& v) { double s=0; for (double x : v) s += x; "
+              "return s; }\n"};
+    case L::Zig:
+      return {cat({"uastSumF64(", value, "[0..])"}),
+              "fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }\n"};
+    case L::Java:
+      return {cat({"UastHelpers.uast_sum_f64(", value, ")"}),
+              "final class UastHelpers { static double uast_sum_f64(double[] v) { double s=0; for(double x:v) s+=x; "
+              "return s; } }\n"};
+    case L::Rust:
+      return {cat({"uast_sum_f64(&", value, ")"}),
+              "fn uast_sum_f64(v: &Vec<f64>) -> f64 { v.iter().copied().sum() }\n"};
+    // A C# vector is an object array: the helper sums any sequence of
+    // numbers.
+    case L::CSharp:
+      return {cat({"uast_sum_f64(", value, ")"}),
+              "static double uast_sum_f64(System.Collections.IEnumerable v) { double s=0; foreach(var x in v) "
+              "s+=System.Convert.ToDouble(x); return s; }\n"};
+  }
+  return {};
+}
+
+NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values,
+                                     std::string_view count) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R: return {cat({"(", element, " %in% ", values, ")"}), ""};
+    case L::Python:
+    case L::Julia:
+    case L::Nim:
+    case L::Kotlin: return {cat({"(", element, " in ", values, ")"}), ""};
+    case L::Swift: return {cat({values, ".contains(", element, ")"}), ""};
+    case L::Rust: return {cat({values, ".contains(&(", element, "))"}), ""};
+    case L::C:
+      if (!count.empty()) return {cat({"uast_in_f64(", element, ", ", values, ", ", count, ")"}), std::string(kCMember)};
+      return {cat({"uast_in_f64(", element, ", ", values, ", sizeof(", values, ")/sizeof(double))"}),
+              std::string(kCMember)};
+    // Go's vectors are []float64, []string of texts, or []any where they
+    // mix texts with other values.
+    case L::Go:
+      return {cat({"uastIn(", element, ", ", values, ")"}),
+              "func uastIn(x any, v any) bool {\n\tif n, ok := x.(int); ok {\n\t\tx = float64(n)\n\t}\n"
+              "\tswitch s := v.(type) {\n\tcase []float64:\n\t\tfor _, y := range s {\n\t\t\tif any(y) == x "
+              "{\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []string:\n\t\tfor _, y := range s {\n"
+              "\t\t\tif any(y) == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []any:\n\t\tfor _, y := "
+              "range s {\n"
+              "\t\t\tif y == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\t}\n\treturn false\n}\n"};
+    case L::Cpp:
+      return {cat({"uast_in(", element, ", ", values, ")"}),
+              "template <typename T, typename U> static bool uast_in(const T& x, const std::vector<U>& v) { for "
+              "(const auto& y : v) if (y == x) return true; return false; }\n"};
+    // Java's vectors are arrays of doubles or of texts.
+    case L::Java:
+      return {cat({"UastMembership.has(", element, ", ", values, ")"}),
+              "final class UastMembership { static boolean has(double x, double[] v) { for (double y : v) if (y == x) "
+              "return true; return false; } static boolean has(String x, String[] v) { for (String y : v) if "
+              "(y.equals(x)) return true; return false; } }\n"};
+    // A C# vector is an object array: numbers compare as numbers, anything
+    // else by Equals.
+    case L::CSharp:
+      return {cat({"uast_in(", element, ", ", values, ")"}),
+              "static bool uast_in(object x, System.Collections.IEnumerable v) { foreach (var y in v) { if (x is "
+              "string || y is string) { if (object.Equals(x, y)) return true; } else if "
+              "(System.Convert.ToDouble(x) == System.Convert.ToDouble(y)) return true; } return false; }\n"};
+    case L::Zig: break;
+  }
+  return {};
+}
+
+bool runtimeTestsMembership(std::string_view target) { return LanguageNamed(target) == L::Cpp; }
+
+std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value,
+                                                  std::string_view count) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::R:
+    case L::Julia: return cat({"length(", value, ")"});
+    case L::Go: return cat({"float64(len(", value, "))"});
+    case L::Python: return cat({"len(", value, ")"});
+    case L::Nim: return cat({"float(len(", value, "))"});
+    case L::Rust: return cat({"(", value, ".len() as f64)"});
+    case L::C:
+      if (!count.empty()) return cat({"(double)", count});
+      if (value.find("(double*)0") != std::string_view::npos) return "0";
+      return cat({"(double)(sizeof(", value, ") / sizeof(double))"});
+    case L::Cpp: return cat({"static_cast<double>(", value, ".size())"});
+    case L::Zig: return cat({"@as(f64, @floatFromInt(", value, ".len))"});
+    case L::CSharp: return cat({"(double)", value, ".Length"});
+    case L::Java: return cat({"(double)", value, ".length"});
+    case L::Kotlin: return cat({value, ".size.toDouble()"});
+    case L::Swift: return cat({"Double(", value, ".count)"});
+  }
+  return {};
+}
+
+std::optional<std::string> directVectorBinary(std::string_view target, std::string_view left, std::string_view right,
+                              std::string_view op) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return {};
+  switch (*id) {
+    case L::Go:
+      return cat({"func() []float64 { out := make([]float64, len(", left, ")); for i, v := range ", left,
+                   " { out[i] = v ", op, " ", right, " }; return out }()"});
+    case L::Cpp:
+      return cat({"[&](){ std::vector<double> out = ", left, "; for (double& v : out) v = v ", op, " ", right,
+                   "; return out; }()"});
+    case L::Java:
+      return cat({"java.util.Arrays.stream(", left, ").map(v -> v ", op, " ", right, ").toArray()"});
+    case L::Rust: return cat({left, ".iter().map(|v| *v ", op, " ", right, ").collect::<Vec<f64>>()"});
+    case L::Swift: return cat({left, ".map { $0 ", op, " ", right, " }"});
+    case L::Kotlin: return cat({left, ".map { it ", op, " ", right, " }"});
+    case L::CSharp: return cat({left, ".Select(v => v ", op, " ", right, ").ToArray()"});
+    case L::Python: return cat({"[v ", op, " ", right, " for v in ", left, "]"});
+    default: break;
+  }
+  return {};
+}
+
+std::string nativeLiteral(std::string_view target, std::string_view kind, std::string_view text) {
+  std::optional<L> id = LanguageNamed(target);
+  if (kind == "null") {
+    if (!id) return "null";
+    switch (*id) {
+      case L::Python:
+      case L::Rust: return "None";
+      case L::Julia: return "nothing";
+      case L::Swift:
+      case L::Go:
+      case L::Nim: return "nil";
+      case L::C:
+      case L::R: return "NULL";
+      case L::Cpp: return "nullptr";
+      default: return "null";
+    }
+  }
+  if (kind == "string") {
+    std::string out = Quote(unquote(text));
+    if (id == L::Rust) out += ".to_string()";
+    return out;
+  }
+  if (kind == "boolean") {
+    const bool truth = text == "TRUE" || text == "T" || equalFold(text, "true");
+    if (id == L::Python) return truth ? "True" : "False";
+    if (id == L::R) return truth ? "TRUE" : "FALSE";
+    return truth ? "true" : "false";
+  }
+  std::string number(text);
+  if (number.ends_with('L')) number.pop_back();
+  // Zig's native numbers are all f64: an integer constant alone would be a
+  // comptime integer, which refuses `/` and a place in a var.
+  if (kind == "integer" && id != L::Zig) return number;
+  number = decimalIntegerText(number);
+  if (id && withoutNumberMark(number)) {
+    switch (*id) {
+      // An untyped integer constant would make the variable an integer
+      // (x := 1 then x / 2 is 0): a floating-point constant instead. In C
+      // the variable is a double, but `1 / 3` between two constants is 0.
+      case L::C:
+      case L::Rust:
+      case L::Kotlin:
+      case L::Go:
+      case L::Cpp:
+      case L::Java:
+      case L::CSharp:
+      case L::Swift:
+      case L::Zig:
+      case L::Nim: number += ".0"; break;
+      default: break;
+    }
+  }
+  return number;
+}
+
+namespace {
+
+// The Zig type of a C type name cValueType gives: "" for one Zig infers.
+std::string zigScalarType(std::string_view cType) {
+  if (cType == "const char*") return "[]const u8";
+  if (cType == "bool") return "bool";
+  if (cType == "double") return "f64";
+  for (std::string_view width : {"8", "16", "32", "64"}) {
+    if (cType == "int" + std::string(width) + "_t") return "i" + std::string(width);
+    if (cType == "uint" + std::string(width) + "_t") return "u" + std::string(width);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string nativeAssignment(targetGen& g, const std::string& name, std::string_view expression,
+                             std::string_view cType, bool constant) {
+  // A C text comes adopted (see cAdoptedText): a held name takes it and
+  // releases the text it held.
+  const bool cText = cType == "const char*" && IsLanguage(g.target, L::C);
+  for (std::size_t scope = g.declared.size(); scope-- > 0;) {
+    if (!g.declared[scope].contains(name)) continue;
+    if (cText) {
+      if (std::optional<std::string> held = cTextReassignment(g, scope, name, expression)) return *held;
+    }
+    return reassignSyntax(g.target, name, expression);
+  }
+  if (g.declared.empty()) g.declared.emplace_back();
+  g.declared.back().insert(name);
+  std::optional<L> id = LanguageNamed(g.target);
+  if (!id) return cat({name, " = ", expression});
+  switch (*id) {
+    case L::Go: return cat({name, " := ", expression});
+    case L::Rust: return cat({"let mut ", name, " = ", expression, ";"});
+    case L::C:
+      if (!cType.empty()) g.cTypes[name] = std::string(cType);
+      if (cText) return cTextDeclaration(g, name, expression);
+      return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
+    // A text literal alone would make `auto` a const char*, to which a
+    // joined std::string cannot be assigned later.
+    case L::Cpp:
+      if (cType == "const char*" || cType == "std::string" || expression.starts_with('"')) {
+        return cat({"std::string ", name, " = ", expression, ";"});
+      }
+      return cat({"auto ", name, " = ", expression, ";"});
+    // A Zig text is a slice, so that a joined text can replace a constant
+    // one of another length.
+    case L::Zig: {
+      const std::string type = zigScalarType(cType);
+      if (cType == "const char*" || cType == "bool") g.cTypes[name] = std::string(cType);
+      return cat({constant ? "const " : "var ", name, type.empty() ? "" : ": ", type, " = ", expression, ";"});
+    }
+    case L::CSharp:
+    case L::Java: return cat({"var ", name, " = ", expression, ";"});
+    case L::Nim:
+    case L::Kotlin:
+    case L::Swift: return cat({"var ", name, " = ", expression});
+    case L::R:
+    case L::Python:
+    case L::Julia: break;
+  }
+  return cat({name, " = ", expression});
+}
+
+namespace {
+
+// `e` without the brackets around all of it, if it has them: Java and C#
+// take no bracketed expression (a store `(xs[i] = v)`) as a statement.
+std::string_view unbracketed(std::string_view e) {
+  if (e.size() < 2 || e.front() != '(' || e.back() != ')') return e;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const char c = e[i];
+    if (quote != 0) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0 && i + 1 < e.size()) return e;
+  }
+  return depth == 0 ? e.substr(1, e.size() - 2) : e;
+}
+
+}  // namespace
+
+std::string nativeExpressionStatement(targetGen& g, std::string_view expression, bool producesValue) {
+  std::optional<L> id = LanguageNamed(g.target);
+  if (!id) return std::string(expression);
+  if ((*id == L::Java || *id == L::CSharp) && !producesValue) expression = unbracketed(expression);
+  switch (*id) {
+    case L::C:
+    case L::Cpp:
+    case L::Rust:
+      if (expression.ends_with(";")) return std::string(expression);
+      return cat({expression, ";"});
+    case L::Go:
+      if (expression.starts_with("fmt.Print")) return cat({expression, ";"});
+      return cat({"_ = ", expression});
+    case L::Zig:
+      if (expression.starts_with("uastWrite(")) return cat({expression, ";"});
+      return cat({"_ = ", expression, ";"});
+    case L::Java:
+      if (producesValue) return cat({"Object ", g.freshName("discard"), " = ", expression, ";"});
+      return cat({expression, ";"});
+    case L::CSharp:
+      if (producesValue) return cat({"object ", g.freshName("discard"), " = ", expression, ";"});
+      return cat({expression, ";"});
+    default: break;
+  }
+  return std::string(expression);
+}
+
+
+const std::string& cppFmtSprintfHelper() {
+  static const std::string text =
+      "#include <any>\n"
+      "#include <string>\n"
+      "#include <vector>\n"
+      "static std::string uast_any_string(const std::any& value) {\n"
+      "    if (auto p = std::any_cast<std::string>(&value)) return *p;\n"
+      "    if (auto p = std::any_cast<const char*>(&value)) return *p ? std::string(*p) : std::string();\n"
+      "    if (auto p = std::any_cast<char*>(&value)) return *p ? std::string(*p) : std::string();\n"
+      "    if (auto p = std::any_cast<bool>(&value)) return *p ? \"true\" : \"false\";\n"
+      "    if (auto p = std::any_cast<int>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<unsigned>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<unsigned long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<long long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<unsigned long long>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<float>(&value)) return std::to_string(*p);\n"
+      "    if (auto p = std::any_cast<double>(&value)) return std::to_string(*p);\n"
+      "    return \"<unsupported>\";\n"
+      "}\n"
+      "static std::string uast_fmt_sprintf(const std::string& format, const std::vector<std::any>& values) {\n"
+      "    std::string out;\n"
+      "    size_t next = 0;\n"
+      "    for (size_t i = 0; i < format.size(); ++i) {\n"
+      "        if (format[i] != '%') { out += format[i]; continue; }\n"
+      "        if (i + 1 < format.size() && format[i + 1] == '%') { out += '%'; ++i; continue; }\n"
+      "        size_t j = i + 1;\n"
+      "        while (j < format.size() && !((format[j] >= 'a' && format[j] <= 'z') || (format[j] >= 'A' && "
+      "format[j] <= 'Z'))) ++j;\n"
+      "        if (j >= format.size()) { out += format.substr(i); break; }\n"
+      "        const char verb = format[j];\n"
+      "        i = j;\n"
+      "        if (next >= values.size()) { out += \"%!\"; out += verb; continue; }\n"
+      "        const std::string text = uast_any_string(values[next++]);\n"
+      "        if (verb != 'q') { out += text; continue; }\n"
+      "        out += '\"';\n"
+      "        for (char c : text) {\n"
+      "            if (c == '\"' || c == '\\\\') out += '\\\\';\n"
+      "            out += c;\n"
+      "        }\n"
+      "        out += '\"';\n"
+      "    }\n"
+      "    return out;\n"
+      "}\n";
+  return text;
+}
+
+void requireMathImport(targetGen& g, std::string_view text) {
+  std::string import = nativeMathImport(g.target, text);
+  if (!import.empty()) g.requireHelper("helper.native.import_math", std::move(import));
+  // Zig's print writes through the text helpers.
+  if (IsLanguage(g.target, L::Zig) && text.find("uastWrite(") != std::string_view::npos) requireZigTextHelper(g);
+}
+
+Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const std::vector<std::string>& args) {
+  std::string name(name_in);
+  if (name.size() >= kNativeSymbol.size() && name.starts_with(kNativeSymbol)) name = name.substr(kNativeSymbol.size());
+  std::optional<L> id = LanguageNamed(g.target);
+  if (id == L::CSharp && (name == "sort.Slice" || name == "Slice") && args.size() == 2) {
+    return "Zdr.SortSlice(" + args[0] + ", " + args[1] + ")";
+  }
+  if (id == L::Cpp && equalFold(name, "fmt.Sprintf") && args.size() == 2) {
+    g.requireHelper("helper.native.cpp.fmt_sprintf.v1", cppFmtSprintfHelper());
+    return "uast_fmt_sprintf(" + args[0] + ", " + args[1] + ")";
+  }
+  if (equalFold(name, "println") || equalFold(name, "printf")) name = "print";
+  // C++ prints a vector as a Python list ([1, 2]); a program of another
+  // source lays one out otherwise.
+  if (id == L::Cpp && (name == "print" || equalFold(name, "fmt.Println"))) {
+    const uastExecutionGraph* graph = g.graphIndex ? g.graphIndex->graph : nullptr;
+    const bool python = graph != nullptr && graph->document != nullptr &&
+                        IsLanguage(graph->document->Origin.SourceLanguage, LanguageId::Python);
+    for (const std::string& arg : args) {
+      if (!python && (g.vectorNames.contains(arg) || arg.starts_with("std::vector<"))) {
+        return Error::New("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
+      }
+    }
+  }
+  if (id == L::CSharp && name == "__member_get" && args.size() == 2) {
+    return "Zdr.Member(" + args[0] + ", " + args[1] + ")";
+  }
+  if (id == L::CSharp && name == "__member_set" && args.size() == 3) {
+    return "Zdr.SetMember(" + args[0] + ", " + args[1] + ", " + args[2] + ")";
+  }
+  if (name == "__binary_%in%") {
+    // A runtime without R's membership test refuses it rather than leave it
+    // to stop the translated program.
+    if (!g.nativeDirect) {
+      if (runtimeTestsMembership(g.target)) return emitDispatch(g.target, name, args);
+      return Errorf("target %s runtime has no membership test (%%in%%)", g.target);
+    }
+    if (args.size() != 2) return Error::New("DIRECT_NATIVE_UNAVAILABLE: membership arity");
+    NativeSum member = nativeMembershipExpression(g.target, args[0], args[1], cVectorCount(g, args[1]));
+    if (member.Expression.empty()) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no membership test (%%in%%)", g.target);
+    }
+    if (!member.Helper.empty()) g.requireHelper("helper.native.member." + g.target, member.Helper);
+    return member.Expression;
+  }
+  if (name == "sprintf") {
+    if (g.nativeDirect || id == L::R) return nativeFormat(g, args);
+    if (runtimeFormats(g.target)) return runtimeFormat(g, args);
+    return Errorf("target %s runtime has no format operation (sprintf)", g.target);
+  }
+  if (!g.nativeDirect) {
+    // The remainder of C, Java and the like (it takes the dividend's sign)
+    // is an operator of the C# runtime alone: the others write it as
+    // a - b * trunc(a / b), exact for whole numbers below 2^53. Its operands
+    // are names or effect-free, so each is read twice.
+    if (name == "__binary_%" && args.size() == 2 && !IsLanguage(g.target, L::CSharp)) {
+      // Rust's runtime values move into a call: each read is a clone.
+      std::vector<std::string> read = args;
+      if (IsLanguage(g.target, L::Rust)) {
+        for (std::string& a : read) a = "(" + a + ").clone()";
+      }
+      const std::string quotient = emitDispatch(g.target, "trunc", {emitDispatch(g.target, "__binary_/", read)});
+      return emitDispatch(g.target, "__binary_-",
+                          {read[0], emitDispatch(g.target, "__binary_*", {read[1], quotient})});
+    }
+    // A runtime without paste0 would hand back its first argument: a joined
+    // text that silently loses its other parts. Refused instead.
+    if (name == "paste0" && !runtimeJoinsTexts(g.target)) {
+      return Errorf("target %s runtime has no text concatenation (paste0)", g.target);
+    }
+    return emitDispatch(g.target, name, args);
+  }
+
+  if (name.size() >= kBinary.size() && name.starts_with(kBinary) && args.size() == 2) {
+    const std::string op = name.substr(kBinary.size());
+    if (op == ":") {
+      // R's sequence from a to b by steps of one, either way. Its native
+      // vectors are the other targets' arrays and lists of known length,
+      // which no native form of it fills: the runtime form writes it.
+      if (id == L::R) return "(" + args[0] + ":" + args[1] + ")";
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native form of R's sequence (a:b)", g.target);
+    }
+    std::optional<std::string> form = nativeBinaryExpression(g.target, op, args[0], args[1]);
+    if (form) {
+      requireMathImport(g, *form);
+      return *form;
+    }
+    if (op == "**") return Error::New("DIRECT_NATIVE_UNAVAILABLE: exponentiation requires a target math contract");
+    return "(" + args[0] + " " + op + " " + args[1] + ")";
+  }
+  if (name == "length" && args.size() == 1) {
+    std::optional<std::string> form = nativeLengthExpression(g.target, args[0], cVectorCount(g, args[0]));
+    if (form) return *form;
+  }
+  if (name == "sum" && args.size() == 1) {
+    NativeSum sum = nativeSumExpression(g.target, args[0], cVectorCount(g, args[0]));
+    if (!sum.Expression.empty()) {
+      if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
+      return sum.Expression;
+    }
+  }
+  // R's mean: the sum over the count, each of the target's native form.
+  if (name == "mean" && args.size() == 1 && !IsLanguage(g.target, L::R)) {
+    NativeSum sum = nativeSumExpression(g.target, args[0], cVectorCount(g, args[0]));
+    std::optional<std::string> count = nativeLengthExpression(g.target, args[0], cVectorCount(g, args[0]));
+    if (!sum.Expression.empty() && count) {
+      if (!sum.Helper.empty()) g.requireHelper("helper.native.sum", sum.Helper);
+      return "(" + sum.Expression + " / " + *count + ")";
+    }
+  }
+  if (name == "paste0") return nativePaste0(g, args);
+  if (name == "list" || name == "c") {
+    std::string text = directNativeCall(g.target, "c", args);
+    // A vector the target cannot write natively is refused like any call
+    // without a native contract, never written as an empty expression.
+    if (text.empty()) return noContract(name, g.target, args);
+    return text;
+  }
+  if (name == "[" || name == "[[") {
+    if (args.size() < 2) return Error::New("DIRECT_NATIVE_UNAVAILABLE: index arity");
+    std::string base = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      std::optional<std::string> step = nativeIndexExpression(g.target, base, args[i]);
+      if (!step) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index representation for target %q", g.target);
+      base = std::move(*step);
+    }
+    return base;
+  }
+  std::string text = directNativeCall(g.target, name, args);
+  if (!text.empty()) {
+    requireMathImport(g, text);
+    return text;
+  }
+  return noContract(name, g.target, args);
+}
+
+Result<std::string> dispatch(targetGen& g, std::string_view name, const std::vector<std::string>& args) {
+  if (g.nativeDirect) return nativeDispatch(g, name, args);
+  return emitDispatch(g.target, name, args);
+}
+
+}  // namespace qm

@@ -1,0 +1,39 @@
+// How a Python program's list reads when printed: print(xs) writes its items
+// between brackets, ", " between two, a text quoted as repr quotes it
+// ('a', "b'c"), a truth value True or False, an integer as its digits and a
+// float as its shortest repr (2.0, 0.1, 1e-05). The targets hold a Python
+// list of numbers as doubles whatever their kind, and their own writing of a
+// list differs ([1 2 3] in Go, [1.0, 2.0] in Rust, [D@... in Java): the
+// kind of the numbers is read from the program, and each target that has a
+// helper writes the list through it; the others refuse the print by name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/exec/execution_graph.h"
+#include "support/result.h"
+
+namespace qm {
+
+// Whether the program of `graph` is a Python program.
+bool pythonProgram(const uastExecutionGraph& graph);
+
+// The kind of the numbers of the Python list that node `id` gives:
+// "integer" or "float" when every number the program puts in it (by a list
+// literal, an append or an element store of the name it is bound to) has
+// that kind, "" when it holds no number. A list of numbers of both kinds or
+// of a kind not known is an error naming `target` and the node.
+Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                                      std::string_view target);
+
+// The native expression of g.target (go, rust) giving Python's text of the
+// list `value`, the text of node `id`; the helper it calls is registered
+// with `g`. An error for a list without one kind of numbers and for a
+// target without a helper.
+Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                         const std::string& value);
+
+}  // namespace qm
