@@ -1,6 +1,8 @@
 #include "matrixir/value_kinds.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <utility>
@@ -112,6 +114,52 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
     return ValueKind::Unknown;
   }
   return ValueKind::Unknown;
+}
+
+// Whether a type names a 32-bit float: float in Java and C# (in C and C++
+// a float prints through printf's double), Float in Kotlin and Swift, f32
+// in Rust and Zig, float32 in Go and Nim.
+bool SingleType(std::string_view source, const Tokens& type) {
+  const std::optional<LanguageId> id = LanguageNamed(source);
+  if (!id) return false;
+  for (const Lexeme& t : type) {
+    if (t.Class != TokenIdentifier) continue;
+    const std::string& w = t.Text;
+    if (w == "const" || w == "mut" || w == "static" || w == "final" || w == "var" || w == "let" || w == "val") continue;
+    switch (*id) {
+      case LanguageId::Java:
+      case LanguageId::CSharp: return w == "float";
+      case LanguageId::Kotlin:
+      case LanguageId::Swift: return w == "Float";
+      case LanguageId::Rust:
+      case LanguageId::Zig: return w == "f32";
+      case LanguageId::Go:
+      case LanguageId::Nim: return w == "float32";
+      default: return false;
+    }
+  }
+  return false;
+}
+
+// Whether a number literal of `source` is a 32-bit float by its suffix
+// (0.1f, 0.1f32).
+bool SingleLiteral(std::string_view source, std::string_view text) {
+  if (HasPrefix(text, "0x") || HasPrefix(text, "0X")) return false;
+  if (IsLanguage(source, LanguageId::Rust)) return HasSuffix(text, "f32");
+  if (IsLanguage(source, LanguageId::Java) || IsLanguage(source, LanguageId::CSharp) ||
+      IsLanguage(source, LanguageId::Kotlin)) {
+    return HasSuffix(text, "f") || HasSuffix(text, "F");
+  }
+  return false;
+}
+
+// Whether a float literal without a suffix takes the type of the other
+// operand (Rust, Go, Swift, Nim, Zig), where Java's, C#'s and Kotlin's is
+// a double.
+bool AdaptingLiterals(std::string_view source) {
+  return IsLanguage(source, LanguageId::Rust) || IsLanguage(source, LanguageId::Go) ||
+         IsLanguage(source, LanguageId::Swift) || IsLanguage(source, LanguageId::Nim) ||
+         IsLanguage(source, LanguageId::Zig);
 }
 
 // The kind of a call's result by the callee's name: lengths (a member
@@ -839,6 +887,7 @@ void NoteAssignment(std::string_view source, const Tokens& target, const Tokens&
   if (SequenceValue(value) || ListValue(source, value, kinds)) kinds.NoteSequence(d.name);
   if (!d.type.empty()) {
     kinds.Note(d.name, TypeKind(source, d.type));
+    kinds.NoteSingle(d.name, SingleType(source, d.type));
     return;
   }
   if (!(declares || d.modifier || Dynamic(source))) return;
@@ -884,7 +933,10 @@ void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds)
     Target d = ReadTarget(source, p);
     if (IsLanguage(source, LanguageId::Go) && d.type.empty()) d.type = pendingType;
     if (IsLanguage(source, LanguageId::Go)) pendingType = d.type;
-    if (!d.name.empty() && d.name != "_" && !d.type.empty()) kinds.Note(d.name, TypeKind(source, d.type));
+    if (!d.name.empty() && d.name != "_" && !d.type.empty()) {
+      kinds.Note(d.name, TypeKind(source, d.type));
+      kinds.NoteSingle(d.name, SingleType(source, d.type));
+    }
   }
 }
 
@@ -1045,6 +1097,17 @@ void ValueKinds::Note(const std::string& name, ValueKind kind) {
   }
 }
 
+void ValueKinds::NoteSingle(const std::string& name, bool single) {
+  auto [it, added] = singles_.emplace(name, single);
+  if (!added && it->second != single) it->second = false;
+}
+
+bool ValueKinds::Single(std::string_view name) const {
+  const ValueKinds& root = Root();
+  auto it = root.singles_.find(name);
+  return it != root.singles_.end() && it->second && Of(name) == ValueKind::Float;
+}
+
 void ValueKinds::NoteResult(const std::string& name, ValueKind kind) {
   auto [it, added] = results_.emplace(name, kind);
   if (!added && it->second != kind) it->second = ValueKind::Unknown;
@@ -1096,13 +1159,59 @@ const std::vector<std::string>* ValueKinds::ParametersOf(std::string_view functi
 
 ValueKind ValueKinds::CallResultOf(std::string_view source, std::string_view function,
                                    const std::vector<ValueKind>& arguments) const {
+  std::vector<Argument> given;
+  for (ValueKind k : arguments) given.push_back(Argument{k, std::nullopt, ""});
+  return Root().CallResultAt(source, function, given, 0);
+}
+
+ValueKind ValueKinds::CallResultOf(std::string_view source, std::string_view function,
+                                   const std::vector<Argument>& arguments) const {
+  return Root().CallResultAt(source, function, arguments, 0);
+}
+
+const ValueKinds& ValueKinds::Root() const {
+  const ValueKinds* k = this;
+  while (k->outer_ != nullptr) k = k->outer_;
+  return *k;
+}
+
+std::string ValueKinds::FunctionNamed(std::string_view name) const {
+  for (const ValueKinds* k = this; k != nullptr; k = k->outer_) {
+    if (auto f = k->functions_.find(name); f != k->functions_.end()) return f->second;
+    // A name this reading binds to a value that is no function.
+    if (k->outer_ != nullptr && k->kinds_.find(name) != k->kinds_.end()) return "";
+    if (k->outer_ == nullptr && k->returning_.find(name) != k->returning_.end()) return std::string(name);
+  }
+  return "";
+}
+
+std::optional<double> ValueKinds::ConstantOf(std::string_view name) const {
+  for (const ValueKinds* k = this; k != nullptr && k->outer_ != nullptr; k = k->outer_) {
+    if (auto c = k->constants_.find(name); c != k->constants_.end()) return c->second;
+    if (k->kinds_.find(name) != k->kinds_.end()) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void ValueKinds::NoteBodyLine(const std::string& function, int indent, std::vector<Lexeme> tokens) {
+  bodies_[function].push_back(BodyLine{indent, std::move(tokens)});
+}
+
+ValueKind ValueKinds::CallResultAt(std::string_view source, std::string_view function,
+                                   const std::vector<Argument>& arguments, int depth) const {
   auto it = returning_.find(function);
-  if (it == returning_.end()) return ValueKind::Unknown;
+  if (it == returning_.end() || depth >= kMaxCallDepth) return ValueKind::Unknown;
   const Returning& f = it->second;
   if (f.assigned || f.returns.empty() || arguments.size() != f.parameters.size()) return ValueKind::Unknown;
   ValueKinds bound;
   bound.outer_ = this;
-  for (std::size_t i = 0; i < arguments.size(); ++i) bound.kinds_[f.parameters[i]] = arguments[i];
+  bound.depth_ = depth + 1;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& p = f.parameters[i];
+    bound.kinds_[p] = arguments[i].kind;
+    if (!arguments[i].function.empty()) bound.functions_[p] = arguments[i].function;
+    if (arguments[i].constant) bound.constants_[p] = *arguments[i].constant;
+  }
   // The arguments of each call of the function itself in its returns.
   std::vector<std::vector<Tokens>> recursions;
   for (const Tokens& value : f.returns) {
@@ -1139,7 +1248,14 @@ ValueKind ValueKinds::CallResultOf(std::string_view source, std::string_view fun
     }
     return out;
   };
-  if (recursions.empty()) return returned(ValueKind::Unknown);
+  if (recursions.empty()) {
+    const ValueKind k = returned(ValueKind::Unknown);
+    if (k != ValueKind::Unknown) return k;
+    auto body = bodies_.find(function);
+    if (body == bodies_.end()) return ValueKind::Unknown;
+    ValueKinds state = bound;
+    return BodyResult(source, body->second, state);
+  }
   // A function calling itself: a kind that every return gives where the
   // calls of itself give it, and every such call passes arguments of the
   // parameters' kinds, holds all the way down.
@@ -1151,7 +1267,7 @@ ValueKind ValueKinds::CallResultOf(std::string_view source, std::string_view fun
     bool holds = true;
     for (const std::vector<Tokens>& given : recursions) {
       for (std::size_t i = 0; i < given.size() && holds; ++i) {
-        holds = expressionKind(source, given[i], bound) == arguments[i];
+        holds = expressionKind(source, given[i], bound) == arguments[i].kind;
       }
     }
     if (holds) return assumed;
@@ -1319,6 +1435,7 @@ void NoteFlowFloats(std::string_view source, const std::vector<sourceLine>& line
 ValueKinds ValueKinds::With(const std::string& name, ValueKind kind) const {
   ValueKinds bound;
   bound.outer_ = this;
+  bound.depth_ = depth_;
   bound.kinds_[name] = kind;
   return bound;
 }
@@ -1343,6 +1460,7 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
         const std::vector<std::string>* parameters = kinds.ParametersOf(function);
         if (parameters != nullptr && AssignsAny(t, *parameters)) kinds.NoteParameterAssigned(function);
       }
+      if (!open.empty()) kinds.NoteBodyLine(open.back().first, line.indent, t);
       if (t.front().Class == TokenIdentifier && t.front().Text == "def" && t.size() > 1) {
         std::optional<std::vector<std::string>> parameters = PlainParameters(t);
         if (parameters) {
@@ -1403,6 +1521,231 @@ bool PythonQuotient(const Tokens& t) {
 
 }  // namespace
 
+namespace {
+
+// The number a literal token (or a sign and one) writes; none for any
+// other tokens or a literal strtod does not read whole (1_000, 0x10).
+std::optional<double> NumberOf(const Tokens& t) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (t.size() == 2 && (IsOp(t[0], "-") || IsOp(t[0], "+"))) {
+    negative = IsOp(t[0], "-");
+    at = 1;
+  }
+  if (t.size() != at + 1 || t[at].Class != TokenNumber) return std::nullopt;
+  const std::string& text = t[at].Text;
+  if (text.empty() || text.find_first_of("xXoObBjJ_") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return negative ? -v : v;
+}
+
+// The arguments of the call whose "(" is at `open` and ")" at `close`, as
+// the called function sees them; none where one is named or unpacked.
+std::optional<std::vector<ValueKinds::Argument>> CallArguments(std::string_view source, const Tokens& t, int open,
+                                                               int close, const ValueKinds& kinds) {
+  std::vector<Tokens> pieces(1);
+  int depth = 0;
+  for (int k = open + 1; k < close; ++k) {
+    const Lexeme& x = t[static_cast<std::size_t>(k)];
+    if (Opens(x)) ++depth;
+    if (Closes(x)) --depth;
+    if (depth == 0 && IsDelim(x, ",")) {
+      pieces.emplace_back();
+      continue;
+    }
+    if (depth == 0 && (IsOp(x, "=") || (pieces.back().empty() && (IsOp(x, "*") || IsOp(x, "**"))))) {
+      return std::nullopt;
+    }
+    pieces.back().push_back(x);
+  }
+  if (pieces.size() == 1 && pieces[0].empty()) pieces.clear();
+  std::vector<ValueKinds::Argument> out;
+  for (const Tokens& piece : pieces) {
+    if (piece.empty()) return std::nullopt;
+    ValueKinds::Argument a;
+    a.kind = expressionKind(source, piece, kinds);
+    a.constant = NumberOf(piece);
+    if (piece.size() == 1 && piece[0].Class == TokenIdentifier) {
+      a.function = kinds.FunctionNamed(piece[0].Text);
+      a.constant = kinds.ConstantOf(piece[0].Text);
+    }
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+// The statement's first word.
+std::string_view Lead(const Tokens& t) { return t.empty() ? std::string_view() : std::string_view(t.front().Text); }
+
+// Whether the statement binds something at its top level (=, op=, :=).
+bool Binds(const Tokens& t) {
+  int depth = 0;
+  for (const Lexeme& x : t) {
+    if (Opens(x)) ++depth;
+    if (Closes(x) && depth > 0) --depth;
+    if (depth != 0 || x.Class != TokenOperator) continue;
+    const std::string& op = x.Text;
+    if (op == ":=" || (!op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The truth of a loop's test `a <op> b` (the tokens between `while` and
+// the colon) where both sides are numbers known in `kinds`; none else.
+std::optional<bool> ConstantTest(const Tokens& test, const ValueKinds& kinds) {
+  for (std::size_t i = 0; i < test.size(); ++i) {
+    const Lexeme& x = test[i];
+    if (x.Class != TokenOperator) continue;
+    static constexpr std::string_view kTests[] = {"<", "<=", ">", ">=", "==", "!="};
+    if (std::find(std::begin(kTests), std::end(kTests), x.Text) == std::end(kTests)) continue;
+    auto side = [&](const Tokens& s) -> std::optional<double> {
+      if (s.size() == 1 && s[0].Class == TokenIdentifier) return kinds.ConstantOf(s[0].Text);
+      return NumberOf(s);
+    };
+    const std::optional<double> a = side(Tokens(test.begin(), test.begin() + static_cast<std::ptrdiff_t>(i)));
+    const std::optional<double> b = side(Tokens(test.begin() + static_cast<std::ptrdiff_t>(i) + 1, test.end()));
+    if (!a || !b) return std::nullopt;
+    if (x.Text == "<") return *a < *b;
+    if (x.Text == "<=") return *a <= *b;
+    if (x.Text == ">") return *a > *b;
+    if (x.Text == ">=") return *a >= *b;
+    if (x.Text == "==") return *a == *b;
+    return *a != *b;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ValueKinds::Bind(std::string_view source, const std::string& name, const std::vector<Lexeme>& value) {
+  const Tokens v = significant(value);
+  const ValueKind k = expressionKind(source, v, *this);
+  std::string function;
+  std::optional<double> constant = NumberOf(v);
+  if (v.size() == 1 && v[0].Class == TokenIdentifier) {
+    function = FunctionNamed(v[0].Text);
+    constant = ConstantOf(v[0].Text);
+  }
+  kinds_[name] = k;
+  if (function.empty()) {
+    functions_.erase(name);
+  } else {
+    functions_[name] = function;
+  }
+  if (constant) {
+    constants_[name] = *constant;
+  } else {
+    constants_.erase(name);
+  }
+}
+
+// The body is read statement by statement at its own indent: a plain
+// assignment gives its name the kind of its value; a block (if, elif,
+// else, for, while) of plain statements may run or not, so a name it
+// assigns keeps a kind only where the block's assignments agree with the
+// kind before it, from its first pass to its second (a loop's later passes
+// then give the same); a while loop whose first test holds on known
+// numbers runs, so its names take the block's kinds. The return at the
+// body's own indent gives the result. Anything else (a return, break or
+// continue inside a block, a nested block, a store the reading cannot
+// follow) leaves the result unknown.
+ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<BodyLine>& body, ValueKinds& state) const {
+  if (body.empty()) return ValueKind::Unknown;
+  const int base = body.front().indent;
+  // A statement outside blocks: false where the reading cannot follow it.
+  auto simple = [&](const Tokens& t, ValueKinds& into) {
+    const std::string_view lead = Lead(t);
+    static constexpr std::string_view kStops[] = {"return", "break", "continue", "yield", "global", "nonlocal",
+                                                  "class",  "del",   "if",       "elif",  "else",   "while",
+                                                  "for",    "try",   "except",   "finally", "with", "def",
+                                                  "match",  "case",  "raise",    "async",  "lambda"};
+    if (std::find(std::begin(kStops), std::end(kStops), lead) != std::end(kStops)) return false;
+    if (!Binds(t)) return true;
+    auto [name, value] = PlainAssignment(t);
+    if (name.empty()) return false;
+    into.Bind(source, name, value);
+    return true;
+  };
+  for (std::size_t i = 0; i < body.size();) {
+    const Tokens& t = body[i].tokens;
+    if (body[i].indent != base || t.empty()) return ValueKind::Unknown;
+    std::size_t end = i + 1;
+    while (end < body.size() && body[end].indent > base) ++end;
+    const std::string_view lead = Lead(t);
+    if (lead == "return") {
+      if (end != i + 1 || t.size() < 2) return ValueKind::Unknown;
+      const ValueKind k = expressionKind(source, Tokens(t.begin() + 1, t.end()), state);
+      return k == ValueKind::Integer || k == ValueKind::Float ? k : ValueKind::Unknown;
+    }
+    if (end == i + 1) {
+      // A function defined here: its body is not this one's.
+      if (lead != "def" && !simple(t, state)) return ValueKind::Unknown;
+      i = end;
+      continue;
+    }
+    const bool loop = lead == "while" || lead == "for";
+    if (!loop && lead != "if" && lead != "elif" && lead != "else") return ValueKind::Unknown;
+    if (t.back().Text != ":") return ValueKind::Unknown;
+    std::vector<std::string> assigned;
+    const int inner = body[i + 1].indent;
+    for (std::size_t b = i + 1; b < end; ++b) {
+      if (body[b].indent != inner) return ValueKind::Unknown;
+      const std::string name = PlainAssignment(body[b].tokens).first;
+      if (!name.empty()) assigned.push_back(name);
+    }
+    std::optional<bool> runs;
+    if (lead == "while") runs = ConstantTest(Tokens(t.begin() + 1, t.end() - 1), state);
+    if (lead == "for") {
+      // The loop's names: a range gives integers.
+      std::size_t in = 1;
+      while (in < t.size() && t[in].Text != "in") ++in;
+      if (in == t.size()) return ValueKind::Unknown;
+      const bool range = in + 2 < t.size() && t[in + 1].Text == "range" && IsDelim(t[in + 2], "(");
+      for (std::size_t n = 1; n < in; ++n) {
+        if (t[n].Class != TokenIdentifier) continue;
+        state.kinds_[t[n].Text] = range ? ValueKind::Integer : ValueKind::Unknown;
+        state.functions_.erase(t[n].Text);
+        state.constants_.erase(t[n].Text);
+      }
+    }
+    if (runs && !*runs) {
+      // A while loop whose first test fails never runs.
+      i = end;
+      continue;
+    }
+    // A pass of the block changes the numbers its names hold.
+    ValueKinds before = state;
+    for (const std::string& name : assigned) before.constants_.erase(name);
+    ValueKinds first = before;
+    for (std::size_t b = i + 1; b < end; ++b) {
+      if (!simple(body[b].tokens, first)) return ValueKind::Unknown;
+    }
+    ValueKinds second = first;
+    for (std::size_t b = i + 1; b < end; ++b) {
+      if (!simple(body[b].tokens, second)) return ValueKind::Unknown;
+    }
+    for (const std::string& name : assigned) {
+      ValueKind k = first.Of(name);
+      const std::string function = first.FunctionNamed(name);
+      if (second.Of(name) != k || second.FunctionNamed(name) != function) k = ValueKind::Unknown;
+      if (!(runs && *runs) && before.Of(name) != k) k = ValueKind::Unknown;
+      state.kinds_[name] = k;
+      state.constants_.erase(name);
+      if (function.empty() || k == ValueKind::Unknown) {
+        state.functions_.erase(name);
+      } else {
+        state.functions_[name] = function;
+      }
+    }
+    i = end;
+  }
+  return ValueKind::Unknown;
+}
+
 ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds) {
   const Tokens t = significant(tokens);
   if (t.empty()) return ValueKind::Unknown;
@@ -1432,6 +1775,16 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           if (k == ValueKind::Unknown) k = kinds.ResultOf(x.Text);
           const int close = Matching(t, static_cast<int>(i) + 1);
           if (close < 0) return ValueKind::Unknown;
+          // A program function, or a parameter a call gave one: the kind
+          // its body gives for these arguments.
+          if (k == ValueKind::Unknown && kinds.ResolvesCalls()) {
+            const std::string function = kinds.FunctionNamed(x.Text);
+            if (!function.empty()) {
+              if (auto given = CallArguments(source, t, static_cast<int>(i) + 1, close, kinds)) {
+                k = kinds.Root().CallResultAt(source, function, *given, kinds.depth_);
+              }
+            }
+          }
           i = static_cast<std::size_t>(close);
           break;
         }
@@ -1510,6 +1863,18 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
   const bool concatenates = Concatenates(source);
   const bool marksNumbers = !IsLanguage(source, LanguageId::R);
   std::vector<ValueKind> kindOf(events.size(), ValueKind::Unknown);
+  // Whether the float each event gives is 32 bits wide; and whether it is
+  // a float literal without a suffix, which takes the other operand's type
+  // where the source's literals adapt.
+  std::vector<bool> single(events.size(), false);
+  std::vector<bool> adapting(events.size(), false);
+  auto childAt = [&](const CanonicalSemanticEvent& e, std::string_view role) -> std::optional<std::size_t> {
+    for (const auto& r : e.Roles) {
+      const int64_t at = r.ChildNodeID - events.front().ID;
+      if (r.Role == role && at >= 0 && at < static_cast<int64_t>(events.size())) return static_cast<std::size_t>(at);
+    }
+    return std::nullopt;
+  };
   auto child = [&](const CanonicalSemanticEvent& e, std::string_view role) {
     for (const auto& r : e.Roles) {
       const int64_t at = r.ChildNodeID - events.front().ID;
@@ -1524,8 +1889,8 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
     return it == e.Fields.end() ? std::string() : it->second;
   };
   // The kinds of a call's arguments in order; none where one is named.
-  auto arguments = [&](const CanonicalSemanticEvent& e) -> std::optional<std::vector<ValueKind>> {
-    std::vector<ValueKind> out;
+  auto arguments = [&](const CanonicalSemanticEvent& e) -> std::optional<std::vector<ValueKinds::Argument>> {
+    std::vector<ValueKinds::Argument> out;
     for (const auto& r : e.Roles) {
       if (r.Role != "argument") continue;
       const int64_t at = r.ChildNodeID - events.front().ID;
@@ -1533,7 +1898,14 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
           !field(events[static_cast<std::size_t>(at)], "argument_name").empty()) {
         return std::nullopt;
       }
-      out.push_back(kindOf[static_cast<std::size_t>(at)]);
+      const CanonicalSemanticEvent& given = events[static_cast<std::size_t>(at)];
+      ValueKinds::Argument a;
+      a.kind = kindOf[static_cast<std::size_t>(at)];
+      if (given.StructureKind == "identifier") a.function = kinds.FunctionNamed(field(given, "name"));
+      if (given.StructureKind == "literal" && field(given, "literal_kind") != "string") {
+        a.constant = NumberOf(significant(Tokenize(source, field(given, "value"))));
+      }
+      out.push_back(std::move(a));
     }
     return out;
   };
@@ -1573,11 +1945,13 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
           // function of the program's own.
           if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;
           if (k == ValueKind::Unknown && marksNumbers) {
-            if (std::optional<std::vector<ValueKind>> given = arguments(e)) {
+            if (std::optional<std::vector<ValueKinds::Argument>> given = arguments(e)) {
               k = kinds.CallResultOf(source, callee, *given);
               if (k == ValueKind::Unknown && IsLanguage(source, LanguageId::Python) &&
                   kinds.ParametersOf(callee) == nullptr) {
-                k = PythonNumberCallKind(callee, *given);
+                std::vector<ValueKind> givenKinds;
+                for (const ValueKinds::Argument& a : *given) givenKinds.push_back(a.kind);
+                k = PythonNumberCallKind(callee, givenKinds);
               }
             }
           }
@@ -1606,12 +1980,38 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       }
     }
     kindOf[i] = k;
+    if (k == ValueKind::Float) {
+      if (e.StructureKind == "literal") {
+        single[i] = SingleLiteral(source, field(e, "value"));
+        adapting[i] = !single[i] && AdaptingLiterals(source);
+      } else if (e.StructureKind == "identifier") {
+        single[i] = kinds.Single(field(e, "name"));
+      } else if (e.StructureKind == "unary") {
+        if (auto at = childAt(e, "operand")) {
+          single[i] = single[*at];
+          adapting[i] = adapting[*at];
+        }
+      } else if (e.StructureKind == "binary" && (e.Text == "+" || e.Text == "-" || e.Text == "*" || e.Text == "/")) {
+        // 32 bits wide where one operand is and the other is too, an
+        // integer, or a literal taking its type.
+        auto l = childAt(e, "left");
+        auto r = childAt(e, "right");
+        if (l && r) {
+          auto narrow = [&](std::size_t at) {
+            return single[at] || adapting[at] || kindOf[at] == ValueKind::Integer;
+          };
+          single[i] = (single[*l] || single[*r]) && narrow(*l) && narrow(*r);
+          adapting[i] = adapting[*l] && adapting[*r];
+        }
+      }
+    }
     // Whether the source holds the value as an integer or as a float: its
     // prints write it as the source does (25164150, 3.0). R's numbers are
     // doubles whatever their literal says; a value of unknown kind is left
     // unmarked.
     if (marksNumbers && (k == ValueKind::Integer || k == ValueKind::Float)) {
       e.Fields["value_kind"] = k == ValueKind::Integer ? "integer" : "float";
+      if (single[i]) e.Fields["value_bits"] = "32";
     }
   }
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ class ValueKinds {
   // its value says so. The kind of a sequence is that of its elements.
   void NoteSequence(const std::string& name) { sequences_.insert(name); }
   bool Sequence(std::string_view name) const;
+  // Records the width of the floating type `name` is declared with: true
+  // for a 32-bit float (Java's float, Rust's f32, Go's float32); a second,
+  // different width makes it not one.
+  void NoteSingle(const std::string& name, bool single);
+  // Whether `name` is declared a 32-bit float everywhere it is declared.
+  bool Single(std::string_view name) const;
   // Records that the function `name` returns a list.
   void NoteListFunction(const std::string& name) { listFunctions_.insert(name); }
   bool ListFunction(std::string_view name) const {
@@ -62,6 +69,37 @@ class ValueKinds {
   // the arguments do not match the parameters. Integer or Float only.
   ValueKind CallResultOf(std::string_view source, std::string_view function,
                          const std::vector<ValueKind>& arguments) const;
+  // An argument of a call as the called function's body sees it: its kind,
+  // the number it is where it is a number literal, and the program
+  // function it names where it names one (a function passed as a value).
+  struct Argument {
+    ValueKind kind = ValueKind::Unknown;
+    std::optional<double> constant;
+    std::string function;
+  };
+  // As above, a parameter given a program function standing for it where
+  // the body calls the parameter, and a parameter given a number literal
+  // holding that number. Where the returns alone do not tell, the body is
+  // read in order: a name takes the kind of its last assignment, a block
+  // that may not run keeps a name's kind only where both agree, and a
+  // while loop whose first test holds on the numbers known (`i = 1`, a
+  // parameter given 3, `while i <= n:`) runs at least once.
+  ValueKind CallResultOf(std::string_view source, std::string_view function,
+                         const std::vector<Argument>& arguments) const;
+  // Records one statement of the body of the Python function `function`
+  // (not of a function defined inside it), with its line's indent.
+  void NoteBodyLine(const std::string& function, int indent, std::vector<Lexeme> tokens);
+  // The program function the name `name` stands for in this reading: a
+  // parameter bound to one by a call, else a function of the program of
+  // that name; empty for any other name.
+  std::string FunctionNamed(std::string_view name) const;
+  // The number the name holds in this reading where a call bound it to a
+  // literal or the body read so far assigned it one.
+  std::optional<double> ConstantOf(std::string_view name) const;
+  // Whether calls of program functions are read through their bodies here:
+  // in a reading made after the program's kinds were collected (a call's
+  // bound parameters, a name taken to hold a kind), never while collecting.
+  bool ResolvesCalls() const { return outer_ != nullptr && depth_ < kMaxCallDepth; }
   // The function whose body the statements being read belong to ("" at
   // the top level), while the kinds are collected.
   std::string function;
@@ -93,6 +131,25 @@ class ValueKinds {
   const ValueKinds* outer_ = nullptr;
   int texts_ = 0;
   std::set<std::pair<int, std::string>, std::less<>> floatsAt_;
+  struct BodyLine {
+    int indent = 0;
+    std::vector<Lexeme> tokens;
+  };
+  std::map<std::string, std::vector<BodyLine>, std::less<>> bodies_;
+  std::map<std::string, bool, std::less<>> singles_;
+  // Names a call binds to program functions and to numbers.
+  std::map<std::string, std::string, std::less<>> functions_;
+  std::map<std::string, double, std::less<>> constants_;
+  // How many calls deep this reading is: a call read through its body
+  // reads the calls of its body one deeper, up to kMaxCallDepth.
+  static constexpr int kMaxCallDepth = 6;
+  int depth_ = 0;
+  const ValueKinds& Root() const;
+  ValueKind CallResultAt(std::string_view source, std::string_view function, const std::vector<Argument>& arguments,
+                         int depth) const;
+  ValueKind BodyResult(std::string_view source, const std::vector<BodyLine>& body, ValueKinds& state) const;
+  void Bind(std::string_view source, const std::string& name, const std::vector<Lexeme>& value);
+  friend ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
 };
 
 // The kinds of the names the statements declare or assign, in order.

@@ -119,6 +119,10 @@ TEST(ValueKinds, PythonCallsGiveTheKindTheirReturnsGive) {
     const char* callee;
     const char* want;
   };
+  // Its cases print the call their callee names.
+  static constexpr const char* kTotal =
+      "def total(f, n):\n    s = 0\n    i = 1\n    while i <= n:\n        s = s + f(i)\n        i = i + 1\n"
+      "    return s\n\ndef half(x):\n    return x / 2\n\ndef sq(x):\n    return x * x\n\nxs = [1, 2]\n";
   const Case cases[] = {
       {"def area(w, h):\n    return w * h\n\nprint(area(3, 4))\n", "area", "integer"},
       {"def area(w, h):\n    return w * h\n\nprint(area(2.5, 2))\n", "area", "float"},
@@ -144,8 +148,28 @@ TEST(ValueKinds, PythonCallsGiveTheKindTheirReturnsGive) {
       {"print(abs(-3))\n", "abs", "integer"},
       // A function of the program's own named like a built-in.
       {"def abs(x):\n    return x * 0.5\n\nprint(abs(4))\n", "abs", "float"},
+      // A function passed as an argument gives, where the callee calls it,
+      // what its own returns give.
+      {"def apply(f, v):\n    return f(v)\n\ndef half(x):\n    return x / 2\n\nprint(apply(half, 4))\n", "apply",
+       "float"},
+      {"def apply(f, v):\n    return f(v)\n\ndef twice(f, v):\n    return apply(f, apply(f, v))\n\n"
+       "def sq(x):\n    return x * x\n\nprint(twice(sq, 3))\n",
+       "twice", "integer"},
+      // A count that adds a float in a loop: a float where the loop's first
+      // test holds on the numbers the call gives, the count's first value
+      // where it fails, unknown where it may or may not run.
+      {kTotal, "total(half, 3)", "float"},
+      {kTotal, "total(half, 0)", "integer"},
+      {kTotal, "total(half, len(xs))", ""},
+      {kTotal, "total(sq, 3)", "integer"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CallKind("python", c.code, c.callee), c.want) << c.code;
+  for (const Case& c : cases) {
+    if (c.code != kTotal) {
+      EXPECT_EQ(CallKind("python", c.code, c.callee), c.want) << c.code;
+      continue;
+    }
+    EXPECT_EQ(CallKind("python", std::string(c.code) + "print(" + c.callee + ")\n", "total"), c.want) << c.callee;
+  }
 }
 
 // The operation marked on the last "/" of the program ("" for none).
@@ -235,6 +259,55 @@ TEST(ValueKinds, PythonQuotientsAreFloats) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LastDivisionKind(c.language, c.code), c.want) << c.language << ":\n" << c.code;
+  }
+}
+
+// The width mark ("value_bits") on the last binary operation of the
+// program: "32" where the float it gives is 32 bits wide.
+std::string LastOperationBits(const std::string& language, const std::string& code) {
+  auto program = Canonicalize(language, code);
+  EXPECT_TRUE(program.ok()) << language << ": " << program.error().Text();
+  if (!program.ok()) return "?";
+  std::string bits = "?";
+  for (const CanonicalSemanticEvent& e : program->SemanticEvents) {
+    if (e.StructureKind != "binary") continue;
+    auto mark = e.Fields.find("value_bits");
+    bits = mark == e.Fields.end() ? "" : mark->second;
+  }
+  return bits;
+}
+
+// A float declared 32 bits wide stays so through arithmetic with integers,
+// with its own kind and with a literal that takes its type (Rust, Go); a
+// double literal of Java makes the result a double.
+TEST(ValueKinds, SingleFloatsCarryTheirWidth) {
+  struct Case {
+    const char* language;
+    const char* statements;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"java", "float f = 0.1f;\n        System.out.println(f * 3);", "32"},
+      {"java", "float f = 0.1f;\n        float g = 2f;\n        System.out.println(f / g);", "32"},
+      {"java", "float f = 0.1f;\n        System.out.println(f * 3.0);", ""},
+      {"java", "double d = 0.1;\n        System.out.println(d * 3);", ""},
+      {"java", "float f = 0.1f;\n        float g = f + 1;\n        System.out.println(g - f);", "32"},
+      {"java", "float f = 0.1f;\n        double g = f + 1;\n        System.out.println(g - f);", ""},
+      {"rust", "let f: f32 = 0.1;\n    println!(\"{}\", f * 3.0);", "32"},
+      {"rust", "let d: f64 = 0.1;\n    println!(\"{}\", d * 3.0);", ""},
+      {"go", "var f float32 = 0.1\n\tfmt.Println(f * 3.0)", "32"},
+  };
+  for (const Case& c : cases) {
+    std::string code;
+    if (std::string(c.language) == "java") {
+      code = std::string("public class Main {\n    public static void main(String[] args) {\n        ") + c.statements +
+             "\n    }\n}\n";
+    } else if (std::string(c.language) == "rust") {
+      code = std::string("fn main() {\n    ") + c.statements + "\n}\n";
+    } else {
+      code = std::string("package main\n\nimport \"fmt\"\n\nfunc main() {\n\t") + c.statements + "\n}\n";
+    }
+    EXPECT_EQ(LastOperationBits(c.language, code), c.want) << c.language << ":\n" << code;
   }
 }
 

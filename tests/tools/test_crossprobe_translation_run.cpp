@@ -176,10 +176,6 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"Java's String.valueOf is R's as.character, which the julia and swift runtimes lack: refused by name "
          "(neither text is compiled here)",
          {"java_library_calls/input.java:julia", "java_library_calls/input.java:swift"}},
-        {"a float whose kind the reading does not know (the value a function given as an argument gives, summed "
-         "in a loop that may not run) prints in the target's own form: Python writes 3.0 where c's %g and go's "
-         "Println write 3",
-         {"function_arguments/input.py:c", "function_arguments/input.py:go"}},
         {"zig has no native form of the exact integer operations (the Go program's ints: target.zig lacks an "
          "implementation), and its runtime none of the loop's index: refused visibly",
          {"range_loops/input.go:zig"}},
@@ -225,12 +221,6 @@ const std::map<std::string, std::string>& KnownFailures() {
           "leibniz/input.c:zig", "print_values/input.c:julia", "print_values/input.c:swift", "print_values/input.c:zig", "print_without_line_end/input.c:julia",
           "print_without_line_end/input.c:swift",
           "print_without_line_end/input.c:zig", "recursion/input.c:julia", "recursion/input.c:swift", "recursion/input.c:zig", "while_loop/input.c:julia", "while_loop/input.c:swift", "while_loop/input.c:zig"}},
-        {"a float the source prints with its fraction (Python's 3.0) prints as a whole number where its kind is "
-         "not known (the value a function given as an argument gives, summed in a loop that may not run): the "
-         "target prints a whole number of unknown kind as digits; not yet mended",
-         {"function_arguments/input.py:java", "function_arguments/input.py:nim", "function_arguments/input.py:rust",
-          "function_arguments/input.py:cpp", "function_arguments/input.py:csharp", "function_arguments/input.py:r",
-          "function_arguments/input.py:kotlin"}},
     };
     std::map<std::string, std::string> out;
     for (const KnownGroup& group : groups) {

@@ -221,6 +221,8 @@ class FactsMaker {
       const std::string valueKind = fieldOf(e->Fields, "value_kind");
       if (!valueKind.empty()) {
         node.Attributes["value.kind"] = json::Value::String(valueKind);
+        // A float 32 bits wide prints the shortest digits of its width.
+        if (fieldOf(e->Fields, "value_bits") == "32") node.Attributes["value.bits"] = json::Value::String("32");
         json::Value attributes = json::Value::Object();
         for (const auto& [key, value] : node.Attributes) attributes.Set(key, value);
         QM_TRY(putValue(node, "attributes", std::move(attributes)));

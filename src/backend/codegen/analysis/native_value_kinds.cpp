@@ -624,6 +624,13 @@ bool sourceFloatValue(const uastExecutionGraph& graph, int64_t id) {
   return kind != c->Attributes.end() && kind->second.is_string() && kind->second.text() == "float";
 }
 
+bool sourceSingleFloat(const uastExecutionGraph& graph, int64_t id) {
+  if (!sourceFloatValue(graph, id)) return false;
+  const universalDecodedCommon* c = graph.decoded(id);
+  auto bits = c->Attributes.find("value.bits");
+  return bits != c->Attributes.end() && bits->second.is_string() && bits->second.text() == "32";
+}
+
 std::string integerDigitsForm(std::string_view target, const std::string& value) {
   const std::optional<LanguageId> id = LanguageNamed(target);
   if (!id) return "";

@@ -88,6 +88,11 @@ bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id);
 // canonicaliser's "value.kind" attribute. False for an R program.
 bool sourceFloatValue(const uastExecutionGraph& graph, int64_t id);
 
+// Whether the source holds the float of expression node `id` 32 bits wide
+// (Java's float, Rust's f32): its print writes the shortest digits of that
+// width (0.3 for 0.1f * 3), which those of the double it widens to are not.
+bool sourceSingleFloat(const uastExecutionGraph& graph, int64_t id);
+
 // The native expression of `target` whose printed text is the integer
 // `value` (held as a double or as an integer) as its digits: 25164150, not
 // 2.51642e+07 nor 25164150.0. Empty for a target that prints a whole double

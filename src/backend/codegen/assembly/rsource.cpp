@@ -655,7 +655,7 @@ class semanticWriter {
         if (sourceIntegerValue(g_, given[i].ID)) {
           values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
         } else if (styledFloatValue(g_, given[i].ID)) {
-          values[i] = styledFloatHelper() + "(" + values[i] + ")";
+          values[i] = styledFloatHelper() + "(" + singleFloat(given[i].ID, values[i]) + ")";
         } else if (shownAsPython(given[i].ID)) {
           // A number whose kind the reading leaves open: its digits where
           // it is whole, else Python's repr; any other value as before.
@@ -674,7 +674,9 @@ class semanticWriter {
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       const std::vector<universalChild>& given = g_.many(id, "argument");
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
-        if (styledFloatValue(g_, given[i].ID)) values[i] = styledFloatHelper() + "(" + values[i] + ")";
+        if (styledFloatValue(g_, given[i].ID)) {
+          values[i] = styledFloatHelper() + "(" + singleFloat(given[i].ID, values[i]) + ")";
+        }
       }
     }
     // A print of several values in a program from another language prints
@@ -751,6 +753,17 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       helpers_.push_back(pythonFloatTextR(pyFloat_));
     }
     return pyFloat_;
+  }
+
+  // The value of node `id` as the digits of its 32-bit float where the
+  // source holds it so, else `value` itself; the helper made on first use.
+  std::string singleFloat(int64_t id, const std::string& value) {
+    if (!sourceSingleFloat(g_, id)) return value;
+    if (singleFloat_.empty()) {
+      singleFloat_ = freshSymbol("zdo_single_");
+      helpers_.push_back(singleFloatValueR(singleFloat_));
+    }
+    return singleFloat_ + "(" + value + ")";
   }
 
   // The helper giving the source's text of a float (Python's, Java's or
@@ -1195,6 +1208,7 @@ stop("integer operation has no R form: ", op))
   std::string goFloat_;
   std::string pyFloat_;
   std::string styledFloat_;
+  std::string singleFloat_;
   std::string pyShown_;
   std::string pyShow_;
   std::string pythonList_;

@@ -595,8 +595,10 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     }
     // A float prints as its source writes it (Python's 3.0 and 0.1, Java's
     // 1.0E7, Rust's 3), where %g keeps six digits.
-    if (types.back().empty() && styledFloatValue(graph, id) && nativeValueKind(g, graph, id) == nativeKind::number &&
-        !uastVectorValued(g, graph, id)) {
+    // A value the reading does not know (a call of a function given as an
+    // argument) C prints as the double it holds, as it would here.
+    if (types.back().empty() && styledFloatValue(graph, id) && nativeValueKind(g, graph, id) != nativeKind::text &&
+        nativeValueKind(g, graph, id) != nativeKind::truth && !uastVectorValued(g, graph, id)) {
       types.back() = kStyledFloat;
       typed = true;
     }
@@ -636,7 +638,7 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
               : types[i] == kSourceInteger                   ? "%lld"
                                                              : cFormat(types[i]);
     if (types[i] == kStyledFloat) {
-      values += styledFloatText(g, graph, arguments[i]).value_or("");
+      values += styledFloatTextOf(g, graph, argumentIDs[i], arguments[i]).value_or("");
     } else if (types[i] == kShownNumber) {
       values += shownNumberText(g, graph, arguments[i]).value_or("");
     } else if (types[i] == kSourceInteger) {

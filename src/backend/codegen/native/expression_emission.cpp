@@ -721,7 +721,9 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
               shown != nativeKind::number && shown != nativeKind::unknown) {
             continue;
           }
-          if (std::optional<std::string> text = styledFloatText(g, graph, args[i])) args[i] = std::move(*text);
+          if (std::optional<std::string> text = styledFloatTextOf(g, graph, given[i].ID, args[i])) {
+            args[i] = std::move(*text);
+          }
         }
         // A number of either kind as the source prints a double of unknown
         // kind (27 where it is whole, else with the source's digits): on the
@@ -795,7 +797,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           // its repr is the source's text.
           std::optional<std::string> text = is(g, L::Python) && sourceFloatStyle(graph) == floatStyle::python
                                                 ? std::optional<std::string>("repr(float(" + args[i] + "))")
-                                                : styledFloatText(g, graph, args[i]);
+                                                : styledFloatTextOf(g, graph, given[i].ID, args[i]);
           if (text) {
             args[i] = std::move(*text);
             styled[i] = true;
@@ -1059,6 +1061,41 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
   return !text.empty() && end == text.c_str() + text.size() && value != 0;
 }
 
+// Whether node `id` is a number literal, or a sign before one.
+bool numberLiteral(const Graph& graph, int64_t id) {
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c != nullptr && c->Kind == "unary") {
+    const std::string_view op = TrimSpace(c->Operation.Operator);
+    if (op != "-" && op != "+") return false;
+    Result<std::optional<int64_t>> operand = graph.firstChild(id, {"value", "operand"});
+    if (!operand.ok() || !*operand) return false;
+    c = graph.decoded(**operand);
+  }
+  return c != nullptr && c->Kind == "literal" && c->Operation.LiteralKind != "string" &&
+         c->Operation.LiteralKind != "boolean" && !c->Operation.LiteralKind.empty();
+}
+
+// Whether the Go text `text` of a number literal writes a float constant.
+bool goFloatConstant(std::string_view text) {
+  return text.find_first_of(".eE") != std::string_view::npos && text.find_first_of("xX") == std::string_view::npos;
+}
+
+// Go computes an expression of constants exactly and rounds only its
+// result (0.00001 * 3 is 3e-05), where every other language rounds each
+// operation to binary64 (3.0000000000000004e-05). An operation between
+// two float constants takes its left one as a float64 value made when the
+// program runs, so the operation and every one enclosing it round as the
+// source's do. A Go source keeps its own constants.
+std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t left, int64_t right,
+                             const std::string& a, const std::string& b) {
+  if (!is(g, L::Go) || graph.document == nullptr ||
+      IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go) || !numberLiteral(graph, left) ||
+      !numberLiteral(graph, right) || (!goFloatConstant(a) && !goFloatConstant(b))) {
+    return a;
+  }
+  return "func() float64 { return " + a + " }()";
+}
+
 [[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
                                                  const universalDecodedCommon& c) {
   std::string op = c.Operation.Operator;
@@ -1119,6 +1156,9 @@ bool nonzeroConstant(const Graph& graph, int64_t id) {
     // the remainder through their math calls.
     if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
         oneOf(op, std::array<std::string_view, 10>{"+", "-", "*", "/", "<", ">", "==", "!=", "<=", ">="})) {
+      if (oneOf(op, std::array<std::string_view, 4>{"+", "-", "*", "/"})) {
+        a = goRoundedOperand(g, graph, *left, *right, a, b);
+      }
       return finish("(" + a + " " + op + " " + b + ")");
     }
     if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";

@@ -360,7 +360,127 @@ proc uastFloatStyled(v: float64, java: bool): string =
   return sign & digits[0 .. exp] & "." & digits[exp + 1 .. ^1]
 )fl";
 
+// The shortest digits of a 32-bit float, read back as a double: the
+// fewest significant digits (up to 9, which always read back) whose
+// nearest float is the value's.
+constexpr std::string_view kSingleC = R"fl(#include <stdio.h>
+#include <stdlib.h>
+static double uast_single(double v) {
+    const float f = (float)v;
+    if (f != f || f - f != 0) return (double)f;
+    char buf[48];
+    for (int p = 1; p <= 9; ++p) {
+        snprintf(buf, sizeof buf, "%.*g", p, (double)f);
+        if ((float)strtod(buf, NULL) == f) return strtod(buf, NULL);
+    }
+    return (double)f;
+}
+)fl";
+
+constexpr std::string_view kSingleCpp = R"fl(#include <cstdio>
+#include <cstdlib>
+inline double uast_single(double v) {
+    const float f = static_cast<float>(v);
+    if (f != f || f - f != 0) return f;
+    char buf[48];
+    for (int p = 1; p <= 9; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*g", p, static_cast<double>(f));
+        if (static_cast<float>(std::strtod(buf, nullptr)) == f) return std::strtod(buf, nullptr);
+    }
+    return f;
+}
+)fl";
+
+constexpr std::string_view kSingleGo = R"fl(func uastSingle(v float64) float64 {
+	f, _ := strconv.ParseFloat(strconv.FormatFloat(float64(float32(v)), 'g', -1, 32), 64)
+	return f
+}
+)fl";
+
+constexpr std::string_view kSinglePython = R"fl(def uast_single(v):
+    import struct
+    f = struct.unpack("f", struct.pack("f", float(v)))[0]
+    if f != f or f in (float("inf"), float("-inf")):
+        return f
+    for p in range(1, 10):
+        s = "%.*g" % (p, f)
+        if struct.unpack("f", struct.pack("f", float(s)))[0] == f:
+            return float(s)
+    return f
+
+)fl";
+
+constexpr std::string_view kSingleNim = R"fl(import std/strutils
+proc uastSingle(v: float64): float64 =
+  let f = float32(v)
+  if f != f or f - f != 0.0'f32: return float64(f)
+  for p in 1 .. 9:
+    let d = parseFloat(formatFloat(float64(f), ffScientific, p - 1))
+    if float32(d) == f: return d
+  float64(f)
+)fl";
+
 }  // namespace
+
+std::optional<std::string> singleFloatValue(targetGen& g, const std::string& value) {
+  std::optional<L> target = LanguageNamed(g.target);
+  if (!target) return std::nullopt;
+  switch (*target) {
+    case L::Java: return "Double.parseDouble(Float.toString((float) ((Number)(" + value + ")).doubleValue()))";
+    case L::Kotlin: return "((" + value + ") as Number).toFloat().toString().toDouble()";
+    case L::Rust: return "format!(\"{}\", ((" + value + ") as f64) as f32).parse::<f64>().unwrap()";
+    case L::CSharp:
+      return "double.Parse(((float)(double)(" + value +
+             ")).ToString(\"R\", System.Globalization.CultureInfo.InvariantCulture), "
+             "System.Globalization.CultureInfo.InvariantCulture)";
+    case L::Go:
+      g.requireHelper("helper.source.float.single", std::string(kSingleGo));
+      return "uastSingle(float64(" + value + "))";
+    case L::C:
+      g.requireHelper("helper.source.float.single", std::string(kSingleC));
+      return "uast_single((double)(" + value + "))";
+    case L::Cpp:
+      g.requireHelper("helper.source.float.single", std::string(kSingleCpp));
+      return "uast_single(" + value + ")";
+    case L::Python:
+      g.requireHelper("helper.source.float.single", std::string(kSinglePython));
+      return "uast_single(" + value + ")";
+    case L::Nim:
+      g.requireHelper("helper.source.float.single", std::string(kSingleNim));
+      return "uastSingle(float64(" + value + "))";
+    default: return std::nullopt;
+  }
+}
+
+std::string singleFloatValueR(const std::string& name) {
+  return name + R"fl( <- function(v) {
+if (!is.numeric(v) || length(v) != 1 || !is.finite(v) || v == 0) return(v)
+f32 <- function(x) {
+e <- max(floor(log2(abs(x))), -126)
+if (abs(x) < 2^e) e <- e - 1
+q <- 2^(e - 23)
+round(x / q) * q
+}
+f <- f32(v)
+for (p in 1:9) {
+d <- as.numeric(sprintf("%.*g", p, f))
+if (f32(d) == f) return(d)
+}
+f
+}
+)fl";
+}
+
+std::optional<std::string> styledFloatTextOf(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                             const std::string& value) {
+  std::string v = value;
+  if (sourceSingleFloat(graph, id)) {
+    if (std::optional<std::string> narrowed = singleFloatValue(g, value)) v = std::move(*narrowed);
+  }
+  if (std::optional<std::string> text = styledFloatText(g, graph, v)) return text;
+  if (v != value) return v;
+  return std::nullopt;
+}
 
 floatStyle sourceFloatStyle(const uastExecutionGraph& graph) {
   if (graph.document == nullptr) return floatStyle::none;
@@ -380,7 +500,7 @@ bool styledFloatValue(const uastExecutionGraph& graph, int64_t id) {
   // A float of 32 bits prints the shortest digits of its own width (0.1
   // for 0.1f), which the digits of the double it widens to are not.
   const universalDecodedCommon* c = graph.decoded(id);
-  return c == nullptr || c->Type.Bits != 32;
+  return c == nullptr || c->Type.Bits != 32 || sourceSingleFloat(graph, id);
 }
 
 std::optional<std::string> styledFloatText(targetGen& g, const uastExecutionGraph& graph, const std::string& value) {

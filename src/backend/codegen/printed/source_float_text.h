@@ -38,6 +38,23 @@ bool styledFloatValue(const uastExecutionGraph& graph, int64_t id);
 // and kotlin for Java's style, python for Python's) or it has no helper.
 std::optional<std::string> styledFloatText(targetGen& g, const uastExecutionGraph& graph, const std::string& value);
 
+// The native expression of g.target giving, for the double `value`, the
+// double of the shortest digits of the 32-bit float it rounds to (0.3 for
+// 0.30000000447034836): printed as a double, it shows the float's digits.
+// The helper it calls is registered with `g`; no value for a target
+// without one.
+std::optional<std::string> singleFloatValue(targetGen& g, const std::string& value);
+
+// styledFloatText of the value of node `id`, a float 32 bits wide first
+// given the digits of its width (singleFloatValue); the narrowed value
+// alone where the target's print needs no style. No value where neither
+// applies.
+std::optional<std::string> styledFloatTextOf(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                             const std::string& value);
+
+// singleFloatValue as an R function of one value named `name`.
+std::string singleFloatValueR(const std::string& name);
+
 // The same text as an R function of one value named `name`: a number of
 // length one written in `style` (not none); any other value returned as it
 // is.
