@@ -147,7 +147,10 @@ Result<FormatConversion> pythonFormatSpec(std::string_view spec, FormatValue val
   if (std::string_view("dxXo").find(type) != std::string_view::npos && b.precision >= 0) {
     return Errorf("the format spec %q has a precision for a whole number", std::string(spec));
   }
-  return Conversion(spec, b, type, type == 's');
+  QM_TRY_ASSIGN(FormatConversion c, Conversion(spec, b, type, type == 's'));
+  // Python writes a negative number in base 16 or 8 with its sign (-ff).
+  if (c.based()) c.bits = 0;
+  return c;
 }
 
 Result<FormatConversion> rustFormatSpec(std::string_view spec, FormatValue value) {
@@ -314,7 +317,7 @@ Result<std::string> BracesAsC(const std::string& inside, const std::vector<Forma
     if (spec.empty()) return std::string("%s");
     auto conversion = pythonFormatSpec(spec, kinds[next]);
     if (!conversion.ok()) return Errorf("the placeholder %q cannot be formatted: %w", written, conversion.error());
-    return conversion->text();
+    return conversion->markedText();
   });
 }
 
@@ -395,6 +398,10 @@ Result<std::string> rewritePythonPercent(std::string_view expression) {
     QM_TRY_ASSIGN(std::string inside, literalInside("python", t[i]));
     auto spec = parseCFormat(inside);
     if (!spec.ok()) return Errorf("the format %q cannot be read: %w", inside, spec.error());
+    // Python writes a negative number in base 16 or 8 with its sign (-ff).
+    for (FormatPiece& p : spec->pieces) {
+      if (!p.literal && p.spec.based()) p.spec.bits = 0;
+    }
     // The values: a tuple's elements, or one value.
     std::vector<std::string> values;
     const std::size_t from = i + 2;
@@ -474,6 +481,17 @@ std::vector<Lexeme> pythonFormatTokens(std::vector<Lexeme> t) {
       if (end == i + 2) {
         out.push_back(std::move(t[i]));
         continue;
+      }
+      // Python writes a negative number in base 16 or 8 with its sign (-ff).
+      if (auto spec = parseCFormat(format); spec.ok()) {
+        bool based = false;
+        for (FormatPiece& p : spec->pieces) {
+          if (!p.literal && p.spec.based()) {
+            p.spec.bits = 0;
+            based = true;
+          }
+        }
+        if (based) format = formatText(*spec);
       }
       if (Opening(t[i + 2]) && t[i + 2].Text == "(" && PastGroup(t, i + 2) == end) {
         values = Pieces(t, i + 3, end - 1);
@@ -558,7 +576,7 @@ Result<std::string> CompositeAsC(const std::string& inside, std::size_t count) {
     if (!item.aligned && !item.formatted) return std::string("%s");
     auto conversion = csharpFormatSpec(item);
     if (!conversion.ok()) return Errorf("the item %q cannot be formatted: %w", written, conversion.error());
-    return conversion->text();
+    return conversion->markedText();
   });
 }
 
@@ -692,6 +710,8 @@ Result<FormatConversion> csharpFormatSpec(const CSharpFormatItem& item) {
     case 'f':
       c.conversion = 'f';
       c.precision = digits < 0 ? 2 : digits;
+      // Mono writes a value that rounds to zero without its sign.
+      c.unsignedZero = true;
       break;
     case 'D':
     case 'd':

@@ -181,6 +181,13 @@ Error CFormat(std::string_view source, const std::string& written, const Lexeme&
   }
   auto spec = parseCFormat(read);
   if (!spec.ok()) return Errorf("the format %q cannot be read: %w", inside, spec.error());
+  // Go and Python write a negative number in base 16 or 8 with its sign
+  // (-ff).
+  if (go || IsLanguage(source, LanguageId::Python)) {
+    for (FormatPiece& p : spec->pieces) {
+      if (!p.literal && p.spec.based()) p.spec.bits = 0;
+    }
+  }
   if (spec->conversions() != args.size()) {
     return Errorf("the format %q takes %d values, %d are given", inside, static_cast<int64_t>(spec->conversions()),
                   static_cast<int64_t>(args.size()));
@@ -298,7 +305,7 @@ Error BraceFormat(std::string_view source, const std::string& inside, const Lexe
       }
       const int at = literal.Start;
       Tokens call{madeLexeme(TokenIdentifier, "sprintf", at), madeLexeme(TokenDelimiter, "(", at),
-                  madeLexeme(TokenString, "\"" + conversion->text() + "\"", at), madeLexeme(TokenDelimiter, ",", at)};
+                  madeLexeme(TokenString, "\"" + conversion->markedText() + "\"", at), madeLexeme(TokenDelimiter, ",", at)};
       call.insert(call.end(), tokens.begin(), tokens.end());
       call.push_back(madeLexeme(TokenDelimiter, ")", at));
       b.value(std::move(call));
@@ -500,7 +507,7 @@ Error Interpolated(std::string_view source, const Lexeme& literal, Builder& b) {
                       conversion.error());
       }
       Tokens call{madeLexeme(TokenIdentifier, "sprintf", at), madeLexeme(TokenDelimiter, "(", at),
-                  madeLexeme(TokenString, "\"" + conversion->text() + "\"", at), madeLexeme(TokenDelimiter, ",", at)};
+                  madeLexeme(TokenString, "\"" + conversion->markedText() + "\"", at), madeLexeme(TokenDelimiter, ",", at)};
       call.insert(call.end(), tokens.begin(), tokens.end());
       call.push_back(madeLexeme(TokenDelimiter, ")", at));
       tokens = std::move(call);

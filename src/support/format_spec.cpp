@@ -17,6 +17,15 @@ std::string FormatConversion::text() const {
   return out;
 }
 
+std::string FormatConversion::markedText() const {
+  std::string out = text();
+  if (based() && bits != 32) out.insert(out.size() - 1, "w" + std::to_string(bits));
+  if (unsignedZero && (conversion == 'f' || conversion == 'F')) out.insert(out.size() - 1, "Z");
+  return out;
+}
+
+bool FormatConversion::based() const { return conversion == 'x' || conversion == 'X' || conversion == 'o'; }
+
 bool FormatConversion::integral() const { return std::string_view("diuxXoc").find(conversion) != std::string_view::npos; }
 
 bool FormatConversion::floating() const { return std::string_view("fFeEgG").find(conversion) != std::string_view::npos; }
@@ -104,7 +113,33 @@ Result<FormatSpec> parseCFormat(std::string_view format) {
       }
       QM_TRY(Field(format, i, c.precision, "precision"));
     }
-    while (i < format.size() && std::string_view("hlLqjzt").find(format[i]) != std::string_view::npos) ++i;
+    int bits = 32;
+    if (i < format.size() && format[i] == 'w') {
+      // w<bits>: 0 (sign and magnitude), 8, 16, 32 or 64.
+      ++i;
+      int n = 0;
+      const std::size_t digits = i;
+      while (i < format.size() && Digit(format[i]) && i - digits < 2) n = n * 10 + (format[i++] - '0');
+      if (i == digits || (n != 0 && n != 8 && n != 16 && n != 32 && n != 64)) {
+        return Errorf("the conversion %q has no width of bits", std::string(format.substr(from, i - from)));
+      }
+      bits = n;
+    } else {
+      const std::size_t modifiers = i;
+      while (i < format.size() && std::string_view("hlLqjzt").find(format[i]) != std::string_view::npos) ++i;
+      const std::string_view m = format.substr(modifiers, i - modifiers);
+      if (m == "hh") bits = 8;
+      else if (m == "h") bits = 16;
+      else if (!m.empty()) bits = 64;
+    }
+    if (i < format.size() && format[i] == 'Z') {
+      ++i;
+      if (i >= format.size() || (format[i] != 'f' && format[i] != 'F')) {
+        return Errorf("the conversion %q marks an unsigned zero of no fixed conversion",
+                      std::string(format.substr(from, i - from)));
+      }
+      c.unsignedZero = true;
+    }
     if (i >= format.size()) {
       return Errorf("the format ends inside the conversion %q", std::string(format.substr(from)));
     }
@@ -113,6 +148,7 @@ Result<FormatSpec> parseCFormat(std::string_view format) {
       return Errorf("the format conversion %q has no counterpart", std::string(format.substr(from, i + 1 - from)));
     }
     if (c.conversion == 'i') c.conversion = 'd';
+    c.bits = bits;
     // C ignores '0' beside '-', and ' ' beside '+'.
     if (c.left) c.zero = false;
     if (c.plus) c.space = false;
@@ -129,7 +165,7 @@ std::string formatText(const FormatSpec& spec) {
   std::string out;
   for (const FormatPiece& p : spec.pieces) {
     if (!p.literal) {
-      out += p.spec.text();
+      out += p.spec.markedText();
       continue;
     }
     for (char c : p.text) {

@@ -33,9 +33,25 @@ struct FormatConversion {
   int width = -1;      // -1: none
   int precision = -1;  // -1: none
   char conversion = 's';
+  // How a whole number in base 16 or 8 (x X o) is written: a negative
+  // value as the two's complement of this many bits (8, 16, 32 or 64: C's
+  // hh, h, none and l or ll, the int of Java, C#, Rust and R being 32), or,
+  // with 0, as its sign and magnitude (-ff, as Go and Python write it).
+  // Written back as "w<bits>" where not 32 ("%w64x", "%w0x").
+  int bits = 32;
 
   // The conversion as C writes it, without length modifiers ("%-8.2f").
   std::string text() const;
+  // A fixed conversion (f F) writing a value that rounds to zero without
+  // its sign (0.00 of -0.001, as C#'s F on mono). Written back as "Z"
+  // before the letter ("%.2Zf").
+  bool unsignedZero = false;
+
+  // The conversion with the marks beyond C's: its width of bits where that
+  // is not 32 ("%w0x"), Z of an unsigned zero.
+  std::string markedText() const;
+  // Whether the conversion writes a whole number in base 16 or 8.
+  bool based() const;
   // What the conversion reads: a whole number (d i u x X o c), a number
   // (f F e E g G) or a text (s).
   bool integral() const;
@@ -56,7 +72,9 @@ struct FormatSpec {
 };
 
 // Reads a C format (already unescaped: "\n" is a line end). Length
-// modifiers (h l ll L q j z t) are read over.
+// modifiers (h l ll L q j z t, and w<bits>) give the bits of a conversion in
+// base 16 or 8 and are read over otherwise; Z before f or F is
+// unsignedZero.
 Result<FormatSpec> parseCFormat(std::string_view format);
 
 // The format written back in C's vocabulary ("%" doubled in texts).

@@ -104,6 +104,108 @@ TEST_F(CrossprobeOutsideInput, FormatsLargeOrBroken) {
   }
 }
 
+// The same bad formats from each language that writes one: a format of a
+// megabyte and one of 10,000 conversions are carried, or end at the
+// request's processor-time bound (lowered here to five seconds); a lone "%"
+// (Rust: a lone "{"), a width taken from a value and too few or too many
+// values are refused with what they are. Nothing crashes, and every request
+// of the batch is answered.
+TEST_F(CrossprobeOutsideInput, FormatsLargeOrBrokenFromEachLanguage) {
+  struct Language {
+    const char* source;
+    std::string (*program)(const std::string& format, const std::string& values);
+    const char* conversion;  // one conversion of a number
+    const char* lone;        // a format ending in a lone opener
+    const char* star;        // a width taken from a value
+    const char* twoValues;   // two conversions
+  };
+  const Language languages[] = {
+      {"c",
+       [](const std::string& f, const std::string& v) {
+         return "#include <stdio.h>\nint main(void) {\n    printf(\"" + f + "\"" + (v.empty() ? "" : ", " + v) +
+                ");\n    return 0;\n}\n";
+       },
+       "%5.1f", "50%", "%*d", "%d %d"},
+      {"go",
+       [](const std::string& f, const std::string& v) {
+         return "package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Printf(\"" + f + "\"" +
+                (v.empty() ? "" : ", " + v) + ")\n}\n";
+       },
+       "%5.1f", "50%", "%*d", "%d %d"},
+      {"python",
+       [](const std::string& f, const std::string& v) { return "print(\"" + f + "\" % (" + v + ",))\n"; },
+       "%5.1f", "50%", "%*d", "%d %d"},
+      {"java",
+       [](const std::string& f, const std::string& v) {
+         return "public class Main {\n    public static void main(String[] args) {\n        System.out.print("
+                "String.format(\"" + f + "\"" + (v.empty() ? "" : ", " + v) + "));\n    }\n}\n";
+       },
+       "%5.1f", "50%", "%*d", "%d %d"},
+      {"rust",
+       [](const std::string& f, const std::string& v) {
+         return "fn main() {\n    print!(\"" + f + "\"" + (v.empty() ? "" : ", " + v) + ");\n}\n";
+       },
+       "{:5.1}", "50{", "{:>1$}", "{} {}"},
+  };
+  auto repeated = [](const std::string& piece, int n, const std::string& sep) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i > 0 ? sep : "") + piece;
+    return out;
+  };
+  struct Case {
+    std::string id;
+    std::string code;
+    bool broken;  // must be refused
+  };
+  std::string batch = "[";
+  std::vector<std::string> ids;
+  std::vector<bool> broken;
+  for (const Language& l : languages) {
+    const std::string conversion = l.conversion;
+    const std::vector<Case> cases = {
+        {"megabyte", l.program(conversion + std::string(1 << 20, 'x') + "\\n", "2.5"), false},
+        {"many", l.program(repeated(conversion, 10000, "") + "\\n", repeated("1.5", 10000, ", ")), false},
+        {"lone", l.program(l.lone, "1"), true},
+        {"star", l.program(std::string(l.star) + "\\n", "5, 42"), true},
+        {"few", l.program(std::string(l.twoValues) + "\\n", "1"), true},
+        {"more", l.program(std::string(l.twoValues) + "\\n", "1, 2, 3"), true},
+    };
+    for (const Case& c : cases) {
+      if (!ids.empty()) batch += ",";
+      ids.push_back(std::string(l.source) + "/" + c.id);
+      broken.push_back(c.broken);
+      batch += Request(ids.back(), "", l.source, c.code);
+    }
+  }
+  const testutil::CrossprobeResult r =
+      testutil::RunCrossprobe(dir_, batch + "]", "QUILLMORPH_REQUEST_CPU_SECONDS=5");
+  ExpectAnswered(r, ids);
+  auto out = json::Parse(r.out, json::ParseOptions{true, 1000});
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == ids.size());
+  // A refusal names the format or the call writing it (fmt.Printf).
+  auto namesFormat = [](const std::string& e) {
+    return e.find("format") != std::string::npos || e.find("Printf") != std::string::npos;
+  };
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const json::Value* code = out->items()[i].Find("code");
+    const json::Value* error = out->items()[i].Find("error");
+    if (broken[i]) {
+      // Refused, naming the format: a program printing the format as a
+      // literal, or dropping the values, prints what the source does not.
+      ASSERT_NE(error, nullptr) << ids[i] << ": " << (code != nullptr ? code->text().substr(0, 600) : "");
+      EXPECT_TRUE(namesFormat(error->text())) << ids[i] << ": " << error->text();
+      EXPECT_EQ(error->text().find("RESOURCE_LIMIT"), std::string::npos) << ids[i] << ": " << error->text();
+    } else if (code == nullptr) {
+      ASSERT_NE(error, nullptr) << ids[i];
+      EXPECT_TRUE(namesFormat(error->text()) || error->text().rfind("RESOURCE_LIMIT: request used more than", 0) == 0)
+          << ids[i] << ": " << error->text().substr(0, 600);
+    } else {
+      // Carried: the target's own format facility writes it.
+      EXPECT_NE(code->text().find("Sprintf"), std::string::npos) << ids[i] << ": " << code->text().substr(0, 600);
+    }
+  }
+}
+
 TEST_F(CrossprobeOutsideInput, DocumentsOfAHundredThousandNodes) {
   // A block of 33,333 calls print(1.0): 99,999 nodes and the root.
   UniversalASTDocument doc = NewDoc("python");

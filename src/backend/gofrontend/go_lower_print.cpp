@@ -144,6 +144,10 @@ std::string cConversion(const std::string& written, printedKind kind, std::strin
     why = std::string("fmt verb ") + written + " cannot be read" + (spec.ok() ? "" : ": " + spec.error().Text());
     return "";
   }
+  // Go writes a negative number in base 16 or 8 with its sign (-ff).
+  for (FormatPiece& p : spec->pieces) {
+    if (!p.literal && p.spec.based()) p.spec.bits = 0;
+  }
   return formatText(*spec);
 }
 

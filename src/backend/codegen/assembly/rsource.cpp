@@ -592,7 +592,7 @@ class semanticWriter {
     }
     // The format operation of another language's program: C's conversions
     // as R's sprintf reads them.
-    if (fn == "sprintf" && !fromR()) {
+    if (fn == "sprintf" && (!fromR() || (!values.empty() && markedFormat(values[0])))) {
       QM_TRY_ASSIGN(values, rFormatArguments(values));
       args.assign(values.size(), RArg{});
     }

@@ -602,6 +602,12 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   } else if (kind == "identifier") {
     const std::string n = g.name(c->Name);
     const heldName held = heldFunctionName(g, graph, *c, n);
+    // A format with marks beyond C's (a Go or Python program's -ff) is no
+    // format R's sprintf reads: its conversions are written as R's.
+    if (is(g, L::R) && c->Name == "sprintf" && !held.first && !args.empty() && markedFormat(args[0])) {
+      QM_TRY_ASSIGN(std::vector<std::string> written, rFormatArguments(args));
+      return "sprintf(" + Join(written, ", ") + ")";
+    }
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
@@ -671,6 +677,17 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           std::optional<std::string> text = goSliceNativeText(g, graph, given[i].ID, args[i]);
           if (!text) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes a Go slice otherwise", g.target);
           args[i] = std::move(*text);
+        }
+      }
+      // R prints a vector laid out as its own ([1]  1.5  2.0 10.0: one
+      // number of decimals, one width); the targets' writing of a list is
+      // another ([1.5, 2.0, 10.0], [D@...): the print is left to the
+      // runtime form.
+      if (!is(g, L::R) && printName(c->Name) && printsWithRDigits(graph)) {
+        for (const universalChild& given : graph.many(id, "argument")) {
+          if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes an R vector otherwise", g.target);
+          }
         }
       }
       // C++'s print writes a vector as a Python list ([1, 2]); R and Go

@@ -73,9 +73,38 @@ std::string Lowered(FormatConversion c) {
   return c.text();
 }
 
+// The value `v` (a double of the target) that a fixed conversion marked
+// unsignedZero reads: 0 where the value rounds to zero at its precision, so
+// that no sign is written (0.00 of -0.001). Half a unit of the last place
+// is no binary64 value, so "below it" is "rounds to zero" with C's
+// rounding. `g` registers nim's helper (R's form needs none).
+std::string UnsignedZero(targetGen* g, std::string_view target, const FormatConversion& c, const std::string& v) {
+  if (!c.unsignedZero) return v;
+  const std::string t = "5e-" + std::to_string((c.precision < 0 ? 6 : c.precision) + 1);
+  const std::string inside = "uast_z < " + t + " && uast_z > -" + t;
+  switch (LanguageNamed(target).value_or(L::R)) {
+    case L::C: return "({ double uast_z = " + v + "; " + inside + " ? 0.0 : uast_z; })";
+    case L::Cpp: return "[](double uast_z) { return " + inside + " ? 0.0 : uast_z; }(" + v + ")";
+    case L::Python: return "(lambda uast_z: 0.0 if -" + t + " < uast_z < " + t + " else uast_z)(" + v + ")";
+    case L::Go:
+      return "func(uast_z float64) float64 {\n\t\tif " + inside + " {\n\t\t\treturn 0\n\t\t}\n\t\treturn uast_z\n\t}(" + v +
+             ")";
+    case L::Rust: return "{ let uast_z = " + v + "; if " + inside + " { 0.0 } else { uast_z } }";
+    case L::Nim:
+      if (g == nullptr) break;
+      g->requireHelper("helper.native.format.unsigned_zero",
+                      "proc uastUnsignedZero(x: float, t: float): float =\n"
+                      "  (if x < t and x > -t: 0.0 else: x)\n");
+      return "uastUnsignedZero(" + v + ", " + t + ")";
+    default: break;
+  }
+  return "(function(uast_z) if (abs(uast_z) < " + t + ") 0 else uast_z)(" + v + ")";
+}
+
 // C and C++: one snprintf of the whole format, each value cast to what its
 // conversion reads; %s of a number is the number's text.
 Result<std::string> CFamily(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values, bool cpp) {
+  bool signedForm = false;
   std::string format;
   std::string rest;
   std::size_t next = 0;
@@ -87,13 +116,34 @@ Result<std::string> CFamily(targetGen& g, const FormatSpec& spec, const std::vec
     const std::string& v = values[next++];
     std::string conversion = p.spec.text();
     const char letter = p.spec.conversion;
-    if (letter == 'd' || letter == 'u' || letter == 'x' || letter == 'X' || letter == 'o') {
+    if (p.spec.based() && p.spec.bits == 0) {
+      // The sign and the magnitude (-ff): the magnitude's digits by the
+      // conversion without its width, the text padded to the width.
+      if (p.spec.zero && p.spec.width >= 0) return Refuse(p.spec, g.target, "zeros after the sign of a negative value");
+      FormatConversion digits = p.spec;
+      digits.width = -1;
+      digits.left = false;
+      std::string inner = digits.text();
+      inner.insert(inner.size() - 1, "ll");
+      conversion = std::string("%") + (p.spec.left ? "-" : "") +
+                   (p.spec.width >= 0 ? std::to_string(p.spec.width) : std::string()) + "s";
+      rest += ", uast_format_signed(" + Quoted(inner) + ", (long long)(" + v + "))" + (cpp ? ".c_str()" : "");
+      signedForm = true;
+    } else if (letter == 'd' || letter == 'u' || letter == 'x' || letter == 'X' || letter == 'o') {
       conversion.insert(conversion.size() - 1, "ll");
-      rest += letter == 'd' ? ", (long long)(" + v + ")" : ", (unsigned long long)(long long)(" + v + ")";
+      if (letter == 'd') {
+        rest += ", (long long)(" + v + ")";
+      } else if (p.spec.based() && p.spec.bits < 64) {
+        // The two's complement of the source's width of bits.
+        rest += ", ((unsigned long long)(long long)(" + v + ") & 0x" +
+                std::string(static_cast<std::size_t>(p.spec.bits / 4), 'f') + "ULL)";
+      } else {
+        rest += ", (unsigned long long)(long long)(" + v + ")";
+      }
     } else if (letter == 'c') {
       rest += ", (int)(" + v + ")";
     } else if (p.spec.floating()) {
-      rest += ", (double)(" + v + ")";
+      rest += ", " + UnsignedZero(&g, g.target, p.spec, "(double)(" + v + ")");
     } else if (cpp) {
       rest += ", uast_text(" + v + ").c_str()";
     } else {
@@ -103,6 +153,23 @@ Result<std::string> CFamily(targetGen& g, const FormatSpec& spec, const std::vec
       rest += text ? ", " + v : ", uast_number_text((double)(" + v + "), (char[32]){0})";
     }
     format += conversion;
+  }
+  QM_TRY_ASSIGN([[maybe_unused]] std::string texts, nativePaste0(g, {"\"\""}));
+  if (signedForm) {
+    g.requireHelper("helper.native.format.signed",
+                    cpp ? "static std::string uast_format_signed(const char* format, long long v) {\n"
+                          "    const unsigned long long m = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;\n"
+                          "    char digits[160];\n"
+                          "    std::snprintf(digits, sizeof digits, format, m);\n"
+                          "    return std::string(v < 0 ? \"-\" : \"\") + digits;\n"
+                          "}\n"
+                        : "static const char* uast_format_signed(const char* format, long long v) {\n"
+                          "    const unsigned long long m = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;\n"
+                          "    struct uast_text_block* b = uast_text_new(160);\n"
+                          "    b->text[0] = '-';\n"
+                          "    snprintf(b->text + (v < 0 ? 1 : 0), 159, format, m);\n"
+                          "    return b->text;\n"
+                          "}\n");
   }
   if (cpp) {
     QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
@@ -150,10 +217,14 @@ Result<std::string> Python(targetGen& g, const FormatSpec& spec, const std::vect
     if (letter == 'c') {
       character = true;
       rest += "uast_char(" + v + "), ";
+    } else if (p.spec.based() && p.spec.bits > 0) {
+      // Python writes the sign of a negative number (-ff): the two's
+      // complement of the source's width of bits instead.
+      rest += "(int(" + v + ") & 0x" + std::string(static_cast<std::size_t>(p.spec.bits / 4), 'f') + "), ";
     } else if (p.spec.integral()) {
       rest += "int(" + v + "), ";
     } else if (p.spec.floating()) {
-      rest += "float(" + v + "), ";
+      rest += UnsignedZero(&g, g.target, p.spec, "float(" + v + ")") + ", ";
     } else {
       rest += "uast_text(" + v + "), ";
     }
@@ -169,7 +240,7 @@ Result<std::string> Python(targetGen& g, const FormatSpec& spec, const std::vect
 
 // R's sprintf reads C's conversions but %c, %u and %x of a fraction:
 // a whole number is truncated first, a character is its code's text.
-std::vector<std::string> RArguments(const FormatSpec& spec, const std::vector<std::string>& values) {
+Result<std::vector<std::string>> RArguments(const FormatSpec& spec, const std::vector<std::string>& values) {
   std::string format;
   std::vector<std::string> out(1);
   std::size_t next = 0;
@@ -183,13 +254,28 @@ std::vector<std::string> RArguments(const FormatSpec& spec, const std::vector<st
     if (c.conversion == 'u') c.conversion = 'd';
     if (c.conversion == 'd') {
       out.push_back("trunc(" + v + ")");
+    } else if (c.based() && c.bits == 0) {
+      // The sign and the magnitude (-ff), padded to the width as a text.
+      if (c.zero && c.width >= 0) return Refuse(c, "r", "zeros after the sign of a negative value");
+      FormatConversion digits = c;
+      digits.width = -1;
+      digits.left = false;
+      out.push_back("paste0(if ((" + v + ") < 0) \"-\" else \"\", sprintf(" + Quoted(digits.text()) +
+                    ", as.integer(abs(" + v + "))))");
+      format += std::string("%") + (c.left ? "-" : "") + (c.width >= 0 ? std::to_string(c.width) : "") + "s";
+      continue;
+    } else if (c.based() && c.bits == 64) {
+      // R's integers have 32 bits.
+      return Refuse(c, "r", "the two's complement of 64 bits");
+    } else if (c.based() && c.bits < 32) {
+      out.push_back("bitwAnd(as.integer(" + v + "), " + std::to_string((1 << c.bits) - 1) + "L)");
     } else if (c.conversion == 'c') {
       c.conversion = 's';
       out.push_back("if (is.character(" + v + ")) " + v + " else intToUtf8(" + v + ")");
     } else if (c.integral()) {
       out.push_back("as.integer(" + v + ")");
     } else {
-      out.push_back(v);
+      out.push_back(UnsignedZero(nullptr, "r", c, v));
     }
     format += c.text();
   }
@@ -198,7 +284,8 @@ std::vector<std::string> RArguments(const FormatSpec& spec, const std::vector<st
 }
 
 Result<std::string> R(const FormatSpec& spec, const std::vector<std::string>& values) {
-  return "sprintf(" + Join(RArguments(spec, values), ", ") + ")";
+  QM_TRY_ASSIGN(std::vector<std::string> args, RArguments(spec, values));
+  return "sprintf(" + Join(args, ", ") + ")";
 }
 
 Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
@@ -215,6 +302,12 @@ Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<s
     if (c.conversion == 'u') c.conversion = 'd';
     if (c.conversion == 'c') {
       rest += ", rune(int64(" + v + "))";
+    } else if (c.based() && c.bits > 0) {
+      // Go writes the sign of a negative number (-ff): the two's
+      // complement of the source's width of bits instead.
+      // (through a function: a constant's conversion must fit).
+      const std::string type = "uint" + std::to_string(c.bits);
+      rest += ", func(n int64) " + type + " { return " + type + "(n) }(int64(" + v + "))";
     } else if (c.integral()) {
       rest += ", int64(" + v + ")";
     } else if (c.floating()) {
@@ -225,7 +318,7 @@ Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<s
         if (c.precision < 0) c.precision = 6;
         if (c.precision == 0) c.precision = 1;
       }
-      rest += ", float64(" + v + ")";
+      rest += ", " + UnsignedZero(&g, g.target, c, "float64(" + v + ")");
     } else {
       QM_TRY_ASSIGN(std::string text, nativePaste0(g, {v}));
       rest += ", " + text;
@@ -293,6 +386,16 @@ Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector
       continue;
     }
     if (c.space) return Refuse(c, g.target, "a blank for the sign");
+    if (c.based() && c.bits == 0) {
+      // The sign and the magnitude (-ff), aligned as a number is.
+      if (c.zero && c.width >= 0) return Refuse(c, g.target, "zeros after the sign of a negative value");
+      if (c.precision >= 0) return Refuse(c, g.target, "a precision of a whole number");
+      if (c.alt && c.conversion != 'x') return Refuse(c, g.target, "Rust's alternative forms differ from C's");
+      rest += ", { let n = (" + v + ") as i64; format!(\"{}{:" + (c.alt ? "#" : "") + std::string(1, c.conversion) +
+              "}\", if n < 0 { \"-\" } else { \"\" }, n.unsigned_abs()) }";
+      format += "{:" + std::string(c.left ? "<" : ">") + (c.width >= 0 ? std::to_string(c.width) : "") + "}";
+      continue;
+    }
     std::string s = ":";
     s += c.left ? "<" : ">";
     if (c.plus) s += "+";
@@ -306,13 +409,16 @@ Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector
     if (letter == 'd' || letter == 'u' || letter == 'x' || letter == 'X' || letter == 'o') {
       if (c.precision >= 0) return Refuse(c, g.target, "a precision of a whole number");
       if (letter == 'x' || letter == 'X' || letter == 'o') s += letter;
-      rest += ", ((" + v + ") as i64)";
+      // A negative number in base 16 or 8 is the two's complement of the
+      // source's width of bits.
+      rest += c.based() && c.bits < 64 ? ", (((" + v + ") as i64) as u" + std::to_string(c.bits) + ")"
+                                       : ", ((" + v + ") as i64)";
     } else if (letter == 'c') {
       rest += ", (((" + v + ") as u8) as char)";
     } else if (letter == 'f' || letter == 'F') {
       if (c.alt) return Refuse(c, g.target, "a point without decimals");
       s += "." + std::to_string(c.precision < 0 ? 6 : c.precision);
-      rest += ", ((" + v + ") as f64)";
+      rest += ", " + UnsignedZero(&g, g.target, c, "((" + v + ") as f64)");
     } else if (letter == 's') {
       if (c.precision >= 0 && !Text(v)) return Refuse(c, g.target, "a precision of a value that may be a number");
       if (c.precision >= 0) s += "." + std::to_string(c.precision);
@@ -353,6 +459,7 @@ constexpr std::string_view kNimFormat =
 
 // Nim: C's snprintf itself, one conversion at a time, the pieces joined.
 Result<std::string> Nim(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  bool signedForm = false;
   std::vector<std::string> parts;
   std::size_t next = 0;
   for (const FormatPiece& p : spec.pieces) {
@@ -363,20 +470,49 @@ Result<std::string> Nim(targetGen& g, const FormatSpec& spec, const std::vector<
     const std::string& v = values[next++];
     std::string conversion = p.spec.text();
     const char letter = p.spec.conversion;
-    if (letter == 'd' || letter == 'u' || letter == 'x' || letter == 'X' || letter == 'o') {
+    if (p.spec.based() && p.spec.bits == 0) {
+      // The sign and the magnitude (-ff): the magnitude's digits by the
+      // conversion without its width, the text padded to the width.
+      if (p.spec.zero && p.spec.width >= 0) return Refuse(p.spec, g.target, "zeros after the sign of a negative value");
+      FormatConversion digits = p.spec;
+      digits.width = -1;
+      digits.left = false;
+      std::string inner = digits.text();
+      inner.insert(inner.size() - 1, "ll");
+      const std::string text = "uastFormatSigned(" + Quoted(inner) + ", int64(" + v + "))";
+      signedForm = true;
+      if (p.spec.width < 0) {
+        parts.push_back(text);
+      } else {
+        parts.push_back("uastFormat(" + Quoted(std::string("%") + (p.spec.left ? "-" : "") +
+                                               std::to_string(p.spec.width) + "s") +
+                        ", " + text + ")");
+      }
+    } else if (letter == 'd' || letter == 'u' || letter == 'x' || letter == 'X' || letter == 'o') {
       conversion.insert(conversion.size() - 1, "ll");
-      parts.push_back("uastFormat(" + Quoted(conversion) + ", int64(" + v + "))");
+      // A negative number in base 16 or 8 is the two's complement of the
+      // source's width of bits.
+      const std::string mask =
+          p.spec.based() && p.spec.bits < 64
+              ? " and 0x" + std::string(static_cast<std::size_t>(p.spec.bits / 4), 'f') + "'i64"
+              : std::string();
+      parts.push_back("uastFormat(" + Quoted(conversion) + ", (int64(" + v + ")" + mask + "))");
     } else if (letter == 'c') {
       conversion.back() = 's';
       parts.push_back("uastFormat(" + Quoted(conversion) + ", $char(int64(" + v + ")))");
     } else if (p.spec.floating()) {
-      parts.push_back("uastFormat(" + Quoted(conversion) + ", float(" + v + "))");
+      parts.push_back("uastFormat(" + Quoted(conversion) + ", " + UnsignedZero(&g, g.target, p.spec, "float(" + v + ")") + ")");
     } else {
       QM_TRY_ASSIGN(std::string text, nativePaste0(g, {v}));
       parts.push_back("uastFormat(" + Quoted(conversion) + ", " + text + ")");
     }
   }
   g.requireHelper("helper.native.format", std::string(kNimFormat));
+  if (signedForm) {
+    g.requireHelper("helper.native.format.signed",
+                    "proc uastFormatSigned(format: string, v: int64): string =\n"
+                    "  (if v < 0: \"-\" else: \"\") & uastFormat(format, (if v < 0: 0'i64 - v else: v))\n");
+  }
   if (parts.empty()) return std::string("\"\"");
   std::string out = "(";
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? " & " : "") + parts[i];
@@ -410,6 +546,13 @@ constexpr std::string_view kJavaFormat = R"uast(final class UastFormat {
             ++i;
             while (i < end && Character.isDigit(spec.charAt(i))) precision = precision * 10 + (spec.charAt(i++) - '0');
         }
+        int bits = 32;
+        if (i < end && spec.charAt(i) == 'w') {
+            bits = 0;
+            ++i;
+            while (i < end && Character.isDigit(spec.charAt(i))) bits = bits * 10 + (spec.charAt(i++) - '0');
+        }
+        final boolean unsignedZero = i < end && spec.charAt(i) == 'Z';
         String sign = "";
         String body;
         boolean number = true;
@@ -426,7 +569,13 @@ constexpr std::string_view kJavaFormat = R"uast(final class UastFormat {
                 break;
             }
             case 'x': case 'X': case 'o': {
-                final long n = whole(v);
+                long n = whole(v);
+                if (bits == 0) {
+                    sign = n < 0 ? "-" : "";
+                    n = Math.abs(n);
+                } else if (bits < 64) {
+                    n &= (1L << bits) - 1;
+                }
                 body = conversion == 'o' ? Long.toOctalString(n) : Long.toHexString(n);
                 if (precision >= 0) {
                     zero = false;
@@ -475,6 +624,7 @@ constexpr std::string_view kJavaFormat = R"uast(final class UastFormat {
                         if (!alt) body = trimmed(body);
                     }
                 }
+                if (unsignedZero && body.matches("[0.]*")) sign = plus ? "+" : space ? " " : "";
                 if (upper) body = body.toUpperCase(java.util.Locale.ROOT);
             }
         }
@@ -553,6 +703,13 @@ constexpr std::string_view kKotlinFormat = R"uast(fun uastFormat(spec: String, v
         ++i
         while (i < end && spec[i].isDigit()) precision = precision * 10 + (spec[i++] - '0')
     }
+    var bits = 32
+    if (i < end && spec[i] == 'w') {
+        bits = 0
+        ++i
+        while (i < end && spec[i].isDigit()) bits = bits * 10 + (spec[i++] - '0')
+    }
+    val unsignedZero = i < end && spec[i] == 'Z'
     var sign = ""
     var body: String
     var number = true
@@ -568,7 +725,13 @@ constexpr std::string_view kKotlinFormat = R"uast(fun uastFormat(spec: String, v
             }
         }
         'x', 'X', 'o' -> {
-            val n = uastFormatWhole(v)
+            var n = uastFormatWhole(v)
+            if (bits == 0) {
+                sign = if (n < 0) "-" else ""
+                n = Math.abs(n)
+            } else if (bits < 64) {
+                n = n and ((1L shl bits) - 1)
+            }
             body = if (conversion == 'o') java.lang.Long.toOctalString(n) else java.lang.Long.toHexString(n)
             if (precision >= 0) {
                 zero = false
@@ -615,6 +778,7 @@ constexpr std::string_view kKotlinFormat = R"uast(fun uastFormat(spec: String, v
                     if (alt) b else uastFormatTrimmed(b)
                 }
             }
+            if (unsignedZero && body.all { it == '0' || it == '.' }) sign = if (plus) "+" else if (space) " " else ""
             if (conversion.isUpperCase()) body = body.toUpperCase(java.util.Locale.ROOT)
         }
     }
@@ -687,6 +851,13 @@ constexpr std::string_view kCSharpFormat = R"uast(static string UastFormat(strin
         ++i;
         while (i < end && char.IsDigit(spec[i])) precision = precision * 10 + (spec[i++] - '0');
     }
+    int bits = 32;
+    if (i < end && spec[i] == 'w') {
+        bits = 0;
+        ++i;
+        while (i < end && char.IsDigit(spec[i])) bits = bits * 10 + (spec[i++] - '0');
+    }
+    bool unsignedZero = i < end && spec[i] == 'Z';
     string sign = "";
     string body;
     bool number = true;
@@ -704,6 +875,12 @@ constexpr std::string_view kCSharpFormat = R"uast(static string UastFormat(strin
         }
         case 'x': case 'X': case 'o': {
             long n = UastFormatWhole(v);
+            if (bits == 0) {
+                sign = n < 0 ? "-" : "";
+                n = System.Math.Abs(n);
+            } else if (bits < 64) {
+                n &= (1L << bits) - 1;
+            }
             body = conversion == 'o' ? System.Convert.ToString(n, 8) : n.ToString("x");
             if (precision >= 0) {
                 zero = false;
@@ -749,6 +926,7 @@ constexpr std::string_view kCSharpFormat = R"uast(static string UastFormat(strin
                     if (!alt) body = UastFormatTrimmed(body);
                 }
             }
+            if (unsignedZero && body.Trim('0', '.').Length == 0) sign = plus ? "+" : space ? " " : "";
             if (char.IsUpper(conversion)) body = body.ToUpperInvariant();
             break;
         }
@@ -834,7 +1012,7 @@ std::string Joined(const FormatSpec& spec, const std::vector<std::string>& value
       parts.push_back(Quoted(p.text, dollar));
       continue;
     }
-    parts.push_back(std::string(function) + "(" + Quoted(p.spec.text(), dollar) + ", " + values[next++] + ")");
+    parts.push_back(std::string(function) + "(" + Quoted(p.spec.markedText(), dollar) + ", " + values[next++] + ")");
   }
   if (parts.empty()) return "\"\"";
   if (parts.size() == 1 && spec.pieces[0].literal) return parts[0];
@@ -1027,6 +1205,17 @@ Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& 
   if (IsLanguage(g.target, L::Rust)) return "RValue::Str(" + text + ")";
   if (IsLanguage(g.target, L::Nim)) return "rStr(" + text + ")";
   return text;
+}
+
+bool markedFormat(std::string_view literal) {
+  std::optional<std::string> format = Unquoted(literal);
+  if (!format) return false;
+  Result<FormatSpec> spec = parseCFormat(*format);
+  if (!spec.ok()) return false;
+  for (const FormatPiece& p : spec->pieces) {
+    if (!p.literal && p.spec.markedText() != p.spec.text()) return true;
+  }
+  return false;
 }
 
 Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args) {

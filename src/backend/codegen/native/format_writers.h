@@ -35,4 +35,9 @@ Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& 
 // values truncated as C's conversions read them.
 Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args);
 
+// Whether the constant format `literal` (as the targets write a text) has
+// a conversion with a mark beyond C's (a width of bits, an unsigned zero),
+// which another language's program lowered to R text carries.
+bool markedFormat(std::string_view literal);
+
 }  // namespace qm

@@ -744,7 +744,14 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   // A Go slice prints as its elements between brackets, one blank between
   // two: the runtime value becomes that text.
   if (fromGo && goSliceValue(graph, id)) {
-    if (std::string printed = goSliceRuntimeText(g, text); !printed.empty()) text = std::move(printed);
+    if (std::string printed = goSliceRuntimeText(g, graph, id, text); !printed.empty()) text = std::move(printed);
+  }
+  // An R vector prints as its elements, one blank between two (the
+  // runtime's paste of one vector), where some runtimes write a list
+  // ([1, 2]); the index prefix R writes before them is layout.
+  const bool fromR = graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R);
+  if (fromR && !IsLanguage(g.target, L::R) && uastVectorValued(g, graph, id)) {
+    if (std::string joined = emitDispatch(g.target, "paste", {text}); !joined.empty()) text = std::move(joined);
   }
   // A Go float64 prints as Go's shortest text: the runtime value becomes
   // that text (a value of another kind passes unchanged).

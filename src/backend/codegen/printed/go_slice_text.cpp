@@ -2,6 +2,7 @@
 
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/printed/go_float_text.h"
+#include "backend/codegen/runtime/runtime_functions.h"
 #include "lang/language.h"
 #include "support/unicode.h"
 
@@ -21,11 +22,24 @@ bool goSliceValue(const uastExecutionGraph& graph, int64_t id) {
   return c != nullptr && listKind(c->Type.Kind);
 }
 
-std::string goSliceRuntimeText(const targetGen& g, const std::string& value) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id || *id == L::R || *id == L::Go) return "";
-  const std::string joined = emitDispatch(g.target, "paste", {value});
+std::string goSliceRuntimeText(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                               const std::string& value) {
+  std::optional<L> target = LanguageNamed(g.target);
+  if (!target || *target == L::R || *target == L::Go) return "";
+  std::string joined = emitDispatch(g.target, "paste", {value});
   if (joined.empty()) return "";
+  // The runtime's paste writes a truth value as TRUE or FALSE; the joined
+  // text of truth values holds no other letters, so lowering its case
+  // gives Go's words.
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c != nullptr && c->Type.Element != nullptr) {
+    const std::string kind = unicode::ToLower(c->Type.Element->Kind);
+    if (kind == "bool" || kind == "boolean") {
+      if (!runtimeKnowsFunction(g.target, "tolower")) return "";
+      joined = emitDispatch(g.target, "tolower", {joined});
+      if (joined.empty()) return "";
+    }
+  }
   return emitDispatch(g.target, "paste0", {targetString(g.target, "["), joined, targetString(g.target, "]")});
 }
 

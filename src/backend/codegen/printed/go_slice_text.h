@@ -18,10 +18,12 @@ namespace qm {
 bool goSliceValue(const uastExecutionGraph& graph, int64_t id);
 
 // The runtime-form expression giving Go's text of the runtime vector
-// `value`: its elements joined by blanks (the runtime's paste of one
-// vector), between brackets. Empty for R, Go and a target without a
-// runtime dispatch.
-std::string goSliceRuntimeText(const targetGen& g, const std::string& value);
+// `value`, the value of node `id`: its elements joined by blanks (the
+// runtime's paste of one vector), between brackets; a slice of truth values
+// in Go's words (true, false) where the runtime writes R's. Empty for R, Go
+// and a target without a runtime dispatch.
+std::string goSliceRuntimeText(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                               const std::string& value);
 
 // The native expression giving Go's text of the slice `value`, the text of
 // node `id` (python: each element as Go writes it, a float64 by the helper

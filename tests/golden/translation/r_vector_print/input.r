@@ -1,0 +1,12 @@
+v <- c(1, 2, 3)
+print(v)
+w <- c(1.5, 2.5, 10.5)
+print(w)
+total <- 0
+for (x in w) {
+  total <- total + x
+}
+print(c(total, total + 1))
+print(c(-1, 0, 100) * 2)
+names <- c("ab", "cd")
+print(names)
