@@ -264,12 +264,15 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
     failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, direct.error());
   }
 
-  // Lowered route (never for C, nor for R from Python: the lowered R text
-  // writes a Python program's prints in R's forms).
+  // Lowered route (never for C, nor for R from Python, C or Go: the lowered
+  // R text writes their prints in R's forms, a print of several values as
+  // R's print of the first, and calls their library functions by names R
+  // does not have).
   if (failure) {
     trace.UniversalLoweringAttempt = true;
     if (!IsLanguage(target, LanguageId::C) &&
-        !(IsLanguage(target, LanguageId::R) && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C)))) {
+        !(IsLanguage(target, LanguageId::R) && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C) ||
+                                                IsLanguage(source, LanguageId::Go)))) {
       LoweringTrace lowering;
       auto lowered = services_.EmitSemanticLoweredDirect(target, semantic.get(), lowering);
       if (!lowered.ok()) {

@@ -622,6 +622,16 @@ class canonicalRun {
     }
     // Python's `text % values` is formatting, never a remainder.
     std::string formatted;
+    // Rust's format! is the text its pieces make.
+    if (language_ == LanguageId::Rust && x.find("format!") != std::string_view::npos) {
+      auto rewritten = rustFormatMacros(significant(Tokenize(source_, x)));
+      if (!rewritten.ok()) {
+        if (!pending_) pending_ = rewritten.error();
+      } else {
+        formatted = joinTokenText(*rewritten, 0, rewritten->size());
+        x = formatted;
+      }
+    }
     if (language_ == LanguageId::Python && (x.find('%') != std::string_view::npos || x.find(".format") != std::string_view::npos)) {
       auto rewritten = rewritePythonPercent(x);
       if (!rewritten.ok()) {

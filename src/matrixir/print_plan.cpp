@@ -694,6 +694,54 @@ bool interpolates(std::string_view source, const std::vector<Lexeme>& tokens, st
   return !Marks(source, inside.value(), braces).empty();
 }
 
+Result<std::vector<Lexeme>> rustFormatMacros(std::vector<Lexeme> t) {
+  auto macroAt = [&](std::size_t i) {
+    return i + 2 < t.size() && tokens::IsWord(t[i], "format") && IsOp(t[i + 1], "!") && t[i].End == t[i + 1].Start &&
+           IsDelim(t[i + 2], "(");
+  };
+  // The last call first: a call among the values of another starts after
+  // it, so each call rewritten holds no other.
+  for (std::size_t i = t.size(); i-- > 0;) {
+    if (!macroAt(i)) continue;
+    const std::size_t close = tokens::Matching(t, i + 2);
+    if (close >= t.size()) return Errorf("the call format! is not closed");
+    const Tokens inner(t.begin() + static_cast<std::ptrdiff_t>(i + 3), t.begin() + static_cast<std::ptrdiff_t>(close));
+    std::vector<Tokens> args = SplitArguments(inner);
+    if (args.empty() || !IsStringLiteral(args[0])) return Errorf("format! with a format that is not a constant text");
+    const Lexeme literal = args[0][0];
+    QM_TRY_ASSIGN(std::string inside, LiteralInside("rust", literal));
+    args.erase(args.begin());
+    Builder b;
+    if (Error e = BraceFormat("rust", inside, literal, args, b)) return Errorf("format!: %w", e);
+    const int at = t[i].Start;
+    Tokens made;
+    auto stringToken = [&](const std::string& text) { return madeLexeme(TokenString, "\"" + text + "\"", at); };
+    if (b.pieces.empty()) {
+      made.push_back(stringToken(""));
+    } else if (b.pieces.size() == 1 && b.pieces[0].literal) {
+      made.push_back(stringToken(b.pieces[0].text));
+    } else if (b.pieces.size() == 1 && !b.pieces[0].tokens.empty() && tokens::IsWord(b.pieces[0].tokens.front(), "sprintf")) {
+      made = b.pieces[0].tokens;
+    } else {
+      // The text of the values filled in: a value written into a text is
+      // written as its source writes it.
+      made = {madeLexeme(TokenIdentifier, "paste0", at), madeLexeme(TokenDelimiter, "(", at)};
+      for (std::size_t k = 0; k < b.pieces.size(); ++k) {
+        if (k > 0) made.push_back(madeLexeme(TokenDelimiter, ",", at));
+        if (b.pieces[k].literal) {
+          made.push_back(stringToken(b.pieces[k].text));
+        } else {
+          made.insert(made.end(), b.pieces[k].tokens.begin(), b.pieces[k].tokens.end());
+        }
+      }
+      made.push_back(madeLexeme(TokenDelimiter, ")", at));
+    }
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(close + 1));
+    t.insert(t.begin() + static_cast<std::ptrdiff_t>(i), made.begin(), made.end());
+  }
+  return t;
+}
+
 Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& tokens) {
   Tokens t = significant(tokens);
   while (!t.empty() && IsDelim(t.back(), ";")) t.pop_back();

@@ -52,4 +52,11 @@ Result<std::string> literalInside(std::string_view source, const Lexeme& t);
 // does not match the format, a keyword argument the print cannot honour.
 Result<PrintPlan> planPrint(std::string_view source, const std::vector<Lexeme>& tokens);
 
+// Rust's format!("...", values) calls in `t` written as the text they make:
+// the literal pieces and values joined by paste0, a placeholder with a
+// format spec ("{:.2}") as the format operation sprintf("%.2f", value),
+// a format of one such placeholder as that call alone. A format the
+// vocabulary has no counterpart for is an error naming it.
+Result<std::vector<Lexeme>> rustFormatMacros(std::vector<Lexeme> t);
+
 }  // namespace qm::matrixir

@@ -6,6 +6,7 @@
 #include "lang/language.h"
 #include "matrixir/classify.h"
 #include "matrixir/format_forms.h"
+#include "matrixir/print_plan.h"
 #include "matrixir/statement_shapes.h"
 #include "matrixir/text.h"
 #include "matrixir/token_helpers.h"
@@ -587,7 +588,10 @@ int BooleanWord(std::string_view language, std::string_view text) {
 
 Result<Events> analyzeTokensAt(std::string_view language, const std::vector<Lexeme>& tokens, int nesting) {
   std::vector<Lexeme> t = JoinHalfOpenRanges(significant(tokens));
-  if (IsLanguage(language, LanguageId::Rust)) t = RustMacroCalls(std::move(t));
+  if (IsLanguage(language, LanguageId::Rust)) {
+    QM_TRY_ASSIGN(t, rustFormatMacros(std::move(t)));
+    t = RustMacroCalls(std::move(t));
+  }
   if (IsLanguage(language, LanguageId::Cpp)) t = CppTextConversions(std::move(t));
   if (IsLanguage(language, LanguageId::C) || IsLanguage(language, LanguageId::Cpp) ||
       IsLanguage(language, LanguageId::Java) || IsLanguage(language, LanguageId::CSharp)) {

@@ -566,6 +566,7 @@ class semanticWriter {
       // math.Max) names nothing in R: the program would stop at the call.
       if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name &&
           fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
+        if (fn.starts_with("math.") && !bound_.contains("math")) return goMathCall(id, fn);
         return Errorf("target r has no function %s", fn);
       }
       // A Go conversion to a number type the program does not define: R
@@ -881,6 +882,79 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
                        "0L\n"
                        "}\n");
     return strcmp_;
+  }
+
+  // A function of Go's math package the program calls, as R computes it
+  // with Go's result: Mod keeps the sign of the dividend (R's %% takes the
+  // divisor's), Copysign reads the sign of a zero, Inf takes a sign. Any
+  // other is refused by name.
+  [[gnu::noinline]] Result<std::string> goMathCall(int64_t id, const std::string& fn) {
+    std::vector<std::string> values;
+    std::vector<RArg> args;
+    QM_TRY(uastArguments(id, values, args));
+    if (std::any_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
+      return Errorf("target r has no function %s", fn);
+    }
+    const std::string name = fn.substr(5);
+    auto call = [&](std::string_view r, std::size_t arity) -> Result<std::string> {
+      if (values.size() != arity) return Errorf("target r has no function %s of %d values", fn, static_cast<int64_t>(values.size()));
+      return std::string(r) + "(" + Join(values, ", ") + ")";
+    };
+    if (name == "Abs") return call("abs", 1);
+    if (name == "Floor") return call("floor", 1);
+    if (name == "Ceil") return call("ceiling", 1);
+    if (name == "Sqrt") return call("sqrt", 1);
+    if (name == "Trunc") return call("trunc", 1);
+    if (name == "IsNaN") return call("is.nan", 1);
+    if (name == "NaN") {
+      if (!values.empty()) return call("", 0);
+      return std::string("NaN");
+    }
+    if (name == "Pow") {
+      if (values.size() != 2) return call("", 2);
+      return "((" + values[0] + ") ^ (" + values[1] + "))";
+    }
+    if (name == "Max" || name == "Min" || name == "Mod" || name == "Copysign" || name == "Inf" || name == "IsInf") {
+      return call(goMathHelper(name), name == "Inf" ? 1 : 2);
+    }
+    return Errorf("target r has no function %s", fn);
+  }
+
+  // The R function computing Go's math.<name>, made on first use.
+  std::string goMathHelper(const std::string& name) {
+    std::string& made = goMath_[name];
+    if (!made.empty()) return made;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    made = freshSymbol(("zdo_go_" + lower + "_").c_str());
+    std::string body;
+    // Go's Max and Min give the infinity of their side whatever the other
+    // value, else NaN for a NaN, +0 over -0 (Max) and -0 under +0 (Min).
+    if (name == "Max" || name == "Min") {
+      const bool max = name == "Max";
+      body = std::string("function(x, y) {\n") +
+             (max ? "if (isTRUE(x == Inf) || isTRUE(y == Inf)) return(Inf)\n"
+                  : "if (isTRUE(x == -Inf) || isTRUE(y == -Inf)) return(-Inf)\n") +
+             "if (is.nan(x) || is.nan(y)) return(NaN)\n"
+             "if (x == 0 && y == 0) return(if ((1 / x < 0) " +
+             (max ? "&&" : "||") + " (1 / y < 0)) -0 else 0)\n" +
+             (max ? "if (x > y) x else y\n}\n" : "if (x < y) x else y\n}\n");
+    } else if (name == "Mod") {
+      body = "function(x, y) {\n"
+             "if (is.nan(x) || is.nan(y) || is.infinite(x) || y == 0) return(NaN)\n"
+             "if (is.infinite(y)) return(x)\n"
+             "r <- abs(x) %% abs(y)\n"
+             "if (x < 0 || (x == 0 && 1 / x < 0)) -r else r\n"
+             "}\n";
+    } else if (name == "Copysign") {
+      body = "function(x, y) if (isTRUE(y < 0 || (y == 0 && 1 / y < 0))) -abs(x) else abs(x)\n";
+    } else if (name == "Inf") {
+      body = "function(s) if (s >= 0) Inf else -Inf\n";
+    } else {
+      body = "function(x, s) isTRUE(s >= 0 && x == Inf) || isTRUE(s <= 0 && x == -Inf)\n";
+    }
+    helpers_.push_back(made + " <- " + body);
+    return made;
   }
 
   // Whether node `id` is a string constant or a paste0 call: a text.
@@ -1217,6 +1291,7 @@ stop("integer operation has no R form: ", op))
   std::vector<flow> flow_;
   std::string goText_;
   std::string strcmp_;
+  std::map<std::string, std::string> goMath_;
   std::unordered_set<int64_t> embedded_;
   int depth_ = 0;
 };

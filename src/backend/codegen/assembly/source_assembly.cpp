@@ -214,6 +214,33 @@ bool handlesFunctionValues(targetGen& g, const Graph& graph, int64_t id) {
   return false;
 }
 
+// The name the program declares without a value (assigns null) and assigns
+// a function value (a function, or a name holding one) elsewhere; "" for
+// none.
+std::string functionAssignedAfterNull(const Graph& graph) {
+  std::set<std::string> nulls;
+  std::set<std::string> functions;
+  std::vector<std::pair<std::string, std::string>> copies;  // name <- other name
+  for (int64_t n : graph.order) {
+    const universalDecodedCommon* d = graph.decoded(n);
+    if (d == nullptr || d->Kind != "assign" || d->Name.empty()) continue;
+    Result<std::optional<int64_t>> value = graph.firstChild(n, {"expression", "value"});
+    if (!value.ok() || !value->has_value()) continue;
+    const universalDecodedCommon* v = graph.decoded(**value);
+    if (v == nullptr) continue;
+    if (v->Kind == "literal" && v->Operation.LiteralKind == "null") nulls.insert(d->Name);
+    if (v->Kind == "function") functions.insert(d->Name);
+    if (v->Kind == "identifier" && !v->Name.empty()) copies.emplace_back(d->Name, v->Name);
+  }
+  for (const auto& [name, other] : copies) {
+    if (functions.contains(other)) functions.insert(name);
+  }
+  for (const std::string& name : nulls) {
+    if (functions.contains(name)) return name;
+  }
+  return "";
+}
+
 // The vector an element store of the program writes into (R's `v[i] <- x`),
 // as the program names it; "" for none.
 std::string storedVector(const Graph& graph) {
@@ -483,6 +510,17 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     if (std::string stored = storedVector(graph); !stored.empty()) {
       return Errorf("element store into R's vector %s: target %s has no native form of R's copy of a vector", stored,
                     target);
+    }
+  }
+  // A name declared without a value (Go's package-level `var op func(int)
+  // int`, read as op <- NULL) and given a function later: the texts of the
+  // typed targets declared it as a number or a null and then declared it
+  // again as a function, which does not build.
+  if (*id != L::R && *id != L::Python) {
+    if (std::string held = functionAssignedAfterNull(graph); !held.empty()) {
+      return Errorf("variable %s declared without a value and assigned a function later: target %s has no form of "
+                    "such a function variable",
+                    held, target);
     }
   }
   QM_TRY(registerRootFunctions(g, graph));
