@@ -212,6 +212,28 @@ def _rust_runner(root, dirs):
             "    match program.as_str() {\n" + calls + "        _ => std::process::exit(3),\n    }\n}\n")
 
 
+# A Go program becomes a package of the set's module, named after its
+# directory; its main stays a function like any other (only package main
+# gives main its meaning) and an exported entry calls it. The package clause
+# keeps its line, so messages give the program's own lines.
+_GO_PACKAGE = re.compile(r"^package main\b", re.M)
+
+
+def _go_text(text, package):
+    m = _GO_PACKAGE.search(text)
+    if not m:
+        return text
+    return text[:m.start()] + "package " + package + text[m.end():] + "\nfunc QmSetMain() { main() }\n"
+
+
+def _go_runner(root, dirs):
+    imports = "".join('\tq_%s "qmprograms/%s/q_%s"\n' % (d, d, d) for d in dirs)
+    calls = "".join('\tcase "q_%s":\n\t\tq_%s.QmSetMain()\n' % (d, d) for d in dirs)
+    return ('package main\n\nimport (\n\t"os"\n' + imports + ')\n\nfunc main() {\n'
+            '\tif len(os.Args) < 2 {\n\t\tos.Exit(3)\n\t}\n\tswitch os.Args[1] {\n' + calls +
+            '\tdefault:\n\t\tos.Exit(3)\n\t}\n}\n')
+
+
 # The C# programs share one assembly, each in a namespace of its own; this
 # entry point runs the Main of the namespace its argument names as the
 # program's own entry would: no arguments, an int result as the exit status,
@@ -315,8 +337,9 @@ SETS = {
           "../programs {package}"),
     "cpp": ("program.cpp", _cpp_text, ("programs.cpp", _cpp_runner),
             "g++ -std=c++17 -w -pipe programs.cpp -o programs", "../programs {package}"),
-    "go": ("program.go", None, None,
-           "[ -f go.mod ] || go mod init qmprograms >/dev/null 2>&1; go build -p 2 -o bin/ {dirs}", "../bin/{dir}"),
+    "go": ("{package}/program.go", _go_text, ("runner/main.go", _go_runner),
+           "[ -f go.mod ] || go mod init qmprograms >/dev/null 2>&1; go build -p 2 -o programs ./runner",
+           "../programs {package}"),
     "rust": ("program.rs", _rust_text, ("programs.rs", _rust_runner),
              "rustc -A warnings programs.rs -o programs", "../programs {package}"),
     "java": ("Main.java", lambda text, package: "package %s;\n%s" % (package, text), None,
@@ -373,12 +396,18 @@ def _set_build(root, language, dirs, env):
     left = []
     while dirs:
         if runner:
+            os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
             with open(os.path.join(root, runner[0]), "w") as f:
                 f.write(runner[1](root, dirs))
         cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
                .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
                .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
         status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
+        if status == 0 and runner and not _quiet_entry(root, language, env):
+            # something of a program runs before its entry (a static
+            # initialiser or init function that prints or stops): alone,
+            # each program runs only its own
+            return [], left + dirs
         if status == 0:
             return dirs, left
         log = out + err
@@ -388,6 +417,18 @@ def _set_build(root, language, dirs, env):
         left += named
         dirs = [d for d in dirs if d not in named]
     return [], left
+
+
+def _quiet_entry(root, language, env):
+    """Whether the set's entry point, asked for no program, prints nothing
+    and ends with status 3 (the native entries; C#'s static constructors
+    run only when their class is first used)."""
+    run = SETS[language][4]
+    if not run.startswith("../programs "):
+        return True
+    run = "./programs"
+    status, out, err = _shell(run, root, env, RUN_SECONDS)
+    return status == 3 and not out and not err
 
 
 # The most programs one compiler run builds (more hold the compiler's memory
@@ -435,6 +476,7 @@ def _one_set(root, language, texts, cache, pool):
         with open(os.path.join(root, d, own_file), "w") as f:
             f.write(text)
         if make_text:
+            os.makedirs(os.path.dirname(os.path.join(root, _set_file(d, file))), exist_ok=True)
             with open(os.path.join(root, _set_file(d, file)), "w") as f:
                 f.write(make_text(text, "q_" + d))
     built, alone = _set_build(root, language, dirs, env)

@@ -78,6 +78,40 @@ fn main() {
     println!("{}", missing_name);
 }
 """, "missing_name"),
+    "go": ("""package main
+
+import "fmt"
+
+var count = 2
+
+func twice(x int) int { return 2*x + count }
+
+func main() {
+	fmt.Println("A", twice(2))
+}
+""", """package main
+
+import (
+	"fmt"
+	"os"
+)
+
+var count = 3
+
+func twice(x int) int { return 3 * x }
+
+func main() {
+	fmt.Println("B", twice(count))
+	os.Exit(3)
+}
+""", """package main
+
+import "fmt"
+
+func main() {
+	fmt.Println(missing_name)
+}
+""", "missing_name"),
 }
 
 
@@ -194,6 +228,25 @@ class SetRuns(unittest.TestCase):
                 self.assertFalse(bad.built)
                 self.assertIn(name, bad.build_log)
                 self.assertNotIn("q_p", bad.build_log)
+
+    def test_output_before_the_entry_runs_alone(self):
+        # code that runs before main (a Go init function, a C++ static
+        # initialiser) would run for every program of the set
+        cases = [
+            ("go", 'package main\n\nimport "fmt"\n\nfunc init() {\n\tfmt.Println("init")\n}\n\n'
+                   'func main() {\n\tfmt.Println("main")\n}\n', "init\nmain\n"),
+            ("cpp", '#include <cstdio>\nstruct Hello {\n  Hello() { std::puts("init"); }\n};\nHello hello;\n'
+                    'int main() {\n  std::puts("main");\n  return 0;\n}\n', "init\nmain\n"),
+        ]
+        for language, text, alone in cases:
+            if not shutil.which(d.TOOLCHAINS[language][1]):
+                continue
+            with self.subTest(language=language):
+                plain = PROGRAMS[language][0]
+                runs = d.build_and_run_set(os.path.join(self.root, "init-" + language), language, [plain, text],
+                                           self.root, self.pool)
+                self.assertEqual((runs[0].status, runs[0].out), (0, "A 6\n"))
+                self.assertEqual((runs[1].status, runs[1].out), (0, alone))
 
     def test_panic_message_names_the_programs_own_file(self):
         if not shutil.which("rustc"):
