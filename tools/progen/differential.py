@@ -983,22 +983,35 @@ def classify(target, expected_lines, response, run):
 
 
 def translate(crossprobe, requests, workdir, jobs=1):
-    """The responses of crossprobe to `requests`, in order, run with no syntax
-    checker on the search path (the translations are built here instead): in
-    `jobs` batches at once, each a share of the requests."""
+    """The responses of crossprobe to `requests` ((source, target, code)), in
+    order, run with no syntax checker on the search path (the translations
+    are built here instead). The requests of one program make one fanout
+    request (the program is read once for all its targets); the programs
+    are shared among `jobs` batches at once."""
     if not requests:
         return []
-    share = -(-len(requests) // max(1, jobs))
-    parts = [requests[k:k + share] for k in range(0, len(requests), share)]
-    if len(parts) == 1:
-        return _translate_batch(crossprobe, parts[0], workdir)
+    programs, where = [], {}
+    for k, (src, tgt, code) in enumerate(requests):
+        key = (src, code)
+        if key not in where:
+            where[key] = len(programs)
+            programs.append((src, code, []))
+        programs[where[key]][2].append((tgt, k))
+    share = -(-len(programs) // max(1, jobs))
+    parts = [programs[k:k + share] for k in range(0, len(programs), share)]
+    responses = [None] * len(requests)
     with ThreadPoolExecutor(max_workers=len(parts)) as pool:
-        return [r for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts) for r in part]
+        for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts):
+            for k, response in part:
+                responses[k] = response
+    return responses
 
 
-def _translate_batch(crossprobe, requests, workdir):
-    batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
-             enumerate(requests)]
+def _translate_batch(crossprobe, programs, workdir):
+    """[(request index, response)] of the fanout requests of `programs`
+    ((source, code, [(target, request index)]))."""
+    batch = [{"id": str(i), "source": src, "code": code, "mode": "fanout", "targets": [t for t, _ in wanted]}
+             for i, (src, code, wanted) in enumerate(programs)]
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
     with _SLOTS:
         p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
@@ -1010,7 +1023,17 @@ def _translate_batch(crossprobe, requests, workdir):
     by_id = {r.get("id"): r for r in responses if isinstance(r, dict)}
     missing = {"error": "crossprobe gave no response (status %d): %s" % (
         p.returncode, p.stderr.decode("utf-8", "replace").strip()[:200])}
-    return [by_id.get(str(i), missing) for i in range(len(batch))]
+    out = []
+    for i, (_, _, wanted) in enumerate(programs):
+        response = by_id.get(str(i), missing)
+        # a program refused before any target is refused for each
+        results = {r.get("id"): r for r in response.get("results") or [] if isinstance(r, dict)}
+        for target, k in wanted:
+            if response.get("error"):
+                out.append((k, {"error": response["error"]}))
+            else:
+                out.append((k, results.get(target) or {"error": "crossprobe gave no result for %s" % target}))
+    return out
 
 
 # ------------------------------------------------------------------ the run
