@@ -987,7 +987,10 @@ def translate(crossprobe, requests, workdir, jobs=1):
     order, run with no syntax checker on the search path (the translations
     are built here instead). The requests of one program make one fanout
     request (the program is read once for all its targets); the programs
-    are shared among `jobs` batches at once."""
+    are shared among `jobs` batches at once. A target the fanout refuses
+    alone (not the whole program) is asked again in a request of its own:
+    a fanout answer can differ there (seen for Go programs into nim, kotlin
+    and r), and the pair's class is that of its own request."""
     if not requests:
         return []
     programs, where = [], {}
@@ -1000,18 +1003,26 @@ def translate(crossprobe, requests, workdir, jobs=1):
     share = -(-len(programs) // max(1, jobs))
     parts = [programs[k:k + share] for k in range(0, len(programs), share)]
     responses = [None] * len(requests)
+    again = []
     with ThreadPoolExecutor(max_workers=len(parts)) as pool:
         for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts):
-            for k, response in part:
+            for k, response, alone in part:
                 responses[k] = response
+                if alone:
+                    again.append(k)
+        if again:
+            share = -(-len(again) // max(1, jobs))
+            chunks = [again[k:k + share] for k in range(0, len(again), share)]
+            for chunk, answers in zip(chunks, pool.map(
+                    lambda chunk: _translate_single(crossprobe, [requests[k] for k in chunk], workdir), chunks)):
+                for k, response in zip(chunk, answers):
+                    responses[k] = response
     return responses
 
 
-def _translate_batch(crossprobe, programs, workdir):
-    """[(request index, response)] of the fanout requests of `programs`
-    ((source, code, [(target, request index)]))."""
-    batch = [{"id": str(i), "source": src, "code": code, "mode": "fanout", "targets": [t for t, _ in wanted]}
-             for i, (src, code, wanted) in enumerate(programs)]
+def _run_crossprobe(crossprobe, batch, workdir):
+    """{id: response} of crossprobe to `batch`, and the response standing for
+    one it did not give."""
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
     with _SLOTS:
         p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
@@ -1020,9 +1031,24 @@ def _translate_batch(crossprobe, programs, workdir):
         responses = json.loads(p.stdout.decode("utf-8", "replace"))
     except ValueError:
         responses = []
-    by_id = {r.get("id"): r for r in responses if isinstance(r, dict)}
     missing = {"error": "crossprobe gave no response (status %d): %s" % (
         p.returncode, p.stderr.decode("utf-8", "replace").strip()[:200])}
+    return {r.get("id"): r for r in responses if isinstance(r, dict)}, missing
+
+
+def _translate_single(crossprobe, requests, workdir):
+    batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
+             enumerate(requests)]
+    by_id, missing = _run_crossprobe(crossprobe, batch, workdir)
+    return [by_id.get(str(i), missing) for i in range(len(batch))]
+
+
+def _translate_batch(crossprobe, programs, workdir):
+    """[(request index, response, whether to ask again alone)] of the fanout
+    requests of `programs` ((source, code, [(target, request index)]))."""
+    batch = [{"id": str(i), "source": src, "code": code, "mode": "fanout", "targets": [t for t, _ in wanted]}
+             for i, (src, code, wanted) in enumerate(programs)]
+    by_id, missing = _run_crossprobe(crossprobe, batch, workdir)
     out = []
     for i, (_, _, wanted) in enumerate(programs):
         response = by_id.get(str(i), missing)
@@ -1030,9 +1056,10 @@ def _translate_batch(crossprobe, programs, workdir):
         results = {r.get("id"): r for r in response.get("results") or [] if isinstance(r, dict)}
         for target, k in wanted:
             if response.get("error"):
-                out.append((k, {"error": response["error"]}))
+                out.append((k, {"error": response["error"]}, response is missing))
             else:
-                out.append((k, results.get(target) or {"error": "crossprobe gave no result for %s" % target}))
+                result = results.get(target) or {}
+                out.append((k, result, bool(result.get("error")) or not result.get("code")))
     return out
 
 
