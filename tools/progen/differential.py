@@ -84,12 +84,14 @@ class Run:
 # At most this many compiler or program processes at once, whatever number of
 # threads waits for them (set by the Runner from its jobs).
 _SLOTS = threading.Semaphore(3)
+_JOBS = [3]
 
 
 def set_jobs(jobs):
     global _SLOTS
     _SLOTS = threading.Semaphore(max(1, jobs))
     _NIM_SLOT_LIMIT[0] = max(1, jobs)
+    _JOBS[0] = max(1, jobs)
 
 
 def _shell(cmd, cwd, env, seconds):
@@ -210,21 +212,95 @@ def _rust_runner(root, dirs):
             "    match program.as_str() {\n" + calls + "        _ => std::process::exit(3),\n    }\n}\n")
 
 
+# A Go program becomes a package of the set's module, named after its
+# directory; its main stays a function like any other (only package main
+# gives main its meaning) and an exported entry calls it. The package clause
+# keeps its line, so messages give the program's own lines.
+_GO_PACKAGE = re.compile(r"^package main\b", re.M)
+
+
+def _go_text(text, package):
+    m = _GO_PACKAGE.search(text)
+    if not m:
+        return text
+    return text[:m.start()] + "package " + package + text[m.end():] + "\nfunc QmSetMain() { main() }\n"
+
+
+def _go_runner(root, dirs):
+    imports = "".join('\tq_%s "qmprograms/%s/q_%s"\n' % (d, d, d) for d in dirs)
+    calls = "".join('\tcase "q_%s":\n\t\tq_%s.QmSetMain()\n' % (d, d) for d in dirs)
+    return ('package main\n\nimport (\n\t"os"\n' + imports + ')\n\nfunc main() {\n'
+            '\tif len(os.Args) < 2 {\n\t\tos.Exit(3)\n\t}\n\tswitch os.Args[1] {\n' + calls +
+            '\tdefault:\n\t\tos.Exit(3)\n\t}\n}\n')
+
+
 # The C# programs share one assembly, each in a namespace of its own; this
 # entry point runs the Main of the namespace its argument names as the
 # program's own entry would: no arguments, an int result as the exit status,
 # an exception it lets escape thrown on as it was (mono reports it and exits
-# with status 1).
+# with status 1). With --batch it runs the Main of each namespace named, one
+# after another, each in a thread of its own with Console's writers set to
+# the program's files (see batch_runs).
+_CSHARP_BATCH_ENTRY = r"""
+static class QmBatchRunner {
+  internal static void Batch(string[] args) {
+    var report = Console.Out;
+    var realErr = Console.Error;
+    int millis = int.Parse(args[1]) * 1000;
+    var utf8 = new System.Text.UTF8Encoding(false);
+    for (int i = 2; i < args.Length; i++) {
+      string ns = args[i];
+      string dir = ns.Substring(2);
+      report.WriteLine("start " + dir);
+      report.Flush();
+      bool ok = false;
+      using (var out_ = new System.IO.StreamWriter(System.IO.Path.Combine(dir, "batch.out"), false, utf8))
+      using (var err = new System.IO.StreamWriter(System.IO.Path.Combine(dir, "batch.err"), false, utf8)) {
+        Console.SetOut(out_);
+        Console.SetError(err);
+        var thread = new System.Threading.Thread(() => {
+          try {
+            ok = QmSetRunner.Run(ns) == 0;
+          } catch (Exception) {
+            ok = false;
+          }
+        });
+        thread.Start();
+        if (!thread.Join(millis)) {
+          report.WriteLine("fail " + dir);
+          report.Flush();
+          Environment.Exit(124);
+        }
+        Console.Out.Flush();
+        Console.Error.Flush();
+        Console.SetOut(report);
+        Console.SetError(realErr);
+      }
+      report.WriteLine((ok ? "ok " : "fail ") + dir);
+      report.Flush();
+    }
+  }
+}
+"""
+
 _CSHARP_RUNNER = r"""using System;
 using System.Reflection;
 using System.Runtime.ExceptionServices;
 
 static class QmSetRunner {
   static int Main(string[] args) {
+    if (args.Length > 0 && args[0] == "--batch") {
+      QmBatchRunner.Batch(args);
+      return 0;
+    }
+    return Run(args[0]);
+  }
+
+  internal static int Run(string ns) {
     const BindingFlags kStatic =
         BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly;
     foreach (Type type in typeof(QmSetRunner).Assembly.GetTypes()) {
-      if (type.Namespace != args[0]) continue;
+      if (type.Namespace != ns) continue;
       foreach (MethodInfo main in type.GetMethods(kStatic)) {
         if (main.Name != "Main") continue;
         object[] arguments = main.GetParameters().Length == 0 ? null : new object[] {new string[0]};
@@ -236,11 +312,11 @@ static class QmSetRunner {
         }
       }
     }
-    Console.Error.WriteLine("no Main in namespace " + args[0]);
+    Console.Error.WriteLine("no Main in namespace " + ns);
     return 3;
   }
 }
-"""
+""" + _CSHARP_BATCH_ENTRY
 
 _QUICK_JVM = "-XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto"
 
@@ -261,8 +337,9 @@ SETS = {
           "../programs {package}"),
     "cpp": ("program.cpp", _cpp_text, ("programs.cpp", _cpp_runner),
             "g++ -std=c++17 -w -pipe programs.cpp -o programs", "../programs {package}"),
-    "go": ("program.go", None, None,
-           "[ -f go.mod ] || go mod init qmprograms >/dev/null 2>&1; go build -p 2 -o bin/ {dirs}", "../bin/{dir}"),
+    "go": ("{package}/program.go", _go_text, ("runner/main.go", _go_runner),
+           "[ -f go.mod ] || go mod init qmprograms >/dev/null 2>&1; go build -p 2 -o programs ./runner",
+           "../programs {package}"),
     "rust": ("program.rs", _rust_text, ("programs.rs", _rust_runner),
              "rustc -A warnings programs.rs -o programs", "../programs {package}"),
     "java": ("Main.java", lambda text, package: "package %s;\n%s" % (package, text), None,
@@ -319,12 +396,18 @@ def _set_build(root, language, dirs, env):
     left = []
     while dirs:
         if runner:
+            os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
             with open(os.path.join(root, runner[0]), "w") as f:
                 f.write(runner[1](root, dirs))
         cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
                .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
                .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
         status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
+        if status == 0 and runner and not _quiet_entry(root, language, env):
+            # something of a program runs before its entry (a static
+            # initialiser or init function that prints or stops): alone,
+            # each program runs only its own
+            return [], left + dirs
         if status == 0:
             return dirs, left
         log = out + err
@@ -334,6 +417,18 @@ def _set_build(root, language, dirs, env):
         left += named
         dirs = [d for d in dirs if d not in named]
     return [], left
+
+
+def _quiet_entry(root, language, env):
+    """Whether the set's entry point, asked for no program, prints nothing
+    and ends with status 3 (the native entries; C#'s static constructors
+    run only when their class is first used)."""
+    run = SETS[language][4]
+    if not run.startswith("../programs "):
+        return True
+    run = "./programs"
+    status, out, err = _shell(run, root, env, RUN_SECONDS)
+    return status == 3 and not out and not err
 
 
 # The most programs one compiler run builds (more hold the compiler's memory
@@ -363,7 +458,16 @@ def _one_set(root, language, texts, cache, pool):
     if language not in SETS or len(texts) < 2:
         if language == "nim":
             return list(pool.map(lambda i: _nim_build_and_run(root, dirs[i], texts[i], env), range(len(texts))))
-        return list(pool.map(lambda i: build_and_run(os.path.join(root, dirs[i]), language, texts[i], cache),
+        batched = {}
+        if language in BATCHED and len(texts) >= 2:
+            own_file = TOOLCHAINS[language][0]
+            for d, text in zip(dirs, texts):
+                os.makedirs(os.path.join(root, d), exist_ok=True)
+                with open(os.path.join(root, d, own_file), "w") as f:
+                    f.write(text)
+            batched = _batched(language, root, dirs, cache, env, pool)
+        return list(pool.map(lambda i: batched.get(dirs[i]) or
+                             build_and_run(os.path.join(root, dirs[i]), language, texts[i], cache),
                              range(len(texts))))
     own_file = TOOLCHAINS[language][0]
     file, make_text, _, _, run = SETS[language]
@@ -372,21 +476,318 @@ def _one_set(root, language, texts, cache, pool):
         with open(os.path.join(root, d, own_file), "w") as f:
             f.write(text)
         if make_text:
+            os.makedirs(os.path.dirname(os.path.join(root, _set_file(d, file))), exist_ok=True)
             with open(os.path.join(root, _set_file(d, file)), "w") as f:
                 f.write(make_text(text, "q_" + d))
     built, alone = _set_build(root, language, dirs, env)
+    batched = _batched(language, root, built, cache, env, pool) if language in BATCHED else {}
     built = set(built)
 
     def one(i):
         d = dirs[i]
+        if d in batched:
+            # messages name the program's file as its own run would
+            r = batched[d]
+            return Run(True, "", r.status, r.out, r.err.replace(_set_file(d, file), own_file))
         if d not in built:
             return build_and_run(os.path.join(root, d, "alone"), language, texts[i], cache)
         status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d), os.path.join(root, d),
                                   env, RUN_SECONDS)
-        # messages name the program's file as its own run would
         return Run(True, "", status, out, err.replace(_set_file(d, file), own_file))
 
     return list(pool.map(one, range(len(texts))))
+
+
+def _batched(language, root, dirs, cache, env, pool):
+    """batch_runs of `dirs`, shared among the job slots."""
+    if not dirs:
+        return {}
+    parts = max(1, min(_JOBS[0], len(dirs) // 8))
+    share = -(-len(dirs) // parts)
+    runs = {}
+    for part in pool.map(lambda k: batch_runs(language, root, dirs[k:k + share], cache, env),
+                         range(0, len(dirs), share)):
+        runs.update(part)
+    return runs
+
+
+# ------------------------------------------------------------------ programs run in one process
+#
+# A process start costs more than most programs' run (the JVM, mono and
+# Rscript most of all), so the programs of a set run one after another in one
+# process of their language: each with its own output file, its own globals
+# (a fresh module dict, R's cleared global environment, a class of its own
+# package or namespace), and the process's settings put back after it. Only a
+# program that runs to a clean end there is judged by that run; one that
+# stops, raises, exits, times out or leaves its trace in the process's
+# settings is run alone (and the process is started again after it), so a
+# program's class is what it is alone.
+
+_PYTHON_BATCH = r'''import builtins, gc, os, signal, sys
+
+class _QmTimeout(BaseException):
+    pass
+
+def _alarm(signum, frame):
+    raise _QmTimeout()
+
+def _main(seconds, dirs):
+    real_out = os.dup(1)
+    limit = sys.getrecursionlimit()
+    digits = sys.get_int_max_str_digits() if hasattr(sys, "get_int_max_str_digits") else None
+    signal.signal(signal.SIGALRM, _alarm)
+    for d in dirs:
+        os.write(real_out, ("start %s\n" % d).encode())
+        path = os.path.join(d, "program.py")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        out = os.open(os.path.join(d, "batch.out"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        err = os.open(os.path.join(d, "batch.err"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        sys.stdout.flush()
+        sys.stderr.flush()
+        os.dup2(out, 1)
+        os.dup2(err, 2)
+        os.close(out)
+        os.close(err)
+        sys.argv = [path]
+        scope = {"__name__": "__main__", "__file__": path, "__builtins__": builtins}
+        ok = False
+        signal.alarm(seconds)
+        try:
+            exec(compile(text, path, "exec"), scope)
+            ok = True
+        except SystemExit as e:
+            ok = e.code is None or e.code == 0
+        except BaseException:
+            ok = False
+        finally:
+            signal.alarm(0)
+        sys.stdout = sys.__stdout__
+        sys.stderr = sys.__stderr__
+        try:
+            sys.stdout.flush()
+            sys.stderr.flush()
+        except BaseException:
+            ok = False
+        if sys.getrecursionlimit() != limit:
+            sys.setrecursionlimit(limit)
+        if digits is not None and sys.get_int_max_str_digits() != digits:
+            sys.set_int_max_str_digits(digits)
+        scope.clear()
+        gc.collect()
+        os.write(real_out, ("%s %s\n" % ("ok" if ok else "fail", d)).encode())
+
+_main(int(sys.argv[1]), sys.argv[2:])
+'''
+
+# Rscript's own run evaluates each top-level expression in the global
+# environment and prints a visible value; so does this, with the output sunk
+# to the program's file.
+_R_BATCH = r'''local({
+  args <- commandArgs(trailingOnly = TRUE)
+  seconds <- as.numeric(args[1])
+  dirs <- args[-1]
+  home <- getwd()
+  base_options <- options()
+  base_search <- search()
+  report <- stdout()
+  # a return outside any function ends Rscript with an error, where eval
+  # would take it as the value of the eval
+  bare_return <- function(e) {
+    if (!is.call(e)) return(FALSE)
+    if (identical(e[[1]], as.name("function"))) return(FALSE)
+    if (identical(e[[1]], as.name("return"))) return(TRUE)
+    for (a in as.list(e)[-1]) if (is.call(a) && bare_return(a)) return(TRUE)
+    FALSE
+  }
+  for (d in dirs) {
+    cat("start ", d, "\n", sep = "", file = report)
+    flush(report)
+    out <- file(file.path(d, "batch.out"), open = "wt")
+    sink(out)
+    ok <- tryCatch({
+      setTimeLimit(elapsed = seconds, transient = FALSE)
+      exprs <- parse(file.path(d, "program.R"), keep.source = FALSE)
+      if (any(vapply(exprs, bare_return, TRUE))) stop("a return outside a function")
+      for (e in exprs) {
+        shown <- withVisible(eval(e, envir = globalenv()))
+        if (shown$visible) print(shown$value)
+      }
+      TRUE
+    }, error = function(e) FALSE)
+    setTimeLimit(elapsed = Inf, transient = FALSE)
+    if (sink.number() != 1) ok <- FALSE
+    while (sink.number() > 0) sink()
+    close(out)
+    setwd(home)
+    rm(list = ls(globalenv(), all.names = TRUE), envir = globalenv())
+    for (p in setdiff(search(), base_search)) {
+      ok <- FALSE
+      try(detach(p, character.only = TRUE), silent = TRUE)
+    }
+    options(base_options)
+    cat(if (ok) "ok " else "fail ", d, "\n", sep = "", file = report)
+    flush(report)
+  }
+})
+'''
+
+# The JVM's: each program's main (of the class its first argument names) run
+# in a thread of its own named main, with System.out and System.err set to
+# the program's files.
+_JVM_BATCH = r'''import java.io.*;
+import java.lang.reflect.*;
+
+public class QmBatchRunner {
+  public static void main(String[] args) throws Exception {
+    PrintStream report = System.out;
+    PrintStream realErr = System.err;
+    long millis = Long.parseLong(args[0]) * 1000L;
+    for (int i = 1; i + 1 < args.length; i += 2) {
+      final String cls = args[i];
+      String dir = args[i + 1];
+      report.println("start " + dir);
+      report.flush();
+      PrintStream out = new PrintStream(new FileOutputStream(new File(dir, "batch.out")), true);
+      PrintStream err = new PrintStream(new FileOutputStream(new File(dir, "batch.err")), true);
+      System.setOut(out);
+      System.setErr(err);
+      final boolean[] ok = {false};
+      Thread main = new Thread(null, () -> {
+        try {
+          Method m = Class.forName(cls).getMethod("main", String[].class);
+          m.invoke(null, (Object) new String[0]);
+          ok[0] = true;
+        } catch (Throwable t) {
+          ok[0] = false;
+        }
+      }, "main");
+      main.start();
+      main.join(millis);
+      if (main.isAlive()) {
+        report.println("fail " + dir);
+        report.flush();
+        Runtime.getRuntime().halt(124);
+      }
+      out.flush();
+      err.flush();
+      boolean clean = !out.checkError() && !err.checkError();
+      System.setOut(report);
+      System.setErr(realErr);
+      out.close();
+      err.close();
+      report.println((ok[0] && clean ? "ok " : "fail ") + dir);
+      report.flush();
+    }
+  }
+}
+'''
+
+_BATCH_LOCK = threading.Lock()
+
+
+def _batch_tool(cache, name, text, compile_cmd=None):
+    """The path of a batch runner's file `name` in `cache` (written, and
+    compiled by `compile_cmd` when given, once per cache); None when it does
+    not compile."""
+    directory = os.path.join(cache, "batch-runners")
+    path = os.path.join(directory, name)
+    with _BATCH_LOCK:
+        done = path + ".ready"
+        if os.path.exists(done):
+            return path
+        if os.path.exists(path + ".broken"):
+            return None
+        os.makedirs(directory, exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+        if compile_cmd:
+            p = subprocess.run(["sh", "-c", compile_cmd], cwd=directory, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+            if p.returncode != 0:
+                open(path + ".broken", "w").close()
+                return None
+        open(done, "w").close()
+        return path
+
+
+def _batch_command(language, root, cache, dirs):
+    """The command (a list) that runs the programs of `dirs` one after another
+    in one process, or None where the language has no such runner."""
+    seconds = str(RUN_SECONDS)
+    if language == "python":
+        tool = _batch_tool(cache, "batch.py", _PYTHON_BATCH)
+        return tool and ["python3", tool, seconds] + dirs
+    if language == "r":
+        tool = _batch_tool(cache, "batch.R", _R_BATCH)
+        return tool and ["Rscript", "--default-packages=datasets,utils,grDevices,graphics,stats", tool,
+                         seconds] + dirs
+    if language in ("java", "kotlin"):
+        tool = _batch_tool(cache, "QmBatchRunner.java", _JVM_BATCH, "javac -nowarn QmBatchRunner.java")
+        if not tool:
+            return None
+        classes = os.path.join(root, "classes") if language == "java" else os.path.join(root, "programs.jar")
+        main = "Main" if language == "java" else "ProgramKt"
+        pairs = [w for d in dirs for w in ("q_%s.%s" % (d, main), d)]
+        return (["java"] + _QUICK_JVM.split() + ["-cp", os.path.dirname(tool) + ":" + classes, "QmBatchRunner",
+                                                 seconds] + pairs)
+    if language == "csharp":
+        return ["mono", os.path.join(root, "programs.exe"), "--batch", seconds] + ["q_" + d for d in dirs]
+    return None
+
+
+BATCHED = ("python", "r", "java", "kotlin", "csharp")
+
+
+def _run_args(args, cwd, env, seconds):
+    with _SLOTS:
+        try:
+            p = subprocess.run(args, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, timeout=seconds)
+            return p.returncode, p.stdout.decode("utf-8", "replace")
+        except subprocess.TimeoutExpired as e:
+            return 124, (e.stdout or b"").decode("utf-8", "replace")
+
+
+def _read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except OSError:
+        return ""
+
+
+def batch_runs(language, root, dirs, cache, env):
+    """{dir: Run} of the programs of `dirs` (built, in root/<dir>) that ran to
+    a clean end one after another in one process. A program that did not is
+    left out (to be run alone), and the process is started again after it."""
+    runs = {}
+    pending = list(dirs)
+    while pending:
+        cmd = _batch_command(language, root, cache, pending)
+        if not cmd:
+            break
+        for d in pending:
+            for name in ("batch.out", "batch.err"):
+                if os.path.exists(os.path.join(root, d, name)):
+                    os.remove(os.path.join(root, d, name))
+        _, out = _run_args(cmd, root, env, 2 * RUN_SECONDS + len(pending))
+        started, last = None, -1
+        for line in out.split("\n"):
+            word, _, d = line.partition(" ")
+            if word == "start" and d in pending:
+                started = d
+                last = pending.index(d)
+            elif word in ("ok", "fail") and d == started:
+                if word == "ok":
+                    runs[d] = Run(True, "", 0, _read(os.path.join(root, d, "batch.out")),
+                                  _read(os.path.join(root, d, "batch.err")))
+                started = None
+        if last < 0:
+            break
+        # the program that was running when the process ended runs alone
+        pending = pending[last + 1:]
+    return runs
 
 
 # Most of a nim build is gcc compiling the C of the system modules, which nim
@@ -582,22 +983,46 @@ def classify(target, expected_lines, response, run):
 
 
 def translate(crossprobe, requests, workdir, jobs=1):
-    """The responses of crossprobe to `requests`, in order, run with no syntax
-    checker on the search path (the translations are built here instead): in
-    `jobs` batches at once, each a share of the requests."""
+    """The responses of crossprobe to `requests` ((source, target, code)), in
+    order, run with no syntax checker on the search path (the translations
+    are built here instead). The requests of one program make one fanout
+    request (the program is read once for all its targets); the programs
+    are shared among `jobs` batches at once. A target the fanout refuses
+    alone (not the whole program) is asked again in a request of its own:
+    a fanout answer can differ there (seen for Go programs into nim, kotlin
+    and r), and the pair's class is that of its own request."""
     if not requests:
         return []
-    share = -(-len(requests) // max(1, jobs))
-    parts = [requests[k:k + share] for k in range(0, len(requests), share)]
-    if len(parts) == 1:
-        return _translate_batch(crossprobe, parts[0], workdir)
+    programs, where = [], {}
+    for k, (src, tgt, code) in enumerate(requests):
+        key = (src, code)
+        if key not in where:
+            where[key] = len(programs)
+            programs.append((src, code, []))
+        programs[where[key]][2].append((tgt, k))
+    share = -(-len(programs) // max(1, jobs))
+    parts = [programs[k:k + share] for k in range(0, len(programs), share)]
+    responses = [None] * len(requests)
+    again = []
     with ThreadPoolExecutor(max_workers=len(parts)) as pool:
-        return [r for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts) for r in part]
+        for part in pool.map(lambda part: _translate_batch(crossprobe, part, workdir), parts):
+            for k, response, alone in part:
+                responses[k] = response
+                if alone:
+                    again.append(k)
+        if again:
+            share = -(-len(again) // max(1, jobs))
+            chunks = [again[k:k + share] for k in range(0, len(again), share)]
+            for chunk, answers in zip(chunks, pool.map(
+                    lambda chunk: _translate_single(crossprobe, [requests[k] for k in chunk], workdir), chunks)):
+                for k, response in zip(chunk, answers):
+                    responses[k] = response
+    return responses
 
 
-def _translate_batch(crossprobe, requests, workdir):
-    batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
-             enumerate(requests)]
+def _run_crossprobe(crossprobe, batch, workdir):
+    """{id: response} of crossprobe to `batch`, and the response standing for
+    one it did not give."""
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
     with _SLOTS:
         p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
@@ -606,10 +1031,36 @@ def _translate_batch(crossprobe, requests, workdir):
         responses = json.loads(p.stdout.decode("utf-8", "replace"))
     except ValueError:
         responses = []
-    by_id = {r.get("id"): r for r in responses if isinstance(r, dict)}
     missing = {"error": "crossprobe gave no response (status %d): %s" % (
         p.returncode, p.stderr.decode("utf-8", "replace").strip()[:200])}
+    return {r.get("id"): r for r in responses if isinstance(r, dict)}, missing
+
+
+def _translate_single(crossprobe, requests, workdir):
+    batch = [{"id": str(i), "source": src, "target": tgt, "code": code} for i, (src, tgt, code) in
+             enumerate(requests)]
+    by_id, missing = _run_crossprobe(crossprobe, batch, workdir)
     return [by_id.get(str(i), missing) for i in range(len(batch))]
+
+
+def _translate_batch(crossprobe, programs, workdir):
+    """[(request index, response, whether to ask again alone)] of the fanout
+    requests of `programs` ((source, code, [(target, request index)]))."""
+    batch = [{"id": str(i), "source": src, "code": code, "mode": "fanout", "targets": [t for t, _ in wanted]}
+             for i, (src, code, wanted) in enumerate(programs)]
+    by_id, missing = _run_crossprobe(crossprobe, batch, workdir)
+    out = []
+    for i, (_, _, wanted) in enumerate(programs):
+        response = by_id.get(str(i), missing)
+        # a program refused before any target is refused for each
+        results = {r.get("id"): r for r in response.get("results") or [] if isinstance(r, dict)}
+        for target, k in wanted:
+            if response.get("error"):
+                out.append((k, {"error": response["error"]}, response is missing))
+            else:
+                result = results.get(target) or {}
+                out.append((k, result, bool(result.get("error")) or not result.get("code")))
+    return out
 
 
 # ------------------------------------------------------------------ the run

@@ -78,7 +78,128 @@ fn main() {
     println!("{}", missing_name);
 }
 """, "missing_name"),
+    "go": ("""package main
+
+import "fmt"
+
+var count = 2
+
+func twice(x int) int { return 2*x + count }
+
+func main() {
+	fmt.Println("A", twice(2))
 }
+""", """package main
+
+import (
+	"fmt"
+	"os"
+)
+
+var count = 3
+
+func twice(x int) int { return 3 * x }
+
+func main() {
+	fmt.Println("B", twice(count))
+	os.Exit(3)
+}
+""", """package main
+
+import "fmt"
+
+func main() {
+	fmt.Println(missing_name)
+}
+""", "missing_name"),
+}
+
+
+# Per language run in one process: programs whose run there could differ
+# from their run alone (an exit with a status, an error after output, a
+# return outside a function, names left behind for the next program, state
+# of the process changed), each with the output it prints alone and whether
+# it ends cleanly (a program that does not is run alone).
+BATCHED = {
+    "python": [
+        ('print("A", 1 + 2)\n', True),
+        ('import sys\nprint("B")\nsys.exit(3)\n', False),
+        ('print("C")\nprint(undefined_name)\n', False),
+        ('def main():\n    print("D", __name__)\n\nif __name__ == "__main__":\n    main()\n', True),
+        ('import sys\nsys.setrecursionlimit(50)\nsys.stdout.write("E\\n")\n', True),
+        ('def f(n):\n    return 0 if n == 0 else 1 + f(n - 1)\nprint(f(400))\nprint("x" in globals())\n', True),
+        ('import sys\nprint("F")\nsys.exit(0)\n', True),
+    ],
+    "r": [
+        ('x <- 3\nprint(x)\n(y <- 4)\ncat("A", x, "\\n")\ninvisible(5)\n', True),
+        ('cat("B\\n")\nquit(status = 3)\n', False),
+        ('cat("C\\n")\nprint(undefined_name)\n', False),
+        ('if (TRUE) return(5)\nprint("after")\n', False),
+        ('f <- function() { w <<- 2 }\nf()\nprint(w)\noptions(digits = 3)\nprint(pi)\n', True),
+        ('print(exists("w"))\nprint(exists("x"))\nprint(pi)\n', True),
+        ('g <- function(n) if (n == 0) 0 else 1 + g(n - 1)\nprint(g(300))\n', True),
+    ],
+    "java": [
+        ('public class Main {\n  static int n = 1;\n  public static void main(String[] a) {\n'
+         '    n++;\n    System.out.println("A " + n);\n  }\n}\n', True),
+        ('public class Main {\n  public static void main(String[] a) {\n    System.out.println("B");\n'
+         '    System.exit(3);\n  }\n}\n', False),
+        ('public class Main {\n  public static void main(String[] a) {\n    System.out.println("C");\n'
+         '    int[] v = new int[1];\n    v[2] = 1;\n  }\n}\n', False),
+        ('public class Main {\n  static int n = 1;\n  public static void main(String[] a) {\n'
+         '    n += 5;\n    System.out.print("D " + n + "\\n");\n  }\n}\n', True),
+    ],
+    "kotlin": [
+        ('var n = 1\nfun main() {\n    n++\n    println("A $n")\n}\n', True),
+        ('fun main() {\n    println("B")\n    kotlin.system.exitProcess(3)\n}\n', False),
+        ('fun main() {\n    println("C")\n    val v = IntArray(1)\n    v[2] = 1\n}\n', False),
+        ('var n = 1\nfun main(args: Array<String>) {\n    n += 5\n    println("D $n")\n}\n', True),
+    ],
+    "csharp": [
+        ('using System;\nclass P {\n  static int n = 1;\n  static void Main() {\n    n++;\n'
+         '    Console.WriteLine("A " + n);\n  }\n}\n', True),
+        ('using System;\nclass P {\n  static int Main() {\n    Console.WriteLine("B");\n    return 3;\n  }\n}\n',
+         False),
+        ('using System;\nclass P {\n  static void Main() {\n    Console.WriteLine("C");\n'
+         '    int[] v = new int[1];\n    v[2] = 1;\n  }\n}\n', False),
+        ('using System;\nclass P {\n  static void Main() {\n    Console.WriteLine("D");\n'
+         '    Environment.Exit(4);\n  }\n}\n', False),
+        ('using System;\nclass P {\n  static int n = 1;\n  static void Main(string[] args) {\n    n += 5;\n'
+         '    Console.Write("E " + n + "\\n");\n  }\n}\n', True),
+    ],
+}
+
+
+class BatchRuns(unittest.TestCase):
+    """The programs of a set run one after another in one process print and
+    end as they do alone; those that end cleanly are judged by that run."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="progen-batch-")
+        self.pool = ThreadPoolExecutor(max_workers=4)
+
+    def tearDown(self):
+        self.pool.shutdown()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_each_program_runs_as_alone(self):
+        for language, cases in BATCHED.items():
+            tool = d.TOOLCHAINS[language][1]
+            if not shutil.which(tool) or (language in ("java", "kotlin") and not shutil.which("java")):
+                continue
+            with self.subTest(language=language):
+                texts = [text for text, _ in cases]
+                runs = d.build_and_run_set(os.path.join(self.root, language), language, texts, self.root, self.pool)
+                for k, (text, clean) in enumerate(cases):
+                    alone = d.build_and_run(os.path.join(self.root, "alone", language, str(k)), language, text,
+                                            self.root)
+                    self.assertTrue(alone.built, alone.build_log)
+                    self.assertEqual((runs[k].built, runs[k].status, runs[k].out),
+                                     (alone.built, alone.status, alone.out), "program %d:\n%s" % (k, text))
+                    ran_in_batch = os.path.exists(os.path.join(self.root, language, "s0", "p%d" % k, "batch.out"))
+                    if clean:
+                        # a clean program is judged by its run in the batch
+                        self.assertTrue(ran_in_batch, "program %d ran alone" % k)
 
 
 class SetRuns(unittest.TestCase):
@@ -107,6 +228,25 @@ class SetRuns(unittest.TestCase):
                 self.assertFalse(bad.built)
                 self.assertIn(name, bad.build_log)
                 self.assertNotIn("q_p", bad.build_log)
+
+    def test_output_before_the_entry_runs_alone(self):
+        # code that runs before main (a Go init function, a C++ static
+        # initialiser) would run for every program of the set
+        cases = [
+            ("go", 'package main\n\nimport "fmt"\n\nfunc init() {\n\tfmt.Println("init")\n}\n\n'
+                   'func main() {\n\tfmt.Println("main")\n}\n', "init\nmain\n"),
+            ("cpp", '#include <cstdio>\nstruct Hello {\n  Hello() { std::puts("init"); }\n};\nHello hello;\n'
+                    'int main() {\n  std::puts("main");\n  return 0;\n}\n', "init\nmain\n"),
+        ]
+        for language, text, alone in cases:
+            if not shutil.which(d.TOOLCHAINS[language][1]):
+                continue
+            with self.subTest(language=language):
+                plain = PROGRAMS[language][0]
+                runs = d.build_and_run_set(os.path.join(self.root, "init-" + language), language, [plain, text],
+                                           self.root, self.pool)
+                self.assertEqual((runs[0].status, runs[0].out), (0, "A 6\n"))
+                self.assertEqual((runs[1].status, runs[1].out), (0, alone))
 
     def test_panic_message_names_the_programs_own_file(self):
         if not shutil.which("rustc"):

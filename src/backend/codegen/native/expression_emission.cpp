@@ -1179,6 +1179,24 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
       return finish("(" + a + " " + op + " " + b + ")");
     }
     if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";
+    // Java's == compares two objects by identity: two texts are equal by
+    // their characters, and two numbers by their values, which a unary plus
+    // on one operand unboxes (function values take and give boxed Doubles;
+    // a value of no known kind is one of those).
+    if (is(g, L::Java) && (op == "==" || op == "!=")) {
+      const nativeKind lk = nativeValueKind(g, graph, *left);
+      const nativeKind rk = nativeValueKind(g, graph, *right);
+      if (lk == nativeKind::text || rk == nativeKind::text) {
+        return std::string(op == "!=" ? "(!" : "(") + "java.util.Objects.equals(" + a + ", " + b + "))";
+      }
+      if (lk != nativeKind::truth && rk != nativeKind::truth) {
+        if (lk == nativeKind::number || rk != nativeKind::number) {
+          a = "+(" + a + ")";
+        } else {
+          b = "+(" + b + ")";
+        }
+      }
+    }
   } else if (logical) {
     return lowerLogical(g, op, a, b);
   }
