@@ -7,6 +7,7 @@
 #include <string>
 
 #include "matrixir/canonicalize.h"
+#include "support/allocator.h"
 #include "support/format.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::string GeneratePython(int lines) {
           "    elif x%d == y%d:\n"
           "        y%d += 1\n"
           "    else:\n"
-          "        x%d = x%d % 7\n"
+          "        x%d = x%d %% 7\n"
           "    for i in range(b):\n"
           "        a = a + i * 2\n"
           "    for v in [1, 2, 3]:\n"
@@ -113,3 +114,14 @@ void BM_CanonicalizePython(benchmark::State& state) {
 
 BENCHMARK(BM_CanonicalizeC)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanonicalizePython)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The allocator is set up as crossprobe sets it up, so that the figures are
+// the tool's.
+int main(int argc, char** argv) {
+  qm::KeepFreedMemoryForReuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,8 +2,10 @@
 // of ordinary shape (functions with while loops, if / else if / else chains,
 // calls and prints) in Python, R, C and Go of about 1,000, 10,000 and
 // 100,000 lines, answered as the batch answers a request (the mode, then the
-// encoding of the response) in `semantic`, `canonical` and translation into
-// python, c and rust, with the syntax checkers off the search path. Each
+// encoding of the response) in `semantic`, `canonical`, `fanout` into python,
+// c and rust, and translation into python, c and rust, with the syntax
+// checkers off the search path and the allocator set up as crossprobe sets
+// it up. Each
 // case runs once; the counters give the lines, lines per second and whether
 // the request was answered without an error.
 //
@@ -16,6 +18,7 @@
 
 #include "manytomany/driver.h"
 #include "manytomany/startup.h"
+#include "support/allocator.h"
 
 namespace {
 
@@ -99,6 +102,7 @@ void BM_Mode(benchmark::State& state, std::string mode, std::string language, st
   request.mode = mode;
   request.source = language;
   request.target = target;
+  if (mode == "fanout") request.targets = {"python", "c", "rust"};
   request.code = OrdinaryProgram(language, static_cast<int>(state.range(0)));
   bool answered = false;
   for (auto _ : state) {
@@ -125,6 +129,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 #define QM_LANGUAGE_CASES(language)          \
   QM_SIZE_CASE(semantic, language, python);  \
   QM_SIZE_CASE(canonical, language, python); \
+  QM_SIZE_CASE(fanout, language, python);    \
   QM_SIZE_CASE(translate, language, python); \
   QM_SIZE_CASE(translate, language, c);      \
   QM_SIZE_CASE(translate, language, rust)
@@ -135,3 +140,12 @@ QM_LANGUAGE_CASES(c);
 QM_LANGUAGE_CASES(go);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  qm::KeepFreedMemoryForReuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

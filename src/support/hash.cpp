@@ -6,6 +6,7 @@
 
 #include "support/fault.h"
 #include "support/format.h"
+#include "support/sha256_stream.h"
 
 namespace qm {
 
@@ -57,6 +58,28 @@ std::string Sha256Raw(std::string_view data) {
 }
 
 std::string Sha256Hex(std::string_view data) { return HexEncode(Sha256Raw(data)); }
+
+Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
+  if (context_ == nullptr || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), sha256Digest(), nullptr) != 1) {
+    Fault("sha256 digest unavailable");
+  }
+}
+
+Sha256Stream::~Sha256Stream() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_)); }
+
+void Sha256Stream::Update(std::string_view data) {
+  if (data.empty()) return;
+  if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), data.data(), data.size()) != 1) {
+    Fault("sha256 digest failed");
+  }
+}
+
+std::string Sha256Stream::FinishRaw() {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), md, &len) != 1) Fault("sha256 digest failed");
+  return std::string(reinterpret_cast<const char*>(md), len);
+}
 
 std::string HexEncode(std::string_view data) {
   std::string out;

@@ -19,6 +19,7 @@
 #include "support/format.h"
 #include "support/hash.h"
 #include "support/json.h"
+#include "support/sha256_stream.h"
 #include "support/request_budget.h"
 
 namespace qm {
@@ -70,30 +71,56 @@ bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBit
 // The digest of what the check reads of a document: the SHA-256 of the JSON
 // fingerprint of every member but the feature model (a copy of the fixed
 // feature basis, the larger part of a small program's document, which the
-// check never reads), made in one buffer per thread so that the many digests
-// of a batch reuse its memory. None when the document cannot be written (a
-// NaN, say).
+// check never reads). None when the document cannot be written (a NaN, say).
+//
+// The fingerprint goes to the digest in pieces between nodes and relations,
+// through one small buffer per thread: a large document's fingerprint is
+// never held whole (tens of bytes a node, copied as the buffer grew and
+// faulted in afresh at every check of the document).
 std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
   // A member added to the document must be added here too.
   static_assert(std::tuple_size_v<decltype(json::RecordTraits<UniversalASTDocument>::members())> == 26);
-  // A buffer grown past this by one large document is let go after use.
-  constexpr std::size_t kKeptBuffer = 4u << 20;
+  constexpr std::size_t kPieceBytes = 64u << 10;
   thread_local std::string buffer;
+  Sha256Stream sha;
   json::Writer writer = json::Writer::Fingerprint();
   writer.Reuse(std::move(buffer));
+  auto spill = [&writer, &sha] {
+    std::string& written = writer.buffer();
+    if (written.size() < kPieceBytes) return;
+    sha.Update(written);
+    written.clear();
+  };
   auto write = [&writer](const auto&... members) { (json::Encode(writer, members), ...); };
+  // A list written element by element, as its codec writes it whole.
+  auto writeList = [&writer, &spill](const auto& list) {
+    writer.BeginArray();
+    for (const auto& element : list) {
+      json::Encode(writer, element);
+      spill();
+    }
+    writer.EndArray();
+  };
   writer.BeginArray();
   write(d.SchemaVersion, d.ContractSchema, d.BasisSHA256, d.LanguageProfile, d.LanguageFacet, d.Projection,
         d.SemanticDocumentSHA256);
   write(d.Evaluation, d.ValueModel, d.IndexBase, d.Types, d.Origin, d.Metadata, d.Extensions, d.Contracts,
         d.Dialects);
-  write(d.TypeTable, d.TypeGraph, d.TypeRelations, d.Evidence, d.ContractTable, d.ContractRefs, d.Surface, d.Nodes,
-        d.Relations);
+  write(d.TypeTable, d.TypeGraph, d.TypeRelations, d.Evidence);
+  spill();
+  writeList(d.ContractTable);
+  write(d.ContractRefs, d.Surface);
+  spill();
+  writeList(d.Nodes);
+  writeList(d.Relations);
   writer.EndArray();
   const bool written = !std::move(writer).FinishInto(buffer);
   std::optional<std::string> digest;
-  if (written) digest = Sha256Raw(buffer);
-  if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
+  if (written) {
+    sha.Update(buffer);
+    digest = sha.FinishRaw();
+  }
+  if (buffer.capacity() > 4 * kPieceBytes) std::string().swap(buffer);
   return digest;
 }
 
