@@ -794,16 +794,54 @@ targetGen cFileLevelGen(const targetGen& g, const std::vector<std::string>& name
   std::map<std::string, std::string> bound;
   for (const std::string& p : names) bound[p] = p;
   nested.bindings = {bound};
-  nested.usedNames = g.usedNames;
-  nested.programBindings = g.programBindings;
-  nested.funcs = g.funcs;
   nested.inlineFunctions = g.inlineFunctions;
-  nested.uastFunctions = g.uastFunctions;
-  nested.uastInline = g.uastInline;
   nested.entryBinding = g.entryBinding;
   shareNativeKinds(g, nested);
   return nested;
 }
+
+// The program-wide sets of `g` a file-level C function's state reads (the
+// program's bindings and root functions) and adds to (the names a
+// generated name must avoid), lent to that state while it writes and given
+// back after: a copy per function would make a program of many functions
+// quadratic. `g` is not used while they are lent. The names the function
+// took stay taken once `keep` is called; otherwise they are taken out again,
+// as if the function had not been written.
+class lentProgramSets {
+ public:
+  lentProgramSets(targetGen& g, targetGen& nested) : g_(g), nested_(nested), mark_(g.usedNames.mark()) {
+    nameSet own = std::move(nested.usedNames);
+    nested.usedNames = std::move(g.usedNames);
+    nested.usedNames.insert(own.begin(), own.end());
+    nested.programBindings = std::move(g.programBindings);
+    nested.funcs = std::move(g.funcs);
+    nested.uastFunctions = std::move(g.uastFunctions);
+    nested.uastInline = std::move(g.uastInline);
+  }
+  lentProgramSets(const lentProgramSets&) = delete;
+  lentProgramSets& operator=(const lentProgramSets&) = delete;
+  ~lentProgramSets() { giveBack(); }
+
+  void keep() { keep_ = true; }
+
+  void giveBack() {
+    if (returned_) return;
+    returned_ = true;
+    if (!keep_) nested_.usedNames.rollback(mark_);
+    g_.usedNames = std::move(nested_.usedNames);
+    g_.programBindings = std::move(nested_.programBindings);
+    g_.funcs = std::move(nested_.funcs);
+    g_.uastFunctions = std::move(nested_.uastFunctions);
+    g_.uastInline = std::move(nested_.uastInline);
+  }
+
+ private:
+  targetGen& g_;
+  targetGen& nested_;
+  std::size_t mark_;
+  bool keep_ = false;
+  bool returned_ = false;
+};
 
 // C's runtime form of a program function: a file-level function over the
 // runtime's values, taking them as one array and its length, as every
@@ -827,6 +865,7 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
   targetGen nested = cFileLevelGen(g, names, false);
   nested.cells = g.cells;
   nested.indent = 1;
+  lentProgramSets lent(g, nested);
   const std::vector<universalChild>& params = graph.many(id, "parameter");
   for (std::size_t i = 0; i < names.size() && i < params.size(); ++i) {
     std::string fallback = nullLiteral("c");
@@ -842,8 +881,9 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
   }
   QM_TRY(writeStatements(nested, graph, *body, false));
   nested.line("return r_null();");
+  lent.keep();
+  lent.giveBack();
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
-  g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
   g.requireHelper("helper.runtime.function." + n, signature + " {\n" + nested.b + "}\n");
   return {};
 }
@@ -1045,6 +1085,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     if (f != nullptr && cWithoutResults(*f)) nested.cResultType = "void";
     if (givesInferredText(g, graph, id)) nested.cResultType = "const char*";
   }
+  lentProgramSets lent(g, nested);
   QM_TRY(writeStatements(nested, graph, *body, lastValue));
   // sizeof measures the pointer of a vector parameter, not its elements.
   for (const auto& [pointer, count] : nested.cVectorLengths) {
@@ -1062,8 +1103,9 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   nested.b = guards + nested.b;
   // Helpers the body registered live at file level beside the caller's, and
   // the names they and the body took must not be drawn again.
+  lent.keep();
+  lent.giveBack();
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
-  g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
   g.requireHelper("helper.native.function." + n, cFunctionSignature(g, graph, n, id, names) + " {\n" + nested.b + "}\n");
   return {};
 }
