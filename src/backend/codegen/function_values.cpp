@@ -782,6 +782,10 @@ bool writeDeclarationsFirst(targetGen& g, const uastExecutionGraph& graph, const
   return g.uastDeclaredAhead.contains(n);
 }
 
+// Defined below with the other capture tests.
+bool cFileLevelCapture(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                       const std::vector<std::string>& names);
+
 // The generation state of a C function written at file level (C has no
 // nested functions): its parameters declared and bound to themselves, the
 // program's names and functions those of `g`.
@@ -849,9 +853,7 @@ class lentProgramSets {
 // function reading a name of the enclosing function has no such form.
 Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
   const std::vector<std::string> names = uastParameterNames(g, graph, id);
-  std::vector<std::string> visible = names;
-  for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
-  if (uastFunctionHasExternalCapture(g, graph, id, visible)) {
+  if (cFileLevelCapture(g, graph, id, names)) {
     return Errorf("target c has no runtime form for function %s: it reads names of the enclosing function", n);
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
@@ -1034,9 +1036,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
                 const std::vector<std::string>& names, bool lastValue = false) {
   // The program's functions stand at file level beside this one: reading
   // one as a value captures nothing.
-  std::vector<std::string> visible = names;
-  for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
-  if (uastFunctionHasExternalCapture(g, graph, id, visible)) {
+  if (cFileLevelCapture(g, graph, id, names)) {
     return Error::New("DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
@@ -1417,7 +1417,7 @@ namespace {
 // spells it.
 template <class Written>
 bool readsOutside(const uastExecutionGraph& graph, int64_t functionID, std::set<std::string, std::less<>> allowed,
-                  const Written& written) {
+                  const Written& written, const std::map<std::string, int64_t>* alsoAllowed = nullptr) {
   for (std::string_view constant : {"TRUE", "FALSE", "T", "F", "NULL", "NA", "NaN", "Inf", "pi"}) {
     allowed.insert(written(constant));
   }
@@ -1435,11 +1435,21 @@ bool readsOutside(const uastExecutionGraph& graph, int64_t functionID, std::set<
     if (d == nullptr || d->Name.empty()) continue;
     if (d->Kind == "assign") {
       allowed.insert(written(d->Name));
-    } else if (d->Kind == "identifier" && !allowed.contains(written(d->Name)) && !callees.contains(n)) {
-      return true;
+    } else if (d->Kind == "identifier" && !callees.contains(n)) {
+      const std::string name = written(d->Name);
+      if (!allowed.contains(name) && (alsoAllowed == nullptr || !alsoAllowed->contains(name))) return true;
     }
   }
   return false;
+}
+
+// Whether a function C writes at file level reads a name other than its
+// parameters `names` and the program's root functions, which stand at file
+// level beside it (read from `g`, not copied per function).
+bool cFileLevelCapture(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                       const std::vector<std::string>& names) {
+  return readsOutside(graph, functionID, {names.begin(), names.end()}, [&](std::string_view n) { return g.name(n); },
+                      &g.uastFunctions);
 }
 
 }  // namespace
