@@ -3,9 +3,12 @@
 // off the search path. Reports the first translation of the process (the
 // catalogues build then), the warm time of one translation, the warm time of
 // one program emitted into every target from one parse (fanout), the batch
-// of 100 x 13 and, per target, how many translations ended on each route.
+// of 100 x 13 and, per target, how many translations ended on each route;
+// and programs of ordinary shape of 1k, 10k and 100k lines from python, r and
+// c into python, c and rust, one translation each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -117,5 +120,97 @@ void BM_TranslationBatch(benchmark::State& state) {
   for (const auto& [key, count] : routes) state.counters[key] = count;
 }
 BENCHMARK(BM_TranslationBatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A program of ordinary shape, about `lines` lines long, in `source`
+// (python, r or c): functions of a while loop over an if / else-if / else,
+// each called from a counted loop that prints its result. Every function
+// binds the same local names, as real programs do.
+std::string ProgramOfLines(const std::string& source, int lines) {
+  std::string out;
+  int written = 0;
+  auto add = [&](const std::string& line) {
+    out += line;
+    out += '\n';
+    ++written;
+  };
+  std::string calls;  // C: main's loops, written after the functions
+  for (int i = 0; written < lines; ++i) {
+    const std::string f = std::string("f") + std::to_string(i);
+    const std::string m = std::to_string(i % 7 + 1), k = std::to_string(i % 5 + 2);
+    if (source == "python") {
+      for (const std::string& l :
+           {std::string("def ") + f + "(n):", std::string("    total = 0"), std::string("    i = 0"), std::string("    while i < n:"),
+            std::string("        if i % 3 == 0:"), std::string("            total = total + i * ") + m,
+            std::string("        elif i % 3 == 1:"), std::string("            total = total - 1"),
+            std::string("        else:"), std::string("            total = total + 2"), std::string("        i = i + 1"),
+            std::string("    return total"), std::string(""), std::string("for k in range(3):"),
+            std::string("    print(") + f + std::string("(k + ") + k + "))"}) {
+        add(l);
+      }
+    } else if (source == "r") {
+      for (const std::string& l :
+           {f + " <- function(n) {", std::string("  total <- 0"), std::string("  i <- 0"),
+            std::string("  while (i < n) {"), std::string("    if (i %% 3 == 0) {"), std::string("      total <- total + i * ") + m,
+            std::string("    } else if (i %% 3 == 1) {"), std::string("      total <- total - 1"),
+            std::string("    } else {"), std::string("      total <- total + 2"), std::string("    }"),
+            std::string("    i <- i + 1"), std::string("  }"), std::string("  return(total)"), std::string("}"),
+            std::string("for (k in 1:3) {"), std::string("  print(") + f + std::string("(k + ") + k + "))", std::string("}")}) {
+        add(l);
+      }
+    } else {
+      if (i == 0) add("#include <stdio.h>");
+      for (const std::string& l :
+           {std::string("int ") + f + "(int n) {", std::string("  int total = 0;"), std::string("  int i = 0;"),
+            std::string("  while (i < n) {"), std::string("    if (i % 3 == 0) {"), std::string("      total = total + i * ") + m + ";",
+            std::string("    } else if (i % 3 == 1) {"), std::string("      total = total - 1;"),
+            std::string("    } else {"), std::string("      total = total + 2;"), std::string("    }"),
+            std::string("    i = i + 1;"), std::string("  }"), std::string("  return total;"), std::string("}")}) {
+        add(l);
+      }
+      calls += std::string("  for (int k = 0; k < 3; k++) { printf(\"%d\\n\", ") + f + std::string("(k + ") + k + ")); }\n";
+      ++written;
+    }
+  }
+  if (source == "c") out += std::string("int main(void) {\n") + calls + "  return 0;\n}\n";
+  return out;
+}
+
+// One program of 1k, 10k or 100k lines translated (no checker), once: the
+// time per line must not grow with the program. Counters: source lines per
+// second and the route the translation ended on.
+void BM_TranslateLines(benchmark::State& state, const char* source, const char* target) {
+  Prepare();
+  const std::string code = ProgramOfLines(source, static_cast<int>(state.range(0)));
+  const auto lines = static_cast<double>(std::count(code.begin(), code.end(), '\n'));
+  std::string route;
+  for (auto _ : state) {
+    qm::TranspileRequest request;
+    request.Source = code;
+    request.SourceLanguage = std::string(source);
+    request.TargetLanguage = std::string(target);
+    qm::TranspileResult result;
+    qm::Error err = qm::TranspileCore(request, result);
+    route = err ? "FAIL: " + err.Text().substr(0, 80) : result.Trace.ProjectionMode;
+  }
+  state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(route);
+}
+#define QM_LINES_BENCH(source, target)                                                                         \
+  BENCHMARK_CAPTURE(BM_TranslateLines, source##_to_##target, #source, #target)                                 \
+      ->Arg(1000)                                                                                              \
+      ->Arg(10000)                                                                                             \
+      ->Arg(100000)                                                                                            \
+      ->Iterations(1)                                                                                          \
+      ->Unit(benchmark::kMillisecond)
+QM_LINES_BENCH(python, python);
+QM_LINES_BENCH(python, c);
+QM_LINES_BENCH(python, rust);
+QM_LINES_BENCH(r, python);
+QM_LINES_BENCH(r, c);
+QM_LINES_BENCH(r, rust);
+QM_LINES_BENCH(c, python);
+QM_LINES_BENCH(c, c);
+QM_LINES_BENCH(c, rust);
+#undef QM_LINES_BENCH
 
 }  // namespace

@@ -238,13 +238,27 @@ PreservationMode universalNoSyntaxFacetMode(const UASTExecutionAnalysis& executi
   // The shipped registry is fixed: made once, read by every call.
   static const UASTExecutionRegistry registry = DefaultUASTExecutionRegistry();
   if (execution.MCE.Cols > 0) execution.MCE.check(row, 0);
-  for (std::size_t p = 0; p < registry.Primitives.size(); ++p) {
-    if (execution.MCE.At(row, static_cast<int64_t>(p)) == 0) continue;
+  auto runtimeConsumed = [&](std::size_t p) {
     for (const UASTConsumerKind& kind : registry.Primitives[p].Consumers) {
       if (kind == "RUNTIME_CONSUMED" || kind == "CONTROL_FLOW_CONSUMED" || kind == "TARGET_PROJECTION_CONSUMED") {
-        return "RUNTIME";
+        return true;
       }
     }
+    return false;
+  };
+  // The row's stored cells are its primitives: read them, not every column
+  // (the matrix is asked once per facet and target while the catalogues
+  // build at start-up).
+  if (static_cast<int64_t>(registry.Primitives.size()) <= execution.MCE.Cols) {
+    for (const auto& [p, value] : execution.MCE.RowCells(row)) {
+      if (value == 0 || p < 0 || static_cast<std::size_t>(p) >= registry.Primitives.size()) continue;
+      if (runtimeConsumed(static_cast<std::size_t>(p))) return "RUNTIME";
+    }
+    return "DIRECT";
+  }
+  for (std::size_t p = 0; p < registry.Primitives.size(); ++p) {
+    if (execution.MCE.At(row, static_cast<int64_t>(p)) == 0) continue;
+    if (runtimeConsumed(p)) return "RUNTIME";
   }
   return "DIRECT";
 }

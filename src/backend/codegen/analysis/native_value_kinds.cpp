@@ -1,10 +1,12 @@
 #include "backend/codegen/analysis/native_value_kinds.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "backend/codegen/assembly/emission_helpers.h"
@@ -126,6 +128,14 @@ struct nativeKindMemo {
   std::unordered_map<int64_t, std::pair<int64_t, std::size_t>> parameterOf;
   std::unordered_map<int64_t, std::vector<int64_t>> callsOf;
   std::set<int64_t> escaping;
+  // The answers of the name, element and function questions asked with no
+  // other question open, by name or node and depth (an answer depends on
+  // the depth it starts from, which bounds how far it reads). Without them
+  // every read of a name the program binds in many places (a loop counter
+  // of every function) would read all of its assignments again.
+  std::map<std::pair<std::string, int>, int> closedNames;
+  std::map<std::pair<std::string, int>, int> closedElementNames;
+  std::map<std::pair<int64_t, int>, int> closedFunctions;
 };
 
 namespace {
@@ -287,6 +297,12 @@ class kindReader {
 
   // The element kind every assignment of the source name `n` agrees on.
   kindOrPending elementsOfName(const std::string& n, int depth) {
+    if (n.empty() || !closed()) return openElementsOfName(n, depth);
+    return remembered(memo_.closedElementNames, std::make_pair(n, depth),
+                      [&] { return openElementsOfName(n, depth); });
+  }
+
+  kindOrPending openElementsOfName(const std::string& n, int depth) {
     if (n.empty() || !elementNamesOpen_.insert(n).second) return kindOrPending::pending;
     kindOrPending out = kindOrPending::pending;
     bool any = false;
@@ -322,6 +338,11 @@ class kindReader {
   // unknown for another parameter or a loop's name.
   kindOrPending name(const std::string& n, int depth) {
     if (n.empty()) return kindOrPending::unknown;
+    if (!closed()) return openName(n, depth);
+    return remembered(memo_.closedNames, std::make_pair(n, depth), [&] { return openName(n, depth); });
+  }
+
+  kindOrPending openName(const std::string& n, int depth) {
     if (!namesOpen_.insert(n).second) return kindOrPending::pending;
     kindOrPending out = kindOrPending::pending;
     bool any = false;
@@ -365,6 +386,12 @@ class kindReader {
 
   kindOrPending function(int64_t functionID, int depth) {
     if (depth > kMaxKindDepth) return kindOrPending::unknown;
+    if (!closed()) return openFunction(functionID, depth);
+    return remembered(memo_.closedFunctions, std::make_pair(functionID, depth),
+                      [&] { return openFunction(functionID, depth); });
+  }
+
+  kindOrPending openFunction(int64_t functionID, int depth) {
     if (!functionsOpen_.insert(functionID).second) return kindOrPending::pending;
     kindOrPending out = kindOrPending::pending;
     bool any = false;
@@ -427,6 +454,20 @@ class kindReader {
   }
 
  private:
+  // Whether no question is open: an answer then depends on its question
+  // and depth alone, and is kept for the generation.
+  bool closed() const {
+    return namesOpen_.empty() && elementNamesOpen_.empty() && functionsOpen_.empty() && parametersOpen_.empty();
+  }
+
+  template <class Key, class Ask>
+  kindOrPending remembered(std::map<Key, int>& answers, const Key& key, Ask ask) {
+    if (auto known = answers.find(key); known != answers.end()) return static_cast<kindOrPending>(known->second);
+    const kindOrPending out = ask();
+    answers.emplace(key, static_cast<int>(out));
+    return out;
+  }
+
   // The argument node call `call` binds to parameter `index` of `params`:
   // a named argument by its name, the others by position among the
   // parameters no name took; none where the call leaves it out.

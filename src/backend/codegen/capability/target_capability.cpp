@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 #include "backend/semantic/profile_language.h"
 #include "backend/uast/direct_tables.h"
@@ -90,6 +91,21 @@ int64_t profileRow(std::string_view target) {
   return profileRow(target, uastEmbedded().Basis.Languages);
 }
 
+namespace {
+
+// The facets below `facets` that row `row` of the seed matrix marks (a
+// non-zero cell), ascending: the row's stored cells, not every column.
+std::vector<int64_t> seededFacets(const matrix::SparseMatrix& seed, int64_t row, int64_t facets) {
+  std::vector<int64_t> out;
+  if (row < 0 || row >= seed.Rows) return out;
+  for (const auto& [f, value] : seed.RowCells(row)) {
+    if (f >= 0 && f < facets && f < seed.Cols && value != 0) out.push_back(f);
+  }
+  return out;
+}
+
+}  // namespace
+
 Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const UniversalASTBasis& basis,
                                                                    const std::vector<std::string>& targets,
                                                                    const UASTStructureProjectionRegistry& registry) {
@@ -102,9 +118,7 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
   for (const std::string& kind : executableStructures) {
     const int64_t k = linearIndex(basis.StructuralKinds, kind);
     if (k < 0) continue;
-    for (int64_t f = 0; f < facetCount; ++f) {
-      if (basis.StructuralFacetSeed.AtOrZero(k, f) != 0) executableFacet[f] = true;
-    }
+    for (int64_t f : seededFacets(basis.StructuralFacetSeed, k, facetCount)) executableFacet[f] = true;
   }
 
   UASTTargetCapabilityMatrix m;
@@ -119,10 +133,7 @@ Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const Univers
 
   for (std::size_t k = 0; k < basis.StructuralKinds.size(); ++k) {
     const auto row = static_cast<int64_t>(k);
-    std::vector<int64_t> seeded;
-    for (int64_t f = 0; f < facetCount; ++f) {
-      if (basis.StructuralFacetSeed.AtOrZero(row, f) != 0) seeded.push_back(f);
-    }
+    const std::vector<int64_t> seeded = seededFacets(basis.StructuralFacetSeed, row, facetCount);
     const bool executable = executableStructures.count(basis.StructuralKinds[k]) > 0;
     for (int64_t c = 0; c < columns; ++c) {
       std::string_view status = "unknown";

@@ -782,6 +782,10 @@ bool writeDeclarationsFirst(targetGen& g, const uastExecutionGraph& graph, const
   return g.uastDeclaredAhead.contains(n);
 }
 
+// Defined below with the other capture tests.
+bool cFileLevelCapture(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                       const std::vector<std::string>& names);
+
 // The generation state of a C function written at file level (C has no
 // nested functions): its parameters declared and bound to themselves, the
 // program's names and functions those of `g`.
@@ -794,16 +798,54 @@ targetGen cFileLevelGen(const targetGen& g, const std::vector<std::string>& name
   std::map<std::string, std::string> bound;
   for (const std::string& p : names) bound[p] = p;
   nested.bindings = {bound};
-  nested.usedNames = g.usedNames;
-  nested.programBindings = g.programBindings;
-  nested.funcs = g.funcs;
   nested.inlineFunctions = g.inlineFunctions;
-  nested.uastFunctions = g.uastFunctions;
-  nested.uastInline = g.uastInline;
   nested.entryBinding = g.entryBinding;
   shareNativeKinds(g, nested);
   return nested;
 }
+
+// The program-wide sets of `g` a file-level C function's state reads (the
+// program's bindings and root functions) and adds to (the names a
+// generated name must avoid), lent to that state while it writes and given
+// back after: a copy per function would make a program of many functions
+// quadratic. `g` is not used while they are lent. The names the function
+// took stay taken once `keep` is called; otherwise they are taken out again,
+// as if the function had not been written.
+class lentProgramSets {
+ public:
+  lentProgramSets(targetGen& g, targetGen& nested) : g_(g), nested_(nested), mark_(g.usedNames.mark()) {
+    nameSet own = std::move(nested.usedNames);
+    nested.usedNames = std::move(g.usedNames);
+    nested.usedNames.insert(own.begin(), own.end());
+    nested.programBindings = std::move(g.programBindings);
+    nested.funcs = std::move(g.funcs);
+    nested.uastFunctions = std::move(g.uastFunctions);
+    nested.uastInline = std::move(g.uastInline);
+  }
+  lentProgramSets(const lentProgramSets&) = delete;
+  lentProgramSets& operator=(const lentProgramSets&) = delete;
+  ~lentProgramSets() { giveBack(); }
+
+  void keep() { keep_ = true; }
+
+  void giveBack() {
+    if (returned_) return;
+    returned_ = true;
+    if (!keep_) nested_.usedNames.rollback(mark_);
+    g_.usedNames = std::move(nested_.usedNames);
+    g_.programBindings = std::move(nested_.programBindings);
+    g_.funcs = std::move(nested_.funcs);
+    g_.uastFunctions = std::move(nested_.uastFunctions);
+    g_.uastInline = std::move(nested_.uastInline);
+  }
+
+ private:
+  targetGen& g_;
+  targetGen& nested_;
+  std::size_t mark_;
+  bool keep_ = false;
+  bool returned_ = false;
+};
 
 // C's runtime form of a program function: a file-level function over the
 // runtime's values, taking them as one array and its length, as every
@@ -811,9 +853,7 @@ targetGen cFileLevelGen(const targetGen& g, const std::vector<std::string>& name
 // function reading a name of the enclosing function has no such form.
 Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
   const std::vector<std::string> names = uastParameterNames(g, graph, id);
-  std::vector<std::string> visible = names;
-  for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
-  if (uastFunctionHasExternalCapture(g, graph, id, visible)) {
+  if (cFileLevelCapture(g, graph, id, names)) {
     return Errorf("target c has no runtime form for function %s: it reads names of the enclosing function", n);
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
@@ -827,6 +867,7 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
   targetGen nested = cFileLevelGen(g, names, false);
   nested.cells = g.cells;
   nested.indent = 1;
+  lentProgramSets lent(g, nested);
   const std::vector<universalChild>& params = graph.many(id, "parameter");
   for (std::size_t i = 0; i < names.size() && i < params.size(); ++i) {
     std::string fallback = nullLiteral("c");
@@ -842,8 +883,9 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
   }
   QM_TRY(writeStatements(nested, graph, *body, false));
   nested.line("return r_null();");
+  lent.keep();
+  lent.giveBack();
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
-  g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
   g.requireHelper("helper.runtime.function." + n, signature + " {\n" + nested.b + "}\n");
   return {};
 }
@@ -994,9 +1036,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
                 const std::vector<std::string>& names, bool lastValue = false) {
   // The program's functions stand at file level beside this one: reading
   // one as a value captures nothing.
-  std::vector<std::string> visible = names;
-  for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
-  if (uastFunctionHasExternalCapture(g, graph, id, visible)) {
+  if (cFileLevelCapture(g, graph, id, names)) {
     return Error::New("DIRECT_NATIVE_UNAVAILABLE: target c closure captures require runtime");
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
@@ -1045,6 +1085,7 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
     if (f != nullptr && cWithoutResults(*f)) nested.cResultType = "void";
     if (givesInferredText(g, graph, id)) nested.cResultType = "const char*";
   }
+  lentProgramSets lent(g, nested);
   QM_TRY(writeStatements(nested, graph, *body, lastValue));
   // sizeof measures the pointer of a vector parameter, not its elements.
   for (const auto& [pointer, count] : nested.cVectorLengths) {
@@ -1062,8 +1103,9 @@ Error cFunction(targetGen& g, const uastExecutionGraph& graph, const std::string
   nested.b = guards + nested.b;
   // Helpers the body registered live at file level beside the caller's, and
   // the names they and the body took must not be drawn again.
+  lent.keep();
+  lent.giveBack();
   for (const std::string& helper : nested.helperRequirements) g.requireHelper(helper, nested.helperSources[helper]);
-  g.usedNames.insert(nested.usedNames.begin(), nested.usedNames.end());
   g.requireHelper("helper.native.function." + n, cFunctionSignature(g, graph, n, id, names) + " {\n" + nested.b + "}\n");
   return {};
 }
@@ -1375,7 +1417,7 @@ namespace {
 // spells it.
 template <class Written>
 bool readsOutside(const uastExecutionGraph& graph, int64_t functionID, std::set<std::string, std::less<>> allowed,
-                  const Written& written) {
+                  const Written& written, const std::map<std::string, int64_t>* alsoAllowed = nullptr) {
   for (std::string_view constant : {"TRUE", "FALSE", "T", "F", "NULL", "NA", "NaN", "Inf", "pi"}) {
     allowed.insert(written(constant));
   }
@@ -1393,11 +1435,21 @@ bool readsOutside(const uastExecutionGraph& graph, int64_t functionID, std::set<
     if (d == nullptr || d->Name.empty()) continue;
     if (d->Kind == "assign") {
       allowed.insert(written(d->Name));
-    } else if (d->Kind == "identifier" && !allowed.contains(written(d->Name)) && !callees.contains(n)) {
-      return true;
+    } else if (d->Kind == "identifier" && !callees.contains(n)) {
+      const std::string name = written(d->Name);
+      if (!allowed.contains(name) && (alsoAllowed == nullptr || !alsoAllowed->contains(name))) return true;
     }
   }
   return false;
+}
+
+// Whether a function C writes at file level reads a name other than its
+// parameters `names` and the program's root functions, which stand at file
+// level beside it (read from `g`, not copied per function).
+bool cFileLevelCapture(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID,
+                       const std::vector<std::string>& names) {
+  return readsOutside(graph, functionID, {names.begin(), names.end()}, [&](std::string_view n) { return g.name(n); },
+                      &g.uastFunctions);
 }
 
 }  // namespace
