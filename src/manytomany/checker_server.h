@@ -1,6 +1,6 @@
 // Kept syntax checkers: the tools whose start costs more than their check
-// (the JVM compilers, the Python interpreter) answer every check of the
-// process from one running copy. A kept checker runs the tool's own code on
+// (the JVM compilers, the Python and R interpreters) answer every check of
+// the process from one running copy. A kept checker runs the tool's own code on
 // the same arguments and file and reports the tool's exit code and output,
 // so its verdicts are those of a fresh run of the tool.
 #pragma once
