@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "lang/language.h"
+#include "manytomany/checker_server.h"
 #include "support/process.h"
 #include "support/unicode.h"
 
@@ -261,6 +262,7 @@ syntaxToolPath resolveSyntaxTool(std::string_view tool) {
 }
 
 void resetSyntaxToolCacheForTesting() {
+  StopKeptSyntaxCheckers();
   {
     std::lock_guard<std::mutex> lock(g_tool_mutex);
     toolCache().clear();
@@ -332,12 +334,19 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
   if (alternative == "mcs") args.insert(args.begin(), "-r:System.Numerics");
   check.Tool = tool;
 
-  ProcessSpec spec;
-  spec.path = resolved.path;
-  spec.args = args;
-  spec.dir = dir.path();
-  spec.timeout = timeout;
-  auto run = RunProcess(spec);
+  // A tool with a kept form checks the text there; the tool runs on its own
+  // when it has none or it cannot start.
+  Result<ProcessOutcome> run = ProcessOutcome{};
+  if (std::optional<ProcessOutcome> kept = RunKeptSyntaxCheck({target, resolved.path, args, dir.path(), timeout})) {
+    run = std::move(*kept);
+  } else {
+    ProcessSpec spec;
+    spec.path = resolved.path;
+    spec.args = args;
+    spec.dir = dir.path();
+    spec.timeout = timeout;
+    run = RunProcess(spec);
+  }
   check.Checked = true;
   if (run.ok() && run->success()) {
     check.Valid = true;

@@ -1,7 +1,8 @@
 // The external syntax checker: a candidate text is written to a fresh
 // temporary directory and judged by the target language's own compiler or
-// interpreter, run as a child process. A tool that is not installed is no
-// rejection: the text counts as unchecked.
+// interpreter, run as a child process (or, for the tools with a kept form,
+// by the copy kept running for the process: checker_server.h). A tool that
+// is not installed is no rejection: the text counts as unchecked.
 #pragma once
 
 #include <chrono>

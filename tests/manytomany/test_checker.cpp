@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "manytomany/checker.h"
+#include "manytomany/checker_server.h"
+#include "support/process.h"
 
 namespace qm {
 namespace {
@@ -401,6 +403,51 @@ TEST_F(StubTools, ConcurrentLookupsAgree) {
   }
 }
 
+// The kept form of a tool (started as `python -c <checker>`) that misbehaves:
+// the check reads as a run of the tool that did the same, or the tool checks
+// the text on its own.
+TEST_F(StubTools, KeptCheckerFaults) {
+  struct Case {
+    const char* what;
+    const char* server;  // what the stub does when started as the kept form
+    bool valid;
+    const char* failure;
+  };
+  // Run as the tool itself (-m py_compile <file>), the stub refuses the text.
+  const std::string tool = "echo \"fresh run of $(basename \"$3\")\"; exit 1";
+  const Case cases[] = {
+      {"not a kept checker: the tool runs", "exit 0", false, "other: fresh run of program.py"},
+      {"wrong greeting: the tool runs", "echo hello; sleep 60", false, "other: fresh run of program.py"},
+      {"dies during the check: the tool runs", "echo 'quillmorph-syntax-server 1'; read x; exit 1", false,
+       "other: fresh run of program.py"},
+      {"past the limit: stopped, no answer", "echo 'quillmorph-syntax-server 1'; sleep 60", false, ": "},
+      {"answers: its verdict", "echo 'quillmorph-syntax-server 1'; cat > /dev/null & printf '0 0\\n'; sleep 60",
+       true, ""},
+      {"answers a refusal with its output",
+       "echo 'quillmorph-syntax-server 1'; printf '1 12\\nbad text\\n...'; sleep 60", false,
+       "other: bad text\n..."},
+  };
+  setSyntaxCheckTimeout(std::chrono::milliseconds(1500));
+  for (const Case& c : cases) {
+    const std::string pids = dir_ + "/pids";
+    Tool("python", std::string("case \"$1\" in -c) echo $$ >> '") + pids + "'; " + c.server + ";; esac\n" + tool);
+    resetSyntaxToolCacheForTesting();
+    TargetSyntaxCheck r = CheckTargetSyntax("python", "x = 1\n");
+    EXPECT_TRUE(r.Checked) << c.what;
+    EXPECT_EQ(r.Valid, c.valid) << c.what;
+    EXPECT_EQ(r.Failure, c.failure) << c.what;
+    const int running = KeptSyntaxCheckerPid("python");
+    resetSyntaxToolCacheForTesting();
+    // Whatever started is gone once the checkers are stopped.
+    std::ifstream in(pids);
+    for (pid_t pid; in >> pid;) EXPECT_TRUE(ProcessGone(pid)) << c.what << ": " << pid << " survived";
+    if (std::string(c.what).rfind("answers", 0) == 0) {
+      EXPECT_GT(running, 0) << c.what;
+    }
+    fs::remove(pids);
+  }
+}
+
 TEST(CheckTargetSyntaxRealTool, GccJudgesC) {
   resetSyntaxToolCacheForTesting();
   if (!resolveSyntaxTool("gcc").ok) GTEST_SKIP() << "gcc is not installed";
@@ -464,5 +511,64 @@ TEST(CheckTargetSyntaxRealTool, InstalledCheckersJudgeTheirLanguage) {
   if (ran == 0) GTEST_SKIP() << "none of the optional checkers is installed";
 }
 
+
+// A kept checker gives the answer of a fresh run of its tool on the same file
+// in the same directory: the exit code and the output (the JVM's own start-up
+// warnings apart, which the kept JVM prints once).
+TEST(CheckTargetSyntaxRealTool, KeptCheckersAnswerAsTheToolDoes) {
+  struct Case {
+    const char* target;
+    const char* tool;
+    const char* alternative;
+    std::vector<const char*> texts;
+  };
+  const Case cases[] = {
+      {"python", "python", "python3", {"x = 1\nprint(x)\n", "x = (\n", "def f(:\n  pass\n", "print('a' 'b'\n"}},
+      {"r", "Rscript", "", {"x <- 1\nprint(x)\n", "x <- (\n", "f <- function(x) {\n  x +\n", "x <- \"abc\n"}},
+      {"java", "javac", "",
+       {"public class Main { public static void main(String[] a) { System.out.println(1); } }\n",
+        "public class Main { void f( }\n", "public class Main { void f() { int x = y; } }\n"}},
+      {"kotlin", "kotlinc", "", {"fun main() {\n    println(\"hello\")\n}\n", "fun main() {\n    println(\"hello\"\n}\n"}},
+  };
+  auto withoutJvmWarnings = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("OpenJDK 64-Bit Server VM warning:", 0) == 0) continue;
+      out += line + "\n";
+    }
+    return out;
+  };
+  resetSyntaxToolCacheForTesting();
+  int ran = 0;
+  for (const Case& c : cases) {
+    syntaxToolPath tool = resolveSyntaxTool(c.tool);
+    if (!tool.ok && *c.alternative) tool = resolveSyntaxTool(c.alternative);
+    if (!tool.ok) continue;
+    for (const char* text : c.texts) {
+      char templ[] = "/tmp/qm-kept-check-XXXXXX";
+      ASSERT_NE(::mkdtemp(templ), nullptr);
+      const std::string dir = templ;
+      const std::string file = dir + "/" + syntaxFileName(c.target);
+      std::ofstream(file) << text;
+      std::vector<std::string> args = syntaxCommand(c.target, file).second;
+      auto fresh = RunProcess(ProcessSpec{tool.path, args, dir, std::chrono::minutes(2)});
+      ASSERT_TRUE(fresh.ok());
+      std::optional<ProcessOutcome> kept =
+          RunKeptSyntaxCheck({c.target, tool.path, args, dir, std::chrono::minutes(2)});
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      ASSERT_TRUE(kept.has_value()) << c.target << ": no kept checker";
+      ++ran;
+      EXPECT_TRUE(fresh->exited && kept->exited) << c.target << ": " << text;
+      EXPECT_EQ(kept->exit_code, fresh->exit_code) << c.target << ": " << text;
+      EXPECT_EQ(withoutJvmWarnings(kept->output), withoutJvmWarnings(fresh->output)) << c.target << ": " << text;
+    }
+    EXPECT_GT(KeptSyntaxCheckerPid(c.target), 0) << c.target;
+  }
+  resetSyntaxToolCacheForTesting();
+  EXPECT_EQ(KeptSyntaxCheckerPid("python"), 0);
+  if (ran == 0) GTEST_SKIP() << "none of the tools with a kept form is installed";
+}
 }  // namespace
 }  // namespace qm

@@ -250,13 +250,24 @@ TEST_F(CrossprobeOutsideInput, MegabyteProgramEndsAtTheRequestBounds) {
     const char* mode;
     const char* error;
   };
+  constexpr const char* kCpu = "RESOURCE_LIMIT: request used more than 0.5 seconds of processor time";
+  constexpr const char* kMemory = "RESOURCE_LIMIT: request holds more than ";
   const Bound bounds[] = {
-      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "semantic",
-       "RESOURCE_LIMIT: request used more than 0.5 seconds of processor time"},
-      {"QUILLMORPH_REQUEST_MEMORY_MB=24", "fanout", "RESOURCE_LIMIT: request holds more than "},
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "semantic", kCpu},
+      {"QUILLMORPH_REQUEST_MEMORY_MB=24", "fanout", kMemory},
+      // Every other mode that reads a program ends at the same bounds
+      // (analyze at its dense matrix's bound, which comes first).
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "", kCpu},
+      {"QUILLMORPH_REQUEST_MEMORY_MB=24", "", kMemory},
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "analyze", "RESOURCE_LIMIT: lexical graph has "},
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "canonical", kCpu},
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "semantic-sp", kCpu},
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "semantic-document", kCpu},
+      {"QUILLMORPH_REQUEST_MEMORY_MB=24", "semantic-snapshot", kMemory},
+      {"QUILLMORPH_REQUEST_CPU_SECONDS=0.5", "function-flow", kCpu},
   };
   for (const Bound& bound : bounds) {
-    SCOPED_TRACE(bound.env);
+    SCOPED_TRACE(std::string(bound.env) + " " + bound.mode);
     const std::string batch = "[" + Request("big", bound.mode, "python", big) + "," +
                               Request("small", "", "python", "print(1 + 2)\n") + "]";
     testutil::CrossprobeResult r = testutil::RunCrossprobe(dir_, batch, bound.env);
