@@ -397,6 +397,20 @@ constexpr std::string_view kSingleGo = R"fl(func uastSingle(v float64) float64 {
 }
 )fl";
 
+// C#'s "R" of a float writes nine digits where seven do not read back,
+// which are not always the fewest.
+constexpr std::string_view kSingleCSharp = R"fl(static double UastSingle(double v) {
+    float f = (float)v;
+    if (float.IsNaN(f) || float.IsInfinity(f)) return f;
+    var invariant = System.Globalization.CultureInfo.InvariantCulture;
+    for (int p = 1; p <= 9; ++p) {
+        double d = double.Parse(((double)f).ToString("E" + (p - 1), invariant), invariant);
+        if ((float)d == f) return d;
+    }
+    return f;
+}
+)fl";
+
 constexpr std::string_view kSinglePython = R"fl(def uast_single(v):
     import struct
     f = struct.unpack("f", struct.pack("f", float(v)))[0]
@@ -430,9 +444,8 @@ std::optional<std::string> singleFloatValue(targetGen& g, const std::string& val
     case L::Kotlin: return "((" + value + ") as Number).toFloat().toString().toDouble()";
     case L::Rust: return "format!(\"{}\", ((" + value + ") as f64) as f32).parse::<f64>().unwrap()";
     case L::CSharp:
-      return "double.Parse(((float)(double)(" + value +
-             ")).ToString(\"R\", System.Globalization.CultureInfo.InvariantCulture), "
-             "System.Globalization.CultureInfo.InvariantCulture)";
+      g.requireHelper("helper.source.float.single", std::string(kSingleCSharp));
+      return "UastSingle((double)(" + value + "))";
     case L::Go:
       g.requireHelper("helper.source.float.single", std::string(kSingleGo));
       return "uastSingle(float64(" + value + "))";
