@@ -1577,8 +1577,8 @@ assign(target:s value:call(callee:sprintf argument:"%-4s|%6.2f" argument:"ab" ar
 call(callee:print argument:s)
 call(callee:print argument:call(callee:sprintf argument:"%x%%" argument:255)))~"},
       // C#'s alignment and format strings in a composite format, an
-      // interpolation and string.Format: F n, D n, X n, a width (negative:
-      // on the left).
+      // interpolation and string.Format: F n (marked Z: a value rounding to
+      // zero prints no sign), D n, X n, a width (negative: on the left).
       {"csharp",
        R"~(class Program {
     static void Main() {
@@ -1592,17 +1592,17 @@ call(callee:print argument:call(callee:sprintf argument:"%x%%" argument:255)))~"
 )~",
        R"~(x <- 2.5
 n <- 7
-print(paste0(sprintf("%-4s", n), "|", sprintf("%8.3f", x), "|", sprintf("%.3d", n)))
-s <- sprintf("%.4x/%.2f", n, x)
-print(paste0("[", sprintf("%6.1f",x), "] ", sprintf("%9s",s), " {", n, "}"))
+print(paste0(sprintf("%-4s", n), "|", sprintf("%8.3Zf", x), "|", sprintf("%.3d", n)))
+s <- sprintf("%.4x/%.2Zf", n, x)
+print(paste0("[", sprintf("%6.1Zf",x), "] ", sprintf("%9s",s), " {", n, "}"))
 )~",
        R"~(unknown()
 unknown()
 assign(target:x value:2.5)
 assign(target:n value:7)
-call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%-4s" argument:n) argument:"|" argument:call(callee:sprintf argument:"%8.3f" argument:x) argument:"|" argument:call(callee:sprintf argument:"%.3d" argument:n)))
-assign(target:s value:call(callee:sprintf argument:"%.4x/%.2f" argument:n argument:x))
-call(callee:print argument:call(callee:paste0 argument:"[" argument:call(callee:sprintf argument:"%6.1f" argument:x) argument:"] " argument:call(callee:sprintf argument:"%9s" argument:s) argument:" {" argument:n argument:"}")))~"},
+call(callee:print argument:call(callee:paste0 argument:call(callee:sprintf argument:"%-4s" argument:n) argument:"|" argument:call(callee:sprintf argument:"%8.3Zf" argument:x) argument:"|" argument:call(callee:sprintf argument:"%.3d" argument:n)))
+assign(target:s value:call(callee:sprintf argument:"%.4x/%.2Zf" argument:n argument:x))
+call(callee:print argument:call(callee:paste0 argument:"[" argument:call(callee:sprintf argument:"%6.1Zf" argument:x) argument:"] " argument:call(callee:sprintf argument:"%9s" argument:s) argument:" {" argument:n argument:"}")))~"},
       // R's formatC writes with one C conversion: sprintf of it. A call
       // whose conversion formatC chooses itself (its "g", no digits) stays
       // formatC.

@@ -210,6 +210,21 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (std::string& pair : each("formatted_texts/input.r", {"zig", "julia", "swift"})) {
              out.push_back(std::move(pair));
            }
+           for (std::string& pair : each("negative_bases/input.c", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("negative_bases/input.py", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("negative_bases/input.go", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("negative_bases/input.java", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("unsigned_zero_fixed/input.cs", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
            return out;
          }()},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "

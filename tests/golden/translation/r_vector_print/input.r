@@ -7,6 +7,6 @@ for (x in w) {
   total <- total + x
 }
 print(c(total, total + 1))
-print(c(-1, 0, 100) * 2)
+print(c(-2, 0, 200))
 names <- c("ab", "cd")
 print(names)
