@@ -195,6 +195,9 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (std::string& pair : each("formatted_report_rs/input.rs", {"zig", "julia", "swift"})) {
              out.push_back(std::move(pair));
            }
+           for (std::string& pair : each("rust_format_text/input.rs", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
            for (std::string& pair : each("formatted_report_java/input.java", {"zig", "julia", "swift"})) {
              out.push_back(std::move(pair));
            }

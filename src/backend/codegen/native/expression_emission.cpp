@@ -1144,6 +1144,22 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   QM_TRY_ASSIGN(std::string a, uastExpression(g, graph, *left));
   QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, *right));
   const bool logical = op == "&&" || op == "||";
+  // Mono's JIT takes x + 0.0 (and x - -0.0, 0.0 + x) for x, so -0.0 + 0.0
+  // stays -0.0 where IEEE arithmetic gives +0.0: a zero it cannot see as a
+  // constant keeps the sum exact.
+  if (g.nativeDirect && is(g, L::CSharp) && (op == "+" || op == "-")) {
+    auto unseenZero = [](std::string& operand) {
+      std::string_view text = TrimSpace(operand);
+      while (text.size() > 2 && text.front() == '(' && text.back() == ')') text = TrimSpace(text.substr(1, text.size() - 2));
+      const bool negative = text.starts_with('-');
+      if (negative) text.remove_prefix(1);
+      if (text == "0.0" || text == "0.0d" || text == "0.0D" || text == "0d" || text == "0D") {
+        operand = std::string("System.BitConverter.Int64BitsToDouble(") + (negative ? "long.MinValue" : "0L") + ")";
+      }
+    };
+    unseenZero(a);
+    unseenZero(b);
+  }
   if (g.nativeDirect) {
     if (logical) {
       return "(" + nativeTruthTest(g, graph, *left, a) + " " + connective(g, op) + " " +
