@@ -1,4 +1,5 @@
 #include "support/hash.h"
+#include "support/sha256_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,16 @@ TEST(Sha256, KnownDigests) {
     std::string raw = Sha256Raw(c.data);
     EXPECT_EQ(raw.size(), 32u);
     EXPECT_EQ(HexEncode(raw), c.hex);
+    // Fed in pieces (none, one byte, uneven cuts across the 64-byte block
+    // boundaries, empty pieces between), the digest is the whole text's.
+    for (std::size_t cut : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{4099}}) {
+      Sha256Stream sha;
+      for (std::size_t at = 0; at < c.data.size(); at += cut) {
+        sha.Update(std::string_view(c.data).substr(at, cut));
+        sha.Update("");
+      }
+      EXPECT_EQ(HexEncode(sha.FinishRaw()), c.hex) << "pieces of " << cut;
+    }
   }
 }
 
