@@ -116,6 +116,79 @@ TEST(NativeValueKinds, KindsOfExpressions) {
   }
 }
 
+// One generation keeps the answers it settled: names that read each other
+// (through cycles of assignments, parameters and returns) get the same kinds
+// whichever is asked first, and the same as when each is asked alone.
+TEST(NativeValueKinds, AnswersDoNotDependOnTheOrderOfQuestions) {
+  struct OrderCase {
+    std::string name;
+    // Builds the program; returns the identifiers asked about (several
+    // reads of a name, each its own node).
+    std::function<std::vector<int64_t>(EmissionGraph&, targetGen&)> build;
+  };
+  const std::vector<OrderCase> cases = {
+      {"two names assigned from each other",
+       [](EmissionGraph& e, targetGen&) {
+         e.Assign("a", e.Num("1"));
+         e.Assign("b", e.Id("a"));
+         e.Assign("a", e.Id("b"));
+         return std::vector<int64_t>{e.Id("a"), e.Id("b"), e.Id("a"), e.Id("b")};
+       }},
+      {"a cycle that meets a text",
+       [](EmissionGraph& e, targetGen&) {
+         e.Assign("u", e.Num("1"));
+         e.Assign("v", e.Bin("+", e.Id("u"), e.Num("1")));
+         e.Assign("w", e.Id("v"));
+         e.Assign("u", e.Id("w"));
+         e.Assign("w", e.Str("x"));
+         return std::vector<int64_t>{e.Id("w"), e.Id("v"), e.Id("u"), e.Id("w")};
+       }},
+      {"functions sharing their local names",
+       [](EmissionGraph& e, targetGen& g) {
+         for (const std::string f : {"f", "h"}) {
+           const int64_t body = e.Block({e.Assign("total", e.Num("0")),
+                                         e.Assign("total", e.Bin("+", e.Id("total"), e.Id("n"))),
+                                         e.Return(e.Id("total"))});
+           g.uastFunctions[f] = e.Function(f, {"n"}, body);
+         }
+         e.Call("f", {e.Num("2")});
+         e.Call("h", {e.Call("f", {e.Num("3")})});
+         return std::vector<int64_t>{e.Id("total"), e.Id("n"), e.Call("h", {e.Num("1")}), e.Id("total")};
+       }},
+      {"a parameter given a text by one call",
+       [](EmissionGraph& e, targetGen& g) {
+         const int64_t body = e.Block({e.Assign("k", e.Id("n")), e.Return(e.Id("k"))});
+         g.uastFunctions["f"] = e.Function("f", {"n"}, body);
+         e.Call("f", {e.Num("2")});
+         e.Call("f", {e.Str("x")});
+         return std::vector<int64_t>{e.Id("k"), e.Id("n"), e.Call("f", {e.Num("1")})};
+       }},
+  };
+  for (const OrderCase& c : cases) {
+    EmissionGraph e;
+    targetGen base;
+    base.target = "go";
+    base.nativeDirect = true;
+    const std::vector<int64_t> asked = c.build(e, base);
+    // Each question alone, in a generation of its own.
+    std::vector<std::string> alone;
+    for (int64_t id : asked) {
+      targetGen g = base;
+      alone.push_back(KindName(nativeValueKind(g, e.graph(), id)));
+    }
+    // All questions in one generation, first to last and last to first.
+    for (const bool reversed : {false, true}) {
+      targetGen g = base;
+      std::vector<std::string> together(asked.size());
+      for (std::size_t k = 0; k < asked.size(); ++k) {
+        const std::size_t i = reversed ? asked.size() - 1 - k : k;
+        together[i] = KindName(nativeValueKind(g, e.graph(), asked[i]));
+      }
+      EXPECT_EQ(together, alone) << c.name << (reversed ? " (last to first)" : " (first to last)");
+    }
+  }
+}
+
 // The kind of a vector's elements: what typed targets cast an element read
 // by index to, and walk a loop over as.
 TEST(NativeValueKinds, ElementKindsOfVectors) {
