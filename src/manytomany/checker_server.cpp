@@ -78,7 +78,6 @@ def serve():
             code = 1
         finally:
             sys.argv, sys.stdin, sys.stdout, sys.stderr = saved
-            sys.modules.pop('__main__', None)
         data = text.getvalue().encode('utf-8', 'surrogateescape')
         out.write(b'%d %d\n' % (code & 255, len(data)) + data)
         out.flush()
