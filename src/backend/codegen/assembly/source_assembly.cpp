@@ -10,17 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/analysis/native_value_kinds.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/assembly/layout.h"
+#include "backend/codegen/assembly/rsource.h"
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/function_values.h"
-#include "backend/codegen/assembly/generation_state.h"
-#include "backend/codegen/runtime/hybrid_statements.h"
-#include "backend/codegen/assembly/layout.h"
 #include "backend/codegen/native/native_text.h"
-#include "backend/codegen/analysis/native_value_kinds.h"
-#include "backend/codegen/runtime/preludes.h"
-#include "backend/codegen/assembly/rsource.h"
-#include "backend/codegen/runtime/runtime_taint.h"
 #include "backend/codegen/native/statement_emission.h"
+#include "backend/codegen/runtime/hybrid_statements.h"
+#include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/runtime/runtime_taint.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/exec/function_flow.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -35,72 +36,6 @@ namespace {
 
 using L = LanguageId;
 using Graph = uastExecutionGraph;
-
-// The printing templates of native C++ output: one value, a number as R
-// writes it (fifteen significant digits, a whole number below 1e15 in full),
-// a one-byte integer as a number rather than a character, a vector of
-// values, and the variadic print that separates its arguments with one blank
-// and ends the line.
-constexpr std::string_view kCppPrintTemplates =
-    "template <typename T>\n"
-    "void uast_print_one(const T& value) { std::cout << value; }\n"
-    "\n"
-    "inline void uast_print_one(double value) {\n"
-    "    if (value != value) { std::cout << \"NaN\"; return; }\n"
-    "    if (value > 1.7976931348623157e308 || value < -1.7976931348623157e308) {\n"
-    "        std::cout << (value > 0 ? \"Inf\" : \"-Inf\");\n"
-    "        return;\n"
-    "    }\n"
-    "    char text[32];\n"
-    "    std::snprintf(text, sizeof text, \"%.15g\", value == 0 ? 0.0 : value);\n"
-    "    std::cout << text;\n"
-    "}\n"
-    "inline void uast_print_one(signed char value) { std::cout << static_cast<int>(value); }\n"
-    "inline void uast_print_one(unsigned char value) { std::cout << static_cast<unsigned>(value); }\n"
-    "\n"
-    "template <typename T>\n"
-    "void uast_print_one(const std::vector<T>& values) {\n"
-    "    std::cout << \"[\";\n"
-    "    for (size_t i = 0; i < values.size(); ++i) {\n"
-    "        if (i > 0) std::cout << \", \";\n"
-    "        uast_print_one(values[i]);\n"
-    "    }\n"
-    "    std::cout << \"]\";\n"
-    "}\n"
-    "\n"
-    "template <typename... Args>\n"
-    "void uast_print(const Args&... args) {\n"
-    "    bool first = true;\n"
-    "    ((std::cout << (first ? \"\" : \" \"), uast_print_one(args), first = false), ...);\n"
-    "    std::cout << std::endl;\n"
-    "}\n"
-    "\n";
-
-// R's cat in native C++: the values as the print templates write them, one
-// blank between two, and no line end.
-constexpr std::string_view kCppCatTemplate =
-    "template <typename... Args>\n"
-    "void uast_cat(const Args&... args) {\n"
-    "    bool first = true;\n"
-    "    ((std::cout << (first ? \"\" : \" \"), uast_print_one(args), first = false), ...);\n"
-    "}\n"
-    "\n";
-
-bool catsInCpp(std::string_view body) { return body.find("uast_cat(") != std::string_view::npos; }
-
-std::string cppPrefix(std::string_view body) {
-  std::string out;
-  for (const char* header : {"iostream", "functional", "vector", "any", "sstream", "string", "iomanip", "cctype",
-                             "typeinfo", "cmath", "stdexcept", "cstdint", "cstdio"}) {
-    out += "#include <";
-    out += header;
-    out += ">\n";
-  }
-  out += "\n";
-  out += kCppPrintTemplates;
-  if (catsInCpp(body)) out += kCppCatTemplate;
-  return out;
-}
 
 // The raw name the document binds to its entry point, or empty.
 std::string entryBindingOf(const Graph& graph) {
@@ -285,8 +220,9 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
     // C and C++ write a function with typed parameters or result as a
     // function of its own: an expansion in place would hold every value as a
     // double.
+    const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
     const bool typedC =
-        (IsLanguage(g.target, LanguageId::C) || IsLanguage(g.target, LanguageId::Cpp)) && cTypedSignature(graph, id);
+        descriptor != nullptr && descriptor->nativeTypes.typedFunctions && cTypedSignature(graph, id);
     // A loop or a switch has no expression form: such a function is
     // written as a function of its own.
     if (!typedC && buildUASTFunctionFlow(&graph, id).ok() && !uastFunctionRequiresStatementClosure(graph, id)) {
@@ -359,102 +295,6 @@ std::string rootCallee(const Graph& graph, int64_t statement) {
   return c == nullptr ? "" : c->Name;
 }
 
-struct Wrapper {
-  std::string_view opener;
-  std::string_view closer;
-};
-
-Wrapper entryWrapper(L id) {
-  switch (id) {
-    case L::C: return {"int main(void) {", "}"};
-    case L::Cpp: return {"int main() {", "}"};
-    case L::Go: return {"func main() {", "}"};
-    case L::Zig: return {"pub fn main() !void {", "}"};
-    case L::Rust: return {"fn main() {", "}"};
-    case L::Java: return {"public class Main { public static void main(String[] args) {", "} }"};
-    case L::CSharp: return {"class Program { static void Main() {", "} }"};
-    case L::Kotlin: return {"fun main() {", "}"};
-    default: return {"", "}"};
-  }
-}
-
-// A Go program stops at a run-time error: after what it printed, the error
-// follows "panic: runtime error: " on the standard error stream and the exit
-// status is 2 (deferred calls written as finally blocks run first). Each
-// target and runtime names a division by zero in words of its own; it is
-// written as Go names it. `head` opens the entry's body, `tail` closes it.
-struct PanicGuard {
-  std::vector<std::string_view> head;
-  std::vector<std::string_view> tail;
-};
-
-PanicGuard goPanicGuard(L id) {
-  switch (id) {
-    case L::Cpp:
-      return {{"try {"},
-              {"} catch (const std::exception& zdo_panic) {",
-               "    std::cout.flush();",
-               "    std::string zdo_message = zdo_panic.what();",
-               "    if (zdo_message.find(\"by zero\") != std::string::npos) zdo_message = \"integer divide by zero\";",
-               "    std::cerr << \"panic: runtime error: \" << zdo_message << std::endl;",
-               "    return 2;",
-               "}"}};
-    case L::Java:
-      return {{"try {"},
-              {"} catch (RuntimeException zdoPanic) {",
-               "    System.out.flush();",
-               "    String zdoMessage = String.valueOf(zdoPanic.getMessage());",
-               "    if (zdoMessage.contains(\"by zero\")) zdoMessage = \"integer divide by zero\";",
-               "    System.err.println(\"panic: runtime error: \" + zdoMessage);",
-               "    System.exit(2);",
-               "}"}};
-    case L::CSharp:
-      return {{"try {"},
-              {"} catch (System.Exception zdoPanic) {",
-               "    System.Console.Out.Flush();",
-               "    string zdoMessage = zdoPanic.Message;",
-               "    if (zdoMessage.Contains(\"by zero\")) zdoMessage = \"integer divide by zero\";",
-               "    System.Console.Error.WriteLine(\"panic: runtime error: \" + zdoMessage);",
-               "    System.Environment.Exit(2);",
-               "}"}};
-    case L::Kotlin:
-      return {{"try {"},
-              {"} catch (zdoPanic: Exception) {",
-               "    System.out.flush()",
-               "    var zdoMessage = zdoPanic.message ?: \"\"",
-               "    if (zdoMessage.contains(\"by zero\")) zdoMessage = \"integer divide by zero\"",
-               "    System.err.println(\"panic: runtime error: \" + zdoMessage)",
-               "    kotlin.system.exitProcess(2)",
-               "}"}};
-    case L::Rust:
-      return {{"std::panic::set_hook(Box::new(|zdo_panic| {",
-               "    let zdo_text = if let Some(s) = zdo_panic.payload().downcast_ref::<&str>() {",
-               "        s.to_string()",
-               "    } else if let Some(s) = zdo_panic.payload().downcast_ref::<String>() {",
-               "        s.clone()",
-               "    } else {",
-               "        String::new()",
-               "    };",
-               "    let zdo_by_zero = zdo_text.contains(\"by zero\") || zdo_text.contains(\"divisor of zero\");",
-               "    eprintln!(\"panic: runtime error: {}\", if zdo_by_zero { \"integer divide by zero\" } else { zdo_text.as_str() });",
-               "    std::process::exit(2);",
-               "}));"},
-              {}};
-    default: return {};
-  }
-}
-
-// Nim runs its statements at the top level: an exception nothing handles
-// reaches the hook, which stops the program as Go does.
-constexpr std::string_view kNimGoPanic =
-    "proc zdoPanic(message: string) {.nimcall, gcsafe.} =\n"
-    "  stdout.flushFile()\n"
-    "  var text = getCurrentExceptionMsg()\n"
-    "  if text.len >= 7 and text[text.len - 7 .. ^1] == \"by zero\": text = \"integer divide by zero\"\n"
-    "  stderr.write(\"panic: runtime error: \" & text & \"\\n\")\n"
-    "  quit(2)\n"
-    "onUnhandledException = zdoPanic\n";
-
 std::string_view sourceLanguageOf(const Graph& graph) {
   return graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
 }
@@ -505,7 +345,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   // alone, and every native list of these targets is shared by the names
   // and parameters bound to it (the other's sum changed), or prints as a
   // list of the target's own form.
-  if (g.nativeDirect && *id != L::R && graph.document != nullptr &&
+  if (g.nativeDirect && !targets::targetDescriptor(*id).nativeTypes.vectorsAreValues && graph.document != nullptr &&
       IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
     if (std::string stored = storedVector(graph); !stored.empty()) {
       return Errorf("element store into R's vector %s: target %s has no native form of R's copy of a vector", stored,
@@ -526,65 +366,62 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   QM_TRY(registerRootFunctions(g, graph));
   g.cells = uastClosureCells(g, graph);
 
-  if (*id == L::R || *id == L::Nim || *id == L::Julia || *id == L::Swift || *id == L::Python) {
-    const bool wrapped = *id == L::Python && graphHasRootReturn(&graph);
+  const targets::ProgramShape& shape = targets::targetDescriptor(*id).program;
+  if (shape.entryOpen.empty()) {
+    // The statements stand at the top level; a return among them needs a
+    // function around them where the target has one to wrap them in.
+    const bool wrapped = !shape.wrapOpen.empty() && graphHasRootReturn(&graph);
     if (wrapped) {
-      g.line("def main():");
+      g.line(std::string(shape.wrapOpen));
       ++g.indent;
     }
-    if (*id == L::Nim && fromGo(graph)) g.requireHelper("helper.go.panic.nim", std::string(kNimGoPanic));
+    if (!shape.goPanicHook.empty() && fromGo(graph)) {
+      g.requireHelper(std::string(shape.goPanicHookID), std::string(shape.goPanicHook));
+    }
     QM_TRY(rootStatements(g, graph));
     if (const std::string entry = uastEntryToCall(graph); !entry.empty()) {
       // R prints the value of a call made at top level; Nim refuses a value
       // left unused.
-      if (*id == L::R) {
-        g.line("invisible(" + g.name(entry) + "())");
-      } else if (*id == L::Nim) {
-        g.line("discard " + g.name(entry) + "()");
-      } else {
-        g.line(g.name(entry) + "()");
-      }
+      g.line(std::string(shape.entryCallBefore) + g.name(entry) + "()" + std::string(shape.entryCallAfter));
     }
     if (wrapped) {
       --g.indent;
-      g.line("main()");
+      g.line(std::string(shape.wrapCall));
     }
   } else {
-    const Wrapper w = entryWrapper(*id);
-    const PanicGuard guard = fromGo(graph) ? goPanicGuard(*id) : PanicGuard{};
-    g.line(w.opener);
+    const bool guarded = fromGo(graph);
+    const targets::Words head = guarded ? shape.goPanicHead : targets::Words();
+    const targets::Words tail = guarded ? shape.goPanicTail : targets::Words();
+    g.line(std::string(shape.entryOpen));
     ++g.indent;
-    for (std::string_view text : guard.head) g.line(text);
-    if (!guard.tail.empty()) ++g.indent;
+    for (std::string_view text : head) g.line(text);
+    if (!tail.empty()) ++g.indent;
     g.entryWrapper = true;
     QM_TRY(rootStatements(g, graph));
     g.entryWrapper = false;
-    if (*id == L::C || *id == L::Cpp) g.line("return 0;");
-    if (!guard.tail.empty()) --g.indent;
-    for (std::string_view text : guard.tail) g.line(text);
+    if (shape.entryReturnsZero) g.line("return 0;");
+    if (!tail.empty()) --g.indent;
+    for (std::string_view text : tail) g.line(text);
     --g.indent;
-    g.line(w.closer);
+    g.line(std::string(shape.entryClose));
   }
 
-  if (*id == L::Zig) g.b = zigDiscardUnused(g.b);
+  if (shape.finish != nullptr) g.b = shape.finish(g.b);
   const std::vector<std::string> helperTexts = g.helperTexts();
   std::string helpers = renderTargetHelpers(helperTexts);
   // C# has no functions outside a class: its helpers go inside the
   // program's class, after Main.
   constexpr std::string_view kCsharpCloser = " }\n";
-  if (*id == L::CSharp && !helpers.empty() && g.b.ends_with(kCsharpCloser)) {
+  if (shape.helpersInClass && !helpers.empty() && g.b.ends_with(kCsharpCloser)) {
     g.b.resize(g.b.size() - kCsharpCloser.size());
     g.b += "\n" + helpers + "}\n";
     helpers.clear();
   }
   if (g.hybridFallback && g.runtimeUsed) {
     std::string head = targetPreludeFor(target, sourceLanguageOf(graph)) + "\n";
-    // The native statements of a hybrid C++ text print through the print
-    // templates of native output, which the prelude does not hold.
-    if (*id == L::Cpp && (g.b.find("uast_print(") != std::string::npos || catsInCpp(g.b))) {
-      head += kCppPrintTemplates;
-      if (catsInCpp(g.b)) head += kCppCatTemplate;
-    }
+    // The native statements of a hybrid text may need what the native
+    // text's head has and the prelude lacks.
+    if (shape.hybridHead != nullptr) head += shape.hybridHead(g.b);
     return head + helpers + "\n" + g.b;
   }
   if (AnalyzeRuntimeTaint(g.b, helperTexts).empty()) {
@@ -634,41 +471,10 @@ std::string nativeRuntimeMarker(std::string_view body, const std::vector<std::st
 
 std::string nativeTargetPrefixForBody(std::string_view target, std::string_view body,
                                       const std::vector<std::string>& helpers) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "";
-  switch (*id) {
-    case L::Go: {
-      // Go refuses an unused import, so each package is imported only when
-      // the text uses it.
-      const std::string scanned = std::string(body) + Join(helpers, "\n");
-      std::string imports;
-      for (std::string_view package : {"fmt", "math", "sort", "strconv", "strings"}) {
-        if (scanned.find(std::string(package) + ".") != std::string::npos) {
-          imports += "    \"" + std::string(package) + "\"\n";
-        }
-      }
-      if (imports.empty()) return "package main\n\n";
-      return "package main\n\nimport (\n" + imports + ")\n\n";
-    }
-    case L::C: {
-      std::string prefix = "#include <stdio.h>\n#include <stdbool.h>\n#include <math.h>\n";
-      // Fixed-width integers, their print formats and the helpers that stop
-      // the program.
-      const std::string scanned = std::string(body) + Join(helpers, "\n");
-      for (std::string_view mark : {"int8_t", "int16_t", "int32_t", "int64_t", "INT64_C"}) {
-        if (scanned.find(mark) != std::string::npos) {
-          prefix += "#include <stdint.h>\n#include <inttypes.h>\n#include <stdlib.h>\n";
-          break;
-        }
-      }
-      return prefix + "\n";
-    }
-    case L::Cpp: return cppPrefix(body);
-    case L::Zig: return "const std = @import(\"std\");\n\n";
-    case L::Java: return "import java.util.Arrays;\n\n";
-    case L::CSharp: return "using System;\nusing System.Linq;\n\n";
-    default: return "";
-  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return "";
+  const targets::ProgramShape& shape = descriptor->program;
+  return shape.nativePrefix != nullptr ? shape.nativePrefix(body, helpers) : std::string(shape.nativeHead);
 }
 
 }  // namespace qm

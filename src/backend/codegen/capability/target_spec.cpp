@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "backend/codegen/targets/targets.h"
 #include "lang/registry.h"
 #include "support/csv.h"
 #include "support/fault.h"
@@ -18,101 +19,11 @@ namespace {
 
 using L = LanguageId;
 
-// Block delimiters and naming, one row per target.
-struct BlockRow {
-  L id;
-  const char* terminator;
-  const char* open;
-  const char* close;
-  bool styleInsensitive;
-};
-constexpr BlockRow kBlockRows[] = {
-    {L::C, ";", "{", "}", false},    {L::Cpp, ";", "{", "}", false},   {L::CSharp, ";", "{", "}", false},
-    {L::Go, ";", "{", "}", false},   {L::Java, ";", "{", "}", false},  {L::R, ";", "{", "}", false},
-    {L::Rust, ";", "{", "}", false}, {L::Zig, ";", "{", "}", false},   {L::Kotlin, "", "{", "}", false},
-    {L::Swift, "", "{", "}", false}, {L::Julia, "", "", "end", false}, {L::Python, "", ":", "", false},
-    {L::Nim, "", ":", "", true},
-};
+// The literal spellings of an id that names no target.
+constexpr targets::LiteralSyntax kLiteralBase = {"true", "false", "nil", "%s", "%s", "plain"};
 
-// Literal spellings; the base row serves r and every unknown id.
-struct LiteralRow {
-  std::optional<L> id;
-  const char* t;
-  const char* f;
-  const char* null;
-  const char* stringWrap;
-  const char* numberWrap;
-  const char* numberRule;
-};
-constexpr LiteralRow kLiteralBase = {std::nullopt, "true", "false", "nil", "%s", "%s", "plain"};
-constexpr LiteralRow kLiteralRows[] = {
-    {L::C, "r_bool(1)", "r_bool(0)", "r_null()", "r_str(%s)", "r_num((double)%s)", "wrapped"},
-    {L::Cpp, "RValue(true)", "RValue(false)", "RValue::null()", "RValue(%s)", "RValue((double)%s)", "wrapped"},
-    {L::CSharp, "true", "false", "Zdr.Null", "%s", "new Zdr.Value((double)%s)", "wrapped"},
-    {L::Go, "true", "false", "nil", "%s", "%s", "go_float64_integer"},
-    {L::Java, "true", "false", "Zdr.RValue.NULL", "%s", "new Zdr.RValue((double)%s)", "wrapped"},
-    {L::Julia, "true", "false", "nothing", "%s", "%s", "plain"},
-    {L::Kotlin, "true", "false", "RValue.Null", "%s", "RValue.Num(%s)", "kotlin_number"},
-    {L::Nim, "rBool(true)", "rBool(false)", "rNull()", "rStr(%s)", "rNum(float64(%s))", "wrapped"},
-    {L::Python, "True", "False", "None", "%s", "%s", "plain"},
-    {L::Rust, "RValue::Bool(true)", "RValue::Bool(false)", "RValue::Null", "RValue::Str(%s.to_string())",
-     "RValue::Num(%s)", "rust_number"},
-    {L::Swift, "true", "false", "RValue.null", "%s", "RValue.num(%s)", "plain"},
-    {L::Zig, "RValue{ .boolean = true }", "RValue{ .boolean = false }", "RValue.null", "RValue{ .str = %s }",
-     "RValue{ .num = %s }", "wrapped"},
-};
-
-// Exact typed integer operations; an id without a row is "unsupported".
-struct TypedRow {
-  L id;
-  const char* form;
-  const char* runtime;
-  const char* open;
-  const char* close;
-  const char* signedTrue;
-  const char* signedFalse;
-};
-constexpr TypedRow kTypedRows[] = {
-    {L::C, "c", "r_exact", "", "", "1", "0"},
-    {L::Cpp, "standard", "r_exact", "{", "}", "true", "false"},
-    {L::CSharp, "standard", "RExact.Apply", "new object[]{", "}", "true", "false"},
-    {L::Go, "standard", "rExact", "[]any{", "}", "true", "false"},
-    {L::Java, "standard", "RExact.apply", "new Object[]{", "}", "true", "false"},
-    {L::Julia, "standard", "r_exact", "Any[", "]", "true", "false"},
-    {L::Kotlin, "standard", "rExact", "arrayOf(", ")", "true", "false"},
-    {L::Nim, "standard", "rExact", "@[", "]", "true", "false"},
-    {L::Python, "standard", "r_exact", "[", "]", "True", "False"},
-    {L::R, "standard", "r_exact", "list(", ")", "TRUE", "FALSE"},
-    {L::Rust, "standard", "r_exact", "vec![", "]", "true", "false"},
-    {L::Swift, "standard", "rExact", "[", "]", "true", "false"},
-    {L::Zig, "standard", "rExact", "&[_]RValue{", "}", "true", "false"},
-};
-
-// Syntax tokens beyond the seven every target has; null cells are absent.
-struct TokenRow {
-  L id;
-  const char* errorKey;
-  const char* errorWord;
-  const char* whileWord;
-  const char* blockStyle;
-  const char* otherKey;
-  const char* otherWord;
-};
-constexpr TokenRow kTokenRows[] = {
-    {L::C, "keyword.throw", "throw", "while", "delimited", nullptr, nullptr},
-    {L::Cpp, "keyword.throw", "throw", "while", "delimited", nullptr, nullptr},
-    {L::Java, "keyword.throw", "throw", "while", "delimited", nullptr, nullptr},
-    {L::Kotlin, "keyword.throw", "throw", "while", "delimited", nullptr, nullptr},
-    {L::Swift, "keyword.throw", "throw", "while", "delimited", nullptr, nullptr},
-    {L::CSharp, "keyword.throw", "throw", "while", nullptr, "keyword.foreach", "foreach"},
-    {L::R, "keyword.throw", "stop", "while", "delimited", nullptr, nullptr},
-    {L::Go, "keyword.panic", "panic", "for", nullptr, "loop.iterator", "range"},
-    {L::Rust, "keyword.panic", "panic", "while", "delimited", nullptr, nullptr},
-    {L::Zig, "keyword.panic", "panic", "while", "delimited", nullptr, nullptr},
-    {L::Julia, "keyword.panic", "panic", "while", "indent", nullptr, nullptr},
-    {L::Nim, "keyword.panic", "panic", "while", "indent", nullptr, nullptr},
-    {L::Python, "keyword.panic", "panic", "while", "indent", nullptr, nullptr},
-};
+// The descriptor of a target id (exact), null for any other text.
+const targets::TargetDescriptor* descriptorOf(std::string_view target) { return targets::targetDescriptor(target); }
 
 // The reserved and predeclared names of each target, read once from the
 // table compiled in (data/reserved_words.csv). The table is fixed data: a
@@ -152,27 +63,17 @@ const std::array<reservedNames, kLanguageCount>& reservedTable() {
   return *table;
 }
 
-template <class Row, std::size_t N>
-const Row* rowOf(const Row (&rows)[N], std::optional<L> id) {
-  if (!id) return nullptr;
-  for (const Row& row : rows) {
-    if (row.id == *id) return &row;
-  }
-  return nullptr;
-}
-
 TargetSpec buildSpec(const BackendSpec& entry) {
   TargetSpec spec;
   spec.ID = entry.ID;
   spec.Aliases = entry.Aliases;
   spec.Capabilities = entry.Capabilities;
-  std::optional<L> id = LanguageNamed(entry.ID);
-  const BlockRow* block = rowOf(kBlockRows, id);
-  spec.StatementTerminator = block ? block->terminator : ";";
-  spec.BlockOpen = block ? block->open : "";
-  spec.BlockClose = block ? block->close : "";
+  const targets::TargetDescriptor* target = descriptorOf(entry.ID);
+  spec.StatementTerminator = target ? target->block.terminator : ";";
+  spec.BlockOpen = target ? target->block.open : "";
+  spec.BlockClose = target ? target->block.close : "";
   spec.Naming.CaseSensitive = true;
-  spec.Naming.StyleInsensitive = block && block->styleInsensitive;
+  spec.Naming.StyleInsensitive = target && target->block.styleInsensitive;
   spec.Naming.GeneratedPrefix = spec.Naming.StyleInsensitive ? "zdos" : "zdr_";
   spec.ChildSeparator = ", ";
   spec.Indent = "    ";
@@ -258,15 +159,18 @@ std::map<std::string, TargetOperatorSpec, std::less<>> universalOperatorSpecs() 
 }
 
 TargetLiteralSpec targetLiteralSpecExisting(std::string_view target) {
-  const LiteralRow* row = rowOf(kLiteralRows, LanguageNamed(target));
-  if (row == nullptr) row = &kLiteralBase;
-  return TargetLiteralSpec{row->t, row->f, row->null, "\"", row->stringWrap, row->numberWrap, row->numberRule};
+  const targets::TargetDescriptor* descriptor = descriptorOf(target);
+  const targets::LiteralSyntax& row = descriptor ? descriptor->literals : kLiteralBase;
+  return TargetLiteralSpec{std::string(row.trueWord),   std::string(row.falseWord),  std::string(row.null), "\"",
+                           std::string(row.stringWrap), std::string(row.numberWrap), std::string(row.numberRule)};
 }
 
 TargetTypedOperationSpec targetTypedOperationSpecExisting(std::string_view target) {
-  const TypedRow* row = rowOf(kTypedRows, LanguageNamed(target));
-  if (row == nullptr) return TargetTypedOperationSpec{"unsupported", "", "", "", "", ""};
-  return TargetTypedOperationSpec{row->form, row->runtime, row->open, row->close, row->signedTrue, row->signedFalse};
+  const targets::TargetDescriptor* descriptor = descriptorOf(target);
+  if (descriptor == nullptr) return TargetTypedOperationSpec{"unsupported", "", "", "", "", ""};
+  const targets::TypedOperationSyntax& row = descriptor->typedOperations;
+  return TargetTypedOperationSpec{std::string(row.form),       std::string(row.runtime),   std::string(row.open),
+                                  std::string(row.close),      std::string(row.signedTrue), std::string(row.signedFalse)};
 }
 
 std::map<std::string, std::string, std::less<>> targetSyntaxTokensExisting(std::string_view target) {
@@ -275,12 +179,13 @@ std::map<std::string, std::string, std::less<>> targetSyntaxTokensExisting(std::
       {"keyword.return", "return"}, {"keyword.break", "break"}, {"keyword.continue", "continue"},
       {"keyword.in", "in"},         {"keyword.while", "while"},
   };
-  const TokenRow* row = rowOf(kTokenRows, LanguageNamed(target));
-  if (row == nullptr) return tokens;
-  tokens[row->errorKey] = row->errorWord;
-  tokens["keyword.while"] = row->whileWord;
-  if (row->blockStyle != nullptr) tokens["block.style"] = row->blockStyle;
-  if (row->otherKey != nullptr) tokens[row->otherKey] = row->otherWord;
+  const targets::TargetDescriptor* descriptor = descriptorOf(target);
+  if (descriptor == nullptr) return tokens;
+  const targets::KeywordSyntax& row = descriptor->keywords;
+  tokens[std::string(row.errorKey)] = row.errorWord;
+  tokens["keyword.while"] = row.whileWord;
+  if (!row.blockStyle.empty()) tokens["block.style"] = row.blockStyle;
+  if (!row.otherKey.empty()) tokens[std::string(row.otherKey)] = row.otherWord;
   return tokens;
 }
 
@@ -294,7 +199,10 @@ bool targetPredeclaredWord(std::string_view target, std::string_view name) {
   return id && reservedTable()[static_cast<std::size_t>(*id)].bound.contains(name);
 }
 
-std::string_view renamePrefix(std::string_view target) { return IsLanguage(target, L::R) ? "uast_" : "__uast_"; }
+std::string_view renamePrefix(std::string_view target) {
+  const targets::TargetDescriptor* descriptor = descriptorOf(target);
+  return descriptor ? descriptor->names.renamePrefix : "__uast_";
+}
 
 std::string safeName(std::string_view name) {
   std::string out(name);

@@ -5,14 +5,15 @@
 #include <memory>
 #include <utility>
 
+#include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/native/function_values.h"
-#include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/native/native_text.h"
-#include "backend/codegen/analysis/native_value_kinds.h"
-#include "backend/codegen/printed/source_float_text.h"
+#include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/printed/r_digits.h"
 #include "backend/codegen/printed/shown_number_text.h"
+#include "backend/codegen/printed/source_float_text.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/json.h"
@@ -20,7 +21,6 @@
 namespace qm {
 namespace {
 
-using L = LanguageId;
 
 // How far a named type is looked through to the type it stands for.
 constexpr int kNamedTypeSteps = 16;
@@ -262,8 +262,7 @@ constexpr std::string_view kCShift =
     "}\n"
     "static uint64_t go_shr_uint64(uint64_t x, uint64_t n) { return n >= 64 ? 0 : x >> n; }\n";
 
-void requireCHelper(targetGen& g, const std::string& id, std::string_view text) {
-  const bool cpp = IsLanguage(g.target, L::Cpp);
+void requireCHelper(targetGen& g, const std::string& id, std::string_view text, bool cpp) {
   g.requireHelper("helper.go.panic", (cpp ? "#include <cstdio>\n#include <cstdlib>\n" : "") + std::string(kCPanic));
   g.requireHelper(id, std::string(text));
 }
@@ -280,9 +279,9 @@ std::string cLiteral(IntegerShape s, const std::string& text, const std::string&
 // as text through std::to_string (which writes a one-byte integer as a
 // number, never as a character).
 Result<std::string> cForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op, IntegerShape s,
-                          const std::vector<int64_t>& ids, const std::vector<std::string>& x) {
+                          const std::vector<int64_t>& ids, const std::vector<std::string>& x, bool cpp) {
   const std::string& name = op.Name;
-  if (IsLanguage(g.target, L::Cpp) && name == "integer.format") return "std::to_string(" + x[0] + ")";
+  if (cpp && name == "integer.format") return "std::to_string(" + x[0] + ")";
   const std::string type = cTypeOf(s);
   auto cast = [&](const std::string& value) { return "((" + type + ")(" + value + "))"; };
   auto wide = [](const std::string& value) { return "(uint64_t)(" + value + ")"; };
@@ -304,13 +303,13 @@ Result<std::string> cForm(targetGen& g, const uastExecutionGraph& graph, const S
   }
   if (name == "integer.and_not") return cast(wide(x[0]) + " & ~" + wide(x[1]));
   if (name == "integer.divide" || name == "integer.remainder") {
-    requireCHelper(g, "helper.go.int.divide", kCDivide);
+    requireCHelper(g, "helper.go.int.divide", kCDivide, cpp);
     const std::string fn = std::string(name == "integer.divide" ? "go_div_" : "go_rem_") +
                            (s.isSigned ? "int64" : "uint64");
     return cast(fn + "(" + x[0] + ", " + x[1] + ")");
   }
   if (name == "integer.shift_left" || name == "integer.shift_right") {
-    requireCHelper(g, "helper.go.int.shift", kCShift);
+    requireCHelper(g, "helper.go.int.shift", kCShift, cpp);
     const std::string count = signedOperand(graph, ids[1]) ? "go_shift_count(" + x[1] + ")" : wide(x[1]);
     if (name == "integer.shift_left") return cast("go_shl(" + wide(x[0]) + ", " + count + ")");
     if (s.isSigned) return cast("go_shr_int64(" + x[0] + ", " + count + ")");
@@ -332,7 +331,25 @@ std::string cFormat(const std::string& type) {
 }  // namespace
 
 bool exactIntegerNativeTarget(std::string_view target) {
-  return IsLanguage(target, L::Python) || IsLanguage(target, L::C) || IsLanguage(target, L::Cpp);
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor != nullptr && descriptor->exactIntegers != nullptr;
+}
+
+Result<std::string> exactIntegerPythonForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
+                                           const std::vector<int64_t>& operandIDs,
+                                           const std::vector<std::string>& operands) {
+  return pythonForm(g, graph, op, shapeOf(op.Type), operandIDs, operands);
+}
+
+Result<std::string> exactIntegerCForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
+                                      const std::vector<int64_t>& operandIDs, const std::vector<std::string>& operands) {
+  return cForm(g, graph, op, shapeOf(op.Type), operandIDs, operands, false);
+}
+
+Result<std::string> exactIntegerCppForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
+                                        const std::vector<int64_t>& operandIDs,
+                                        const std::vector<std::string>& operands) {
+  return cForm(g, graph, op, shapeOf(op.Type), operandIDs, operands, true);
 }
 
 Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
@@ -349,8 +366,10 @@ Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGrap
                                ? 2
                                : 1;
   if (operands.size() != need) return unavailable(g.target, op, "operand count");
-  if (IsLanguage(g.target, L::Python)) return pythonForm(g, graph, op, s, operandIDs, operands);
-  if (IsLanguage(g.target, L::C) || IsLanguage(g.target, L::Cpp)) return cForm(g, graph, op, s, operandIDs, operands);
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor != nullptr && descriptor->exactIntegers != nullptr) {
+    return descriptor->exactIntegers(g, graph, op, operandIDs, operands);
+  }
   return unavailable(g.target, op, "no exact native form for this target");
 }
 
@@ -488,7 +507,8 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     return c->Operation.LiteralKind == "boolean" && c->Type.Kind == "boolean" ? "bool" : "";
   }
   // An element of a vector of texts.
-  if (c->Kind == "index" && IsLanguage(g.target, L::C)) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (c->Kind == "index" && descriptor != nullptr && descriptor->nativeTypes.textElementsAsPointers) {
     Result<std::optional<int64_t>> value = graph.one(id, "value", false);
     if (value.ok() && value->has_value() && graph.many(id, "argument").size() == 1 &&
         nativeElementKind(g, graph, **value) == nativeKind::text) {
@@ -507,7 +527,10 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     // A program function read as a value: a pointer to it.
     const std::string n = g.name(c->Name);
     const bool local = std::any_of(g.declared.begin(), g.declared.end(), [&](const auto& s) { return s.contains(n); });
-    if (IsLanguage(g.target, L::C) && !local && g.uastFunctions.contains(n)) return cFunctionPointerType(g, graph, n);
+    if (descriptor != nullptr && descriptor->nativeTypes.functionValuesAsPointers && !local &&
+        g.uastFunctions.contains(n)) {
+      return cFunctionPointerType(g, graph, n);
+    }
     return "";
   }
   if (c->Kind == "call") {

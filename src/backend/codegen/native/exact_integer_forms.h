@@ -34,6 +34,18 @@ Result<std::string> exactIntegerNativeForm(targetGen& g, const uastExecutionGrap
                                            const std::vector<int64_t>& operandIDs,
                                            const std::vector<std::string>& operands);
 
+// The exact native forms the target descriptors name: Python's integers
+// brought back to the type's width, C's <stdint.h> arithmetic and its
+// helpers, and C++'s (C's, with a number as text through std::to_string).
+Result<std::string> exactIntegerPythonForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
+                                           const std::vector<int64_t>& operandIDs,
+                                           const std::vector<std::string>& operands);
+Result<std::string> exactIntegerCForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
+                                      const std::vector<int64_t>& operandIDs, const std::vector<std::string>& operands);
+Result<std::string> exactIntegerCppForm(targetGen& g, const uastExecutionGraph& graph, const SemanticOperation& op,
+                                        const std::vector<int64_t>& operandIDs,
+                                        const std::vector<std::string>& operands);
+
 // The <stdint.h> type of a fixed-width integer type ("int8_t" ...
 // "uint64_t"), a named type looked through to the integer it stands for;
 // empty for any other type. A type without a width is read from its name

@@ -5,11 +5,12 @@
 #include <optional>
 #include <set>
 
+#include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/native/function_values.h"
-#include "backend/codegen/assembly/generator_primitives.h"
-#include "backend/codegen/runtime/operator_lowering.h"
 #include "backend/codegen/native/statement_emission.h"
+#include "backend/codegen/runtime/operator_lowering.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "matrixir/lexer.h"
 #include "support/format.h"
@@ -25,16 +26,7 @@ std::optional<int64_t> child(const uastExecutionGraph& graph, int64_t id, std::s
   return *c;
 }
 
-std::string joinEach(const std::vector<std::string>& values, std::string_view before, std::string_view after) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += before;
-    out += values[i];
-    out += after;
-  }
-  return out;
-}
+using targets::joinEach;
 
 // Native expansions are typed like the native function values (float64 in
 // go and nim, double in c, cpp and java): parameters bound as runtime values
@@ -44,38 +36,8 @@ std::string joinEach(const std::vector<std::string>& values, std::string_view be
 // (numbers too in c, which has no inferred declaration).
 bool typedExpansion(const targetGen& g) {
   if (!g.nativeDirect) return false;
-  std::optional<L> id = LanguageNamed(g.target);
-  return id == L::Go || id == L::Java || id == L::Cpp || id == L::C || id == L::Nim;
-}
-
-// The names a java or c let text reads that are native values bound outside
-// it (neither bound by the lets nor, in java, generated): an anonymous
-// object's method or a c helper takes them as parameters. A c helper stands
-// outside the function whose variables it reads, so those count too.
-std::vector<std::string> capturedNames(const targetGen& g, const std::vector<valueBinding>& lets,
-                                       std::string_view result) {
-  std::string joined(result);
-  std::set<std::string> bound;
-  for (const valueBinding& v : lets) {
-    joined += ' ';
-    joined += v.Value;
-    bound.insert(v.Name);
-  }
-  const bool java = IsLanguage(g.target, L::Java);
-  std::set<std::string> captured;
-  for (const matrixir::Lexeme& lexeme : matrixir::Tokenize(java ? "java" : "c", joined)) {
-    if (lexeme.Class != matrixir::TokenIdentifier) continue;
-    bool outside = g.cValues.contains(lexeme.Text);
-    for (const nameSet& scope : g.declared) outside = outside || (!java && scope.contains(lexeme.Text));
-    if (!outside || bound.contains(lexeme.Text) || (java && g.generatedAt.contains(lexeme.Text))) continue;
-    // A program function is a file-level function in c and a local never
-    // assigned again in java: read where it stands.
-    bool local = false;
-    for (const nameSet& scope : g.declared) local = local || scope.contains(lexeme.Text);
-    if (g.uastFunctions.contains(lexeme.Text) && (java || !local)) continue;
-    captured.insert(lexeme.Text);
-  }
-  return std::vector<std::string>(captured.begin(), captured.end());
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  return descriptor != nullptr && descriptor->typedLetExpression != nullptr;
 }
 
 // The let form of an expansion: `numeric` lets are parameters. Outside a
@@ -83,110 +45,14 @@ std::vector<std::string> capturedNames(const targetGen& g, const std::vector<val
 Result<std::string> expansionLet(targetGen& g, const std::vector<valueBinding>& lets, std::string_view result,
                                  bool numeric) {
   if (lets.empty() || !typedExpansion(g)) return g.letExpression(lets, result);
-  std::string out;
-  const L id = *LanguageNamed(g.target);
-  if (id == L::Go) {
-    out = "func() float64 { ";
-    for (const valueBinding& v : lets) {
-      if (v.Name.empty()) {
-        out += v.Value + "; ";
-        continue;
-      }
-      out += "var " + v.Name + (numeric ? " float64 = " : " = ") + v.Value + "; _ = " + v.Name + "; ";
-    }
-    return out + "return " + std::string(result) + " }()";
-  }
-  if (id == L::Cpp) {
-    out = "[&]() -> double { ";
-    for (const valueBinding& v : lets) {
-      out += v.Name.empty() ? v.Value + "; " : (numeric ? "double " : "auto ") + v.Name + " = " + v.Value + "; ";
-    }
-    return out + "return " + std::string(result) + "; }()";
-  }
-  if (id == L::Nim) {
-    // A block opens a scope of its own, so that a later expansion may bind
-    // the same names again.
-    out = "(block: (";
-    for (const valueBinding& v : lets) {
-      out += v.Name.empty() ? v.Value + "; " : "let " + v.Name + (numeric ? ": float64 = " : " = ") + v.Value + "; ";
-    }
-    return out + std::string(result) + "))";
-  }
-  const std::vector<std::string> names = capturedNames(g, lets, result);
-  if (id == L::C) {
-    // c has no nested functions: a file-level helper taking the values it
-    // reads from outside.
-    // Each parameter has the type of the value it takes: a vector is a
-    // pointer to its first element (whose count sizeof no longer gives), a
-    // value declared with another type keeps it.
-    std::string joined(result);
-    for (const valueBinding& v : lets) joined += " " + v.Value;
-    std::vector<std::string> parameters;
-    for (const std::string& name : names) {
-      const bool vector = g.vectorNames.contains(name) || g.directVectors.contains(name) ||
-                          g.cArrayElements.contains(name) || g.cVectorLengths.contains(name);
-      if (!vector) {
-        auto typed = g.cTypes.find(name);
-        parameters.push_back((typed != g.cTypes.end() ? typed->second : std::string("double")) + " " + name);
-        continue;
-      }
-      if (joined.find("sizeof(" + name + ")") != std::string::npos) {
-        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c counts the vector %s where an inlined call's helper "
-                      "takes it as a pointer", name);
-      }
-      auto element = g.cArrayElements.find(name);
-      parameters.push_back((element != g.cArrayElements.end() ? element->second : std::string("double")) + "* " + name);
-    }
-    const std::string helper = g.freshName("bind");
-    std::string source = "static double " + helper + "(" + (parameters.empty() ? "void" : Join(parameters, ", ")) + ") { ";
-    for (const valueBinding& v : lets) {
-      source += v.Name.empty() ? v.Value + "; " : "double " + v.Name + " = " + v.Value + "; ";
-    }
-    source += "return " + std::string(result) + "; }";
-    g.requireHelper("helper.binding.capture." + helper, std::move(source));
-    return helper + "(" + joinEach(names, "", "") + ")";
-  }
-  // java: an anonymous object's method. Numeric lets whose values read no
-  // name bound before them are its parameters, their values its arguments:
-  // the object then reads no local of the method around it, which java
-  // refuses when the method assigns that local again. Otherwise it takes
-  // the values it reads that are neither bound here nor generated (those
-  // are effectively final) as parameters, like the generation's own form.
-  bool independent = numeric;
-  std::set<std::string> earlier;
-  for (const valueBinding& v : lets) {
-    independent = independent && !v.Name.empty();
-    for (const matrixir::Lexeme& lexeme : matrixir::Tokenize("java", v.Value)) {
-      independent = independent && !(lexeme.Class == matrixir::TokenIdentifier && earlier.contains(lexeme.Text));
-    }
-    earlier.insert(v.Name);
-  }
-  if (independent) {
-    std::vector<std::string> parameters, arguments;
-    for (const valueBinding& v : lets) {
-      parameters.push_back(v.Name);
-      arguments.push_back(v.Value);
-    }
-    for (const std::string& name : capturedNames(g, {}, result)) {
-      if (earlier.contains(name)) continue;
-      parameters.push_back(name);
-      arguments.push_back(name);
-    }
-    return "(new Object(){ double eval(" + joinEach(parameters, "double ", "") + "){ return " + std::string(result) +
-           "; } }).eval(" + joinEach(arguments, "", "") + ")";
-  }
-  out = "(new Object(){ double eval(" + joinEach(names, "double ", "") + "){ ";
-  for (const valueBinding& v : lets) {
-    out += v.Name.empty() ? v.Value + "; " : (numeric ? "double " : "var ") + v.Name + " = " + v.Value + "; ";
-  }
-  return out + "return " + std::string(result) + "; } }).eval(" + joinEach(names, "", "") + ")";
+  return targets::targetDescriptor(g.target)->typedLetExpression(g, lets, result, numeric);
 }
 
 // An "if" of a lowered flow: in a typed go expansion both branches are
 // numbers, so the value is one too.
 std::string flowConditional(const targetGen& g, std::string_view condition, std::string_view yes,
                             std::string_view no) {
-  if (typedExpansion(g) && IsLanguage(g.target, L::Go)) {
+  if (typedExpansion(g) && targets::targetDescriptor(g.target)->typedFlowConditional) {
     return "func() float64 { if " + std::string(condition) + " { return " + std::string(yes) + " }; return " +
            std::string(no) + " }()";
   }
@@ -229,8 +95,10 @@ class activeInline {
   bool outermost_;
 };
 
+// A runtime value bound twice is cloned where values move into calls.
 std::string rustClone(const targetGen& g, std::string text) {
-  if (IsLanguage(g.target, L::Rust)) text += ".clone()";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor != nullptr && descriptor->nativeTypes.valuesMove) text += ".clone()";
   return text;
 }
 
@@ -336,23 +204,14 @@ bool uastStrictExpression(const uastExecutionGraph& graph, int64_t id) {
 
 Result<std::string> uastVariadicPack(targetGen& g, const SemanticType& typ, const std::vector<std::string>& values) {
   const std::string& target = g.target;
-  std::optional<L> id = LanguageNamed(target);
-  if (id) {
-    switch (*id) {
-      case L::Go: return "[]any{" + joinEach(values, "", "") + "}";
-      case L::Cpp:
-        if (typ.Kind != "slice" && typ.Kind != "array" && typ.Kind != "vector" && typ.Kind != "list") {
-          return Errorf("variadic parameter type %q is not an aggregate", typ.Kind);
-        }
-        return "std::vector<std::any>{" + joinEach(values, "std::any{", "}") + "}";
-      case L::Java: return "new Object[]{" + joinEach(values, "(Object)(", ")") + "}";
-      case L::Julia: return "Any[" + joinEach(values, "", "") + "]";
-      case L::Swift: return "[Any](" + joinEach(values, "", "") + ")";
-      case L::CSharp: return "new object[]{" + joinEach(values, "(object)(", ")") + "}";
-      case L::Kotlin: return "arrayOf<Any>(" + joinEach(values, "", "") + ")";
-      case L::Python: return "[" + joinEach(values, "", "") + "]";
-      default: break;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor != nullptr && !descriptor->variadicPack.open.empty()) {
+    const targets::VariadicPack& pack = descriptor->variadicPack;
+    if (pack.aggregatesOnly && typ.Kind != "slice" && typ.Kind != "array" && typ.Kind != "vector" &&
+        typ.Kind != "list") {
+      return Errorf("variadic parameter type %q is not an aggregate", typ.Kind);
     }
+    return std::string(pack.open) + joinEach(values, pack.before, pack.after) + std::string(pack.close);
   }
   return Errorf("target %q has no native variadic aggregate representation", target);
 }
@@ -365,7 +224,8 @@ bool uastEffectfulCall(const targetGen& g, const uastExecutionGraph& graph, int6
 }
 
 Result<std::string> uastNativeLoopClosure(targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
-  if (!IsLanguage(g.target, L::Cpp)) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor == nullptr || !descriptor->closures.nativeLoopClosure) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native statement-closure template", g.target);
   }
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
@@ -581,8 +441,8 @@ Result<std::string> uastInlineCall(targetGen& g, const uastExecutionGraph& graph
       QM_TRY_ASSIGN(std::string closure, uastNativeLoopClosure(g, graph, functionID));
       return expansionLet(g, lets, closure, true);
     }
-    std::optional<L> target = LanguageNamed(g.target);
-    if (target == L::Go || target == L::Cpp || target == L::Rust || target == L::Julia || target == L::Python) {
+    const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+    if (descriptor != nullptr && descriptor->closures.runtimeLoopClosure) {
       const std::string closure = g.freshName("closure");
       const std::size_t body_length = g.b.size();
       const int indent = g.indent;
@@ -731,4 +591,47 @@ Result<std::string> uastLowerFunctionFlow(targetGen& g, const uastFunctionFlow& 
   return result;
 }
 
+namespace targets {
+
+std::string joinEach(const std::vector<std::string>& values, std::string_view before, std::string_view after) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += before;
+    out += values[i];
+    out += after;
+  }
+  return out;
+}
+
+// The names a java or c let text reads that are native values bound outside
+// it (neither bound by the lets nor, in java, generated): an anonymous
+// object's method or a c helper takes them as parameters. A c helper stands
+// outside the function whose variables it reads, so those count too.
+std::vector<std::string> expansionCapturedNames(const targetGen& g, const std::vector<valueBinding>& lets,
+                                                std::string_view result, bool java) {
+  std::string joined(result);
+  std::set<std::string> bound;
+  for (const valueBinding& v : lets) {
+    joined += ' ';
+    joined += v.Value;
+    bound.insert(v.Name);
+  }
+  std::set<std::string> captured;
+  for (const matrixir::Lexeme& lexeme : matrixir::Tokenize(g.target, joined)) {
+    if (lexeme.Class != matrixir::TokenIdentifier) continue;
+    bool outside = g.cValues.contains(lexeme.Text);
+    for (const nameSet& scope : g.declared) outside = outside || (!java && scope.contains(lexeme.Text));
+    if (!outside || bound.contains(lexeme.Text) || (java && g.generatedAt.contains(lexeme.Text))) continue;
+    // A program function is a file-level function in c and a local never
+    // assigned again in java: read where it stands.
+    bool local = false;
+    for (const nameSet& scope : g.declared) local = local || scope.contains(lexeme.Text);
+    if (g.uastFunctions.contains(lexeme.Text) && (java || !local)) continue;
+    captured.insert(lexeme.Text);
+  }
+  return std::vector<std::string>(captured.begin(), captured.end());
+}
+
+}  // namespace targets
 }  // namespace qm

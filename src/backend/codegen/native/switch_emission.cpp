@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/native/native_fast_paths.h"
 #include "backend/codegen/native/native_text.h"
-#include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/native/operation_emission.h"
 #include "backend/codegen/native/statement_emission.h"
 #include "backend/codegen/native/switch_emission.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -29,7 +30,6 @@
 namespace qm {
 namespace {
 
-using L = LanguageId;
 using Graph = uastExecutionGraph;
 
 bool attributeTrue(const universalDecodedCommon& c, const char* key) {
@@ -137,13 +137,14 @@ void closeBranchWith(targetGen& g, std::string_view next) {
   g.line(next);
 }
 
-// A clause body; a Python or Nim clause that wrote no line gets "pass" or
-// "discard", so that its header is never left bare.
-Error writeClauseBodyIn(targetGen& g, const Graph& graph, int64_t body, bool python, bool nim,
+// A clause body; a clause that wrote no line gets `emptyBody` (Python's
+// "pass", Nim's "discard"; none when empty), so that its header is never
+// left bare.
+Error writeClauseBodyIn(targetGen& g, const Graph& graph, int64_t body, std::string_view emptyBody,
                         const breakContext& context, int& exits) {
   const std::size_t before = g.b.size();
   QM_TRY(writeClauseBody(g, graph, body, context, exits));
-  if (g.b.size() == before && (python || nim)) g.line(python ? "pass" : "discard");
+  if (g.b.size() == before && !emptyBody.empty()) g.line(std::string(emptyBody));
   return Error();
 }
 
@@ -158,23 +159,22 @@ std::string pythonConnectives(std::string tests) {
 }  // namespace
 
 Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
-  const bool cpp = IsLanguage(g.target, L::Cpp);
-  const bool csharp = IsLanguage(g.target, L::CSharp);
-  // Python and C write the chain natively only: their runtime forms have no
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  const targets::SwitchSyntax form = descriptor ? descriptor->switches : targets::SwitchSyntax{};
+  using Temporary = targets::SwitchTemporary;
+  using Exit = targets::SwitchExit;
+  // Some targets write the chain natively only: their runtime forms have no
   // switch.
-  const bool python = IsLanguage(g.target, L::Python) && g.nativeDirect;
-  const bool c99 = IsLanguage(g.target, L::C) && g.nativeDirect;
-  const bool go = IsLanguage(g.target, L::Go);
-  const bool nim = IsLanguage(g.target, L::Nim);
-  // Targets whose chain is written without a block around it.
-  const bool unblocked = nim || IsLanguage(g.target, L::Kotlin);
-  // Targets whose temporary is declared as any other name of theirs.
-  const bool declared = go || nim || unblocked || IsLanguage(g.target, L::Rust) || IsLanguage(g.target, L::Java);
-  if (!cpp && !csharp && !python && !c99 && !declared) {
+  if (form.temporary == Temporary::none || (form.nativeOnly && !g.nativeDirect)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native switch-pattern template", g.target);
   }
-  // Python and Nim spell the chain with keywords and indentation.
-  const bool keywords = python || nim;
+  const bool bare = form.temporary == Temporary::bare;
+  const bool typed = form.temporary == Temporary::typed;
+  // Targets whose temporary is declared as any other name of theirs.
+  const bool declared = form.temporary == Temporary::declared;
+  const bool unblocked = form.unblocked;
+  // Keywords and indentation spell the chain (if / elif / else:).
+  const bool keywords = form.keywords;
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
   if (c->Attributes.contains("go_select")) {
@@ -191,12 +191,12 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   const std::string tmp = g.freshName("switch");
   // A text tag is compared by its characters (C and C++ would compare the
   // pointers of their texts).
-  const bool selectorText = !attributeTrue(*c, "go_switch_expressionless") && (c99 || cpp) && g.nativeDirect &&
+  const bool selectorText = !attributeTrue(*c, "go_switch_expressionless") && form.textByCharacters && g.nativeDirect &&
                             (cValueType(g, graph, *selector) == "const char*" ||
                              nativeValueKind(g, graph, *selector) == nativeKind::text);
   const bool typeSwitch = attributeTrue(*c, "go_type_switch");
   const bool expressionless = attributeTrue(*c, "go_switch_expressionless");
-  if (typeSwitch && (python || c99 || declared)) {
+  if (typeSwitch && form.typeTests == targets::SwitchTypeTest::refused) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
   }
   // A clause that leaves the switch before its end needs a way out of the
@@ -214,56 +214,56 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
     QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(graph, *defaultClause));
     if (body && switchClauseBreaksEarly(graph, *body)) early = true;
   }
-  const bool rust = IsLanguage(g.target, L::Rust);
-  const bool java = IsLanguage(g.target, L::Java);
-  const bool kotlin = IsLanguage(g.target, L::Kotlin);
-  const bool jumps = c99 || cpp || csharp || go;
+  const bool jumps = form.exit == Exit::jump;
   breakContext context;
   context.clause = true;
   std::string exitLabel;
   if (early) {
     exitLabel = g.freshName("switch_exit");
-    if (jumps) {
-      context.exit = "goto " + exitLabel + (go ? "" : ";");
-    } else if (java) {
-      context.exit = "break " + exitLabel + ";";
-    } else if (rust) {
-      context.exit = "break '" + exitLabel + ";";
-      // rust refuses an unlabelled continue through a labelled block.
-      context.catchesContinue = true;
-    } else if (nim) {
-      context.exit = "break " + exitLabel;
-      g.line("block " + exitLabel + ":");
-      ++g.indent;
-    } else if (kotlin) {
-      context.exit = "return@" + exitLabel;
-      context.catchesContinue = true;
-      g.line("run " + exitLabel + "@{");
-      ++g.indent;
-    } else if (python) {
-      context.exit = "break";
-      context.catchesContinue = true;
-      g.line("while True:");
-      ++g.indent;
+    switch (form.exit) {
+      case Exit::jump: context.exit = "goto " + exitLabel + std::string(form.jumpEnd); break;
+      case Exit::labelledBlock: context.exit = "break " + exitLabel + ";"; break;
+      case Exit::rustLabel:
+        context.exit = "break '" + exitLabel + ";";
+        // rust refuses an unlabelled continue through a labelled block.
+        context.catchesContinue = true;
+        break;
+      case Exit::namedBlock:
+        context.exit = "break " + exitLabel;
+        g.line("block " + exitLabel + ":");
+        ++g.indent;
+        break;
+      case Exit::lambdaReturn:
+        context.exit = "return@" + exitLabel;
+        context.catchesContinue = true;
+        g.line("run " + exitLabel + "@{");
+        ++g.indent;
+        break;
+      case Exit::loop:
+        context.exit = "break";
+        context.catchesContinue = true;
+        g.line("while True:");
+        ++g.indent;
+        break;
     }
   }
   int exits = 0;
   // An expressionless switch tests each pattern itself: python, c and the
   // targets declaring their temporary bind no selector for it.
-  if (python) {
+  if (bare) {
     if (!expressionless) g.line(tmp + " = " + sel);
   } else if (unblocked) {
     if (!expressionless) g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "", true) : g.assignment(tmp, sel));
   } else {
-    if (early && java) {
+    if (early && form.exit == Exit::labelledBlock) {
       g.line(exitLabel + ": {");
-    } else if (early && rust) {
+    } else if (early && form.exit == Exit::rustLabel) {
       g.line("'" + exitLabel + ": {");
     } else {
       g.line("{");
     }
     ++g.indent;
-    if (c99) {
+    if (typed) {
       if (!expressionless && selectorText) {
         // The temporary holds the text for the whole chain.
         g.line(cTextDeclaration(g, tmp, cAdoptedText(g, graph, *selector, sel)));
@@ -271,17 +271,17 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
         const std::string type = cValueType(g, graph, *selector);
         g.line((type.empty() ? std::string("double") : type) + " " + tmp + " = " + sel + ";");
       }
-    } else if (cpp && g.nativeDirect && selectorText) {
+    } else if (form.temporary == Temporary::automatic && g.nativeDirect && selectorText) {
       // A string constant would be held as a pointer, which == compares.
       g.line("const std::string " + tmp + " = " + sel + ";");
     } else if (declared) {
       if (!expressionless) {
         g.line(g.nativeDirect ? nativeAssignment(g, tmp, sel, "", true) : g.assignment(tmp, sel));
         // Go refuses a name declared and never read.
-        if (go && cases.empty()) g.line("_ = " + tmp);
+        if (form.markUnreadTemporary && cases.empty()) g.line("_ = " + tmp);
       }
     } else {
-      g.line((cpp ? "auto " : "var ") + tmp + " = " + sel + ";");
+      g.line((form.temporary == Temporary::automatic ? "auto " : "var ") + tmp + " = " + sel + ";");
     }
   }
   for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -292,11 +292,13 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
       QM_TRY_ASSIGN(std::string p, uastExpression(g, graph, pattern));
       std::string test;
       if (typeSwitch) {
-        if (cpp) return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
+        if (form.typeTests == targets::SwitchTypeTest::refusedAtPattern) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: type switch has no native %s type-test form", g.target);
+        }
         const universalDecodedCommon* pc = graph.decoded(pattern);
         const bool nil = pc != nullptr && pc->Kind == "identifier" && pc->Name == "nil";
         test = nil ? "(" + tmp + " == null)" : "(" + tmp + " is " + p + ")";
-      } else if (g.nativeDirect && c99 && !expressionless &&
+      } else if (g.nativeDirect && typed && !expressionless &&
                  (selectorText || cValueType(g, graph, pattern) == "const char*" ||
                   nativeValueKind(g, graph, pattern) == nativeKind::text)) {
         const bool patternText = cValueType(g, graph, pattern) == "const char*" ||
@@ -315,7 +317,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
         // its integer conversion), exact integers by the exact equality of
         // their type. rust's runtime values move into a call: the temporary
         // is read by every test.
-        const std::string read = IsLanguage(g.target, L::Rust) ? tmp + ".clone()" : tmp;
+        const std::string read = form.cloneRuntimeTemporary ? tmp + ".clone()" : tmp;
         QM_TRY_ASSIGN(std::optional<std::string> exact, uastExactEquality(g, graph, *selector, read, p));
         std::string equal;
         if (exact) {
@@ -330,7 +332,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
     }
     if (keywords) {
       g.line((k == 0 ? "if " : "elif ") + pythonConnectives(tests) + ":");
-    } else if (go && k > 0) {
+    } else if (form.elseOnClosingLine && k > 0) {
       // Go's else stands on the line closing the branch before it.
       closeBranchWith(g, "else if (" + tests + ") {");
     } else {
@@ -339,7 +341,7 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
     ++g.indent;
     QM_TRY_ASSIGN(std::optional<int64_t> body, switchClauseBody(graph, clause));
     if (!body) return Errorf("switch case node %d lacks a structured body", clause);
-    QM_TRY(writeClauseBodyIn(g, graph, *body, python, nim, context, exits));
+    QM_TRY(writeClauseBodyIn(g, graph, *body, form.emptyBody, context, exits));
     --g.indent;
     if (!keywords) g.line("}");
   }
@@ -349,14 +351,14 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
     if (!cases.empty()) {
       if (keywords) {
         g.line("else:");
-      } else if (go) {
+      } else if (form.elseOnClosingLine) {
         closeBranchWith(g, "else {");
       } else {
         g.line("else {");
       }
       ++g.indent;
     }
-    QM_TRY(writeClauseBodyIn(g, graph, *body, python && !cases.empty(), nim && !cases.empty(), context, exits));
+    QM_TRY(writeClauseBodyIn(g, graph, *body, cases.empty() ? std::string_view() : form.emptyBody, context, exits));
     if (!cases.empty()) {
       --g.indent;
       if (!keywords) g.line("}");
@@ -364,24 +366,24 @@ Error uastSwitchStatement(targetGen& g, const uastExecutionGraph& graph, int64_t
   }
   // A kotlin chain standing last in a lambda is its value, which an if
   // without else cannot give.
-  if (!defaultClause && !cases.empty() && IsLanguage(g.target, L::Kotlin)) {
+  if (!defaultClause && !cases.empty() && form.closingElse) {
     g.line("else {");
     g.line("}");
   }
-  if (!python && !unblocked) {
+  if (!bare && !unblocked) {
     --g.indent;
     g.line("}");
   }
-  if (early && python) {
+  if (early && form.exit == Exit::loop) {
     g.line("break");
     --g.indent;
-  } else if (early && (nim || kotlin)) {
+  } else if (early && (form.exit == Exit::namedBlock || form.exit == Exit::lambdaReturn)) {
     --g.indent;
-    if (kotlin) g.line("}");
+    if (form.exit == Exit::lambdaReturn) g.line("}");
   } else if (early && jumps && exits > 0) {
     // Go refuses a label no jump uses; C before C23 a label on a
-    // declaration.
-    g.line(exitLabel + (go ? ":" : ":;"));
+    // declaration (the label then labels an empty statement).
+    g.line(exitLabel + ":" + std::string(form.jumpEnd));
   }
   return Error();
 }

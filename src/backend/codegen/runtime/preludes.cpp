@@ -4,23 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "backend/semantic/exact_integer.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
-
-namespace qm::embedded {
-std::string_view prelude_c();
-std::string_view prelude_cpp();
-std::string_view prelude_go();
-std::string_view prelude_python();
-std::string_view prelude_rust();
-std::string_view prelude_java();
-std::string_view prelude_csharp();
-std::string_view prelude_kotlin();
-std::string_view prelude_nim();
-std::string_view prelude_zig();
-std::string_view prelude_julia();
-std::string_view prelude_swift();
-}  // namespace qm::embedded
 
 namespace qm {
 namespace {
@@ -28,29 +13,17 @@ namespace {
 // How many native_var_N / native_function_N pairs the C++ prelude declares.
 constexpr int kCppPlaceholderCount = 512;
 
-struct Prelude {
-  LanguageId id;
-  std::string text;
-};
-
-// Every prelude, assembled once on first use and never changed afterwards.
-const std::array<Prelude, 12>& preludes() {
-  static const std::array<Prelude, 12> table = [] {
-    auto own = [](std::string_view text) { return std::string(text); };
-    std::array<Prelude, 12> t = {{
-        {LanguageId::C, own(embedded::prelude_c())},
-        {LanguageId::Go, own(embedded::prelude_go()) + integerGoPrelude()},
-        {LanguageId::Cpp, own(embedded::prelude_cpp()) + cppGeneratedPlaceholders()},
-        {LanguageId::Nim, own(embedded::prelude_nim())},
-        {LanguageId::Zig, own(embedded::prelude_zig())},
-        {LanguageId::Java, own(embedded::prelude_java())},
-        {LanguageId::Rust, own(embedded::prelude_rust())},
-        {LanguageId::Julia, own(embedded::prelude_julia())},
-        {LanguageId::Swift, own(embedded::prelude_swift())},
-        {LanguageId::CSharp, own(embedded::prelude_csharp())},
-        {LanguageId::Kotlin, own(embedded::prelude_kotlin())},
-        {LanguageId::Python, own(embedded::prelude_python())},
-    }};
+// Every prelude, assembled once from the target descriptors on first use
+// and never changed afterwards; empty for a target without one.
+const std::array<std::string, kLanguageCount>& preludes() {
+  static const std::array<std::string, kLanguageCount> table = [] {
+    std::array<std::string, kLanguageCount> t;
+    for (const targets::TargetDescriptor* target : targets::RegisteredTargets()) {
+      const targets::PreludeSource& prelude = target->prelude;
+      std::string& text = t[static_cast<std::size_t>(target->id)];
+      if (prelude.text != nullptr) text = std::string(prelude.text());
+      if (prelude.appended != nullptr) text += prelude.appended();
+    }
     return t;
   }();
   return table;
@@ -58,13 +31,7 @@ const std::array<Prelude, 12>& preludes() {
 
 }  // namespace
 
-const std::string& targetPreludeExisting(LanguageId target) {
-  static const std::string none;
-  for (const Prelude& p : preludes()) {
-    if (p.id == target) return p.text;
-  }
-  return none;
-}
+const std::string& targetPreludeExisting(LanguageId target) { return preludes()[static_cast<std::size_t>(target)]; }
 
 const std::string& targetPreludeExisting(std::string_view target) {
   static const std::string none;
@@ -73,19 +40,7 @@ const std::string& targetPreludeExisting(std::string_view target) {
 }
 
 std::string_view rPrintDigitsDeclaration(LanguageId target) {
-  switch (target) {
-    case LanguageId::C:
-    case LanguageId::Cpp: return "static int r_print_digits = 0;";
-    case LanguageId::Go:
-    case LanguageId::Kotlin:
-    case LanguageId::Nim: return "var rPrintDigits = 0";
-    case LanguageId::Python: return "_r_print_digits = 0";
-    case LanguageId::Rust:
-      return "static R_PRINT_DIGITS: std::sync::atomic::AtomicUsize = std::sync::atomic::AtomicUsize::new(0);";
-    case LanguageId::Java: return "static int printDigits = 0;";
-    case LanguageId::CSharp: return "public static int PrintDigits = 0;";
-    default: return "";
-  }
+  return targets::targetDescriptor(target).prelude.printDigitsDeclaration;
 }
 
 std::string targetPreludeFor(std::string_view target, std::string_view source) {

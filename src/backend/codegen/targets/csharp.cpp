@@ -1,0 +1,71 @@
+// The C# target: statements in braces, runtime values of the Zdr runtime,
+// its let-expression a delegate called in place.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_csharp();
+}
+
+namespace qm::targets {
+namespace {
+
+// Only C#'s runtime answers the generated element and member stores.
+constexpr std::string_view kCSharpRuntimeNames[] = {
+    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
+    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
+    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste", "__index_set", "__member_set"};
+constexpr std::string_view kCSharpRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
+                                                      "subset"};
+
+// Native values meet C#'s own operators, which an object does not take:
+// there the bindings are dynamic.
+std::string csharpLet(targetGen& g, const std::vector<valueBinding>& bindings, std::string_view result) {
+  std::string out = g.nativeDirect ? "((Func<dynamic>)(() => { " : "((Func<object>)(() => { ";
+  out += letBindingText(bindings, g.nativeDirect ? "dynamic " : "object ", " = ", "; ");
+  return out + "return " + std::string(result) + "; }))()";
+}
+
+constexpr std::string_view kCSharpGoPanicHead[] = {"try {"};
+constexpr std::string_view kCSharpGoPanicTail[] = {
+    "} catch (System.Exception zdoPanic) {",
+    "    System.Console.Out.Flush();",
+    "    string zdoMessage = zdoPanic.Message;",
+    "    if (zdoMessage.Contains(\"by zero\")) zdoMessage = \"integer divide by zero\";",
+    "    System.Console.Error.WriteLine(\"panic: runtime error: \" + zdoMessage);",
+    "    System.Environment.Exit(2);",
+    "}"};
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kCSharpTarget = {
+    .id = LanguageId::CSharp,
+    .block = {";", "{", "}", false},
+    .literals = {"true", "false", "Zdr.Null", "%s", "new Zdr.Value((double)%s)", "wrapped"},
+    .typedOperations = {"standard", "RExact.Apply", "new object[]{", "}", "true", "false"},
+    .keywords = {"keyword.throw", "throw", "while", "", "keyword.foreach", "foreach"},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_csharp, nullptr, "public static int PrintDigits = 0;"},
+    .runtime = {false, true, kCSharpRuntimeNames, kCSharpRuntimeClasses},
+    .run = {"program.cs", "mcs",
+            "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs && mono prog.exe"},
+    .switches = {.temporary = SwitchTemporary::var, .typeTests = SwitchTypeTest::isTest},
+    // C# has no functions outside a class.
+    .program = {.entryOpen = "class Program { static void Main() {",
+                .entryClose = "} }",
+                .goPanicHead = kCSharpGoPanicHead,
+                .goPanicTail = kCSharpGoPanicTail,
+                .helpersInClass = true,
+                .nativeHead = "using System;\nusing System.Linq;\n\n"},
+    .variadicPack = {"new object[]{", "(object)(", ")", "}"},
+    .letNamesEffects = false,
+    .letExpression = &csharpLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& CSharpTarget() { return kCSharpTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,101 @@
+// The Go target: statements in braces, runtime values of type any, the exact
+// integer run time after its prelude, its let-expression a function literal
+// called in place.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+#include "backend/semantic/exact_integer.h"
+#include "support/format.h"
+
+namespace qm::embedded {
+std::string_view prelude_go();
+}
+
+namespace qm::targets {
+namespace {
+
+constexpr std::string_view kGoRuntimeNames[] = {
+    "c",          "list",      "print",     "cat",        "length",    "[",          "[[",        "nchar",
+    "identity",   "invisible", "force",     "sum",        "prod",      "mean",       "min",       "max",
+    "paste0",     "sort",      "rev",       "toupper",    "tolower",   "as.character", "as.numeric", "as.double",
+    "as.integer", "paste",     "expression", "show",      "range",     "is.null",    "is.na",     "is.nan",
+    "is.finite",  "as.logical", "unique",   "which",      "seq_len",   "seq_along",  "rep",       "any",
+    "all",        "set.seed",  "runif",     "rnorm",      "getwd",     "setwd",      "file.exists", "dir.create",
+    "basename",   "dirname",   "Sys.getenv", "Sys.time",  "Sys.Date",  "stop",       "warning",   "round",
+    "signif",     "log",       "as.real",   "bitwAnd",    "bitwOr",    "bitwXor",    "bitwShiftL", "bitwShiftR"};
+constexpr std::string_view kGoRuntimeClasses[] = {
+    "predicate", "numeric-predicate", "missingness", "random",   "combine",     "matrix",
+    "arithmetic", "numeric-binary",   "relational",  "logical",  "reduction",   "logical-reduction",
+    "ordering",  "matching",          "subset",      "replacement", "cumulative", "datetime",
+    "logical-short-circuit"};
+
+std::string goPreludeTail() { return integerGoPrelude(); }
+
+// A binding is declared and marked used: Go refuses a local never read.
+std::string goLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  std::string out = "func() any { ";
+  for (const valueBinding& v : bindings) {
+    out += v.Name.empty() ? v.Value + "; " : "var " + v.Name + " any = " + v.Value + "; _ = " + v.Name + "; ";
+  }
+  return out + "return " + std::string(result) + " }()";
+}
+
+// The head of a native Go text: Go refuses an unused import, so each
+// package is imported only when the text uses it.
+std::string goNativePrefix(std::string_view body, const std::vector<std::string>& helpers) {
+  const std::string scanned = std::string(body) + Join(helpers, "\n");
+  std::string imports;
+  for (std::string_view package : {"fmt", "math", "sort", "strconv", "strings"}) {
+    if (scanned.find(std::string(package) + ".") != std::string::npos) {
+      imports += "    \"" + std::string(package) + "\"\n";
+    }
+  }
+  if (imports.empty()) return "package main\n\n";
+  return "package main\n\nimport (\n" + imports + ")\n\n";
+}
+
+// An inlined call's typed expansion: numbers are float64.
+Result<std::string> goTypedLet(targetGen&, const std::vector<valueBinding>& lets, std::string_view result,
+                               bool numeric) {
+  std::string out = "func() float64 { ";
+  for (const valueBinding& v : lets) {
+    if (v.Name.empty()) {
+      out += v.Value + "; ";
+      continue;
+    }
+    out += "var " + v.Name + (numeric ? " float64 = " : " = ") + v.Value + "; _ = " + v.Name + "; ";
+  }
+  return out + "return " + std::string(result) + " }()";
+}
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kGoTarget = {
+    .id = LanguageId::Go,
+    .block = {";", "{", "}", false},
+    .literals = {"true", "false", "nil", "%s", "%s", "go_float64_integer"},
+    .typedOperations = {"standard", "rExact", "[]any{", "}", "true", "false"},
+    .keywords = {"keyword.panic", "panic", "for", "", "loop.iterator", "range"},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_go, &goPreludeTail, "var rPrintDigits = 0"},
+    .runtime = {false, true, kGoRuntimeNames, kGoRuntimeClasses},
+    .run = {"program.go", "go", "go build -o prog program.go && ./prog"},
+    .switches = {.temporary = SwitchTemporary::declared,
+                 .jumpEnd = "",
+                 .elseOnClosingLine = true,
+                 .markUnreadTemporary = true},
+    .program = {.entryOpen = "func main() {", .entryClose = "}", .nativePrefix = &goNativePrefix},
+    .typedLetExpression = &goTypedLet,
+    .typedFlowConditional = true,
+    .variadicPack = {"[]any{", "", "", "}"},
+    .closures = {.runtimeLoopClosure = true},
+    .letNamesEffects = false,
+    .letExpression = &goLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& GoTarget() { return kGoTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,48 @@
+// The Julia target: blocks closed by `end`, its let-expression Julia's own
+// let, which binds names only.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_julia();
+}
+
+namespace qm::targets {
+namespace {
+
+// Julia's runtime has no prod and, of the texts and orderings, sort alone;
+// it indexes elsewhere than in its call.
+constexpr std::string_view kJuliaRuntimeNames[] = {"c",        "list",      "print", "cat", "length", "nchar",
+                                                   "identity", "invisible", "force", "sum", "mean",   "min",
+                                                   "max",      "sort"};
+constexpr std::string_view kJuliaRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+
+std::string juliaLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  return "(let " + letBindingText(bindings, "", " = ", "; ") + std::string(result) + " end)";
+}
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kJuliaTarget = {
+    .id = LanguageId::Julia,
+    .block = {"", "", "end", false},
+    .literals = {"true", "false", "nothing", "%s", "%s", "plain"},
+    .typedOperations = {"standard", "r_exact", "Any[", "]", "true", "false"},
+    .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_julia, nullptr, ""},
+    .runtime = {false, true, kJuliaRuntimeNames, kJuliaRuntimeClasses},
+    .run = {"program.jl", "julia", "julia program.jl"},
+    .variadicPack = {"Any[", "", "", "]"},
+    .closures = {.runtimeLoopClosure = true},
+    .letNamesEffects = true,
+    .letExpression = &juliaLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& JuliaTarget() { return kJuliaTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,65 @@
+// The Kotlin target: statements without terminator, runtime values of class
+// RValue, its let-expression a run block.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_kotlin();
+}
+
+namespace qm::targets {
+namespace {
+
+constexpr std::string_view kKotlinRuntimeNames[] = {
+    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
+    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
+    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr std::string_view kKotlinRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+
+std::string kotlinLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  return "run { " + letBindingText(bindings, "val ", " = ", "; ") + std::string(result) + " }";
+}
+
+constexpr std::string_view kKotlinGoPanicHead[] = {"try {"};
+constexpr std::string_view kKotlinGoPanicTail[] = {
+    "} catch (zdoPanic: Exception) {",
+    "    System.out.flush()",
+    "    var zdoMessage = zdoPanic.message ?: \"\"",
+    "    if (zdoMessage.contains(\"by zero\")) zdoMessage = \"integer divide by zero\"",
+    "    System.err.println(\"panic: runtime error: \" + zdoMessage)",
+    "    kotlin.system.exitProcess(2)",
+    "}"};
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kKotlinTarget = {
+    .id = LanguageId::Kotlin,
+    .block = {"", "{", "}", false},
+    .literals = {"true", "false", "RValue.Null", "%s", "RValue.Num(%s)", "kotlin_number"},
+    .typedOperations = {"standard", "rExact", "arrayOf(", ")", "true", "false"},
+    .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_kotlin, nullptr, "var rPrintDigits = 0"},
+    .runtime = {false, true, kKotlinRuntimeNames, kKotlinRuntimeClasses},
+    .run = {"program.kt", "kotlinc",
+            "kotlinc -nowarn program.kt -include-runtime -d prog.jar && java -jar prog.jar"},
+    .switches = {.temporary = SwitchTemporary::declared,
+                 .unblocked = true,
+                 .exit = SwitchExit::lambdaReturn,
+                 .closingElse = true},
+    .program = {.entryOpen = "fun main() {",
+                .entryClose = "}",
+                .goPanicHead = kKotlinGoPanicHead,
+                .goPanicTail = kKotlinGoPanicTail},
+    .variadicPack = {"arrayOf<Any>(", "", "", ")"},
+    .letNamesEffects = false,
+    .letExpression = &kotlinLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& KotlinTarget() { return kKotlinTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,83 @@
+// The Nim target: indented blocks, style-insensitive names (generated names
+// are encoded), runtime values built by r* calls, its let-expression a
+// procedure called in place.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_nim();
+}
+
+namespace qm::targets {
+namespace {
+
+constexpr std::string_view kNimRuntimeNames[] = {
+    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
+    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
+    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+
+// A procedure binds names only, each binding one parameter.
+std::string nimLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  std::string text(result);
+  for (auto v = bindings.rbegin(); v != bindings.rend(); ++v) {
+    text = "(proc (" + v->Name + ": RValue): RValue = " + text + ")(" + v->Value + ")";
+  }
+  return text;
+}
+
+// Nim runs its statements at the top level: an exception nothing handles
+// reaches the hook, which stops the program as Go does.
+constexpr std::string_view kNimGoPanic =
+    "proc zdoPanic(message: string) {.nimcall, gcsafe.} =\n"
+    "  stdout.flushFile()\n"
+    "  var text = getCurrentExceptionMsg()\n"
+    "  if text.len >= 7 and text[text.len - 7 .. ^1] == \"by zero\": text = \"integer divide by zero\"\n"
+    "  stderr.write(\"panic: runtime error: \" & text & \"\\n\")\n"
+    "  quit(2)\n"
+    "onUnhandledException = zdoPanic\n";
+
+// An inlined call's typed expansion: numbers are float64. A block opens a
+// scope of its own, so that a later expansion may bind the same names
+// again.
+Result<std::string> nimTypedLet(targetGen&, const std::vector<valueBinding>& lets, std::string_view result,
+                                bool numeric) {
+  std::string out = "(block: (";
+  for (const valueBinding& v : lets) {
+    out += v.Name.empty() ? v.Value + "; " : "let " + v.Name + (numeric ? ": float64 = " : " = ") + v.Value + "; ";
+  }
+  return out + std::string(result) + "))";
+}
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kNimTarget = {
+    .id = LanguageId::Nim,
+    .block = {"", ":", "", true},
+    .literals = {"rBool(true)", "rBool(false)", "rNull()", "rStr(%s)", "rNum(float64(%s))", "wrapped"},
+    .typedOperations = {"standard", "rExact", "@[", "]", "true", "false"},
+    .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
+    // A Nim name cannot begin with an underscore.
+    .names = {"__uast_", false},
+    .prelude = {&embedded::prelude_nim, nullptr, "var rPrintDigits = 0"},
+    .runtime = {false, true, kNimRuntimeNames, {}},
+    .run = {"program.nim", "nim", "nim c --hints:off --warnings:off -o:prog program.nim && ./prog"},
+    .switches = {.temporary = SwitchTemporary::declared,
+                 .unblocked = true,
+                 .keywords = true,
+                 .emptyBody = "discard",
+                 .exit = SwitchExit::namedBlock},
+    .program = {.entryCallBefore = "discard ",
+                .goPanicHookID = "helper.go.panic.nim",
+                .goPanicHook = kNimGoPanic},
+    .typedLetExpression = &nimTypedLet,
+    .letNamesEffects = true,
+    .letExpression = &nimLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& NimTarget() { return kNimTarget; }
+
+}  // namespace qm::targets

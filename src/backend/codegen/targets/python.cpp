@@ -1,0 +1,69 @@
+// The Python target: indented blocks, native values, its let-expression a
+// lambda called in place.
+#include "backend/codegen/exact_integer_forms.h"
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_python();
+}
+
+namespace qm::targets {
+namespace {
+
+constexpr std::string_view kPythonRuntimeNames[] = {
+    "c",          "list",      "print",     "cat",        "length",    "[",          "[[",        "nchar",
+    "identity",   "invisible", "force",     "sum",        "prod",      "mean",       "min",       "max",
+    "paste0",     "sort",      "rev",       "toupper",    "tolower",   "as.character", "as.numeric", "as.double",
+    "as.integer", "paste",     "expression", "show",      "range",     "is.null",    "is.na",     "is.nan",
+    "is.finite",  "as.logical", "unique",   "which",      "seq_len",   "seq_along",  "rep",       "any",
+    "all",        "set.seed",  "runif",     "rnorm",      "getwd",     "setwd",      "file.exists", "dir.create",
+    "basename",   "dirname",   "Sys.getenv", "Sys.time",  "Sys.Date",  "stop",       "warning",   "round",
+    "signif",     "log",       "as.real",   "bitwAnd",    "bitwOr",    "bitwXor",    "bitwShiftL", "bitwShiftR"};
+constexpr std::string_view kPythonRuntimeClasses[] = {
+    "predicate", "numeric-predicate", "missingness", "random",   "combine",     "matrix",
+    "arithmetic", "numeric-binary",   "relational",  "logical",  "reduction",   "logical-reduction",
+    "ordering",  "matching",          "subset",      "replacement", "cumulative", "datetime",
+    "logical-short-circuit"};
+
+// A lambda binds names only, each binding one parameter.
+std::string pythonLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  std::string text(result);
+  for (auto v = bindings.rbegin(); v != bindings.rend(); ++v) {
+    text = "(lambda " + v->Name + ": " + text + ")(" + v->Value + ")";
+  }
+  return text;
+}
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kPythonTarget = {
+    .id = LanguageId::Python,
+    .block = {"", ":", "", false},
+    .literals = {"True", "False", "None", "%s", "%s", "plain"},
+    .typedOperations = {"standard", "r_exact", "[", "]", "True", "False"},
+    .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_python, nullptr, "_r_print_digits = 0"},
+    .runtime = {false, true, kPythonRuntimeNames, kPythonRuntimeClasses},
+    .run = {"program.py", "python3", "python3 program.py"},
+    .switches = {.temporary = SwitchTemporary::bare,
+                 .nativeOnly = true,
+                 .keywords = true,
+                 .emptyBody = "pass",
+                 .exit = SwitchExit::loop},
+    .exactIntegers = &exactIntegerPythonForm,
+    .program = {.wrapOpen = "def main():", .wrapCall = "main()"},
+    .variadicPack = {"[", "", "", "]"},
+    .closures = {.runtimeLoopClosure = true},
+    .letNamesEffects = true,
+    .letExpression = &pythonLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& PythonTarget() { return kPythonTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,40 @@
+// The R target: R is its own runtime (no prelude, every function known); a
+// name cannot begin with an underscore; its let-expression a local
+// environment.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::targets {
+namespace {
+
+// The bindings live in an environment of their own, so they neither outlive
+// the expression nor touch a name of the program.
+std::string rLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  return "local({ " + letBindingText(bindings, "", " <- ", "; ") + std::string(result) + " })";
+}
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kRTarget = {
+    .id = LanguageId::R,
+    .block = {";", "{", "}", false},
+    .literals = {"true", "false", "nil", "%s", "%s", "plain"},
+    .typedOperations = {"standard", "r_exact", "list(", ")", "TRUE", "FALSE"},
+    .keywords = {"keyword.throw", "stop", "while", "delimited", "", ""},
+    .names = {"uast_", false},
+    .prelude = {nullptr, nullptr, ""},
+    .runtime = {true, true, {}, {}},
+    .run = {"program.R", "Rscript", "Rscript program.R"},
+    .nativeTypes = {.vectorsAreValues = true},
+    .program = {.entryCallBefore = "invisible(", .entryCallAfter = ")"},
+    .letNamesEffects = false,
+    .letExpression = &rLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& RTarget() { return kRTarget; }
+
+}  // namespace qm::targets

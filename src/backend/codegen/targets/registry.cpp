@@ -1,0 +1,56 @@
+// The one list of target descriptors.
+#include <array>
+
+#include "backend/codegen/targets/targets.h"
+#include "support/fault.h"
+
+namespace qm::targets {
+
+const TargetDescriptor& CTarget();
+const TargetDescriptor& CppTarget();
+const TargetDescriptor& CSharpTarget();
+const TargetDescriptor& GoTarget();
+const TargetDescriptor& JavaTarget();
+const TargetDescriptor& JuliaTarget();
+const TargetDescriptor& KotlinTarget();
+const TargetDescriptor& NimTarget();
+const TargetDescriptor& PythonTarget();
+const TargetDescriptor& RTarget();
+const TargetDescriptor& RustTarget();
+const TargetDescriptor& SwiftTarget();
+const TargetDescriptor& ZigTarget();
+
+namespace {
+
+// Every descriptor, at its language's index; a language without one, or
+// with two, is a broken build.
+const std::array<const TargetDescriptor*, kLanguageCount>& descriptorsById() {
+  static const std::array<const TargetDescriptor*, kLanguageCount> byId = [] {
+    std::array<const TargetDescriptor*, kLanguageCount> out{};
+    for (const TargetDescriptor* d :
+         {&CTarget(), &CppTarget(), &CSharpTarget(), &GoTarget(), &JavaTarget(), &JuliaTarget(), &KotlinTarget(),
+          &NimTarget(), &PythonTarget(), &RTarget(), &RustTarget(), &SwiftTarget(), &ZigTarget()}) {
+      const auto at = static_cast<std::size_t>(d->id);
+      if (out[at] != nullptr) Fault("target descriptors: two for " + std::string(Info(d->id).name));
+      out[at] = d;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == nullptr) Fault("target descriptors: none for " + std::string(Info(LanguageId(i)).name));
+    }
+    return out;
+  }();
+  return byId;
+}
+
+}  // namespace
+
+std::span<const TargetDescriptor* const> RegisteredTargets() { return descriptorsById(); }
+
+const TargetDescriptor& targetDescriptor(LanguageId id) { return *descriptorsById()[static_cast<std::size_t>(id)]; }
+
+const TargetDescriptor* targetDescriptor(std::string_view id) {
+  const std::optional<LanguageId> language = LanguageNamed(id);
+  return language ? &targetDescriptor(*language) : nullptr;
+}
+
+}  // namespace qm::targets

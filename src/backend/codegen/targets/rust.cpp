@@ -1,0 +1,68 @@
+// The Rust target: statements in braces, runtime values of enum RValue, its
+// let-expression a block.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_rust();
+}
+
+namespace qm::targets {
+namespace {
+
+constexpr std::string_view kRustRuntimeNames[] = {
+    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
+    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
+    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr std::string_view kRustRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+
+std::string rustLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  return "{ " + letBindingText(bindings, "let ", " = ", "; ") + std::string(result) + " }";
+}
+
+// A hook rather than lines around the body: Rust stops at a panic.
+constexpr std::string_view kRustGoPanicHead[] = {
+    "std::panic::set_hook(Box::new(|zdo_panic| {",
+    "    let zdo_text = if let Some(s) = zdo_panic.payload().downcast_ref::<&str>() {",
+    "        s.to_string()",
+    "    } else if let Some(s) = zdo_panic.payload().downcast_ref::<String>() {",
+    "        s.clone()",
+    "    } else {",
+    "        String::new()",
+    "    };",
+    "    let zdo_by_zero = zdo_text.contains(\"by zero\") || zdo_text.contains(\"divisor of zero\");",
+    "    eprintln!(\"panic: runtime error: {}\", if zdo_by_zero { \"integer divide by zero\" } else { zdo_text.as_str() });",
+    "    std::process::exit(2);",
+    "}));"};
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kRustTarget = {
+    .id = LanguageId::Rust,
+    .block = {";", "{", "}", false},
+    .literals = {"RValue::Bool(true)", "RValue::Bool(false)", "RValue::Null", "RValue::Str(%s.to_string())",
+                 "RValue::Num(%s)", "rust_number"},
+    .typedOperations = {"standard", "r_exact", "vec![", "]", "true", "false"},
+    .keywords = {"keyword.panic", "panic", "while", "delimited", "", ""},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_rust, nullptr,
+                "static R_PRINT_DIGITS: std::sync::atomic::AtomicUsize = std::sync::atomic::AtomicUsize::new(0);"},
+    .runtime = {false, true, kRustRuntimeNames, kRustRuntimeClasses},
+    .run = {"program.rs", "rustc", "rustc -A warnings program.rs -o prog && ./prog"},
+    .switches = {.temporary = SwitchTemporary::declared,
+                 .exit = SwitchExit::rustLabel,
+                 .cloneRuntimeTemporary = true},
+    .nativeTypes = {.valuesMove = true},
+    .program = {.entryOpen = "fn main() {", .entryClose = "}", .goPanicHead = kRustGoPanicHead},
+    .closures = {.runtimeLoopClosure = true},
+    .letNamesEffects = false,
+    .letExpression = &rustLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& RustTarget() { return kRustTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,47 @@
+// The Swift target: statements without terminator, runtime values of enum
+// RValue, its let-expression a closure called in place.
+#include "backend/codegen/generation_state.h"
+#include "backend/codegen/targets/targets.h"
+
+namespace qm::embedded {
+std::string_view prelude_swift();
+}
+
+namespace qm::targets {
+namespace {
+
+// Swift's runtime has neither the texts nor the orderings, and indexes
+// elsewhere than in its call.
+constexpr std::string_view kSwiftRuntimeNames[] = {"c",     "list", "print", "cat", "length", "nchar", "identity",
+                                                   "invisible", "force", "sum", "prod", "mean", "min", "max"};
+constexpr std::string_view kSwiftRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+
+std::string swiftLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
+  return "{ () -> Any in " + letBindingText(bindings, "let ", " = ", "; ") + "return " + std::string(result) +
+         " }()";
+}
+
+// A field the descriptor leaves out takes its default.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+constexpr TargetDescriptor kSwiftTarget = {
+    .id = LanguageId::Swift,
+    .block = {"", "{", "}", false},
+    .literals = {"true", "false", "RValue.null", "%s", "RValue.num(%s)", "plain"},
+    .typedOperations = {"standard", "rExact", "[", "]", "true", "false"},
+    .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
+    .names = {"__uast_", true},
+    .prelude = {&embedded::prelude_swift, nullptr, ""},
+    .runtime = {false, true, kSwiftRuntimeNames, kSwiftRuntimeClasses},
+    .run = {"program.swift", "swiftc", "swiftc program.swift -o prog && ./prog"},
+    .variadicPack = {"[Any](", "", "", ")"},
+    .letNamesEffects = false,
+    .letExpression = &swiftLet,
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+const TargetDescriptor& SwiftTarget() { return kSwiftTarget; }
+
+}  // namespace qm::targets

@@ -1,0 +1,300 @@
+// What one target language is to the code generator, as one descriptor per
+// target (targets/<language>.cpp), registered in one list (registry.cpp):
+// its syntax profile (statement and block delimiters, literal spellings,
+// exact integer operations, keywords), its name rules, its runtime prelude
+// and the R functions that runtime answers, how its text is built and run,
+// and the small per-target forms the shared emitters ask for instead of
+// testing the target. The descriptors are constant data and small
+// functions, read-only for the life of the process.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/language.h"
+#include "support/result.h"
+
+namespace qm {
+
+struct targetGen;
+struct valueBinding;
+struct uastExecutionGraph;
+struct SemanticOperation;
+
+namespace targets {
+
+using Words = std::span<const std::string_view>;
+
+// How statements end and blocks open and close; a style-insensitive target
+// (nim) gets its generated names encoded.
+struct BlockSyntax {
+  std::string_view terminator;
+  std::string_view open;
+  std::string_view close;
+  bool styleInsensitive = false;
+};
+
+// Literal spellings: `stringWrap` and `numberWrap` are formats with one "%s"
+// that receives the quoted string or the number text; `numberRule` is
+// "plain", "wrapped", "go_float64_integer", "rust_number" or "kotlin_number".
+struct LiteralSyntax {
+  std::string_view trueWord;
+  std::string_view falseWord;
+  std::string_view null;
+  std::string_view stringWrap;
+  std::string_view numberWrap;
+  std::string_view numberRule;
+};
+
+// How exact fixed-width integer operations are written: `form` is
+// "standard" or "c", `runtime` the runtime function performing them, the
+// argument list's brackets and the spellings of the signedness flag.
+struct TypedOperationSyntax {
+  std::string_view form;
+  std::string_view runtime;
+  std::string_view open;
+  std::string_view close;
+  std::string_view signedTrue;
+  std::string_view signedFalse;
+};
+
+// The keywords beyond the seven every target shares: the word that raises
+// an error (under `errorKey`), the loop word for `while`, the block style
+// ("delimited", "indent", empty for none) and one further token (empty key
+// for none).
+struct KeywordSyntax {
+  std::string_view errorKey;
+  std::string_view errorWord;
+  std::string_view whileWord;
+  std::string_view blockStyle;
+  std::string_view otherKey;
+  std::string_view otherWord;
+};
+
+// Name rules: what a renamed name begins with, and whether a fresh name of
+// the generator may begin with an underscore.
+struct NameRules {
+  std::string_view renamePrefix;
+  bool underscoreFreshNames = true;
+};
+
+// The runtime prelude: its embedded text (null for none), text appended
+// after it (null for none) and the declaration of the setting that makes
+// print and cat write numbers as R does (empty for none; see
+// rPrintDigitsDeclaration).
+struct PreludeSource {
+  std::string_view (*text)() = nullptr;
+  std::string (*appended)() = nullptr;
+  std::string_view printDigitsDeclaration;
+};
+
+// The R functions the target's runtime answers: `everything` for R itself;
+// else every numeric function of one argument when `numericUnary`, the
+// functions of `names` by name, and every function of the primitive
+// classes of `classes` that it does not know by name.
+struct RuntimeVocabulary {
+  bool everything = false;
+  bool numericUnary = false;
+  Words names;
+  Words classes;
+};
+
+// How one program's text is built and run: the file it is written to, the
+// tool that must be installed, and one shell command, run in the file's
+// directory, that builds it and runs it.
+struct BuildAndRun {
+  std::string_view sourceFile;
+  std::string_view tool;
+  std::string_view command;
+};
+
+// The native switch: the selector held in a temporary, its clauses tested
+// in order by an if / else-if chain, the default the final else.
+enum class SwitchTemporary : uint8_t {
+  none,       // no native switch
+  typed,      // declared with the selector's C type (double when unknown)
+  automatic,  // auto (a text selector held as std::string)
+  var,        // var
+  declared,   // declared as any other name of the target
+  bare,       // assigned, the chain standing in no block
+};
+// How a clause leaves the whole switch before its end.
+enum class SwitchExit : uint8_t {
+  jump,           // goto a label after the switch
+  labelledBlock,  // break out of a labelled block
+  rustLabel,      // break 'label out of a labelled block
+  namedBlock,     // a named block around the chain, left by break
+  lambdaReturn,   // a run lambda around the chain, left by return@label
+  loop,           // a one-pass loop around the chain, left by break
+};
+// What a type switch (a test of the value's type per case) becomes.
+enum class SwitchTypeTest : uint8_t { refused, refusedAtPattern, isTest };
+struct SwitchSyntax {
+  SwitchTemporary temporary = SwitchTemporary::none;
+  bool nativeOnly = false;         // the runtime form has no switch
+  bool unblocked = false;          // no block around the chain
+  bool keywords = false;           // if / elif / else: by indentation
+  std::string_view emptyBody;      // the statement of a clause that writes none
+  SwitchExit exit = SwitchExit::jump;
+  std::string_view jumpEnd = ";";  // ends a goto and the label's statement
+  bool textByCharacters = false;   // a text selector compared by characters
+  SwitchTypeTest typeTests = SwitchTypeTest::refused;
+  bool elseOnClosingLine = false;  // else stands on the line closing the branch
+  bool markUnreadTemporary = false;  // a temporary no case reads is marked used
+  bool cloneRuntimeTemporary = false;  // every runtime test reads a clone
+  bool closingElse = false;        // a chain without default ends in an empty else
+};
+
+// A let-expression: the value `result` after the `bindings` (a binding
+// without a name is an effect), as one expression of the target. `bindings`
+// are already named when the target's form binds names only (see
+// TargetDescriptor::letNamesEffects).
+using LetForm = std::string (*)(targetGen& g, const std::vector<valueBinding>& bindings, std::string_view result);
+
+// The exact native form of a typed integer operation over its operand texts
+// (see exactIntegerNativeForm); null where the target has none.
+using ExactIntegerForm = Result<std::string> (*)(targetGen& g, const uastExecutionGraph& graph,
+                                                 const SemanticOperation& op, const std::vector<int64_t>& operandIDs,
+                                                 const std::vector<std::string>& operands);
+
+// How the native form types values C-like: an element of a vector of texts
+// as a pointer to its characters, a program function read as a value as a
+// pointer to it.
+// A function with typed parameters or result is written as a function of
+// its own (an expansion in place would hold every value as a double). A
+// native vector is a value (a store changes one name's copy alone) rather
+// than shared by the names bound to it.
+struct NativeTypes {
+  bool textElementsAsPointers = false;
+  bool functionValuesAsPointers = false;
+  bool typedFunctions = false;
+  bool vectorsAreValues = false;
+  // A runtime value moves into a call: one read twice is cloned.
+  bool valuesMove = false;
+};
+
+// The let form of an inlined call's typed expansion in the native form
+// (numbers as the target's own floating-point type): `numeric` lets are
+// numbers. Null where the target expands calls through its own let form.
+using TypedLetForm = Result<std::string> (*)(targetGen& g, const std::vector<valueBinding>& lets,
+                                             std::string_view result, bool numeric);
+
+// The aggregate a variadic parameter receives: open, each value between
+// before and after, ", " between two, close. Empty `open`: none. With
+// `aggregatesOnly` the parameter's type must be an aggregate.
+struct VariadicPack {
+  std::string_view open;
+  std::string_view before;
+  std::string_view after;
+  std::string_view close;
+  bool aggregatesOnly = false;
+};
+
+// Where a function whose body needs statements (a loop, a switch) can be
+// inlined as a closure: in the native form, or as a runtime-form closure
+// defined before the call.
+struct LoopClosures {
+  bool nativeLoopClosure = false;
+  bool runtimeLoopClosure = false;
+};
+
+// How a program is assembled around its root statements.
+struct ProgramShape {
+  // The entry point's first and last lines; empty: the statements stand at
+  // the top level.
+  std::string_view entryOpen;
+  std::string_view entryClose;
+  bool entryReturnsZero = false;
+  // At top level: the call of the program's entry function is written
+  // before + name + "()" + after; a return among the statements puts them
+  // in a function opened by `wrapOpen` (none when empty) and called by
+  // `wrapCall`.
+  std::string_view entryCallBefore;
+  std::string_view entryCallAfter;
+  std::string_view wrapOpen;
+  std::string_view wrapCall;
+  // A Go program stops at a run-time error, the error on the standard error
+  // stream after "panic: runtime error: ", with exit status 2: lines around
+  // the entry's body (a division by zero named as Go names it), or a hook
+  // installed at the top level (a helper of this id).
+  Words goPanicHead;
+  Words goPanicTail;
+  std::string_view goPanicHookID;
+  std::string_view goPanicHook;
+  // The helpers go inside the program's class, after the entry.
+  bool helpersInClass = false;
+  // Rewrites the finished body (null: none).
+  std::string (*finish)(std::string_view body) = nullptr;
+  // The head of a native text: `nativeHead`, or what `nativePrefix` makes
+  // of the body and helpers when given.
+  std::string_view nativeHead;
+  std::string (*nativePrefix)(std::string_view body, const std::vector<std::string>& helpers) = nullptr;
+  // What a hybrid text's native statements need after the prelude (null:
+  // nothing).
+  std::string (*hybridHead)(std::string_view body) = nullptr;
+};
+
+struct TargetDescriptor {
+  LanguageId id;
+  BlockSyntax block;
+  LiteralSyntax literals;
+  TypedOperationSyntax typedOperations;
+  KeywordSyntax keywords;
+  NameRules names;
+  PreludeSource prelude;
+  RuntimeVocabulary runtime;
+  BuildAndRun run;
+  SwitchSyntax switches;
+  ExactIntegerForm exactIntegers = nullptr;
+  NativeTypes nativeTypes;
+  ProgramShape program;
+  TypedLetForm typedLetExpression = nullptr;
+  // A lowered flow's conditional in a typed expansion is a function of
+  // numbers.
+  bool typedFlowConditional = false;
+  VariadicPack variadicPack;
+  LoopClosures closures;
+  // Whether the let form binds names only, so that an effect takes a fresh
+  // name before it is passed.
+  bool letNamesEffects = false;
+  LetForm letExpression = nullptr;
+};
+
+// The descriptors, in the language table's registry order, one per target.
+std::span<const TargetDescriptor* const> RegisteredTargets();
+
+// The descriptor of a target (every language is one).
+const TargetDescriptor& targetDescriptor(LanguageId id);
+
+// The descriptor of the target with exactly this id; null for any other
+// text (no alias is recognised).
+const TargetDescriptor* targetDescriptor(std::string_view id);
+
+// Helpers the let forms share (fresh_names.cpp).
+// `before` name `middle` value `after` for every named binding, value
+// `after` for an effect.
+std::string letBindingText(const std::vector<valueBinding>& bindings, std::string_view before,
+                           std::string_view middle, std::string_view after);
+// The names of `g.cValues` the values or the result read that the bindings
+// do not bind, distinct and sorted; with `passLocals` the runtime form's
+// program locals the text reads and does not assign too, and with
+// `leaveOutGenerated` no generated name.
+std::vector<std::string> letCapturedNames(targetGen& g, const std::vector<valueBinding>& bindings,
+                                          std::string_view result, bool passLocals, bool leaveOutGenerated);
+// The values joined by ", ", each between `before` and `after`
+// (inline_calls.cpp).
+std::string joinEach(const std::vector<std::string>& values, std::string_view before, std::string_view after);
+// The names a typed expansion's let text reads that are native values bound
+// outside it (neither bound by the lets nor, with `java`, generated): an
+// anonymous object's method (java) or a file-level helper (c) takes them as
+// parameters (inline_calls.cpp).
+std::vector<std::string> expansionCapturedNames(const targetGen& g, const std::vector<valueBinding>& lets,
+                                                std::string_view result, bool java);
+// The names joined by ", ", each after `prefix`.
+std::string joinedNames(const std::vector<std::string>& names, std::string_view prefix);
+
+}  // namespace targets
+}  // namespace qm
