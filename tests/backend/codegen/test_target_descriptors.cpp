@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "backend/codegen/preludes.h"
+#include "backend/codegen/runtime/preludes.h"
 #include "backend/codegen/targets/targets.h"
 #include "../../testing/program_run.h"
 

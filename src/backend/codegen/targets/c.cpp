@@ -1,7 +1,7 @@
 // The C target: statements in braces, runtime values built by r_* calls,
 // its let-expression a generated helper function.
-#include "backend/codegen/exact_integer_forms.h"
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/native/exact_integer_forms.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 

@@ -1,8 +1,8 @@
 // The C++ target: statements in braces, runtime values of class RValue, its
 // let-expression a lambda called in place.
-#include "backend/codegen/exact_integer_forms.h"
-#include "backend/codegen/generation_state.h"
-#include "backend/codegen/preludes.h"
+#include "backend/codegen/native/exact_integer_forms.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/runtime/preludes.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -1,6 +1,6 @@
 // The C# target: statements in braces, runtime values of the Zdr runtime,
 // its let-expression a delegate called in place.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -1,7 +1,7 @@
 // The Go target: statements in braces, runtime values of type any, the exact
 // integer run time after its prelude, its let-expression a function literal
 // called in place.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 #include "backend/semantic/exact_integer.h"
 #include "support/format.h"

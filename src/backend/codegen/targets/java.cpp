@@ -2,7 +2,7 @@
 // its let-expression a method of an anonymous object.
 #include <set>
 
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 #include "matrixir/lexer.h"
 

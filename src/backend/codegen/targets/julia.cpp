@@ -1,6 +1,6 @@
 // The Julia target: blocks closed by `end`, its let-expression Julia's own
 // let, which binds names only.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -1,6 +1,6 @@
 // The Kotlin target: statements without terminator, runtime values of class
 // RValue, its let-expression a run block.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -1,7 +1,7 @@
 // The Nim target: indented blocks, style-insensitive names (generated names
 // are encoded), runtime values built by r* calls, its let-expression a
 // procedure called in place.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -1,7 +1,7 @@
 // The Python target: indented blocks, native values, its let-expression a
 // lambda called in place.
-#include "backend/codegen/exact_integer_forms.h"
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/native/exact_integer_forms.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

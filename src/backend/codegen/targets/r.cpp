@@ -1,7 +1,7 @@
 // The R target: R is its own runtime (no prelude, every function known); a
 // name cannot begin with an underscore; its let-expression a local
 // environment.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::targets {

@@ -1,6 +1,6 @@
 // The Rust target: statements in braces, runtime values of enum RValue, its
 // let-expression a block.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -1,6 +1,6 @@
 // The Swift target: statements without terminator, runtime values of enum
 // RValue, its let-expression a closure called in place.
-#include "backend/codegen/generation_state.h"
+#include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {

@@ -2,8 +2,8 @@
 // let-expression a labelled block.
 #include <cctype>
 
-#include "backend/codegen/generation_state.h"
-#include "backend/codegen/native_text.h"
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/native/native_text.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
