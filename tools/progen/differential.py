@@ -987,10 +987,12 @@ def translate(crossprobe, requests, workdir, jobs=1):
     order, run with no syntax checker on the search path (the translations
     are built here instead). The requests of one program make one fanout
     request (the program is read once for all its targets); the programs
-    are shared among `jobs` batches at once. A target the fanout refuses
-    alone (not the whole program) is asked again in a request of its own:
-    a fanout answer can differ there (seen for Go programs into nim, kotlin
-    and r), and the pair's class is that of its own request."""
+    are shared among `jobs` batches at once. A target whose fanout result
+    says that operations lack an implementation is asked again in a request
+    of its own: there the fanout's answer can differ from the request's
+    (seen for Go programs into nim, kotlin and r; its other refusals were
+    those of the requests), and the pair's class is that of its own
+    request."""
     if not requests:
         return []
     programs, where = [], {}
@@ -1043,6 +1045,9 @@ def _translate_single(crossprobe, requests, workdir):
     return [by_id.get(str(i), missing) for i in range(len(batch))]
 
 
+_FANOUT_ONLY = "operations lack an implementation"
+
+
 def _translate_batch(crossprobe, programs, workdir):
     """[(request index, response, whether to ask again alone)] of the fanout
     requests of `programs` ((source, code, [(target, request index)]))."""
@@ -1059,7 +1064,8 @@ def _translate_batch(crossprobe, programs, workdir):
                 out.append((k, {"error": response["error"]}, response is missing))
             else:
                 result = results.get(target) or {}
-                out.append((k, result, bool(result.get("error")) or not result.get("code")))
+                out.append((k, result, not result.get("code") and (
+                    not result.get("error") or _FANOUT_ONLY in result["error"])))
     return out
 
 
