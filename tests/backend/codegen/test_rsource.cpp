@@ -765,7 +765,8 @@ TEST(RSource, GoPackageFunctionsAreRefusedByName) {
   };
   const std::vector<Case> cases = {
       {"go", "strconv.Atoi", "ERROR: target r has no function strconv.Atoi"},
-      {"go", "math.Max", "ERROR: target r has no function math.Max"},
+      {"go", "math.Hypot", "ERROR: target r has no function math.Hypot"},
+      {"go", "math.Max", "ERROR: target r has no function math.Max of 1 values"},
       {"go", "as.integer", "x <- as.integer(s)\n"},
       {"go", "atoi", "x <- atoi(s)\n"},
       {"python", "os.getcwd", "x <- os.getcwd(s)\n"},
