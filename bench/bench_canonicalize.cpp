@@ -7,8 +7,8 @@
 #include <string>
 
 #include "matrixir/canonicalize.h"
-#include "support/allocator.h"
 #include "support/format.h"
+#include "tool_allocator_main.h"
 
 namespace {
 
@@ -115,13 +115,4 @@ void BM_CanonicalizePython(benchmark::State& state) {
 BENCHMARK(BM_CanonicalizeC)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanonicalizePython)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The allocator is set up as crossprobe sets it up, so that the figures are
-// the tool's.
-int main(int argc, char** argv) {
-  qm::KeepFreedMemoryForReuse();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QM_BENCHMARK_MAIN_WITH_TOOL_ALLOCATOR()

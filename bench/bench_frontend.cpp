@@ -9,9 +9,9 @@
 #include "backend/model/program.h"
 #include "backend/uast/construct.h"
 #include "backend/uast/structural_closure.h"
-#include "support/allocator.h"
 #include "support/json.h"
 #include "support/format.h"
+#include "tool_allocator_main.h"
 
 namespace qm {
 namespace {
@@ -120,13 +120,4 @@ BENCHMARK(BM_StructuralClosure)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 }  // namespace
 }  // namespace qm
 
-// The allocator is set up as crossprobe sets it up, so that the figures are
-// the tool's.
-int main(int argc, char** argv) {
-  qm::KeepFreedMemoryForReuse();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QM_BENCHMARK_MAIN_WITH_TOOL_ALLOCATOR()

@@ -18,7 +18,7 @@
 
 #include "manytomany/driver.h"
 #include "manytomany/startup.h"
-#include "support/allocator.h"
+#include "tool_allocator_main.h"
 
 namespace {
 
@@ -141,11 +141,4 @@ QM_LANGUAGE_CASES(go);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qm::KeepFreedMemoryForReuse();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QM_BENCHMARK_MAIN_WITH_TOOL_ALLOCATOR()
