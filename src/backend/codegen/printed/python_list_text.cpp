@@ -27,7 +27,7 @@ const universalDecodedCommon& common(const uastExecutionGraph& graph, int64_t id
 std::vector<int64_t> itemsOf(const uastExecutionGraph& graph, int64_t value, const std::string& self) {
   const universalDecodedCommon& v = common(graph, value);
   std::vector<int64_t> items;
-  bool list = inProjectionSet(genericProjectionStructures, structuralKind(graph, value));
+  bool list = inProjectionSet(genericProjectionStructures, emission::structuralKind(graph, value));
   if (v.Kind == "call") {
     Result<std::optional<int64_t>> callee = graph.one(value, "value", false);
     const universalDecodedCommon* f = callee.ok() && *callee ? graph.decoded(**callee) : nullptr;
