@@ -5,6 +5,7 @@
 
 #include "backend/codegen/assembly/emission_helpers.h"
 #include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 
@@ -15,16 +16,12 @@ bool listedIn(targets::Words words, std::string_view name) {
   return std::find(words.begin(), words.end(), name) != words.end();
 }
 
-// The generated helpers that store into an element or a member of a value
-// (x[i] <- v, x$f <- v): only C#'s runtime answers them, the others stop
-// the program at the store.
-constexpr std::array<std::string_view, 2> kStores = {"__index_set", "__member_set"};
 
 }  // namespace
 
 std::string_view runtimeStoreKind(std::string_view name) {
-  if (name == kStores[0]) return "element";
-  if (name == kStores[1]) return "member";
+  if (name == targets::kRuntimeStoreNames[0]) return "element";
+  if (name == targets::kRuntimeStoreNames[1]) return "member";
   return {};
 }
 
@@ -35,7 +32,7 @@ bool runtimeKnowsName(std::string_view target, std::string_view name) {
   const targets::RuntimeVocabulary& runtime = descriptor->runtime;
   if (runtime.everything) return true;
   if (runtime.numericUnary && dispatchKernel(name) == "numeric-unary") return true;
-  return listedIn(runtime.names, name);
+  return std::any_of(runtime.names.begin(), runtime.names.end(), [&](targets::Words set) { return listedIn(set, name); });
 }
 
 bool runtimeAnswersClass(std::string_view target, std::string_view kernel) {

@@ -2,6 +2,7 @@
 // its let-expression a generated helper function.
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 
@@ -12,10 +13,7 @@ std::string_view prelude_c();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kCRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr Words kCRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
 constexpr std::string_view kCRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
                                                  "replacement", "datetime"};
 
@@ -97,7 +95,7 @@ constexpr TargetDescriptor kCTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_c, nullptr, "static int r_print_digits = 0;"},
-    .runtime = {false, true, kCRuntimeNames, kCRuntimeClasses},
+    .runtime = {false, true, kCRuntimeNameSets, kCRuntimeClasses},
     .run = {"program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm && ./prog"},
     .switches = {.temporary = SwitchTemporary::typed, .nativeOnly = true, .textByCharacters = true},
     .exactIntegers = &exactIntegerCForm,

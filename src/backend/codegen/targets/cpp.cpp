@@ -3,6 +3,7 @@
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/runtime/preludes.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -12,10 +13,7 @@ std::string_view prelude_cpp();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kCppRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr Words kCppRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
 constexpr std::string_view kCppRuntimeClasses[] = {
     "predicate", "numeric-predicate", "missingness", "random",     "combine",
     "matrix",    "logical-reduction", "datetime",    "replacement"};
@@ -133,7 +131,7 @@ constexpr TargetDescriptor kCppTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_cpp, &cppGeneratedPlaceholders, "static int r_print_digits = 0;"},
-    .runtime = {false, true, kCppRuntimeNames, kCppRuntimeClasses},
+    .runtime = {false, true, kCppRuntimeNameSets, kCppRuntimeClasses},
     .run = {"program.cpp", "g++", "g++ -std=c++17 -w program.cpp -o prog && ./prog"},
     .switches = {.temporary = SwitchTemporary::automatic,
                  .textByCharacters = true,

@@ -1,6 +1,7 @@
 // The C# target: statements in braces, runtime values of the Zdr runtime,
 // its let-expression a delegate called in place.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -11,10 +12,7 @@ namespace qm::targets {
 namespace {
 
 // Only C#'s runtime answers the generated element and member stores.
-constexpr std::string_view kCSharpRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste", "__index_set", "__member_set"};
+constexpr Words kCSharpRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeStoreNames};
 constexpr std::string_view kCSharpRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
                                                       "subset"};
 
@@ -47,7 +45,7 @@ constexpr TargetDescriptor kCSharpTarget = {
     .keywords = {"keyword.throw", "throw", "while", "", "keyword.foreach", "foreach"},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_csharp, nullptr, "public static int PrintDigits = 0;"},
-    .runtime = {false, true, kCSharpRuntimeNames, kCSharpRuntimeClasses},
+    .runtime = {false, true, kCSharpRuntimeNameSets, kCSharpRuntimeClasses},
     .run = {"program.cs", "mcs",
             "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs && mono prog.exe"},
     .switches = {.temporary = SwitchTemporary::var, .typeTests = SwitchTypeTest::isTest},

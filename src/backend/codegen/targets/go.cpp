@@ -2,6 +2,7 @@
 // integer run time after its prelude, its let-expression a function literal
 // called in place.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 #include "backend/semantic/exact_integer.h"
 #include "support/format.h"
@@ -13,15 +14,7 @@ std::string_view prelude_go();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kGoRuntimeNames[] = {
-    "c",          "list",      "print",     "cat",        "length",    "[",          "[[",        "nchar",
-    "identity",   "invisible", "force",     "sum",        "prod",      "mean",       "min",       "max",
-    "paste0",     "sort",      "rev",       "toupper",    "tolower",   "as.character", "as.numeric", "as.double",
-    "as.integer", "paste",     "expression", "show",      "range",     "is.null",    "is.na",     "is.nan",
-    "is.finite",  "as.logical", "unique",   "which",      "seq_len",   "seq_along",  "rep",       "any",
-    "all",        "set.seed",  "runif",     "rnorm",      "getwd",     "setwd",      "file.exists", "dir.create",
-    "basename",   "dirname",   "Sys.getenv", "Sys.time",  "Sys.Date",  "stop",       "warning",   "round",
-    "signif",     "log",       "as.real",   "bitwAnd",    "bitwOr",    "bitwXor",    "bitwShiftL", "bitwShiftR"};
+constexpr Words kGoRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeGoPythonNames};
 constexpr std::string_view kGoRuntimeClasses[] = {
     "predicate", "numeric-predicate", "missingness", "random",   "combine",     "matrix",
     "arithmetic", "numeric-binary",   "relational",  "logical",  "reduction",   "logical-reduction",
@@ -78,7 +71,7 @@ constexpr TargetDescriptor kGoTarget = {
     .keywords = {"keyword.panic", "panic", "for", "", "loop.iterator", "range"},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_go, &goPreludeTail, "var rPrintDigits = 0"},
-    .runtime = {false, true, kGoRuntimeNames, kGoRuntimeClasses},
+    .runtime = {false, true, kGoRuntimeNameSets, kGoRuntimeClasses},
     .run = {"program.go", "go", "go build -o prog program.go && ./prog"},
     .switches = {.temporary = SwitchTemporary::declared,
                  .jumpEnd = "",

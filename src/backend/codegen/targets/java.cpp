@@ -3,6 +3,7 @@
 #include <set>
 
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 #include "matrixir/lexer.h"
 
@@ -13,10 +14,7 @@ std::string_view prelude_java();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kJavaRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr Words kJavaRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
 constexpr std::string_view kJavaRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
                                                     "replacement"};
 
@@ -90,7 +88,7 @@ constexpr TargetDescriptor kJavaTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_java, nullptr, "static int printDigits = 0;"},
-    .runtime = {false, true, kJavaRuntimeNames, kJavaRuntimeClasses},
+    .runtime = {false, true, kJavaRuntimeNameSets, kJavaRuntimeClasses},
     .run = {"Main.java", "javac", "javac -nowarn Main.java && java -cp . Main"},
     .switches = {.temporary = SwitchTemporary::declared, .exit = SwitchExit::labelledBlock},
     .program = {.entryOpen = "public class Main { public static void main(String[] args) {",

@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view kJuliaRuntimeNames[] = {"c",        "list",      "print", "cat", "length", "nchar",
                                                    "identity", "invisible", "force", "sum", "mean",   "min",
                                                    "max",      "sort"};
+constexpr Words kJuliaRuntimeNameSets[] = {kJuliaRuntimeNames};
 constexpr std::string_view kJuliaRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
 
 std::string juliaLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
@@ -32,7 +33,7 @@ constexpr TargetDescriptor kJuliaTarget = {
     .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_julia, nullptr, ""},
-    .runtime = {false, true, kJuliaRuntimeNames, kJuliaRuntimeClasses},
+    .runtime = {false, true, kJuliaRuntimeNameSets, kJuliaRuntimeClasses},
     .run = {"program.jl", "julia", "julia program.jl"},
     .variadicPack = {"Any[", "", "", "]"},
     .closures = {.runtimeLoopClosure = true},

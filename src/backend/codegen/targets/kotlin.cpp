@@ -1,6 +1,7 @@
 // The Kotlin target: statements without terminator, runtime values of class
 // RValue, its let-expression a run block.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -10,10 +11,7 @@ std::string_view prelude_kotlin();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kKotlinRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr Words kKotlinRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
 constexpr std::string_view kKotlinRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
 
 std::string kotlinLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
@@ -41,7 +39,7 @@ constexpr TargetDescriptor kKotlinTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_kotlin, nullptr, "var rPrintDigits = 0"},
-    .runtime = {false, true, kKotlinRuntimeNames, kKotlinRuntimeClasses},
+    .runtime = {false, true, kKotlinRuntimeNameSets, kKotlinRuntimeClasses},
     .run = {"program.kt", "kotlinc",
             "kotlinc -nowarn program.kt -include-runtime -d prog.jar && java -jar prog.jar"},
     .switches = {.temporary = SwitchTemporary::declared,

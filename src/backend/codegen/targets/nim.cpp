@@ -2,6 +2,7 @@
 // are encoded), runtime values built by r* calls, its let-expression a
 // procedure called in place.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -11,10 +12,7 @@ std::string_view prelude_nim();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kNimRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr Words kNimRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
 
 // A procedure binds names only, each binding one parameter.
 std::string nimLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
@@ -60,7 +58,7 @@ constexpr TargetDescriptor kNimTarget = {
     // A Nim name cannot begin with an underscore.
     .names = {"__uast_", false},
     .prelude = {&embedded::prelude_nim, nullptr, "var rPrintDigits = 0"},
-    .runtime = {false, true, kNimRuntimeNames, {}},
+    .runtime = {false, true, kNimRuntimeNameSets, {}},
     .run = {"program.nim", "nim", "nim c --hints:off --warnings:off -o:prog program.nim && ./prog"},
     .switches = {.temporary = SwitchTemporary::declared,
                  .unblocked = true,

@@ -2,6 +2,7 @@
 // lambda called in place.
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -11,15 +12,7 @@ std::string_view prelude_python();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kPythonRuntimeNames[] = {
-    "c",          "list",      "print",     "cat",        "length",    "[",          "[[",        "nchar",
-    "identity",   "invisible", "force",     "sum",        "prod",      "mean",       "min",       "max",
-    "paste0",     "sort",      "rev",       "toupper",    "tolower",   "as.character", "as.numeric", "as.double",
-    "as.integer", "paste",     "expression", "show",      "range",     "is.null",    "is.na",     "is.nan",
-    "is.finite",  "as.logical", "unique",   "which",      "seq_len",   "seq_along",  "rep",       "any",
-    "all",        "set.seed",  "runif",     "rnorm",      "getwd",     "setwd",      "file.exists", "dir.create",
-    "basename",   "dirname",   "Sys.getenv", "Sys.time",  "Sys.Date",  "stop",       "warning",   "round",
-    "signif",     "log",       "as.real",   "bitwAnd",    "bitwOr",    "bitwXor",    "bitwShiftL", "bitwShiftR"};
+constexpr Words kPythonRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeGoPythonNames};
 constexpr std::string_view kPythonRuntimeClasses[] = {
     "predicate", "numeric-predicate", "missingness", "random",   "combine",     "matrix",
     "arithmetic", "numeric-binary",   "relational",  "logical",  "reduction",   "logical-reduction",
@@ -46,7 +39,7 @@ constexpr TargetDescriptor kPythonTarget = {
     .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_python, nullptr, "_r_print_digits = 0"},
-    .runtime = {false, true, kPythonRuntimeNames, kPythonRuntimeClasses},
+    .runtime = {false, true, kPythonRuntimeNameSets, kPythonRuntimeClasses},
     .run = {"program.py", "python3", "python3 program.py"},
     .switches = {.temporary = SwitchTemporary::bare,
                  .nativeOnly = true,

@@ -1,6 +1,7 @@
 // The Rust target: statements in braces, runtime values of enum RValue, its
 // let-expression a block.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -10,10 +11,7 @@ std::string_view prelude_rust();
 namespace qm::targets {
 namespace {
 
-constexpr std::string_view kRustRuntimeNames[] = {
-    "c",   "list", "print", "cat", "length", "[",       "[[",           "nchar",      "identity",  "invisible",
-    "force", "sum", "prod",  "mean", "min",   "max",     "paste0",       "sort",       "rev",       "toupper",
-    "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
+constexpr Words kRustRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
 constexpr std::string_view kRustRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
 
 std::string rustLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
@@ -48,7 +46,7 @@ constexpr TargetDescriptor kRustTarget = {
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_rust, nullptr,
                 "static R_PRINT_DIGITS: std::sync::atomic::AtomicUsize = std::sync::atomic::AtomicUsize::new(0);"},
-    .runtime = {false, true, kRustRuntimeNames, kRustRuntimeClasses},
+    .runtime = {false, true, kRustRuntimeNameSets, kRustRuntimeClasses},
     .run = {"program.rs", "rustc", "rustc -A warnings program.rs -o prog && ./prog"},
     .switches = {.temporary = SwitchTemporary::declared,
                  .exit = SwitchExit::rustLabel,

@@ -14,6 +14,7 @@ namespace {
 // elsewhere than in its call.
 constexpr std::string_view kSwiftRuntimeNames[] = {"c",     "list", "print", "cat", "length", "nchar", "identity",
                                                    "invisible", "force", "sum", "prod", "mean", "min", "max"};
+constexpr Words kSwiftRuntimeNameSets[] = {kSwiftRuntimeNames};
 constexpr std::string_view kSwiftRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
 
 std::string swiftLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
@@ -32,7 +33,7 @@ constexpr TargetDescriptor kSwiftTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_swift, nullptr, ""},
-    .runtime = {false, true, kSwiftRuntimeNames, kSwiftRuntimeClasses},
+    .runtime = {false, true, kSwiftRuntimeNameSets, kSwiftRuntimeClasses},
     .run = {"program.swift", "swiftc", "swiftc program.swift -o prog && ./prog"},
     .variadicPack = {"[Any](", "", "", ")"},
     .letNamesEffects = false,

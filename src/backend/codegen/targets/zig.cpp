@@ -19,6 +19,7 @@ constexpr std::string_view kZigRuntimeNames[] = {
     "c",     "list",  "print",   "cat",  "length", "[",     "[[",   "nchar",  "round",  "signif",   "log",  "log10",
     "log2",  "abs",   "floor",   "ceiling", "sqrt", "sign", "trunc", "exp",   "sin",    "cos",      "gamma", "lgamma",
     "digamma", "trigamma"};
+constexpr Words kZigRuntimeNameSets[] = {kZigRuntimeNames};
 
 // Zig refuses a local never read: a binding that no later value and not the
 // result read is discarded (an effect, an argument the body ignores).
@@ -58,7 +59,7 @@ constexpr TargetDescriptor kZigTarget = {
     .keywords = {"keyword.panic", "panic", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_zig, nullptr, ""},
-    .runtime = {false, false, kZigRuntimeNames, {}},
+    .runtime = {false, false, kZigRuntimeNameSets, {}},
     .run = {"program.zig", "zig", "zig run program.zig"},
     .program = {.entryOpen = "pub fn main() !void {",
                 .entryClose = "}",
