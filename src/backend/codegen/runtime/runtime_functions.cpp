@@ -16,6 +16,10 @@ bool listedIn(targets::Words words, std::string_view name) {
   return std::find(words.begin(), words.end(), name) != words.end();
 }
 
+bool listedInAny(std::span<const targets::Words> sets, std::string_view name) {
+  return std::any_of(sets.begin(), sets.end(), [&](targets::Words set) { return listedIn(set, name); });
+}
+
 
 }  // namespace
 
@@ -32,13 +36,13 @@ bool runtimeKnowsName(std::string_view target, std::string_view name) {
   const targets::RuntimeVocabulary& runtime = descriptor->runtime;
   if (runtime.everything) return true;
   if (runtime.numericUnary && dispatchKernel(name) == "numeric-unary") return true;
-  return std::any_of(runtime.names.begin(), runtime.names.end(), [&](targets::Words set) { return listedIn(set, name); });
+  return listedInAny(runtime.names, name);
 }
 
 bool runtimeAnswersClass(std::string_view target, std::string_view kernel) {
   const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
   if (descriptor == nullptr) return false;
-  return descriptor->runtime.everything || listedIn(descriptor->runtime.classes, kernel);
+  return descriptor->runtime.everything || listedInAny(descriptor->runtime.classes, kernel);
 }
 
 bool runtimeKnowsFunction(std::string_view target, std::string_view name) {

@@ -14,8 +14,8 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kCRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
-constexpr std::string_view kCRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
-                                                 "replacement", "datetime"};
+constexpr std::string_view kCRuntimeClasses[] = {"replacement", "datetime"};
+constexpr Words kCRuntimeClassSets[] = {kRuntimePredicateClasses, kCRuntimeClasses};
 
 // A helper function of its own, passed the runtime values it reads: C has no
 // expression that binds a name. The helper sees no local of the function it
@@ -95,7 +95,7 @@ constexpr TargetDescriptor kCTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_c, nullptr, "static int r_print_digits = 0;"},
-    .runtime = {false, true, kCRuntimeNameSets, kCRuntimeClasses},
+    .runtime = {false, true, kCRuntimeNameSets, kCRuntimeClassSets},
     .run = {"program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm && ./prog"},
     .switches = {.temporary = SwitchTemporary::typed, .nativeOnly = true, .textByCharacters = true},
     .exactIntegers = &exactIntegerCForm,

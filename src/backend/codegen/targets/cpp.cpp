@@ -14,9 +14,8 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kCppRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
-constexpr std::string_view kCppRuntimeClasses[] = {
-    "predicate", "numeric-predicate", "missingness", "random",     "combine",
-    "matrix",    "logical-reduction", "datetime",    "replacement"};
+constexpr std::string_view kCppRuntimeClasses[] = {"combine", "matrix", "logical-reduction", "datetime", "replacement"};
+constexpr Words kCppRuntimeClassSets[] = {kRuntimePredicateClasses, kCppRuntimeClasses};
 
 std::string cppLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
   return "[&]() -> RValue { " + letBindingText(bindings, "RValue ", " = ", "; ") + "return " + std::string(result) +
@@ -131,7 +130,7 @@ constexpr TargetDescriptor kCppTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_cpp, &cppGeneratedPlaceholders, "static int r_print_digits = 0;"},
-    .runtime = {false, true, kCppRuntimeNameSets, kCppRuntimeClasses},
+    .runtime = {false, true, kCppRuntimeNameSets, kCppRuntimeClassSets},
     .run = {"program.cpp", "g++", "g++ -std=c++17 -w program.cpp -o prog && ./prog"},
     .switches = {.temporary = SwitchTemporary::automatic,
                  .textByCharacters = true,

@@ -13,8 +13,8 @@ namespace {
 
 // Only C#'s runtime answers the generated element and member stores.
 constexpr Words kCSharpRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeStoreNames};
-constexpr std::string_view kCSharpRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
-                                                      "subset"};
+constexpr std::string_view kCSharpRuntimeClasses[] = {"subset"};
+constexpr Words kCSharpRuntimeClassSets[] = {kRuntimePredicateClasses, kCSharpRuntimeClasses};
 
 // Native values meet C#'s own operators, which an object does not take:
 // there the bindings are dynamic.
@@ -45,7 +45,7 @@ constexpr TargetDescriptor kCSharpTarget = {
     .keywords = {"keyword.throw", "throw", "while", "", "keyword.foreach", "foreach"},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_csharp, nullptr, "public static int PrintDigits = 0;"},
-    .runtime = {false, true, kCSharpRuntimeNameSets, kCSharpRuntimeClasses},
+    .runtime = {false, true, kCSharpRuntimeNameSets, kCSharpRuntimeClassSets},
     .run = {"program.cs", "mcs",
             "mcs -r:System.Numerics -nowarn:219,162,168 -out:prog.exe program.cs && mono prog.exe"},
     .switches = {.temporary = SwitchTemporary::var, .typeTests = SwitchTypeTest::isTest},

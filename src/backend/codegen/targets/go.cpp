@@ -15,11 +15,7 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kGoRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeGoPythonNames};
-constexpr std::string_view kGoRuntimeClasses[] = {
-    "predicate", "numeric-predicate", "missingness", "random",   "combine",     "matrix",
-    "arithmetic", "numeric-binary",   "relational",  "logical",  "reduction",   "logical-reduction",
-    "ordering",  "matching",          "subset",      "replacement", "cumulative", "datetime",
-    "logical-short-circuit"};
+constexpr Words kGoRuntimeClassSets[] = {kRuntimePredicateClasses, kRuntimeGoPythonClasses};
 
 std::string goPreludeTail() { return integerGoPrelude(); }
 
@@ -71,7 +67,7 @@ constexpr TargetDescriptor kGoTarget = {
     .keywords = {"keyword.panic", "panic", "for", "", "loop.iterator", "range"},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_go, &goPreludeTail, "var rPrintDigits = 0"},
-    .runtime = {false, true, kGoRuntimeNameSets, kGoRuntimeClasses},
+    .runtime = {false, true, kGoRuntimeNameSets, kGoRuntimeClassSets},
     .run = {"program.go", "go", "go build -o prog program.go && ./prog"},
     .switches = {.temporary = SwitchTemporary::declared,
                  .jumpEnd = "",

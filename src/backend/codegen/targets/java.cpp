@@ -15,8 +15,8 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kJavaRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
-constexpr std::string_view kJavaRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random",
-                                                    "replacement"};
+constexpr std::string_view kJavaRuntimeClasses[] = {"replacement"};
+constexpr Words kJavaRuntimeClassSets[] = {kRuntimePredicateClasses, kJavaRuntimeClasses};
 
 // An anonymous object reads only locals never assigned again: the values it
 // reads are passed to its method.
@@ -88,7 +88,7 @@ constexpr TargetDescriptor kJavaTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_java, nullptr, "static int printDigits = 0;"},
-    .runtime = {false, true, kJavaRuntimeNameSets, kJavaRuntimeClasses},
+    .runtime = {false, true, kJavaRuntimeNameSets, kJavaRuntimeClassSets},
     .run = {"Main.java", "javac", "javac -nowarn Main.java && java -cp . Main"},
     .switches = {.temporary = SwitchTemporary::declared, .exit = SwitchExit::labelledBlock},
     .program = {.entryOpen = "public class Main { public static void main(String[] args) {",

@@ -1,6 +1,7 @@
 // The Julia target: blocks closed by `end`, its let-expression Julia's own
 // let, which binds names only.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -16,7 +17,7 @@ constexpr std::string_view kJuliaRuntimeNames[] = {"c",        "list",      "pri
                                                    "identity", "invisible", "force", "sum", "mean",   "min",
                                                    "max",      "sort"};
 constexpr Words kJuliaRuntimeNameSets[] = {kJuliaRuntimeNames};
-constexpr std::string_view kJuliaRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+constexpr Words kJuliaRuntimeClassSets[] = {kRuntimePredicateClasses};
 
 std::string juliaLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
   return "(let " + letBindingText(bindings, "", " = ", "; ") + std::string(result) + " end)";
@@ -33,7 +34,7 @@ constexpr TargetDescriptor kJuliaTarget = {
     .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_julia, nullptr, ""},
-    .runtime = {false, true, kJuliaRuntimeNameSets, kJuliaRuntimeClasses},
+    .runtime = {false, true, kJuliaRuntimeNameSets, kJuliaRuntimeClassSets},
     .run = {"program.jl", "julia", "julia program.jl"},
     .variadicPack = {"Any[", "", "", "]"},
     .closures = {.runtimeLoopClosure = true},

@@ -12,7 +12,7 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kKotlinRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
-constexpr std::string_view kKotlinRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+constexpr Words kKotlinRuntimeClassSets[] = {kRuntimePredicateClasses};
 
 std::string kotlinLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
   return "run { " + letBindingText(bindings, "val ", " = ", "; ") + std::string(result) + " }";
@@ -39,7 +39,7 @@ constexpr TargetDescriptor kKotlinTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_kotlin, nullptr, "var rPrintDigits = 0"},
-    .runtime = {false, true, kKotlinRuntimeNameSets, kKotlinRuntimeClasses},
+    .runtime = {false, true, kKotlinRuntimeNameSets, kKotlinRuntimeClassSets},
     .run = {"program.kt", "kotlinc",
             "kotlinc -nowarn program.kt -include-runtime -d prog.jar && java -jar prog.jar"},
     .switches = {.temporary = SwitchTemporary::declared,

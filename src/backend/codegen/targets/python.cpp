@@ -13,11 +13,7 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kPythonRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeGoPythonNames};
-constexpr std::string_view kPythonRuntimeClasses[] = {
-    "predicate", "numeric-predicate", "missingness", "random",   "combine",     "matrix",
-    "arithmetic", "numeric-binary",   "relational",  "logical",  "reduction",   "logical-reduction",
-    "ordering",  "matching",          "subset",      "replacement", "cumulative", "datetime",
-    "logical-short-circuit"};
+constexpr Words kPythonRuntimeClassSets[] = {kRuntimePredicateClasses, kRuntimeGoPythonClasses};
 
 // A lambda binds names only, each binding one parameter.
 std::string pythonLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
@@ -39,7 +35,7 @@ constexpr TargetDescriptor kPythonTarget = {
     .keywords = {"keyword.panic", "panic", "while", "indent", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_python, nullptr, "_r_print_digits = 0"},
-    .runtime = {false, true, kPythonRuntimeNameSets, kPythonRuntimeClasses},
+    .runtime = {false, true, kPythonRuntimeNameSets, kPythonRuntimeClassSets},
     .run = {"program.py", "python3", "python3 program.py"},
     .switches = {.temporary = SwitchTemporary::bare,
                  .nativeOnly = true,

@@ -1,6 +1,7 @@
-// The sets of R functions the runtimes answer by name, shared by the target
-// descriptors whose runtimes have them in common: each descriptor lists the
-// sets its runtime answers (targets.h, RuntimeVocabulary::names).
+// The sets of R functions the runtimes answer by name, and of classes of R's
+// primitive table they answer as a whole, shared by the target descriptors
+// whose runtimes have them in common: each descriptor lists the sets its
+// runtime answers (targets.h, RuntimeVocabulary).
 #pragma once
 
 #include <string_view>
@@ -26,6 +27,17 @@ inline constexpr std::string_view kRuntimeGoPythonNames[] = {
     "runif",      "rnorm",     "getwd",     "setwd",   "file.exists", "dir.create", "basename", "dirname",
     "Sys.getenv", "Sys.time",  "Sys.Date",  "stop",    "warning", "round",       "signif",    "log",
     "as.real",    "bitwAnd",   "bitwOr",    "bitwXor", "bitwShiftL", "bitwShiftR"};
+
+// The classes of R's primitive table every runtime but nim's and zig's
+// answers as a whole: a predicate false, a random draw a number.
+inline constexpr std::string_view kRuntimePredicateClasses[] = {"predicate", "numeric-predicate", "missingness",
+                                                                "random"};
+
+// The classes the go and python runtimes answer beyond those.
+inline constexpr std::string_view kRuntimeGoPythonClasses[] = {
+    "combine",  "matrix",   "arithmetic", "numeric-binary", "relational", "logical",    "reduction",
+    "logical-reduction", "ordering", "matching", "subset", "replacement", "cumulative", "datetime",
+    "logical-short-circuit"};
 
 // The generated helpers that store into an element or a member of a value
 // (x[i] <- v, x$f <- v): only C#'s runtime answers them.

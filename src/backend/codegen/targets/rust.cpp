@@ -12,7 +12,7 @@ namespace qm::targets {
 namespace {
 
 constexpr Words kRustRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
-constexpr std::string_view kRustRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+constexpr Words kRustRuntimeClassSets[] = {kRuntimePredicateClasses};
 
 std::string rustLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
   return "{ " + letBindingText(bindings, "let ", " = ", "; ") + std::string(result) + " }";
@@ -46,7 +46,7 @@ constexpr TargetDescriptor kRustTarget = {
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_rust, nullptr,
                 "static R_PRINT_DIGITS: std::sync::atomic::AtomicUsize = std::sync::atomic::AtomicUsize::new(0);"},
-    .runtime = {false, true, kRustRuntimeNameSets, kRustRuntimeClasses},
+    .runtime = {false, true, kRustRuntimeNameSets, kRustRuntimeClassSets},
     .run = {"program.rs", "rustc", "rustc -A warnings program.rs -o prog && ./prog"},
     .switches = {.temporary = SwitchTemporary::declared,
                  .exit = SwitchExit::rustLabel,

@@ -1,6 +1,7 @@
 // The Swift target: statements without terminator, runtime values of enum
 // RValue, its let-expression a closure called in place.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view kSwiftRuntimeNames[] = {"c",     "list", "print", "cat", "length", "nchar", "identity",
                                                    "invisible", "force", "sum", "prod", "mean", "min", "max"};
 constexpr Words kSwiftRuntimeNameSets[] = {kSwiftRuntimeNames};
-constexpr std::string_view kSwiftRuntimeClasses[] = {"predicate", "numeric-predicate", "missingness", "random"};
+constexpr Words kSwiftRuntimeClassSets[] = {kRuntimePredicateClasses};
 
 std::string swiftLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {
   return "{ () -> Any in " + letBindingText(bindings, "let ", " = ", "; ") + "return " + std::string(result) +
@@ -33,7 +34,7 @@ constexpr TargetDescriptor kSwiftTarget = {
     .keywords = {"keyword.throw", "throw", "while", "delimited", "", ""},
     .names = {"__uast_", true},
     .prelude = {&embedded::prelude_swift, nullptr, ""},
-    .runtime = {false, true, kSwiftRuntimeNameSets, kSwiftRuntimeClasses},
+    .runtime = {false, true, kSwiftRuntimeNameSets, kSwiftRuntimeClassSets},
     .run = {"program.swift", "swiftc", "swiftc program.swift -o prog && ./prog"},
     .variadicPack = {"[Any](", "", "", ")"},
     .letNamesEffects = false,

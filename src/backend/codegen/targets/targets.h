@@ -94,13 +94,13 @@ struct PreludeSource {
 // The R functions the target's runtime answers: `everything` for R itself;
 // else every numeric function of one argument when `numericUnary`, the
 // functions of the sets of `names` by name (runtime_name_sets.h holds the
-// sets runtimes share), and every function of the primitive classes of
-// `classes` that it does not know by name.
+// sets runtimes share), and every function of the primitive classes of the
+// sets of `classes` that it does not know by name.
 struct RuntimeVocabulary {
   bool everything = false;
   bool numericUnary = false;
   std::span<const Words> names;
-  Words classes;
+  std::span<const Words> classes;
 };
 
 // How one program's text is built and run: the file it is written to, the
