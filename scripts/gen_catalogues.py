@@ -5,6 +5,9 @@ in data/catalogue:
   data/generated/uast_basis.json        the UAST basis catalogue
   data/generated/feature_basis.json     the feature basis
   data/generated/compiler_*.csv         the six compiler-evidence tables
+  data/generated/uast_basis_tables.def  the UAST basis as C++ tables (labels
+                                        and matrix cells) built without
+                                        decoding the JSON text
   data/generated/uast_*.def             the structural kinds, relations and
                                         fields of the UAST basis as X-macro lists
   data/generated/languages.def          the language table (data/languages.csv)
@@ -36,7 +39,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from catalogue import (evidence, feature_basis, kind_lists, languages, primitive_kernels, projection,  # noqa: E402
+from catalogue import (basis_tables, evidence, feature_basis, kind_lists, languages, primitive_kernels, projection,  # noqa: E402
                        recipe_seeds, uast)
 from catalogue.common import Failures  # noqa: E402
 from catalogue.sources import Sources  # noqa: E402
@@ -55,6 +58,8 @@ def generate(root):
     uast.check_facts(src, basis, model, failures)
     uast.stated_labels(src, basis, failures)
     texts["data/generated/uast_basis.json"] = basis_text
+    tables_name, tables_text = basis_tables.build(basis_text, failures)
+    texts["data/generated/" + tables_name] = tables_text
     for name, text in kind_lists.build(src.lists, failures).items():
         texts["data/generated/" + name] = text
     fb_text, _, fb_model = feature_basis.build(src, provenance, failures)

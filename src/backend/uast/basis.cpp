@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,7 +50,7 @@ bool hasDims(const matrixir::SparseMatrix& m, int64_t rows, int64_t cols) {
 }
 
 LazyCatalogue<UASTEmbedded>& catalogue() {
-  static LazyCatalogue<UASTEmbedded> c([](auto& record) { return loadUniversalASTBasisText(embedded::uast_basis(), record); });
+  static LazyCatalogue<UASTEmbedded> c([](auto& record) { return buildUniversalASTBasisFromTables(record); });
   return c;
 }
 
@@ -155,6 +157,41 @@ Error validateUniversalASTBasis(const UniversalASTBasis& b) {
 Error loadUniversalASTBasisText(std::string_view text, UASTEmbedded& out) {
   QM_TRY(json::Unmarshal(text, out, json::DecodeMode::Lenient));
   return validateUniversalASTBasis(out.Basis);
+}
+
+namespace {
+
+struct basisTableCell {
+  int64_t row;
+  int64_t col;
+  double value;
+};
+
+matrixir::SparseMatrix basisTableMatrix(int64_t rows, int64_t cols, std::initializer_list<basisTableCell> cells) {
+  matrixir::SparseMatrix m = matrixir::NewSparseMatrix(rows, cols);
+  m.ReserveRows(cells.size() < static_cast<std::size_t>(rows) ? cells.size() : static_cast<std::size_t>(rows));
+  for (const basisTableCell& cell : cells) m.Set(cell.row, cell.col, cell.value);
+  return m;
+}
+
+}  // namespace
+
+// The generator writes the tables from the JSON text after checking the
+// catalogue; the tests hold this record equal to the decoded text and check
+// it with validateUniversalASTBasis.
+Error buildUniversalASTBasisFromTables(UASTEmbedded& out) {
+#define QM_UAST_BASIS_TEXT(member, text) out.member = text;
+#define QM_UAST_BASIS_LIST(member, ...) \
+  {                                      \
+    static constexpr std::string_view labels[] = {__VA_ARGS__}; \
+    out.Basis.member.assign(std::begin(labels), std::end(labels)); \
+  }
+#define QM_UAST_BASIS_MATRIX(member, rows, cols, ...) out.Basis.member = basisTableMatrix(rows, cols, {__VA_ARGS__});
+#include "generated/uast_basis_tables.def"
+#undef QM_UAST_BASIS_TEXT
+#undef QM_UAST_BASIS_LIST
+#undef QM_UAST_BASIS_MATRIX
+  return {};
 }
 
 Error loadUniversalASTBasis() {

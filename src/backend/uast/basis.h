@@ -3,8 +3,9 @@
 // structural kinds, concrete relations, fields, layers, global relations,
 // crosswalk fields) and the fourteen sparse matrices between them.
 //
-// `loadUniversalASTBasis` decodes and checks the embedded text once per
-// process and keeps the first failure for every later caller;
+// `loadUniversalASTBasis` builds the record once per process from the tables
+// the catalogue generator writes beside the embedded text (the text itself
+// is decoded only by `loadUniversalASTBasisText`);
 // `uastEmbedded` is the loaded record. `validateUniversalASTBasis` is the
 // shape check of a decoded catalogue.
 #pragma once
@@ -57,7 +58,7 @@ struct UASTEmbedded {
   UniversalASTBasis Basis;
 };
 
-// Loads and checks the embedded basis on the first call of the process and
+// Builds the basis from its tables on the first call of the process and
 // returns the kept error of that load on every call (none on success).
 Error loadUniversalASTBasis();
 
@@ -72,6 +73,11 @@ Error validateUniversalASTBasis(const UniversalASTBasis& basis);
 // undeclared members ignored) into `out`, then check the catalogue. A decoding
 // error is returned unchanged and the check is skipped.
 Error loadUniversalASTBasisText(std::string_view text, UASTEmbedded& out);
+
+// The basis record built from the generated tables of the embedded text
+// (generated/uast_basis_tables.def) without decoding or checking it: the
+// generator checked the catalogue. Never fails.
+Error buildUniversalASTBasisFromTables(UASTEmbedded& out);
 
 // Position of `label` in `labels` (linear search), or -1.
 int64_t basisIndex(const std::vector<std::string>& labels, std::string_view label);

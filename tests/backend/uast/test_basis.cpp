@@ -9,6 +9,8 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "backend/uast/basis.h"
@@ -95,6 +97,59 @@ TEST(UASTBasis, LoadsOnceAndKeepsTheRecord) {
   ASSERT_EQ(id.size(), 64u);
   EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(first->Basis.Schema, "quillmorph.universal-ast-basis.v1");
+}
+
+// The record the process uses is built from the generated tables; it must
+// equal the embedded text decoded and pass the shape check (a table left
+// stale after the text changed, or a cell lost or rounded, fails here).
+TEST(UASTBasis, GeneratedTablesEqualTheDecodedText) {
+  UASTEmbedded decoded;
+  ASSERT_FALSE(loadUniversalASTBasisText(embedded::uast_basis(), decoded));
+  UASTEmbedded built;
+  ASSERT_FALSE(buildUniversalASTBasisFromTables(built));
+  EXPECT_FALSE(validateUniversalASTBasis(built.Basis)) << validateUniversalASTBasis(built.Basis).Text();
+  EXPECT_EQ(built.BasisSHA256, decoded.BasisSHA256);
+  EXPECT_EQ(built.Basis.Schema, decoded.Basis.Schema);
+  using B = UniversalASTBasis;
+  const std::pair<const char*, Names B::*> lists[] = {
+      {"features", &B::Features},         {"facets", &B::Facets},
+      {"semantic_axes", &B::SemanticAxes}, {"relation_axes", &B::RelationAxes},
+      {"languages", &B::Languages},       {"structural_kinds", &B::StructuralKinds},
+      {"concrete_relations", &B::ConcreteRelations}, {"fields", &B::Fields},
+      {"layers", &B::Layers},             {"global_relations", &B::GlobalRelations},
+      {"crosswalk_fields", &B::CrosswalkFields},
+  };
+  for (const auto& [name, list] : lists) EXPECT_EQ(built.Basis.*list, decoded.Basis.*list) << name;
+  const std::pair<const char*, matrixir::SparseMatrix B::*> matrices[] = {
+      {"feature_facet", &B::FeatureFacet},
+      {"feature_signature", &B::FeatureSignature},
+      {"facet_axis", &B::FacetAxis},
+      {"facet_relation_axis", &B::FacetRelationAxis},
+      {"language_facet", &B::LanguageFacet},
+      {"coverage_lower", &B::CoverageLower},
+      {"coverage_upper", &B::CoverageUpper},
+      {"structural_facet_seed", &B::StructuralFacetSeed},
+      {"facet_layer", &B::FacetLayer},
+      {"structural_layer", &B::StructuralLayer},
+      {"facet_concrete_relation", &B::FacetConcreteRelation},
+      {"structural_concrete_relation", &B::StructuralConcreteRelation},
+      {"facet_field", &B::FacetField},
+      {"structural_field", &B::StructuralField},
+  };
+  using Cells = std::vector<std::tuple<int64_t, int64_t, double>>;
+  auto cells = [](const matrixir::SparseMatrix& m) {
+    Cells out;
+    m.Each([&](int64_t r, int64_t c, double v) { out.emplace_back(r, c, v); });
+    return out;
+  };
+  for (const auto& [name, matrix] : matrices) {
+    const auto& got = built.Basis.*matrix;
+    const auto& want = decoded.Basis.*matrix;
+    EXPECT_EQ(got.Rows, want.Rows) << name;
+    EXPECT_EQ(got.Cols, want.Cols) << name;
+    EXPECT_EQ(got.has_entries(), want.has_entries()) << name;
+    EXPECT_EQ(cells(got), cells(want)) << name;  // values compared exactly
+  }
 }
 
 TEST(UASTBasis, IdentifierIsTheDigestOfTheCanonicalCatalogue) {
