@@ -25,6 +25,17 @@ void BM_UniversalASTBasisLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_UniversalASTBasisLoad)->Unit(benchmark::kMillisecond);
 
+// The record the process uses: built from the generated tables, no decoding.
+void BM_UniversalASTBasisFromTables(benchmark::State& state) {
+  for (auto _ : state) {
+    qm::UASTEmbedded record;
+    qm::Error err = qm::buildUniversalASTBasisFromTables(record);
+    if (err) state.SkipWithError(err.Text().c_str());
+    benchmark::DoNotOptimize(record);
+  }
+}
+BENCHMARK(BM_UniversalASTBasisFromTables)->Unit(benchmark::kMillisecond);
+
 void BM_FeatureBasisLoad(benchmark::State& state) {
   for (auto _ : state) {
     qm::SemanticFeatureBasisText record;
