@@ -47,7 +47,7 @@ TEST(GeneratedCatalogues, MatchTheirSourcesByteForByte) {
   const std::string root = QM_SOURCE_DIR;
   ProcessOutcome out = RunGenerator(python, {root + "/scripts/gen_catalogues.py", "--check", "--source-dir", root});
   EXPECT_TRUE(out.success()) << out.output;
-  EXPECT_NE(out.output.find("14 generated files match their sources"), std::string::npos) << out.output;
+  EXPECT_NE(out.output.find("15 generated files match their sources"), std::string::npos) << out.output;
 }
 
 TEST(GeneratedCatalogues, ABrokenSourceWritesNothing) {
