@@ -73,6 +73,55 @@ bool comparedRelation(const UniversalASTRelation& relation) {
   return relation.Kind != "syntax.child" && isProjectedUASTRelation(relation.Kind);
 }
 
+// A compared relation with the fingerprint of its attributes (empty when it
+// has none): the fields its JSON encoding is written from.
+struct ComparedRelation {
+  const UniversalASTRelation* relation = nullptr;
+  std::string attributes;
+};
+
+// An order over the fields (kind, source, target domain and id, attributes):
+// two entries neither before the other have the same JSON encoding.
+bool comparedBefore(const ComparedRelation& a, const ComparedRelation& b) {
+  const UniversalASTRelation& x = *a.relation;
+  const UniversalASTRelation& y = *b.relation;
+  if (int c = x.Kind.compare(y.Kind)) return c < 0;
+  if (x.From != y.From) return x.From < y.From;
+  if (int c = x.To.Domain.compare(y.To.Domain)) return c < 0;
+  if (int c = x.To.ID.compare(y.To.ID)) return c < 0;
+  return a.attributes < b.attributes;
+}
+
+bool comparedSame(const ComparedRelation& a, const ComparedRelation& b) {
+  return !comparedBefore(a, b) && !comparedBefore(b, a);
+}
+
+Result<std::vector<ComparedRelation>> sortedComparedRelations(const std::vector<UniversalASTRelation>& relations) {
+  std::vector<ComparedRelation> out;
+  out.reserve(relations.size());
+  for (const UniversalASTRelation& relation : relations) {
+    if (!comparedRelation(relation)) continue;
+    ComparedRelation entry{&relation, {}};
+    if (!relation.Attributes.empty()) {
+      QM_TRY_ASSIGN(entry.attributes, json::MarshalFingerprint(relation.Attributes));
+    }
+    out.push_back(std::move(entry));
+  }
+  std::sort(out.begin(), out.end(), comparedBefore);
+  return out;
+}
+
+// Whether both lists hold the same compared relations as many times each,
+// decided on the fields without writing any relation as JSON. Equal field
+// lists have equal encodings; the converse can fail only where two distinct
+// strings write alike (invalid UTF-8), so a "no" is settled by the encodings.
+Result<bool> sameComparedRelations(const std::vector<UniversalASTRelation>& actual,
+                                   const std::vector<UniversalASTRelation>& expected) {
+  QM_TRY_ASSIGN(std::vector<ComparedRelation> a, sortedComparedRelations(actual));
+  QM_TRY_ASSIGN(std::vector<ComparedRelation> e, sortedComparedRelations(expected));
+  return std::equal(a.begin(), a.end(), e.begin(), e.end(), comparedSame);
+}
+
 Error countRelations(const std::vector<UniversalASTRelation>& relations, std::map<std::string, int64_t>& counts) {
   for (const UniversalASTRelation& relation : relations) {
     if (!comparedRelation(relation)) continue;
@@ -148,6 +197,8 @@ Error validateDirectProjectedRelations(UniversalASTDocument& document, const Exe
   std::swap(document.Relations, work);
   if (err) return err;
 
+  QM_TRY_ASSIGN(bool same, sameComparedRelations(document.Relations, work));
+  if (same) return {};
   std::map<std::string, int64_t> actual, expected;
   QM_TRY(countRelations(document.Relations, actual));
   QM_TRY(countRelations(work, expected));

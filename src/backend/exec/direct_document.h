@@ -25,7 +25,8 @@ Error validateDirectCrosswalkFields(UniversalASTDocument& document);
 
 // Re-derives the projected relations from the syntax tree, the evidence and
 // the structural and semantic closures and compares them, counted by their
-// JSON encoding, with the document's. Error: "universal relation graph
+// JSON encoding, with the document's (decided on the relations' fields; the
+// encodings are written only when those differ). Error: "universal relation graph
 // differs from matrix/evidence projection: relation=%s actual=%d expected=%d".
 Error validateDirectProjectedRelations(UniversalASTDocument& document, const ExecutionGraphServices& services);
 

@@ -233,6 +233,55 @@ TEST(DirectDocument, RelationDrift) {
   }
 }
 
+// The closures add one relation with attributes and the document holds it
+// with one field changed: every field takes part in the comparison, and the
+// same relation with the same attributes passes.
+TEST(DirectDocument, RelationFieldsCompared) {
+  auto relation = [](std::string kind, int64_t from, std::string domain, std::string id, JSONMap attributes) {
+    UniversalASTRelation r;
+    r.Kind = std::move(kind);
+    r.From = from;
+    r.To = {std::move(domain), std::move(id)};
+    r.Attributes = std::move(attributes);
+    return r;
+  };
+  const UniversalASTRelation added = relation("call.calls", 3, "node", "4", {{"via", Text("name")}, {"rank", J("1")}});
+  struct Case {
+    const char* name;
+    UniversalASTRelation held;
+    bool same;
+  };
+  const Case cases[] = {
+      {"identical", added, true},
+      {"kind", relation("name.resolves", 3, "node", "4", added.Attributes), false},
+      {"source", relation("call.calls", 1, "node", "4", added.Attributes), false},
+      {"target domain", relation("call.calls", 3, "binding", "4", added.Attributes), false},
+      {"target id", relation("call.calls", 3, "node", "5", added.Attributes), false},
+      {"no attributes", relation("call.calls", 3, "node", "4", {}), false},
+      {"attribute value", relation("call.calls", 3, "node", "4", {{"via", Text("name")}, {"rank", J("2")}}), false},
+      {"attribute type", relation("call.calls", 3, "node", "4", {{"via", Text("name")}, {"rank", Text("1")}}), false},
+      {"attribute name", relation("call.calls", 3, "node", "4", {{"via", Text("name")}, {"rank2", J("1")}}), false},
+      {"extra attribute",
+       relation("call.calls", 3, "node", "4", {{"via", Text("name")}, {"rank", J("1")}, {"x", J("null")}}), false},
+  };
+  for (const Case& c : cases) {
+    ExecutionGraphServices services = Doubles();
+    services.SemanticClosure = [&added](UniversalASTDocument* doc) {
+      doc->Relations.push_back(added);
+      return Error();
+    };
+    UniversalASTDocument doc = Program().Finish();
+    doc.Relations.push_back(c.held);
+    Error err = validateDirectProjectedRelations(doc, services);
+    if (c.same) {
+      EXPECT_FALSE(err) << c.name << ": " << err.Text();
+    } else {
+      EXPECT_EQ(err.Text().rfind("universal relation graph differs from matrix/evidence projection: relation=", 0), 0u)
+          << c.name << ": " << err.Text();
+    }
+  }
+}
+
 // A canonicalize-only document whose nodes are not all below one root is
 // refused: a parentless node joined to the root as a statement would run
 // where the source never placed it.
