@@ -1,9 +1,13 @@
+#include "support/content_hash.h"
 #include "support/hash.h"
 #include "support/sha256_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -34,6 +38,70 @@ TEST(Sha256, KnownDigests) {
       }
       EXPECT_EQ(HexEncode(sha.FinishRaw()), c.hex) << "pieces of " << cut;
     }
+  }
+}
+
+std::string ContentHashOf(std::string_view data, std::size_t cut) {
+  ContentHash128 hash;
+  for (std::size_t at = 0; at < data.size(); at += cut) {
+    hash.Update(data.substr(at, cut));
+    hash.Update("");
+  }
+  return hash.Finish();
+}
+
+// A text of `n` bytes that repeats no 8-byte word.
+std::string Varied(std::size_t n) {
+  std::string text(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : text) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return text;
+}
+
+TEST(ContentHash128, PiecesGiveTheWholeTextsHash) {
+  for (const std::string& text : {std::string(), std::string("abc"), Varied(31), Varied(32), Varied(1000), Varied(100003)}) {
+    const std::string whole = ContentHashOf(text, text.size() + 1);
+    EXPECT_EQ(whole.size(), 16u);
+    // Cuts on, before and after the 32-byte block boundaries.
+    for (std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{4099}}) {
+      EXPECT_EQ(ContentHashOf(text, cut), whole) << text.size() << " bytes in pieces of " << cut;
+    }
+  }
+}
+
+TEST(ContentHash128, NearTextsDiffer) {
+  const std::string base = Varied(100);
+  auto flipped = [&base](std::size_t at) {
+    std::string t = base;
+    t[at] = static_cast<char>(t[at] ^ 1);
+    return t;
+  };
+  auto swapped = [&base](std::size_t a, std::size_t b, std::size_t n) {
+    std::string t = base;
+    std::swap_ranges(t.begin() + a, t.begin() + a + n, t.begin() + b);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::string a, b;
+  };
+  const std::vector<Case> cases = {
+      {"empty and one zero byte", "", std::string(1, '\0')},
+      {"zero padding of the last block", "a", std::string("a\0", 2)},
+      {"a whole block of zeros and one short", std::string(32, '\0'), std::string(31, '\0')},
+      {"two blocks of zeros and one", std::string(64, '\0'), std::string(32, '\0')},
+      {"bit of the first byte", base, flipped(0)},
+      {"bit at the end of the first block", base, flipped(31)},
+      {"bit in the last partial block", base, flipped(99)},
+      {"two words of one block swapped", base, swapped(0, 8, 8)},
+      {"two blocks swapped", base, swapped(0, 32, 32)},
+      {"the same word in two lanes' places", std::string(8, 'x') + std::string(8, 'y'), std::string(8, 'y') + std::string(8, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(ContentHashOf(c.a, c.a.size() + 1), ContentHashOf(c.b, c.b.size() + 1)) << c.what;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "backend/frontend/semantic_repair.h"
 #include "backend/frontend/type_inference.h"
+#include "backend/uast/check_memo.h"
 #include "backend/uast/crosswalk.h"
 #include "backend/uast/derived_relations.h"
 #include "backend/uast/evidence.h"
@@ -285,6 +286,8 @@ namespace {
 Result<UniversalASTDocument> finishCanonicalUniversalAST(Result<UniversalASTDocument> raw,
                                                          const FrontendPipelineClosures& closures) {
   if (!raw.ok()) return wrap("raw UAST materialization", raw.error());
+  // Every step below changes the document, so no state is checked twice.
+  const UniversalASTCheckMemoPause no_memo;
   UniversalASTDocument document = std::move(*raw);
   if (Error e = EnrichUniversalAST(document, closures)) return wrap("UAST enrichment", e);
 

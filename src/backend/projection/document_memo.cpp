@@ -4,15 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "support/hash.h"
+#include "support/content_hash.h"
 #include "support/json.h"
 
 namespace qm {
 
 namespace {
 
-// A document's form as the memo keeps it: the SHA-256 of its JSON
-// fingerprint (equal only where the JSON texts are equal, cheaper to make),
+// A document's form as the memo keeps it: the 128-bit content hash of its
+// JSON fingerprint (equal only where the JSON texts are equal, cheaper to
+// make; a SHA-256 of a thousand-line program's fingerprint cost a tenth of
+// its translation),
 // written in one buffer per thread so that the many forms of a batch reuse
 // its memory.
 struct Form {
@@ -52,7 +54,11 @@ std::optional<Form> formOf(const UniversalASTDocument& document) {
   json::Encode(writer, document);
   const bool written = !std::move(writer).FinishInto(buffer);
   std::optional<Form> form;
-  if (written) form = Form{Sha256Raw(buffer)};
+  if (written) {
+    ContentHash128 hash;
+    hash.Update(buffer);
+    form = Form{hash.Finish()};
+  }
   if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
   return form;
 }

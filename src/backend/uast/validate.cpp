@@ -11,15 +11,16 @@
 
 #include "backend/uast/basis.h"
 #include "backend/uast/basis_index.h"
+#include "backend/uast/check_memo.h"
 #include "backend/uast/contract_steps.h"
 #include "backend/uast/document.h"
 #include "backend/uast/json_value_check.h"
 #include "backend/uast/node_reference.h"
 #include "backend/uast/surface.h"
+#include "support/content_hash.h"
 #include "support/format.h"
 #include "support/hash.h"
 #include "support/json.h"
-#include "support/sha256_stream.h"
 #include "support/request_budget.h"
 
 namespace qm {
@@ -68,10 +69,14 @@ bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBit
   return true;
 }
 
-// The digest of what the check reads of a document: the SHA-256 of the JSON
-// fingerprint of every member but the feature model (a copy of the fixed
-// feature basis, the larger part of a small program's document, which the
-// check never reads). None when the document cannot be written (a NaN, say).
+// The digest of what the check reads of a document: the 128-bit content hash
+// of the JSON fingerprint of every member but the feature model (a copy of
+// the fixed feature basis, the larger part of a small program's document,
+// which the check never reads). None when the document cannot be written (a
+// NaN, say). The digest only tells apart states of documents this thread
+// checked, next to their shapes, so a fast hash serves: a cryptographic one
+// cost more than the check itself (megabytes of fingerprint for a
+// thousand-line program, made at every check).
 //
 // The fingerprint goes to the digest in pieces between nodes and relations,
 // through one small buffer per thread: a large document's fingerprint is
@@ -82,13 +87,13 @@ std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
   static_assert(std::tuple_size_v<decltype(json::RecordTraits<UniversalASTDocument>::members())> == 26);
   constexpr std::size_t kPieceBytes = 64u << 10;
   thread_local std::string buffer;
-  Sha256Stream sha;
+  ContentHash128 hash;
   json::Writer writer = json::Writer::Fingerprint();
   writer.Reuse(std::move(buffer));
-  auto spill = [&writer, &sha] {
+  auto spill = [&writer, &hash] {
     std::string& written = writer.buffer();
     if (written.size() < kPieceBytes) return;
-    sha.Update(written);
+    hash.Update(written);
     written.clear();
   };
   auto write = [&writer](const auto&... members) { (json::Encode(writer, members), ...); };
@@ -117,8 +122,8 @@ std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
   const bool written = !std::move(writer).FinishInto(buffer);
   std::optional<std::string> digest;
   if (written) {
-    sha.Update(buffer);
-    digest = sha.FinishRaw();
+    hash.Update(buffer);
+    digest = hash.Finish();
   }
   if (buffer.capacity() > 4 * kPieceBytes) std::string().swap(buffer);
   return digest;
@@ -177,27 +182,70 @@ PassedDocuments& passedDocuments() {
   return passed;
 }
 
-Error checkDocument(UniversalASTDocument& d);
+// How many pauses of the memo live on this thread.
+thread_local int memoPauses = 0;
+
+// The digest of the members the check may rewrite besides the node masks:
+// the contract schema, table and references (tens of bytes a node against
+// the whole document's hundreds).
+std::optional<std::string> contractDigest(const UniversalASTDocument& d) {
+  json::Writer writer = json::Writer::Fingerprint();
+  writer.BeginArray();
+  json::Encode(writer, d.ContractSchema);
+  json::Encode(writer, d.ContractTable);
+  json::Encode(writer, d.ContractRefs);
+  writer.EndArray();
+  std::string text;
+  if (std::move(writer).FinishInto(text)) return std::nullopt;
+  ContentHash128 hash;
+  hash.Update(text);
+  return hash.Finish();
+}
+
+// Checks the document, completing it in place; `masks_filled` tells whether
+// a node's empty field mask was filled in.
+Error checkDocument(UniversalASTDocument& d, bool& masks_filled);
 
 }  // namespace
 
+UniversalASTCheckMemoPause::UniversalASTCheckMemoPause() { ++memoPauses; }
+UniversalASTCheckMemoPause::~UniversalASTCheckMemoPause() { --memoPauses; }
+
 Error validateUniversalASTDocument(UniversalASTDocument* document) {
   if (document == nullptr) return {};
+  if (memoPauses > 0) {
+    bool masks_filled = false;
+    return checkDocument(*document, masks_filled);
+  }
   PassedDocuments& passed = passedDocuments();
-  if (passed.mayContain(DocumentShape(*document))) {
-    std::optional<std::string> before = contentDigest(*document);
-    if (before && passed.contains(DocumentShape(*document), *before)) return {};
+  const DocumentShape shape(*document);
+  std::optional<std::string> before;
+  if (passed.mayContain(shape)) {
+    before = contentDigest(*document);
+    if (before && passed.contains(shape, *before)) return {};
   }
-  QM_TRY(checkDocument(*document));
-  if (std::optional<std::string> after = contentDigest(*document)) {
-    passed.add(DocumentShape(*document), std::move(*after));
+  // A document digested before its check that the check leaves as it was
+  // (the masks and the contract members it rewrites unchanged) keeps its
+  // digest: a second digest of the whole document costs more than the
+  // comparison of the contract members.
+  std::optional<std::string> contracts_before;
+  if (before) contracts_before = contractDigest(*document);
+  bool masks_filled = false;
+  QM_TRY(checkDocument(*document, masks_filled));
+  std::optional<std::string> after;
+  if (contracts_before && !masks_filled && DocumentShape(*document) == shape &&
+      contractDigest(*document) == contracts_before) {
+    after = std::move(before);
+  } else {
+    after = contentDigest(*document);
   }
+  if (after) passed.add(DocumentShape(*document), std::move(*after));
   return {};
 }
 
 namespace {
 
-Error checkDocument(UniversalASTDocument& d) {
+Error checkDocument(UniversalASTDocument& d, bool& masks_filled) {
   QM_TRY_ASSIGN(const UniversalBasisIndex* index, universalBasisIndex());
   QM_TRY(checkHeader(d, *index));
 
@@ -214,7 +262,10 @@ Error checkDocument(UniversalASTDocument& d) {
       return Error::New("universal AST node IDs must be unique and nonnegative");
     }
     QM_TRY_ASSIGN(UniversalNodeLabels labels, universalNodeLabels(*index, node));
-    if (node.FieldMask.empty()) node.FieldMask = universalFieldNames(*index, labels.Fields);
+    if (node.FieldMask.empty()) {
+      node.FieldMask = universalFieldNames(*index, labels.Fields);
+      masks_filled = true;
+    }
     if (!maskMatches(node.FieldMask, labels.Fields, field_names)) {
       return Errorf("node %d field mask differs from facet/structural matrix product", node.ID);
     }
