@@ -104,8 +104,8 @@ TEST_F(CrossprobeOutsideInput, FormatsLargeOrBroken) {
   }
 }
 
-// The same bad formats from each language that writes one: a long format
-// and one of a thousand conversions are carried, or end at the request's
+// The same bad formats from each language that writes one: a format of a
+// megabyte and one of 10,000 conversions are carried, or end at the request's
 // processor-time bound (lowered here to five seconds); a lone "%"
 // (Rust: a lone "{"), a width taken from a value and too few or too many
 // values are refused with what they are. Nothing crashes, and every request
@@ -163,8 +163,8 @@ TEST_F(CrossprobeOutsideInput, FormatsLargeOrBrokenFromEachLanguage) {
   for (const Language& l : languages) {
     const std::string conversion = l.conversion;
     const std::vector<Case> cases = {
-        {"large", l.program(conversion + std::string(1 << 16, 'x') + "\\n", "2.5"), false},
-        {"many", l.program(repeated(conversion, 1000, "") + "\\n", repeated("1.5", 1000, ", ")), false},
+        {"large", l.program(conversion + std::string(1 << 20, 'x') + "\\n", "2.5"), false},
+        {"many", l.program(repeated(conversion, 10000, "") + "\\n", repeated("1.5", 10000, ", ")), false},
         {"lone", l.program(l.lone, "1"), true},
         {"star", l.program(std::string(l.star) + "\\n", "5, 42"), true},
         {"few", l.program(std::string(l.twoValues) + "\\n", "1"), true},

@@ -216,17 +216,19 @@ TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormInR) {
   EXPECT_TRUE(error != nullptr && error->text().find("holds integers and floats") != std::string::npos) << r.out;
 }
 
-// The go and rust texts of a Python program printing lists print Python's
-// list forms byte for byte: integers as digits though the targets hold them
-// as doubles, floats by their repr, texts quoted, truth values capitalised.
-TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormOnGoAndRust) {
+// The native texts of a Python program printing lists (grown by append,
+// stored into) print Python's list forms byte for byte: integers as digits
+// though the targets hold them as doubles, floats by their repr, texts
+// quoted, truth values capitalised. (cpp and java write this program in
+// their runtime forms, which refuse the print; the golden run covers them.)
+TEST_F(CrossprobePythonSources, ListsPrintInPythonsFormOnNativeTargets) {
   const std::string code =
       "xs = [1, 2, 3]\nxs.append(40)\nxs[0] = 7\nprint(xs)\n"
       "ys = [0.1, 2.0, -0.5, 1e16, 1e-05]\nprint(ys)\n"
       "print([\"a\", \"b'c\"])\nprint([True, False])\n";
   const std::string expected =
       "[7, 2, 3, 40]\n[0.1, 2.0, -0.5, 1e+16, 1e-05]\n['a', \"b'c\"]\n[True, False]\n";
-  for (const std::string target : {"go", "rust"}) {
+  for (const std::string target : {"go", "rust", "kotlin", "csharp", "nim"}) {
     const testutil::Toolchain& tool = testutil::Toolchains().at(target);
     if (!testutil::OnPath(tool.tool)) continue;
     const std::string batch = R"([{"id":"1","source":"python","target":")" + target + R"(","code":)" +

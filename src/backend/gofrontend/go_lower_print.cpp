@@ -243,12 +243,67 @@ bool printPieces(goScalarLowerer& L, const std::vector<NodeId>& args, std::vecto
   return true;
 }
 
-// The operand formatted by its conversion: sprintf("%6.2f", value).
-ExprRef formattedOperand(const piece& p, ExprRef value, const SpanRef& where) {
-  std::vector<ExprRef> arguments;
-  arguments.push_back(goLiteral("string", "\"" + p.conversion + "\"", where));
-  arguments.push_back(std::move(value));
-  return goHelperCall("sprintf", std::move(arguments), where);
+// Whether a text piece can stand in a format as it is: its escapes are
+// single letters (a \x25 or \045 would read as a conversion there).
+bool plainEscapes(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    if (i + 1 >= text.size() || std::string_view("abfnrtv\\\"'").find(text[i + 1]) == std::string_view::npos) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
+// The printed values of `pieces` (each operand's value in `operands`, in
+// order): a run of operands with conversions and the texts between them
+// is one format call (sprintf("%6.2f, %d", x, n)), so a format of
+// thousands of conversions is one call of as many operands rather than a
+// call and a print each; a text and an operand printed as fmt.Println
+// prints it are values of their own.
+std::vector<ExprRef> printedValues(const std::vector<piece>& pieces, std::vector<ExprRef> operands,
+                                   const SpanRef& where) {
+  std::vector<ExprRef> values;
+  std::string format;  // the run's format, "%" doubled in its texts
+  std::string text;    // the run's text while it has no operand
+  std::vector<ExprRef> run;
+  auto flush = [&]() {
+    if (!run.empty()) {
+      run.insert(run.begin(), goLiteral("string", "\"" + format + "\"", where));
+      values.push_back(goHelperCall("sprintf", std::move(run), where));
+    } else if (!text.empty()) {
+      values.push_back(goLiteral("string", "\"" + text + "\"", where));
+    }
+    run.clear();
+    format.clear();
+    text.clear();
+  };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const piece& p = pieces[i];
+    if (p.operand == kNoId) {
+      if (!plainEscapes(p.text)) {
+        flush();
+        values.push_back(goLiteral("string", "\"" + p.text + "\"", where));
+        continue;
+      }
+      for (char c : p.text) {
+        if (c == '%') format += '%';
+        format += c;
+      }
+      if (run.empty()) text += p.text;
+      continue;
+    }
+    if (p.conversion.empty()) {
+      flush();
+      values.push_back(std::move(operands[i]));
+      continue;
+    }
+    format += p.conversion;
+    run.push_back(std::move(operands[i]));
+  }
+  flush();
+  return values;
 }
 
 // An operand printed as it is read: a name or a constant. Any other is
@@ -301,13 +356,10 @@ SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId ca
   bool bind = false;
   for (const piece& p : pieces) bind = bind || (p.operand != kNoId && !readsPlainly(L, p.operand));
   const int64_t seq = L.resultTempSeq++;
-  std::vector<ExprRef> values;
+  std::vector<ExprRef> operands(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const piece& p = pieces[i];
-    if (p.operand == kNoId) {
-      values.push_back(goLiteral("string", "\"" + p.text + "\"", where));
-      continue;
-    }
+    if (p.operand == kNoId) continue;
     ExprRef value = expr(L, p.operand);
     if (bind && !readsPlainly(L, p.operand)) {
       const std::string temp = "native_printed_" + std::to_string(seq) + "_" + std::to_string(i);
@@ -327,10 +379,9 @@ SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId ca
         value = integerOperation(L, p.operand, "integer.value", {std::move(value)}, fixed);
       }
     }
-    if (!p.conversion.empty()) value = formattedOperand(p, std::move(value), where);
-    values.push_back(std::move(value));
+    operands[i] = std::move(value);
   }
-  for (ExprRef& value : values) {
+  for (ExprRef& value : printedValues(pieces, std::move(operands), where)) {
     std::vector<ExprRef> one;
     one.push_back(std::move(value));
     statements.push_back(goExpressionStatement(goHelperCall("cat", std::move(one), where), where));
@@ -351,16 +402,11 @@ ExprRef lowerGoSprintf(goScalarLowerer& L, NodeId call) {
   }
   std::vector<piece> pieces;
   if (!formatPieces(L, call, args, pieces, "Sprintf")) return nullptr;
-  std::vector<ExprRef> values;
-  for (const piece& p : pieces) {
-    if (p.operand == kNoId) {
-      values.push_back(goLiteral("string", "\"" + p.text + "\"", where));
-      continue;
-    }
-    ExprRef value = expr(L, p.operand);
-    if (!p.conversion.empty()) value = formattedOperand(p, std::move(value), where);
-    values.push_back(std::move(value));
+  std::vector<ExprRef> operands(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].operand != kNoId) operands[i] = expr(L, pieces[i].operand);
   }
+  std::vector<ExprRef> values = printedValues(pieces, std::move(operands), where);
   if (values.empty()) values.push_back(goLiteral("string", "\"\"", where));
   return goHelperCall("paste0", std::move(values), where);
 }

@@ -173,6 +173,200 @@ fn py_list_text<T: PyListItem>(v: &[T], kind: &str) -> String {
 }
 )rs";
 
+constexpr std::string_view kPyListCpp = R"cpp(#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+inline std::string py_repr_text(const std::string& s) {
+    const char q = s.find('\'') != std::string::npos && s.find('"') == std::string::npos ? '"' : '\'';
+    std::string out(1, q);
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c == q) { out += '\\'; out += c; }
+        else out += c;
+    }
+    return out + q;
+}
+inline std::string py_item_text(double v, const std::string& kind) {
+    if (kind == "integer") {
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%.0f", v == 0 ? 0.0 : v);
+        return digits;
+    }
+    if (kind == "float") return @FLOAT@;
+    throw std::logic_error("a number of a Python list of unknown kind");
+}
+inline std::string py_item_text(int v, const std::string&) { return std::to_string(v); }
+inline std::string py_item_text(long long v, const std::string&) { return std::to_string(v); }
+inline std::string py_item_text(bool v, const std::string&) { return v ? "True" : "False"; }
+inline std::string py_item_text(const std::string& v, const std::string&) { return py_repr_text(v); }
+template <class T>
+std::string py_list_text(const std::vector<T>& v, const std::string& kind) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += py_item_text(static_cast<T>(v[i]), kind);
+    }
+    return out + "]";
+}
+)cpp";
+
+constexpr std::string_view kPyListJava = R"java(final class UastPyList {
+    static String repr(String s) {
+        final char q = s.indexOf('\'') >= 0 && s.indexOf('"') < 0 ? '"' : '\'';
+        StringBuilder b = new StringBuilder().append(q);
+        for (int i = 0; i < s.length(); ++i) {
+            final char c = s.charAt(i);
+            if (c == '\\') b.append("\\\\");
+            else if (c == '\n') b.append("\\n");
+            else if (c == '\r') b.append("\\r");
+            else if (c == '\t') b.append("\\t");
+            else if (c == q) b.append('\\').append(c);
+            else b.append(c);
+        }
+        return b.append(q).toString();
+    }
+    static String item(Object x, String kind) {
+        if (x instanceof Boolean) return ((Boolean) x) ? "True" : "False";
+        if (x instanceof String) return repr((String) x);
+        if (x instanceof Integer || x instanceof Long) return x.toString();
+        if (x instanceof Double) {
+            final double v = (Double) x;
+            if (kind.equals("integer")) return new java.math.BigDecimal(v).toPlainString();
+            if (kind.equals("float")) return @FLOAT@;
+        }
+        throw new IllegalStateException("a number of a Python list of unknown kind");
+    }
+    static String text(java.util.List<?> v, String kind) {
+        StringBuilder b = new StringBuilder("[");
+        for (int i = 0; i < v.size(); ++i) b.append(i > 0 ? ", " : "").append(item(v.get(i), kind));
+        return b.append(']').toString();
+    }
+    static String text(Object[] v, String kind) { return text(java.util.Arrays.asList(v), kind); }
+    static String text(double[] v, String kind) {
+        java.util.List<Object> items = new java.util.ArrayList<>();
+        for (double x : v) items.add(x);
+        return text(items, kind);
+    }
+    static String text(long[] v, String kind) {
+        java.util.List<Object> items = new java.util.ArrayList<>();
+        for (long x : v) items.add(x);
+        return text(items, kind);
+    }
+    static String text(boolean[] v, String kind) {
+        java.util.List<Object> items = new java.util.ArrayList<>();
+        for (boolean x : v) items.add(x);
+        return text(items, kind);
+    }
+}
+)java";
+
+constexpr std::string_view kPyListKotlin = R"kt(fun uastPyRepr(s: String): String {
+    val q = if (s.indexOf('\'') >= 0 && s.indexOf('"') < 0) '"' else '\''
+    val b = StringBuilder().append(q)
+    for (c in s) {
+        when (c) {
+            '\\' -> b.append("\\\\")
+            '\n' -> b.append("\\n")
+            '\r' -> b.append("\\r")
+            '\t' -> b.append("\\t")
+            q -> b.append('\\').append(c)
+            else -> b.append(c)
+        }
+    }
+    return b.append(q).toString()
+}
+
+fun uastPyItem(x: Any?, kind: String): String {
+    when (x) {
+        is Boolean -> return if (x) "True" else "False"
+        is String -> return uastPyRepr(x)
+        is Int, is Long -> return x.toString()
+        is Double -> {
+            val v: Double = x
+            if (kind == "integer") return java.math.BigDecimal(v).toPlainString()
+            if (kind == "float") return @FLOAT@
+        }
+    }
+    throw IllegalStateException("a number of a Python list of unknown kind")
+}
+
+fun uastPyListText(v: Iterable<*>, kind: String): String = v.joinToString(", ", "[", "]") { uastPyItem(it, kind) }
+fun uastPyListText(v: Array<*>, kind: String): String = uastPyListText(v.asIterable(), kind)
+fun uastPyListText(v: DoubleArray, kind: String): String = uastPyListText(v.asIterable(), kind)
+)kt";
+
+constexpr std::string_view kPyListCSharp = R"cs(static string PyReprText(string s) {
+    char q = s.IndexOf('\'') >= 0 && s.IndexOf('"') < 0 ? '"' : '\'';
+    var b = new System.Text.StringBuilder().Append(q);
+    foreach (char c in s) {
+        if (c == '\\') b.Append("\\\\");
+        else if (c == '\n') b.Append("\\n");
+        else if (c == '\r') b.Append("\\r");
+        else if (c == '\t') b.Append("\\t");
+        else if (c == q) b.Append('\\').Append(c);
+        else b.Append(c);
+    }
+    return b.Append(q).ToString();
+}
+static string PyItemText(object x, string kind) {
+    var invariant = System.Globalization.CultureInfo.InvariantCulture;
+    if (x is bool t) return t ? "True" : "False";
+    if (x is string s) return PyReprText(s);
+    if (x is int || x is long) return System.Convert.ToInt64(x).ToString(invariant);
+    if (x is double v) {
+        if (kind == "integer") return ((decimal)v).ToString("0", invariant);
+        if (kind == "float") return @FLOAT@;
+    }
+    throw new System.InvalidOperationException("a number of a Python list of unknown kind");
+}
+static string PyListText(System.Collections.IEnumerable v, string kind) {
+    var texts = new System.Collections.Generic.List<string>();
+    foreach (object x in v) texts.Add(PyItemText(x, kind));
+    return "[" + string.Join(", ", texts) + "]";
+}
+)cs";
+
+constexpr std::string_view kPyListNim = R"nim(proc uastPyRepr(s: string): string =
+  var hasSingle = false
+  var hasDouble = false
+  for c in s:
+    if c == '\'': hasSingle = true
+    if c == '"': hasDouble = true
+  let q = (if hasSingle and not hasDouble: '"' else: '\'')
+  result = $q
+  for c in s:
+    case c
+    of '\\': result.add("\\\\")
+    of '\n': result.add("\\n")
+    of '\r': result.add("\\r")
+    of '\t': result.add("\\t")
+    else:
+      if c == q: result.add('\\')
+      result.add(c)
+  result.add(q)
+
+proc uastPyItem(x: float, kind: string): string =
+  if kind == "integer": return $int64(x)
+  if kind == "float":
+    let v = x
+    return @FLOAT@
+  raise newException(ValueError, "a number of a Python list of unknown kind")
+proc uastPyItem(x: int, kind: string): string = $x
+proc uastPyItem(x: bool, kind: string): string = (if x: "True" else: "False")
+proc uastPyItem(x: string, kind: string): string = uastPyRepr(x)
+
+proc uastPyListText[T](v: openArray[T], kind: string): string =
+  result = "["
+  for i, x in v:
+    if i > 0: result.add(", ")
+    result.add(uastPyItem(x, kind))
+  result.add("]")
+)nim";
+
 // The helper text with its float writer put in.
 std::string withFloat(std::string_view helper, const std::string& floatText) {
   std::string out(helper);
@@ -245,19 +439,33 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
 Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                          const std::string& value) {
   std::optional<L> target = LanguageNamed(g.target);
-  if (!target || (*target != L::Go && *target != L::Rust)) {
-    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Python text of a list", g.target);
+  struct helperForm {
+    L target;
+    std::string_view text;
+    const char* floatName;  // the helper's float
+    const char* call;       // the helper's function, called as call(value, "kind")
+  };
+  static constexpr helperForm kForms[] = {
+      {L::Go, kPyListGo, "y", "py_list_text("},
+      {L::Rust, kPyListRust, "x", "py_list_text(&("},
+      {L::Cpp, kPyListCpp, "v", "py_list_text(("},
+      {L::Java, kPyListJava, "v", "UastPyList.text(("},
+      {L::Kotlin, kPyListKotlin, "v", "uastPyListText(("},
+      {L::CSharp, kPyListCSharp, "v", "PyListText(("},
+      {L::Nim, kPyListNim, "v", "uastPyListText(("},
+  };
+  const helperForm* form = nullptr;
+  for (const helperForm& f : kForms) {
+    if (target && f.target == *target) form = &f;
   }
+  if (form == nullptr) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Python text of a list", g.target);
   QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
-  // The Go helper's float is `y` (its `x` is of any type).
-  std::optional<std::string> floatText = pythonFloatText(g, *target == L::Go ? "y" : "x");
+  std::optional<std::string> floatText = pythonFloatText(g, form->floatName);
   if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Python text of a float", g.target);
-  if (*target == L::Go) {
-    g.requireHelper("helper.python.list.text", withFloat(kPyListGo, *floatText));
-    return "py_list_text(" + value + ", \"" + kind + "\")";
-  }
-  g.requireHelper("helper.python.list.text", withFloat(kPyListRust, *floatText));
-  return "format!(\"{}\", py_list_text(&(" + value + "), \"" + kind + "\"))";
+  g.requireHelper("helper.python.list.text", withFloat(form->text, *floatText));
+  const std::string call = std::string(form->call) + value + (*target == L::Go ? "" : ")");
+  if (*target == L::Rust) return "format!(\"{}\", " + call + ", \"" + kind + "\"))";
+  return call + ", \"" + kind + "\")";
 }
 
 }  // namespace qm

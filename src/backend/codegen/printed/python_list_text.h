@@ -4,8 +4,9 @@
 // float as its shortest repr (2.0, 0.1, 1e-05). The targets hold a Python
 // list of numbers as doubles whatever their kind, and their own writing of a
 // list differs ([1 2 3] in Go, [1.0, 2.0] in Rust, [D@... in Java): the
-// kind of the numbers is read from the program, and each target that has a
-// helper writes the list through it; the others refuse the print by name.
+// kind of the numbers is read from the program, and each target's native
+// form writes the list through a helper (go, rust, cpp, java, kotlin,
+// csharp, nim); the runtime forms refuse the print by name.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ bool pythonProgram(const uastExecutionGraph& graph);
 Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
                                       std::string_view target);
 
-// The native expression of g.target (go, rust) giving Python's text of the
+// The native expression of g.target (go, rust, cpp, java, kotlin, csharp,
+// nim) giving Python's text of the
 // list `value`, the text of node `id`; the helper it calls is registered
 // with `g`. An error for a list without one kind of numbers and for a
 // target without a helper.
