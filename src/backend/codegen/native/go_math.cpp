@@ -399,6 +399,12 @@ std::optional<std::string> goMathCall(targetGen& g, const uastExecutionGraph& gr
                                                    entry->name == "Sqrt" || entry->name == "Trunc")) {
     return std::nullopt;
   }
+  // A truth value prints as Go prints it (true) on these targets only; the
+  // others (Python's True, C's 1) refuse IsInf and IsNaN by name.
+  if ((entry->name == "IsInf" || entry->name == "IsNaN") && *id != L::Go && *id != L::Rust && *id != L::Java &&
+      *id != L::Kotlin && *id != L::Nim) {
+    return std::nullopt;
+  }
   return goMathText(g, *id, entry->name, args);
 }
 
