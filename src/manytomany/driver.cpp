@@ -48,13 +48,29 @@ Error analyzeMode(const Request& req, Response& resp) {
   return Error();
 }
 
-void fanoutTarget(const std::string& target, const Program& program, Response& out) {
+// A translation of `code` in `source` into `target` through the route
+// ladder: the text in `resp.code`, or the refusal returned.
+Error translateTo(const std::string& source, const std::string& code, const std::string& target, Response& resp) {
+  TranspileRequest treq;
+  treq.Source = code;
+  treq.SourceLanguage = source;
+  treq.TargetLanguage = target;
+  treq.EntryPoint = "api";
+  treq.DigestUAST = false;  // the response carries no trace
+  TranspileResult result;
+  Error err = TranspileCore(treq, result);
+  resp.code = std::move(result.Code);
+  return err;
+}
+
+// One target of a fanout is answered as the translation request of the same
+// program and target answers it (the route ladder, its refusals classified
+// alike): each target parses the source again, so nothing one target's
+// emission completes or rewrites in the program reaches another target.
+void fanoutTarget(const std::string& target, const Request& req, Response& out) {
   out.id = target;
   withFaultBoundary(out, [&](Response& r) {
-    Program copy = program;  // shallow: the semantic program is shared
-    auto text = Emit(target, copy);
-    if (!text.ok()) return setError(r, text.error());
-    r.code = std::move(*text);
+    if (Error err = translateTo(req.source, req.code, target, r)) setError(r, err);
   });
 }
 
@@ -63,7 +79,7 @@ Error fanoutMode(const Request& req, Response& resp) {
   if (req.include_semantic) resp.semantic = parsed.Semantic;
   for (const std::string& target : req.targets) {
     resp.results.emplace_back();
-    fanoutTarget(target, parsed, resp.results.back());
+    fanoutTarget(target, req, resp.results.back());
   }
   return Error();
 }
@@ -129,16 +145,7 @@ Error embeddedMode(const Request& req, Response& resp) {
 }
 
 Error translateMode(const Request& req, Response& resp) {
-  TranspileRequest treq;
-  treq.Source = req.code;
-  treq.SourceLanguage = req.source;
-  treq.TargetLanguage = req.target;
-  treq.EntryPoint = "api";
-  treq.DigestUAST = false;  // the response carries no trace
-  TranspileResult result;
-  Error err = TranspileCore(treq, result);
-  resp.code = std::move(result.Code);
-  return err;
+  return translateTo(req.source, req.code, req.target, resp);
 }
 
 enum class BatchMode : uint8_t {

@@ -137,5 +137,49 @@ TEST_F(CrossprobeEmission, DocumentEmitsForEveryTargetAsFanoutDoesInAnyOrder) {
   EXPECT_TRUE(second.out == first.out) << "a second run of the same batch wrote other bytes";
 }
 
+// A program whose typed integer operations the legacy emission chain has no
+// form of on nim, kotlin and r, where the route ladder of a translation
+// request writes them: fanout answers each target exactly as the request of
+// that target alone does, text or refusal (a few targets beside them: the
+// ladder runs per target and costs seconds under the sanitizers).
+TEST_F(CrossprobeEmission, FanoutAnswersEachTargetAsItsOwnTranslationRequest) {
+  const std::vector<std::string> targets = {"nim", "kotlin", "r", "go", "python", "c"};
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"go integers and a loop", "go",
+       "package main\n\nimport \"fmt\"\n\nfunc twice(a int, b int) int {\n\treturn a*2 + b\n}\n\n"
+       "func main() {\n\ttotal := 0\n\tfor i := 0; i < 4; i++ {\n\t\tif i%2 == 0 {\n\t\t\tcontinue\n\t\t}\n"
+       "\t\ttotal = total + twice(i, 3)\n\t}\n\tfmt.Println(total)\n\tfmt.Println(total > 10)\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string batch = R"([{"id":"fanout","mode":"fanout","source":")" + std::string(c.source) +
+                        R"(","targets":)" + TargetList(targets) + R"(,"code":)" + json::Quoted(c.code) + "}";
+    for (const std::string& target : targets) {
+      batch += R"(,{"id":")" + target + R"(","source":")" + c.source + R"(","target":")" + target + R"(","code":)" +
+               json::Quoted(c.code) + "}";
+    }
+    testutil::CrossprobeResult r = RunQuiet(batch + "]");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto out = json::Parse(r.out);
+    ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == 1 + targets.size()) << r.out.substr(0, 2000);
+    std::map<std::string, std::string> fanout = PerTarget(out->items()[0]);
+    ASSERT_EQ(fanout.size(), targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const json::Value& single = out->items()[1 + i];
+      const json::Value* code = single.Find("code");
+      const json::Value* error = single.Find("error");
+      const std::string answer = code != nullptr ? code->text() : "error: " + (error != nullptr ? error->text() : "");
+      EXPECT_EQ(fanout[targets[i]], answer) << targets[i] << ": fanout and the translation request differ";
+      // Every one of these targets writes the program.
+      EXPECT_NE(code, nullptr) << targets[i] << ": " << answer;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -23,6 +23,7 @@
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/function_values.h"
 #include "backend/codegen/native/format_writers.h"
+#include "backend/codegen/native/go_math.h"
 #include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/printed/go_slice_text.h"
 #include "backend/codegen/assembly/generator_primitives.h"
@@ -539,8 +540,24 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
-  QM_TRY_ASSIGN(std::vector<std::string> args, uastArguments(g, graph, id));
   const universalDecodedCommon* c = graph.decoded(callee);
+  std::vector<std::string> args;
+  // The sign a Go program gives Inf and IsInf is a whole-number constant:
+  // written as its digits, it needs none of the exact-integer forms.
+  if (g.nativeDirect && c != nullptr && c->Kind == "identifier" && goMathFunction(c->Name) &&
+      std::none_of(graph.many(id, "argument").begin(), graph.many(id, "argument").end(),
+                   [](const universalChild& child) { return child.Meta.Missing; })) {
+    for (const universalChild& child : graph.many(id, "argument")) {
+      if (std::optional<std::string> digits = goMathIntegerConstant(graph, child.ID)) {
+        args.push_back(std::move(*digits));
+        continue;
+      }
+      QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
+      args.push_back(std::move(text));
+    }
+  } else {
+    QM_TRY_ASSIGN(args, uastArguments(g, graph, id));
+  }
   const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
   // The call forms of R's built-ins take arguments by position: named ones
   // are moved to their parameters' positions first, and settings without a
@@ -893,6 +910,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         if (dot != std::string::npos && dot > 0 && g.programBindings.contains(c->Name.substr(0, dot))) {
           return Errorf("target r has no method %s of a value", c->Name);
         }
+      }
+      // Go's math functions compute Go's results (its NaN and zero rules).
+      if (std::optional<std::string> math = goMathCall(g, graph, c->Name, args)) {
+        requireMathImport(g, *math);
+        return *math;
       }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "backend/codegen/native/go_math.h"
 #include "lang/language.h"
 #include "support/json.h"
 
@@ -375,6 +376,12 @@ bool goFloat64Value(const uastExecutionGraph& graph, int64_t id) {
   if (c == nullptr) return false;
   if (float64Type(c->Type.Kind, c->Type.Bits)) return true;
   if (c->Kind != "call") return false;
+  // A call of Go's math functions gives a float64 without a result type of
+  // the program's own.
+  if (auto callee = graph.oneRelationNode(id, "call.calls", false); callee.ok() && *callee) {
+    const universalDecodedCommon* called = graph.decoded(**callee);
+    if (called != nullptr && called->Kind == "identifier" && goMathFloatFunction(called->Name)) return true;
+  }
   auto types = c->Attributes.find("result_types");
   if (types == c->Attributes.end() || !types->second.is_array() || types->second.items().size() != 1) return false;
   const json::Value& result = types->second.items()[0];
