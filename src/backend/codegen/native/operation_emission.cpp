@@ -9,6 +9,7 @@
 
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/printed/go_slice_text.h"
@@ -754,6 +755,10 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   // runtimes write a list ([1, 2]).
   const bool fromR = graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R);
   if (fromR && !IsLanguage(g.target, L::R) && !runtimePrintsRVectors(g.target) && uastVectorValued(g, graph, id)) {
+    // Its numbers written one by one would be other text than R's.
+    if (nativeElementKind(g, graph, id) == nativeKind::number) {
+      return Errorf("target %s runtime has no R layout of a vector of numbers (print)", g.target);
+    }
     if (std::string joined = emitDispatch(g.target, "paste", {text}); !joined.empty()) text = std::move(joined);
   }
   // A Go float64 prints as Go's shortest text: the runtime value becomes
