@@ -668,6 +668,71 @@ static RValue r_unsupported(const char* n) {
     return r_null();
 }
 
+/* R prints a vector of numbers with one layout for all its elements: the
+   fewest decimals (or significant digits, in scientific notation) that show
+   each element to seven significant digits, the scientific notation when
+   the fixed one would be wider, every element right-aligned to one width,
+   lines of at most 80 columns, each headed by its first element's index. */
+static void r_print_vector(RValue x) {
+    int neg = 0, finite = 0, nan = 0, neg_inf = 0, sci = 0, w = 0, d = 0, label, width;
+    int rgt = 0, mxsl = 1, mxl = -999, mxns = 1, mxe = -999, mne = 999;
+    char text[48];
+    size_t i;
+    for (i = 0; i < x.len; i++) {
+        double v = x.v[i].n, m = fabs(v);
+        int kp = 0, nsig = 1, left, sleft;
+        if (v != v || v == HUGE_VAL) { nan = 1; continue; }
+        if (v == -HUGE_VAL) { neg_inf = 1; continue; }
+        finite = 1;
+        if (v < 0) neg = 1;
+        if (m != 0) {
+            char s[32];
+            const char* p;
+            snprintf(s, sizeof s, "%.6e", m);
+            nsig = 7;
+            while (nsig > 1 && s[nsig] == '0') --nsig;
+            for (p = s + 10; *p; ++p) kp = kp * 10 + (*p - '0');
+            if (s[9] == '-') kp = -kp;
+        }
+        left = kp + 1;
+        sleft = (v < 0) + (left <= 0 ? 1 : left);
+        if (nsig - left > rgt) rgt = nsig - left;
+        if (left > mxl) mxl = left;
+        if (sleft > mxsl) mxsl = sleft;
+        if (nsig > mxns) mxns = nsig;
+        if (kp > mxe) mxe = kp;
+        if (kp < mne) mne = kp;
+    }
+    if (finite) {
+        int fixed;
+        if (mxl < 0) mxsl = 1 + neg;
+        fixed = mxsl + rgt + (rgt != 0);
+        d = mxns - 1;
+        w = neg + (d > 0) + d + 4 + (mxe >= 100 || mne <= -99 ? 2 : 1);
+        sci = fixed > w;
+        if (!sci) { d = rgt; w = fixed; }
+    }
+    if (nan && w < 3) w = 3;
+    if (neg_inf && w < 4) w = 4;
+    snprintf(text, sizeof text, "%zu", x.len);
+    label = (int)strlen(text) + 2;
+    printf("%*s", label, "[1]");
+    width = label;
+    for (i = 0; i < x.len; i++) {
+        double v = x.v[i].n == 0 ? 0.0 : x.v[i].n;
+        if (i > 0 && width + w + 1 > 80) {
+            snprintf(text, sizeof text, "[%zu]", i + 1);
+            printf("\n%*s", label, text);
+            width = label;
+        }
+        if (v != v || v == HUGE_VAL || v == -HUGE_VAL) printf(" %*s", w, r_digits_text(v, text, sizeof text));
+        else if (sci) printf(" %*.*e", w, d, v);
+        else printf(" %*.*f", w, d, v);
+        width += w + 1;
+    }
+    putchar('\n');
+}
+
 static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     if (!strncmp(n, "__binary_", 9) && z >= 2) {
         int known;
@@ -678,6 +743,13 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     if (!strcmp(n, "list")) return r_vec(a, z);
     if (!strcmp(n, "print")) {
         RValue x = z ? a[0] : r_null();
+        if (r_print_digits == 7 && z == 1 && x.t == R_VEC && x.len > 0) {
+            size_t i, numbers = 0;
+            for (i = 0; i < x.len; i++) numbers += x.v[i].t == R_NUM;
+            if (numbers == x.len) r_print_vector(x);
+            else r_print(r_paste(a, z, " "));
+            return x;
+        }
         if (z < 2) {
             r_print(x);
             return x;

@@ -645,6 +645,67 @@ static RValue r_rev(const RValue& x) {
 // paste and paste0: every element of every argument as as.character writes
 // it, joined by one blank or nothing; a null or empty argument is one empty
 // text, as R takes a zero-length argument.
+// R prints a vector of numbers with one layout for all its elements: the
+// fewest decimals (or significant digits, in scientific notation) that show
+// each element to seven significant digits, the scientific notation when
+// the fixed one would be wider, every element right-aligned to one width,
+// lines of at most 80 columns, each headed by its first element's index.
+static std::string r_vector_text(const std::vector<double>& v) {
+    bool neg = false, finite = false, nan = false, neg_inf = false, sci = false;
+    int rgt = 0, mxsl = 1, mxl = -999, mxns = 1, mxe = -999, mne = 999, w = 0, d = 0;
+    for (double x : v) {
+        if (std::isnan(x) || x == HUGE_VAL) { nan = true; continue; }
+        if (x == -HUGE_VAL) { neg_inf = true; continue; }
+        finite = true;
+        const double m = std::fabs(x);
+        int kp = 0, nsig = 1;
+        if (x < 0) neg = true;
+        if (m != 0) {
+            char s[32];
+            std::snprintf(s, sizeof s, "%.6e", m);
+            nsig = 7;
+            while (nsig > 1 && s[nsig] == '0') --nsig;
+            kp = std::atoi(s + 9);
+        }
+        const int left = kp + 1;
+        rgt = std::max(rgt, nsig - left);
+        mxl = std::max(mxl, left);
+        mxsl = std::max(mxsl, (x < 0 ? 1 : 0) + (left <= 0 ? 1 : left));
+        mxns = std::max(mxns, nsig);
+        mxe = std::max(mxe, kp);
+        mne = std::min(mne, kp);
+    }
+    if (finite) {
+        if (mxl < 0) mxsl = 1 + neg;
+        const int fixed = mxsl + rgt + (rgt != 0);
+        d = mxns - 1;
+        w = neg + (d > 0) + d + 4 + (mxe >= 100 || mne <= -99 ? 2 : 1);
+        sci = fixed > w;
+        if (!sci) { d = rgt; w = fixed; }
+    }
+    if (nan) w = std::max(w, 3);
+    if (neg_inf) w = std::max(w, 4);
+    const int label = static_cast<int>(std::to_string(v.size()).size()) + 2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%*s", label, "[1]");
+    std::string out = text;
+    int width = label;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const double x = v[i] == 0 ? 0.0 : v[i];
+        if (i > 0 && width + w + 1 > 80) {
+            std::snprintf(text, sizeof text, "\n%*s", label, ("[" + std::to_string(i + 1) + "]").c_str());
+            out += text;
+            width = label;
+        }
+        if (std::isnan(x) || std::isinf(x)) std::snprintf(text, sizeof text, " %*s", w, r_digits_text(x).c_str());
+        else if (sci) std::snprintf(text, sizeof text, " %*.*e", w, d, x);
+        else std::snprintf(text, sizeof text, " %*.*f", w, d, x);
+        out += text;
+        width += w + 1;
+    }
+    return out;
+}
+
 static RValue r_paste(const std::vector<RValue>& a, const std::string& sep) {
     std::string out;
     bool first = true;
@@ -702,6 +763,16 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
     if (n == "c") return r_combine(a);
     if (n == "list") return RValue(a);
     if (n == "print") {
+        auto items = std::get_if<std::vector<RValue>>(&first.v);
+        if (r_print_digits == 7 && a.size() == 1 && items != nullptr && !items->empty()) {
+            std::vector<double> numbers;
+            for (const RValue& item : *items) {
+                if (auto d = std::get_if<double>(&item.v)) numbers.push_back(*d);
+            }
+            if (numbers.size() == items->size()) std::cout << r_vector_text(numbers) << "\n";
+            else r_print(r_paste(a, " "));
+            return first;
+        }
         if (a.size() < 2) {
             r_print(first);
             return first;

@@ -184,6 +184,93 @@ static class Zdr
         return new string(kept);
     }
 
+    // R prints a vector of numbers with one layout for all its elements: the
+    // fewest decimals (or significant digits, in scientific notation) that
+    // show each element to seven significant digits, the scientific notation
+    // when the fixed one would be wider, every element right-aligned to one
+    // width, lines of at most 80 columns, each headed by its first element's
+    // index.
+    static string VectorText(double[] v)
+    {
+        bool neg = false, finite = false, nan = false, negInf = false, sci = false;
+        int rgt = 0, mxsl = 1, mxl = -999, mxns = 1, mxe = -999, mne = 999, w = 0, d = 0;
+        foreach (double x in v)
+        {
+            if (double.IsNaN(x) || double.IsPositiveInfinity(x)) { nan = true; continue; }
+            if (double.IsNegativeInfinity(x)) { negInf = true; continue; }
+            finite = true;
+            if (x < 0) neg = true;
+            int kp = 0, nsig = 1;
+            if (x != 0)
+            {
+                string sciText = VectorElement(Math.Abs(x), 6, true);
+                kp = int.Parse(sciText.Substring(sciText.IndexOf('e') + 1), System.Globalization.CultureInfo.InvariantCulture);
+                nsig = Math.Max(1, sciText.Substring(0, sciText.IndexOf('e')).Replace(".", "").TrimEnd('0').Length);
+            }
+            int left = kp + 1;
+            rgt = Math.Max(rgt, nsig - left);
+            mxl = Math.Max(mxl, left);
+            mxsl = Math.Max(mxsl, (x < 0 ? 1 : 0) + (left <= 0 ? 1 : left));
+            mxns = Math.Max(mxns, nsig);
+            mxe = Math.Max(mxe, kp);
+            mne = Math.Min(mne, kp);
+        }
+        if (finite)
+        {
+            if (mxl < 0) mxsl = 1 + (neg ? 1 : 0);
+            int fix = mxsl + rgt + (rgt != 0 ? 1 : 0);
+            d = mxns - 1;
+            w = (neg ? 1 : 0) + (d > 0 ? 1 : 0) + d + 4 + (mxe >= 100 || mne <= -99 ? 2 : 1);
+            sci = fix > w;
+            if (!sci) { d = rgt; w = fix; }
+        }
+        if (nan) w = Math.Max(w, 3);
+        if (negInf) w = Math.Max(w, 4);
+        int label = v.Length.ToString(System.Globalization.CultureInfo.InvariantCulture).Length + 2;
+        System.Text.StringBuilder output = new System.Text.StringBuilder("[1]".PadLeft(label));
+        int width = label;
+        for (int i = 0; i < v.Length; i++)
+        {
+            if (i > 0 && width + w + 1 > 80)
+            {
+                output.Append('\n').Append(("[" + (i + 1).ToString(System.Globalization.CultureInfo.InvariantCulture) + "]").PadLeft(label));
+                width = label;
+            }
+            double x = v[i];
+            string t = double.IsNaN(x) || double.IsInfinity(x) ? DigitsText(x) : VectorElement(x, d, sci);
+            output.Append(' ').Append(t.PadLeft(w));
+            width += w + 1;
+        }
+        return output.ToString();
+    }
+
+    // A finite number with `d` decimals, in scientific notation (two
+    // exponent digits at least) or fixed, rounded from its exact digits, a
+    // tie to the even neighbour.
+    static string VectorElement(double x, int d, bool sci)
+    {
+        string zeros = d > 0 ? "." + new string('0', d) : "";
+        if (x == 0) return "0" + zeros + (sci ? "e+00" : "");
+        string sign = x < 0 ? "-" : "";
+        string s = Math.Abs(x).ToString("E16", System.Globalization.CultureInfo.InvariantCulture);
+        string all = "0" + s.Substring(0, 1) + s.Substring(2, 16);
+        int top = int.Parse(s.Substring(19), System.Globalization.CultureInfo.InvariantCulture) + 1;
+        if (sci)
+        {
+            string shown = DigitsRound(all, d + 2);
+            int e = shown[0] == '0' ? top - 1 : top;
+            shown = shown[0] == '0' ? shown.Substring(1) : shown.Substring(0, d + 1);
+            return sign + shown.Substring(0, 1) + (d > 0 ? "." + shown.Substring(1) : "") + "e" + (e < 0 ? "-" : "+") +
+                (Math.Abs(e) < 10 ? "0" : "") + Math.Abs(e);
+        }
+        int kept = top + 1 + d;
+        if (kept <= 0) return "0" + zeros;
+        string digits = DigitsRound(all, kept);
+        string whole = kept > d ? digits.Substring(0, kept - d).TrimStart('0') : "";
+        string part = kept >= d ? digits.Substring(kept - d) : new string('0', d - kept) + digits;
+        return sign + (whole.Length > 0 ? whole : "0") + (d > 0 ? "." + part : "");
+    }
+
     static bool PrintedAsNumber(object v) { return v is Value || v is double || v is int || v is long || v is float; }
 
     static string PrintedNumber(object v)
@@ -894,6 +981,19 @@ static class Zdr
                 return (object[])a.Clone();
             case "print":
                 {
+                    object[] items = first as object[];
+                    if (PrintDigits == 7 && a.Length == 1 && items != null && items.Length > 0)
+                    {
+                        double[] numbers = new double[items.Length];
+                        bool all = true;
+                        for (int i = 0; i < items.Length && all; i++)
+                        {
+                            all = PrintedAsNumber(items[i]);
+                            if (all) numbers[i] = items[i] is Value ? ((Value)items[i]).N : Convert.ToDouble(items[i], System.Globalization.CultureInfo.InvariantCulture);
+                        }
+                        Console.WriteLine(all ? VectorText(numbers) : Paste(a, " "));
+                        return first;
+                    }
                     List<string> parts = new List<string> { Printed(first) };
                     for (int i = 1; i < a.Length; i++) parts.Add(Printed(a[i]));
                     Console.WriteLine(string.Join(" ", parts));

@@ -130,6 +130,113 @@ func rDigitsText(x float64) string {
 	return strconv.FormatFloat(x, 'e', nsig-1, 64)
 }
 
+// R prints a vector of numbers with one layout for all its elements: the
+// fewest decimals (or significant digits, in scientific notation) that show
+// each element to seven significant digits, the scientific notation when
+// the fixed one would be wider, every element right-aligned to one width,
+// lines of at most 80 columns, each headed by its first element's index.
+func rVectorText(v []float64) string {
+	neg, finite, nan, inf, negInf := false, false, false, false, false
+	rgt, mxsl, mxl, mxns, mxe, mne := 0, 1, -999, 1, -999, 999
+	for _, x := range v {
+		switch {
+		case math.IsNaN(x):
+			nan = true
+			continue
+		case math.IsInf(x, 1):
+			inf = true
+			continue
+		case math.IsInf(x, -1):
+			negInf = true
+			continue
+		}
+		finite = true
+		a, n := math.Abs(x), 0
+		if x < 0 {
+			neg, n = true, 1
+		}
+		kp, nsig := 0, 1
+		if a != 0 {
+			sci := strconv.FormatFloat(a, 'e', 6, 64)
+			digits := strings.TrimRight(strings.Replace(sci[:8], ".", "", 1), "0")
+			if len(digits) > 0 {
+				nsig = len(digits)
+			}
+			kp, _ = strconv.Atoi(sci[9:])
+		}
+		left := kp + 1
+		sleft := n + left
+		if left <= 0 {
+			sleft = n + 1
+		}
+		rgt = rVectorMost(rgt, nsig-left)
+		mxl, mxsl, mxns = rVectorMost(mxl, left), rVectorMost(mxsl, sleft), rVectorMost(mxns, nsig)
+		mxe, mne = rVectorMost(mxe, kp), -rVectorMost(-mne, -kp)
+	}
+	w, d, sci := 0, 0, false
+	if finite {
+		signed := 0
+		if neg {
+			signed = 1
+		}
+		if mxl < 0 {
+			mxsl = 1 + signed
+		}
+		fixed := mxsl + rgt
+		if rgt > 0 {
+			fixed++
+		}
+		d = mxns - 1
+		w = signed + d + 5
+		if d > 0 {
+			w++
+		}
+		if mxe >= 100 || mne <= -99 {
+			w++
+		}
+		sci = fixed > w
+		if !sci {
+			d, w = rgt, fixed
+		}
+	}
+	if nan || inf {
+		w = rVectorMost(w, 3)
+	}
+	if negInf {
+		w = rVectorMost(w, 4)
+	}
+	label := len(strconv.Itoa(len(v))) + 2
+	var out strings.Builder
+	out.WriteString(fmt.Sprintf("%*s", label, "[1]"))
+	width := label
+	for i, x := range v {
+		if i > 0 && width+w+1 > 80 {
+			out.WriteString(fmt.Sprintf("\n%*s", label, "["+strconv.Itoa(i+1)+"]"))
+			width = label
+		}
+		if x == 0 {
+			x = 0
+		}
+		switch {
+		case math.IsNaN(x) || math.IsInf(x, 0):
+			out.WriteString(fmt.Sprintf(" %*s", w, rDigitsText(x)))
+		case sci:
+			out.WriteString(fmt.Sprintf(" %*.*e", w, d, x))
+		default:
+			out.WriteString(fmt.Sprintf(" %*.*f", w, d, x))
+		}
+		width += w + 1
+	}
+	return out.String()
+}
+
+func rVectorMost(a, b int) int {
+	if a > b {
+		return a
+	}
+	return b
+}
+
 // A value as print and cat write it: with R's digits on (an R program), a
 // number (alone or in a vector) becomes its text, a truth value TRUE or
 // FALSE.
@@ -727,6 +834,20 @@ func rKnown(n string, a []any) (any, bool) {
 	case "list", "expression":
 		return append([]any{}, a...), true
 	case "print", "show":
+		if items, ok := first.([]any); ok && rPrintDigits == 7 && len(a) == 1 && len(items) > 0 {
+			numbers := make([]float64, len(items))
+			for i, item := range items {
+				x, number := item.(float64)
+				if !number {
+					joined, _ := rKnown("paste", a)
+					fmt.Println(joined)
+					return first, true
+				}
+				numbers[i] = x
+			}
+			fmt.Println(rVectorText(numbers))
+			return first, true
+		}
 		if len(a) > 0 {
 			printed := make([]any, len(a))
 			for i, v := range a {

@@ -83,6 +83,77 @@ final class Zdr {
             + (Math.abs(e) < 10 ? "0" : "") + Math.abs(e);
     }
 
+    // R prints a vector of numbers with one layout for all its elements: the
+    // fewest decimals (or significant digits, in scientific notation) that
+    // show each element to seven significant digits, the scientific notation
+    // when the fixed one would be wider, every element right-aligned to one
+    // width, lines of at most 80 columns, each headed by its first element's
+    // index.
+    static String vectorText(double[] v) {
+        boolean neg = false, finite = false, nan = false, negInf = false, sci = false;
+        int rgt = 0, mxsl = 1, mxl = -999, mxns = 1, mxe = -999, mne = 999, w = 0, d = 0;
+        for (double x : v) {
+            if (Double.isNaN(x) || x == Double.POSITIVE_INFINITY) { nan = true; continue; }
+            if (x == Double.NEGATIVE_INFINITY) { negInf = true; continue; }
+            finite = true;
+            if (x < 0) neg = true;
+            int kp = 0, nsig = 1;
+            if (x != 0) {
+                java.math.BigDecimal exact = new java.math.BigDecimal(x).abs();
+                java.math.BigDecimal r = exact.round(new java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros();
+                nsig = r.unscaledValue().toString().length();
+                kp = nsig - r.scale() - 1;
+            }
+            int left = kp + 1;
+            rgt = Math.max(rgt, nsig - left);
+            mxl = Math.max(mxl, left);
+            mxsl = Math.max(mxsl, (x < 0 ? 1 : 0) + (left <= 0 ? 1 : left));
+            mxns = Math.max(mxns, nsig);
+            mxe = Math.max(mxe, kp);
+            mne = Math.min(mne, kp);
+        }
+        if (finite) {
+            if (mxl < 0) mxsl = 1 + (neg ? 1 : 0);
+            int fixed = mxsl + rgt + (rgt != 0 ? 1 : 0);
+            d = mxns - 1;
+            w = (neg ? 1 : 0) + (d > 0 ? 1 : 0) + d + 4 + (mxe >= 100 || mne <= -99 ? 2 : 1);
+            sci = fixed > w;
+            if (!sci) { d = rgt; w = fixed; }
+        }
+        if (nan) w = Math.max(w, 3);
+        if (negInf) w = Math.max(w, 4);
+        int label = String.valueOf(v.length).length() + 2;
+        StringBuilder out = new StringBuilder(String.format("%" + label + "s", "[1]"));
+        int width = label;
+        for (int i = 0; i < v.length; i++) {
+            double x = v[i];
+            if (i > 0 && width + w + 1 > 80) {
+                out.append('\n').append(String.format("%" + label + "s", "[" + (i + 1) + "]"));
+                width = label;
+            }
+            String t;
+            if (Double.isNaN(x) || Double.isInfinite(x)) {
+                t = digitsText(x);
+            } else if (x == 0 && !sci) {
+                t = d > 0 ? "0." + "0".repeat(d) : "0";
+            } else if (!sci) {
+                t = new java.math.BigDecimal(x).setScale(d, java.math.RoundingMode.HALF_EVEN).toPlainString();
+            } else if (x == 0) {
+                t = "0" + (d > 0 ? "." + "0".repeat(d) : "") + "e+00";
+            } else {
+                java.math.BigDecimal r = new java.math.BigDecimal(x).abs().round(new java.math.MathContext(d + 1, java.math.RoundingMode.HALF_EVEN));
+                StringBuilder digits = new StringBuilder(r.unscaledValue().toString());
+                int e = digits.length() - r.scale() - 1;
+                while (digits.length() < d + 1) digits.append('0');
+                t = (x < 0 ? "-" : "") + digits.charAt(0) + (d > 0 ? "." + digits.substring(1, d + 1) : "") + "e"
+                    + (e < 0 ? "-" : "+") + (Math.abs(e) < 10 ? "0" : "") + Math.abs(e);
+            }
+            out.append(' ').append(String.format("%" + w + "s", t));
+            width += w + 1;
+        }
+        return out.toString();
+    }
+
     // A value as print and cat write it: with R's digits on (an R program), a
     // number (alone or in a vector) as R writes it, a truth value as TRUE or
     // FALSE.
@@ -585,6 +656,17 @@ final class Zdr {
             case "c": return combine(a);
             case "list": return a.clone();
             case "print": {
+                if (printDigits == 7 && a.length == 1 && first instanceof Object[] && ((Object[]) first).length > 0) {
+                    Object[] items = (Object[]) first;
+                    double[] numbers = new double[items.length];
+                    boolean all = true;
+                    for (int i = 0; i < items.length && all; i++) {
+                        all = items[i] instanceof RValue || items[i] instanceof Number;
+                        if (all) numbers[i] = num(items[i]);
+                    }
+                    System.out.println(all ? vectorText(numbers) : text(paste(a, " ")));
+                    return first;
+                }
                 StringBuilder line = new StringBuilder(printed(first));
                 for (int i = 1; i < a.length; i++) line.append(' ').append(printed(a[i]));
                 System.out.println(line);

@@ -64,6 +64,83 @@ fun rDigitsText(x: Double, significant: Int = 7): String {
         (if (Math.abs(e) < 10) "0" else "") + Math.abs(e)
 }
 
+// R prints a vector of numbers with one layout for all its elements: the
+// fewest decimals (or significant digits, in scientific notation) that show
+// each element to seven significant digits, the scientific notation when
+// the fixed one would be wider, every element right-aligned to one width,
+// lines of at most 80 columns, each headed by its first element's index.
+fun rVectorText(v: DoubleArray): String {
+    var neg = false
+    var finite = false
+    var nan = false
+    var negInf = false
+    var rgt = 0
+    var mxsl = 1
+    var mxl = -999
+    var mxns = 1
+    var mxe = -999
+    var mne = 999
+    for (x in v) {
+        if (x.isNaN() || x == Double.POSITIVE_INFINITY) { nan = true; continue }
+        if (x == Double.NEGATIVE_INFINITY) { negInf = true; continue }
+        finite = true
+        if (x < 0) neg = true
+        var kp = 0
+        var nsig = 1
+        if (x != 0.0) {
+            val exact = java.math.BigDecimal(x).abs()
+            val r = exact.round(java.math.MathContext(7, java.math.RoundingMode.HALF_EVEN)).stripTrailingZeros()
+            nsig = r.unscaledValue().toString().length
+            kp = nsig - r.scale() - 1
+        }
+        val left = kp + 1
+        rgt = maxOf(rgt, nsig - left)
+        mxl = maxOf(mxl, left)
+        mxsl = maxOf(mxsl, (if (x < 0) 1 else 0) + (if (left <= 0) 1 else left))
+        mxns = maxOf(mxns, nsig)
+        mxe = maxOf(mxe, kp)
+        mne = minOf(mne, kp)
+    }
+    var w = 0
+    var d = 0
+    var sci = false
+    if (finite) {
+        if (mxl < 0) mxsl = 1 + (if (neg) 1 else 0)
+        val fixed = mxsl + rgt + (if (rgt != 0) 1 else 0)
+        d = mxns - 1
+        w = (if (neg) 1 else 0) + (if (d > 0) 1 else 0) + d + 4 + (if (mxe >= 100 || mne <= -99) 2 else 1)
+        sci = fixed > w
+        if (!sci) { d = rgt; w = fixed }
+    }
+    if (nan) w = maxOf(w, 3)
+    if (negInf) w = maxOf(w, 4)
+    val label = v.size.toString().length + 2
+    val out = StringBuilder("[1]".padStart(label))
+    var width = label
+    for (i in v.indices) {
+        val x = v[i]
+        if (i > 0 && width + w + 1 > 80) {
+            out.append('\n').append("[${i + 1}]".padStart(label))
+            width = label
+        }
+        val t = when {
+            x.isNaN() || x.isInfinite() -> rDigitsText(x)
+            x == 0.0 -> "0" + (if (d > 0) "." + "0".repeat(d) else "") + (if (sci) "e+00" else "")
+            !sci -> java.math.BigDecimal(x).setScale(d, java.math.RoundingMode.HALF_EVEN).toPlainString()
+            else -> {
+                val r = java.math.BigDecimal(x).abs().round(java.math.MathContext(d + 1, java.math.RoundingMode.HALF_EVEN))
+                val digits = r.unscaledValue().toString().padEnd(d + 1, '0')
+                val e = r.unscaledValue().toString().length - r.scale() - 1
+                (if (x < 0) "-" else "") + digits[0] + (if (d > 0) "." + digits.substring(1, d + 1) else "") + "e" +
+                    (if (e < 0) "-" else "+") + (if (Math.abs(e) < 10) "0" else "") + Math.abs(e)
+            }
+        }
+        out.append(' ').append(t.padStart(w))
+        width += w + 1
+    }
+    return out.toString()
+}
+
 // A value as print and cat write it: with R's digits on (an R program), a
 // number (alone or in a vector) as R writes it, a truth value as TRUE or
 // FALSE.
@@ -507,6 +584,11 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
         "c" -> return rCombine(a)
         "list" -> return a.copyOf()
         "print" -> {
+            if (rPrintDigits == 7 && a.size == 1 && first is Array<*> && first.isNotEmpty()) {
+                val all = first.all { it is RValue.Num || it is Number }
+                println(if (all) rVectorText(DoubleArray(first.size) { rNum(first[it]) }) else rPaste(a, " "))
+                return first
+            }
             println(if (a.size < 2) rPrinted(first) else a.joinToString(" ") { rPrinted(it) })
             return first
         }

@@ -125,6 +125,68 @@ proc rDigitsText(x: float64): string =
     return sign & formatFloat(abs(x), ffDecimal, rgt)
   result = sign & sci[0 .. 0] & (if nsig > 1: "." & sci[2 .. nsig] else: "") & "e" & sci[9 .. ^1]
 
+# R prints a vector of numbers with one layout for all its elements: the
+# fewest decimals (or significant digits, in scientific notation) that show
+# each element to seven significant digits, the scientific notation when the
+# fixed one would be wider, every element right-aligned to one width, lines
+# of at most 80 columns, each headed by its first element's index.
+proc rVectorText(v: seq[float64]): string =
+  var neg, finite, nan, negInf, sci = false
+  var rgt, w, d = 0
+  var mxsl, mxns = 1
+  var mxl, mxe = -999
+  var mne = 999
+  for x in v:
+    if isNaN(x) or x == Inf:
+      nan = true
+      continue
+    if x == NegInf:
+      negInf = true
+      continue
+    finite = true
+    if x < 0: neg = true
+    var kp = 0
+    var nsig = 1
+    if x != 0.0:
+      let s = formatFloat(abs(x), ffScientific, 6)
+      nsig = 7
+      while nsig > 1 and s[nsig] == '0': dec nsig
+      kp = parseInt(s[9 .. ^1])
+    let left = kp + 1
+    rgt = max(rgt, nsig - left)
+    mxl = max(mxl, left)
+    mxsl = max(mxsl, (if x < 0: 1 else: 0) + (if left <= 0: 1 else: left))
+    mxns = max(mxns, nsig)
+    mxe = max(mxe, kp)
+    mne = min(mne, kp)
+  if finite:
+    if mxl < 0: mxsl = 1 + (if neg: 1 else: 0)
+    let fixed = mxsl + rgt + (if rgt != 0: 1 else: 0)
+    d = mxns - 1
+    w = (if neg: 1 else: 0) + (if d > 0: 1 else: 0) + d + 4 + (if mxe >= 100 or mne <= -99: 2 else: 1)
+    sci = fixed > w
+    if not sci:
+      d = rgt
+      w = fixed
+  if nan: w = max(w, 3)
+  if negInf: w = max(w, 4)
+  let label = len($v.len) + 2
+  result = align("[1]", label)
+  var width = label
+  for i, item in v:
+    if i > 0 and width + w + 1 > 80:
+      result.add("\n" & align("[" & $(i + 1) & "]", label))
+      width = label
+    let x = (if item == 0.0: 0.0 else: item)
+    var t: string
+    if isNaN(x) or x == Inf or x == NegInf: t = rDigitsText(x)
+    else:
+      # formatFloat with no decimals writes a point all the same.
+      t = formatFloat(x, (if sci: ffScientific else: ffDecimal), d)
+      if d == 0: t = t.replace(".", "")
+    result.add(" " & align(t, w))
+    width += w + 1
+
 # A value as print and cat write it: with R's digits on (an R program), a
 # number (alone or in a vector) as R writes it, a truth value as TRUE or
 # FALSE.
@@ -592,6 +654,12 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     return rVec(args)
   of "print":
     let value = (if args.len > 0: args[0] else: rNull())
+    if rPrintDigits == 7 and args.len == 1 and value.kind == rkVec and value.values.len > 0:
+      var numbers: seq[float64] = @[]
+      for item in value.values:
+        if item.kind == rkNum: numbers.add(item.number)
+      echo (if numbers.len == value.values.len: rVectorText(numbers) else: rPaste(args, " ").text)
+      return value
     var line = rPrinted(value)
     for i in 1 ..< args.len:
       line.add(' ')

@@ -495,8 +495,67 @@ def _r_printed(v):
     return r_format(v)
 
 
+# R prints a vector of numbers with one layout for all its elements: the
+# fewest decimals (or significant digits, in scientific notation) that show
+# each element to seven significant digits, the scientific notation when
+# the fixed one would be wider, every element right-aligned to one width,
+# lines of at most 80 columns, each headed by its first element's index.
+def _r_vector_text(v):
+    finite = [x for x in v if not math.isnan(x) and not math.isinf(x)]
+    neg = any(x < 0 for x in finite)
+    w = d = 0
+    sci = False
+    if finite:
+        rgt, mxsl, mxl, mxns, mxe, mne = 0, 1, -999, 1, -999, 999
+        for x, n in ((abs(x), x < 0) for x in finite):
+            kp, nsig = 0, 1
+            if x != 0:
+                digits, exp = ("%.6e" % x).split("e")
+                nsig = len(digits.replace(".", "").rstrip("0")) or 1
+                kp = int(exp)
+            left = kp + 1
+            rgt = max(rgt, nsig - left)
+            mxl = max(mxl, left)
+            mxsl = max(mxsl, (1 if n else 0) + (left if left > 0 else 1))
+            mxns, mxe, mne = max(mxns, nsig), max(mxe, kp), min(mne, kp)
+        if mxl < 0:
+            mxsl = 1 + (1 if neg else 0)
+        fixed = mxsl + rgt + (1 if rgt else 0)
+        d = mxns - 1
+        w = (1 if neg else 0) + (1 if d > 0 else 0) + d + 4 + (2 if mxe >= 100 or mne <= -99 else 1)
+        sci = fixed > w
+        if not sci:
+            d, w = rgt, fixed
+    if any(math.isnan(x) or x == math.inf for x in v):
+        w = max(w, 3)
+    if any(x == -math.inf for x in v):
+        w = max(w, 4)
+
+    def element(x):
+        if math.isnan(x) or math.isinf(x):
+            return _r_digits_text(x).rjust(w)
+        return ("%*.*e" if sci else "%*.*f") % (w, d, x + 0.0 if x != 0 else 0.0)
+
+    label = len(str(len(v))) + 2
+    out = "[1]".rjust(label)
+    width = label
+    for i, x in enumerate(v):
+        if i > 0 and width + w + 1 > 80:
+            out += "\n" + ("[%d]" % (i + 1)).rjust(label)
+            width = label
+        out += " " + element(x)
+        width += w + 1
+    return out
+
+
 def _r_print(a):
     v = a[0] if a else None
+    if (_r_print_digits == 7 and len(a) == 1 and isinstance(v, list)) and v:
+        if all(isinstance(x, (int, float)) and not isinstance(x, bool) for x in v):
+            sys.stdout.write(_r_vector_text([float(x) for x in v]) + "\n")
+        else:
+            sys.stdout.write(_R_NAMES["paste"]([v]) + "\n")
+        return v
     sys.stdout.write(" ".join(_r_printed(x) for x in a) if len(a) > 1 else _r_printed(v))
     sys.stdout.write("\n")
     return v

@@ -105,6 +105,75 @@ fn r_digits_text(x: f64) -> String {
     format!("{}{}{}e{}{:02}", sign, &digits[..1], point, if e < 0 { "-" } else { "+" }, e.abs())
 }
 
+// R prints a vector of numbers with one layout for all its elements: the
+// fewest decimals (or significant digits, in scientific notation) that show
+// each element to seven significant digits, the scientific notation when
+// the fixed one would be wider, every element right-aligned to one width,
+// lines of at most 80 columns, each headed by its first element's index.
+fn r_vector_text(v: &[f64]) -> String {
+    let (mut neg, mut finite, mut nan, mut neg_inf) = (false, false, false, false);
+    let (mut rgt, mut mxsl, mut mxl, mut mxns, mut mxe, mut mne) = (0i32, 1i32, -999i32, 1i32, -999i32, 999i32);
+    for &x in v {
+        if x.is_nan() || x == f64::INFINITY { nan = true; continue; }
+        if x == f64::NEG_INFINITY { neg_inf = true; continue; }
+        finite = true;
+        let a = x.abs();
+        let n = if x < 0.0 { neg = true; 1 } else { 0 };
+        let (mut kp, mut nsig) = (0i32, 1i32);
+        if a != 0.0 {
+            let sci = format!("{:.6e}", a);
+            let at = sci.find('e').unwrap_or(sci.len());
+            kp = sci[at + 1..].parse().unwrap_or(0);
+            let digits: String = sci[..at].chars().filter(|c| *c != '.').collect();
+            nsig = std::cmp::max(1, digits.trim_end_matches('0').len() as i32);
+        }
+        let left = kp + 1;
+        let sleft = n + if left <= 0 { 1 } else { left };
+        rgt = std::cmp::max(rgt, nsig - left);
+        mxl = std::cmp::max(mxl, left);
+        mxsl = std::cmp::max(mxsl, sleft);
+        mxns = std::cmp::max(mxns, nsig);
+        mxe = std::cmp::max(mxe, kp);
+        mne = std::cmp::min(mne, kp);
+    }
+    let (mut w, mut d, mut sci) = (0i32, 0i32, false);
+    if finite {
+        let signed = if neg { 1 } else { 0 };
+        if mxl < 0 { mxsl = 1 + signed; }
+        let fixed = mxsl + rgt + if rgt > 0 { 1 } else { 0 };
+        d = mxns - 1;
+        w = signed + if d > 0 { 1 } else { 0 } + d + 4 + if mxe >= 100 || mne <= -99 { 2 } else { 1 };
+        sci = fixed > w;
+        if !sci { d = rgt; w = fixed; }
+    }
+    if nan { w = std::cmp::max(w, 3); }
+    if neg_inf { w = std::cmp::max(w, 4); }
+    let (w, d) = (w as usize, d as usize);
+    let label = v.len().to_string().len() + 2;
+    let mut out = format!("{:>1$}", "[1]", label);
+    let mut width = label;
+    for (i, &x) in v.iter().enumerate() {
+        if i > 0 && width + w + 1 > 80 {
+            out += &format!("\n{:>1$}", format!("[{}]", i + 1), label);
+            width = label;
+        }
+        let x = if x == 0.0 { 0.0 } else { x };
+        let text = if x.is_nan() || x.is_infinite() {
+            r_digits_text(x)
+        } else if sci {
+            let t = format!("{:.*e}", d, x.abs());
+            let at = t.find('e').unwrap_or(t.len());
+            let e: i32 = t[at + 1..].parse().unwrap_or(0);
+            format!("{}{}e{}{:02}", if x < 0.0 { "-" } else { "" }, &t[..at], if e < 0 { "-" } else { "+" }, e.abs())
+        } else {
+            format!("{:.*}", d, x)
+        };
+        out += &format!(" {:>1$}", text, w);
+        width += w + 1;
+    }
+    out
+}
+
 // A value as print and cat write it: with R's digits on, a number (alone or
 // in a vector) as R writes it.
 fn r_printed(v: &RValue) -> String {
@@ -604,6 +673,17 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
         "c" => return r_combine(a),
         "list" => return RValue::Vec(a),
         "print" => {
+            if let RValue::Vec(ref items) = first {
+                if R_PRINT_DIGITS.load(std::sync::atomic::Ordering::Relaxed) == 7 && a.len() == 1 && !items.is_empty() {
+                    let numbers: Vec<f64> = items.iter().filter_map(|item| match *item { RValue::Num(x) => Some(x), _ => None }).collect();
+                    if numbers.len() == items.len() {
+                        println!("{}", r_vector_text(&numbers));
+                    } else {
+                        println!("{}", r_text(&r_paste(&a, " ")));
+                    }
+                    return first;
+                }
+            }
             if a.len() < 2 {
                 r_print(&first);
             } else {

@@ -233,6 +233,13 @@ const std::map<std::string, std::string>& KnownFailures() {
            }
            return out;
          }()},
+        {"an R vector of numbers printed: zig, julia and swift have no form of R's layout of it (one number of "
+         "decimals, one width, lines headed by an index) and refuse it by name (their texts are never compiled here)",
+         [&] {
+           std::vector<std::string> out = each("r_vector_layout/input.r", {"zig", "julia", "swift"});
+           for (std::string& pair : each("r_vector_print/input.r", {"zig", "julia", "swift"})) out.push_back(std::move(pair));
+           return out;
+         }()},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "
          "has the operation: refused visibly",
          {"counting_for/input.c:julia", "counting_for/input.c:swift",

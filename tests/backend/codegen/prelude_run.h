@@ -133,6 +133,11 @@ inline std::vector<Expect> RDigitsExpectations() {
       {"rdigits.nan", "NaN"},
       {"rdigits.inf", "Inf"},
       {"rdigits.-inf", "-Inf"},
+      // A vector of numbers: one number of decimals, one width, R's switch
+      // to scientific notation.
+      {"rvector.decimals", "[1]  1.5  2.0 10.0"},
+      {"rvector.scientific", "[1] 1e+05 1e+00"},
+      {"rvector.sign-nan", "[1] -0.25   NaN 12.00"},
   };
 }
 

@@ -1854,7 +1854,7 @@ std::string targetNaNLiteral(std::string_view target) {
     case L::Cpp: return "RValue(std::numeric_limits<double>::quiet_NaN())";
     case L::CSharp: return "new Zdr.Value(double.NaN)";
     case L::Go: return "math.NaN()";
-    case L::Java: return "new RValue(Double.NaN)";
+    case L::Java: return "new Zdr.RValue(Double.NaN)";
     case L::Kotlin: return "RValue.Num(Double.NaN)";
     case L::Nim: return "rNum(NaN)";
     case L::Python: return "float('nan')";
@@ -1875,7 +1875,7 @@ std::string targetInfLiteral(std::string_view target) {
     case L::Cpp: return "RValue(std::numeric_limits<double>::infinity())";
     case L::CSharp: return "new Zdr.Value(double.PositiveInfinity)";
     case L::Go: return "math.Inf(1)";
-    case L::Java: return "new RValue(Double.POSITIVE_INFINITY)";
+    case L::Java: return "new Zdr.RValue(Double.POSITIVE_INFINITY)";
     case L::Kotlin: return "RValue.Num(Double.POSITIVE_INFINITY)";
     case L::Nim: return "rNum(Inf)";
     case L::Python: return "float('inf')";

@@ -9,6 +9,7 @@
 
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/printed/go_slice_text.h"
@@ -746,11 +747,18 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   if (fromGo && goSliceValue(graph, id)) {
     if (std::string printed = goSliceRuntimeText(g, graph, id, text); !printed.empty()) text = std::move(printed);
   }
-  // An R vector prints as its elements, one blank between two (the
-  // runtime's paste of one vector), where some runtimes write a list
-  // ([1, 2]); the index prefix R writes before them is layout.
+  // An R vector prints as R lays it out where the runtime's print of an R
+  // program knows that layout (a vector of numbers: one number of
+  // decimals, one width, lines headed by an index; another vector as its
+  // elements, one blank between two). Elsewhere it prints as its elements,
+  // one blank between two (the runtime's paste of one vector), where some
+  // runtimes write a list ([1, 2]).
   const bool fromR = graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R);
-  if (fromR && !IsLanguage(g.target, L::R) && uastVectorValued(g, graph, id)) {
+  if (fromR && !IsLanguage(g.target, L::R) && !runtimePrintsRVectors(g.target) && uastVectorValued(g, graph, id)) {
+    // Its numbers written one by one would be other text than R's.
+    if (nativeElementKind(g, graph, id) == nativeKind::number) {
+      return Errorf("target %s runtime has no R layout of a vector of numbers (print)", g.target);
+    }
     if (std::string joined = emitDispatch(g.target, "paste", {text}); !joined.empty()) text = std::move(joined);
   }
   // A Go float64 prints as Go's shortest text: the runtime value becomes

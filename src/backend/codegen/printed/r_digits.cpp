@@ -285,6 +285,23 @@ std::string rDigitsText(targetGen& g, const std::string& value) {
   return std::string(form->name) + std::string(form->open) + value + std::string(form->close) + ")";
 }
 
+bool runtimePrintsRVectors(std::string_view target) {
+  std::optional<L> id = LanguageNamed(target);
+  if (!id) return false;
+  switch (*id) {
+    case L::Python:
+    case L::Go:
+    case L::Rust:
+    case L::C:
+    case L::Cpp:
+    case L::Java:
+    case L::Kotlin:
+    case L::CSharp:
+    case L::Nim: return true;
+    default: return false;
+  }
+}
+
 bool rDigitsCall(std::string_view text) {
   text = TrimSpace(text);
   for (std::string_view name : {"uast_r_digits", "uastRDigits", "UastRDigits.text", "UastRDigits"}) {

@@ -25,6 +25,11 @@ bool printsWithRDigits(const uastExecutionGraph& graph);
 // helper (R itself, and the targets whose texts are never compiled here).
 std::string rDigitsText(targetGen& g, const std::string& value);
 
+// Whether the runtime form of `target` prints an R program's vector as R
+// lays it out (its numbers with one number of decimals, one width, lines of
+// at most 80 columns headed by an index: "[1]  1.5  2.0 10.0").
+bool runtimePrintsRVectors(std::string_view target);
+
 // Whether `text` is a whole call of the helper rDigitsText writes.
 bool rDigitsCall(std::string_view text);
 

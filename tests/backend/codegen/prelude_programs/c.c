@@ -235,6 +235,13 @@ int main(int argc, char** argv) {
     show("rdigits.nan", r_num(NAN));
     show("rdigits.inf", r_num(INFINITY));
     show("rdigits.-inf", r_num(-INFINITY));
+    // A vector of numbers is laid out as R lays it out.
+    printf("rvector.decimals\t");
+    r_call("runtime", "print", (RValue[]){r_call("combine", "c", (RValue[]){r_num(1.5), r_num(2), r_num(10)}, 3)}, 1);
+    printf("rvector.scientific\t");
+    r_call("runtime", "print", (RValue[]){r_call("combine", "c", (RValue[]){r_num(100000), r_num(1)}, 2)}, 1);
+    printf("rvector.sign-nan\t");
+    r_call("runtime", "print", (RValue[]){r_call("combine", "c", (RValue[]){r_num(-0.25), r_num(NAN), r_num(12)}, 3)}, 1);
     r_print_digits = 0;
     show("op.+", r_call("arithmetic", "__binary_+", (RValue[]){r_num(2), r_num(3)}, 2));
     show("op.-", r_call("arithmetic", "__binary_-", (RValue[]){r_num((double)0), r_num(2.5)}, 2));

@@ -165,6 +165,13 @@ int main(int argc, char** argv) {
     show("rdigits.nan", RValue((double)(NAN)));
     show("rdigits.inf", RValue((double)(INFINITY)));
     show("rdigits.-inf", RValue((double)(-INFINITY)));
+    // A vector of numbers is laid out as R lays it out.
+    std::cout << "rvector.decimals\t";
+    r_call("runtime", "print", {r_call("combine", "c", {RValue((double)(1.5)), RValue((double)(2)), RValue((double)(10))})});
+    std::cout << "rvector.scientific\t";
+    r_call("runtime", "print", {r_call("combine", "c", {RValue((double)(100000)), RValue((double)(1))})});
+    std::cout << "rvector.sign-nan\t";
+    r_call("runtime", "print", {r_call("combine", "c", {RValue((double)(-0.25)), RValue((double)(NAN)), RValue((double)(12))})});
     r_print_digits = 0;
     show("op.+", r_call("arithmetic", "__binary_+", {RValue((double)2), RValue((double)3)}));
     show("op.-", r_call("arithmetic", "__binary_-", {RValue((double)0), RValue((double)2.5)}));

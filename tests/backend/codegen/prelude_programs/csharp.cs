@@ -180,6 +180,10 @@ static class Program
         Show("rdigits.nan", new Zdr.Value(double.NaN));
         Show("rdigits.inf", new Zdr.Value(double.PositiveInfinity));
         Show("rdigits.-inf", new Zdr.Value(double.NegativeInfinity));
+        // A vector of numbers is laid out as R lays it out.
+        Show("rvector.decimals", Zdr.Call("combine", "c", new object[]{new Zdr.Value((double)1.5), new Zdr.Value((double)2), new Zdr.Value((double)10)}));
+        Show("rvector.scientific", Zdr.Call("combine", "c", new object[]{new Zdr.Value((double)100000), new Zdr.Value((double)1)}));
+        Show("rvector.sign-nan", Zdr.Call("combine", "c", new object[]{new Zdr.Value((double)-0.25), new Zdr.Value(double.NaN), new Zdr.Value((double)12)}));
         Zdr.PrintDigits = 0;
         Show("op.+", Zdr.Call("arithmetic", "__binary_+", new object[]{new Zdr.Value((double)2), new Zdr.Value((double)3)}));
         Show("op.-", Zdr.Call("arithmetic", "__binary_-", new object[]{new Zdr.Value((double)0), new Zdr.Value((double)2.5)}));

@@ -125,6 +125,10 @@ func main() {
 	show("rdigits.nan", float64(math.NaN()))
 	show("rdigits.inf", float64(math.Inf(1)))
 	show("rdigits.-inf", float64(math.Inf(-1)))
+	// A vector of numbers is laid out as R lays it out.
+	show("rvector.decimals", rCall("combine", "c", []any{float64(1.5), float64(2), float64(10)}))
+	show("rvector.scientific", rCall("combine", "c", []any{float64(100000), float64(1)}))
+	show("rvector.sign-nan", rCall("combine", "c", []any{float64(-0.25), math.NaN(), float64(12)}))
 	rPrintDigits = 0
 	show("op.+", rCall("arithmetic", "__binary_+", []any{float64(2), float64(3)}))
 	show("op.-", rCall("arithmetic", "__binary_-", []any{float64(0), 2.5}))

@@ -146,6 +146,10 @@ public class Main {
         show("rdigits.nan", new Zdr.RValue(Double.NaN));
         show("rdigits.inf", new Zdr.RValue(Double.POSITIVE_INFINITY));
         show("rdigits.-inf", new Zdr.RValue(Double.NEGATIVE_INFINITY));
+        // A vector of numbers is laid out as R lays it out.
+        show("rvector.decimals", Zdr.rCall("combine", "c", new Object[]{new Zdr.RValue((double)1.5), new Zdr.RValue((double)2), new Zdr.RValue((double)10)}));
+        show("rvector.scientific", Zdr.rCall("combine", "c", new Object[]{new Zdr.RValue((double)100000), new Zdr.RValue((double)1)}));
+        show("rvector.sign-nan", Zdr.rCall("combine", "c", new Object[]{new Zdr.RValue((double)-0.25), new Zdr.RValue(Double.NaN), new Zdr.RValue((double)12)}));
         Zdr.printDigits = 0;
         show("op.+", Zdr.rCall("arithmetic", "__binary_+", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)3)}));
         show("op.-", Zdr.rCall("arithmetic", "__binary_-", new Object[]{new Zdr.RValue((double)0), new Zdr.RValue((double)2.5)}));

@@ -112,6 +112,10 @@ fun main(args: Array<String>) {
     show("rdigits.nan", RValue.Num(Double.NaN))
     show("rdigits.inf", RValue.Num(Double.POSITIVE_INFINITY))
     show("rdigits.-inf", RValue.Num(Double.NEGATIVE_INFINITY))
+    // A vector of numbers is laid out as R lays it out.
+    show("rvector.decimals", rCall("combine", "c", arrayOf(RValue.Num(1.5), RValue.Num(2.0), RValue.Num(10.0))))
+    show("rvector.scientific", rCall("combine", "c", arrayOf(RValue.Num(100000.0), RValue.Num(1.0))))
+    show("rvector.sign-nan", rCall("combine", "c", arrayOf(RValue.Num(-0.25), RValue.Num(Double.NaN), RValue.Num(12.0))))
     rPrintDigits = 0
     show("op.+", rCall("arithmetic", "__binary_+", arrayOf(RValue.Num(2.0), RValue.Num(3.0))))
     show("op.-.negation", rCall("arithmetic", "__binary_-", arrayOf(RValue.Num(0.0), RValue.Num(2.5))))

@@ -138,6 +138,10 @@ show("rdigits.zero", rNum(float64(0.0)))
 show("rdigits.nan", rNum(float64(NaN)))
 show("rdigits.inf", rNum(float64(Inf)))
 show("rdigits.-inf", rNum(float64(NegInf)))
+# A vector of numbers is laid out as R lays it out.
+show("rvector.decimals", rCall("combine", "c", @[rNum(float64(1.5)), rNum(float64(2)), rNum(float64(10))]))
+show("rvector.scientific", rCall("combine", "c", @[rNum(float64(100000)), rNum(float64(1))]))
+show("rvector.sign-nan", rCall("combine", "c", @[rNum(float64(-0.25)), rNum(NaN), rNum(float64(12))]))
 rPrintDigits = 0
 show("op.+", rCall("arithmetic", "__binary_+", @[rNum(float64(2)), rNum(float64(3))]))
 show("op.-", rCall("arithmetic", "__binary_-", @[rNum(float64(0)), rNum(float64(2.5))]))

@@ -85,6 +85,10 @@ def main():
     show("rdigits.nan", float("nan"))
     show("rdigits.inf", float("inf"))
     show("rdigits.-inf", float("-inf"))
+    # A vector of numbers is laid out as R lays it out.
+    show("rvector.decimals", r_call("combine", "c", [1.5, 2.0, 10.0]))
+    show("rvector.scientific", r_call("combine", "c", [100000.0, 1.0]))
+    show("rvector.sign-nan", r_call("combine", "c", [-0.25, float("nan"), 12.0]))
     _r_print_digits = 0
     show("op.+", r_call("arithmetic", "__binary_+", [2, 3]))
     show("op.-", r_call("arithmetic", "__binary_-", [0, 2.5]))

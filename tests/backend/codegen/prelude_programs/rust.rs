@@ -135,6 +135,13 @@ fn main() {
     show("rdigits.nan", RValue::Num(f64::NAN));
     show("rdigits.inf", RValue::Num(f64::INFINITY));
     show("rdigits.-inf", RValue::Num(f64::NEG_INFINITY));
+    // A vector of numbers is laid out as R lays it out.
+    print!("rvector.decimals\t");
+    r_call("runtime", "print", vec![r_call("combine", "c", vec![RValue::Num(1.5), RValue::Num(2.0), RValue::Num(10.0)])]);
+    print!("rvector.scientific\t");
+    r_call("runtime", "print", vec![r_call("combine", "c", vec![RValue::Num(100000.0), RValue::Num(1.0)])]);
+    print!("rvector.sign-nan\t");
+    r_call("runtime", "print", vec![r_call("combine", "c", vec![RValue::Num(-0.25), RValue::Num(f64::NAN), RValue::Num(12.0)])]);
     R_PRINT_DIGITS.store(0, std::sync::atomic::Ordering::Relaxed);
     show("op.+", r_call("arithmetic", "__binary_+", vec![RValue::Num(2.0), RValue::Num(3.0)]));
     show("op.-", r_call("arithmetic", "__binary_-", vec![RValue::Num(0.0), RValue::Num(2.5)]));
