@@ -318,6 +318,42 @@ static class QmSetRunner {
 }
 """ + _CSHARP_BATCH_ENTRY
 
+# A Nim program's top level is its module's initialisation, which runs for
+# every module of a program at its start; in a set each program's top level
+# becomes the body of an exported procedure of its module (its imports stay
+# at the module's top), so that only the program asked for runs. Its
+# procedures become nested ones, which read the top level's variables as
+# they read globals. A text the wrapping could change is built alone: a
+# multi-line string (its lines would be indented), `isMainModule` (false in
+# the wrapper's module), and what only a module's top level may hold
+# (methods, macros, converters, exported names, pragma statements).
+_NIM_TOP_ONLY = re.compile(r'"""|\bisMainModule\b|^(method|macro|converter|export)\b|^\{\.|^[^#\n]*\b\w+\*\s*[(:=\[]',
+                           re.M)
+_NIM_IMPORT = re.compile(r"^(import|from|include)\b")
+
+
+def _nim_text(text, package):
+    if _NIM_TOP_ONLY.search(text):
+        return None
+    imports, body = [], []
+    for line in text.split("\n"):
+        if _NIM_IMPORT.match(line):
+            imports.append(line)
+            body.append("")  # keeps the program's own line numbers
+        else:
+            body.append("  " + line if line.strip() else "")
+    if not any(line.strip() for line in body):
+        body.append("  discard")
+    return "\n".join(imports) + "\nproc qmSetMain*() =\n" + "\n".join(body) + "\n"
+
+
+def _nim_runner(root, dirs):
+    imports = "".join("import %s/q_%s\n" % (d, d) for d in dirs)
+    calls = "".join('  of "q_%s": q_%s.qmSetMain()\n' % (d, d) for d in dirs)
+    return ("import std/os\n" + imports + "\nproc qmRunOne() =\n  if paramCount() < 1: quit(3)\n"
+            "  case paramStr(1)\n" + calls + "  else: quit(3)\n\nqmRunOne()\n")
+
+
 _QUICK_JVM = "-XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto"
 
 # Per batched language: the file each program's set text is written to
@@ -349,6 +385,9 @@ SETS = {
                "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn {files} "
                "-include-runtime -d programs.jar",
                "java %s -cp ../programs.jar {package}.ProgramKt" % _QUICK_JVM),
+    "nim": ("{package}.nim", _nim_text, ("programs.nim", _nim_runner),
+            'nim c --hints:off --warnings:off --parallelBuild:1 --errorMax:200 --nimcache:"$PWD/.nimcache" -o:programs programs.nim',
+            "../programs {package}"),
     "csharp": ("program.cs", lambda text, package: "namespace %s {\n%s\n}\n" % (package, text),
                ("runner.cs", lambda root, dirs: _CSHARP_RUNNER),
                "mcs -r:System.Numerics -nowarn:219,162,168 -main:QmSetRunner -out:programs.exe runner.cs {files}",
@@ -388,35 +427,59 @@ def _set_file(d, file):
     return "%s/%s" % (d, file.replace("{package}", "q_" + d))
 
 
+def _build_group(root, language, dirs, env):
+    """One compiler run over the programs of `dirs`: (status, log)."""
+    file, _, runner, command, _ = SETS[language]
+    if runner:
+        os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
+        with open(os.path.join(root, runner[0]), "w") as f:
+            f.write(runner[1](root, dirs))
+    cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
+           .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
+           .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
+    status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
+    return status, out + err
+
+
 def _set_build(root, language, dirs, env):
     """Builds the programs of `dirs` (their set texts written) in one compiler
-    run, leaving out those the messages blame until the rest builds. Answers
-    (built, left out): the left out are to be built alone."""
-    file, _, runner, command, _ = SETS[language]
-    left = []
-    while dirs:
-        if runner:
-            os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
-            with open(os.path.join(root, runner[0]), "w") as f:
-                f.write(runner[1](root, dirs))
-        cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
-               .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
-               .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
-        status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
-        if status == 0 and runner and not _quiet_entry(root, language, env):
-            # something of a program runs before its entry (a static
-            # initialiser or init function that prints or stops): alone,
-            # each program runs only its own
-            return [], left + dirs
+    run. When the run fails, the programs its messages blame are left out;
+    a group whose failure blames none (or that timed out) is split in halves
+    that are built on their own, so that one such program costs a build per
+    halving, not one per program. The rest is then built as one set again.
+    Answers (built, left out): the left out are to be built alone."""
+    file = SETS[language][0]
+    left, stack, last_built = [], [list(dirs)], None
+    while stack:
+        group = stack.pop()
+        status, log = _build_group(root, language, group, env)
         if status == 0:
-            return dirs, left
-        log = out + err
-        named = [d for d in dirs if blamed(log, _set_file(d, file))]
-        if not named or status == 124:
-            return [], left + dirs
-        left += named
-        dirs = [d for d in dirs if d not in named]
-    return [], left
+            last_built = group
+            continue
+        named = [d for d in group if blamed(log, _set_file(d, file))] if status != 124 else []
+        if named:
+            left += named
+            rest = [d for d in group if d not in named]
+            if rest:
+                stack.append(rest)
+        elif len(group) == 1:
+            left += group
+        else:
+            half = len(group) // 2
+            stack += [group[half:], group[:half]]
+    rest = [d for d in dirs if d not in left]
+    if not rest:
+        return [], left
+    if last_built != rest:
+        status, _ = _build_group(root, language, rest, env)
+        if status != 0:
+            return [], list(dirs)
+    if SETS[language][2] and not _quiet_entry(root, language, env):
+        # something of a program runs before its entry (a static
+        # initialiser or init function that prints or stops): alone,
+        # each program runs only its own
+        return [], list(dirs)
+    return rest, left
 
 
 def _quiet_entry(root, language, env):
@@ -471,15 +534,21 @@ def _one_set(root, language, texts, cache, pool):
                              range(len(texts))))
     own_file = TOOLCHAINS[language][0]
     file, make_text, _, _, run = SETS[language]
+    unfit = []  # texts the set form could change: built alone
     for d, text in zip(dirs, texts):
         os.makedirs(os.path.join(root, d), exist_ok=True)
         with open(os.path.join(root, d, own_file), "w") as f:
             f.write(text)
         if make_text:
+            set_text = make_text(text, "q_" + d)
+            if set_text is None:
+                unfit.append(d)
+                continue
             os.makedirs(os.path.dirname(os.path.join(root, _set_file(d, file))), exist_ok=True)
             with open(os.path.join(root, _set_file(d, file)), "w") as f:
-                f.write(make_text(text, "q_" + d))
-    built, alone = _set_build(root, language, dirs, env)
+                f.write(set_text)
+    fit = [d for d in dirs if d not in unfit]
+    built, alone = _set_build(root, language, fit, env) if fit else ([], [])
     batched = _batched(language, root, built, cache, env, pool) if language in BATCHED else {}
     built = set(built)
 
@@ -490,6 +559,8 @@ def _one_set(root, language, texts, cache, pool):
             r = batched[d]
             return Run(True, "", r.status, r.out, r.err.replace(_set_file(d, file), own_file))
         if d not in built:
+            if language == "nim":
+                return _nim_build_and_run(os.path.join(root, d), "alone", texts[i], env)
             return build_and_run(os.path.join(root, d, "alone"), language, texts[i], cache)
         status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d), os.path.join(root, d),
                                   env, RUN_SECONDS)
