@@ -94,12 +94,61 @@ def set_jobs(jobs):
     _JOBS[0] = max(1, jobs)
 
 
-def _shell(cmd, cwd, env, seconds):
+class _MeteredPopen(subprocess.Popen):
+    """A Popen that keeps the processor time of the process and of the
+    processes it waited for (os.wait4's resource usage) when it is reaped."""
+
+    rusage = None
+
+    def _try_wait(self, wait_flags):
+        try:
+            pid, sts, rusage = os.wait4(self.pid, wait_flags)
+        except ChildProcessError:
+            return self.pid, 0
+        if pid == self.pid:
+            self.rusage = rusage
+        return pid, sts
+
+
+# Processor seconds spent by the processes started, per (side, language,
+# step): side "source" or "target", step "build", "run", "batch run" or
+# "translate".
+CPU = {}
+_CPU_LOCK = threading.Lock()
+
+
+def _charge(key, rusage):
+    if rusage is None:
+        return
+    with _CPU_LOCK:
+        CPU[key] = CPU.get(key, 0.0) + rusage.ru_utime + rusage.ru_stime
+
+
+def _key(cwd, language, step):
+    return ("target" if os.sep + "targets" + os.sep in cwd + os.sep else "source", language, step)
+
+
+def _metered(args, key, timeout=None, data=None, **kw):
+    """(status, stdout bytes, stderr bytes) of `args`, its processor time
+    charged to `key`; raises TimeoutExpired (with the output so far)."""
+    with _MeteredPopen(args, stdin=subprocess.PIPE if data is not None else subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw) as p:
+        try:
+            out, err = p.communicate(data, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            out, _ = p.communicate()
+            _charge(key, p.rusage)
+            raise subprocess.TimeoutExpired(args, timeout, output=out)
+        _charge(key, p.rusage)
+        return p.returncode, out, err
+
+
+def _shell(cmd, cwd, env, seconds, key=("source", "?", "run")):
     with _SLOTS:
         try:
-            p = subprocess.run(["sh", "-c", cmd], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, timeout=seconds)
-            return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+            status, out, err = _metered(["sh", "-c", cmd], key, seconds, cwd=cwd, env=env)
+            return status, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
         except subprocess.TimeoutExpired as e:
             return 124, (e.stdout or b"").decode("utf-8", "replace"), "timed out after %ds" % seconds
 
@@ -118,10 +167,10 @@ def build_and_run(directory, language, text, cache):
         f.write(text)
     env = _environment(cache)
     if build:
-        status, out, err = _shell(build, directory, env, BUILD_SECONDS)
+        status, out, err = _shell(build, directory, env, BUILD_SECONDS, _key(directory, language, "build"))
         if status != 0:
             return Run(False, (out + err).strip(), None, "", "")
-    status, out, err = _shell(run, directory, env, RUN_SECONDS)
+    status, out, err = _shell(run, directory, env, RUN_SECONDS, _key(directory, language, "run"))
     return Run(True, "", status, out, err)
 
 
@@ -437,7 +486,7 @@ def _build_group(root, language, dirs, env):
     cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
            .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
            .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
-    status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
+    status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs), _key(root, language, "build"))
     return status, out + err
 
 
@@ -490,7 +539,7 @@ def _quiet_entry(root, language, env):
     if not run.startswith("../programs "):
         return True
     run = "./programs"
-    status, out, err = _shell(run, root, env, RUN_SECONDS)
+    status, out, err = _shell(run, root, env, RUN_SECONDS, _key(root, language, "run"))
     return status == 3 and not out and not err
 
 
@@ -563,7 +612,7 @@ def _one_set(root, language, texts, cache, pool):
                 return _nim_build_and_run(os.path.join(root, d), "alone", texts[i], env)
             return build_and_run(os.path.join(root, d, "alone"), language, texts[i], cache)
         status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d), os.path.join(root, d),
-                                  env, RUN_SECONDS)
+                                  env, RUN_SECONDS, _key(root, language, "run"))
         return Run(True, "", status, out, err.replace(_set_file(d, file), own_file))
 
     return list(pool.map(one, range(len(texts))))
@@ -810,12 +859,11 @@ def _batch_command(language, root, cache, dirs):
 BATCHED = ("python", "r", "java", "kotlin", "csharp")
 
 
-def _run_args(args, cwd, env, seconds):
+def _run_args(args, cwd, env, seconds, key):
     with _SLOTS:
         try:
-            p = subprocess.run(args, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, timeout=seconds)
-            return p.returncode, p.stdout.decode("utf-8", "replace")
+            status, out, _ = _metered(args, key, seconds, cwd=cwd, env=env)
+            return status, out.decode("utf-8", "replace")
         except subprocess.TimeoutExpired as e:
             return 124, (e.stdout or b"").decode("utf-8", "replace")
 
@@ -842,7 +890,7 @@ def batch_runs(language, root, dirs, cache, env):
             for name in ("batch.out", "batch.err"):
                 if os.path.exists(os.path.join(root, d, name)):
                     os.remove(os.path.join(root, d, name))
-        _, out = _run_args(cmd, root, env, 2 * RUN_SECONDS + len(pending))
+        _, out = _run_args(cmd, root, env, 2 * RUN_SECONDS + len(pending), _key(root, language, "batch run"))
         started, last = None, -1
         for line in out.split("\n"):
             word, _, d = line.partition(" ")
@@ -886,12 +934,13 @@ def _nim_build_and_run(root, d, text, env):
         os.makedirs(slot_dir, exist_ok=True)
         shutil.copy(os.path.join(directory, "program.nim"), os.path.join(slot_dir, "program.nim"))
         status, out, err = _shell('nim c --hints:off --warnings:off --nimcache:"%s/cache" -o:"%s/prog" "%s/program.nim"'
-                                  % (slot_dir, directory, slot_dir), directory, env, BUILD_SECONDS)
+                                  % (slot_dir, directory, slot_dir), directory, env, BUILD_SECONDS,
+                                  _key(directory, "nim", "build"))
     finally:
         _NIM_SLOTS.put(slot)
     if status != 0:
         return Run(False, (out + err).replace(slot_dir + "/", "").strip(), None, "", "")
-    status, out, err = _shell("./prog", directory, env, RUN_SECONDS)
+    status, out, err = _shell("./prog", directory, env, RUN_SECONDS, _key(directory, "nim", "run"))
     return Run(True, "", status, out, err)
 
 
@@ -1098,14 +1147,14 @@ def _run_crossprobe(crossprobe, batch, workdir):
     one it did not give."""
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
     with _SLOTS:
-        p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, env=env, cwd=workdir)
+        status, out, err = _metered([crossprobe], ("source", batch[0]["source"] if batch else "?", "translate"),
+                                    data=json.dumps(batch).encode(), env=env, cwd=workdir)
     try:
-        responses = json.loads(p.stdout.decode("utf-8", "replace"))
+        responses = json.loads(out.decode("utf-8", "replace"))
     except ValueError:
         responses = []
     missing = {"error": "crossprobe gave no response (status %d): %s" % (
-        p.returncode, p.stderr.decode("utf-8", "replace").strip()[:200])}
+        status, err.decode("utf-8", "replace").strip()[:200])}
     return {r.get("id"): r for r in responses if isinstance(r, dict)}, missing
 
 
