@@ -266,23 +266,23 @@ class SetRuns(unittest.TestCase):
 
     def test_nim_top_level_kept(self):
         # a Nim program's top level becomes a procedure in a set: its
-        # procedures still see the top level's variables as they change, and
-        # a text the wrapping would change is built alone
-        texts = [
-            'var n = 1\nproc bump() = n += 1\nbump()\nn = n * 10\nbump()\necho n\n',
-            'when isMainModule:\n  echo "main"\n',
-            'const text = """\nline\n"""\necho text.len\n',
-            'import std/strutils\nproc f(n: int): int =\n  if n == 0: 0 else: 1 + f(n - 1)\n'
-            'echo f(5), " ", "x".repeat(3)\nlet s = @[1, 2, 3]\necho s\n',
+        # procedures still see the top level's variables as they change; a
+        # text the wrapping would change is built alone (its output is what
+        # each program prints alone, and whether it was built in the set)
+        cases = [
+            ('var n = 1\nproc bump() = n += 1\nbump()\nn = n * 10\nbump()\necho n\n', "21\n", True),
+            ('when isMainModule:\n  echo "main"\n', "main\n", False),
+            ('const text = """\nline\n  two\n"""\necho text.len\n', "11\n", False),
+            ('import std/strutils\nproc f(n: int): int =\n  if n == 0: 0 else: 1 + f(n - 1)\n'
+             'echo f(5), " ", "x".repeat(3)\nlet s = @[1, 2, 3]\necho s\n', "5 xxx\n@[1, 2, 3]\n", True),
         ]
         if not shutil.which("nim"):
             self.skipTest("nim missing")
-        runs = d.build_and_run_set(os.path.join(self.root, "nim-top"), "nim", texts, self.root, self.pool)
-        for k, text in enumerate(texts):
-            alone = d.build_and_run(os.path.join(self.root, "nim-alone", str(k)), "nim", text, self.root)
-            self.assertTrue(alone.built, alone.build_log)
-            self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (True, alone.status, alone.out),
-                             "program %d:\n%s" % (k, text))
+        root = os.path.join(self.root, "nim-top")
+        runs = d.build_and_run_set(root, "nim", [text for text, _, _ in cases], self.root, self.pool)
+        for k, (text, out, in_set) in enumerate(cases):
+            self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (True, 0, out), "program %d:\n%s" % (k, text))
+            self.assertEqual(os.path.exists(os.path.join(root, "s0", "p%d" % k, "q_p%d.nim" % k)), in_set, text)
 
     def test_output_before_the_entry_runs_alone(self):
         # code that runs before main (a Go init function, a C++ static
