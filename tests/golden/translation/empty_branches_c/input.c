@@ -1,10 +1,8 @@
 #include <stdio.h>
-#include <string.h>
 
 int main(void) {
     int n = 3;
-    const char *s = "zz";
-    if (strcmp("cd", s) == 0) {
+    if (n == 4) {
     } else if (n == 9) {
         n = n + 1;
     } else {
