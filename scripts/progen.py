@@ -14,6 +14,7 @@ named in --fail-on was seen (by default WRONG OUTPUT and compile error).
 
 import argparse
 import os
+import resource
 import shutil
 import sys
 import tempfile
@@ -91,12 +92,32 @@ def main(argv):
     outcomes = []
     try:
         outcomes.extend(runner.run_round(args.seed, languages, args.count, targets))
+        cpu = dict(d.CPU)
+        cpu[("driver", "python", "progen")] = sum(resource.getrusage(resource.RUSAGE_SELF)[:2])
+        elapsed = time.time() - start
         report(outcomes, languages, targets, args, runner, log)
+        show_cpu(cpu, args.count * len(languages), elapsed)
     finally:
         if not args.workdir:
             shutil.rmtree(workdir, ignore_errors=True)
     fail_on = {c.strip() for c in args.fail_on.split(",") if c.strip()}
     return 1 if any(o.cls in fail_on for o in outcomes) else 0
+
+
+def show_cpu(cpu, programs, seconds):
+    """The processor seconds of the round (before shrinking) by step."""
+    total = sum(cpu.values())
+    print()
+    print("processor seconds of the round: %.0f in %.0f s, %.2f per program" % (
+        total, seconds, total / max(1, programs)))
+    steps = {}
+    for (side, language, step), t in cpu.items():
+        steps[(side, step)] = steps.get((side, step), 0.0) + t
+    for (side, step), t in sorted(steps.items(), key=lambda kv: -kv[1]):
+        print("%9.1f  %s %s" % (t, side, step))
+    print("by language:")
+    for (side, language, step), t in sorted(cpu.items(), key=lambda kv: -kv[1]):
+        print("%9.1f  %s %s %s (%.3f per program)" % (t, side, language, step, t / max(1, programs)))
 
 
 def report(outcomes, languages, targets, args, runner, log):

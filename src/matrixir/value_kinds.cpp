@@ -1021,6 +1021,19 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
         return;
       }
     }
+    // for (int v : xs): the element's name is declared with its type. A
+    // type that names no kind (auto, var) is left unnoted, as the name's
+    // other declarations decide its kind.
+    bool words = false;
+    for (const Lexeme& x : clause) words = words || x.Text == "in" || x.Text == "range";
+    for (std::size_t i = 2; !words && i < clause.size(); ++i) {
+      if (clause[i].Text != ":") continue;
+      const auto at = static_cast<std::ptrdiff_t>(i);
+      if (TypeKind(source, Tokens(clause.begin(), clause.begin() + at - 1)) != ValueKind::Unknown) {
+        NoteAssignment(source, Tokens(clause.begin(), clause.begin() + at), Tokens{}, true, kinds);
+      }
+      return;
+    }
     // for i in 0..n, for (i in 0 until n), for i := range xs.
     for (std::size_t i = 0; i < clause.size(); ++i) {
       const bool in = clause[i].Text == "in";

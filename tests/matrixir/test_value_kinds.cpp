@@ -218,6 +218,19 @@ TEST(ValueKinds, ElementsResultsAndCastsDecideDivision) {
        "public class Main {\n    public static void main(String[] args) {\n        int a = 7;\n        int b = 2;\n"
        "        System.out.println(((double) (a)) / b);\n    }\n}\n",
        ""},
+      // A loop's element declared with its type holds that type's values.
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        int[] xs = {12, 4};\n"
+       "        for (int v : xs) {\n            System.out.println(v / 7);\n        }\n    }\n}\n",
+       "numeric.div.trunc"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        double[] ys = {1.5, 2.5};\n"
+       "        for (double v : ys) {\n            System.out.println(v / 2);\n        }\n    }\n}\n",
+       ""},
+      {"cpp",
+       "#include <iostream>\n#include <vector>\nint main() {\n    std::vector<int> xs = {7, 9};\n"
+       "    for (const int& v : xs) {\n        std::cout << v / 2 << std::endl;\n    }\n    return 0;\n}\n",
+       "numeric.div.trunc"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LastDivision(c.language, c.code), c.want) << c.language << ":\n" << c.code;

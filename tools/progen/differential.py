@@ -94,12 +94,61 @@ def set_jobs(jobs):
     _JOBS[0] = max(1, jobs)
 
 
-def _shell(cmd, cwd, env, seconds):
+class _MeteredPopen(subprocess.Popen):
+    """A Popen that keeps the processor time of the process and of the
+    processes it waited for (os.wait4's resource usage) when it is reaped."""
+
+    rusage = None
+
+    def _try_wait(self, wait_flags):
+        try:
+            pid, sts, rusage = os.wait4(self.pid, wait_flags)
+        except ChildProcessError:
+            return self.pid, 0
+        if pid == self.pid:
+            self.rusage = rusage
+        return pid, sts
+
+
+# Processor seconds spent by the processes started, per (side, language,
+# step): side "source" or "target", step "build", "run", "batch run" or
+# "translate".
+CPU = {}
+_CPU_LOCK = threading.Lock()
+
+
+def _charge(key, rusage):
+    if rusage is None:
+        return
+    with _CPU_LOCK:
+        CPU[key] = CPU.get(key, 0.0) + rusage.ru_utime + rusage.ru_stime
+
+
+def _key(cwd, language, step):
+    return ("target" if os.sep + "targets" + os.sep in cwd + os.sep else "source", language, step)
+
+
+def _metered(args, key, timeout=None, data=None, **kw):
+    """(status, stdout bytes, stderr bytes) of `args`, its processor time
+    charged to `key`; raises TimeoutExpired (with the output so far)."""
+    with _MeteredPopen(args, stdin=subprocess.PIPE if data is not None else subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw) as p:
+        try:
+            out, err = p.communicate(data, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            out, _ = p.communicate()
+            _charge(key, p.rusage)
+            raise subprocess.TimeoutExpired(args, timeout, output=out)
+        _charge(key, p.rusage)
+        return p.returncode, out, err
+
+
+def _shell(cmd, cwd, env, seconds, key=("source", "?", "run")):
     with _SLOTS:
         try:
-            p = subprocess.run(["sh", "-c", cmd], cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, timeout=seconds)
-            return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+            status, out, err = _metered(["sh", "-c", cmd], key, seconds, cwd=cwd, env=env)
+            return status, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
         except subprocess.TimeoutExpired as e:
             return 124, (e.stdout or b"").decode("utf-8", "replace"), "timed out after %ds" % seconds
 
@@ -118,10 +167,10 @@ def build_and_run(directory, language, text, cache):
         f.write(text)
     env = _environment(cache)
     if build:
-        status, out, err = _shell(build, directory, env, BUILD_SECONDS)
+        status, out, err = _shell(build, directory, env, BUILD_SECONDS, _key(directory, language, "build"))
         if status != 0:
             return Run(False, (out + err).strip(), None, "", "")
-    status, out, err = _shell(run, directory, env, RUN_SECONDS)
+    status, out, err = _shell(run, directory, env, RUN_SECONDS, _key(directory, language, "run"))
     return Run(True, "", status, out, err)
 
 
@@ -318,6 +367,42 @@ static class QmSetRunner {
 }
 """ + _CSHARP_BATCH_ENTRY
 
+# A Nim program's top level is its module's initialisation, which runs for
+# every module of a program at its start; in a set each program's top level
+# becomes the body of an exported procedure of its module (its imports stay
+# at the module's top), so that only the program asked for runs. Its
+# procedures become nested ones, which read the top level's variables as
+# they read globals. A text the wrapping could change is built alone: a
+# multi-line string (its lines would be indented), `isMainModule` (false in
+# the wrapper's module), and what only a module's top level may hold
+# (methods, macros, converters, exported names, pragma statements).
+_NIM_TOP_ONLY = re.compile(r'"""|\bisMainModule\b|^(method|macro|converter|export)\b|^\{\.|^[^#\n]*\b\w+\*\s*[(:=\[]',
+                           re.M)
+_NIM_IMPORT = re.compile(r"^(import|from|include)\b")
+
+
+def _nim_text(text, package):
+    if _NIM_TOP_ONLY.search(text):
+        return None
+    imports, body = [], []
+    for line in text.split("\n"):
+        if _NIM_IMPORT.match(line):
+            imports.append(line)
+            body.append("")  # keeps the program's own line numbers
+        else:
+            body.append("  " + line if line.strip() else "")
+    if not any(line.strip() for line in body):
+        body.append("  discard")
+    return "\n".join(imports) + "\nproc qmSetMain*() =\n" + "\n".join(body) + "\n"
+
+
+def _nim_runner(root, dirs):
+    imports = "".join("import %s/q_%s\n" % (d, d) for d in dirs)
+    calls = "".join('  of "q_%s": q_%s.qmSetMain()\n' % (d, d) for d in dirs)
+    return ("import std/os\n" + imports + "\nproc qmRunOne() =\n  if paramCount() < 1: quit(3)\n"
+            "  case paramStr(1)\n" + calls + "  else: quit(3)\n\nqmRunOne()\n")
+
+
 _QUICK_JVM = "-XX:TieredStopAtLevel=1 -XX:CICompilerCount=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto"
 
 # Per batched language: the file each program's set text is written to
@@ -349,6 +434,9 @@ SETS = {
                "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn {files} "
                "-include-runtime -d programs.jar",
                "java %s -cp ../programs.jar {package}.ProgramKt" % _QUICK_JVM),
+    "nim": ("{package}.nim", _nim_text, ("programs.nim", _nim_runner),
+            'nim c --hints:off --warnings:off --parallelBuild:1 --errorMax:200 --nimcache:"$PWD/.nimcache" -o:programs programs.nim',
+            "../programs {package}"),
     "csharp": ("program.cs", lambda text, package: "namespace %s {\n%s\n}\n" % (package, text),
                ("runner.cs", lambda root, dirs: _CSHARP_RUNNER),
                "mcs -r:System.Numerics -nowarn:219,162,168 -main:QmSetRunner -out:programs.exe runner.cs {files}",
@@ -388,35 +476,59 @@ def _set_file(d, file):
     return "%s/%s" % (d, file.replace("{package}", "q_" + d))
 
 
+def _build_group(root, language, dirs, env):
+    """One compiler run over the programs of `dirs`: (status, log)."""
+    file, _, runner, command, _ = SETS[language]
+    if runner:
+        os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
+        with open(os.path.join(root, runner[0]), "w") as f:
+            f.write(runner[1](root, dirs))
+    cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
+           .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
+           .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
+    status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs), _key(root, language, "build"))
+    return status, out + err
+
+
 def _set_build(root, language, dirs, env):
     """Builds the programs of `dirs` (their set texts written) in one compiler
-    run, leaving out those the messages blame until the rest builds. Answers
-    (built, left out): the left out are to be built alone."""
-    file, _, runner, command, _ = SETS[language]
-    left = []
-    while dirs:
-        if runner:
-            os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
-            with open(os.path.join(root, runner[0]), "w") as f:
-                f.write(runner[1](root, dirs))
-        cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
-               .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
-               .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
-        status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs))
-        if status == 0 and runner and not _quiet_entry(root, language, env):
-            # something of a program runs before its entry (a static
-            # initialiser or init function that prints or stops): alone,
-            # each program runs only its own
-            return [], left + dirs
+    run. When the run fails, the programs its messages blame are left out;
+    a group whose failure blames none (or that timed out) is split in halves
+    that are built on their own, so that one such program costs a build per
+    halving, not one per program. The rest is then built as one set again.
+    Answers (built, left out): the left out are to be built alone."""
+    file = SETS[language][0]
+    left, stack, last_built = [], [list(dirs)], None
+    while stack:
+        group = stack.pop()
+        status, log = _build_group(root, language, group, env)
         if status == 0:
-            return dirs, left
-        log = out + err
-        named = [d for d in dirs if blamed(log, _set_file(d, file))]
-        if not named or status == 124:
-            return [], left + dirs
-        left += named
-        dirs = [d for d in dirs if d not in named]
-    return [], left
+            last_built = group
+            continue
+        named = [d for d in group if blamed(log, _set_file(d, file))] if status != 124 else []
+        if named:
+            left += named
+            rest = [d for d in group if d not in named]
+            if rest:
+                stack.append(rest)
+        elif len(group) == 1:
+            left += group
+        else:
+            half = len(group) // 2
+            stack += [group[half:], group[:half]]
+    rest = [d for d in dirs if d not in left]
+    if not rest:
+        return [], left
+    if last_built != rest:
+        status, _ = _build_group(root, language, rest, env)
+        if status != 0:
+            return [], list(dirs)
+    if SETS[language][2] and not _quiet_entry(root, language, env):
+        # something of a program runs before its entry (a static
+        # initialiser or init function that prints or stops): alone,
+        # each program runs only its own
+        return [], list(dirs)
+    return rest, left
 
 
 def _quiet_entry(root, language, env):
@@ -427,7 +539,7 @@ def _quiet_entry(root, language, env):
     if not run.startswith("../programs "):
         return True
     run = "./programs"
-    status, out, err = _shell(run, root, env, RUN_SECONDS)
+    status, out, err = _shell(run, root, env, RUN_SECONDS, _key(root, language, "run"))
     return status == 3 and not out and not err
 
 
@@ -471,15 +583,21 @@ def _one_set(root, language, texts, cache, pool):
                              range(len(texts))))
     own_file = TOOLCHAINS[language][0]
     file, make_text, _, _, run = SETS[language]
+    unfit = []  # texts the set form could change: built alone
     for d, text in zip(dirs, texts):
         os.makedirs(os.path.join(root, d), exist_ok=True)
         with open(os.path.join(root, d, own_file), "w") as f:
             f.write(text)
         if make_text:
+            set_text = make_text(text, "q_" + d)
+            if set_text is None:
+                unfit.append(d)
+                continue
             os.makedirs(os.path.dirname(os.path.join(root, _set_file(d, file))), exist_ok=True)
             with open(os.path.join(root, _set_file(d, file)), "w") as f:
-                f.write(make_text(text, "q_" + d))
-    built, alone = _set_build(root, language, dirs, env)
+                f.write(set_text)
+    fit = [d for d in dirs if d not in unfit]
+    built, alone = _set_build(root, language, fit, env) if fit else ([], [])
     batched = _batched(language, root, built, cache, env, pool) if language in BATCHED else {}
     built = set(built)
 
@@ -490,9 +608,11 @@ def _one_set(root, language, texts, cache, pool):
             r = batched[d]
             return Run(True, "", r.status, r.out, r.err.replace(_set_file(d, file), own_file))
         if d not in built:
+            if language == "nim":
+                return _nim_build_and_run(os.path.join(root, d), "alone", texts[i], env)
             return build_and_run(os.path.join(root, d, "alone"), language, texts[i], cache)
         status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d), os.path.join(root, d),
-                                  env, RUN_SECONDS)
+                                  env, RUN_SECONDS, _key(root, language, "run"))
         return Run(True, "", status, out, err.replace(_set_file(d, file), own_file))
 
     return list(pool.map(one, range(len(texts))))
@@ -739,12 +859,11 @@ def _batch_command(language, root, cache, dirs):
 BATCHED = ("python", "r", "java", "kotlin", "csharp")
 
 
-def _run_args(args, cwd, env, seconds):
+def _run_args(args, cwd, env, seconds, key):
     with _SLOTS:
         try:
-            p = subprocess.run(args, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, timeout=seconds)
-            return p.returncode, p.stdout.decode("utf-8", "replace")
+            status, out, _ = _metered(args, key, seconds, cwd=cwd, env=env)
+            return status, out.decode("utf-8", "replace")
         except subprocess.TimeoutExpired as e:
             return 124, (e.stdout or b"").decode("utf-8", "replace")
 
@@ -771,7 +890,7 @@ def batch_runs(language, root, dirs, cache, env):
             for name in ("batch.out", "batch.err"):
                 if os.path.exists(os.path.join(root, d, name)):
                     os.remove(os.path.join(root, d, name))
-        _, out = _run_args(cmd, root, env, 2 * RUN_SECONDS + len(pending))
+        _, out = _run_args(cmd, root, env, 2 * RUN_SECONDS + len(pending), _key(root, language, "batch run"))
         started, last = None, -1
         for line in out.split("\n"):
             word, _, d = line.partition(" ")
@@ -815,12 +934,13 @@ def _nim_build_and_run(root, d, text, env):
         os.makedirs(slot_dir, exist_ok=True)
         shutil.copy(os.path.join(directory, "program.nim"), os.path.join(slot_dir, "program.nim"))
         status, out, err = _shell('nim c --hints:off --warnings:off --nimcache:"%s/cache" -o:"%s/prog" "%s/program.nim"'
-                                  % (slot_dir, directory, slot_dir), directory, env, BUILD_SECONDS)
+                                  % (slot_dir, directory, slot_dir), directory, env, BUILD_SECONDS,
+                                  _key(directory, "nim", "build"))
     finally:
         _NIM_SLOTS.put(slot)
     if status != 0:
         return Run(False, (out + err).replace(slot_dir + "/", "").strip(), None, "", "")
-    status, out, err = _shell("./prog", directory, env, RUN_SECONDS)
+    status, out, err = _shell("./prog", directory, env, RUN_SECONDS, _key(directory, "nim", "run"))
     return Run(True, "", status, out, err)
 
 
@@ -1027,14 +1147,14 @@ def _run_crossprobe(crossprobe, batch, workdir):
     one it did not give."""
     env = {"PATH": "/nonexistent", "HOME": os.environ.get("HOME", "/tmp"), "TMPDIR": workdir}
     with _SLOTS:
-        p = subprocess.run([crossprobe], input=json.dumps(batch).encode(), stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, env=env, cwd=workdir)
+        status, out, err = _metered([crossprobe], ("source", batch[0]["source"] if batch else "?", "translate"),
+                                    data=json.dumps(batch).encode(), env=env, cwd=workdir)
     try:
-        responses = json.loads(p.stdout.decode("utf-8", "replace"))
+        responses = json.loads(out.decode("utf-8", "replace"))
     except ValueError:
         responses = []
     missing = {"error": "crossprobe gave no response (status %d): %s" % (
-        p.returncode, p.stderr.decode("utf-8", "replace").strip()[:200])}
+        status, err.decode("utf-8", "replace").strip()[:200])}
     return {r.get("id"): r for r in responses if isinstance(r, dict)}, missing
 
 

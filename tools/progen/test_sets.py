@@ -112,6 +112,17 @@ func main() {
 	fmt.Println(missing_name)
 }
 """, "missing_name"),
+    "nim": ("""import std/strutils
+var count = 2
+proc twice(x: int): int = 2 * x + count
+echo "A ", twice(2)
+""", """var count = 3
+proc twice(x: int): int =
+  if x <= 0: 0 else: 3 + twice(x - 1)
+echo "B ", twice(count)
+quit(3)
+""", """echo missing_name
+""", "missing_name"),
 }
 
 
@@ -228,6 +239,50 @@ class SetRuns(unittest.TestCase):
                 self.assertFalse(bad.built)
                 self.assertIn(name, bad.build_log)
                 self.assertNotIn("q_p", bad.build_log)
+
+    def test_failure_naming_no_program_is_narrowed(self):
+        # a link error names an object, not a program's file: the set is
+        # split until the program that fails is found; only it is built alone
+        cases = [
+            ("c", '#include <stdio.h>\nint main(void) {\n  printf("A\\n");\n  return 0;\n}\n',
+             'int missing_function(void);\nint main(void) {\n  return missing_function();\n}\n',
+             "missing_function"),
+        ]
+        for language, good, broken, name in cases:
+            if not shutil.which(d.TOOLCHAINS[language][1]):
+                continue
+            with self.subTest(language=language):
+                texts = [good] * 5 + [broken] + [good] * 2
+                root = os.path.join(self.root, "narrow-" + language)
+                runs = d.build_and_run_set(root, language, texts, self.root, self.pool)
+                for k, run in enumerate(runs):
+                    if texts[k] is broken:
+                        self.assertFalse(run.built)
+                        self.assertIn(name, run.build_log)
+                    else:
+                        self.assertEqual((run.built, run.status, run.out), (True, 0, "A\n"), run.build_log)
+                        self.assertFalse(os.path.exists(os.path.join(root, "s0", "p%d" % k, "alone")),
+                                         "program %d was built alone" % k)
+
+    def test_nim_top_level_kept(self):
+        # a Nim program's top level becomes a procedure in a set: its
+        # procedures still see the top level's variables as they change; a
+        # text the wrapping would change is built alone (its output is what
+        # each program prints alone, and whether it was built in the set)
+        cases = [
+            ('var n = 1\nproc bump() = n += 1\nbump()\nn = n * 10\nbump()\necho n\n', "21\n", True),
+            ('when isMainModule:\n  echo "main"\n', "main\n", False),
+            ('const text = """\nline\n  two\n"""\necho text.len\n', "11\n", False),
+            ('import std/strutils\nproc f(n: int): int =\n  if n == 0: 0 else: 1 + f(n - 1)\n'
+             'echo f(5), " ", "x".repeat(3)\nlet s = @[1, 2, 3]\necho s\n', "5 xxx\n@[1, 2, 3]\n", True),
+        ]
+        if not shutil.which("nim"):
+            self.skipTest("nim missing")
+        root = os.path.join(self.root, "nim-top")
+        runs = d.build_and_run_set(root, "nim", [text for text, _, _ in cases], self.root, self.pool)
+        for k, (text, out, in_set) in enumerate(cases):
+            self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (True, 0, out), "program %d:\n%s" % (k, text))
+            self.assertEqual(os.path.exists(os.path.join(root, "s0", "p%d" % k, "q_p%d.nim" % k)), in_set, text)
 
     def test_output_before_the_entry_runs_alone(self):
         # code that runs before main (a Go init function, a C++ static

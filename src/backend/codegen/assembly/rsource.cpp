@@ -231,11 +231,14 @@ class semanticWriter {
     QM_TRY_ASSIGN(std::optional<int64_t> otherwise, g_.one(id, "else", false));
     QM_TRY_ASSIGN(std::string test, uastExpression(condition));
     test = truthOf(condition, std::move(test));
+    // An empty branch taken at the top level gives the if's value, NULL,
+    // which Rscript prints: an empty branch's value is made invisible.
+    auto branch = [](std::string text) { return TrimSpace(text).empty() ? std::string("invisible(NULL)\n") : text; };
     QM_TRY_ASSIGN(std::string thenText, uastStatement(then));
-    std::string out = "if (" + test + ") {\n" + thenText + "}";
+    std::string out = "if (" + test + ") {\n" + branch(std::move(thenText)) + "}";
     if (otherwise) {
       QM_TRY_ASSIGN(std::string elseText, uastStatement(*otherwise));
-      out += " else {\n" + elseText + "}";
+      out += " else {\n" + branch(std::move(elseText)) + "}";
     }
     return out + "\n";
   }
