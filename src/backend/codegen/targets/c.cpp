@@ -107,6 +107,13 @@ constexpr TargetDescriptor kCTarget = {
     .typedLetExpression = &cTypedLet,
     .letNamesEffects = false,
     .letExpression = &cLet,
+    .functions = {.textType = "const char*", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "floor",
+                   .power = "pow($1, $2)",
+                   .flooredDivision = "floor($1 / $2)",
+                   .truncatedRemainder = "fmod($1, $2)",
+                   .index = "$1[(size_t)((int)$2 - 1)]",
+                   .truncation = "trunc($1)"},
 };
 #pragma GCC diagnostic pop
 

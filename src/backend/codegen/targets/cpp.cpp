@@ -5,6 +5,7 @@
 #include "backend/codegen/runtime/preludes.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_cpp();
@@ -119,6 +120,11 @@ Result<std::string> cppTypedLet(targetGen&, const std::vector<valueBinding>& let
   return out + "return " + std::string(result) + "; }()";
 }
 
+// A parameter holding a function of numbers.
+std::string cppFunctionType(std::size_t arity) {
+  return "std::function<double(" + Join(std::vector<std::string>(arity, "double"), ", ") + ")>";
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -149,6 +155,13 @@ constexpr TargetDescriptor kCppTarget = {
     .closures = {.nativeLoopClosure = true, .runtimeLoopClosure = true},
     .letNamesEffects = false,
     .letExpression = &cppLet,
+    .functions = {.declaredFirst = DeclaredFirst::ahead, .functionType = &cppFunctionType, .textType = "std::string", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "std::floor",
+                   .power = "std::pow($1, $2)",
+                   .flooredDivision = "std::floor($1 / $2)",
+                   .truncatedRemainder = "std::fmod($1, $2)",
+                   .index = "$1[static_cast<size_t>($2 - 1)]",
+                   .truncation = "std::trunc($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -59,6 +59,12 @@ constexpr TargetDescriptor kCSharpTarget = {
     .variadicPack = {"new object[]{", "(object)(", ")", "}"},
     .letNamesEffects = false,
     .letExpression = &csharpLet,
+    .functions = {.noShadowing = true, .declaredFirst = DeclaredFirst::aheadOrRecursive},
+    .arithmetic = {.flooredModuloFloor = "Math.Floor",
+                   .power = "Math.Pow($1, $2)",
+                   .flooredDivision = "Math.Floor($1 / $2)",
+                   .index = "Zdr.Index($1, (int)$2 - 1)",
+                   .truncation = "Math.Truncate($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -56,6 +56,9 @@ Result<std::string> goTypedLet(targetGen&, const std::vector<valueBinding>& lets
   return out + "return " + std::string(result) + " }()";
 }
 
+// A parameter holding a function of numbers.
+std::string goFunctionType(std::size_t arity) { return "func(" + Join(std::vector<std::string>(arity, "float64"), ", ") + ") float64"; }
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -80,6 +83,13 @@ constexpr TargetDescriptor kGoTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = false,
     .letExpression = &goLet,
+    .functions = {.markLocalsRead = true, .declaredFirst = DeclaredFirst::aheadOrRecursive, .functionType = &goFunctionType, .textType = "string", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "math.Floor",
+                   .power = "math.Pow($1, $2)",
+                   .flooredDivision = "math.Floor($1 / $2)",
+                   .truncatedRemainder = "math.Mod($1, $2)",
+                   .index = "$1[int($2) - 1]",
+                   .truncation = "math.Trunc($1)"},
 };
 #pragma GCC diagnostic pop
 

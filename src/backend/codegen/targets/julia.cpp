@@ -40,6 +40,13 @@ constexpr TargetDescriptor kJuliaTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = true,
     .letExpression = &juliaLet,
+    .functions = {.returnStatement = "return %s"},
+    .arithmetic = {.flooredModulo = "mod($1, $2)",
+                   .power = "($1 ^ $2)",
+                   .flooredDivision = "floor($1 / $2)",
+                   .truncatedRemainder = "rem($1, $2)",
+                   .index = "$1[Int($2)]",
+                   .truncation = "trunc($1)"},
 };
 #pragma GCC diagnostic pop
 

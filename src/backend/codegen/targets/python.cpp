@@ -24,6 +24,9 @@ std::string pythonLet(targetGen&, const std::vector<valueBinding>& bindings, std
   return text;
 }
 
+// The calls whose text needs the math module imported.
+constexpr std::string_view kPythonMathCalls[] = {"math."};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -48,6 +51,15 @@ constexpr TargetDescriptor kPythonTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = true,
     .letExpression = &pythonLet,
+    .functions = {.returnStatement = "return %s"},
+    .arithmetic = {.flooredModulo = "($1 % $2)",
+                   .power = "($1 ** $2)",
+                   .flooredDivision = "($1 // $2)",
+                   .truncatedRemainder = "math.fmod($1, $2)",
+                   .index = "$1[int($2) - 1]",
+                   .truncation = "math.trunc($1)",
+                   .mathImport = "import math\n",
+                   .mathCalls = kPythonMathCalls},
 };
 #pragma GCC diagnostic pop
 

@@ -30,6 +30,12 @@ constexpr TargetDescriptor kRTarget = {
     .program = {.entryCallBefore = "invisible(", .entryCallAfter = ")"},
     .letNamesEffects = false,
     .letExpression = &rLet,
+    .functions = {.returnStatement = "return(%s)"},
+    .arithmetic = {.flooredModulo = "($1 %% $2)",
+                   .power = "($1 ^ $2)",
+                   .truncatedRemainder = "($1 - $2 * trunc($1 / $2))",
+                   .index = "$1[$2]",
+                   .truncation = "trunc($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -8,7 +8,9 @@
 // functions, read-only for the life of the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -238,6 +240,77 @@ struct ProgramShape {
   std::string (*hybridHead)(std::string_view body) = nullptr;
 };
 
+// The native forms of arithmetic over numbers, each a pattern in which $1
+// and $2 stand for the operand texts (see fillForm); empty where the target
+// has none. `flooredModuloFloor` is the floor function of the modulo
+// "($1 - F($1/$2)*$2)" when `flooredModulo` is empty.
+struct NativeArithmetic {
+  std::string_view flooredModulo;
+  std::string_view flooredModuloFloor;
+  std::string_view power;
+  std::string_view flooredDivision;
+  // The remainder of a division truncating toward zero (the sign of the
+  // dividend); empty where the target's own `%` means that on doubles.
+  std::string_view truncatedRemainder;
+  // The element of a 1-based vector index; a number truncated toward zero.
+  std::string_view index;
+  std::string_view truncation;
+  // The import a text needs once it holds one of `mathCalls` (empty: none).
+  std::string_view mathImport;
+  Words mathCalls;
+};
+
+// `form` with $1 … $9 replaced by the arguments.
+std::string fillForm(std::string_view form, std::initializer_list<std::string_view> args);
+
+// When a root function is declared first and its value assigned after it
+// (see declaredFirst in function_values.cpp): never, when a function written
+// earlier calls it, when it also calls itself, or when it calls itself in
+// the runtime form only.
+enum class DeclaredFirst : uint8_t { never, ahead, aheadOrRecursive, aheadOrRuntimeRecursive };
+
+// The cell a local lives in when a closure reads it and it is assigned more
+// than once: its declaration, a store into it and a read of it (a format
+// with one "%s", the cell). Null `declare`: the target has no cells.
+struct CellForms {
+  std::string (*declare)(const targetGen& g, std::string_view cell, std::string_view value) = nullptr;
+  std::string (*store)(targetGen& g, std::string_view cell, std::string_view value) = nullptr;
+  std::string_view read;
+};
+
+// How functions, their parameters and the locals their closures read are
+// written.
+struct FunctionSyntax {
+  // The statement returning a value: a format with one "%s".
+  std::string_view returnStatement = "return %s;";
+  // No name may shadow one of an enclosing scope: a lambda's parameter or
+  // local (Java, C#), any name across the struct of local functions (Zig).
+  bool noShadowing = false;
+  // Native parameters are immutable: one the body assigns is copied into a
+  // mutable local.
+  bool immutableParameters = false;
+  // What a read of a renamed local (and, in the runtime form, of any
+  // parameter) appends: a clone where a read moves the value.
+  std::string_view movedRead;
+  // A local is marked read after its declaration ("_ = name"): the target
+  // refuses a local never read.
+  bool markLocalsRead = false;
+  DeclaredFirst declaredFirst = DeclaredFirst::never;
+  // Of the functions written as functions of their own, one that only
+  // calls itself stays in its local form.
+  bool selfCallsStayLocal = false;
+  // The runtime form holds a function declared first in a one-element
+  // array (a lambda reads only locals never assigned again).
+  bool runtimeHeldInArray = false;
+  // The native types of a parameter: a function of `arity` numbers giving a
+  // number (null, or empty: none here), a text and a truth value (empty:
+  // typed otherwise).
+  std::string (*functionType)(std::size_t arity) = nullptr;
+  std::string_view textType;
+  std::string_view truthType;
+  CellForms cells;
+};
+
 struct TargetDescriptor {
   LanguageId id;
   BlockSyntax block;
@@ -262,6 +335,8 @@ struct TargetDescriptor {
   // name before it is passed.
   bool letNamesEffects = false;
   LetForm letExpression = nullptr;
+  FunctionSyntax functions;
+  NativeArithmetic arithmetic;
 };
 
 // The descriptors, in the language table's registry order, one per target.
