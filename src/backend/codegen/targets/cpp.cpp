@@ -4,6 +4,7 @@
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/runtime/preludes.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 
@@ -142,7 +143,7 @@ constexpr TargetDescriptor kCppTarget = {
                  .textByCharacters = true,
                  .typeTests = SwitchTypeTest::refusedAtPattern},
     .exactIntegers = &exactIntegerCppForm,
-    .nativeTypes = {.typedFunctions = true},
+    .nativeTypes = {.typedFunctions = true, .expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "int main() {",
                 .entryClose = "}",
                 .entryReturnsZero = true,
@@ -162,6 +163,8 @@ constexpr TargetDescriptor kCppTarget = {
                    .truncatedRemainder = "std::fmod($1, $2)",
                    .index = "$1[static_cast<size_t>($2 - 1)]",
                    .truncation = "std::trunc($1)"},
+    .formatWriter = &formatWriters::Cpp,
+    .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
 };
 #pragma GCC diagnostic pop
 

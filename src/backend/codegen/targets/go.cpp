@@ -3,6 +3,7 @@
 // called in place.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "backend/semantic/exact_integer.h"
 #include "support/format.h"
@@ -76,6 +77,7 @@ constexpr TargetDescriptor kGoTarget = {
                  .jumpEnd = "",
                  .elseOnClosingLine = true,
                  .markUnreadTemporary = true},
+    .nativeTypes = {.expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "func main() {", .entryClose = "}", .nativePrefix = &goNativePrefix},
     .typedLetExpression = &goTypedLet,
     .typedFlowConditional = true,
@@ -90,6 +92,9 @@ constexpr TargetDescriptor kGoTarget = {
                    .truncatedRemainder = "math.Mod($1, $2)",
                    .index = "$1[int($2) - 1]",
                    .truncation = "math.Trunc($1)"},
+    .formatWriter = &formatWriters::Go,
+    .statements = {.loopForeverOpen = "for {"},
+    .runtimeForms = {.declaration = "var $1 any = $2", .effect = "_ = any($1);", .effectAsIs = "fmt.Println(", .dispatch = "rCall($1, $2, []any{$3})", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -4,6 +4,7 @@
 
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 #include "matrixir/lexer.h"
@@ -112,6 +113,7 @@ constexpr TargetDescriptor kJavaTarget = {
     .runtime = {false, true, kJavaRuntimeNameSets, kJavaRuntimeClassSets},
     .run = {"Main.java", "javac", "javac -nowarn Main.java && java -cp . Main"},
     .switches = {.temporary = SwitchTemporary::declared, .exit = SwitchExit::labelledBlock},
+    .nativeTypes = {.expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "public class Main { public static void main(String[] args) {",
                 .entryClose = "} }",
                 .goPanicHead = kJavaGoPanicHead,
@@ -127,6 +129,8 @@ constexpr TargetDescriptor kJavaTarget = {
                    .flooredDivision = "Math.floor($1 / $2)",
                    .index = "$1[(int)($2 - 1)]",
                    .truncation = "($1 < 0 ? Math.ceil($1) : Math.floor($1))"},
+    .formatWriter = &formatWriters::Java,
+    .runtimeForms = {.declaration = "Object $1 = $2;", .effect = "Zdr.discard($1);", .call = "$1.apply(new Object[]{$2})", .dispatch = "Zdr.rCall($1, $2, new Object[]{$3})", .truth = "Zdr.rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

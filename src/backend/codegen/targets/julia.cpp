@@ -47,6 +47,8 @@ constexpr TargetDescriptor kJuliaTarget = {
                    .truncatedRemainder = "rem($1, $2)",
                    .index = "$1[Int($2)]",
                    .truncation = "trunc($1)"},
+    .statements = {.blockScopes = false, .loopForeverOpen = "while true", .loopForeverClose = "end", .scopeOpen = "begin", .scopeClose = "end"},
+    .runtimeForms = {.dispatch = "r_call($1, $2, Any[$3])"},
 };
 #pragma GCC diagnostic pop
 

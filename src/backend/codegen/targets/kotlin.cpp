@@ -2,6 +2,7 @@
 // RValue, its let-expression a run block.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 
@@ -63,6 +64,9 @@ constexpr TargetDescriptor kKotlinTarget = {
                    .flooredDivision = "kotlin.math.floor($1 / $2)",
                    .index = "$1[($2).toInt() - 1]",
                    .truncation = "kotlin.math.truncate($1)"},
+    .formatWriter = &formatWriters::Kotlin,
+    .statements = {.loopForeverOpen = "while (true) {", .scopeOpen = "run {"},
+    .runtimeForms = {.declaration = "var $1: Any? = $2", .call = "$1(arrayOf($2))", .dispatch = "rCall($1, $2, arrayOf($3))", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

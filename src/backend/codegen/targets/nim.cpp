@@ -3,6 +3,7 @@
 // procedure called in place.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 
@@ -77,6 +78,7 @@ constexpr TargetDescriptor kNimTarget = {
                  .keywords = true,
                  .emptyBody = "discard",
                  .exit = SwitchExit::namedBlock},
+    .nativeTypes = {.expansionsBindNumbersOnly = true},
     .program = {.entryCallBefore = "discard ",
                 .goPanicHookID = "helper.go.panic.nim",
                 .goPanicHook = kNimGoPanic},
@@ -92,6 +94,10 @@ constexpr TargetDescriptor kNimTarget = {
                    .truncation = "trunc($1)",
                    .mathImport = "import math\n",
                    .mathCalls = kNimMathCalls},
+    .formatWriter = &formatWriters::Nim,
+    .runtimeText = "rStr($1)",
+    .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
+    .runtimeForms = {.declaration = "var $1 = $2", .effect = "discard $1", .call = "$1(@[$2])", .dispatch = "rCall($1, $2, @[$3])", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -3,6 +3,7 @@
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -60,6 +61,9 @@ constexpr TargetDescriptor kPythonTarget = {
                    .truncation = "math.trunc($1)",
                    .mathImport = "import math\n",
                    .mathCalls = kPythonMathCalls},
+    .formatWriter = &formatWriters::Python,
+    .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
+    .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},
 };
 #pragma GCC diagnostic pop
 

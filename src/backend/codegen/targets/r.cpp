@@ -2,6 +2,7 @@
 // name cannot begin with an underscore; its let-expression a local
 // environment.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::targets {
@@ -36,6 +37,8 @@ constexpr TargetDescriptor kRTarget = {
                    .truncatedRemainder = "($1 - $2 * trunc($1 / $2))",
                    .index = "$1[$2]",
                    .truncation = "trunc($1)"},
+    .formatWriter = &formatWriters::R,
+    .statements = {.blockScopes = false, .loopForeverOpen = "repeat {"},
 };
 #pragma GCC diagnostic pop
 

@@ -2,6 +2,7 @@
 // let-expression a block.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 
@@ -77,6 +78,10 @@ constexpr TargetDescriptor kRustTarget = {
                    .flooredDivision = "(($1 as f64) / ($2 as f64)).floor()",
                    .index = "$1[$2 as usize - 1]",
                    .truncation = "(($1) as f64).trunc()"},
+    .formatWriter = &formatWriters::Rust,
+    .runtimeText = "RValue::Str($1)",
+    .statements = {.loopForeverOpen = "loop {"},
+    .runtimeForms = {.declaration = "let mut $1 = $2;", .call = "$1(vec![$2])", .dispatch = "r_call($1, $2, vec![$3])", .truth = "r_truth(&$1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -50,6 +50,8 @@ constexpr TargetDescriptor kSwiftTarget = {
                    .truncatedRemainder = "($1).truncatingRemainder(dividingBy: $2)",
                    .index = "$1[Int($2) - 1]",
                    .truncation = "($1).rounded(.towardZero)"},
+    .statements = {.loopForeverOpen = "while true {", .scopeOpen = "do {"},
+    .runtimeForms = {.declaration = "var $1: Any = $2", .call = "$1([$2])", .dispatch = "rCall($1, $2, [$3])", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -22,6 +22,7 @@
 namespace qm {
 
 struct targetGen;
+struct FormatSpec;
 struct valueBinding;
 struct uastExecutionGraph;
 struct SemanticOperation;
@@ -177,6 +178,10 @@ struct NativeTypes {
   bool vectorsAreValues = false;
   // A runtime value moves into a call: one read twice is cloned.
   bool valuesMove = false;
+  // A typed expansion in place binds numbers only: a function giving a
+  // text, or taking a text or a truth value, is written as a function of
+  // its own, its result and parameters declared so.
+  bool expansionsBindNumbersOnly = false;
 };
 
 // The let form of an inlined call's typed expansion in the native form
@@ -263,6 +268,50 @@ struct NativeArithmetic {
 // `form` with $1 … $9 replaced by the arguments.
 std::string fillForm(std::string_view form, std::initializer_list<std::string_view> args);
 
+// How statements nest: whether a body is a scope of its own, the statement
+// of a body that writes none, the first and last lines of an endless loop
+// and of a nested scope (empty last line: by indentation).
+struct StatementSyntax {
+  // A name declared inside a nested body is unknown after it (Python and R
+  // names belong to the whole function; Julia's loops at the top level
+  // assign the global names).
+  bool blockScopes = true;
+  std::string_view emptyBody;
+  std::string_view loopForeverOpen = "for (;;) {";
+  std::string_view loopForeverClose = "}";
+  std::string_view scopeOpen = "{";
+  std::string_view scopeClose = "}";
+  // A nested scope's statements stand in place, without lines around them.
+  bool flatBlocks = false;
+};
+
+// The runtime form's own statements and calls, patterns for fillForm.
+struct RuntimeForms {
+  // The first assignment of a name: $1 the name, $2 the value.
+  std::string_view declaration = "$1 = $2";
+  // A value whose result is dropped: $1 the value (empty: the value and the
+  // statement terminator); one beginning with `effectAsIs` stands alone
+  // with a ";" after it.
+  std::string_view effect;
+  std::string_view effectAsIs;
+  // A call of a program function: $1 the function, $2 the arguments
+  // joined by ", ", $3 their count; `callWithoutArguments` where none are
+  // passed (empty: `call` with none).
+  std::string_view call = "$1($2)";
+  std::string_view callWithoutArguments;
+  // A call of the runtime's dispatch: $1 the kernel and $2 the function's
+  // name, quoted, $3 the arguments, $4 their count (empty: none).
+  std::string_view dispatch;
+  std::string_view dispatchWithoutArguments;
+  // A runtime value tested as a condition: $1 the value.
+  std::string_view truth = "r_truth($1)";
+};
+
+// The format operation over the target texts of its values (see
+// formatWriters in native/format_writers.h).
+using FormatWriter = Result<std::string> (*)(targetGen& g, const FormatSpec& spec,
+                                             const std::vector<std::string>& values);
+
 // When a root function is declared first and its value assigned after it
 // (see declaredFirst in function_values.cpp): never, when a function written
 // earlier calls it, when it also calls itself, or when it calls itself in
@@ -337,6 +386,16 @@ struct TargetDescriptor {
   LetForm letExpression = nullptr;
   FunctionSyntax functions;
   NativeArithmetic arithmetic;
+  // A member read: $1 the object, $2 the member's target name, $3 the
+  // member's name quoted (see fillForm).
+  std::string_view memberAccess = "$1.$2";
+  // The format operation written with the target's own facility
+  // (native/format_writers.h); null where the target has none.
+  FormatWriter formatWriter = nullptr;
+  // A formatted text made a runtime text: $1 the text.
+  std::string_view runtimeText = "$1";
+  StatementSyntax statements;
+  RuntimeForms runtimeForms;
 };
 
 // The descriptors, in the language table's registry order, one per target.

@@ -78,6 +78,8 @@ constexpr TargetDescriptor kZigTarget = {
                    .truncatedRemainder = "@rem($1, $2)",
                    .index = "$1[int($2) - 1]",
                    .truncation = "@trunc(@as(f64, $1))"},
+    .statements = {.loopForeverOpen = "while (true) {"},
+    .runtimeForms = {.declaration = "var $1 = $2;", .effect = "_ = $1;", .dispatch = "rCall($1, $2, &[_]RValue{$3})", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 
