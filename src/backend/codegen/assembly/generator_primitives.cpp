@@ -66,7 +66,11 @@ std::string exprStmt(std::string_view t, std::string_view e) {
 }
 
 std::string returnNull(std::string_view t) {
-  return concat({"return ", nullLiteral(t), statementTerminator(t)});
+  std::optional<L> id = LanguageNamed(t);
+  if (id == L::Python) return "return None";
+  if (id == L::Julia) return "return nothing";
+  const bool bare = id == L::Nim || id == L::Kotlin || id == L::Swift;
+  return concat({"return ", nullLiteral(t), bare ? "" : ";"});
 }
 
 std::string callUser(std::string_view t, std::string_view n, const std::vector<std::string>& args) {
