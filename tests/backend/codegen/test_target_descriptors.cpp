@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "backend/codegen/runtime/preludes.h"
 #include "backend/codegen/targets/targets.h"
@@ -67,6 +69,67 @@ TEST(TargetDescriptors, BuildAndRunAndPreludeAgree) {
     ASSERT_NE(chain, testutil::Toolchains().end());
     EXPECT_EQ(chain->second.file, d.run.sourceFile);
     EXPECT_EQ(chain->second.tool, d.run.tool);
+  }
+}
+
+TEST(TargetDescriptors, FillFormReplacesOnlyItsOwnMarks) {
+  struct Row {
+    const char* form;
+    std::vector<std::string_view> args;
+    const char* want;
+  };
+  const Row rows[] = {
+      {"$1[int($2) - 1]", {"v", "i"}, "v[int(i) - 1]"},
+      // A mark read twice, and R's own operator left alone.
+      {"($1 < 0 ? Math.ceil($1) : Math.floor($1))", {"x"}, "(x < 0 ? Math.ceil(x) : Math.floor(x))"},
+      {"($1 %% $2)", {"a", "b"}, "(a %% b)"},
+      // An argument holding a mark is not read again.
+      {"f($1, $2)", {"$2", "y"}, "f($2, y)"},
+      // A mark past the arguments, a lone dollar and one at the end stay.
+      {"$1 $3", {"a"}, "a $3"},
+      {"$x $", {"a"}, "$x $"},
+      {"", {"a"}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.form);
+    std::string got;
+    switch (row.args.size()) {
+      case 1: got = targets::fillForm(row.form, {row.args[0]}); break;
+      case 2: got = targets::fillForm(row.form, {row.args[0], row.args[1]}); break;
+      default: FAIL();
+    }
+    EXPECT_EQ(got, row.want);
+  }
+}
+
+// Every form a descriptor gives reads the operands its writer passes: a
+// binary form both, a unary one its value, a return its value; a target
+// with closure cells can store into and read them.
+TEST(TargetDescriptors, FormsReadTheirOperands) {
+  auto reads = [](std::string_view form, std::string_view mark) { return form.find(mark) != std::string_view::npos; };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::NativeArithmetic& a = d->arithmetic;
+    for (std::string_view binary : {a.flooredModulo, a.power, a.flooredDivision, a.truncatedRemainder, a.index}) {
+      if (!binary.empty()) {
+        EXPECT_TRUE(reads(binary, "$1") && reads(binary, "$2")) << binary;
+      }
+    }
+    EXPECT_NE(a.flooredModulo.empty(), a.flooredModuloFloor.empty());
+    EXPECT_TRUE(reads(a.truncation, "$1"));
+    EXPECT_FALSE(a.index.empty());
+    EXPECT_EQ(a.mathImport.empty(), a.mathCalls.empty());
+    EXPECT_TRUE(reads(d->memberAccess, "$1"));
+    EXPECT_TRUE(reads(d->runtimeText, "$1"));
+    const std::string_view ret = d->functions.returnStatement;
+    EXPECT_EQ(ret.find("%s"), ret.rfind("%s")) << ret;
+    EXPECT_NE(ret.find("%s"), std::string_view::npos) << ret;
+    const targets::CellForms& cells = d->functions.cells;
+    if (cells.declare != nullptr) {
+      EXPECT_NE(cells.store, nullptr);
+      EXPECT_TRUE(reads(cells.read, "%s"));
+    }
+    EXPECT_EQ(d->functions.textType.empty(), d->functions.truthType.empty());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/capability/target_spec.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "lang/r_primitives.h"
 #include "support/format.h"
@@ -41,28 +42,13 @@ std::string nullLiteral(std::string_view t) {
   return spec ? spec->Literals.Null : "nil";
 }
 
+// C#, Kotlin and Swift would infer the type of the first value (a runtime
+// number, say) and then refuse a later runtime call's result: their
+// declarations hold any runtime value, as Java's Object does.
 std::string assignSyntax(std::string_view t, std::string_view n, std::string_view e) {
-  std::optional<L> id = LanguageNamed(t);
-  if (!id) return concat({n, " = ", e});
-  switch (*id) {
-    case L::Go: return concat({"var ", n, " any = ", e});
-    case L::Rust: return concat({"let mut ", n, " = ", e, ";"});
-    case L::C: return concat({"RValue ", n, " = ", e, ";"});
-    case L::Cpp: return concat({"auto ", n, " = ", e, ";"});
-    case L::Zig: return concat({"var ", n, " = ", e, ";"});
-    case L::Nim: return concat({"var ", n, " = ", e});
-    // C#, Kotlin and Swift would infer the type of the first value (a
-    // runtime number, say) and then refuse a later runtime call's result:
-    // the variable holds any runtime value, as Java's Object does.
-    case L::CSharp: return concat({"object ", n, " = ", e, ";"});
-    case L::Java: return concat({"Object ", n, " = ", e, ";"});
-    case L::Kotlin: return concat({"var ", n, ": Any? = ", e});
-    case L::Swift: return concat({"var ", n, ": Any = ", e});
-    case L::R:
-    case L::Python:
-    case L::Julia: return concat({n, " = ", e});
-  }
-  return concat({n, " = ", e});
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(t);
+  if (descriptor == nullptr) return concat({n, " = ", e});
+  return targets::fillForm(descriptor->runtimeForms.declaration, {n, e});
 }
 
 std::string reassignSyntax(std::string_view t, std::string_view n, std::string_view e) {
@@ -70,18 +56,11 @@ std::string reassignSyntax(std::string_view t, std::string_view n, std::string_v
 }
 
 std::string exprStmt(std::string_view t, std::string_view e) {
-  std::optional<L> id = LanguageNamed(t);
-  if (id) {
-    switch (*id) {
-      case L::Go:
-        if (e.starts_with("fmt.Println(")) return concat({e, ";"});
-        return concat({"_ = any(", e, ");"});
-      case L::Nim: return concat({"discard ", e});
-      case L::Zig: return concat({"_ = ", e, ";"});
-      case L::CSharp: return concat({"Zdr.Discard(", e, ");"});
-      case L::Java: return concat({"Zdr.discard(", e, ");"});
-      default: break;
-    }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(t);
+  if (descriptor != nullptr && !descriptor->runtimeForms.effect.empty()) {
+    const targets::RuntimeForms& forms = descriptor->runtimeForms;
+    if (!forms.effectAsIs.empty() && e.starts_with(forms.effectAsIs)) return concat({e, ";"});
+    return targets::fillForm(forms.effect, {e});
   }
   return concat({e, statementTerminator(t)});
 }
@@ -96,25 +75,11 @@ std::string returnNull(std::string_view t) {
 
 std::string callUser(std::string_view t, std::string_view n, const std::vector<std::string>& args) {
   const std::string a = Join(args, ", ");
-  std::optional<L> id = LanguageNamed(t);
-  if (id) {
-    switch (*id) {
-      // A program function of C's runtime form takes the values as one
-      // array and its length.
-      case L::C:
-        if (args.empty()) return concat({n, "(NULL, 0)"});
-        return Sprintf("%s((RValue[]){%s}, %d)", n, a, static_cast<long long>(args.size()));
-      case L::Cpp: return concat({n, "({", a, "})"});
-      case L::Java: return concat({n, ".apply(new Object[]{", a, "})"});
-      case L::Rust: return concat({n, "(vec![", a, "])"});
-      case L::Swift: return concat({n, "([", a, "])"});
-      case L::CSharp: return concat({n, "(new object[]{", a, "})"});
-      case L::Kotlin: return concat({n, "(arrayOf(", a, "))"});
-      case L::Nim: return concat({n, "(@[", a, "])"});
-      default: break;
-    }
-  }
-  return concat({n, "(", a, ")"});
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(t);
+  if (descriptor == nullptr) return concat({n, "(", a, ")"});
+  const targets::RuntimeForms& forms = descriptor->runtimeForms;
+  if (args.empty() && !forms.callWithoutArguments.empty()) return targets::fillForm(forms.callWithoutArguments, {n});
+  return targets::fillForm(forms.call, {n, a, std::to_string(args.size())});
 }
 
 std::string targetString(std::string_view t, std::string_view s) {
@@ -198,29 +163,16 @@ std::string rFunctionName(std::string_view name) {
 }
 
 std::string emitDispatch(std::string_view t, std::string_view called, const std::vector<std::string>& args) {
-  std::optional<L> id = LanguageNamed(t);
-  if (!id || *id == L::R) return "";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(t);
+  if (descriptor == nullptr || descriptor->runtimeForms.dispatch.empty()) return "";
+  const targets::RuntimeForms& forms = descriptor->runtimeForms;
   const std::string name = rFunctionName(called);
-  const std::string kernel = dispatchKernel(name);
-  const std::string a = Join(args, ", ");
-  switch (*id) {
-    case L::C:
-      if (args.empty()) return Sprintf("r_call(%q, %q, NULL, 0)", kernel, name);
-      return Sprintf("r_call(%q, %q, (RValue[]){%s}, %d)", kernel, name, a, static_cast<long long>(args.size()));
-    case L::Go: return Sprintf("rCall(%q, %q, []any{%s})", kernel, name, a);
-    case L::Cpp: return Sprintf("r_call(%q, %q, {%s})", kernel, name, a);
-    case L::Nim: return Sprintf("rCall(%q, %q, @[%s])", kernel, name, a);
-    case L::Zig: return Sprintf("rCall(%q, %q, &[_]RValue{%s})", kernel, name, a);
-    case L::Java: return Sprintf("Zdr.rCall(%q, %q, new Object[]{%s})", kernel, name, a);
-    case L::Rust: return Sprintf("r_call(%q, %q, vec![%s])", kernel, name, a);
-    case L::Julia: return Sprintf("r_call(%q, %q, Any[%s])", kernel, name, a);
-    case L::Swift: return Sprintf("rCall(%q, %q, [%s])", kernel, name, a);
-    case L::CSharp: return Sprintf("Zdr.Call(%q, %q, new object[]{%s})", kernel, name, a);
-    case L::Kotlin: return Sprintf("rCall(%q, %q, arrayOf(%s))", kernel, name, a);
-    case L::Python: return Sprintf("r_call(%q, %q, [%s])", kernel, name, a);
-    case L::R: break;
+  const std::string kernel = Sprintf("%q", dispatchKernel(name));
+  const std::string quotedName = Sprintf("%q", name);
+  if (args.empty() && !forms.dispatchWithoutArguments.empty()) {
+    return targets::fillForm(forms.dispatchWithoutArguments, {kernel, quotedName});
   }
-  return "";
+  return targets::fillForm(forms.dispatch, {kernel, quotedName, Join(args, ", "), std::to_string(args.size())});
 }
 
 // ---- methods of the generation state ----
@@ -261,21 +213,9 @@ std::string targetGen::assignment(const std::string& n, std::string_view e) {
 
 std::string targetGen::condition(std::string_view e) const {
   if (nativeDirect) return std::string(e);
-  std::optional<L> id = LanguageNamed(target);
-  if (id == L::CSharp) return concat({"Zdr.Truth(", e, ")"});
-  if (id) {
-    switch (*id) {
-      case L::Go:
-      case L::Nim:
-      case L::Zig:
-      case L::Swift:
-      case L::Kotlin: return concat({"rTruth(", e, ")"});
-      case L::Java: return concat({"Zdr.rTruth(", e, ")"});
-      case L::Rust: return concat({"r_truth(&", e, ")"});
-      default: break;
-    }
-  }
-  return concat({"r_truth(", e, ")"});
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return concat({"r_truth(", e, ")"});
+  return targets::fillForm(descriptor->runtimeForms.truth, {e});
 }
 
 }  // namespace qm

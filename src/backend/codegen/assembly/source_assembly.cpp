@@ -238,9 +238,8 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
   // The typed expansions in place bind numbers and give a number: a
   // function giving a text, or taking a text or a truth value, is written as
   // a function of its own, whose result and parameters are declared so.
-  const std::optional<LanguageId> language = LanguageNamed(g.target);
-  if (language == LanguageId::Go || language == LanguageId::Java || language == LanguageId::Cpp ||
-      language == LanguageId::C || language == LanguageId::Nim) {
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target != nullptr && target->nativeTypes.expansionsBindNumbersOnly) {
     auto typedOtherwise = [&](int64_t id) {
       if (givesInferredText(g, graph, id)) return true;
       for (std::size_t i = 0; i < graph.many(id, "parameter").size(); ++i) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "backend/codegen/native/native_text.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/format_spec.h"
@@ -1025,33 +1026,9 @@ std::string Joined(const FormatSpec& spec, const std::vector<std::string>& value
 // The format operation of a parsed format over the target texts of its
 // values, each written with the target's own facility.
 Result<std::string> FormatWith(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return Errorf("unknown target %q", g.target);
-  switch (*id) {
-    case L::C: return CFamily(g, spec, values, false);
-    case L::Cpp: return CFamily(g, spec, values, true);
-    case L::Python: return Python(g, spec, values);
-    case L::R: return R(spec, values);
-    case L::Go: return Go(g, spec, values);
-    case L::Rust: return Rust(g, spec, values);
-    case L::Nim: return Nim(g, spec, values);
-    case L::Java: {
-      QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
-      g.requireHelper("helper.native.format", std::string(kJavaFormat));
-      return Joined(spec, values, "UastFormat.one", false);
-    }
-    case L::Kotlin: {
-      QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
-      g.requireHelper("helper.native.format", std::string(kKotlinFormat));
-      return Joined(spec, values, "uastFormat", true);
-    }
-    case L::CSharp: {
-      QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
-      g.requireHelper("helper.native.format", std::string(kCSharpFormat));
-      return Joined(spec, values, "UastFormat", false);
-    }
-    default: break;
-  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor == nullptr) return Errorf("unknown target %q", g.target);
+  if (descriptor->formatWriter != nullptr) return descriptor->formatWriter(g, spec, values);
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: the format operation has no form on target %s yet", g.target);
 }
 
@@ -1163,6 +1140,45 @@ std::optional<RuntimeReaders> RuntimeReadersOf(std::string_view target) {
 
 }  // namespace
 
+namespace formatWriters {
+Result<std::string> C(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return CFamily(g, spec, values, false);
+}
+Result<std::string> Cpp(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return CFamily(g, spec, values, true);
+}
+Result<std::string> Python(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return qm::Python(g, spec, values);
+}
+Result<std::string> R(targetGen&, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return qm::R(spec, values);
+}
+Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return qm::Go(g, spec, values);
+}
+Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return qm::Rust(g, spec, values);
+}
+Result<std::string> Nim(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  return qm::Nim(g, spec, values);
+}
+Result<std::string> Java(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
+  g.requireHelper("helper.native.format", std::string(kJavaFormat));
+  return Joined(spec, values, "UastFormat.one", false);
+}
+Result<std::string> Kotlin(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
+  g.requireHelper("helper.native.format", std::string(kKotlinFormat));
+  return Joined(spec, values, "uastFormat", true);
+}
+Result<std::string> CSharp(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values) {
+  QM_TRY_ASSIGN([[maybe_unused]] std::string text, nativePaste0(g, {"\"\""}));
+  g.requireHelper("helper.native.format", std::string(kCSharpFormat));
+  return Joined(spec, values, "UastFormat", false);
+}
+}  // namespace formatWriters
+
 Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args) {
   if (args.empty()) return Error::New("DIRECT_NATIVE_UNAVAILABLE: sprintf without a format");
   // Rust writes a text constant as an owned String.
@@ -1202,9 +1218,7 @@ Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& 
   g.requireHelper("helper.runtime.format.readers", std::string(readers->helper));
   QM_TRY_ASSIGN(std::string text, FormatWith(g, spec, values));
   // The formatted text is a runtime text.
-  if (IsLanguage(g.target, L::Rust)) return "RValue::Str(" + text + ")";
-  if (IsLanguage(g.target, L::Nim)) return "rStr(" + text + ")";
-  return text;
+  return targets::fillForm(targets::targetDescriptor(g.target)->runtimeText, {text});
 }
 
 bool markedFormat(std::string_view literal) {

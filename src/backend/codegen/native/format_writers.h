@@ -16,6 +16,8 @@
 
 namespace qm {
 
+struct FormatSpec;
+
 // `args`: the target texts of sprintf's arguments, the format first (a
 // double-quoted literal). Registers the helpers it calls in `g`.
 Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& args);
@@ -34,6 +36,21 @@ Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& 
 // the conversions R's sprintf lacks (%c, %u) rewritten and whole-number
 // values truncated as C's conversions read them.
 Result<std::vector<std::string>> rFormatArguments(const std::vector<std::string>& args);
+
+// The format operation of each target that writes it, over the target
+// texts of its values; the target descriptors point at them.
+namespace formatWriters {
+Result<std::string> C(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Cpp(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Python(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> R(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Nim(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Java(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> Kotlin(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+Result<std::string> CSharp(targetGen& g, const FormatSpec& spec, const std::vector<std::string>& values);
+}  // namespace formatWriters
 
 // Whether the constant format `literal` (as the targets write a text) has
 // a conversion with a mark beyond C's (a width of bits, an unsigned zero),

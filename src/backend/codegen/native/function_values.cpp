@@ -15,6 +15,7 @@
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/native/statement_emission.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/exec/function_flow.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -23,6 +24,14 @@ namespace qm {
 namespace {
 
 using L = LanguageId;
+
+// How the generation's target writes functions (the defaults for a target
+// with no descriptor).
+const targets::FunctionSyntax& functionSyntaxOf(const targetGen& g) {
+  static const targets::FunctionSyntax none;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  return descriptor == nullptr ? none : descriptor->functions;
+}
 
 constexpr std::string_view kDeferredSlot = "__defer_result_";
 
@@ -95,14 +104,10 @@ struct functionNames {
 functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, bool runtime) {
   functionNames out;
   out.header = uastParameterNames(g, graph, functionID);
-  const std::optional<L> target = LanguageNamed(g.target);
+  const targets::FunctionSyntax& syntax = targets::targetDescriptor(g.target)->functions;
   const bool owns = bodyOwnsItsNames(graph, functionID);
-  // Zig refuses a name that shadows one of an enclosing scope, also across
-  // the struct its local functions are written in.
-  const bool noShadowing = target == L::Java || target == L::CSharp || target == L::Zig;
-  const bool immutableParameters =
-      !runtime && (target == L::Rust || target == L::Kotlin || target == L::Nim || target == L::Swift ||
-                   target == L::Zig);
+  const bool noShadowing = syntax.noShadowing;
+  const bool immutableParameters = !runtime && syntax.immutableParameters;
   const std::vector<int64_t> own = ownStatements(graph, functionID);
   std::set<std::string> assigned;
   for (int64_t n : own) {
@@ -184,7 +189,7 @@ class functionScope {
     // any local (a clone in Rust, whose values move when read).
     for (const auto& [from, to] : names.bound) {
       const bool parameter = std::find(names.header.begin(), names.header.end(), to) != names.header.end();
-      bound[from] = parameter ? to + std::string(read) : IsLanguage(g.target, L::Rust) ? to + ".clone()" : to;
+      bound[from] = parameter ? to + std::string(read) : to + std::string(functionSyntaxOf(g).movedRead);
     }
     g_.bindings.push_back(std::move(bound));
     g_.declared.emplace_back(names.header.begin(), names.header.end());
@@ -200,24 +205,8 @@ class functionScope {
   targetGen& g_;
 };
 
-// Java's cell holding `e`: of the value's own type in the native form, of
-// any runtime value in the runtime form (the cell is later set to values of
-// other runtime types).
-std::string javaCell(const targetGen& g, const std::string& e) {
-  return "new java.util.concurrent.atomic.AtomicReference<" + std::string(g.nativeDirect ? "" : "Object") + ">(" +
-         e + ")";
-}
-
 // The line returning `e` in the current form.
-void writeReturn(targetGen& g, const std::string& e) {
-  if (IsLanguage(g.target, L::R)) {
-    g.line("return(" + e + ")");
-    return;
-  }
-  const bool bare = IsLanguage(g.target, L::Python) || IsLanguage(g.target, L::Julia) ||
-                    IsLanguage(g.target, L::Nim) || IsLanguage(g.target, L::Kotlin) || IsLanguage(g.target, L::Swift);
-  g.line("return " + e + (bare ? "" : ";"));
-}
+void writeReturn(targetGen& g, const std::string& e) { g.line(Sprintf(functionSyntaxOf(g).returnStatement, e)); }
 
 // Whether a function's value is the value of its body's last expression
 // (a lambda, a function of R's): it has no return, and its body is an
@@ -257,12 +246,12 @@ Error writeStatements(targetGen& g, const uastExecutionGraph& graph, int64_t bod
 Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionID, const functionNames& names,
                 bool runtime, bool lastValue = false) {
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(functionID, "body", true));
-  functionScope scope(g, names, runtime && IsLanguage(g.target, L::Rust) ? ".clone()" : "");
+  const targets::FunctionSyntax& syntax = functionSyntaxOf(g);
+  functionScope scope(g, names, runtime ? syntax.movedRead : "");
   for (const auto& [copy, parameter] : names.copies) g.line(nativeAssignment(g, copy, parameter));
   // The cell is declared here, whatever an enclosing scope declares.
   for (const auto& [cell, parameter] : names.cells) {
-    g.line(IsLanguage(g.target, L::Java) ? "var " + cell + " = " + javaCell(g, parameter) + ";"
-                                         : "let " + cell + " = std::cell::RefCell::new(" + parameter + ");");
+    g.line(syntax.cells.declare(g, cell, parameter));
     g.declared.back().insert(cell);
   }
   const std::string null = nullLiteral(g.target);
@@ -274,9 +263,9 @@ Error writeBody(targetGen& g, const uastExecutionGraph& graph, int64_t functionI
     } else {
       g.line(nativeAssignment(g, n, null));
     }
-    // Go refuses a local that is never read: a body without deferred calls
-    // declares the slot too.
-    if (IsLanguage(g.target, L::Go)) g.line("_ = " + n);
+    // A target that refuses a local never read: a body without deferred
+    // calls declares the slot too.
+    if (syntax.markLocalsRead) g.line("_ = " + n);
   }
   // Returns in the body leave the function, not the program's entry.
   const bool entry = std::exchange(g.entryWrapper, false);
@@ -339,7 +328,10 @@ bool reachesItselfThroughOthers(const targetGen& g, const std::string& n) {
 std::set<std::string> hoistedFunctions(const targetGen& g, L target) {
   std::vector<std::string> stack;
   for (const std::string& n : g.uastRecursive) {
-    if (target != L::Zig || g.uastAhead.contains(n) || reachesItselfThroughOthers(g, n)) stack.push_back(n);
+    if (!targets::targetDescriptor(target).functions.selfCallsStayLocal || g.uastAhead.contains(n) ||
+        reachesItselfThroughOthers(g, n)) {
+      stack.push_back(n);
+    }
   }
   stack.insert(stack.end(), g.uastAhead.begin(), g.uastAhead.end());
   std::set<std::string> out;
@@ -361,21 +353,20 @@ std::set<std::string> hoistedFunctions(const targetGen& g, L target) {
 bool declaredFirst(const targetGen& g, const std::string& n, L target, bool runtime) {
   const bool ahead = g.uastAhead.contains(n);
   const bool recursive = g.uastRecursive.contains(n);
-  switch (target) {
-    case L::Go:
-    case L::CSharp: return ahead || recursive;
-    case L::Kotlin:
-    case L::Java: return ahead || (runtime && recursive);
-    case L::Cpp:
-    case L::Nim: return ahead;
-    default: return false;
+  switch (targets::targetDescriptor(target).functions.declaredFirst) {
+    case targets::DeclaredFirst::aheadOrRecursive: return ahead || recursive;
+    case targets::DeclaredFirst::aheadOrRuntimeRecursive: return ahead || (runtime && recursive);
+    case targets::DeclaredFirst::ahead: return ahead;
+    case targets::DeclaredFirst::never: return false;
   }
+  return false;
 }
 
-// Java's runtime form holds a function declared first in a one-element
-// array: a lambda reads only locals that are never assigned again.
+// The runtime form of some targets holds a function declared first in a
+// one-element array: a lambda reads only locals that are never assigned
+// again.
 bool javaHeld(const targetGen& g, const std::string& n) {
-  return !g.nativeDirect && IsLanguage(g.target, L::Java) &&
+  return !g.nativeDirect && functionSyntaxOf(g).runtimeHeldInArray &&
          (g.uastAhead.contains(n) || g.uastRecursive.contains(n));
 }
 
@@ -537,25 +528,8 @@ calledParameters parametersCalled(const uastExecutionGraph& graph, int64_t funct
 // pointer's declarator itself, C# passes its function values as dynamic,
 // Java's function types take one or two arguments through `apply`).
 std::string functionParameterType(L target, std::size_t arity) {
-  auto repeated = [&](const std::string& type) { return Join(std::vector<std::string>(arity, type), ", "); };
-  switch (target) {
-    case L::Go: return "func(" + repeated("float64") + ") float64";
-    case L::Rust: return "fn(" + repeated("f64") + ") -> f64";
-    case L::Cpp: return "std::function<double(" + repeated("double") + ")>";
-    case L::Nim: {
-      std::vector<std::string> params;
-      for (std::size_t i = 0; i < arity; ++i) params.push_back("a" + std::to_string(i) + ": float64");
-      return "proc (" + Join(params, ", ") + "): float64";
-    }
-    case L::Zig: return "fn (" + repeated("f64") + ") f64";
-    case L::Kotlin: return "(" + repeated("Double") + ") -> Double";
-    case L::Swift: return "(" + repeated("Double") + ") -> Double";
-    case L::Java:
-      if (arity == 1) return "java.util.function.Function<Double, Double>";
-      if (arity == 2) return "java.util.function.BiFunction<Double, Double, Double>";
-      return "";
-    default: return "";
-  }
+  const targets::FunctionSyntax& syntax = targets::targetDescriptor(target).functions;
+  return syntax.functionType == nullptr ? "" : syntax.functionType(arity);
 }
 
 // The native type of a parameter every call passes a text or a truth value
@@ -563,19 +537,8 @@ std::string functionParameterType(L target, std::size_t arity) {
 // a target that types it otherwise (C# passes dynamic values).
 std::string parameterKindType(L target, nativeKind kind) {
   if (kind != nativeKind::text && kind != nativeKind::truth) return "";
-  const bool text = kind == nativeKind::text;
-  switch (target) {
-    case L::C: return text ? "const char*" : "bool";
-    case L::Cpp: return text ? "std::string" : "bool";
-    case L::Go:
-    case L::Nim: return text ? "string" : "bool";
-    case L::Rust: return text ? "String" : "bool";
-    case L::Java:
-    case L::Kotlin: return text ? "String" : "Boolean";
-    case L::Swift: return text ? "String" : "Bool";
-    case L::Zig: return text ? "[]const u8" : "bool";
-    default: return "";
-  }
+  const targets::FunctionSyntax& syntax = targets::targetDescriptor(target).functions;
+  return std::string(kind == nativeKind::text ? syntax.textType : syntax.truthType);
 }
 
 // The types of a native function's parameters in the target's own words:
@@ -1468,8 +1431,7 @@ bool uastFunctionHasExternalCapture(const targetGen& g, const uastExecutionGraph
 
 std::set<std::string> uastClosureCells(targetGen& g, const uastExecutionGraph& graph) {
   std::set<std::string> out;
-  const std::optional<L> target = LanguageNamed(g.target);
-  if (target != L::Rust && target != L::Java) return out;
+  if (functionSyntaxOf(g).cells.declare == nullptr) return out;
   // Each scope: the program's root block and every function's body. A
   // scope's own nodes leave out the bodies of the functions inside it.
   std::vector<int64_t> scopes{graph.root};
@@ -1531,25 +1493,18 @@ std::set<std::string> uastClosureCells(targetGen& g, const uastExecutionGraph& g
 
 std::optional<std::string> uastCellAssignment(targetGen& g, const std::string& n, const std::string& e) {
   if (!g.cells.contains(n)) return std::nullopt;
-  const bool java = IsLanguage(g.target, L::Java);
+  const targets::CellForms& cells = functionSyntaxOf(g).cells;
   for (const nameSet& scope : g.declared) {
-    if (!scope.contains(n)) continue;
-    if (java) return n + ".set(" + e + ");";
-    // The value first: a read of the cell in it must end before the cell
-    // is borrowed to be written.
-    const std::string value = g.freshName("cell");
-    return "let " + value + " = " + e + "; *" + n + ".borrow_mut() = " + value + ";";
+    if (scope.contains(n)) return cells.store(g, n, e);
   }
   if (g.declared.empty()) g.declared.emplace_back();
   g.declared.back().insert(n);
-  if (java) return "var " + n + " = " + javaCell(g, e) + ";";
-  return "let " + n + " = std::cell::RefCell::new(" + e + ");";
+  return cells.declare(g, n, e);
 }
 
 std::optional<std::string> uastCellRead(const targetGen& g, const std::string& n) {
   if (!g.cells.contains(n)) return std::nullopt;
-  if (IsLanguage(g.target, L::Java)) return n + ".get()";
-  return n + ".borrow().clone()";
+  return Sprintf(functionSyntaxOf(g).cells.read, n);
 }
 
 std::string cFunctionPointerType(targetGen& g, const uastExecutionGraph& graph, const std::string& n) {

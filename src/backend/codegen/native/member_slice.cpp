@@ -6,6 +6,7 @@
 
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 
@@ -86,8 +87,12 @@ Result<std::string> uastMemberExpression(targetGen& g, const uastExecutionGraph&
   }
   if (member.empty()) return Errorf("DIRECT_NATIVE_UNAVAILABLE: member node %d lacks a structured member name", id);
   QM_TRY_ASSIGN(std::string b, uastExpression(g, graph, *base));
-  if (IsLanguage(g.target, L::CSharp)) return "Zdr.Member(" + b + ", " + Quote(member) + ")";
-  return b + "." + g.name(member);
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  const std::string_view access = descriptor == nullptr ? "$1.$2" : descriptor->memberAccess;
+  // The target name and the quoted name are made only where the form reads
+  // them.
+  auto reads = [&](std::string_view mark) { return access.find(mark) != std::string_view::npos; };
+  return targets::fillForm(access, {b, reads("$2") ? g.name(member) : "", reads("$3") ? Quote(member) : ""});
 }
 
 Result<std::string> uastSliceExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {

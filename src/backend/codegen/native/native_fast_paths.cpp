@@ -7,6 +7,7 @@
 #include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/native/operation_emission.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unquote.h"
@@ -24,65 +25,15 @@ std::string cat(std::initializer_list<std::string_view> parts) {
 
 bool withoutNumberMark(std::string_view s) { return s.find_first_of(".eE") == std::string_view::npos; }
 
-// The three floored-arithmetic forms of one target, "" where it has none.
-struct FlooredForms {
-  std::string mod, pow, div;
-};
+// The native arithmetic forms of a target.
+const targets::NativeArithmetic& arithmeticOf(L id) { return targets::targetDescriptor(id).arithmetic; }
 
-FlooredForms flooredForms(L id, std::string_view l, std::string_view r) {
-  // "(L - F(L/R)*R)" with the target's floor function F.
-  auto modWith = [&](std::string_view floor) { return cat({"(", l, " - ", floor, "(", l, "/", r, ")*", r, ")"}); };
-  switch (id) {
-    case L::R: return {cat({"(", l, " %% ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), ""};
-    case L::Go: return {modWith("math.Floor"), cat({"math.Pow(", l, ", ", r, ")"}), cat({"math.Floor(", l, " / ", r, ")"})};
-    case L::Python:
-      return {cat({"(", l, " % ", r, ")"}), cat({"(", l, " ** ", r, ")"}), cat({"(", l, " // ", r, ")"})};
-    case L::Rust:
-      return {cat({"((", l, " as f64) - ((", l, " as f64)/(", r, " as f64)).floor()*(", r, " as f64))"}),
-              // f64::powf(l, r), not (l).powf(r): a float literal's
-              // name (let n = 3.0) has no type a method call could find.
-              cat({"f64::powf(", l, ", ", r, ")"}), cat({"((", l, " as f64) / (", r, " as f64)).floor()"})};
-    case L::C: return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
-    case L::Cpp:
-      return {modWith("std::floor"), cat({"std::pow(", l, ", ", r, ")"}), cat({"std::floor(", l, " / ", r, ")"})};
-    case L::Zig:
-      return {modWith("@floor"), cat({"std.math.pow(f64, ", l, ", ", r, ")"}),
-              cat({"std.math.floor(", l, " / ", r, ")"})};
-    case L::Julia: return {cat({"mod(", l, ", ", r, ")"}), cat({"(", l, " ^ ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
-    case L::Nim: return {cat({"floorMod(", l, ", ", r, ")"}), cat({"pow(", l, ", ", r, ")"}), cat({"floor(", l, " / ", r, ")"})};
-    case L::Java:
-      return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}), cat({"Math.floor(", l, " / ", r, ")"})};
-    case L::Kotlin:
-      return {modWith("Math.floor"), cat({"Math.pow(", l, ", ", r, ")"}),
-              cat({"kotlin.math.floor(", l, " / ", r, ")"})};
-    case L::Swift:
-      return {modWith("floor"), cat({"pow(", l, ", ", r, ")"}), cat({"(", l, " / ", r, ").rounded(.down)"})};
-    case L::CSharp:
-      return {modWith("Math.Floor"), cat({"Math.Pow(", l, ", ", r, ")"}), cat({"Math.Floor(", l, " / ", r, ")"})};
-  }
-  return {};
-}
-
-// The remainder of a division that truncates toward zero (the sign of the
-// dividend, as C's fmod), over floating-point operands; "" where the target's
-// own `%` already means that on doubles.
-std::string truncatedRemainder(L id, std::string_view l, std::string_view r) {
-  switch (id) {
-    case L::Go: return cat({"math.Mod(", l, ", ", r, ")"});
-    case L::C: return cat({"fmod(", l, ", ", r, ")"});
-    case L::Cpp: return cat({"std::fmod(", l, ", ", r, ")"});
-    case L::Python: return cat({"math.fmod(", l, ", ", r, ")"});
-    case L::Nim: return cat({"(", l, " mod ", r, ")"});
-    case L::Julia: return cat({"rem(", l, ", ", r, ")"});
-    case L::Swift: return cat({"(", l, ").truncatingRemainder(dividingBy: ", r, ")"});
-    case L::Zig: return cat({"@rem(", l, ", ", r, ")"});
-    case L::R: return cat({"(", l, " - ", r, " * trunc(", l, " / ", r, "))"});
-    case L::Rust:
-    case L::Java:
-    case L::Kotlin:
-    case L::CSharp: break;
-  }
-  return "";
+// The floored modulo of a target: its own form, or "(L - F(L/R)*R)" with
+// its floor function F.
+std::string flooredModulo(L id, std::string_view l, std::string_view r) {
+  const targets::NativeArithmetic& forms = arithmeticOf(id);
+  if (!forms.flooredModulo.empty()) return targets::fillForm(forms.flooredModulo, {l, r});
+  return cat({"(", l, " - ", forms.flooredModuloFloor, "(", l, "/", r, ")*", r, ")"});
 }
 
 bool equalFold(std::string_view a, std::string_view b) {
@@ -107,23 +58,7 @@ constexpr std::string_view kBinary = "__binary_";
 std::optional<std::string> nativeIndexExpression(std::string_view target, std::string_view base, std::string_view index) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
-  switch (*id) {
-    case L::R: return cat({base, "[", index, "]"});
-    case L::Go:
-    case L::Python:
-    case L::Zig:
-    case L::Nim: return cat({base, "[int(", index, ") - 1]"});
-    case L::Rust: return cat({base, "[", index, " as usize - 1]"});
-    case L::C: return cat({base, "[(size_t)((int)", index, " - 1)]"});
-    case L::Cpp: return cat({base, "[static_cast<size_t>(", index, " - 1)]"});
-    case L::Julia: return cat({base, "[Int(", index, ")]"});
-    case L::CSharp: return cat({"Zdr.Index(", base, ", (int)", index, " - 1)"});
-    case L::Java: return cat({base, "[(int)(", index, " - 1)]"});
-    // Kotlin and Swift have no int(...): their own conversions.
-    case L::Kotlin: return cat({base, "[(", index, ").toInt() - 1]"});
-    case L::Swift: return cat({base, "[Int(", index, ") - 1]"});
-  }
-  return {};
+  return targets::fillForm(arithmeticOf(*id).index, {base, index});
 }
 
 std::optional<std::string> nativeTypedIndexExpression(std::string_view target, std::string_view base,
@@ -140,18 +75,14 @@ std::optional<std::string> nativeBinaryExpression(std::string_view target, std::
                                   std::string_view right) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
-  if (op == "%") {
-    std::string text = truncatedRemainder(*id, left, right);
-    if (text.empty()) return {};
-    return text;
-  }
-  const FlooredForms forms = flooredForms(*id, left, right);
-  const std::string* text = nullptr;
-  if (op == "%%") text = &forms.mod;
-  if (op == "**") text = &forms.pow;
-  if (op == "%/%") text = &forms.div;
-  if (text == nullptr || text->empty()) return {};
-  return *text;
+  const targets::NativeArithmetic& forms = arithmeticOf(*id);
+  std::string_view form;
+  if (op == "%") form = forms.truncatedRemainder;
+  if (op == "**") form = forms.power;
+  if (op == "%/%") form = forms.flooredDivision;
+  if (op == "%%") return flooredModulo(*id, left, right);
+  if (form.empty()) return {};
+  return targets::fillForm(form, {left, right});
 }
 
 std::string pythonFloatQuotient(targetGen& g, std::string_view left, std::string_view right) {
@@ -169,35 +100,15 @@ std::string pythonFloatQuotient(targetGen& g, std::string_view left, std::string
 std::optional<std::string> nativeTruncation(std::string_view target, std::string_view value) {
   std::optional<L> id = LanguageNamed(target);
   if (!id) return {};
-  const std::string v(value);
-  switch (*id) {
-    case L::R:
-    case L::Nim:
-    case L::Julia: return "trunc(" + v + ")";
-    case L::Python: return "math.trunc(" + v + ")";
-    case L::C: return "trunc(" + v + ")";
-    case L::Cpp: return "std::trunc(" + v + ")";
-    case L::Go: return "math.Trunc(" + v + ")";
-    case L::Rust: return "((" + v + ") as f64).trunc()";
-    case L::CSharp: return "Math.Truncate(" + v + ")";
-    // Java has no truncating call of its own: the ceiling of a negative
-    // value, the floor of any other.
-    case L::Java: return "(" + v + " < 0 ? Math.ceil(" + v + ") : Math.floor(" + v + "))";
-    case L::Kotlin: return "kotlin.math.truncate(" + v + ")";
-    case L::Swift: return "(" + v + ").rounded(.towardZero)";
-    case L::Zig: return "@trunc(@as(f64, " + v + "))";
-  }
-  return {};
+  return targets::fillForm(arithmeticOf(*id).truncation, {value});
 }
 
 std::string nativeMathImport(std::string_view target, std::string_view text) {
   std::optional<L> id = LanguageNamed(target);
-  if (id == L::Python && text.find("math.") != std::string_view::npos) return "import math\n";
-  if (id == L::Nim) {
-    for (std::string_view call : {"floorMod(", "floor(", "pow(", "trunc(", " mod ", "ceil(", "sqrt(", "ln(", "log10(",
-                                  "exp(", "sin(", "cos(", "tan("}) {
-      if (text.find(call) != std::string_view::npos) return "import math\n";
-    }
+  if (!id) return "";
+  const targets::NativeArithmetic& forms = arithmeticOf(*id);
+  for (std::string_view call : forms.mathCalls) {
+    if (text.find(call) != std::string_view::npos) return std::string(forms.mathImport);
   }
   return "";
 }

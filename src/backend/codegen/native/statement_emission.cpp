@@ -25,6 +25,7 @@
 #include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/capability/structure_projection.h"
 #include "backend/codegen/capability/target_spec.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -53,10 +54,17 @@ std::string_view kindOf(const Graph& graph, int64_t id) {
   return c ? std::string_view(c->Kind) : std::string_view();
 }
 
+// How the generation's target nests statements (the defaults for a target
+// with no descriptor).
+const targets::StatementSyntax& statementSyntaxOf(const targetGen& g) {
+  static const targets::StatementSyntax none;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  return descriptor == nullptr ? none : descriptor->statements;
+}
+
 // Whether the target's nested bodies are scopes of their own: a name
-// declared inside one is unknown after it. Python and R names belong to the
-// whole function; Julia's loops at the top level assign the global names.
-bool blockScopes(const targetGen& g) { return !is(g, L::Python) && !is(g, L::R) && !is(g, L::Julia); }
+// declared inside one is unknown after it.
+bool blockScopes(const targetGen& g) { return statementSyntaxOf(g).blockScopes; }
 
 // Runs `write` with a scope of declared names of its own where the target's
 // bodies are scopes, dropped afterwards (also after an error).
@@ -70,15 +78,16 @@ Error scoped(targetGen& g, Write write) {
   return err;
 }
 
-// Writes `body` one level deeper. A Python or Nim body that wrote no line
-// gets "pass" or "discard", so that its header is never left bare.
+// Writes `body` one level deeper. A body that wrote no line gets the
+// target's empty statement ("pass", "discard") where it has one, so that its
+// header is never left bare.
 [[gnu::noinline]] Error writeBody(targetGen& g, const Graph& graph, int64_t body) {
   ++g.indent;
   const std::size_t before = g.b.size();
   Error err = scoped(g, [&] { return uastStatementBody(g, graph, body); });
   if (!err && g.b.size() == before) {
-    if (is(g, L::Python)) g.line("pass");
-    if (is(g, L::Nim)) g.line("discard");
+    const std::string_view empty = statementSyntaxOf(g).emptyBody;
+    if (!empty.empty()) g.line(std::string(empty));
   }
   if (err) return err;
   --g.indent;
@@ -147,7 +156,11 @@ std::string zigValueType(targetGen& g, const Graph& graph, int64_t value) {
 // Go refuses a local it declares and never reads: the line after such a
 // declaration reads it (`_ = n`).
 void goDiscardUnread(targetGen& g, const Graph& graph, const std::string& sourceName, const std::string& n) {
-  if (is(g, L::Go) && !emissionIndexOf(g, graph).readNames.contains(sourceName)) g.line("_ = " + n);
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor != nullptr && descriptor->functions.markLocalsRead &&
+      !emissionIndexOf(g, graph).readNames.contains(sourceName)) {
+    g.line("_ = " + n);
+  }
 }
 
 bool declaredAnywhere(const targetGen& g, const std::string& n) {
@@ -270,27 +283,9 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
 // body is written as the contents of the loop.
 [[gnu::noinline]] Error endlessLoop(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
-  std::string opener = "for (;;) {";
-  std::string closer = "}";
-  std::optional<L> lang = LanguageNamed(g.target);
-  if (lang) {
-    switch (*lang) {
-      case L::Julia: opener = "while true", closer = "end"; break;
-      case L::Python: opener = "while True:", closer.clear(); break;
-      case L::Nim: opener = "while true:", closer.clear(); break;
-      case L::Go: opener = "for {"; break;
-      case L::Rust: opener = "loop {"; break;
-      case L::Kotlin:
-      case L::Zig: opener = "while (true) {"; break;
-      case L::Swift: opener = "while true {"; break;
-      case L::R: opener = "repeat {"; break;
-      case L::C:
-      case L::Cpp:
-      case L::Java:
-      case L::CSharp: break;
-    }
-  }
-  g.line(opener);
+  const targets::StatementSyntax& syntax = statementSyntaxOf(g);
+  const std::string closer(syntax.loopForeverClose);
+  g.line(std::string(syntax.loopForeverOpen));
   const int level = g.indent;
   Error err = writeLoopBody(g, graph, *body);
   g.indent = level;
@@ -621,18 +616,14 @@ bool transparentBlock(const Graph& graph, int64_t id, const universalDecodedComm
 // one).
 [[gnu::noinline]] Error block(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   const std::vector<universalChild>& statements = graph.many(id, "statement");
-  if (is(g, L::Python) || transparentBlock(graph, id, c)) return uastStatementSequence(g, graph, statements);
-  std::string opener = "{";
-  std::string closer = "}";
-  if (is(g, L::Kotlin)) opener = "run {";
-  if (is(g, L::Swift)) opener = "do {";
-  if (is(g, L::Julia)) opener = "begin", closer = "end";
-  if (is(g, L::Nim)) opener = "block:", closer.clear();
-  g.line(opener);
+  const targets::StatementSyntax& syntax = statementSyntaxOf(g);
+  if (syntax.flatBlocks || transparentBlock(graph, id, c)) return uastStatementSequence(g, graph, statements);
+  const std::string closer(syntax.scopeClose);
+  g.line(std::string(syntax.scopeOpen));
   ++g.indent;
   const std::size_t before = g.b.size();
   QM_TRY(scoped(g, [&] { return uastStatementSequence(g, graph, statements); }));
-  if (g.b.size() == before && is(g, L::Nim)) g.line("discard");
+  if (g.b.size() == before && !syntax.emptyBody.empty()) g.line(std::string(syntax.emptyBody));
   --g.indent;
   if (!closer.empty()) g.line(closer);
   return Error();
@@ -698,12 +689,8 @@ Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
     // A C text returns with a hold the caller adopts: the names that held
     // it release theirs as the function leaves.
     if (g.nativeDirect && is(g, L::C) && g.cResultType == "const char*") e = cAdoptedText(g, graph, *value, e);
-    if (is(g, L::R)) {
-      g.line("return(" + e + ")");
-    } else {
-      const bool bare = is(g, L::Python) || is(g, L::Julia) || is(g, L::Nim) || is(g, L::Kotlin) || is(g, L::Swift);
-      g.line("return " + e + (bare ? "" : ";"));
-    }
+    const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+    g.line(descriptor == nullptr ? "return " + e + ";" : Sprintf(descriptor->functions.returnStatement, e));
     return Error();
   }
   if (g.entryWrapper) return Error();

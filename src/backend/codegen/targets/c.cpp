@@ -3,6 +3,7 @@
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "support/format.h"
 
@@ -99,7 +100,10 @@ constexpr TargetDescriptor kCTarget = {
     .run = {"program.c", "gcc", "gcc -std=gnu11 -w program.c -o prog -lm && ./prog"},
     .switches = {.temporary = SwitchTemporary::typed, .nativeOnly = true, .textByCharacters = true},
     .exactIntegers = &exactIntegerCForm,
-    .nativeTypes = {.textElementsAsPointers = true, .functionValuesAsPointers = true, .typedFunctions = true},
+    .nativeTypes = {.textElementsAsPointers = true,
+                    .functionValuesAsPointers = true,
+                    .typedFunctions = true,
+                    .expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "int main(void) {",
                 .entryClose = "}",
                 .entryReturnsZero = true,
@@ -107,6 +111,15 @@ constexpr TargetDescriptor kCTarget = {
     .typedLetExpression = &cTypedLet,
     .letNamesEffects = false,
     .letExpression = &cLet,
+    .functions = {.textType = "const char*", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "floor",
+                   .power = "pow($1, $2)",
+                   .flooredDivision = "floor($1 / $2)",
+                   .truncatedRemainder = "fmod($1, $2)",
+                   .index = "$1[(size_t)((int)$2 - 1)]",
+                   .truncation = "trunc($1)"},
+    .formatWriter = &formatWriters::C,
+    .runtimeForms = {.declaration = "RValue $1 = $2;", .call = "$1((RValue[]){$2}, $3)", .callWithoutArguments = "$1(NULL, 0)", .dispatch = "r_call($1, $2, (RValue[]){$3}, $4)", .dispatchWithoutArguments = "r_call($1, $2, NULL, 0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -4,7 +4,9 @@
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/runtime/preludes.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_cpp();
@@ -119,6 +121,11 @@ Result<std::string> cppTypedLet(targetGen&, const std::vector<valueBinding>& let
   return out + "return " + std::string(result) + "; }()";
 }
 
+// A parameter holding a function of numbers.
+std::string cppFunctionType(std::size_t arity) {
+  return "std::function<double(" + Join(std::vector<std::string>(arity, "double"), ", ") + ")>";
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -136,7 +143,7 @@ constexpr TargetDescriptor kCppTarget = {
                  .textByCharacters = true,
                  .typeTests = SwitchTypeTest::refusedAtPattern},
     .exactIntegers = &exactIntegerCppForm,
-    .nativeTypes = {.typedFunctions = true},
+    .nativeTypes = {.typedFunctions = true, .expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "int main() {",
                 .entryClose = "}",
                 .entryReturnsZero = true,
@@ -149,6 +156,15 @@ constexpr TargetDescriptor kCppTarget = {
     .closures = {.nativeLoopClosure = true, .runtimeLoopClosure = true},
     .letNamesEffects = false,
     .letExpression = &cppLet,
+    .functions = {.declaredFirst = DeclaredFirst::ahead, .functionType = &cppFunctionType, .textType = "std::string", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "std::floor",
+                   .power = "std::pow($1, $2)",
+                   .flooredDivision = "std::floor($1 / $2)",
+                   .truncatedRemainder = "std::fmod($1, $2)",
+                   .index = "$1[static_cast<size_t>($2 - 1)]",
+                   .truncation = "std::trunc($1)"},
+    .formatWriter = &formatWriters::Cpp,
+    .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
 };
 #pragma GCC diagnostic pop
 

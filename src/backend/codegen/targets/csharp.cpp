@@ -2,6 +2,7 @@
 // its let-expression a delegate called in place.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -59,6 +60,15 @@ constexpr TargetDescriptor kCSharpTarget = {
     .variadicPack = {"new object[]{", "(object)(", ")", "}"},
     .letNamesEffects = false,
     .letExpression = &csharpLet,
+    .functions = {.noShadowing = true, .declaredFirst = DeclaredFirst::aheadOrRecursive},
+    .arithmetic = {.flooredModuloFloor = "Math.Floor",
+                   .power = "Math.Pow($1, $2)",
+                   .flooredDivision = "Math.Floor($1 / $2)",
+                   .index = "Zdr.Index($1, (int)$2 - 1)",
+                   .truncation = "Math.Truncate($1)"},
+    .memberAccess = "Zdr.Member($1, $3)",
+    .formatWriter = &formatWriters::CSharp,
+    .runtimeForms = {.declaration = "object $1 = $2;", .effect = "Zdr.Discard($1);", .call = "$1(new object[]{$2})", .dispatch = "Zdr.Call($1, $2, new object[]{$3})", .truth = "Zdr.Truth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -3,6 +3,7 @@
 // called in place.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 #include "backend/semantic/exact_integer.h"
 #include "support/format.h"
@@ -56,6 +57,9 @@ Result<std::string> goTypedLet(targetGen&, const std::vector<valueBinding>& lets
   return out + "return " + std::string(result) + " }()";
 }
 
+// A parameter holding a function of numbers.
+std::string goFunctionType(std::size_t arity) { return "func(" + Join(std::vector<std::string>(arity, "float64"), ", ") + ") float64"; }
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -73,6 +77,7 @@ constexpr TargetDescriptor kGoTarget = {
                  .jumpEnd = "",
                  .elseOnClosingLine = true,
                  .markUnreadTemporary = true},
+    .nativeTypes = {.expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "func main() {", .entryClose = "}", .nativePrefix = &goNativePrefix},
     .typedLetExpression = &goTypedLet,
     .typedFlowConditional = true,
@@ -80,6 +85,16 @@ constexpr TargetDescriptor kGoTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = false,
     .letExpression = &goLet,
+    .functions = {.markLocalsRead = true, .declaredFirst = DeclaredFirst::aheadOrRecursive, .functionType = &goFunctionType, .textType = "string", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "math.Floor",
+                   .power = "math.Pow($1, $2)",
+                   .flooredDivision = "math.Floor($1 / $2)",
+                   .truncatedRemainder = "math.Mod($1, $2)",
+                   .index = "$1[int($2) - 1]",
+                   .truncation = "math.Trunc($1)"},
+    .formatWriter = &formatWriters::Go,
+    .statements = {.loopForeverOpen = "for {"},
+    .runtimeForms = {.declaration = "var $1 any = $2", .effect = "_ = any($1);", .effectAsIs = "fmt.Println(", .dispatch = "rCall($1, $2, []any{$3})", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

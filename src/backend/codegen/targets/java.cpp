@@ -4,7 +4,9 @@
 
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 #include "matrixir/lexer.h"
 
 namespace qm::embedded {
@@ -77,6 +79,26 @@ Result<std::string> javaTypedLet(targetGen& g, const std::vector<valueBinding>& 
   return out + "return " + std::string(result) + "; } }).eval(" + joinEach(names, "", "") + ")";
 }
 
+// A parameter holding a function of numbers: Java's function types take
+// one or two arguments through `apply`.
+std::string javaFunctionType(std::size_t arity) {
+  if (arity == 1) return "java.util.function.Function<Double, Double>";
+  if (arity == 2) return "java.util.function.BiFunction<Double, Double, Double>";
+  return "";
+}
+
+// A cell holding `value`: of the value's own type in the native form, of
+// any runtime value in the runtime form (the cell is later set to values of
+// other runtime types).
+std::string javaCellDeclaration(const targetGen& g, std::string_view cell, std::string_view value) {
+  return "var " + std::string(cell) + " = new java.util.concurrent.atomic.AtomicReference<" +
+         std::string(g.nativeDirect ? "" : "Object") + ">(" + std::string(value) + ");";
+}
+
+std::string javaCellStore(targetGen&, std::string_view cell, std::string_view value) {
+  return std::string(cell) + ".set(" + std::string(value) + ");";
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -91,6 +113,7 @@ constexpr TargetDescriptor kJavaTarget = {
     .runtime = {false, true, kJavaRuntimeNameSets, kJavaRuntimeClassSets},
     .run = {"Main.java", "javac", "javac -nowarn Main.java && java -cp . Main"},
     .switches = {.temporary = SwitchTemporary::declared, .exit = SwitchExit::labelledBlock},
+    .nativeTypes = {.expansionsBindNumbersOnly = true},
     .program = {.entryOpen = "public class Main { public static void main(String[] args) {",
                 .entryClose = "} }",
                 .goPanicHead = kJavaGoPanicHead,
@@ -100,6 +123,14 @@ constexpr TargetDescriptor kJavaTarget = {
     .variadicPack = {"new Object[]{", "(Object)(", ")", "}"},
     .letNamesEffects = false,
     .letExpression = &javaLet,
+    .functions = {.noShadowing = true, .declaredFirst = DeclaredFirst::aheadOrRuntimeRecursive, .runtimeHeldInArray = true, .functionType = &javaFunctionType, .textType = "String", .truthType = "Boolean", .cells = {&javaCellDeclaration, &javaCellStore, "%s.get()"}},
+    .arithmetic = {.flooredModuloFloor = "Math.floor",
+                   .power = "Math.pow($1, $2)",
+                   .flooredDivision = "Math.floor($1 / $2)",
+                   .index = "$1[(int)($2 - 1)]",
+                   .truncation = "($1 < 0 ? Math.ceil($1) : Math.floor($1))"},
+    .formatWriter = &formatWriters::Java,
+    .runtimeForms = {.declaration = "Object $1 = $2;", .effect = "Zdr.discard($1);", .call = "$1.apply(new Object[]{$2})", .dispatch = "Zdr.rCall($1, $2, new Object[]{$3})", .truth = "Zdr.rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -40,6 +40,15 @@ constexpr TargetDescriptor kJuliaTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = true,
     .letExpression = &juliaLet,
+    .functions = {.returnStatement = "return %s"},
+    .arithmetic = {.flooredModulo = "mod($1, $2)",
+                   .power = "($1 ^ $2)",
+                   .flooredDivision = "floor($1 / $2)",
+                   .truncatedRemainder = "rem($1, $2)",
+                   .index = "$1[Int($2)]",
+                   .truncation = "trunc($1)"},
+    .statements = {.blockScopes = false, .loopForeverOpen = "while true", .loopForeverClose = "end", .scopeOpen = "begin", .scopeClose = "end"},
+    .runtimeForms = {.dispatch = "r_call($1, $2, Any[$3])"},
 };
 #pragma GCC diagnostic pop
 

@@ -2,7 +2,9 @@
 // RValue, its let-expression a run block.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_kotlin();
@@ -27,6 +29,9 @@ constexpr std::string_view kKotlinGoPanicTail[] = {
     "    System.err.println(\"panic: runtime error: \" + zdoMessage)",
     "    kotlin.system.exitProcess(2)",
     "}"};
+
+// A parameter holding a function of numbers.
+std::string kotlinFunctionType(std::size_t arity) { return "(" + Join(std::vector<std::string>(arity, "Double"), ", ") + ") -> Double"; }
 
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
@@ -53,6 +58,15 @@ constexpr TargetDescriptor kKotlinTarget = {
     .variadicPack = {"arrayOf<Any>(", "", "", ")"},
     .letNamesEffects = false,
     .letExpression = &kotlinLet,
+    .functions = {.returnStatement = "return %s", .immutableParameters = true, .declaredFirst = DeclaredFirst::aheadOrRuntimeRecursive, .functionType = &kotlinFunctionType, .textType = "String", .truthType = "Boolean"},
+    .arithmetic = {.flooredModuloFloor = "Math.floor",
+                   .power = "Math.pow($1, $2)",
+                   .flooredDivision = "kotlin.math.floor($1 / $2)",
+                   .index = "$1[($2).toInt() - 1]",
+                   .truncation = "kotlin.math.truncate($1)"},
+    .formatWriter = &formatWriters::Kotlin,
+    .statements = {.loopForeverOpen = "while (true) {", .scopeOpen = "run {"},
+    .runtimeForms = {.declaration = "var $1: Any? = $2", .call = "$1(arrayOf($2))", .dispatch = "rCall($1, $2, arrayOf($3))", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -3,7 +3,9 @@
 // procedure called in place.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_nim();
@@ -46,6 +48,17 @@ Result<std::string> nimTypedLet(targetGen&, const std::vector<valueBinding>& let
   return out + std::string(result) + "))";
 }
 
+// A parameter holding a function of numbers, its parameters named.
+std::string nimFunctionType(std::size_t arity) {
+  std::vector<std::string> params;
+  for (std::size_t i = 0; i < arity; ++i) params.push_back("a" + std::to_string(i) + ": float64");
+  return "proc (" + Join(params, ", ") + "): float64";
+}
+
+// The calls whose text needs the math module imported.
+constexpr std::string_view kNimMathCalls[] = {"floorMod(", "floor(", "pow(", "trunc(", " mod ", "ceil(", "sqrt(",
+                                             "ln(",       "log10(", "exp(",  "sin(",   "cos(",  "tan("};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -65,12 +78,26 @@ constexpr TargetDescriptor kNimTarget = {
                  .keywords = true,
                  .emptyBody = "discard",
                  .exit = SwitchExit::namedBlock},
+    .nativeTypes = {.expansionsBindNumbersOnly = true},
     .program = {.entryCallBefore = "discard ",
                 .goPanicHookID = "helper.go.panic.nim",
                 .goPanicHook = kNimGoPanic},
     .typedLetExpression = &nimTypedLet,
     .letNamesEffects = true,
     .letExpression = &nimLet,
+    .functions = {.returnStatement = "return %s", .immutableParameters = true, .declaredFirst = DeclaredFirst::ahead, .functionType = &nimFunctionType, .textType = "string", .truthType = "bool"},
+    .arithmetic = {.flooredModulo = "floorMod($1, $2)",
+                   .power = "pow($1, $2)",
+                   .flooredDivision = "floor($1 / $2)",
+                   .truncatedRemainder = "($1 mod $2)",
+                   .index = "$1[int($2) - 1]",
+                   .truncation = "trunc($1)",
+                   .mathImport = "import math\n",
+                   .mathCalls = kNimMathCalls},
+    .formatWriter = &formatWriters::Nim,
+    .runtimeText = "rStr($1)",
+    .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
+    .runtimeForms = {.declaration = "var $1 = $2", .effect = "discard $1", .call = "$1(@[$2])", .dispatch = "rCall($1, $2, @[$3])", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -3,6 +3,7 @@
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::embedded {
@@ -23,6 +24,9 @@ std::string pythonLet(targetGen&, const std::vector<valueBinding>& bindings, std
   }
   return text;
 }
+
+// The calls whose text needs the math module imported.
+constexpr std::string_view kPythonMathCalls[] = {"math."};
 
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
@@ -48,6 +52,18 @@ constexpr TargetDescriptor kPythonTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = true,
     .letExpression = &pythonLet,
+    .functions = {.returnStatement = "return %s"},
+    .arithmetic = {.flooredModulo = "($1 % $2)",
+                   .power = "($1 ** $2)",
+                   .flooredDivision = "($1 // $2)",
+                   .truncatedRemainder = "math.fmod($1, $2)",
+                   .index = "$1[int($2) - 1]",
+                   .truncation = "math.trunc($1)",
+                   .mathImport = "import math\n",
+                   .mathCalls = kPythonMathCalls},
+    .formatWriter = &formatWriters::Python,
+    .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
+    .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},
 };
 #pragma GCC diagnostic pop
 

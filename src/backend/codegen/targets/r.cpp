@@ -2,6 +2,7 @@
 // name cannot begin with an underscore; its let-expression a local
 // environment.
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
 
 namespace qm::targets {
@@ -30,6 +31,14 @@ constexpr TargetDescriptor kRTarget = {
     .program = {.entryCallBefore = "invisible(", .entryCallAfter = ")"},
     .letNamesEffects = false,
     .letExpression = &rLet,
+    .functions = {.returnStatement = "return(%s)"},
+    .arithmetic = {.flooredModulo = "($1 %% $2)",
+                   .power = "($1 ^ $2)",
+                   .truncatedRemainder = "($1 - $2 * trunc($1 / $2))",
+                   .index = "$1[$2]",
+                   .truncation = "trunc($1)"},
+    .formatWriter = &formatWriters::R,
+    .statements = {.blockScopes = false, .loopForeverOpen = "repeat {"},
 };
 #pragma GCC diagnostic pop
 

@@ -53,4 +53,21 @@ const TargetDescriptor* targetDescriptor(std::string_view id) {
   return language ? &targetDescriptor(*language) : nullptr;
 }
 
+std::string fillForm(std::string_view form, std::initializer_list<std::string_view> args) {
+  std::string out;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const char c = form[i];
+    if (c == '$' && i + 1 < form.size() && form[i + 1] >= '1' && form[i + 1] <= '9') {
+      const auto at = static_cast<std::size_t>(form[i + 1] - '1');
+      if (at < args.size()) {
+        out += *(args.begin() + at);
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace qm::targets

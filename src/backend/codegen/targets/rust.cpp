@@ -2,7 +2,9 @@
 // let-expression a block.
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
+#include "backend/codegen/native/format_writers.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_rust();
@@ -33,6 +35,20 @@ constexpr std::string_view kRustGoPanicHead[] = {
     "    std::process::exit(2);",
     "}));"};
 
+// A parameter holding a function of numbers.
+std::string rustFunctionType(std::size_t arity) { return "fn(" + Join(std::vector<std::string>(arity, "f64"), ", ") + ") -> f64"; }
+
+std::string rustCellDeclaration(const targetGen&, std::string_view cell, std::string_view value) {
+  return "let " + std::string(cell) + " = std::cell::RefCell::new(" + std::string(value) + ");";
+}
+
+// The value first: a read of the cell in it must end before the cell is
+// borrowed to be written.
+std::string rustCellStore(targetGen& g, std::string_view cell, std::string_view value) {
+  const std::string held = g.freshName("cell");
+  return "let " + held + " = " + std::string(value) + "; *" + std::string(cell) + ".borrow_mut() = " + held + ";";
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -56,6 +72,16 @@ constexpr TargetDescriptor kRustTarget = {
     .closures = {.runtimeLoopClosure = true},
     .letNamesEffects = false,
     .letExpression = &rustLet,
+    .functions = {.immutableParameters = true, .movedRead = ".clone()", .functionType = &rustFunctionType, .textType = "String", .truthType = "bool", .cells = {&rustCellDeclaration, &rustCellStore, "%s.borrow().clone()"}},
+    .arithmetic = {.flooredModulo = "(($1 as f64) - (($1 as f64)/($2 as f64)).floor()*($2 as f64))",
+                   .power = "f64::powf($1, $2)",
+                   .flooredDivision = "(($1 as f64) / ($2 as f64)).floor()",
+                   .index = "$1[$2 as usize - 1]",
+                   .truncation = "(($1) as f64).trunc()"},
+    .formatWriter = &formatWriters::Rust,
+    .runtimeText = "RValue::Str($1)",
+    .statements = {.loopForeverOpen = "loop {"},
+    .runtimeForms = {.declaration = "let mut $1 = $2;", .call = "$1(vec![$2])", .dispatch = "r_call($1, $2, vec![$3])", .truth = "r_truth(&$1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -3,6 +3,7 @@
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/targets/runtime_name_sets.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_swift();
@@ -23,6 +24,9 @@ std::string swiftLet(targetGen&, const std::vector<valueBinding>& bindings, std:
          " }()";
 }
 
+// A parameter holding a function of numbers.
+std::string swiftFunctionType(std::size_t arity) { return "(" + Join(std::vector<std::string>(arity, "Double"), ", ") + ") -> Double"; }
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -39,6 +43,15 @@ constexpr TargetDescriptor kSwiftTarget = {
     .variadicPack = {"[Any](", "", "", ")"},
     .letNamesEffects = false,
     .letExpression = &swiftLet,
+    .functions = {.returnStatement = "return %s", .immutableParameters = true, .functionType = &swiftFunctionType, .textType = "String", .truthType = "Bool"},
+    .arithmetic = {.flooredModuloFloor = "floor",
+                   .power = "pow($1, $2)",
+                   .flooredDivision = "($1 / $2).rounded(.down)",
+                   .truncatedRemainder = "($1).truncatingRemainder(dividingBy: $2)",
+                   .index = "$1[Int($2) - 1]",
+                   .truncation = "($1).rounded(.towardZero)"},
+    .statements = {.loopForeverOpen = "while true {", .scopeOpen = "do {"},
+    .runtimeForms = {.declaration = "var $1: Any = $2", .call = "$1([$2])", .dispatch = "rCall($1, $2, [$3])", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 

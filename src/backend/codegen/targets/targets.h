@@ -8,7 +8,9 @@
 // functions, read-only for the life of the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 namespace qm {
 
 struct targetGen;
+struct FormatSpec;
 struct valueBinding;
 struct uastExecutionGraph;
 struct SemanticOperation;
@@ -175,6 +178,10 @@ struct NativeTypes {
   bool vectorsAreValues = false;
   // A runtime value moves into a call: one read twice is cloned.
   bool valuesMove = false;
+  // A typed expansion in place binds numbers only: a function giving a
+  // text, or taking a text or a truth value, is written as a function of
+  // its own, its result and parameters declared so.
+  bool expansionsBindNumbersOnly = false;
 };
 
 // The let form of an inlined call's typed expansion in the native form
@@ -238,6 +245,121 @@ struct ProgramShape {
   std::string (*hybridHead)(std::string_view body) = nullptr;
 };
 
+// The native forms of arithmetic over numbers, each a pattern in which $1
+// and $2 stand for the operand texts (see fillForm); empty where the target
+// has none. `flooredModuloFloor` is the floor function of the modulo
+// "($1 - F($1/$2)*$2)" when `flooredModulo` is empty.
+struct NativeArithmetic {
+  std::string_view flooredModulo;
+  std::string_view flooredModuloFloor;
+  std::string_view power;
+  std::string_view flooredDivision;
+  // The remainder of a division truncating toward zero (the sign of the
+  // dividend); empty where the target's own `%` means that on doubles.
+  std::string_view truncatedRemainder;
+  // The element of a 1-based vector index; a number truncated toward zero.
+  std::string_view index;
+  std::string_view truncation;
+  // The import a text needs once it holds one of `mathCalls` (empty: none).
+  std::string_view mathImport;
+  Words mathCalls;
+};
+
+// `form` with $1 … $9 replaced by the arguments.
+std::string fillForm(std::string_view form, std::initializer_list<std::string_view> args);
+
+// How statements nest: whether a body is a scope of its own, the statement
+// of a body that writes none, the first and last lines of an endless loop
+// and of a nested scope (empty last line: by indentation).
+struct StatementSyntax {
+  // A name declared inside a nested body is unknown after it (Python and R
+  // names belong to the whole function; Julia's loops at the top level
+  // assign the global names).
+  bool blockScopes = true;
+  std::string_view emptyBody;
+  std::string_view loopForeverOpen = "for (;;) {";
+  std::string_view loopForeverClose = "}";
+  std::string_view scopeOpen = "{";
+  std::string_view scopeClose = "}";
+  // A nested scope's statements stand in place, without lines around them.
+  bool flatBlocks = false;
+};
+
+// The runtime form's own statements and calls, patterns for fillForm.
+struct RuntimeForms {
+  // The first assignment of a name: $1 the name, $2 the value.
+  std::string_view declaration = "$1 = $2";
+  // A value whose result is dropped: $1 the value (empty: the value and the
+  // statement terminator); one beginning with `effectAsIs` stands alone
+  // with a ";" after it.
+  std::string_view effect;
+  std::string_view effectAsIs;
+  // A call of a program function: $1 the function, $2 the arguments
+  // joined by ", ", $3 their count; `callWithoutArguments` where none are
+  // passed (empty: `call` with none).
+  std::string_view call = "$1($2)";
+  std::string_view callWithoutArguments;
+  // A call of the runtime's dispatch: $1 the kernel and $2 the function's
+  // name, quoted, $3 the arguments, $4 their count (empty: none).
+  std::string_view dispatch;
+  std::string_view dispatchWithoutArguments;
+  // A runtime value tested as a condition: $1 the value.
+  std::string_view truth = "r_truth($1)";
+};
+
+// The format operation over the target texts of its values (see
+// formatWriters in native/format_writers.h).
+using FormatWriter = Result<std::string> (*)(targetGen& g, const FormatSpec& spec,
+                                             const std::vector<std::string>& values);
+
+// When a root function is declared first and its value assigned after it
+// (see declaredFirst in function_values.cpp): never, when a function written
+// earlier calls it, when it also calls itself, or when it calls itself in
+// the runtime form only.
+enum class DeclaredFirst : uint8_t { never, ahead, aheadOrRecursive, aheadOrRuntimeRecursive };
+
+// The cell a local lives in when a closure reads it and it is assigned more
+// than once: its declaration, a store into it and a read of it (a format
+// with one "%s", the cell). Null `declare`: the target has no cells.
+struct CellForms {
+  std::string (*declare)(const targetGen& g, std::string_view cell, std::string_view value) = nullptr;
+  std::string (*store)(targetGen& g, std::string_view cell, std::string_view value) = nullptr;
+  std::string_view read;
+};
+
+// How functions, their parameters and the locals their closures read are
+// written.
+struct FunctionSyntax {
+  // The statement returning a value: a format with one "%s".
+  std::string_view returnStatement = "return %s;";
+  // No name may shadow one of an enclosing scope: a lambda's parameter or
+  // local (Java, C#), any name across the struct of local functions (Zig).
+  bool noShadowing = false;
+  // Native parameters are immutable: one the body assigns is copied into a
+  // mutable local.
+  bool immutableParameters = false;
+  // What a read of a renamed local (and, in the runtime form, of any
+  // parameter) appends: a clone where a read moves the value.
+  std::string_view movedRead;
+  // A local is marked read after its declaration ("_ = name"): the target
+  // refuses a local never read.
+  bool markLocalsRead = false;
+  DeclaredFirst declaredFirst = DeclaredFirst::never;
+  // Of the functions written as functions of their own, one that only
+  // calls itself stays in its local form.
+  bool selfCallsStayLocal = false;
+  // The runtime form holds a function declared first in a one-element
+  // array (a lambda reads only locals never assigned again).
+  bool runtimeHeldInArray = false;
+  // The native types of a parameter: a function of `arity` numbers giving a
+  // number (null, or empty: none here), a text and a truth value (empty:
+  // typed otherwise).
+  std::string (*functionType)(std::size_t arity) = nullptr;
+  std::string_view textType;
+  std::string_view truthType;
+  CellForms cells;
+};
+
 struct TargetDescriptor {
   LanguageId id;
   BlockSyntax block;
@@ -262,6 +384,18 @@ struct TargetDescriptor {
   // name before it is passed.
   bool letNamesEffects = false;
   LetForm letExpression = nullptr;
+  FunctionSyntax functions;
+  NativeArithmetic arithmetic;
+  // A member read: $1 the object, $2 the member's target name, $3 the
+  // member's name quoted (see fillForm).
+  std::string_view memberAccess = "$1.$2";
+  // The format operation written with the target's own facility
+  // (native/format_writers.h); null where the target has none.
+  FormatWriter formatWriter = nullptr;
+  // A formatted text made a runtime text: $1 the text.
+  std::string_view runtimeText = "$1";
+  StatementSyntax statements;
+  RuntimeForms runtimeForms;
 };
 
 // The descriptors, in the language table's registry order, one per target.

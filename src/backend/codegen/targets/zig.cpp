@@ -5,6 +5,7 @@
 #include "backend/codegen/assembly/generation_state.h"
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/targets/targets.h"
+#include "support/format.h"
 
 namespace qm::embedded {
 std::string_view prelude_zig();
@@ -47,6 +48,9 @@ std::string zigLet(targetGen& g, const std::vector<valueBinding>& bindings, std:
   return out + "break :" + label + " " + std::string(result) + "; }";
 }
 
+// A parameter holding a function of numbers.
+std::string zigFunctionType(std::size_t arity) { return "fn (" + Join(std::vector<std::string>(arity, "f64"), ", ") + ") f64"; }
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -67,6 +71,15 @@ constexpr TargetDescriptor kZigTarget = {
                 .nativeHead = "const std = @import(\"std\");\n\n"},
     .letNamesEffects = true,
     .letExpression = &zigLet,
+    .functions = {.noShadowing = true, .immutableParameters = true, .selfCallsStayLocal = true, .functionType = &zigFunctionType, .textType = "[]const u8", .truthType = "bool"},
+    .arithmetic = {.flooredModuloFloor = "@floor",
+                   .power = "std.math.pow(f64, $1, $2)",
+                   .flooredDivision = "std.math.floor($1 / $2)",
+                   .truncatedRemainder = "@rem($1, $2)",
+                   .index = "$1[int($2) - 1]",
+                   .truncation = "@trunc(@as(f64, $1))"},
+    .statements = {.loopForeverOpen = "while (true) {"},
+    .runtimeForms = {.declaration = "var $1 = $2;", .effect = "_ = $1;", .dispatch = "rCall($1, $2, &[_]RValue{$3})", .truth = "rTruth($1)"},
 };
 #pragma GCC diagnostic pop
 
