@@ -218,7 +218,7 @@ TEST(RSource, Statements) {
          g.Child(s, "then", g.Block({}));
          g.Block({call, s});
        },
-       "if (check()) {\n}\n"},
+       "if (check()) {\ninvisible(NULL)\n}\n"},
       {"function definition",
        [](Graph& g) {
          int64_t fn = g.Node("function", "", {}, "ClosureExpr");
