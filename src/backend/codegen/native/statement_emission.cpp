@@ -163,6 +163,31 @@ void goDiscardUnread(targetGen& g, const Graph& graph, const std::string& source
   }
 }
 
+// Go's blank identifier names no variable: `_ = v` only reads v (a Go
+// program writes it to keep a name in use). Go keeps the line as `_ = v`;
+// elsewhere nothing is bound: a plain name or constant is dropped and any
+// other value is evaluated as a statement.
+bool goBlankBinding(const Graph& graph, const universalDecodedCommon& c) {
+  return c.Name == "_" && graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Go);
+}
+
+Error goBlankStatement(targetGen& g, const Graph& graph, std::optional<int64_t> value) {
+  if (!value) return Error();
+  if (is(g, L::Go)) {
+    QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+    g.line("_ = " + e);
+    return Error();
+  }
+  const std::string_view kind = kindOf(graph, *value);
+  if (kind == "identifier" || kind == "literal" || kind == "string" || kind == "boolean" || kind == "float" ||
+      kind == "function") {
+    return Error();
+  }
+  QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+  writeExpressionLine(g, e, kind != "call");
+  return Error();
+}
+
 bool declaredAnywhere(const targetGen& g, const std::string& n) {
   for (const auto& scope : g.declared) {
     if (scope.contains(n)) return true;
@@ -183,6 +208,7 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
 [[gnu::noinline]] Error declaration(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   if (c.Name.empty()) return Errorf("variable declaration node %d lacks a binding name", id);
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"initializer", "expression", "value"}));
+  if (goBlankBinding(graph, c)) return goBlankStatement(g, graph, value);
   std::string text = nullLiteral(g.target);
   if (value) {
     QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
@@ -796,6 +822,7 @@ bool numberSlice(const SemanticType& t) {
   if (!value) {
     QM_TRY_ASSIGN(value, graph.one(id, "value", true));
   }
+  if (goBlankBinding(graph, c)) return goBlankStatement(g, graph, value);
   const std::string n = g.assignedName(g.name(c.Name));
   const std::string_view valueKind = kindOf(graph, *value);
   if (valueKind == "function") return uastFunctionAssign(g, graph, n, *value);
