@@ -111,9 +111,9 @@ const std::map<std::string, std::string>& KnownFailures() {
       return out;
     };
     const std::vector<KnownGroup> groups = {
-        {"r's forms of Go's math functions print +0 where Go's Max and Min give -0, and take R's ^ for "
-         "Pow(-1, +Inf) (NaN, Go 1) and Pow(-0, -3) (+Inf, Go -Inf): a wrong value, not yet mended",
-         each("go_math_special_values/input.go", {"r"})},
+        {"a Go program that names a function as a value (`_ = twice`): zig's runtime holds no function values "
+         "(refused visibly; never compiled here)",
+         {"go_blank_names/input.go:zig"}},
         {"the call of a function value held in a local is written but never compiled here (no toolchain); Zig "
          "refuses a function value in a var (it wants const or a pointer type)",
          [&] { return both("function_held_in_local", {"zig", "julia", "swift"}); }()},

@@ -913,11 +913,7 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       if (!values.empty()) return call("", 0);
       return std::string("NaN");
     }
-    if (name == "Pow") {
-      if (values.size() != 2) return call("", 2);
-      return "((" + values[0] + ") ^ (" + values[1] + "))";
-    }
-    if (name == "Max" || name == "Min" || name == "Mod" || name == "Copysign" || name == "Inf" || name == "IsInf") {
+    if (name == "Max" || name == "Pow" || name == "Min" || name == "Mod" || name == "Copysign" || name == "Inf" || name == "IsInf") {
       return call(goMathHelper(name), name == "Inf" ? 1 : 2);
     }
     return Errorf("target r has no function %s", fn);
@@ -938,10 +934,34 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       body = std::string("function(x, y) {\n") +
              (max ? "if (isTRUE(x == Inf) || isTRUE(y == Inf)) return(Inf)\n"
                   : "if (isTRUE(x == -Inf) || isTRUE(y == -Inf)) return(-Inf)\n") +
-             "if (is.nan(x) || is.nan(y)) return(NaN)\n"
-             "if (x == 0 && y == 0) return(if ((1 / x < 0) " +
-             (max ? "&&" : "||") + " (1 / y < 0)) -0 else 0)\n" +
+             "if (is.nan(x) || is.nan(y)) return(NaN)\n" +
+             // The zero of the right sign is one of the two given: R's
+             // compiler folds a literal -0 into 0.
+             (max ? "if (x == 0 && y == 0) return(if (1 / x < 0) y else x)\n"
+                  : "if (x == 0 && y == 0) return(if (1 / x < 0) x else y)\n") +
              (max ? "if (x > y) x else y\n}\n" : "if (x < y) x else y\n}\n");
+    } else if (name == "Pow") {
+      // Go's special cases where R's ^ differs: the sign of a zero base, a
+      // negative base to an infinite power, and -Inf as the base (Go reads
+      // it as -0 to the opposite power).
+      body = "function(x, y) {\n"
+             "if (isTRUE(y == 0) || isTRUE(x == 1)) return(1)\n"
+             "if (is.nan(x) || is.nan(y)) return(NaN)\n"
+             "odd <- is.finite(y) && y == trunc(y) && abs(y) < 2^53 && abs(y) %% 2 == 1\n"
+             "if (x == 0) {\n"
+             "if (y < 0) return(if (odd && 1 / x < 0) -Inf else Inf)\n"
+             "return(if (odd) x else 0)\n"
+             "}\n"
+             "if (is.infinite(y)) {\n"
+             "if (x == -1) return(1)\n"
+             "return(if ((abs(x) < 1) == (y > 0)) 0 else Inf)\n"
+             "}\n"
+             "if (x == -Inf) {\n"
+             "if (y < 0) return(if (odd) 1 / x else 0)\n"
+             "return(if (odd) -Inf else Inf)\n"
+             "}\n"
+             "x ^ y\n"
+             "}\n";
     } else if (name == "Mod") {
       body = "function(x, y) {\n"
              "if (is.nan(x) || is.nan(y) || is.infinite(x) || y == 0) return(NaN)\n"
