@@ -233,7 +233,9 @@ class semanticWriter {
     test = truthOf(condition, std::move(test));
     // An empty branch taken at the top level gives the if's value, NULL,
     // which Rscript prints: an empty branch's value is made invisible.
-    auto branch = [](std::string text) { return TrimSpace(text).empty() ? std::string("invisible(NULL)\n") : text; };
+    auto branch = [](std::string text) {
+      return unicode::TrimSpace(text).empty() ? std::string("invisible(NULL)\n") : text;
+    };
     QM_TRY_ASSIGN(std::string thenText, uastStatement(then));
     std::string out = "if (" + test + ") {\n" + branch(std::move(thenText)) + "}";
     if (otherwise) {
