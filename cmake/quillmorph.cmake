@@ -84,7 +84,7 @@ function(qm_area name)
     endif()
   endforeach()
   target_link_libraries(${name} ${_scope} qm_embedded PkgConfig::RE2 PkgConfig::ICU PkgConfig::LIBCRYPTO
-    PkgConfig::ZLIB Threads::Threads)
+    PkgConfig::ZLIB PkgConfig::XXHASH Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY QM_AREA_LIBRARIES ${name})
 endfunction()
 
