@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "support/format.h"
 #include "backend/modules/module_text.h"
@@ -19,9 +22,61 @@ using moduletext::Lower;
 
 std::atomic<int64_t> g_timeout_millis{0};
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened on the first URL check or transfer, not at start: most
+// runs fetch nothing, and loading it with the libraries it needs costs a
+// small translation a tenth of its time.
+struct CurlLibrary {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_set) url_set = nullptr;
+  decltype(&::curl_url_get) url_get = nullptr;
+  decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&::curl_free) free = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  std::string failure;  // why the library is not there; empty when loaded
+};
+
+const CurlLibrary& Curl() {
+  static const CurlLibrary lib = [] {
+    CurlLibrary l;
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      l.failure = why != nullptr ? why : "libcurl.so.4 cannot be opened";
+      return l;
+    }
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      if (fn == nullptr && l.failure.empty()) l.failure = std::string("libcurl has no ") + name;
+    };
+    bind(l.global_init, "curl_global_init");
+    bind(l.url, "curl_url");
+    bind(l.url_set, "curl_url_set");
+    bind(l.url_get, "curl_url_get");
+    bind(l.url_cleanup, "curl_url_cleanup");
+    bind(l.free, "curl_free");
+    bind(l.easy_init, "curl_easy_init");
+    bind(l.easy_setopt, "curl_easy_setopt");
+    bind(l.easy_perform, "curl_easy_perform");
+    bind(l.easy_getinfo, "curl_easy_getinfo");
+    bind(l.easy_cleanup, "curl_easy_cleanup");
+    bind(l.easy_strerror, "curl_easy_strerror");
+    if (l.failure.empty()) l.global_init(CURL_GLOBAL_DEFAULT);
+    return l;
+  }();
+  return lib;
+}
+
+// The library once loaded, or why it cannot be.
+Error CurlAvailable() {
+  const CurlLibrary& lib = Curl();
+  if (lib.failure.empty()) return {};
+  return Errorf("libcurl cannot be loaded: %s", lib.failure);
 }
 
 struct ParsedURL {
@@ -34,28 +89,29 @@ struct ParsedURL {
 // Parsed with libcurl's own URL parser, so that what is checked is what the
 // transfer will use.
 bool ParseURL(std::string_view url, ParsedURL* out) {
-  GlobalInit();
-  CURLU* handle = curl_url();
+  if (CurlAvailable()) return false;
+  const CurlLibrary& curl = Curl();
+  CURLU* handle = curl.url();
   if (handle == nullptr) return false;
   std::string text(url);
-  bool ok = curl_url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+  bool ok = curl.url_set(handle, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
   char* scheme = nullptr;
   char* host = nullptr;
-  if (ok) ok = curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-  if (ok) ok = curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  if (ok) ok = curl.url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
+  if (ok) ok = curl.url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK;
   if (ok) {
     out->Scheme = Lower(scheme);
     out->Host = Lower(host);
     char* port = nullptr;
-    if (curl_url_get(handle, CURLUPART_PORT, &port, 0) == CURLUE_OK && port) out->Port = port;
-    curl_free(port);
+    if (curl.url_get(handle, CURLUPART_PORT, &port, 0) == CURLUE_OK && port) out->Port = port;
+    curl.free(port);
     char* path = nullptr;
-    if (curl_url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK && path) out->Path = path;
-    curl_free(path);
+    if (curl.url_get(handle, CURLUPART_PATH, &path, 0) == CURLUE_OK && path) out->Path = path;
+    curl.free(path);
   }
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(handle);
+  curl.free(scheme);
+  curl.free(host);
+  curl.url_cleanup(handle);
   return ok && !out->Host.empty();
 }
 
@@ -134,7 +190,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
   long code = 0;
-  curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
+  Curl().easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
   if (code < 200 || code > 299) {
     t->body_refused = true;
     return 0;
@@ -167,6 +223,7 @@ void EnsurePackageHttpTimeout() {
 bool IsHTTPURL(std::string_view text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
 
 Error CheckFetchURL(std::string_view url) {
+  if (Error missing = CurlAvailable()) return Errorf("cannot check URL %q: %s", url, missing.Text());
   ParsedURL parsed;
   if (!ParseURL(url, &parsed) || (parsed.Scheme != "http" && parsed.Scheme != "https")) {
     return Errorf("unsupported URL %q: only http and https are fetched", url);
@@ -199,7 +256,8 @@ std::string URLPath(std::string_view url) {
 }
 
 Result<HttpAnswer> HttpGet(std::string_view url, const HttpGetOptions& options) {
-  GlobalInit();
+  if (Error missing = CurlAvailable()) return Errorf("Get %q: %s", url, missing.Text());
+  const CurlLibrary& lib = Curl();
   using Clock = std::chrono::steady_clock;
   const int64_t timeout = PackageHttpTimeout();
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
@@ -212,36 +270,36 @@ Result<HttpAnswer> HttpGet(std::string_view url, const HttpGetOptions& options) 
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (remaining <= 0) return Errorf("Get %q: request timed out", current);
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = lib.easy_init();
     if (curl == nullptr) return Errorf("Get %q: cannot start a transfer", current);
     Transfer t;
     t.curl = curl;
     t.options = &options;
-    curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    if (options.UserAgent) curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining));
-    CURLcode code = curl_easy_perform(curl);
+    lib.easy_setopt(curl, CURLOPT_URL, current.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
+    lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    lib.easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    if (options.UserAgent) lib.easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    if (timeout > 0) lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining));
+    CURLcode code = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     std::string redirect;
-    if (char* target = nullptr; curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
+    if (char* target = nullptr; lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
       redirect = target;
     }
-    curl_easy_cleanup(curl);
+    lib.easy_cleanup(curl);
 
     if (t.sink_error) return t.sink_error;
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && t.body_refused)) {
       // The library's short text: the long one carries timings, and answers
       // must read the same on every run.
-      return Errorf("Get %q: %s", current, std::string(curl_easy_strerror(code)));
+      return Errorf("Get %q: %s", current, std::string(lib.easy_strerror(code)));
     }
     if (IsRedirect(status) && !redirect.empty()) {
       if (hop == kMaxRedirects) return Errorf("Get %q: stopped after %d redirects", current, kMaxRedirects);

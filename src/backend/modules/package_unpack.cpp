@@ -1,10 +1,13 @@
 // Reading zip and gzip-compressed tar archives into an extraction directory.
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "backend/modules/module_fs.h"
@@ -15,19 +18,69 @@ namespace qm {
 
 namespace {
 
+// libarchive is opened on the first unpacking, not at start: most runs
+// unpack nothing.
+struct ArchiveLibrary {
+  decltype(&::archive_entry_filetype) entry_filetype = nullptr;
+  decltype(&::archive_entry_pathname) entry_pathname = nullptr;
+  decltype(&::archive_error_string) error_string = nullptr;
+  decltype(&::archive_filter_code) filter_code = nullptr;
+  decltype(&::archive_filter_count) filter_count = nullptr;
+  decltype(&::archive_read_data) read_data = nullptr;
+  decltype(&::archive_read_free) read_free = nullptr;
+  decltype(&::archive_read_new) read_new = nullptr;
+  decltype(&::archive_read_next_header) read_next_header = nullptr;
+  decltype(&::archive_read_open_filename) read_open_filename = nullptr;
+  decltype(&::archive_read_support_filter_gzip) read_support_filter_gzip = nullptr;
+  decltype(&::archive_read_support_format_tar) read_support_format_tar = nullptr;
+  decltype(&::archive_read_support_format_zip_seekable) read_support_format_zip_seekable = nullptr;
+  std::string failure;  // why the library is not there; empty when loaded
+};
+
+const ArchiveLibrary& Archive() {
+  static const ArchiveLibrary lib = [] {
+    ArchiveLibrary l;
+    void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* why = dlerror();
+      l.failure = why != nullptr ? why : "libarchive.so.13 cannot be opened";
+      return l;
+    }
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      if (fn == nullptr && l.failure.empty()) l.failure = std::string("libarchive has no ") + name;
+    };
+    bind(l.entry_filetype, "archive_entry_filetype");
+    bind(l.entry_pathname, "archive_entry_pathname");
+    bind(l.error_string, "archive_error_string");
+    bind(l.filter_code, "archive_filter_code");
+    bind(l.filter_count, "archive_filter_count");
+    bind(l.read_data, "archive_read_data");
+    bind(l.read_free, "archive_read_free");
+    bind(l.read_new, "archive_read_new");
+    bind(l.read_next_header, "archive_read_next_header");
+    bind(l.read_open_filename, "archive_read_open_filename");
+    bind(l.read_support_filter_gzip, "archive_read_support_filter_gzip");
+    bind(l.read_support_format_tar, "archive_read_support_format_tar");
+    bind(l.read_support_format_zip_seekable, "archive_read_support_format_zip_seekable");
+    return l;
+  }();
+  return lib;
+}
+
 class UnpackLimitNode final : public ErrorNode {
  public:
   explicit UnpackLimitNode(std::string text) : ErrorNode(std::move(text), nullptr) {}
 };
 
 Error ArchiveError(struct archive* a, std::string_view fallback) {
-  const char* text = archive_error_string(a);
+  const char* text = Archive().error_string(a);
   return Error::New(text != nullptr && *text != '\0' ? std::string(text) : std::string(fallback));
 }
 
 bool HasGzipFilter(struct archive* a) {
-  for (int i = 0; i < archive_filter_count(a); ++i) {
-    if (archive_filter_code(a, i) == ARCHIVE_FILTER_GZIP) return true;
+  for (int i = 0; i < Archive().filter_count(a); ++i) {
+    if (Archive().filter_code(a, i) == ARCHIVE_FILTER_GZIP) return true;
   }
   return false;
 }
@@ -52,7 +105,7 @@ Error CopyEntry(struct archive* a, const std::string& target, UnpackBudget* budg
   std::vector<char> buffer(65536);
   Error err;
   for (;;) {
-    la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+    la_ssize_t n = Archive().read_data(a, buffer.data(), buffer.size());
     if (n == 0) break;
     if (n < 0) {
       err = ArchiveError(a, "archive entry cannot be read");
@@ -76,18 +129,18 @@ bool UnsafeEntry(const std::string& cleaned) {
 Error ExtractEntries(struct archive* a, const std::string& dest, UnpackBudget* budget) {
   for (;;) {
     struct archive_entry* entry = nullptr;
-    int r = archive_read_next_header(a, &entry);
+    int r = Archive().read_next_header(a, &entry);
     if (r == ARCHIVE_EOF) return {};
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return ArchiveError(a, "archive header cannot be read");
     if (++budget->Entries > kMaxUnpackEntries) {
       return UnpackLimitError(Sprintf("archive holds more than %d entries", static_cast<long long>(kMaxUnpackEntries)));
     }
-    const char* raw = archive_entry_pathname(entry);
+    const char* raw = Archive().entry_pathname(entry);
     std::string name = raw != nullptr ? raw : "";
     std::string cleaned = cleanPath(name);
     if (UnsafeEntry(cleaned)) return Errorf("unsafe archive path %q", name);
     std::string target = cleaned == "." ? dest : dest + "/" + cleaned;
-    if (archive_entry_filetype(entry) == AE_IFDIR) {
+    if (Archive().entry_filetype(entry) == AE_IFDIR) {
       (void)modfs::MakeDirs(target);
       continue;
     }
@@ -146,25 +199,26 @@ Error unpackArchive(const std::string& archive_path, ArchiveKind kind, const std
                     UnpackBudget* budget) {
   UnpackBudget local;
   if (budget == nullptr) budget = &local;
-  struct archive* a = archive_read_new();
+  if (!Archive().failure.empty()) return Errorf("libarchive cannot be loaded: %s", Archive().failure);
+  struct archive* a = Archive().read_new();
   Error err;
   if (a == nullptr) {
     err = Error::New("archive reader cannot be created");
   } else {
     if (kind == ArchiveKind::Zip) {
-      archive_read_support_format_zip_seekable(a);
+      Archive().read_support_format_zip_seekable(a);
     } else {
-      archive_read_support_filter_gzip(a);
-      archive_read_support_format_tar(a);
+      Archive().read_support_filter_gzip(a);
+      Archive().read_support_format_tar(a);
     }
-    if (archive_read_open_filename(a, archive_path.c_str(), 65536) != ARCHIVE_OK) {
+    if (Archive().read_open_filename(a, archive_path.c_str(), 65536) != ARCHIVE_OK) {
       err = ArchiveError(a, "archive cannot be opened");
     } else if (kind == ArchiveKind::TarGz && !HasGzipFilter(a)) {
       err = Error::New("gzip: invalid header");
     } else {
       err = ExtractEntries(a, dest, budget);
     }
-    archive_read_free(a);
+    Archive().read_free(a);
   }
   if (err) (void)modfs::RemoveAll(dest);
   return err;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,20 @@ Result<UASTTargetPreservationMatrix> targetPreservationMatrixOf(TargetPreservati
 // document check and the target analysis).
 Result<const UASTTargetPreservationMatrix*> sharedTargetPreservationMatrix();
 
+// The matrix of the process: from the generated tables
+// (generated/target_preservation.def) when they were written for this basis
+// and target registry, derived otherwise.
 Result<UASTTargetPreservationMatrix> buildUniversalTargetPreservationMatrix();
+// The derivation from the structure modes, the basis and the execution
+// analysis (what the generated tables are written from).
+Result<UASTTargetPreservationMatrix> deriveUniversalTargetPreservationMatrix();
+// The generated table text of a matrix, and the matrix the compiled tables
+// hold for the given basis, facets and targets (none when they were written
+// for others).
+std::string targetPreservationTablesText(const UASTTargetPreservationMatrix& matrix);
+std::optional<UASTTargetPreservationMatrix> targetPreservationMatrixFromTables(const std::string& basisSHA256,
+                                                                               const std::vector<std::string>& facets,
+                                                                               const std::vector<std::string>& targets);
 // The build over given inputs.
 Result<UASTTargetPreservationMatrix> buildTargetPreservationMatrixFrom(
     const UniversalASTBasis& basis, const std::string& basisSHA256, const UASTExecutionAnalysis& execution,

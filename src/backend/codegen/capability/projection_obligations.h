@@ -12,8 +12,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/codegen/capability/renderer_harvest.h"
@@ -47,8 +49,17 @@ Result<const ProjectionObligationAnalysis*> UniversalProjectionObligationAnalysi
 using ProjectionObligationCache = LazyCatalogue<ProjectionObligationAnalysis>;
 Result<const ProjectionObligationAnalysis*> projectionObligationAnalysisOf(ProjectionObligationCache& cache);
 
-// The build over the process harvest, and over a given harvest.
+// The analysis of the process: read from the generated tables
+// (generated/projection_obligations.def) when they were written for this
+// basis, derived otherwise; the derivation over the process harvest (what
+// the tables are written from), and over a given harvest.
 Result<ProjectionObligationAnalysis> buildUniversalProjectionObligationAnalysis();
+Result<ProjectionObligationAnalysis> deriveUniversalProjectionObligationAnalysis();
+std::string projectionObligationTablesText(const ProjectionObligationAnalysis& analysis,
+                                           std::string_view basisSHA256);
+// The analysis the compiled tables hold for the basis (none when they were
+// written for another).
+std::optional<ProjectionObligationAnalysis> projectionObligationAnalysisFromTables(std::string_view basisSHA256);
 Result<ProjectionObligationAnalysis> projectionObligationAnalysisFrom(const ProjectionRendererHarvest& harvest);
 // The build over given rows (archetype -> obligations): candidates, cover,
 // numbering and the exactness check. "projection obligation matrix has no

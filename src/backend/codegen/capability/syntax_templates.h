@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +97,20 @@ Result<const TargetSyntaxTemplateAnalysis*> UniversalTargetSyntaxTemplateAnalysi
 using TargetSyntaxTemplateCache = LazyCatalogue<TargetSyntaxTemplateAnalysis>;
 Result<const TargetSyntaxTemplateAnalysis*> targetSyntaxTemplateAnalysisOf(TargetSyntaxTemplateCache& cache);
 
+// The analysis of the process: from the generated tables
+// (generated/target_syntax_templates.def) when they were written for this
+// basis and target registry, derived otherwise.
 Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysis();
+// The derivation from the structure projection registry, the renderer
+// harvest and the emission recipes (what the generated tables are written
+// from).
+Result<TargetSyntaxTemplateAnalysis> deriveTargetSyntaxTemplateAnalysis();
+// The generated table text of an analysis, and the analysis the compiled
+// tables hold for the basis and the targets in registry order (none when
+// they were written for others).
+std::string targetSyntaxTemplateTablesText(const TargetSyntaxTemplateAnalysis& analysis, std::string_view basisSHA256);
+std::optional<TargetSyntaxTemplateAnalysis> targetSyntaxTemplateAnalysisFromTables(
+    std::string_view basisSHA256, const std::vector<std::pair<std::string, const TargetSpec*>>& targets);
 
 // The inputs of one build: the targets in registry order with their
 // profiles (null: no profile), and the class compositions the recipe ids

@@ -1,0 +1,171 @@
+// The capability catalogues the process reads from generated tables (the
+// target preservation matrix, the target syntax templates, the projection
+// obligations): each table text equals the one written from the derivation,
+// the record built from the compiled tables equals the derived record, and
+// tables written for another basis or target list are not used.
+//
+// QM_UPDATE_GENERATED=1 rewrites the files in data/generated from the
+// derivation instead of comparing (scripts/update-capability-tables.sh).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/capability/preservation_matrix.h"
+#include "backend/codegen/capability/projection_obligations.h"
+#include "backend/codegen/capability/syntax_templates.h"
+#include "backend/uast/basis.h"
+#include "lang/registry.h"
+#include "support/json.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Compares the text with the committed file, or rewrites the file.
+void expectGenerated(const std::string& name, const std::string& text) {
+  const fs::path path = fs::path(QM_SOURCE_DIR) / "data" / "generated" / name;
+  if (std::getenv("QM_UPDATE_GENERATED") != nullptr) {
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  std::stringstream committed;
+  committed << in.rdbuf();
+  EXPECT_EQ(committed.str(), text) << name << " is stale: run scripts/update-capability-tables.sh";
+}
+
+const std::string& basisSHA() {
+  EXPECT_FALSE(loadUniversalASTBasis());
+  return uastEmbedded().BasisSHA256;
+}
+
+std::vector<std::string> targetIDs() {
+  std::vector<std::string> ids;
+  for (const BackendSpec& backend : backendRegistry()) ids.push_back(backend.ID);
+  return ids;
+}
+
+std::vector<std::pair<std::string, const TargetSpec*>> targetSpecs() {
+  std::vector<std::pair<std::string, const TargetSpec*>> targets;
+  for (const BackendSpec& backend : backendRegistry()) targets.emplace_back(backend.ID, targetSpec(backend.ID));
+  return targets;
+}
+
+TEST(GeneratedCapabilityTables, PreservationMatrixEqualsTheDerivation) {
+  auto derived = deriveUniversalTargetPreservationMatrix();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  expectGenerated("target_preservation.def", targetPreservationTablesText(*derived));
+  auto tabled = targetPreservationMatrixFromTables(basisSHA(), uastEmbedded().Basis.Facets, targetIDs());
+  ASSERT_TRUE(tabled.has_value());
+  EXPECT_FALSE(validateUASTTargetPreservationMatrix(*tabled));
+  // The JSON form holds every cell of the six matrices and the counts.
+  auto a = json::Marshal(*derived);
+  auto b = json::Marshal(*tabled);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(*a, *b);
+  auto process = UniversalTargetPreservationMatrix();
+  ASSERT_TRUE(process.ok());
+  EXPECT_EQ(*json::Marshal(*process), *a);
+}
+
+TEST(GeneratedCapabilityTables, SyntaxTemplatesEqualTheDerivation) {
+  auto derived = deriveTargetSyntaxTemplateAnalysis();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  expectGenerated("target_syntax_templates.def", targetSyntaxTemplateTablesText(*derived, basisSHA()));
+  auto tabled = targetSyntaxTemplateAnalysisFromTables(basisSHA(), targetSpecs());
+  ASSERT_TRUE(tabled.has_value());
+  EXPECT_EQ(tabled->ExistingMatches, derived->ExistingMatches);
+  EXPECT_EQ(tabled->MissingTemplate, derived->MissingTemplate);
+  EXPECT_EQ(tabled->MissingParameter, derived->MissingParameter);
+  ASSERT_EQ(tabled->Templates.size(), derived->Templates.size());
+  for (std::size_t i = 0; i < derived->Templates.size(); ++i) {
+    const TargetSyntaxTemplate& x = derived->Templates[i];
+    const TargetSyntaxTemplate& y = tabled->Templates[i];
+    EXPECT_EQ(y.ID, x.ID);
+    EXPECT_EQ(y.Signature, x.Signature) << x.ID;
+    EXPECT_EQ(y.ProjectionForms, x.ProjectionForms) << x.ID;
+    EXPECT_EQ(y.RecipeIDs, x.RecipeIDs) << x.ID;
+    EXPECT_EQ(y.Available, x.Available) << x.ID;
+  }
+  ASSERT_EQ(tabled->Cells.size(), derived->Cells.size());
+  for (std::size_t i = 0; i < derived->Cells.size(); ++i) {
+    const TargetSyntaxTemplateCell& x = derived->Cells[i];
+    const TargetSyntaxTemplateCell& y = tabled->Cells[i];
+    const std::string where = x.Target + "/" + x.ProjectionClass;
+    EXPECT_EQ(y.Target, x.Target) << where;
+    EXPECT_EQ(y.ProjectionClass, x.ProjectionClass) << where;
+    EXPECT_EQ(y.TemplateID, x.TemplateID) << where;
+    EXPECT_EQ(y.ProjectionForm, x.ProjectionForm) << where;
+    EXPECT_EQ(y.RecipeIDs, x.RecipeIDs) << where;
+    EXPECT_EQ(y.Complete, x.Complete) << where;
+    EXPECT_EQ(y.MissingReason, x.MissingReason) << where;
+    ASSERT_TRUE(y.Parameters && y.ClassSignature) << where;
+    EXPECT_EQ(y.Parameters->Values, x.Parameters->Values) << where;
+    EXPECT_EQ(y.SyntaxSignature(), x.SyntaxSignature()) << where;
+  }
+  ASSERT_EQ(tabled->StructureCells.size(), derived->StructureCells.size());
+  for (std::size_t i = 0; i < derived->StructureCells.size(); ++i) {
+    const TargetStructureSyntaxCell& x = derived->StructureCells[i];
+    const TargetStructureSyntaxCell& y = tabled->StructureCells[i];
+    const std::string where = x.Target + "/" + x.StructureKind;
+    EXPECT_EQ(y.Target, x.Target) << where;
+    EXPECT_EQ(y.StructureKind, x.StructureKind) << where;
+    EXPECT_EQ(y.ProjectionClass, x.ProjectionClass) << where;
+    EXPECT_EQ(y.TemplateID, x.TemplateID) << where;
+    EXPECT_EQ(y.ProjectionForm, x.ProjectionForm) << where;
+    EXPECT_EQ(y.Complete, x.Complete) << where;
+    EXPECT_EQ(y.MissingReason, x.MissingReason) << where;
+  }
+}
+
+TEST(GeneratedCapabilityTables, ProjectionObligationsEqualTheDerivation) {
+  auto derived = deriveUniversalProjectionObligationAnalysis();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  expectGenerated("projection_obligations.def", projectionObligationTablesText(*derived, basisSHA()));
+  auto tabled = projectionObligationAnalysisFromTables(basisSHA());
+  ASSERT_TRUE(tabled.has_value());
+  EXPECT_FALSE(ValidateExact(*tabled));
+  EXPECT_EQ(tabled->Archetypes, derived->Archetypes);
+  EXPECT_EQ(tabled->Obligations, derived->Obligations);
+  EXPECT_EQ(tabled->Requirements, derived->Requirements);
+  ASSERT_EQ(tabled->Primitives.size(), derived->Primitives.size());
+  for (std::size_t i = 0; i < derived->Primitives.size(); ++i) {
+    EXPECT_EQ(tabled->Primitives[i].ID, derived->Primitives[i].ID);
+    EXPECT_EQ(tabled->Primitives[i].Archetypes, derived->Primitives[i].Archetypes) << derived->Primitives[i].ID;
+    EXPECT_EQ(tabled->Primitives[i].Obligations, derived->Primitives[i].Obligations) << derived->Primitives[i].ID;
+  }
+}
+
+// Tables written for another basis, facet list or target list give way to
+// the derivation.
+TEST(GeneratedCapabilityTables, TablesOfOtherCataloguesAreNotUsed) {
+  const std::string other(64, '0');
+  const std::vector<std::string>& facets = uastEmbedded().Basis.Facets;
+  std::vector<std::string> targets = targetIDs();
+  EXPECT_FALSE(targetPreservationMatrixFromTables(other, facets, targets).has_value());
+  EXPECT_FALSE(targetPreservationMatrixFromTables(basisSHA(), {facets.begin(), facets.end() - 1}, targets));
+  std::vector<std::string> swapped = targets;
+  std::swap(swapped[0], swapped[1]);
+  EXPECT_FALSE(targetPreservationMatrixFromTables(basisSHA(), facets, swapped).has_value());
+  EXPECT_FALSE(targetPreservationMatrixFromTables(basisSHA(), facets, {targets.begin(), targets.end() - 1}));
+
+  EXPECT_FALSE(targetSyntaxTemplateAnalysisFromTables(other, targetSpecs()).has_value());
+  auto specs = targetSpecs();
+  specs.pop_back();
+  EXPECT_FALSE(targetSyntaxTemplateAnalysisFromTables(basisSHA(), specs).has_value());
+  specs = targetSpecs();
+  specs.back().first = "no-such-target";
+  EXPECT_FALSE(targetSyntaxTemplateAnalysisFromTables(basisSHA(), specs).has_value());
+
+  EXPECT_FALSE(projectionObligationAnalysisFromTables(other).has_value());
+}
+
+}  // namespace
+}  // namespace qm
