@@ -1,10 +1,15 @@
 // Loading the compiled-in catalogues: decoding and checking the UAST basis
-// and the feature basis, and reading the compiler-evidence tables.
+// and the feature basis, reading the compiler-evidence tables and the
+// capability tables.
 #include <benchmark/benchmark.h>
 
+#include "backend/codegen/capability/preservation_matrix.h"
+#include "backend/codegen/capability/projection_obligations.h"
+#include "backend/codegen/capability/syntax_templates.h"
 #include "backend/semantic/compiler_evidence.h"
 #include "backend/semantic/feature_basis.h"
 #include "backend/uast/basis.h"
+#include "lang/registry.h"
 
 namespace qm::embedded {
 std::string_view uast_basis();
@@ -72,5 +77,41 @@ void BM_CompilerEvidenceLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompilerEvidenceLoad)->Unit(benchmark::kMillisecond);
+
+// The three capability catalogues a first translation reads, from their
+// compiled-in tables.
+void BM_CapabilityTablesRead(benchmark::State& state) {
+  if (qm::loadUniversalASTBasis()) state.SkipWithError("basis load failed");
+  const qm::UASTEmbedded& embedded = qm::uastEmbedded();
+  std::vector<std::string> ids;
+  std::vector<std::pair<std::string, const qm::TargetSpec*>> targets;
+  for (const qm::BackendSpec& backend : qm::backendRegistry()) {
+    ids.push_back(backend.ID);
+    targets.emplace_back(backend.ID, qm::targetSpec(backend.ID));
+  }
+  for (auto _ : state) {
+    auto preservation = qm::targetPreservationMatrixFromTables(embedded.BasisSHA256, embedded.Basis.Facets, ids);
+    auto templates = qm::targetSyntaxTemplateAnalysisFromTables(embedded.BasisSHA256, targets);
+    auto obligations = qm::projectionObligationAnalysisFromTables(embedded.BasisSHA256);
+    if (!preservation || !templates || !obligations) state.SkipWithError("capability tables not for this basis");
+    benchmark::DoNotOptimize(preservation);
+    benchmark::DoNotOptimize(templates);
+    benchmark::DoNotOptimize(obligations);
+  }
+}
+BENCHMARK(BM_CapabilityTablesRead)->Unit(benchmark::kMillisecond);
+
+// What the obligation table replaces: the candidate search and exact cover
+// over the renderer harvest.
+void BM_ProjectionObligationsDerive(benchmark::State& state) {
+  auto harvest = qm::UniversalProjectionRendererHarvest();
+  if (!harvest.ok()) state.SkipWithError(harvest.error().Text().c_str());
+  for (auto _ : state) {
+    auto analysis = qm::projectionObligationAnalysisFrom(*harvest);
+    if (!analysis.ok()) state.SkipWithError(analysis.error().Text().c_str());
+    benchmark::DoNotOptimize(analysis);
+  }
+}
+BENCHMARK(BM_ProjectionObligationsDerive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
