@@ -70,13 +70,10 @@ bool maskMatches(const std::vector<std::string>& stored, const UniversalLabelBit
 }
 
 // The digest of what the check reads of a document: the 128-bit content hash
-// of the JSON fingerprint of every member the check or the contract
-// normalisation reads or writes. Left out: the feature model (a copy of the
-// fixed feature basis, the larger part of a small program's document), the
-// evidence, the type table, graph and relations, and each node's source span
-// and attributes; neither step reads them, so two documents that differ only
-// there pass or fail alike and are completed alike. None when the document
-// cannot be written (a NaN, say). The digest only tells apart states of documents this thread
+// of the JSON fingerprint of every member but the feature model (a copy of
+// the fixed feature basis, the larger part of a small program's document,
+// which the check never reads). None when the document cannot be written (a
+// NaN, say). The digest only tells apart states of documents this thread
 // checked, next to their shapes, so a fast hash serves: a cryptographic one
 // cost more than the check itself (megabytes of fingerprint for a
 // thousand-line program, made at every check).
@@ -114,17 +111,12 @@ std::optional<std::string> contentDigest(const UniversalASTDocument& d) {
         d.SemanticDocumentSHA256);
   write(d.Evaluation, d.ValueModel, d.IndexBase, d.Types, d.Origin, d.Metadata, d.Extensions, d.Contracts,
         d.Dialects);
+  write(d.TypeTable, d.TypeGraph, d.TypeRelations, d.Evidence);
+  spill();
   writeList(d.ContractTable);
   write(d.ContractRefs, d.Surface);
   spill();
-  writer.BeginArray();
-  for (const UniversalASTNode& node : d.Nodes) {
-    writer.BeginArray();
-    write(node.ID, node.StructuralKind, node.SemanticFacets, node.FieldMask, node.Fields);
-    writer.EndArray();
-    spill();
-  }
-  writer.EndArray();
+  writeList(d.Nodes);
   writeList(d.Relations);
   writer.EndArray();
   const bool written = !std::move(writer).FinishInto(buffer);
