@@ -11,6 +11,7 @@
 #include "manytomany/batch_input.h"
 #include "manytomany/pipeline.h"
 #include "manytomany/startup.h"
+#include "backend/model/program_copy.h"
 #include "backend/projection/rsource.h"
 #include "backend/uast/semantic_json.h"
 #include "eval/run.h"
@@ -48,29 +49,47 @@ Error analyzeMode(const Request& req, Response& resp) {
   return Error();
 }
 
-// A translation of `code` in `source` into `target` through the route
-// ladder: the text in `resp.code`, or the refusal returned.
-Error translateTo(const std::string& source, const std::string& code, const std::string& target, Response& resp) {
+// The request of a translation of `code` in `source` into `target`.
+TranspileRequest translationRequest(const std::string& source, const std::string& code, const std::string& target) {
   TranspileRequest treq;
   treq.Source = code;
   treq.SourceLanguage = source;
   treq.TargetLanguage = target;
   treq.EntryPoint = "api";
   treq.DigestUAST = false;  // the response carries no trace
+  return treq;
+}
+
+// A translation of `code` in `source` into `target` through the route
+// ladder: the text in `resp.code`, or the refusal returned.
+Error translateTo(const std::string& source, const std::string& code, const std::string& target, Response& resp) {
   TranspileResult result;
-  Error err = TranspileCore(treq, result);
+  Error err = TranspileCore(translationRequest(source, code, target), result);
   resp.code = std::move(result.Code);
   return err;
 }
 
 // One target of a fanout is answered as the translation request of the same
 // program and target answers it (the route ladder, its refusals classified
-// alike): each target parses the source again, so nothing one target's
-// emission completes or rewrites in the program reaches another target.
-void fanoutTarget(const std::string& target, const Request& req, Response& out) {
+// alike). The source is read once: each target starts from a copy of the
+// parsed program of its own, so nothing one target's emission completes or
+// rewrites in the program reaches another target. A program the copy cannot
+// take is read again.
+void fanoutTarget(const std::string& target, const Request& req, const Program& parsed, Response& out) {
   out.id = target;
   withFaultBoundary(out, [&](Response& r) {
-    if (Error err = translateTo(req.source, req.code, target, r)) setError(r, err);
+    std::shared_ptr<SemanticProgram> copy;
+    if (parsed.Semantic) copy = CopySemanticProgram(*parsed.Semantic);
+    if (parsed.Semantic && !copy) {
+      if (Error err = translateTo(req.source, req.code, target, r)) setError(r, err);
+      return;
+    }
+    Program own = parsed;
+    own.Semantic = std::move(copy);
+    TranspileResult result;
+    Error err = TranspileParsed(translationRequest(req.source, req.code, target), own, result);
+    r.code = std::move(result.Code);
+    if (err) setError(r, err);
   });
 }
 
@@ -79,7 +98,7 @@ Error fanoutMode(const Request& req, Response& resp) {
   if (req.include_semantic) resp.semantic = parsed.Semantic;
   for (const std::string& target : req.targets) {
     resp.results.emplace_back();
-    fanoutTarget(target, req, resp.results.back());
+    fanoutTarget(target, req, parsed, resp.results.back());
   }
   return Error();
 }

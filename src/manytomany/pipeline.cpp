@@ -216,9 +216,12 @@ void copyLowering(TranspileTrace& trace, const LoweringTrace& lowering) {
 
 }  // namespace
 
-// The ladder proper. `parsed` and `semantic` tell the trace writer what the
-// parse gave; `route` receives the record of a successful intermediate route.
-Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult& result, bool& parsed,
+// The ladder proper, from `given` when the caller parsed the source, else
+// from a parse of its own. `parsed` and `semantic` tell the trace writer what
+// the parse gave; `route` receives the record of a successful intermediate
+// route.
+Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* given, TranspileResult& result,
+                                bool& parsed,
                                 std::shared_ptr<SemanticProgram>& semantic,
                                 semanticIntermediateRoute& route) const {
   TranspileTrace& trace = result.Trace;
@@ -229,7 +232,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
     return failure;
   };
 
-  auto parsedProgram = Parse(source, request.Source);
+  Result<Program> parsedProgram = given != nullptr ? Result<Program>(*given) : Parse(source, request.Source);
   if (!parsedProgram.ok()) {
     // A frontend that read the program says what it refused; an unknown
     // source language is answered as every other mode answers it, the
@@ -342,6 +345,15 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, TranspileResult
 }
 
 Error Pipeline::TranspileCore(const TranspileRequest& request, TranspileResult& result) const {
+  return transpile(request, nullptr, result);
+}
+
+Error Pipeline::TranspileParsed(const TranspileRequest& request, const Program& parsed,
+                                TranspileResult& result) const {
+  return transpile(request, &parsed, result);
+}
+
+Error Pipeline::transpile(const TranspileRequest& request, const Program* given, TranspileResult& result) const {
   result = TranspileResult{};
   TranspileTrace& trace = result.Trace;
   trace.SourceLength = static_cast<int64_t>(request.Source.size());
@@ -366,7 +378,7 @@ Error Pipeline::TranspileCore(const TranspileRequest& request, TranspileResult& 
   };
   Error err;
   try {
-    err = transpileLadder(request, result, parsed, semantic, route);
+    err = transpileLadder(request, given, result, parsed, semantic, route);
   } catch (const std::exception& fault) {
     writeTrace(Errorf("panic: %s", fault.what()));
     throw;
@@ -441,6 +453,9 @@ Result<std::string> TranspileSemanticSPWithOptions(std::string_view target, std:
 }
 Error TranspileCore(const TranspileRequest& request, TranspileResult& result) {
   return defaultPipeline().TranspileCore(request, result);
+}
+Error TranspileParsed(const TranspileRequest& request, const Program& parsed, TranspileResult& result) {
+  return defaultPipeline().TranspileParsed(request, parsed, result);
 }
 
 }  // namespace qm

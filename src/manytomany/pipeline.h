@@ -146,6 +146,11 @@ class Pipeline {
                                                      const TranspileRequest& request) const;
   // The result (with its trace) is returned also on failure, beside the error.
   Error TranspileCore(const TranspileRequest& request, TranspileResult& result) const;
+  // As TranspileCore, for a program already read from `request.Source` by
+  // Parse under `request.SourceLanguage`: the ladder starts from `parsed`
+  // instead of reading the source again, and may complete or rewrite its
+  // semantic program (give it a copy of its own).
+  Error TranspileParsed(const TranspileRequest& request, const Program& parsed, TranspileResult& result) const;
   // `digests`: whether the route's record gets the digests of the programs
   // (two canonical writes), which only the trace file reads.
   Result<IntermediateResult> transpileViaIntermediate(std::string_view target, const Program& program,
@@ -158,7 +163,8 @@ class Pipeline {
  private:
   Error linkModules(SemanticProgram* program, const TranspileRequest& request) const;
   std::string semanticHash(SemanticProgram* program) const;
-  Error transpileLadder(const TranspileRequest& request, TranspileResult& result, bool& parsed,
+  Error transpile(const TranspileRequest& request, const Program* given, TranspileResult& result) const;
+  Error transpileLadder(const TranspileRequest& request, const Program* given, TranspileResult& result, bool& parsed,
                         std::shared_ptr<SemanticProgram>& semantic, semanticIntermediateRoute& route) const;
   PipelineServices services_;
 };
@@ -173,6 +179,7 @@ Result<std::string> TranspileSemanticSPWithOptions(std::string_view target, std:
                                                    const TranspileRequest& request);
 // The translation; `result` holds the code (empty on failure) and the trace.
 Error TranspileCore(const TranspileRequest& request, TranspileResult& result);
+Error TranspileParsed(const TranspileRequest& request, const Program& parsed, TranspileResult& result);
 
 // 64 lower-case hexadecimal digits of the SHA-256 of the text.
 std::string sha256Text(std::string_view text);

@@ -154,6 +154,11 @@ TEST_F(CrossprobeEmission, FanoutAnswersEachTargetAsItsOwnTranslationRequest) {
        "package main\n\nimport \"fmt\"\n\nfunc twice(a int, b int) int {\n\treturn a*2 + b\n}\n\n"
        "func main() {\n\ttotal := 0\n\tfor i := 0; i < 4; i++ {\n\t\tif i%2 == 0 {\n\t\t\tcontinue\n\t\t}\n"
        "\t\ttotal = total + twice(i, 3)\n\t}\n\tfmt.Println(total)\n\tfmt.Println(total > 10)\n}\n"},
+      // Read once by the fanout: every target starts from a copy of the
+      // parsed program, which its emission completes in place.
+      {"python function, loop and branch", "python",
+       "def step(n):\n    if n % 2 == 0:\n        return n // 2\n    return 3 * n + 1\n\n"
+       "n = 6\ncount = 0\nwhile n != 1:\n    n = step(n)\n    count = count + 1\nprint(count)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

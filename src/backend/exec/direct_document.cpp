@@ -53,7 +53,9 @@ void noteRelationRepair(UniversalASTDocument& document) {
 
 // Evidence position -> node id for the semantic ids of the document's nodes;
 // positions past the evidence's own numbering are never referenced.
-Result<UniversalEvidencePositions> semanticPositions(const UniversalASTDocument& document) {
+// `common` receives every node's record, by position.
+Result<UniversalEvidencePositions> semanticPositions(const UniversalASTDocument& document,
+                                                     std::vector<universalDecodedCommon>& common) {
   const SemanticEvidence& e = document.Evidence;
   int64_t limit = static_cast<int64_t>(e.Nodes.size());
   for (const matrix::SparseMatrix* m : {&e.Types, &e.Effects, &e.Syntax, &e.Control, &e.Data, &e.Binding, &e.Order,
@@ -61,8 +63,11 @@ Result<UniversalEvidencePositions> semanticPositions(const UniversalASTDocument&
     limit = std::max({limit, m->Rows, m->Cols});
   }
   UniversalEvidencePositions positions(static_cast<std::size_t>(limit), -1);
-  for (const UniversalASTNode& node : document.Nodes) {
-    universalDecodedCommon c;
+  common.clear();
+  common.resize(document.Nodes.size());
+  for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
+    const UniversalASTNode& node = document.Nodes[i];
+    universalDecodedCommon& c = common[i];
     QM_TRY(decodeUniversalCommon(node, c));
     if (c.ID >= 0 && c.ID < limit) positions[static_cast<std::size_t>(c.ID)] = node.ID;
   }
@@ -188,11 +193,20 @@ Error validateDirectProjectedRelations(UniversalASTDocument& document, const Exe
   for (const UniversalASTRelation& relation : document.Relations) {
     if (relation.Kind == "syntax.child") work.push_back(relation);
   }
-  QM_TRY_ASSIGN(UniversalEvidencePositions positions, semanticPositions(document));
+  // The nodes are decoded and the children index made once, for the
+  // evidence relations and the structural closure alike (neither changes
+  // the syntax tree, and the evidence relations leave the nodes as they are).
+  std::vector<universalDecodedCommon> common;
+  QM_TRY_ASSIGN(UniversalEvidencePositions positions, semanticPositions(document, common));
   std::swap(document.Relations, work);
-  appendUniversalEvidenceRelations(document, positions, document.Evidence);
+  const Result<UniversalChildrenIndex> children = universalChildrenByRole(document);
+  appendUniversalEvidenceRelations(document, positions, document.Evidence, common, children);
   Error err;
-  if (services.StructuralClosure) err = services.StructuralClosure(&document);
+  if (services.DecodedStructuralClosure) {
+    err = services.DecodedStructuralClosure(&document, common, children);
+  } else if (services.StructuralClosure) {
+    err = services.StructuralClosure(&document);
+  }
   if (!err && services.SemanticClosure) err = services.SemanticClosure(&document);
   std::swap(document.Relations, work);
   if (err) return err;

@@ -86,6 +86,12 @@ struct ExecutionGraphServices {
   std::function<Error(UniversalASTDocument*)> StructuralClosure;
   std::function<Error(UniversalASTDocument*)> SemanticClosure;
   std::function<Error(const UniversalASTDocument*)> ContractConsumers;
+  // The structural closure for a caller that decoded the nodes of the
+  // document as it is (`common[i]`: node i) and made its children index;
+  // when empty, StructuralClosure runs instead.
+  std::function<Error(UniversalASTDocument*, const std::vector<universalDecodedCommon>& common,
+                      const Result<UniversalChildrenIndex>& children)>
+      DecodedStructuralClosure = nullptr;
 };
 
 // The services of the system (the closures and checks of their owning areas).

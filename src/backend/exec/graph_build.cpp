@@ -204,9 +204,11 @@ Error uastExecutionGraph::validateShapes() const {
 
 const ExecutionGraphServices& defaultExecutionGraphServices() {
   static const ExecutionGraphServices services = {
-      appendFrontendStructuralClosure,
+      [](UniversalASTDocument* d) { return appendFrontendStructuralClosure(d); },
       ApplySemanticClosure,
       validatePhaseOneContractConsumers,
+      [](UniversalASTDocument* d, const std::vector<universalDecodedCommon>& common,
+         const Result<UniversalChildrenIndex>& children) { return appendFrontendStructuralClosure(d, common, children); },
   };
   return services;
 }

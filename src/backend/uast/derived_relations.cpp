@@ -95,8 +95,14 @@ bool universalRelationAllowed(const UniversalASTNode& node, std::string_view kin
   return labels.ok() && labels->Relations.test(static_cast<std::size_t>(relation));
 }
 
-void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
-                                      const SemanticEvidence& evidence) {
+namespace {
+
+// The relations of the evidence and of the nodes; `decoded(i)` gives node
+// i's record, null for a node that does not decode.
+template <class Decoded>
+void appendEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
+                             const SemanticEvidence& evidence, Decoded decoded,
+                             const Result<UniversalChildrenIndex>& children) {
   RelationAdder add(document);
   auto nodeRelation = [&](std::string_view kind, int64_t r, int64_t c) {
     auto from = mapped(ids, r);
@@ -135,13 +141,13 @@ void appendUniversalEvidenceRelations(UniversalASTDocument& document, const Univ
     }
   });
 
-  auto children = universalChildrenByRole(document);
   // Relations appended below may grow the list; nodes stay where they are.
   for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
     const UniversalASTNode& node = document.Nodes[i];
     const int64_t id = node.ID;
-    universalDecodedCommon common;
-    if (decodeUniversalCommon(node, common)) continue;
+    const universalDecodedCommon* record = decoded(i);
+    if (record == nullptr) continue;
+    const universalDecodedCommon& common = *record;
     const std::string operation =
         common.Operation.Typed ? common.Operation.Typed->Name : common.Semantics.Operation;
     if (!operation.empty()) add.Add("operation.kind", id, "operation", operation);
@@ -176,6 +182,26 @@ void appendUniversalEvidenceRelations(UniversalASTDocument& document, const Univ
       if (parent >= 0) add.Add("scope.parent", id, "scope", std::to_string(parent));
     }
   }
+}
+
+}  // namespace
+
+void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
+                                      const SemanticEvidence& evidence) {
+  universalDecodedCommon common;
+  auto decoded = [&](std::size_t i) -> const universalDecodedCommon* {
+    common = universalDecodedCommon{};
+    return decodeUniversalCommon(document.Nodes[i], common) ? nullptr : &common;
+  };
+  appendEvidenceRelations(document, ids, evidence, decoded, universalChildrenByRole(document));
+}
+
+void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
+                                      const SemanticEvidence& evidence,
+                                      const std::vector<universalDecodedCommon>& common,
+                                      const Result<UniversalChildrenIndex>& children) {
+  auto decoded = [&](std::size_t i) -> const universalDecodedCommon* { return &common[i]; };
+  appendEvidenceRelations(document, ids, evidence, decoded, children);
 }
 
 void ApplyUniversalTruthClosure(UniversalASTDocument* document) {

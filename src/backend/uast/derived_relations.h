@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "backend/uast/document.h"
+#include "backend/uast/node_decode.h"
+#include "support/result.h"
 
 namespace qm {
 
@@ -32,6 +34,13 @@ bool universalRelationAllowed(const UniversalASTNode& node, std::string_view kin
 // source, are skipped.
 void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
                                       const SemanticEvidence& evidence);
+// As above, for a caller that decoded the nodes already: `common[i]` is the
+// record of node i (every node decoded), `children` the children index of the
+// document's relations (or the error building it gave).
+void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
+                                      const SemanticEvidence& evidence,
+                                      const std::vector<universalDecodedCommon>& common,
+                                      const Result<UniversalChildrenIndex>& children);
 
 // Appends "data.operand" from a parent to each child it holds (through a
 // "syntax.child" relation present at the start) in an operand role: left,

@@ -127,10 +127,18 @@ class StructuralClosure {
  public:
   explicit StructuralClosure(UniversalASTDocument& document) : doc_(document) {}
 
-  Error Run() {
+  // `common` and `children`: the nodes' records and the children index a
+  // caller made of the document as it is, else null (made here).
+  Error Run(const std::vector<universalDecodedCommon>* common = nullptr,
+            const Result<UniversalChildrenIndex>* children = nullptr) {
     std::erase_if(doc_.Relations, [](const UniversalASTRelation& r) { return r.Kind == "scope.parent"; });
-    QM_TRY_ASSIGN(children_, universalChildrenByRole(doc_));
-    QM_TRY(DecodeNodes());
+    if (children != nullptr) {
+      if (!children->ok()) return children->error();
+      children_ = &**children;
+    } else {
+      QM_TRY_ASSIGN(ownChildren_, universalChildrenByRole(doc_));
+    }
+    QM_TRY(DecodeNodes(common));
     FindRoot();
     WalkScopes();
     AssignFunctionScopes();
@@ -208,10 +216,17 @@ class StructuralClosure {
 
   // ------------------------------------------------------------ nodes
 
-  Error DecodeNodes() {
+  Error DecodeNodes(const std::vector<universalDecodedCommon>* given) {
     common_.resize(doc_.Nodes.size());
     position_.reserve(doc_.Nodes.size());
     for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
+      if (given != nullptr) {
+        const universalDecodedCommon& decoded = (*given)[i];
+        common_[i] = {decoded.Kind, decoded.Scope, decoded.Name, decoded.Operation.DefaultEvaluation};
+        if (decoded.Binding) NoteBinding(*decoded.Binding);
+        position_[doc_.Nodes[i].ID] = i;
+        continue;
+      }
       universalDecodedCommon decoded;
       QM_TRY(decodeUniversalCommon(doc_.Nodes[i], decoded));
       common_[i] = {std::move(decoded.Kind), decoded.Scope, std::move(decoded.Name),
@@ -250,8 +265,8 @@ class StructuralClosure {
   // ordinal order.
   std::vector<int64_t> ChildrenInOrder(int64_t id) const {
     std::vector<int64_t> out;
-    auto roles = children_.find(id);
-    if (roles == children_.end()) return out;
+    auto roles = children_->find(id);
+    if (roles == children_->end()) return out;
     for (const auto& [role, list] : roles->second) {
       for (const universalChild& child : list) out.push_back(child.ID);
     }
@@ -313,13 +328,13 @@ class StructuralClosure {
     for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
       if (common_[i].kind != "function") continue;
       const int64_t function = doc_.Nodes[i].ID;
-      const std::vector<universalChild>& bodies = universalChildren(children_, function, "body");
+      const std::vector<universalChild>& bodies = universalChildren(*children_, function, "body");
       if (bodies.size() != 1 || !IsKind(bodies.front().ID, "block")) continue;
       const int64_t bodyScope = ScopeOf(bodies.front().ID);
       const int64_t fallback =
           common_[i].defaultEvaluation == "definition" ? ScopeOf(function) : bodyScope;
       std::unordered_set<int64_t> passed;
-      for (const universalChild& parameter : universalChildren(children_, function, "parameter")) {
+      for (const universalChild& parameter : universalChildren(*children_, function, "parameter")) {
         scope_[parameter.ID] = bodyScope;
         passed.insert(parameter.ID);
         std::vector<int64_t> stack;
@@ -465,7 +480,7 @@ class StructuralClosure {
       const nodeRecord& c = *Common(parent);
       auto ids = [&](std::string_view role) {
         std::vector<int64_t> out;
-        for (const universalChild& child : universalChildren(children_, parent, role)) out.push_back(child.ID);
+        for (const universalChild& child : universalChildren(*children_, parent, role)) out.push_back(child.ID);
         return out;
       };
       if (deriveOrder) {
@@ -505,7 +520,7 @@ class StructuralClosure {
       const nodeRecord& c = *Common(id);
       if (c.kind != "assign") continue;
       std::string name;
-      const std::vector<universalChild>& targets = universalChildren(children_, id, "target");
+      const std::vector<universalChild>& targets = universalChildren(*children_, id, "target");
       if (targets.size() == 1 && IsKind(targets.front().ID, "identifier")) {
         name = Common(targets.front().ID)->name;
         declarations_.insert(targets.front().ID);
@@ -519,7 +534,7 @@ class StructuralClosure {
       const nodeRecord& c = *Common(id);
       if (c.kind != "function") continue;
       if (!c.name.empty()) Define(c.name, "function", id);
-      for (const universalChild& parameter : universalChildren(children_, id, "parameter")) {
+      for (const universalChild& parameter : universalChildren(*children_, id, "parameter")) {
         const nodeRecord* p = Common(parameter.ID);
         if (p == nullptr || p->kind != "identifier" || p->name.empty()) continue;
         Define(p->name, "parameter", parameter.ID);
@@ -615,7 +630,8 @@ class StructuralClosure {
   }
 
   UniversalASTDocument& doc_;
-  UniversalChildrenIndex children_;
+  UniversalChildrenIndex ownChildren_;
+  const UniversalChildrenIndex* children_ = &ownChildren_;
   std::vector<nodeRecord> common_;            // by node position
   std::unordered_map<int64_t, std::size_t> position_;     // node id -> position
   std::vector<int64_t> ids_;                              // ascending
@@ -647,6 +663,12 @@ class StructuralClosure {
 Error appendFrontendStructuralClosure(UniversalASTDocument* document) {
   if (document == nullptr) return {};
   return StructuralClosure(*document).Run();
+}
+
+Error appendFrontendStructuralClosure(UniversalASTDocument* document, const std::vector<universalDecodedCommon>& common,
+                                      const Result<UniversalChildrenIndex>& children) {
+  if (document == nullptr) return {};
+  return StructuralClosure(*document).Run(&common, &children);
 }
 
 }  // namespace qm

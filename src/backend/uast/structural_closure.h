@@ -11,8 +11,12 @@
 // graph's check of projected relations.
 #pragma once
 
+#include <vector>
+
 #include "backend/uast/document.h"
+#include "backend/uast/node_decode.h"
 #include "support/error.h"
+#include "support/result.h"
 
 namespace qm {
 
@@ -30,5 +34,10 @@ namespace qm {
 // block carrying the number of an enclosing scope) ends; walks of the tree
 // stop at a node already passed and use explicit stacks (no depth bound).
 Error appendFrontendStructuralClosure(UniversalASTDocument* document);
+// As above, for a caller that decoded the document as it is: `common[i]` is
+// the record of node i (every node decoded), `children` the children index
+// of its relations or the error building it gave.
+Error appendFrontendStructuralClosure(UniversalASTDocument* document, const std::vector<universalDecodedCommon>& common,
+                                      const Result<UniversalChildrenIndex>& children);
 
 }  // namespace qm
