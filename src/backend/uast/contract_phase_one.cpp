@@ -335,9 +335,18 @@ Error validatePhaseOneContractConsumers(const UniversalASTDocument* document) {
     QM_TRY(decodeStrictContractPayload(*entry, out));
     return true;
   };
+  // A node has several references, one after another: consecutive
+  // references of one node share its decoded record.
+  universalDecodedCommon decoded;  // stays empty when no node has the id
+  bool have_decoded = false;
+  int64_t decoded_id = 0;
   for (const SemanticContractReference& ref : document->ContractRefs) {
-    universalDecodedCommon decoded;  // stays empty when no node has the id
-    if (const UniversalASTNode* node = nodes.node(ref.NodeID)) QM_TRY(decodeUniversalCommon(*node, decoded));
+    if (!have_decoded || decoded_id != ref.NodeID) {
+      decoded = universalDecodedCommon{};
+      if (const UniversalASTNode* node = nodes.node(ref.NodeID)) QM_TRY(decodeUniversalCommon(*node, decoded));
+      have_decoded = true;
+      decoded_id = ref.NodeID;
+    }
     const universalDecodedCommon* common = &decoded;
     if (ref.ContractID < 0 || static_cast<uint64_t>(ref.ContractID) >= table.size()) continue;
     const SemanticContract& entry = table[static_cast<std::size_t>(ref.ContractID)];
