@@ -85,6 +85,116 @@ Result<std::string> cTypedLet(targetGen& g, const std::vector<valueBinding>& let
   return helper + "(" + joinEach(names, "", "") + ")";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kCGoMath = R"c(#include <math.h>
+static inline double go_math_max(double x, double y) {
+    if (x == INFINITY || y == INFINITY) return INFINITY;
+    if (isnan(x) || isnan(y)) return NAN;
+    if (x == 0 && y == 0) return signbit(x) ? y : x;
+    return x > y ? x : y;
+}
+static inline double go_math_min(double x, double y) {
+    if (x == -INFINITY || y == -INFINITY) return -INFINITY;
+    if (isnan(x) || isnan(y)) return NAN;
+    if (x == 0 && y == 0) return signbit(x) ? x : y;
+    return x < y ? x : y;
+}
+static inline int go_math_isinf(double f, double s) {
+    return (s >= 0 && f == INFINITY) || (s <= 0 && f == -INFINITY);
+}
+)c";
+
+// A double as a source language writes it (see FloatTextStyle): the shortest
+// digits found by printing the value with 1 to 17 significant digits and
+// trying the neighbours of the last one, written into the caller's buffer of
+// 40 characters. $1 the name, $2 to $6 the words of NaN, the infinities and
+// the zeros, $7 the first exponent written in exponent form, $8 the lines
+// writing the fraction of a number in fixed form.
+constexpr std::string_view kCFloatText = R"c(#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <math.h>
+static const char* $1(char* out, double v) {
+    if (v != v) return "$2";
+    if (isinf(v)) return v > 0 ? "$3" : "$4";
+    if (v == 0) return signbit(v) ? "$5" : "$6";
+    const double a = fabs(v);
+    char digits[24] = "0";
+    int exp = 0;
+    for (int p = 1; p <= 17; ++p) {
+        char buf[48];
+        snprintf(buf, sizeof buf, "%.*e", p - 1, a);
+        unsigned long long m = 0;
+        const char* q = buf;
+        for (; *q != 'e'; ++q) {
+            if (*q != '.') m = m * 10 + (unsigned long long)(*q - '0');
+        }
+        const int e = atoi(q + 1) - (p - 1);
+        const unsigned long long tries[3] = {m, m - 1, m + 1};
+        int found = 0;
+        for (int k = 0; k < 3 && !found; ++k) {
+            if (tries[k] == 0) continue;
+            snprintf(buf, sizeof buf, "%llue%d", tries[k], e);
+            if (strtod(buf, NULL) == a) {
+                int n = snprintf(digits, sizeof digits, "%llu", tries[k]);
+                exp = e + n - 1;
+                while (n > 1 && digits[n - 1] == '0') digits[--n] = '\0';
+                found = 1;
+            }
+        }
+        if (found) break;
+    }
+    const int n = (int)strlen(digits);
+    char* w = out;
+    if (v < 0) *w++ = '-';
+    if (exp < -4 || exp >= $7) {
+        *w++ = digits[0];
+        if (n > 1) {
+            *w++ = '.';
+            memcpy(w, digits + 1, (size_t)(n - 1));
+            w += n - 1;
+        }
+        sprintf(w, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+        return out;
+    }
+    if (exp < 0) {
+        *w++ = '0';
+        *w++ = '.';
+        for (int i = 0; i < -exp - 1; ++i) *w++ = '0';
+        memcpy(w, digits, (size_t)n + 1);
+        return out;
+    }
+    for (int i = 0; i <= exp; ++i) *w++ = i < n ? digits[i] : '0';
+$8    *w = '\0';
+    return out;
+}
+)c";
+
+// The fraction of a number in fixed form: written when it has digits, or
+// ".0" after a whole number.
+constexpr std::string_view kCFloatTextFraction = R"c(    if (n > exp + 1) {
+        *w++ = '.';
+        memcpy(w, digits + exp + 1, (size_t)(n - exp - 1));
+        w += n - exp - 1;
+    }
+)c";
+constexpr std::string_view kCFloatTextPointFraction = R"c(    *w++ = '.';
+    if (n > exp + 1) {
+        memcpy(w, digits + exp + 1, (size_t)(n - exp - 1));
+        w += n - exp - 1;
+    } else {
+        *w++ = '0';
+    }
+)c";
+
+std::string cFloatText(const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(kCFloatText, {style.snakeName, style.nan, style.positiveInfinity, style.negativeInfinity,
+                               style.negativeZero, style.zero, from,
+                               style.pointOnWholeNumbers ? kCFloatTextPointFraction : kCFloatTextFraction});
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -120,6 +230,19 @@ constexpr TargetDescriptor kCTarget = {
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::C,
     .runtimeForms = {.declaration = "RValue $1 = $2;", .call = "$1((RValue[]){$2}, $3)", .callWithoutArguments = "$1(NULL, 0)", .dispatch = "r_call($1, $2, (RValue[]){$3}, $4)", .dispatchWithoutArguments = "r_call($1, $2, NULL, 0)"},
+    .goMath = {.helper = kCGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "ceil($1)",
+               .pow = "pow($1, $2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "fmod($1, $2)",
+               .copysign = "copysign($1, $2)",
+               .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "isnan($1)",
+               .nan = "NAN"},
+    .floatText = {.text = &cFloatText, .call = "$1((char[40]){0}, (double)($2))"},
 };
 #pragma GCC diagnostic pop
 

@@ -126,6 +126,68 @@ std::string cppFunctionType(std::size_t arity) {
   return "std::function<double(" + Join(std::vector<std::string>(arity, "double"), ", ") + ")>";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kCppGoMath = R"cpp(#include <cmath>
+inline double go_math_max(double x, double y) {
+    if (x == INFINITY || y == INFINITY) return INFINITY;
+    if (std::isnan(x) || std::isnan(y)) return NAN;
+    if (x == 0 && y == 0) return std::signbit(x) ? y : x;
+    return x > y ? x : y;
+}
+inline double go_math_min(double x, double y) {
+    if (x == -INFINITY || y == -INFINITY) return -INFINITY;
+    if (std::isnan(x) || std::isnan(y)) return NAN;
+    if (x == 0 && y == 0) return std::signbit(x) ? x : y;
+    return x < y ? x : y;
+}
+inline bool go_math_isinf(double f, double s) {
+    return (s >= 0 && f == INFINITY) || (s <= 0 && f == -INFINITY);
+}
+)cpp";
+
+// A double as a source language writes it (see FloatTextStyle): the shortest
+// digits are those of to_chars. $1 the name, $2 to $6 the words of NaN, the
+// infinities and the zeros, $7 the first exponent written in exponent form,
+// $8 what follows a whole number in fixed form.
+constexpr std::string_view kCppFloatText = R"cpp(#include <charconv>
+#include <cmath>
+#include <string>
+inline std::string $1(double v) {
+    if (v != v) return "$2";
+    if (std::isinf(v)) return v > 0 ? "$3" : "$4";
+    if (v == 0) return std::signbit(v) ? "$5" : "$6";
+    char buf[48];
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const std::string s(buf, written.ptr);
+    const std::size_t e = s.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (s[i] != '.') digits += s[i];
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int exp = std::stoi(s.substr(e + 1));
+    const int n = static_cast<int>(digits.size());
+    std::string out = v < 0 ? "-" : "";
+    if (exp < -4 || exp >= $7) {
+        out += digits[0];
+        if (n > 1) out += "." + digits.substr(1);
+        const int magnitude = exp < 0 ? -exp : exp;
+        return out + "e" + (exp < 0 ? "-" : "+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+    }
+    if (exp < 0) return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+    if (n <= exp + 1) return out + digits + std::string(static_cast<std::size_t>(exp + 1 - n), '0')$8;
+    return out + digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digits.substr(static_cast<std::size_t>(exp + 1));
+}
+)cpp";
+
+std::string cppFloatText(const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(kCppFloatText, {style.snakeName, style.nan, style.positiveInfinity, style.negativeInfinity,
+                               style.negativeZero, style.zero, from,
+                               style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -165,6 +227,19 @@ constexpr TargetDescriptor kCppTarget = {
                    .truncation = "std::trunc($1)"},
     .formatWriter = &formatWriters::Cpp,
     .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
+    .goMath = {.helper = kCppGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "ceil($1)",
+               .pow = "pow($1, $2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "fmod($1, $2)",
+               .copysign = "copysign($1, $2)",
+               .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "std::isnan($1)",
+               .nan = "NAN"},
+    .floatText = {.text = &cppFloatText},
 };
 #pragma GCC diagnostic pop
 

@@ -35,6 +35,81 @@ constexpr std::string_view kCSharpGoPanicTail[] = {
     "    System.Environment.Exit(2);",
     "}"};
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kCSharpGoMath = R"cs(static double GoMathMax(double x, double y) {
+    if (double.IsPositiveInfinity(x) || double.IsPositiveInfinity(y)) return double.PositiveInfinity;
+    if (double.IsNaN(x) || double.IsNaN(y)) return double.NaN;
+    if (x == 0 && y == 0) return System.BitConverter.DoubleToInt64Bits(x) < 0 ? y : x;
+    return x > y ? x : y;
+}
+static double GoMathMin(double x, double y) {
+    if (double.IsNegativeInfinity(x) || double.IsNegativeInfinity(y)) return double.NegativeInfinity;
+    if (double.IsNaN(x) || double.IsNaN(y)) return double.NaN;
+    if (x == 0 && y == 0) return System.BitConverter.DoubleToInt64Bits(x) < 0 ? x : y;
+    return x < y ? x : y;
+}
+static bool GoMathIsInf(double f, double s) {
+    return (s >= 0 && double.IsPositiveInfinity(f)) || (s <= 0 && double.IsNegativeInfinity(f));
+}
+static double GoMathPow(double x, double y) {
+    if (x == 1 || y == 0) return 1;
+    if (x == -1 && double.IsInfinity(y)) return 1;
+    return System.Math.Pow(x, y);
+}
+static double GoMathCopysign(double x, double y) {
+    double a = System.Math.Abs(x);
+    return System.BitConverter.DoubleToInt64Bits(y) < 0 ? -a : a;
+}
+)cs";
+
+// A double as a source language writes it (see FloatTextStyle): the shortest
+// digits found by writing the value with 1 to 17 significant digits and
+// trying the neighbours of the last one. $1 the name, $2 to $6 the words of
+// NaN, the infinities and the zeros, $7 the first exponent written in
+// exponent form, $8 what follows a whole number in fixed form.
+constexpr std::string_view kCSharpFloatText = R"cs(static string $1(double v) {
+    if (double.IsNaN(v)) return "$2";
+    if (double.IsInfinity(v)) return v > 0 ? "$3" : "$4";
+    if (v == 0) return 1 / v < 0 ? "$5" : "$6";
+    var invariant = System.Globalization.CultureInfo.InvariantCulture;
+    double a = Math.Abs(v);
+    string digits = null;
+    int exp = 0;
+    for (int p = 1; p <= 17 && digits == null; ++p) {
+        string s = a.ToString("E" + (p - 1), invariant);
+        int at = s.IndexOf('E');
+        ulong m = ulong.Parse(s.Substring(0, at).Replace(".", ""), invariant);
+        int e = int.Parse(s.Substring(at + 1), invariant) - (p - 1);
+        foreach (ulong c in new ulong[] {m, m - 1, m + 1}) {
+            double back;
+            if (c == 0 || !double.TryParse(c.ToString(invariant) + "E" + e.ToString(invariant),
+                                           System.Globalization.NumberStyles.Float, invariant, out back) || back != a) continue;
+            digits = c.ToString(invariant).TrimEnd('0');
+            exp = e + c.ToString(invariant).Length - 1;
+            break;
+        }
+    }
+    if (digits == null) return v.ToString("R", invariant);
+    string sign = v < 0 ? "-" : "";
+    int n = digits.Length;
+    if (exp < -4 || exp >= $7) {
+        string head = n > 1 ? digits.Substring(0, 1) + "." + digits.Substring(1) : digits;
+        return sign + head + "e" + (exp < 0 ? "-" : "+") + Math.Abs(exp).ToString("00", invariant);
+    }
+    if (exp < 0) return sign + "0." + new string('0', -exp - 1) + digits;
+    if (n <= exp + 1) return sign + digits + new string('0', exp + 1 - n)$8;
+    return sign + digits.Substring(0, exp + 1) + "." + digits.Substring(exp + 1);
+}
+)cs";
+
+std::string csharpFloatText(const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(kCSharpFloatText, {style.pascalName, style.nan, style.positiveInfinity, style.negativeInfinity,
+                               style.negativeZero, style.zero, from,
+                               style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
+}
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -69,6 +144,19 @@ constexpr TargetDescriptor kCSharpTarget = {
     .memberAccess = "Zdr.Member($1, $3)",
     .formatWriter = &formatWriters::CSharp,
     .runtimeForms = {.declaration = "object $1 = $2;", .effect = "Zdr.Discard($1);", .call = "$1(new object[]{$2})", .dispatch = "Zdr.Call($1, $2, new object[]{$3})", .truth = "Zdr.Truth($1)"},
+    .goMath = {.helper = kCSharpGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "System.Math.Ceiling($1)",
+               .pow = "GoMathPow($1, $2)",
+               .max = "GoMathMax($1, $2)",
+               .min = "GoMathMin($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "GoMathCopysign($1, $2)",
+               .inf = "($1 >= 0 ? double.PositiveInfinity : double.NegativeInfinity)",
+               .isInf = "GoMathIsInf($1, $2)",
+               .isNaN = "double.IsNaN($1)",
+               .nan = "double.NaN"},
+    .floatText = {.text = &csharpFloatText, .pascalNames = true},
 };
 #pragma GCC diagnostic pop
 

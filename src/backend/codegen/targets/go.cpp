@@ -95,6 +95,17 @@ constexpr TargetDescriptor kGoTarget = {
     .formatWriter = &formatWriters::Go,
     .statements = {.loopForeverOpen = "for {"},
     .runtimeForms = {.declaration = "var $1 any = $2", .effect = "_ = any($1);", .effectAsIs = "fmt.Println(", .dispatch = "rCall($1, $2, []any{$3})", .truth = "rTruth($1)"},
+    .goMath = {.ceil = "math.Ceil($1)",
+               .pow = "math.Pow($1, $2)",
+               .max = "math.Max($1, $2)",
+               .min = "math.Min($1, $2)",
+               .mod = "math.Mod($1, $2)",
+               .copysign = "math.Copysign($1, $2)",
+               .inf = "math.Inf($1)",
+               .isInf = "math.IsInf($1, $2)",
+               .isNaN = "math.IsNaN($1)",
+               .nan = "math.NaN()",
+               .truthPrintsAsGo = true},
 };
 #pragma GCC diagnostic pop
 

@@ -99,6 +99,32 @@ std::string javaCellStore(targetGen&, std::string_view cell, std::string_view va
   return std::string(cell) + ".set(" + std::string(value) + ");";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kJavaGoMath = R"java(final class GoMath {
+    static double max(double x, double y) {
+        if (x == Double.POSITIVE_INFINITY || y == Double.POSITIVE_INFINITY) return Double.POSITIVE_INFINITY;
+        if (Double.isNaN(x) || Double.isNaN(y)) return Double.NaN;
+        if (x == 0 && y == 0) return 1 / x < 0 ? y : x;
+        return x > y ? x : y;
+    }
+    static double min(double x, double y) {
+        if (x == Double.NEGATIVE_INFINITY || y == Double.NEGATIVE_INFINITY) return Double.NEGATIVE_INFINITY;
+        if (Double.isNaN(x) || Double.isNaN(y)) return Double.NaN;
+        if (x == 0 && y == 0) return 1 / x < 0 ? x : y;
+        return x < y ? x : y;
+    }
+    static boolean isInf(double f, double s) {
+        return (s >= 0 && f == Double.POSITIVE_INFINITY) || (s <= 0 && f == Double.NEGATIVE_INFINITY);
+    }
+    static double pow(double x, double y) {
+        if (x == 1 || y == 0) return 1;
+        if (x == -1 && Double.isInfinite(y)) return 1;
+        return Math.pow(x, y);
+    }
+}
+)java";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -131,6 +157,19 @@ constexpr TargetDescriptor kJavaTarget = {
                    .truncation = "($1 < 0 ? Math.ceil($1) : Math.floor($1))"},
     .formatWriter = &formatWriters::Java,
     .runtimeForms = {.declaration = "Object $1 = $2;", .effect = "Zdr.discard($1);", .call = "$1.apply(new Object[]{$2})", .dispatch = "Zdr.rCall($1, $2, new Object[]{$3})", .truth = "Zdr.rTruth($1)"},
+    .goMath = {.helper = kJavaGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "Math.ceil($1)",
+               .pow = "GoMath.pow($1, $2)",
+               .max = "GoMath.max($1, $2)",
+               .min = "GoMath.min($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "Math.copySign($1, $2)",
+               .inf = "($1 >= 0 ? Double.POSITIVE_INFINITY : Double.NEGATIVE_INFINITY)",
+               .isInf = "GoMath.isInf($1, $2)",
+               .isNaN = "Double.isNaN($1)",
+               .nan = "Double.NaN",
+               .truthPrintsAsGo = true},
 };
 #pragma GCC diagnostic pop
 

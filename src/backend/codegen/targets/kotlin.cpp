@@ -33,6 +33,29 @@ constexpr std::string_view kKotlinGoPanicTail[] = {
 // A parameter holding a function of numbers.
 std::string kotlinFunctionType(std::size_t arity) { return "(" + Join(std::vector<std::string>(arity, "Double"), ", ") + ") -> Double"; }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kKotlinGoMath = R"kt(fun goMathMax(x: Double, y: Double): Double {
+    if (x == Double.POSITIVE_INFINITY || y == Double.POSITIVE_INFINITY) return Double.POSITIVE_INFINITY
+    if (x.isNaN() || y.isNaN()) return Double.NaN
+    if (x == 0.0 && y == 0.0) return if (1.0 / x < 0) y else x
+    return if (x > y) x else y
+}
+fun goMathMin(x: Double, y: Double): Double {
+    if (x == Double.NEGATIVE_INFINITY || y == Double.NEGATIVE_INFINITY) return Double.NEGATIVE_INFINITY
+    if (x.isNaN() || y.isNaN()) return Double.NaN
+    if (x == 0.0 && y == 0.0) return if (1.0 / x < 0) x else y
+    return if (x < y) x else y
+}
+fun goMathIsInf(f: Double, s: Double): Boolean =
+    (s >= 0 && f == Double.POSITIVE_INFINITY) || (s <= 0 && f == Double.NEGATIVE_INFINITY)
+fun goMathPow(x: Double, y: Double): Double {
+    if (x == 1.0 || y == 0.0) return 1.0
+    if (x == -1.0 && y.isInfinite()) return 1.0
+    return Math.pow(x, y)
+}
+)kt";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -67,6 +90,19 @@ constexpr TargetDescriptor kKotlinTarget = {
     .formatWriter = &formatWriters::Kotlin,
     .statements = {.loopForeverOpen = "while (true) {", .scopeOpen = "run {"},
     .runtimeForms = {.declaration = "var $1: Any? = $2", .call = "$1(arrayOf($2))", .dispatch = "rCall($1, $2, arrayOf($3))", .truth = "rTruth($1)"},
+    .goMath = {.helper = kKotlinGoMath,
+               .asFloat = "($1).toDouble()",
+               .ceil = "Math.ceil($1)",
+               .pow = "goMathPow($1, $2)",
+               .max = "goMathMax($1, $2)",
+               .min = "goMathMin($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "Math.copySign($1, $2)",
+               .inf = "(if ($1 >= 0) Double.POSITIVE_INFINITY else Double.NEGATIVE_INFINITY)",
+               .isInf = "goMathIsInf($1, $2)",
+               .isNaN = "$1.isNaN()",
+               .nan = "Double.NaN",
+               .truthPrintsAsGo = true},
 };
 #pragma GCC diagnostic pop
 

@@ -59,6 +59,23 @@ std::string nimFunctionType(std::size_t arity) {
 constexpr std::string_view kNimMathCalls[] = {"floorMod(", "floor(", "pow(", "trunc(", " mod ", "ceil(", "sqrt(",
                                              "ln(",       "log10(", "exp(",  "sin(",   "cos(",  "tan("};
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kNimGoMath = R"nim(import std/math
+proc goMathMax(x, y: float64): float64 =
+  if x == Inf or y == Inf: return Inf
+  if x != x or y != y: return NaN
+  if x == 0 and y == 0: return (if signbit(x): y else: x)
+  if x > y: x else: y
+proc goMathMin(x, y: float64): float64 =
+  if x == NegInf or y == NegInf: return NegInf
+  if x != x or y != y: return NaN
+  if x == 0 and y == 0: return (if signbit(x): x else: y)
+  if x < y: x else: y
+proc goMathIsInf(f, s: float64): bool =
+  (s >= 0 and f == Inf) or (s <= 0 and f == NegInf)
+)nim";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -98,6 +115,19 @@ constexpr TargetDescriptor kNimTarget = {
     .runtimeText = "rStr($1)",
     .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
     .runtimeForms = {.declaration = "var $1 = $2", .effect = "discard $1", .call = "$1(@[$2])", .dispatch = "rCall($1, $2, @[$3])", .truth = "rTruth($1)"},
+    .goMath = {.helper = kNimGoMath,
+               .asFloat = "float64($1)",
+               .ceil = "ceil($1)",
+               .pow = "pow($1, $2)",
+               .max = "goMathMax($1, $2)",
+               .min = "goMathMin($1, $2)",
+               .mod = "($1 mod $2)",
+               .copysign = "copySign($1, $2)",
+               .inf = "(if $1 >= 0: Inf else: NegInf)",
+               .isInf = "goMathIsInf($1, $2)",
+               .isNaN = "($1 != $1)",
+               .nan = "NaN",
+               .truthPrintsAsGo = true},
 };
 #pragma GCC diagnostic pop
 

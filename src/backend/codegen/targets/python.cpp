@@ -28,6 +28,54 @@ std::string pythonLet(targetGen&, const std::vector<valueBinding>& bindings, std
 // The calls whose text needs the math module imported.
 constexpr std::string_view kPythonMathCalls[] = {"math."};
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kPythonGoMath = R"py(import math
+def go_math_max(x, y):
+    x, y = float(x), float(y)
+    if x == math.inf or y == math.inf:
+        return math.inf
+    if x != x or y != y:
+        return math.nan
+    if x == 0 and y == 0:
+        return y if math.copysign(1, x) < 0 else x
+    return x if x > y else y
+def go_math_min(x, y):
+    x, y = float(x), float(y)
+    if x == -math.inf or y == -math.inf:
+        return -math.inf
+    if x != x or y != y:
+        return math.nan
+    if x == 0 and y == 0:
+        return x if math.copysign(1, x) < 0 else y
+    return x if x < y else y
+def go_math_isinf(f, s):
+    return (s >= 0 and f == math.inf) or (s <= 0 and f == -math.inf)
+def go_math_ceil(x):
+    x = float(x)
+    if x != x or x in (math.inf, -math.inf):
+        return x
+    return math.copysign(float(math.ceil(x)), x)
+def go_math_mod(x, y):
+    x, y = float(x), float(y)
+    if x != x or y != y or x in (math.inf, -math.inf) or y == 0:
+        return math.nan
+    if y in (math.inf, -math.inf):
+        return x
+    return math.fmod(x, y)
+def go_math_pow(x, y):
+    x, y = float(x), float(y)
+    odd = y == int(y) and int(y) % 2 == 1 if y == y and y not in (math.inf, -math.inf) else False
+    if x == 0 and y < 0:
+        return math.copysign(math.inf, x) if odd else math.inf
+    try:
+        return math.pow(x, y)
+    except OverflowError:
+        return -math.inf if x < 0 and odd else math.inf
+    except ValueError:
+        return math.nan
+)py";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -64,6 +112,17 @@ constexpr TargetDescriptor kPythonTarget = {
     .formatWriter = &formatWriters::Python,
     .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
     .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},
+    .goMath = {.helper = kPythonGoMath,
+               .ceil = "go_math_ceil($1)",
+               .pow = "go_math_pow($1, $2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "go_math_mod($1, $2)",
+               .copysign = "math.copysign($1, $2)",
+               .inf = "(math.inf if $1 >= 0 else -math.inf)",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "math.isnan($1)",
+               .nan = "math.nan"},
 };
 #pragma GCC diagnostic pop
 

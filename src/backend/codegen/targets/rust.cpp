@@ -49,6 +49,28 @@ std::string rustCellStore(targetGen& g, std::string_view cell, std::string_view 
   return "let " + held + " = " + std::string(value) + "; *" + std::string(cell) + ".borrow_mut() = " + held + ";";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kRustGoMath = R"rust(#[allow(dead_code)]
+fn go_math_max(x: f64, y: f64) -> f64 {
+    if x == f64::INFINITY || y == f64::INFINITY { return f64::INFINITY; }
+    if x.is_nan() || y.is_nan() { return f64::NAN; }
+    if x == 0.0 && y == 0.0 { return if x.is_sign_negative() { y } else { x }; }
+    if x > y { x } else { y }
+}
+#[allow(dead_code)]
+fn go_math_min(x: f64, y: f64) -> f64 {
+    if x == f64::NEG_INFINITY || y == f64::NEG_INFINITY { return f64::NEG_INFINITY; }
+    if x.is_nan() || y.is_nan() { return f64::NAN; }
+    if x == 0.0 && y == 0.0 { return if x.is_sign_negative() { x } else { y }; }
+    if x < y { x } else { y }
+}
+#[allow(dead_code)]
+fn go_math_isinf(f: f64, s: f64) -> bool {
+    (s >= 0.0 && f == f64::INFINITY) || (s <= 0.0 && f == f64::NEG_INFINITY)
+}
+)rust";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -82,6 +104,19 @@ constexpr TargetDescriptor kRustTarget = {
     .runtimeText = "RValue::Str($1)",
     .statements = {.loopForeverOpen = "loop {"},
     .runtimeForms = {.declaration = "let mut $1 = $2;", .call = "$1(vec![$2])", .dispatch = "r_call($1, $2, vec![$3])", .truth = "r_truth(&$1)"},
+    .goMath = {.helper = kRustGoMath,
+               .asFloat = "(($1) as f64)",
+               .ceil = "$1.ceil()",
+               .pow = "$1.powf($2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "$1.copysign($2)",
+               .inf = "(if $1 >= 0.0 { f64::INFINITY } else { f64::NEG_INFINITY })",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "$1.is_nan()",
+               .nan = "f64::NAN",
+               .truthPrintsAsGo = true},
 };
 #pragma GCC diagnostic pop
 

@@ -360,6 +360,60 @@ struct FunctionSyntax {
   CellForms cells;
 };
 
+// The native forms of the Go math functions a Go program calls (see
+// native/go_math.h), each a pattern over the arguments (see fillForm), every
+// argument first written as the target's float by `asFloat`; empty where
+// the target has none, and the caller refuses the call by name. `helper`
+// holds the functions the forms call.
+struct GoMathForms {
+  std::string_view helper;
+  std::string_view asFloat = "$1";
+  std::string_view ceil;
+  std::string_view pow;
+  std::string_view max;
+  std::string_view min;
+  std::string_view mod;
+  std::string_view copysign;
+  std::string_view inf;
+  std::string_view isInf;
+  std::string_view isNaN;
+  std::string_view nan;
+  // A truth value prints as Go prints it (true), so IsInf and IsNaN keep
+  // their forms; elsewhere they are refused by name.
+  bool truthPrintsAsGo = false;
+};
+
+// How a source language writes a double as text: the shortest decimal
+// digits that read back as the value, in exponent form (the exponent
+// signed, of at least two digits) when the decimal exponent of the first
+// digit is below -4 or at least `exponentFrom`, else in fixed form, a whole
+// number followed by ".0" when `pointOnWholeNumbers`; the words of NaN, the
+// infinities and the zeros. The helper writing it is named `snakeName` or
+// `pascalName`, as the target names functions.
+struct FloatTextStyle {
+  std::string_view snakeName;
+  std::string_view pascalName;
+  std::string_view nan;
+  std::string_view positiveInfinity;
+  std::string_view negativeInfinity;
+  std::string_view negativeZero;
+  std::string_view zero;
+  int exponentFrom = 6;
+  bool pointOnWholeNumbers = false;
+};
+
+// The helper writing a double in a style (see FloatTextStyle): its text, and
+// its call, $1 the helper's name and $2 the value. Null `text`: the target
+// writes no style so.
+struct FloatTextHelper {
+  std::string (*text)(const FloatTextStyle& style) = nullptr;
+  std::string_view call = "$1($2)";
+  bool pascalNames = false;
+};
+
+// The name of the helper writing `style` on a target.
+std::string_view floatTextName(const FloatTextHelper& helper, const FloatTextStyle& style);
+
 struct TargetDescriptor {
   LanguageId id;
   BlockSyntax block;
@@ -396,6 +450,8 @@ struct TargetDescriptor {
   std::string_view runtimeText = "$1";
   StatementSyntax statements;
   RuntimeForms runtimeForms;
+  GoMathForms goMath;
+  FloatTextHelper floatText;
 };
 
 // The descriptors, in the language table's registry order, one per target.
