@@ -195,6 +195,74 @@ std::string cFloatText(const FloatTextStyle& style) {
                                style.pointOnWholeNumbers ? kCFloatTextPointFraction : kCFloatTextFraction});
 }
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kCSnapshot =
+    "static RValue $1"
+    "(RValue value) {\n"
+    "    size_t count = value.t == R_NULL ? 0 : (value.t == R_VEC ? value.len : 1);\n"
+    "    if (count > (size_t)-1 / sizeof(RValue)) { fprintf(stderr, \"iteration snapshot size "
+    "overflow\\n\"); exit(1); }\n"
+    "    if (value.t == R_VEC && count && !value.v) { fprintf(stderr, \"invalid iteration vector\\n\"); "
+    "exit(1); }\n"
+    "    RValue* items = count ? (RValue*)malloc(count * sizeof(RValue)) : NULL;\n"
+    "    if (count && !items) { fprintf(stderr, \"iteration snapshot allocation failed\\n\"); exit(1); }\n"
+    "    if (count) { if (value.t == R_VEC) memcpy(items, value.v, count * sizeof(RValue)); else items[0] = "
+    "value; }\n"
+    "    RValue result = {R_VEC, 0, NULL, items, count}; return result;\n"
+    "}\n";
+
+// C has no values that know their type: the call passes one letter per
+// value ('s' a text, 'o' a text that comes with a hold the join takes over,
+// 'g' a number). The joined text comes with one hold.
+constexpr std::string_view kCPaste =
+    "#include <stdarg.h>\n"
+    "static const char* uast_number_text(double v, char out[32]) {\n"
+    "    if (v != v) return \"NaN\";\n"
+    "    if (v > 1.7976931348623157e308) return \"Inf\";\n"
+    "    if (v < -1.7976931348623157e308) return \"-Inf\";\n"
+    "    snprintf(out, 32, \"%.15g\", v);\n"
+    "    return out;\n"
+    "}\n"
+    "static const char* uast_paste(const char* sep, const char* kinds, ...) {\n"
+    "    const size_t sep_size = strlen(sep);\n"
+    "    size_t total = 0;\n"
+    "    va_list ap;\n"
+    "    va_start(ap, kinds);\n"
+    "    va_list again;\n"
+    "    va_copy(again, ap);\n"
+    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
+    "        char number[32];\n"
+    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(ap, double), number) : va_arg(ap, const char*);\n"
+    "        total += (i > 0 ? sep_size : 0) + strlen(part);\n"
+    "    }\n"
+    "    va_end(ap);\n"
+    "    struct uast_text_block* b = uast_text_new(total + 1);\n"
+    "    size_t used = 0;\n"
+    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
+    "        char number[32];\n"
+    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(again, double), number) : va_arg(again, const char*);\n"
+    "        if (i > 0) {\n"
+    "            memcpy(b->text + used, sep, sep_size);\n"
+    "            used += sep_size;\n"
+    "        }\n"
+    "        const size_t n = strlen(part);\n"
+    "        memcpy(b->text + used, part, n);\n"
+    "        used += n;\n"
+    "        if (kinds[i] == 'o') uast_text_release(part);\n"
+    "    }\n"
+    "    va_end(again);\n"
+    "    b->text[used] = '\\0';\n"
+    "    return b->text;\n"
+    "}\n";
+
+// The sum and membership helpers over `n` doubles from `v`.
+constexpr std::string_view kCSum =
+    "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
+    "return s; }\n";
+constexpr std::string_view kCMember =
+    "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
+    "return true; return false; }\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -243,6 +311,21 @@ constexpr TargetDescriptor kCTarget = {
                .isNaN = "isnan($1)",
                .nan = "NAN"},
     .floatText = {.text = &cFloatText, .call = "$1((char[40]){0}, (double)($2))"},
+    .operators = {.boolean = "r_bool($1)",
+                  .snapshotHelper = kCSnapshot},
+    .text = {.style = PasteStyle::typedArguments,
+             .helper = kCPaste,
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "uast_sum_f64($1, sizeof($1)/sizeof(double))",
+                .sumCounted = "uast_sum_f64($1, $2)",
+                .sumHelper = kCSum,
+                .member = "uast_in_f64($1, $2, sizeof($2)/sizeof(double))",
+                .memberCounted = "uast_in_f64($1, $2, $3)",
+                .memberHelper = kCMember,
+                .length = "(double)(sizeof($1) / sizeof(double))",
+                .lengthCounted = "(double)$2",
+                .emptyMark = "(double*)0"},
+    .sequences = {.constantArrays = true},
 };
 #pragma GCC diagnostic pop
 

@@ -110,6 +110,71 @@ std::string csharpFloatText(const FloatTextStyle& style) {
                                style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
 }
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kCSharpSnapshot =
+    "static class $1"
+    " { public static object Call(object value) { if (value == null) return new object[0]; if (value is "
+    "object[] items) return (object[])items.Clone(); return new object[]{value}; } }\n";
+
+constexpr std::string_view kCSharpPaste =
+    "static string UastText(object v) {\n"
+    "    if (v is double) return ((double)v).ToString(\"G15\", System.Globalization.CultureInfo.InvariantCulture);\n"
+    "    if (v is bool) return (bool)v ? \"TRUE\" : \"FALSE\";\n"
+    "    return System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);\n"
+    "}\n"
+    "static string UastPaste(string sep, params object[] values) {\n"
+    "    return string.Join(sep, System.Linq.Enumerable.Select(values, UastText));\n"
+    "}\n";
+
+// A C# vector is an object array: the sum takes any sequence of numbers;
+// membership compares numbers as numbers, anything else by Equals.
+constexpr std::string_view kCSharpSum =
+    "static double uast_sum_f64(System.Collections.IEnumerable v) { double s=0; foreach(var x in v) "
+    "s+=System.Convert.ToDouble(x); return s; }\n";
+constexpr std::string_view kCSharpMember =
+    "static bool uast_in(object x, System.Collections.IEnumerable v) { foreach (var y in v) { if (x is "
+    "string || y is string) { if (object.Equals(x, y)) return true; } else if "
+    "(System.Convert.ToDouble(x) == System.Convert.ToDouble(y)) return true; } return false; }\n";
+
+// C#: the helpers sit inside the program's class; a vector is an object
+// array of boxed doubles.
+constexpr std::string_view kCSharpSequences =
+    "static object[] UastSeqBy(double from, double to, double by) {\n"
+    "    if (by == 0 && from == to) return new object[]{from};\n"
+    "    if (by == 0 || (to - from) / by < 0) throw new System.ArgumentException(\"wrong sign in 'by' argument\");\n"
+    "    int n = (int)System.Math.Floor((to - from) / by + 1e-10);\n"
+    "    object[] output = new object[n + 1];\n"
+    "    for (int i = 0; i <= n; i++) {\n"
+    "        double x = from + i * by;\n"
+    "        output[i] = by > 0 ? System.Math.Min(x, to) : System.Math.Max(x, to);\n"
+    "    }\n"
+    "    return output;\n"
+    "}\n"
+    "static object[] UastSeqTo(double from, double to) {\n"
+    "    return UastSeqBy(from, to, from <= to ? 1 : -1);\n"
+    "}\n"
+    "static object[] UastSeqLength(double from, double to, double length) {\n"
+    "    if (length < 0) throw new System.ArgumentException(\"'length.out' must be a non-negative number\");\n"
+    "    int n = (int)System.Math.Ceiling(length);\n"
+    "    object[] output = new object[n];\n"
+    "    double by = (to - from) / (n - 1);\n"
+    "    for (int i = 0; i < n; i++) output[i] = i == 0 ? from : i == n - 1 ? to : from + i * by;\n"
+    "    return output;\n"
+    "}\n"
+    "static object[] UastSeqLen(double n) {\n"
+    "    object[] output = new object[System.Math.Max(0, (int)System.Math.Floor(n))];\n"
+    "    for (int i = 0; i < output.Length; i++) output[i] = (double)(i + 1);\n"
+    "    return output;\n"
+    "}\n"
+    "static object[] UastRep(object[] x, double times, double each, double length) {\n"
+    "    int e = (int)each;\n"
+    "    int width = x.Length * e;\n"
+    "    int count = length >= 0 ? (width > 0 ? (int)length : 0) : width * (int)times;\n"
+    "    object[] output = new object[count];\n"
+    "    for (int i = 0; i < count; i++) output[i] = x[(i % width) / e];\n"
+    "    return output;\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -157,6 +222,31 @@ constexpr TargetDescriptor kCSharpTarget = {
                .isNaN = "double.IsNaN($1)",
                .nan = "double.NaN"},
     .floatText = {.text = &csharpFloatText, .pascalNames = true},
+    .operators = {.snapshotHelper = kCSharpSnapshot,
+                  .snapshotCall = "$1.Call($2)"},
+    .ordering = {.sorted = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.OrderBy($1, v => v, System.Collections.Generic.Comparer<object>.Create((a, b) => a is string s && b is string t ? string.CompareOrdinal(s, t) : System.Collections.Generic.Comparer<object>.Default.Compare(a, b))))"},
+                 .sortedDecreasing = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.OrderByDescending($1, v => v, System.Collections.Generic.Comparer<object>.Create((a, b) => a is string s && b is string t ? string.CompareOrdinal(s, t) : System.Collections.Generic.Comparer<object>.Default.Compare(a, b))))"},
+                 .reversed = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Reverse($1))"},
+                 .upper = {"System.Convert.ToString($1).ToUpperInvariant()"},
+                 .lower = {"System.Convert.ToString($1).ToLowerInvariant()"}},
+    .text = {.helper = kCSharpPaste,
+             .paste = "UastPaste(\"\"$1)",
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "uast_sum_f64($1)",
+                .sumHelper = kCSharpSum,
+                .member = "uast_in($1, $2)",
+                .memberHelper = kCSharpMember,
+                .length = "(double)$1.Length",
+                .elementwise = "$1.Select(v => v $2 $3).ToArray()"},
+    .sequences = {.helper = kCSharpSequences,
+                  .to = "UastSeqTo",
+                  .by = "UastSeqBy",
+                  .length = "UastSeqLength",
+                  .len = "UastSeqLen",
+                  .rep = "UastRep",
+                  .asDouble = "System.Convert.ToDouble($1)",
+                  .singleNumber = "new object[]{$1}",
+                  .singleText = "new object[]{$1}"},
 };
 #pragma GCC diagnostic pop
 

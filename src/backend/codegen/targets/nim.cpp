@@ -76,6 +76,55 @@ proc goMathIsInf(f, s: float64): bool =
   (s >= 0 and f == Inf) or (s <= 0 and f == NegInf)
 )nim";
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kNimSnapshot =
+    "proc $1"
+    "(value: RValue): RValue =\n"
+    "    let source = rIter(value)\n"
+    "    var copied = newSeq[RValue](source.len)\n"
+    "    for i in 0..<source.len: copied[i] = source[i]\n"
+    "    return rVec(copied)\n";
+
+// Nim chooses the overload by the value's type.
+constexpr std::string_view kNimPaste =
+    "proc uastText(v: float): string =\n"
+    "  if abs(v) < 1e15 and v == float(int64(v)): $int64(v) else: $v\n"
+    "proc uastText(v: int): string = $v\n"
+    "proc uastText(v: string): string = v\n"
+    "proc uastText(v: bool): string = (if v: \"TRUE\" else: \"FALSE\")\n";
+
+constexpr std::string_view kNimSequences =
+    "proc uastSeqBy(start, stop, by: float): seq[float] =\n"
+    "  if by == 0.0 and start == stop: return @[start]\n"
+    "  if by == 0.0 or (stop - start) / by < 0.0:\n"
+    "    raise newException(ValueError, \"wrong sign in 'by' argument\")\n"
+    "  let n = int(floor((stop - start) / by + 1e-10))\n"
+    "  for i in 0 .. n:\n"
+    "    let x = start + float(i) * by\n"
+    "    result.add(if by > 0.0: min(x, stop) else: max(x, stop))\n"
+    "\n"
+    "proc uastSeqTo(start, stop: float): seq[float] =\n"
+    "  uastSeqBy(start, stop, if start <= stop: 1.0 else: -1.0)\n"
+    "\n"
+    "proc uastSeqLength(start, stop, length: float): seq[float] =\n"
+    "  if length < 0.0:\n"
+    "    raise newException(ValueError, \"'length.out' must be a non-negative number\")\n"
+    "  let n = int(ceil(length))\n"
+    "  let by = (stop - start) / float(n - 1)\n"
+    "  for i in 0 ..< n:\n"
+    "    result.add(if i == 0: start elif i == n - 1: stop else: start + float(i) * by)\n"
+    "\n"
+    "proc uastSeqLen(n: float): seq[float] =\n"
+    "  for i in 1 .. int(floor(n)):\n"
+    "    result.add(float(i))\n"
+    "\n"
+    "proc uastRep[T](x: seq[T], times, each, length: float): seq[T] =\n"
+    "  let e = int(each)\n"
+    "  let base = x.len * e\n"
+    "  let count = (if length >= 0.0: (if base > 0: int(length) else: 0) else: base * int(times))\n"
+    "  for i in 0 ..< count:\n"
+    "    result.add(x[(i mod base) div e])\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -128,6 +177,34 @@ constexpr TargetDescriptor kNimTarget = {
                .isNaN = "($1 != $1)",
                .nan = "NaN",
                .truthPrintsAsGo = true},
+    .operators = {.boolean = "rBool($1)",
+                  .logicalNot = "not ",
+                  .logicalAnd = "and",
+                  .logicalOr = "or",
+                  .conditional = "(if $1: $2 else: $3)",
+                  .snapshotHelper = kNimSnapshot},
+    .ordering = {.sorted = {"sorted($1)", "helper.native.import_algorithm", "import algorithm\n"},
+                 .sortedDecreasing = {"sorted($1, Descending)", "helper.native.import_algorithm", "import algorithm\n"},
+                 .reversed = {"reversed($1)", "helper.native.import_algorithm", "import algorithm\n"},
+                 .upper = {"toUpperAscii($1)", "helper.native.import_strutils", "import strutils\n"},
+                 .lower = {"toLowerAscii($1)", "helper.native.import_strutils", "import strutils\n"}},
+    .text = {.style = PasteStyle::textOfEach,
+             .helper = kNimPaste,
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "sum($1)",
+                .sumHelper = "import math\n",
+                .member = "($1 in $2)",
+                .length = "float(len($1))"},
+    .sequences = {.helper = kNimSequences,
+                  .import = "import math\n",
+                  .to = "uastSeqTo",
+                  .by = "uastSeqBy",
+                  .length = "uastSeqLength",
+                  .len = "uastSeqLen",
+                  .rep = "uastRep",
+                  .asDouble = "float($1)",
+                  .singleNumber = "@[$1]",
+                  .singleText = "@[$1]"},
 };
 #pragma GCC diagnostic pop
 

@@ -76,6 +76,65 @@ def go_math_pow(x, y):
         return math.nan
 )py";
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kPythonSnapshot =
+    "def $1"
+    "(value):\n"
+    "    if value is None: return []\n"
+    "    if isinstance(value, list): return list(value)\n"
+    "    return [value]\n";
+
+// The paste helpers write a number the same way: a finite whole number below
+// 1e15 in magnitude without a fraction, any other number with up to fifteen
+// significant digits.
+constexpr std::string_view kPythonPaste =
+    "def uast_text(v):\n"
+    "    if isinstance(v, bool):\n"
+    "        return \"TRUE\" if v else \"FALSE\"\n"
+    "    if isinstance(v, float):\n"
+    "        if v == v and abs(v) < 1e15 and v == int(v):\n"
+    "            return str(int(v))\n"
+    "        return \"%.15g\" % v\n"
+    "    return str(v)\n"
+    "\n"
+    "def uast_paste(sep, *values):\n"
+    "    return sep.join(uast_text(v) for v in values)\n";
+
+// Python: a whole number is held as an int, as a whole number of c() is
+// written, so that it prints as R prints it (9, not 9.0).
+constexpr std::string_view kPythonSequences =
+    "def uast_number(v):\n"
+    "    return int(v) if float(v).is_integer() else float(v)\n"
+    "\n"
+    "def uast_seq_by(start, end, by):\n"
+    "    if by == 0 and start == end:\n"
+    "        return [uast_number(start)]\n"
+    "    if by == 0 or (end - start) / by < 0:\n"
+    "        raise ValueError(\"wrong sign in 'by' argument\")\n"
+    "    n = int((end - start) / by + 1e-10)\n"
+    "    return [uast_number(min(start + i * by, end) if by > 0 else max(start + i * by, end)) for i in range(n + 1)]\n"
+    "\n"
+    "def uast_seq_to(start, end):\n"
+    "    return uast_seq_by(start, end, 1 if start <= end else -1)\n"
+    "\n"
+    "def uast_seq_length(start, end, length):\n"
+    "    if length < 0:\n"
+    "        raise ValueError(\"'length.out' must be a non-negative number\")\n"
+    "    n = int(length) + (1 if int(length) < length else 0)\n"
+    "    if n < 2:\n"
+    "        return [uast_number(start)][:n]\n"
+    "    by = (end - start) / (n - 1)\n"
+    "    return [uast_number(start)] + [uast_number(start + i * by) for i in range(1, n - 1)] + [uast_number(end)]\n"
+    "\n"
+    "def uast_seq_len(n):\n"
+    "    return list(range(1, int(n) + 1))\n"
+    "\n"
+    "def uast_rep(x, times, each, length):\n"
+    "    each = int(each)\n"
+    "    base = len(x) * each\n"
+    "    count = (int(length) if base > 0 else 0) if length >= 0 else base * int(times)\n"
+    "    return [x[(i % base) // each] for i in range(count)]\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -123,6 +182,33 @@ constexpr TargetDescriptor kPythonTarget = {
                .isInf = "go_math_isinf($1, $2)",
                .isNaN = "math.isnan($1)",
                .nan = "math.nan"},
+    .operators = {.logicalNot = "not ",
+                  .logicalAnd = "and",
+                  .logicalOr = "or",
+                  .conditional = "($2 if $1 else $3)",
+                  .snapshotHelper = kPythonSnapshot},
+    .ordering = {.sorted = {"sorted($1)"},
+                 .sortedDecreasing = {"sorted($1, reverse=True)"},
+                 .reversed = {"list(reversed($1))"},
+                 .upper = {"($1).upper()"},
+                 .lower = {"($1).lower()"}},
+    .text = {.helper = kPythonPaste,
+             .paste = "uast_paste(\"\"$1)",
+             .catPrint = "print(uast_paste(\" \"$1), end=\"\")",
+             .runtimeJoinsTexts = true,
+             .runtimeCombinesElementwise = true},
+    .vectors = {.sum = "sum($1)",
+                .member = "($1 in $2)",
+                .length = "len($1)",
+                .elementwise = "[v $2 $3 for v in $1]"},
+    .sequences = {.helper = kPythonSequences,
+                  .to = "uast_seq_to",
+                  .by = "uast_seq_by",
+                  .length = "uast_seq_length",
+                  .len = "uast_seq_len",
+                  .rep = "uast_rep",
+                  .singleNumber = "[$1]",
+                  .singleText = "[$1]"},
 };
 #pragma GCC diagnostic pop
 
