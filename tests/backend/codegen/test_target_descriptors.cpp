@@ -133,5 +133,68 @@ TEST(TargetDescriptors, FormsReadTheirOperands) {
   }
 }
 
+// The Go math forms, the runtime operators, the ordering, vector and
+// sequence forms read the operands their writers pass; a target writes every Go math function or
+// none, and one whose truth values print as Go's keeps IsInf and IsNaN.
+TEST(TargetDescriptors, CallFamilyFormsReadTheirOperands) {
+  auto reads = [](std::string_view form, std::string_view mark) { return form.find(mark) != std::string_view::npos; };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::GoMathForms& m = d->goMath;
+    EXPECT_TRUE(reads(m.asFloat, "$1"));
+    const bool any = !m.ceil.empty();
+    for (std::string_view unary : {m.ceil, m.inf, m.isNaN}) {
+      EXPECT_EQ(unary.empty(), !any) << unary;
+      if (any) { EXPECT_TRUE(reads(unary, "$1") && !reads(unary, "$2")) << unary; }
+    }
+    for (std::string_view binary : {m.pow, m.max, m.min, m.mod, m.copysign, m.isInf}) {
+      EXPECT_EQ(binary.empty(), !any) << binary;
+      if (any) { EXPECT_TRUE(reads(binary, "$1") && reads(binary, "$2")) << binary; }
+    }
+    EXPECT_EQ(m.nan.empty(), !any);
+    EXPECT_FALSE(reads(m.nan, "$"));
+    if (m.truthPrintsAsGo) { EXPECT_TRUE(any); }
+
+    const targets::RuntimeOperators& o = d->operators;
+    EXPECT_TRUE(reads(o.boolean, "$1"));
+    EXPECT_TRUE(reads(o.complement, "$1"));
+    EXPECT_TRUE(reads(o.conditional, "$1") && reads(o.conditional, "$2") && reads(o.conditional, "$3"));
+    EXPECT_TRUE(reads(o.snapshotCall, "$1") && reads(o.snapshotCall, "$2"));
+    if (!o.snapshotHelper.empty()) { EXPECT_TRUE(reads(o.snapshotHelper, "$1")); }
+
+    const targets::NativeOrdering& n = d->ordering;
+    for (const targets::HelperForm* f : {&n.sorted, &n.sortedDecreasing, &n.reversed, &n.upper, &n.lower}) {
+      if (!f->form.empty()) { EXPECT_TRUE(reads(f->form, "$1")) << f->form; }
+      EXPECT_EQ(f->helper.empty(), f->helperID.empty()) << f->form;
+    }
+    EXPECT_EQ(n.sorted.form.empty(), n.sortedDecreasing.form.empty());
+    EXPECT_EQ(n.upper.form.empty(), n.lower.form.empty());
+
+    const targets::FloatTextHelper& t = d->floatText;
+    EXPECT_TRUE(reads(t.call, "$1") && reads(t.call, "$2"));
+
+    const targets::NativeVectorForms& v = d->vectors;
+    EXPECT_TRUE(reads(v.length, "$1"));
+    if (!v.sum.empty()) { EXPECT_TRUE(reads(v.sum, "$1")); }
+    if (!v.member.empty()) { EXPECT_TRUE(reads(v.member, "$1") && reads(v.member, "$2")); }
+    if (!v.sumCounted.empty()) { EXPECT_TRUE(reads(v.sumCounted, "$1") && reads(v.sumCounted, "$2")); }
+    if (!v.memberCounted.empty()) { EXPECT_TRUE(reads(v.memberCounted, "$3")); }
+    if (!v.lengthCounted.empty()) { EXPECT_TRUE(reads(v.lengthCounted, "$2")); }
+    if (!v.elementwise.empty()) {
+      EXPECT_TRUE(reads(v.elementwise, "$1") && reads(v.elementwise, "$2") && reads(v.elementwise, "$3"));
+    }
+    if (v.sum.empty()) { EXPECT_TRUE(v.sumHelper.empty()); }
+    if (v.member.empty()) { EXPECT_TRUE(v.memberHelper.empty() && !v.runtimeTestsMembership); }
+
+    // A target writing the sequences through helpers names every one.
+    const targets::NativeSequenceForms& q = d->sequences;
+    for (std::string_view name : {q.to, q.by, q.length, q.len, q.rep}) { EXPECT_EQ(name.empty(), q.helper.empty()); }
+    EXPECT_FALSE(q.constantArrays && !q.helper.empty());
+    EXPECT_TRUE(reads(q.asDouble, "$1") && reads(q.repeated, "$1"));
+    EXPECT_EQ(q.singleNumber.empty(), q.singleText.empty());
+    if (!q.singleNumber.empty()) { EXPECT_TRUE(reads(q.singleNumber, "$1") && reads(q.singleText, "$1")); }
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -113,14 +113,6 @@ std::string nativeMathImport(std::string_view target, std::string_view text) {
   return "";
 }
 
-// C's sum and membership helpers over `n` doubles from `v`.
-constexpr std::string_view kCSum =
-    "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
-    "return s; }\n";
-constexpr std::string_view kCMember =
-    "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
-    "return true; return false; }\n";
-
 std::string cVectorCount(const targetGen& g, std::string_view value) {
   if (!g.nativeDirect || !IsLanguage(g.target, L::C)) return "";
   auto found = g.cVectorLengths.find(std::string(value));
@@ -128,144 +120,51 @@ std::string cVectorCount(const targetGen& g, std::string_view value) {
 }
 
 NativeSum nativeSumExpression(std::string_view target, std::string_view value, std::string_view count) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return {};
-  switch (*id) {
-    case L::R:
-    case L::Python:
-    case L::Julia: return {cat({"sum(", value, ")"}), ""};
-    // Nim's sum lives in the math module, which a native text does not
-    // import otherwise; helpers are written before the statements.
-    case L::Nim: return {cat({"sum(", value, ")"}), "import math\n"};
-    case L::Swift: return {cat({value, ".reduce(0, +)"}), ""};
-    case L::Kotlin: return {cat({value, ".sum()"}), ""};
-    case L::C:
-      if (!count.empty()) return {cat({"uast_sum_f64(", value, ", ", count, ")"}), std::string(kCSum)};
-      return {cat({"uast_sum_f64(", value, ", sizeof(", value, ")/sizeof(double))"}),
-              std::string(kCSum)};
-    case L::Go:
-      return {cat({"uastSumF64(", value, ")"}),
-              "func uastSumF64(v []float64) float64 { var s float64; for _, x := range v { s += x }; return s }\n"};
-    case L::Cpp:
-      return {cat({"uast_sum_f64(", value, ")"}),
-              "static double uast_sum_f64(const std::vector<double>& v) { double s=0; for (double x : v) s += x; "
-              "return s; }\n"};
-    case L::Zig:
-      return {cat({"uastSumF64(", value, "[0..])"}),
-              "fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }\n"};
-    case L::Java:
-      return {cat({"UastHelpers.uast_sum_f64(", value, ")"}),
-              "final class UastHelpers { static double uast_sum_f64(double[] v) { double s=0; for(double x:v) s+=x; "
-              "return s; } }\n"};
-    case L::Rust:
-      return {cat({"uast_sum_f64(&", value, ")"}),
-              "fn uast_sum_f64(v: &Vec<f64>) -> f64 { v.iter().copied().sum() }\n"};
-    // A C# vector is an object array: the helper sums any sequence of
-    // numbers.
-    case L::CSharp:
-      return {cat({"uast_sum_f64(", value, ")"}),
-              "static double uast_sum_f64(System.Collections.IEnumerable v) { double s=0; foreach(var x in v) "
-              "s+=System.Convert.ToDouble(x); return s; }\n"};
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return {};
+  const targets::NativeVectorForms& forms = descriptor->vectors;
+  if (forms.sum.empty()) return {};
+  // Nim's sum lives in the math module, which a native text does not
+  // import otherwise; helpers are written before the statements.
+  if (!count.empty() && !forms.sumCounted.empty()) {
+    return {targets::fillForm(forms.sumCounted, {value, count}), std::string(forms.sumHelper)};
   }
-  return {};
+  return {targets::fillForm(forms.sum, {value}), std::string(forms.sumHelper)};
 }
 
 NativeSum nativeMembershipExpression(std::string_view target, std::string_view element, std::string_view values,
                                      std::string_view count) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return {};
-  switch (*id) {
-    case L::R: return {cat({"(", element, " %in% ", values, ")"}), ""};
-    case L::Python:
-    case L::Julia:
-    case L::Nim:
-    case L::Kotlin: return {cat({"(", element, " in ", values, ")"}), ""};
-    case L::Swift: return {cat({values, ".contains(", element, ")"}), ""};
-    case L::Rust: return {cat({values, ".contains(&(", element, "))"}), ""};
-    case L::C:
-      if (!count.empty()) return {cat({"uast_in_f64(", element, ", ", values, ", ", count, ")"}), std::string(kCMember)};
-      return {cat({"uast_in_f64(", element, ", ", values, ", sizeof(", values, ")/sizeof(double))"}),
-              std::string(kCMember)};
-    // Go's vectors are []float64, []string of texts, or []any where they
-    // mix texts with other values.
-    case L::Go:
-      return {cat({"uastIn(", element, ", ", values, ")"}),
-              "func uastIn(x any, v any) bool {\n\tif n, ok := x.(int); ok {\n\t\tx = float64(n)\n\t}\n"
-              "\tswitch s := v.(type) {\n\tcase []float64:\n\t\tfor _, y := range s {\n\t\t\tif any(y) == x "
-              "{\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []string:\n\t\tfor _, y := range s {\n"
-              "\t\t\tif any(y) == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []any:\n\t\tfor _, y := "
-              "range s {\n"
-              "\t\t\tif y == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\t}\n\treturn false\n}\n"};
-    case L::Cpp:
-      return {cat({"uast_in(", element, ", ", values, ")"}),
-              "template <typename T, typename U> static bool uast_in(const T& x, const std::vector<U>& v) { for "
-              "(const auto& y : v) if (y == x) return true; return false; }\n"};
-    // Java's vectors are arrays of doubles or of texts.
-    case L::Java:
-      return {cat({"UastMembership.has(", element, ", ", values, ")"}),
-              "final class UastMembership { static boolean has(double x, double[] v) { for (double y : v) if (y == x) "
-              "return true; return false; } static boolean has(String x, String[] v) { for (String y : v) if "
-              "(y.equals(x)) return true; return false; } }\n"};
-    // A C# vector is an object array: numbers compare as numbers, anything
-    // else by Equals.
-    case L::CSharp:
-      return {cat({"uast_in(", element, ", ", values, ")"}),
-              "static bool uast_in(object x, System.Collections.IEnumerable v) { foreach (var y in v) { if (x is "
-              "string || y is string) { if (object.Equals(x, y)) return true; } else if "
-              "(System.Convert.ToDouble(x) == System.Convert.ToDouble(y)) return true; } return false; }\n"};
-    case L::Zig: break;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return {};
+  const targets::NativeVectorForms& forms = descriptor->vectors;
+  if (forms.member.empty()) return {};
+  if (!count.empty() && !forms.memberCounted.empty()) {
+    return {targets::fillForm(forms.memberCounted, {element, values, count}), std::string(forms.memberHelper)};
   }
-  return {};
+  return {targets::fillForm(forms.member, {element, values}), std::string(forms.memberHelper)};
 }
 
-bool runtimeTestsMembership(std::string_view target) { return LanguageNamed(target) == L::Cpp; }
+bool runtimeTestsMembership(std::string_view target) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor != nullptr && descriptor->vectors.runtimeTestsMembership;
+}
 
 std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value,
                                                   std::string_view count) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return {};
-  switch (*id) {
-    case L::R:
-    case L::Julia: return cat({"length(", value, ")"});
-    case L::Go: return cat({"float64(len(", value, "))"});
-    case L::Python: return cat({"len(", value, ")"});
-    case L::Nim: return cat({"float(len(", value, "))"});
-    case L::Rust: return cat({"(", value, ".len() as f64)"});
-    case L::C:
-      if (!count.empty()) return cat({"(double)", count});
-      if (value.find("(double*)0") != std::string_view::npos) return "0";
-      return cat({"(double)(sizeof(", value, ") / sizeof(double))"});
-    case L::Cpp: return cat({"static_cast<double>(", value, ".size())"});
-    case L::Zig: return cat({"@as(f64, @floatFromInt(", value, ".len))"});
-    case L::CSharp: return cat({"(double)", value, ".Length"});
-    case L::Java: return cat({"(double)", value, ".length"});
-    case L::Kotlin: return cat({value, ".size.toDouble()"});
-    case L::Swift: return cat({"Double(", value, ".count)"});
-  }
-  return {};
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return {};
+  const targets::NativeVectorForms& forms = descriptor->vectors;
+  if (forms.length.empty()) return {};
+  if (!count.empty() && !forms.lengthCounted.empty()) return targets::fillForm(forms.lengthCounted, {value, count});
+  if (!forms.emptyMark.empty() && value.find(forms.emptyMark) != std::string_view::npos) return "0";
+  return targets::fillForm(forms.length, {value});
 }
 
 std::optional<std::string> directVectorBinary(std::string_view target, std::string_view left, std::string_view right,
                               std::string_view op) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return {};
-  switch (*id) {
-    case L::Go:
-      return cat({"func() []float64 { out := make([]float64, len(", left, ")); for i, v := range ", left,
-                   " { out[i] = v ", op, " ", right, " }; return out }()"});
-    case L::Cpp:
-      return cat({"[&](){ std::vector<double> out = ", left, "; for (double& v : out) v = v ", op, " ", right,
-                   "; return out; }()"});
-    case L::Java:
-      return cat({"java.util.Arrays.stream(", left, ").map(v -> v ", op, " ", right, ").toArray()"});
-    case L::Rust: return cat({left, ".iter().map(|v| *v ", op, " ", right, ").collect::<Vec<f64>>()"});
-    case L::Swift: return cat({left, ".map { $0 ", op, " ", right, " }"});
-    case L::Kotlin: return cat({left, ".map { it ", op, " ", right, " }"});
-    case L::CSharp: return cat({left, ".Select(v => v ", op, " ", right, ").ToArray()"});
-    case L::Python: return cat({"[v ", op, " ", right, " for v in ", left, "]"});
-    default: break;
-  }
-  return {};
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr || descriptor->vectors.elementwise.empty()) return {};
+  return targets::fillForm(descriptor->vectors.elementwise, {left, op, right});
 }
 
 std::string nativeLiteral(std::string_view target, std::string_view kind, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "backend/codegen/assembly/emission_helpers.h"
 #include "backend/codegen/native/native_text.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 
@@ -9,91 +10,6 @@ namespace qm {
 namespace {
 
 using L = LanguageId;
-
-// Go: one helper over any slice. Texts compare as texts and numbers as
-// numbers; a slice holding both (which no native vector does) stops the
-// program at the comparison.
-constexpr std::string_view kGoOrder =
-    "func uastLess(a, b any) bool {\n"
-    "\tswitch x := a.(type) {\n"
-    "\tcase string:\n"
-    "\t\treturn x < b.(string)\n"
-    "\tcase float64:\n"
-    "\t\treturn x < b.(float64)\n"
-    "\tcase bool:\n"
-    "\t\treturn !x && b.(bool)\n"
-    "\t}\n"
-    "\tpanic(fmt.Sprintf(\"cannot order %v\", a))\n"
-    "}\n"
-    "\n"
-    "func uastSorted[T any](v []T, decreasing bool) []T {\n"
-    "\tout := append([]T{}, v...)\n"
-    "\tsort.SliceStable(out, func(i, j int) bool {\n"
-    "\t\tif decreasing {\n"
-    "\t\t\treturn uastLess(any(out[j]), any(out[i]))\n"
-    "\t\t}\n"
-    "\t\treturn uastLess(any(out[i]), any(out[j]))\n"
-    "\t})\n"
-    "\treturn out\n"
-    "}\n"
-    "\n"
-    "func uastReversed[T any](v []T) []T {\n"
-    "\tout := make([]T, len(v))\n"
-    "\tfor i, x := range v {\n"
-    "\t\tout[len(v)-1-i] = x\n"
-    "\t}\n"
-    "\treturn out\n"
-    "}\n";
-
-// Java: a fresh array of the argument's own element type.
-constexpr std::string_view kJavaOrder =
-    "final class UastOrder {\n"
-    "    static double[] sorted(double[] v, boolean decreasing) {\n"
-    "        double[] out = v.clone();\n"
-    "        java.util.Arrays.sort(out);\n"
-    "        return decreasing ? reversed(out) : out;\n"
-    "    }\n"
-    "    static String[] sorted(String[] v, boolean decreasing) {\n"
-    "        String[] out = v.clone();\n"
-    "        java.util.Arrays.sort(out);\n"
-    "        return decreasing ? reversed(out) : out;\n"
-    "    }\n"
-    "    static double[] reversed(double[] v) {\n"
-    "        double[] out = new double[v.length];\n"
-    "        for (int i = 0; i < v.length; i++) out[v.length - 1 - i] = v[i];\n"
-    "        return out;\n"
-    "    }\n"
-    "    static String[] reversed(String[] v) {\n"
-    "        String[] out = new String[v.length];\n"
-    "        for (int i = 0; i < v.length; i++) out[v.length - 1 - i] = v[i];\n"
-    "        return out;\n"
-    "    }\n"
-    "}\n";
-
-// C++: a vector of doubles or of texts, copied. Texts compare by their
-// bytes taken as unsigned (std::string's own order), which for UTF-8 is the
-// order of the code points; a NaN, which R's sort leaves out, stays in.
-constexpr std::string_view kCppOrder =
-    "#include <algorithm>\n"
-    "template <typename T>\n"
-    "static std::vector<T> uast_sorted(std::vector<T> v, bool decreasing) {\n"
-    "    std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return decreasing ? b < a : a < b; });\n"
-    "    return v;\n"
-    "}\n"
-    "template <typename T>\n"
-    "static std::vector<T> uast_reversed(const std::vector<T>& v) {\n"
-    "    return std::vector<T>(v.rbegin(), v.rend());\n"
-    "}\n";
-
-// C++: the letters of ASCII only, as C's toupper and tolower change them.
-constexpr std::string_view kCppCase =
-    "static std::string uast_text_case(std::string s, bool upper) {\n"
-    "    for (char& c : s) {\n"
-    "        const unsigned char u = static_cast<unsigned char>(c);\n"
-    "        c = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));\n"
-    "    }\n"
-    "    return s;\n"
-    "}\n";
 
 constexpr std::string_view kCppCollapse =
     "static std::string uast_collapse(const std::string& sep, const std::vector<std::string>& texts) {\n"
@@ -169,106 +85,36 @@ constexpr std::string_view kGoEach =
     "\treturn out\n"
     "}\n";
 
+// The target's form over `operand`, its helper registered; refused naming
+// `function` where the target has none.
+Result<std::string> orderingForm(targetGen& g, const targets::HelperForm& form, const std::string& operand,
+                                 std::string_view function) {
+  if (form.form.empty()) return emission::noNativeForm(g, function);
+  if (!form.helper.empty()) g.requireHelper(std::string(form.helperID), std::string(form.helper));
+  return targets::fillForm(form.form, {operand});
+}
+
 }  // namespace
 
 Result<std::string> nativeSorted(targetGen& g, const std::string& vector, bool decreasing) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return Errorf("unknown target %q", g.target);
-  const std::string v = "(" + vector + ")";
-  switch (*id) {
-    case L::R: return decreasing ? "sort(" + vector + ", decreasing = TRUE)" : "sort(" + vector + ")";
-    case L::Python: return "sorted(" + vector + (decreasing ? ", reverse=True)" : ")");
-    case L::Go:
-      g.requireHelper("helper.native.order", std::string(kGoOrder));
-      return "uastSorted(" + vector + (decreasing ? ", true)" : ", false)");
-    // partial_cmp orders both f64 and String; a NaN, which R's sort leaves
-    // out, stops the program instead.
-    case L::Rust:
-      return "{ let mut v = " + v + ".clone(); v.sort_by(|a, b| " +
-             (decreasing ? std::string("b.partial_cmp(a)") : std::string("a.partial_cmp(b)")) +
-             ".unwrap()); v }";
-    case L::Java:
-      g.requireHelper("helper.native.order", std::string(kJavaOrder));
-      return "UastOrder.sorted(" + vector + (decreasing ? ", true)" : ", false)");
-    case L::Kotlin: return v + (decreasing ? ".sortedDescending()" : ".sorted()");
-    // A native C# vector is an object array: its elements compare by their
-    // own order (numbers with numbers, texts with texts), texts by their
-    // characters.
-    case L::CSharp:
-      return std::string("System.Linq.Enumerable.ToArray(System.Linq.Enumerable.") +
-             (decreasing ? "OrderByDescending" : "OrderBy") + "(" + vector +
-             ", v => v, System.Collections.Generic.Comparer<object>.Create((a, b) => a is string s && b is string t "
-             "? string.CompareOrdinal(s, t) : System.Collections.Generic.Comparer<object>.Default.Compare(a, b))))";
-    case L::Nim:
-      g.requireHelper("helper.native.import_algorithm", "import algorithm\n");
-      return "sorted(" + vector + (decreasing ? ", Descending)" : ")");
-    case L::Julia: return "sort(" + vector + (decreasing ? ", rev=true)" : ")");
-    case L::Swift: return v + (decreasing ? ".sorted(by: >)" : ".sorted()");
-    case L::Cpp:
-      g.requireHelper("helper.native.order", std::string(kCppOrder));
-      return "uast_sorted(" + vector + (decreasing ? ", true)" : ", false)");
-    // C writes its own forms (c_vectors.h), which know the element type and
-    // count of their vector; Zig holds a vector in an array of fixed length.
-    case L::C:
-    case L::Zig: break;
-  }
-  return emission::noNativeForm(g, "sort");
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr) return Errorf("unknown target %q", g.target);
+  // C writes its own forms (c_vectors.h), which know the element type and
+  // count of their vector; Zig holds a vector in an array of fixed length.
+  return orderingForm(g, decreasing ? target->ordering.sortedDecreasing : target->ordering.sorted, vector, "sort");
 }
 
 Result<std::string> nativeReversed(targetGen& g, const std::string& vector) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return Errorf("unknown target %q", g.target);
-  const std::string v = "(" + vector + ")";
-  switch (*id) {
-    case L::R: return "rev(" + vector + ")";
-    case L::Python: return "list(reversed(" + vector + "))";
-    case L::Go: g.requireHelper("helper.native.order", std::string(kGoOrder)); return "uastReversed(" + vector + ")";
-    case L::Rust: return "{ let mut v = " + v + ".clone(); v.reverse(); v }";
-    case L::Java:
-      g.requireHelper("helper.native.order", std::string(kJavaOrder));
-      return "UastOrder.reversed(" + vector + ")";
-    case L::Kotlin: return v + ".reversed()";
-    case L::CSharp:
-      return "System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Reverse(" + vector + "))";
-    case L::Nim:
-      g.requireHelper("helper.native.import_algorithm", "import algorithm\n");
-      return "reversed(" + vector + ")";
-    case L::Julia: return "reverse(" + vector + ")";
-    case L::Swift: return "Array(" + v + ".reversed())";
-    case L::Cpp: g.requireHelper("helper.native.order", std::string(kCppOrder)); return "uast_reversed(" + vector + ")";
-    case L::C:
-    case L::Zig: break;
-  }
-  return emission::noNativeForm(g, "rev");
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr) return Errorf("unknown target %q", g.target);
+  return orderingForm(g, target->ordering.reversed, vector, "rev");
 }
 
 Result<std::string> nativeTextCase(targetGen& g, const std::string& text, bool upper) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return Errorf("unknown target %q", g.target);
-  const std::string t = "(" + text + ")";
-  switch (*id) {
-    case L::R: return std::string(upper ? "toupper(" : "tolower(") + text + ")";
-    case L::Python: return t + (upper ? ".upper()" : ".lower()");
-    case L::Go: return std::string(upper ? "strings.ToUpper(" : "strings.ToLower(") + text + ")";
-    case L::Rust: return t + (upper ? ".to_uppercase()" : ".to_lowercase()");
-    case L::Java: return t + (upper ? ".toUpperCase(java.util.Locale.ROOT)" : ".toLowerCase(java.util.Locale.ROOT)");
-    case L::Kotlin: return t + (upper ? ".toUpperCase()" : ".toLowerCase()");
-    // An element of a C# vector is an object: its text first.
-    case L::CSharp:
-      return "System.Convert.ToString(" + text + ")" + (upper ? ".ToUpperInvariant()" : ".ToLowerInvariant()");
-    case L::Nim:
-      g.requireHelper("helper.native.import_strutils", "import strutils\n");
-      return std::string(upper ? "toUpperAscii(" : "toLowerAscii(") + text + ")";
-    case L::Julia: return std::string(upper ? "uppercase(" : "lowercase(") + text + ")";
-    case L::Swift: return t + (upper ? ".uppercased()" : ".lowercased()");
-    case L::Cpp:
-      g.requireHelper("helper.native.text_case", std::string(kCppCase));
-      return "uast_text_case(" + text + (upper ? ", true)" : ", false)");
-    // C changes the letters into a fresh block (c_vectors.h).
-    case L::C:
-    case L::Zig: break;
-  }
-  return emission::noNativeForm(g, upper ? "toupper" : "tolower");
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr) return Errorf("unknown target %q", g.target);
+  // C changes the letters into a fresh block (c_vectors.h).
+  return orderingForm(g, upper ? target->ordering.upper : target->ordering.lower, text, upper ? "toupper" : "tolower");
 }
 
 Result<std::string> nativePasteEach(targetGen& g, const std::string& sep, const std::vector<std::string>& values,

@@ -7,52 +7,12 @@
 
 #include "backend/codegen/native/exact_integer_forms.h"
 
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 
 namespace qm {
 namespace {
-
-using L = LanguageId;
-
-// Each helper writes a number the same way: a finite whole number below
-// 1e15 in magnitude without a fraction, any other number with up to fifteen
-// significant digits.
-constexpr std::string_view kNativeTextPython =
-    "def uast_text(v):\n"
-    "    if isinstance(v, bool):\n"
-    "        return \"TRUE\" if v else \"FALSE\"\n"
-    "    if isinstance(v, float):\n"
-    "        if v == v and abs(v) < 1e15 and v == int(v):\n"
-    "            return str(int(v))\n"
-    "        return \"%.15g\" % v\n"
-    "    return str(v)\n"
-    "\n"
-    "def uast_paste(sep, *values):\n"
-    "    return sep.join(uast_text(v) for v in values)\n";
-
-constexpr std::string_view kNativeTextGo =
-    "func uastPaste(sep string, values ...any) string {\n"
-    "\tout := \"\"\n"
-    "\tfor i, v := range values {\n"
-    "\t\tif i > 0 {\n"
-    "\t\t\tout += sep\n"
-    "\t\t}\n"
-    "\t\tswitch x := v.(type) {\n"
-    "\t\tcase bool:\n"
-    "\t\t\tif x {\n"
-    "\t\t\t\tout += \"TRUE\"\n"
-    "\t\t\t} else {\n"
-    "\t\t\t\tout += \"FALSE\"\n"
-    "\t\t\t}\n"
-    "\t\tcase float64:\n"
-    "\t\t\tout += fmt.Sprintf(\"%.15g\", x)\n"
-    "\t\tdefault:\n"
-    "\t\t\tout += fmt.Sprint(x)\n"
-    "\t\t}\n"
-    "\t}\n"
-    "\treturn out\n"
-    "}\n";
 
 // C texts joined at run time live in heap blocks that count their holders.
 // A variable holds the text it names (UAST_HELD releases it when the
@@ -208,50 +168,6 @@ constexpr std::string_view kCText =
     "#define UAST_HELD __attribute__((cleanup(uast_text_drop)))\n"
     "#define UAST_HELD_AT __attribute__((cleanup(uast_text_drop_at)))\n";
 
-// C has no values that know their type: the call passes one letter per
-// value ('s' a text, 'o' a text that comes with a hold the join takes over,
-// 'g' a number). The joined text comes with one hold.
-constexpr std::string_view kNativeTextC =
-    "#include <stdarg.h>\n"
-    "static const char* uast_number_text(double v, char out[32]) {\n"
-    "    if (v != v) return \"NaN\";\n"
-    "    if (v > 1.7976931348623157e308) return \"Inf\";\n"
-    "    if (v < -1.7976931348623157e308) return \"-Inf\";\n"
-    "    snprintf(out, 32, \"%.15g\", v);\n"
-    "    return out;\n"
-    "}\n"
-    "static const char* uast_paste(const char* sep, const char* kinds, ...) {\n"
-    "    const size_t sep_size = strlen(sep);\n"
-    "    size_t total = 0;\n"
-    "    va_list ap;\n"
-    "    va_start(ap, kinds);\n"
-    "    va_list again;\n"
-    "    va_copy(again, ap);\n"
-    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
-    "        char number[32];\n"
-    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(ap, double), number) : va_arg(ap, const char*);\n"
-    "        total += (i > 0 ? sep_size : 0) + strlen(part);\n"
-    "    }\n"
-    "    va_end(ap);\n"
-    "    struct uast_text_block* b = uast_text_new(total + 1);\n"
-    "    size_t used = 0;\n"
-    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
-    "        char number[32];\n"
-    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(again, double), number) : va_arg(again, const char*);\n"
-    "        if (i > 0) {\n"
-    "            memcpy(b->text + used, sep, sep_size);\n"
-    "            used += sep_size;\n"
-    "        }\n"
-    "        const size_t n = strlen(part);\n"
-    "        memcpy(b->text + used, part, n);\n"
-    "        used += n;\n"
-    "        if (kinds[i] == 'o') uast_text_release(part);\n"
-    "    }\n"
-    "    va_end(again);\n"
-    "    b->text[used] = '\\0';\n"
-    "    return b->text;\n"
-    "}\n";
-
 // C: the order of two texts by their characters; a text that comes with a
 // hold is released once compared (both are read before either goes).
 constexpr std::string_view kCTextCompare =
@@ -260,160 +176,6 @@ constexpr std::string_view kCTextCompare =
     "    if (a_owned) uast_text_release(a);\n"
     "    if (b_owned) uast_text_release(b);\n"
     "    return order;\n"
-    "}\n";
-
-constexpr std::string_view kNativeTextCpp =
-    "#include <cstdio>\n"
-    "static std::string uast_text(double v) {\n"
-    "    char out[64];\n"
-    "    std::snprintf(out, sizeof out, \"%.15g\", v);\n"
-    "    return out;\n"
-    "}\n"
-    "static std::string uast_text(bool v) { return v ? \"TRUE\" : \"FALSE\"; }\n"
-    "template <typename T>\n"
-    "std::string uast_text(const T& v) {\n"
-    "    std::ostringstream out;\n"
-    "    out << v;\n"
-    "    return out.str();\n"
-    "}\n"
-    "template <typename... Args>\n"
-    "std::string uast_paste(const std::string& sep, const Args&... args) {\n"
-    "    std::string out;\n"
-    "    bool first = true;\n"
-    "    ((out += first ? std::string() : sep, out += uast_text(args), first = false), ...);\n"
-    "    return out;\n"
-    "}\n";
-
-constexpr std::string_view kNativeTextJava =
-    "final class UastText {\n"
-    "    static String text(Object v) {\n"
-    "        if (v instanceof Double) {\n"
-    "            double d = (Double) v;\n"
-    "            if (Double.isNaN(d)) return \"NaN\";\n"
-    "            if (Double.isInfinite(d)) return d > 0 ? \"Inf\" : \"-Inf\";\n"
-    "            if (d == 0) return \"0\";\n"
-    "            return new java.math.BigDecimal(d).round(new java.math.MathContext(15)).stripTrailingZeros()"
-    ".toPlainString();\n"
-    "        }\n"
-    "        if (v instanceof Boolean) return ((Boolean) v) ? \"TRUE\" : \"FALSE\";\n"
-    "        return String.valueOf(v);\n"
-    "    }\n"
-    "    static String paste(String sep, Object... values) {\n"
-    "        StringBuilder out = new StringBuilder();\n"
-    "        for (int i = 0; i < values.length; ++i) {\n"
-    "            if (i > 0) out.append(sep);\n"
-    "            out.append(text(values[i]));\n"
-    "        }\n"
-    "        return out.toString();\n"
-    "    }\n"
-    "}\n";
-
-constexpr std::string_view kNativeTextKotlin =
-    "fun uastText(v: Any?): String = when (v) {\n"
-    "    is Double -> if (v.isNaN()) \"NaN\" else if (v.isInfinite()) (if (v > 0) \"Inf\" else \"-Inf\")\n"
-    "        else if (v == 0.0) \"0\"\n"
-    "        else java.math.BigDecimal(v).round(java.math.MathContext(15)).stripTrailingZeros().toPlainString()\n"
-    "    is Boolean -> if (v) \"TRUE\" else \"FALSE\"\n"
-    "    else -> v.toString()\n"
-    "}\n"
-    "\n"
-    "fun uastPaste(sep: String, vararg values: Any?): String = values.joinToString(sep) { uastText(it) }\n";
-
-constexpr std::string_view kNativeTextCSharp =
-    "static string UastText(object v) {\n"
-    "    if (v is double) return ((double)v).ToString(\"G15\", System.Globalization.CultureInfo.InvariantCulture);\n"
-    "    if (v is bool) return (bool)v ? \"TRUE\" : \"FALSE\";\n"
-    "    return System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);\n"
-    "}\n"
-    "static string UastPaste(string sep, params object[] values) {\n"
-    "    return string.Join(sep, System.Linq.Enumerable.Select(values, UastText));\n"
-    "}\n";
-
-// Nim chooses the overload by the value's type.
-constexpr std::string_view kNativeTextNim =
-    "proc uastText(v: float): string =\n"
-    "  if abs(v) < 1e15 and v == float(int64(v)): $int64(v) else: $v\n"
-    "proc uastText(v: int): string = $v\n"
-    "proc uastText(v: string): string = v\n"
-    "proc uastText(v: bool): string = (if v: \"TRUE\" else: \"FALSE\")\n";
-
-constexpr std::string_view kNativeTextSwift =
-    "func uastText(_ v: Any) -> String {\n"
-    "    if let d = v as? Double {\n"
-    "        if d.isFinite && abs(d) < 1e15 && d == d.rounded() { return String(Int64(d)) }\n"
-    "        return String(d)\n"
-    "    }\n"
-    "    if let b = v as? Bool { return b ? \"TRUE\" : \"FALSE\" }\n"
-    "    return \"\\(v)\"\n"
-    "}\n"
-    "func uastPaste(_ sep: String, _ values: Any...) -> String { values.map { uastText($0) }.joined(separator: sep) }\n";
-
-constexpr std::string_view kNativeTextJulia =
-    "uast_text(v::AbstractFloat) = isfinite(v) && abs(v) < 1e15 && v == round(v) ? string(Int64(v)) : string(v)\n"
-    "uast_text(v::Bool) = v ? \"TRUE\" : \"FALSE\"\n"
-    "uast_text(v) = string(v)\n"
-    "uast_paste(sep, values...) = join(map(uast_text, values), sep)\n";
-
-// Zig (the forms of Zig 0.11, as every Zig form we write) joins into a
-// buffer of an arena that lives for the whole run: its texts are never
-// freed. A number is written into a buffer on the stack first; an array or
-// a slice of values is its elements with one blank between two. A program
-// writes to standard output (std.debug.print writes to standard error).
-constexpr std::string_view kNativeTextZig =
-    "var uast_text_arena = std.heap.ArenaAllocator.init(std.heap.page_allocator);\n"
-    "\n"
-    "fn uastNumberText(buf: []u8, x: f64) []const u8 {\n"
-    "    if (std.math.isNan(x)) return \"NaN\";\n"
-    "    if (std.math.isInf(x)) return if (x > 0) \"Inf\" else \"-Inf\";\n"
-    "    if (x > -1e15 and x < 1e15 and x == @trunc(x)) {\n"
-    "        return std.fmt.bufPrint(buf, \"{d}\", .{@as(i64, @intFromFloat(x))}) catch unreachable;\n"
-    "    }\n"
-    "    const rounded = std.fmt.parseFloat(f64, std.fmt.bufPrint(buf, \"{e:.14}\", .{x}) catch unreachable) catch x;\n"
-    "    return std.fmt.bufPrint(buf, \"{d}\", .{rounded}) catch (std.fmt.bufPrint(buf, \"{e}\", .{rounded}) catch unreachable);\n"
-    "}\n"
-    "\n"
-    "fn uastAppend(out: *std.ArrayList(u8), v: anytype) void {\n"
-    "    switch (@typeInfo(@TypeOf(v))) {\n"
-    "        .Bool => out.appendSlice(if (v) \"TRUE\" else \"FALSE\") catch @panic(\"out of memory\"),\n"
-    "        .Int, .ComptimeInt => out.writer().print(\"{d}\", .{v}) catch @panic(\"out of memory\"),\n"
-    "        .Float, .ComptimeFloat => {\n"
-    "            var buf: [512]u8 = undefined;\n"
-    "            out.appendSlice(uastNumberText(&buf, @as(f64, v))) catch @panic(\"out of memory\");\n"
-    "        },\n"
-    "        .Array => |info| {\n"
-    "            if (info.child == u8) {\n"
-    "                out.appendSlice(&v) catch @panic(\"out of memory\");\n"
-    "            } else {\n"
-    "                for (v, 0..) |item, i| {\n"
-    "                    if (i > 0) out.append(' ') catch @panic(\"out of memory\");\n"
-    "                    uastAppend(out, item);\n"
-    "                }\n"
-    "            }\n"
-    "        },\n"
-    "        .Pointer => |info| {\n"
-    "            if (info.size != .Slice) {\n"
-    "                uastAppend(out, v.*);\n"
-    "            } else if (info.child == u8) {\n"
-    "                out.appendSlice(v) catch @panic(\"out of memory\");\n"
-    "            } else {\n"
-    "                for (v, 0..) |item, i| {\n"
-    "                    if (i > 0) out.append(' ') catch @panic(\"out of memory\");\n"
-    "                    uastAppend(out, item);\n"
-    "                }\n"
-    "            }\n"
-    "        },\n"
-    "        else => @compileError(\"no text form of \" ++ @typeName(@TypeOf(v))),\n"
-    "    }\n"
-    "}\n"
-    "\n"
-    "fn uastPaste(values: anytype) []const u8 {\n"
-    "    var out = std.ArrayList(u8).init(uast_text_arena.allocator());\n"
-    "    inline for (values) |v| uastAppend(&out, v);\n"
-    "    return out.toOwnedSlice() catch @panic(\"out of memory\");\n"
-    "}\n"
-    "\n"
-    "fn uastWrite(text: []const u8) void {\n"
-    "    std.io.getStdOut().writer().writeAll(text) catch @panic(\"cannot write to standard output\");\n"
     "}\n";
 
 bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"'; }
@@ -451,20 +213,24 @@ bool wholeCall(std::string_view arg, std::string_view function) {
 
 void requireCTextHelper(targetGen& g) { g.requireHelper("helper.native.text", std::string(kCText)); }
 
-void requireZigTextHelper(targetGen& g) { g.requireHelper("helper.native.paste", std::string(kNativeTextZig)); }
+void requireZigTextHelper(targetGen& g) {
+  g.requireHelper("helper.native.paste", std::string(targets::targetDescriptor(LanguageId::Zig).text.helper));
+}
 
 Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& args, const std::vector<bool>& texts,
                                  const std::vector<bool>& owned) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return Errorf("unknown target %q", g.target);
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr) return Errorf("unknown target %q", g.target);
+  const targets::NativeTextForms& forms = target->text;
   const std::string joined = Join(args, ", ");
   const std::string rest = args.empty() ? "" : ", " + joined;
-  auto helper = [&](std::string_view text) { g.requireHelper("helper.native.paste", std::string(text)); };
-  switch (*id) {
-    case L::R: return "paste0(" + joined + ")";
-    case L::Python: helper(kNativeTextPython); return "uast_paste(\"\"" + rest + ")";
-    case L::Go: helper(kNativeTextGo); return "uastPaste(\"\"" + rest + ")";
-    case L::C: {
+  auto helper = [&] { g.requireHelper("helper.native.paste", std::string(forms.helper)); };
+  switch (forms.style) {
+    case targets::PasteStyle::form:
+      if (forms.paste.empty()) break;
+      if (!forms.helper.empty()) helper();
+      return targets::fillForm(forms.paste, {rest, joined});
+    case targets::PasteStyle::typedArguments: {
       std::string kinds;
       std::string values;
       for (std::size_t i = 0; i < args.size(); ++i) {
@@ -477,24 +243,18 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
         values += ", " + (text ? arg : "(double)(" + arg + ")");
       }
       requireCTextHelper(g);
-      helper(kNativeTextC);
+      helper();
       return "uast_paste(\"\", \"" + kinds + "\"" + values + ")";
     }
-    case L::Cpp: helper(kNativeTextCpp); return "uast_paste(std::string()" + rest + ")";
-    case L::Java: helper(kNativeTextJava); return "UastText.paste(\"\"" + rest + ")";
-    case L::Kotlin: helper(kNativeTextKotlin); return "uastPaste(\"\"" + rest + ")";
-    case L::CSharp: helper(kNativeTextCSharp); return "UastPaste(\"\"" + rest + ")";
-    case L::Swift: helper(kNativeTextSwift); return "uastPaste(\"\"" + rest + ")";
-    case L::Julia: helper(kNativeTextJulia); return "uast_paste(\"\"" + rest + ")";
-    case L::Rust: {
+    case targets::PasteStyle::formatString: {
       // Rust's own Display writes a whole f64 without a fraction.
       std::string format;
       for (std::size_t i = 0; i < args.size(); ++i) format += "{}";
       return "format!(\"" + format + "\"" + rest + ")";
     }
-    case L::Nim: {
+    case targets::PasteStyle::textOfEach: {
       if (args.empty()) return std::string("\"\"");
-      helper(kNativeTextNim);
+      helper();
       std::string out = "(";
       for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) out += " & ";
@@ -502,31 +262,24 @@ Result<std::string> nativePaste0(targetGen& g, const std::vector<std::string>& a
       }
       return out + ")";
     }
-    case L::Zig: helper(kNativeTextZig); return "uastPaste(.{" + joined + "})";
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: call %q has no native contract for target %q (arguments: %s)", "paste0",
                 g.target, joined);
 }
 
 std::optional<std::string> nativeCatPrint(targetGen& g, const std::vector<std::string>& args) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id || args.empty() || std::all_of(args.begin(), args.end(), quotedText)) return std::nullopt;
-  const std::string rest = ", " + Join(args, ", ");
-  auto helper = [&](std::string_view text) { g.requireHelper("helper.native.paste", std::string(text)); };
-  switch (*id) {
-    case L::Python: helper(kNativeTextPython); return "print(uast_paste(\" \"" + rest + "), end=\"\")";
-    case L::Java: helper(kNativeTextJava); return "System.out.print(UastText.paste(\" \"" + rest + "))";
-    case L::Kotlin: helper(kNativeTextKotlin); return "print(uastPaste(\" \"" + rest + "))";
-    case L::Swift: helper(kNativeTextSwift); return "print(uastPaste(\" \"" + rest + "), terminator: \"\")";
-    case L::Julia: helper(kNativeTextJulia); return "print(uast_paste(\" \"" + rest + "))";
-    case L::Nim: {
-      helper(kNativeTextNim);
-      std::string out = "stdout.write ";
-      for (std::size_t i = 0; i < args.size(); ++i) out += (i > 0 ? ", \" \", " : "") + ("uastText(" + args[i] + ")");
-      return out;
-    }
-    default: return std::nullopt;
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr || args.empty() || std::all_of(args.begin(), args.end(), quotedText)) return std::nullopt;
+  const targets::NativeTextForms& forms = target->text;
+  if (forms.style == targets::PasteStyle::textOfEach) {
+    g.requireHelper("helper.native.paste", std::string(forms.helper));
+    std::string out = "stdout.write ";
+    for (std::size_t i = 0; i < args.size(); ++i) out += (i > 0 ? ", \" \", " : "") + ("uastText(" + args[i] + ")");
+    return out;
   }
+  if (forms.style != targets::PasteStyle::form || forms.catPrint.empty()) return std::nullopt;
+  g.requireHelper("helper.native.paste", std::string(forms.helper));
+  return targets::fillForm(forms.catPrint, {", " + Join(args, ", ")});
 }
 
 bool cOwnedText(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string_view text) {
@@ -714,14 +467,13 @@ bool textConcatenation(const universalDecodedCommon& c) {
 }
 
 bool runtimeJoinsTexts(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (id == L::C || id == L::Cpp || id == L::Rust || id == L::Nim) return true;
-  return id == L::R || id == L::Python || id == L::Go || id == L::CSharp || id == L::Java || id == L::Kotlin;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor != nullptr && descriptor->text.runtimeJoinsTexts;
 }
 
 bool runtimeCombinesElementwise(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  return id == L::R || id == L::Python || id == L::Go;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor != nullptr && descriptor->text.runtimeCombinesElementwise;
 }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "backend/codegen/native/go_math.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/json.h"
 
@@ -15,7 +16,11 @@ bool float64Type(std::string_view kind, int64_t bits) {
   return (kind == "float" || kind == "floating") && bits == 64;
 }
 
-// Every helper finds the shortest digits that read back as the value (the
+// Go's own text of a float64, written by the targets' shared helpers (c,
+// cpp, csharp).
+constexpr targets::FloatTextStyle kGoStyle = {"go_float_text", "GoFloatText", "NaN", "+Inf", "-Inf", "-0", "0", 6, false};
+
+// Every other helper finds the shortest digits that read back as the value (the
 // decimal nearest to the value among those of that length, or, where the
 // value sits on a power of two and its interval is narrower below, the one
 // above it), then lays them out as Go does: `exp` is the decimal exponent
@@ -44,102 +49,6 @@ constexpr std::string_view kGoFloatPython = R"go(def go_float_text(v):
         return sign + digits + "0" * (exp + 1 - len(digits))
     return sign + digits[:exp + 1] + "." + digits[exp + 1:]
 
-)go";
-
-constexpr std::string_view kGoFloatC = R"go(#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <math.h>
-static const char* go_float_text(char* out, double v) {
-    if (v != v) return "NaN";
-    if (isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-    if (v == 0) return signbit(v) ? "-0" : "0";
-    const double a = fabs(v);
-    char digits[24] = "0";
-    int exp = 0;
-    for (int p = 1; p <= 17; ++p) {
-        char buf[48];
-        snprintf(buf, sizeof buf, "%.*e", p - 1, a);
-        unsigned long long m = 0;
-        const char* q = buf;
-        for (; *q != 'e'; ++q) {
-            if (*q != '.') m = m * 10 + (unsigned long long)(*q - '0');
-        }
-        const int e = atoi(q + 1) - (p - 1);
-        const unsigned long long tries[3] = {m, m - 1, m + 1};
-        int found = 0;
-        for (int k = 0; k < 3 && !found; ++k) {
-            if (tries[k] == 0) continue;
-            snprintf(buf, sizeof buf, "%llue%d", tries[k], e);
-            if (strtod(buf, NULL) == a) {
-                int n = snprintf(digits, sizeof digits, "%llu", tries[k]);
-                exp = e + n - 1;
-                while (n > 1 && digits[n - 1] == '0') digits[--n] = '\0';
-                found = 1;
-            }
-        }
-        if (found) break;
-    }
-    const int n = (int)strlen(digits);
-    char* w = out;
-    if (v < 0) *w++ = '-';
-    if (exp < -4 || exp >= 6) {
-        *w++ = digits[0];
-        if (n > 1) {
-            *w++ = '.';
-            memcpy(w, digits + 1, (size_t)(n - 1));
-            w += n - 1;
-        }
-        sprintf(w, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-        return out;
-    }
-    if (exp < 0) {
-        *w++ = '0';
-        *w++ = '.';
-        for (int i = 0; i < -exp - 1; ++i) *w++ = '0';
-        memcpy(w, digits, (size_t)n + 1);
-        return out;
-    }
-    for (int i = 0; i <= exp; ++i) *w++ = i < n ? digits[i] : '0';
-    if (n > exp + 1) {
-        *w++ = '.';
-        memcpy(w, digits + exp + 1, (size_t)(n - exp - 1));
-        w += n - exp - 1;
-    }
-    *w = '\0';
-    return out;
-}
-)go";
-
-constexpr std::string_view kGoFloatCpp = R"go(#include <charconv>
-#include <cmath>
-#include <string>
-inline std::string go_float_text(double v) {
-    if (v != v) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-    if (v == 0) return std::signbit(v) ? "-0" : "0";
-    char buf[48];
-    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    const std::string s(buf, written.ptr);
-    const std::size_t e = s.find('e');
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (s[i] != '.') digits += s[i];
-    }
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int exp = std::stoi(s.substr(e + 1));
-    const int n = static_cast<int>(digits.size());
-    std::string out = v < 0 ? "-" : "";
-    if (exp < -4 || exp >= 6) {
-        out += digits[0];
-        if (n > 1) out += "." + digits.substr(1);
-        const int magnitude = exp < 0 ? -exp : exp;
-        return out + "e" + (exp < 0 ? "-" : "+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
-    }
-    if (exp < 0) return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-    if (n <= exp + 1) return out + digits + std::string(static_cast<std::size_t>(exp + 1 - n), '0');
-    return out + digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digits.substr(static_cast<std::size_t>(exp + 1));
-}
 )go";
 
 constexpr std::string_view kGoFloatRust = R"go(fn go_float_text(v: f64) -> String {
@@ -235,41 +144,6 @@ constexpr std::string_view kGoFloatKotlin = R"go(fun goFloatText(v: Double): Str
         }
     }
     return v.toString()
-}
-)go";
-
-constexpr std::string_view kGoFloatCSharp = R"go(static string GoFloatText(double v) {
-    if (double.IsNaN(v)) return "NaN";
-    if (double.IsInfinity(v)) return v > 0 ? "+Inf" : "-Inf";
-    if (v == 0) return 1 / v < 0 ? "-0" : "0";
-    var invariant = System.Globalization.CultureInfo.InvariantCulture;
-    double a = Math.Abs(v);
-    string digits = null;
-    int exp = 0;
-    for (int p = 1; p <= 17 && digits == null; ++p) {
-        string s = a.ToString("E" + (p - 1), invariant);
-        int at = s.IndexOf('E');
-        ulong m = ulong.Parse(s.Substring(0, at).Replace(".", ""), invariant);
-        int e = int.Parse(s.Substring(at + 1), invariant) - (p - 1);
-        foreach (ulong c in new ulong[] {m, m - 1, m + 1}) {
-            double back;
-            if (c == 0 || !double.TryParse(c.ToString(invariant) + "E" + e.ToString(invariant),
-                                           System.Globalization.NumberStyles.Float, invariant, out back) || back != a) continue;
-            digits = c.ToString(invariant).TrimEnd('0');
-            exp = e + c.ToString(invariant).Length - 1;
-            break;
-        }
-    }
-    if (digits == null) return v.ToString("R", invariant);
-    string sign = v < 0 ? "-" : "";
-    int n = digits.Length;
-    if (exp < -4 || exp >= 6) {
-        string head = n > 1 ? digits.Substring(0, 1) + "." + digits.Substring(1) : digits;
-        return sign + head + "e" + (exp < 0 ? "-" : "+") + Math.Abs(exp).ToString("00", invariant);
-    }
-    if (exp < 0) return sign + "0." + new string('0', -exp - 1) + digits;
-    if (n <= exp + 1) return sign + digits + new string('0', exp + 1 - n);
-    return sign + digits.Substring(0, exp + 1) + "." + digits.Substring(exp + 1);
 }
 )go";
 
@@ -398,18 +272,24 @@ bool goFloat64Slice(const uastExecutionGraph& graph, int64_t id) {
          float64Type(c->Type.Element->Kind, c->Type.Element->Bits);
 }
 
+std::optional<std::string> styledFloatText(targetGen& g, std::string_view helperID,
+                                           const targets::FloatTextStyle& style, const std::string& value) {
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr || target->floatText.text == nullptr) return std::nullopt;
+  g.requireHelper(std::string(helperID), target->floatText.text(style));
+  return targets::fillForm(target->floatText.call, {targets::floatTextName(target->floatText, style), value});
+}
+
 std::optional<std::string> goFloatText(targetGen& g, const std::string& value) {
+  if (auto shared = styledFloatText(g, "helper.go.float.text", kGoStyle, value)) return shared;
   std::optional<L> id = LanguageNamed(g.target);
   if (!id) return std::nullopt;
   auto helper = [&](std::string_view text) { g.requireHelper("helper.go.float.text", std::string(text)); };
   switch (*id) {
     case L::Python: helper(kGoFloatPython); return "go_float_text(" + value + ")";
-    case L::C: helper(kGoFloatC); return "go_float_text((char[40]){0}, (double)(" + value + "))";
-    case L::Cpp: helper(kGoFloatCpp); return "go_float_text(" + value + ")";
     case L::Rust: helper(kGoFloatRust); return "go_float_text(" + value + ")";
     case L::Java: helper(kGoFloatJava); return "GoFloat.text(" + value + ")";
     case L::Kotlin: helper(kGoFloatKotlin); return "goFloatText(" + value + ")";
-    case L::CSharp: helper(kGoFloatCSharp); return "GoFloatText(" + value + ")";
     case L::Nim: helper(kGoFloatNim); return "goFloatText(" + value + ")";
     default: return std::nullopt;
   }
@@ -473,9 +353,9 @@ std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& v
     g.requireHelper("helper.go.float.printed", std::string(runtime));
   };
   switch (*id) {
-    case L::Cpp: helpers(kGoFloatCpp, kCppRuntime); return "go_float_printed(" + value + ")";
+    case L::Cpp: helpers(targets::targetDescriptor(*id).floatText.text(kGoStyle), kCppRuntime); return "go_float_printed(" + value + ")";
     case L::Rust: helpers(kGoFloatRust, kRustRuntime); return "go_float_printed(" + value + ")";
-    case L::CSharp: helpers(kGoFloatCSharp, kCSharpRuntime); return "GoFloatPrinted(" + value + ")";
+    case L::CSharp: helpers(targets::targetDescriptor(*id).floatText.text(kGoStyle), kCSharpRuntime); return "GoFloatPrinted(" + value + ")";
     case L::Nim: helpers(kGoFloatNim, kNimRuntime); return "goFloatPrinted(" + value + ")";
     case L::Java: helpers(kGoFloatJava, kJavaRuntime); return "GoFloatPrinted.of(" + value + ")";
     case L::Kotlin: helpers(kGoFloatKotlin, kKotlinRuntime); return "goFloatPrinted(" + value + ")";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "backend/codegen/assembly/generation_state.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/exec/execution_graph.h"
 
 namespace qm {
@@ -37,6 +38,12 @@ std::optional<std::string> goFloatText(targetGen& g, const std::string& value);
 // `value` itself; the helpers are registered with `g`. No value for another
 // target.
 std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& value);
+
+// The call of the target's shared helper writing a double in `style` (c,
+// cpp, csharp) on `value`, the helper registered with `g` under `helperID`.
+// No value for a target without one.
+std::optional<std::string> styledFloatText(targetGen& g, std::string_view helperID,
+                                           const targets::FloatTextStyle& style, const std::string& value);
 
 // R lines finding the shortest decimal digits that read back as the
 // positive finite double `a`, set to abs(v): `digits` (no trailing zeros),

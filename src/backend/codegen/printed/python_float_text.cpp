@@ -11,145 +11,14 @@ namespace {
 
 using L = LanguageId;
 
-// Each helper writes a float as Python's str and repr do: the shortest
-// digits that read back as the value (found as the Go helpers find them),
-// in exponent form (the exponent signed, of at least two digits) when the
-// decimal exponent of the first digit is below -4 or at least 16, else in
-// fixed form with at least one digit after the point (3.0, 0.1, 1e+16,
-// 1e-05); nan, inf, -inf, and -0.0 for a negative zero.
-
-constexpr std::string_view kPyFloatC = R"py(#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <math.h>
-static const char* py_float_text(char* out, double v) {
-    if (v != v) return "nan";
-    if (isinf(v)) return v > 0 ? "inf" : "-inf";
-    if (v == 0) return signbit(v) ? "-0.0" : "0.0";
-    const double a = fabs(v);
-    char digits[24] = "0";
-    int exp = 0;
-    for (int p = 1; p <= 17; ++p) {
-        char buf[48];
-        snprintf(buf, sizeof buf, "%.*e", p - 1, a);
-        unsigned long long m = 0;
-        const char* q = buf;
-        for (; *q != 'e'; ++q) {
-            if (*q != '.') m = m * 10 + (unsigned long long)(*q - '0');
-        }
-        const int e = atoi(q + 1) - (p - 1);
-        const unsigned long long tries[3] = {m, m - 1, m + 1};
-        int found = 0;
-        for (int k = 0; k < 3 && !found; ++k) {
-            if (tries[k] == 0) continue;
-            snprintf(buf, sizeof buf, "%llue%d", tries[k], e);
-            if (strtod(buf, NULL) == a) {
-                int n = snprintf(digits, sizeof digits, "%llu", tries[k]);
-                exp = e + n - 1;
-                while (n > 1 && digits[n - 1] == '0') digits[--n] = '\0';
-                found = 1;
-            }
-        }
-        if (found) break;
-    }
-    const int n = (int)strlen(digits);
-    char* w = out;
-    if (v < 0) *w++ = '-';
-    if (exp < -4 || exp >= 16) {
-        *w++ = digits[0];
-        if (n > 1) {
-            *w++ = '.';
-            memcpy(w, digits + 1, (size_t)(n - 1));
-            w += n - 1;
-        }
-        sprintf(w, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-        return out;
-    }
-    if (exp < 0) {
-        *w++ = '0';
-        *w++ = '.';
-        for (int i = 0; i < -exp - 1; ++i) *w++ = '0';
-        memcpy(w, digits, (size_t)n + 1);
-        return out;
-    }
-    for (int i = 0; i <= exp; ++i) *w++ = i < n ? digits[i] : '0';
-    *w++ = '.';
-    if (n > exp + 1) {
-        memcpy(w, digits + exp + 1, (size_t)(n - exp - 1));
-        w += n - exp - 1;
-    } else {
-        *w++ = '0';
-    }
-    *w = '\0';
-    return out;
-}
-)py";
-
-constexpr std::string_view kPyFloatCpp = R"py(#include <charconv>
-#include <cmath>
-#include <string>
-inline std::string py_float_text(double v) {
-    if (v != v) return "nan";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
-    char buf[48];
-    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    const std::string s(buf, written.ptr);
-    const std::size_t e = s.find('e');
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (s[i] != '.') digits += s[i];
-    }
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const int exp = std::stoi(s.substr(e + 1));
-    const int n = static_cast<int>(digits.size());
-    std::string out = v < 0 ? "-" : "";
-    if (exp < -4 || exp >= 16) {
-        out += digits[0];
-        if (n > 1) out += "." + digits.substr(1);
-        const int magnitude = exp < 0 ? -exp : exp;
-        return out + "e" + (exp < 0 ? "-" : "+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
-    }
-    if (exp < 0) return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-    if (n <= exp + 1) return out + digits + std::string(static_cast<std::size_t>(exp + 1 - n), '0') + ".0";
-    return out + digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digits.substr(static_cast<std::size_t>(exp + 1));
-}
-)py";
-
-constexpr std::string_view kPyFloatCSharp = R"py(static string PyFloatText(double v) {
-    if (double.IsNaN(v)) return "nan";
-    if (double.IsInfinity(v)) return v > 0 ? "inf" : "-inf";
-    if (v == 0) return 1 / v < 0 ? "-0.0" : "0.0";
-    var invariant = System.Globalization.CultureInfo.InvariantCulture;
-    double a = Math.Abs(v);
-    string digits = null;
-    int exp = 0;
-    for (int p = 1; p <= 17 && digits == null; ++p) {
-        string s = a.ToString("E" + (p - 1), invariant);
-        int at = s.IndexOf('E');
-        ulong m = ulong.Parse(s.Substring(0, at).Replace(".", ""), invariant);
-        int e = int.Parse(s.Substring(at + 1), invariant) - (p - 1);
-        foreach (ulong c in new ulong[] {m, m - 1, m + 1}) {
-            double back;
-            if (c == 0 || !double.TryParse(c.ToString(invariant) + "E" + e.ToString(invariant),
-                                           System.Globalization.NumberStyles.Float, invariant, out back) || back != a) continue;
-            digits = c.ToString(invariant).TrimEnd('0');
-            exp = e + c.ToString(invariant).Length - 1;
-            break;
-        }
-    }
-    if (digits == null) return v.ToString("R", invariant);
-    string sign = v < 0 ? "-" : "";
-    int n = digits.Length;
-    if (exp < -4 || exp >= 16) {
-        string head = n > 1 ? digits.Substring(0, 1) + "." + digits.Substring(1) : digits;
-        return sign + head + "e" + (exp < 0 ? "-" : "+") + Math.Abs(exp).ToString("00", invariant);
-    }
-    if (exp < 0) return sign + "0." + new string('0', -exp - 1) + digits;
-    if (n <= exp + 1) return sign + digits + new string('0', exp + 1 - n) + ".0";
-    return sign + digits.Substring(0, exp + 1) + "." + digits.Substring(exp + 1);
-}
-)py";
+// A float as Python's str and repr write it: the shortest digits that read
+// back as the value, in exponent form (the exponent signed, of at least two
+// digits) when the decimal exponent of the first digit is below -4 or at
+// least 16, else in fixed form with at least one digit after the point (3.0,
+// 0.1, 1e+16, 1e-05); nan, inf, -inf, and -0.0 for a negative zero. The
+// targets' shared helpers write it (c, cpp, csharp); Go's own is below.
+constexpr targets::FloatTextStyle kPythonStyle = {"py_float_text", "PyFloatText", "nan", "inf", "-inf", "-0.0", "0.0",
+                                                  16, true};
 
 constexpr std::string_view kPyFloatGo = R"py(func py_float_text(v float64) string {
 	if math.IsNaN(v) {
@@ -198,21 +67,17 @@ bool pythonFloatValue(const uastExecutionGraph& graph, int64_t id) {
 }
 
 std::optional<std::string> pythonFloatText(targetGen& g, const std::string& value) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return std::nullopt;
-  auto helper = [&](std::string_view text) { g.requireHelper("helper.python.float.text", std::string(text)); };
-  switch (*id) {
-    case L::C: helper(kPyFloatC); return "py_float_text((char[40]){0}, (double)(" + value + "))";
-    case L::Cpp: helper(kPyFloatCpp); return "py_float_text(" + value + ")";
-    case L::CSharp: helper(kPyFloatCSharp); return "PyFloatText(" + value + ")";
-    case L::Go: helper(kPyFloatGo); return "py_float_text(float64(" + value + "))";
-    default: return pythonFloatForm(g, value);
+  if (auto shared = styledFloatText(g, "helper.python.float.text", kPythonStyle, value)) return shared;
+  if (IsLanguage(g.target, L::Go)) {
+    g.requireHelper("helper.python.float.text", std::string(kPyFloatGo));
+    return "py_float_text(float64(" + value + "))";
   }
+  return pythonFloatForm(g, value);
 }
 
 std::optional<std::string> pythonFloatRuntimeText(targetGen& g, const std::string& value) {
   if (!IsLanguage(g.target, L::C)) return std::nullopt;
-  g.requireHelper("helper.python.float.text", std::string(kPyFloatC));
+  g.requireHelper("helper.python.float.text", targets::targetDescriptor(L::C).floatText.text(kPythonStyle));
   g.requireHelper("helper.python.float.printed", std::string(kCRuntime));
   return "py_float_printed(" + value + ")";
 }

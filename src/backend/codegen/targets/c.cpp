@@ -85,6 +85,184 @@ Result<std::string> cTypedLet(targetGen& g, const std::vector<valueBinding>& let
   return helper + "(" + joinEach(names, "", "") + ")";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kCGoMath = R"c(#include <math.h>
+static inline double go_math_max(double x, double y) {
+    if (x == INFINITY || y == INFINITY) return INFINITY;
+    if (isnan(x) || isnan(y)) return NAN;
+    if (x == 0 && y == 0) return signbit(x) ? y : x;
+    return x > y ? x : y;
+}
+static inline double go_math_min(double x, double y) {
+    if (x == -INFINITY || y == -INFINITY) return -INFINITY;
+    if (isnan(x) || isnan(y)) return NAN;
+    if (x == 0 && y == 0) return signbit(x) ? x : y;
+    return x < y ? x : y;
+}
+static inline int go_math_isinf(double f, double s) {
+    return (s >= 0 && f == INFINITY) || (s <= 0 && f == -INFINITY);
+}
+)c";
+
+// A double as a source language writes it (see FloatTextStyle): the shortest
+// digits found by printing the value with 1 to 17 significant digits and
+// trying the neighbours of the last one, written into the caller's buffer of
+// 40 characters. $1 the name, $2 to $6 the words of NaN, the infinities and
+// the zeros, $7 the first exponent written in exponent form, $8 the lines
+// writing the fraction of a number in fixed form.
+constexpr std::string_view kCFloatText = R"c(#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <math.h>
+static const char* $1(char* out, double v) {
+    if (v != v) return "$2";
+    if (isinf(v)) return v > 0 ? "$3" : "$4";
+    if (v == 0) return signbit(v) ? "$5" : "$6";
+    const double a = fabs(v);
+    char digits[24] = "0";
+    int exp = 0;
+    for (int p = 1; p <= 17; ++p) {
+        char buf[48];
+        snprintf(buf, sizeof buf, "%.*e", p - 1, a);
+        unsigned long long m = 0;
+        const char* q = buf;
+        for (; *q != 'e'; ++q) {
+            if (*q != '.') m = m * 10 + (unsigned long long)(*q - '0');
+        }
+        const int e = atoi(q + 1) - (p - 1);
+        const unsigned long long tries[3] = {m, m - 1, m + 1};
+        int found = 0;
+        for (int k = 0; k < 3 && !found; ++k) {
+            if (tries[k] == 0) continue;
+            snprintf(buf, sizeof buf, "%llue%d", tries[k], e);
+            if (strtod(buf, NULL) == a) {
+                int n = snprintf(digits, sizeof digits, "%llu", tries[k]);
+                exp = e + n - 1;
+                while (n > 1 && digits[n - 1] == '0') digits[--n] = '\0';
+                found = 1;
+            }
+        }
+        if (found) break;
+    }
+    const int n = (int)strlen(digits);
+    char* w = out;
+    if (v < 0) *w++ = '-';
+    if (exp < -4 || exp >= $7) {
+        *w++ = digits[0];
+        if (n > 1) {
+            *w++ = '.';
+            memcpy(w, digits + 1, (size_t)(n - 1));
+            w += n - 1;
+        }
+        sprintf(w, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+        return out;
+    }
+    if (exp < 0) {
+        *w++ = '0';
+        *w++ = '.';
+        for (int i = 0; i < -exp - 1; ++i) *w++ = '0';
+        memcpy(w, digits, (size_t)n + 1);
+        return out;
+    }
+    for (int i = 0; i <= exp; ++i) *w++ = i < n ? digits[i] : '0';
+$8    *w = '\0';
+    return out;
+}
+)c";
+
+// The fraction of a number in fixed form: written when it has digits, or
+// ".0" after a whole number.
+constexpr std::string_view kCFloatTextFraction = R"c(    if (n > exp + 1) {
+        *w++ = '.';
+        memcpy(w, digits + exp + 1, (size_t)(n - exp - 1));
+        w += n - exp - 1;
+    }
+)c";
+constexpr std::string_view kCFloatTextPointFraction = R"c(    *w++ = '.';
+    if (n > exp + 1) {
+        memcpy(w, digits + exp + 1, (size_t)(n - exp - 1));
+        w += n - exp - 1;
+    } else {
+        *w++ = '0';
+    }
+)c";
+
+std::string cFloatText(const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(kCFloatText, {style.snakeName, style.nan, style.positiveInfinity, style.negativeInfinity,
+                               style.negativeZero, style.zero, from,
+                               style.pointOnWholeNumbers ? kCFloatTextPointFraction : kCFloatTextFraction});
+}
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kCSnapshot =
+    "static RValue $1"
+    "(RValue value) {\n"
+    "    size_t count = value.t == R_NULL ? 0 : (value.t == R_VEC ? value.len : 1);\n"
+    "    if (count > (size_t)-1 / sizeof(RValue)) { fprintf(stderr, \"iteration snapshot size "
+    "overflow\\n\"); exit(1); }\n"
+    "    if (value.t == R_VEC && count && !value.v) { fprintf(stderr, \"invalid iteration vector\\n\"); "
+    "exit(1); }\n"
+    "    RValue* items = count ? (RValue*)malloc(count * sizeof(RValue)) : NULL;\n"
+    "    if (count && !items) { fprintf(stderr, \"iteration snapshot allocation failed\\n\"); exit(1); }\n"
+    "    if (count) { if (value.t == R_VEC) memcpy(items, value.v, count * sizeof(RValue)); else items[0] = "
+    "value; }\n"
+    "    RValue result = {R_VEC, 0, NULL, items, count}; return result;\n"
+    "}\n";
+
+// C has no values that know their type: the call passes one letter per
+// value ('s' a text, 'o' a text that comes with a hold the join takes over,
+// 'g' a number). The joined text comes with one hold.
+constexpr std::string_view kCPaste =
+    "#include <stdarg.h>\n"
+    "static const char* uast_number_text(double v, char out[32]) {\n"
+    "    if (v != v) return \"NaN\";\n"
+    "    if (v > 1.7976931348623157e308) return \"Inf\";\n"
+    "    if (v < -1.7976931348623157e308) return \"-Inf\";\n"
+    "    snprintf(out, 32, \"%.15g\", v);\n"
+    "    return out;\n"
+    "}\n"
+    "static const char* uast_paste(const char* sep, const char* kinds, ...) {\n"
+    "    const size_t sep_size = strlen(sep);\n"
+    "    size_t total = 0;\n"
+    "    va_list ap;\n"
+    "    va_start(ap, kinds);\n"
+    "    va_list again;\n"
+    "    va_copy(again, ap);\n"
+    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
+    "        char number[32];\n"
+    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(ap, double), number) : va_arg(ap, const char*);\n"
+    "        total += (i > 0 ? sep_size : 0) + strlen(part);\n"
+    "    }\n"
+    "    va_end(ap);\n"
+    "    struct uast_text_block* b = uast_text_new(total + 1);\n"
+    "    size_t used = 0;\n"
+    "    for (size_t i = 0; kinds[i] != '\\0'; ++i) {\n"
+    "        char number[32];\n"
+    "        const char* part = kinds[i] == 'g' ? uast_number_text(va_arg(again, double), number) : va_arg(again, const char*);\n"
+    "        if (i > 0) {\n"
+    "            memcpy(b->text + used, sep, sep_size);\n"
+    "            used += sep_size;\n"
+    "        }\n"
+    "        const size_t n = strlen(part);\n"
+    "        memcpy(b->text + used, part, n);\n"
+    "        used += n;\n"
+    "        if (kinds[i] == 'o') uast_text_release(part);\n"
+    "    }\n"
+    "    va_end(again);\n"
+    "    b->text[used] = '\\0';\n"
+    "    return b->text;\n"
+    "}\n";
+
+// The sum and membership helpers over `n` doubles from `v`.
+constexpr std::string_view kCSum =
+    "static double uast_sum_f64(const double* v, size_t n) { double s=0; for(size_t i=0;i<n;++i) s+=v[i]; "
+    "return s; }\n";
+constexpr std::string_view kCMember =
+    "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
+    "return true; return false; }\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -120,6 +298,34 @@ constexpr TargetDescriptor kCTarget = {
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::C,
     .runtimeForms = {.declaration = "RValue $1 = $2;", .call = "$1((RValue[]){$2}, $3)", .callWithoutArguments = "$1(NULL, 0)", .dispatch = "r_call($1, $2, (RValue[]){$3}, $4)", .dispatchWithoutArguments = "r_call($1, $2, NULL, 0)"},
+    .goMath = {.helper = kCGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "ceil($1)",
+               .pow = "pow($1, $2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "fmod($1, $2)",
+               .copysign = "copysign($1, $2)",
+               .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "isnan($1)",
+               .nan = "NAN"},
+    .floatText = {.text = &cFloatText, .call = "$1((char[40]){0}, (double)($2))"},
+    .operators = {.boolean = "r_bool($1)",
+                  .snapshotHelper = kCSnapshot},
+    .text = {.style = PasteStyle::typedArguments,
+             .helper = kCPaste,
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "uast_sum_f64($1, sizeof($1)/sizeof(double))",
+                .sumCounted = "uast_sum_f64($1, $2)",
+                .sumHelper = kCSum,
+                .member = "uast_in_f64($1, $2, sizeof($2)/sizeof(double))",
+                .memberCounted = "uast_in_f64($1, $2, $3)",
+                .memberHelper = kCMember,
+                .length = "(double)(sizeof($1) / sizeof(double))",
+                .lengthCounted = "(double)$2",
+                .emptyMark = "(double*)0"},
+    .sequences = {.constantArrays = true},
 };
 #pragma GCC diagnostic pop
 

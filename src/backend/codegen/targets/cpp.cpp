@@ -126,6 +126,163 @@ std::string cppFunctionType(std::size_t arity) {
   return "std::function<double(" + Join(std::vector<std::string>(arity, "double"), ", ") + ")>";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kCppGoMath = R"cpp(#include <cmath>
+inline double go_math_max(double x, double y) {
+    if (x == INFINITY || y == INFINITY) return INFINITY;
+    if (std::isnan(x) || std::isnan(y)) return NAN;
+    if (x == 0 && y == 0) return std::signbit(x) ? y : x;
+    return x > y ? x : y;
+}
+inline double go_math_min(double x, double y) {
+    if (x == -INFINITY || y == -INFINITY) return -INFINITY;
+    if (std::isnan(x) || std::isnan(y)) return NAN;
+    if (x == 0 && y == 0) return std::signbit(x) ? x : y;
+    return x < y ? x : y;
+}
+inline bool go_math_isinf(double f, double s) {
+    return (s >= 0 && f == INFINITY) || (s <= 0 && f == -INFINITY);
+}
+)cpp";
+
+// A double as a source language writes it (see FloatTextStyle): the shortest
+// digits are those of to_chars. $1 the name, $2 to $6 the words of NaN, the
+// infinities and the zeros, $7 the first exponent written in exponent form,
+// $8 what follows a whole number in fixed form.
+constexpr std::string_view kCppFloatText = R"cpp(#include <charconv>
+#include <cmath>
+#include <string>
+inline std::string $1(double v) {
+    if (v != v) return "$2";
+    if (std::isinf(v)) return v > 0 ? "$3" : "$4";
+    if (v == 0) return std::signbit(v) ? "$5" : "$6";
+    char buf[48];
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const std::string s(buf, written.ptr);
+    const std::size_t e = s.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (s[i] != '.') digits += s[i];
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int exp = std::stoi(s.substr(e + 1));
+    const int n = static_cast<int>(digits.size());
+    std::string out = v < 0 ? "-" : "";
+    if (exp < -4 || exp >= $7) {
+        out += digits[0];
+        if (n > 1) out += "." + digits.substr(1);
+        const int magnitude = exp < 0 ? -exp : exp;
+        return out + "e" + (exp < 0 ? "-" : "+") + (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+    }
+    if (exp < 0) return out + "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+    if (n <= exp + 1) return out + digits + std::string(static_cast<std::size_t>(exp + 1 - n), '0')$8;
+    return out + digits.substr(0, static_cast<std::size_t>(exp + 1)) + "." + digits.substr(static_cast<std::size_t>(exp + 1));
+}
+)cpp";
+
+std::string cppFloatText(const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(kCppFloatText, {style.snakeName, style.nan, style.positiveInfinity, style.negativeInfinity,
+                               style.negativeZero, style.zero, from,
+                               style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
+}
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kCppSnapshot =
+    "static RValue $1"
+    "(const RValue& value) { if (std::holds_alternative<std::monostate>(value.v)) return "
+    "RValue(std::vector<RValue>{}); if (auto items = std::get_if<std::vector<RValue>>(&value.v)) return "
+    "RValue(*items); return RValue(std::vector<RValue>{value}); }\n";
+
+// C++: a vector of doubles or of texts, copied. Texts compare by their
+// bytes taken as unsigned (std::string's own order), which for UTF-8 is the
+// order of the code points; a NaN, which R's sort leaves out, stays in.
+constexpr std::string_view kCppOrder =
+    "#include <algorithm>\n"
+    "template <typename T>\n"
+    "static std::vector<T> uast_sorted(std::vector<T> v, bool decreasing) {\n"
+    "    std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) { return decreasing ? b < a : a < b; });\n"
+    "    return v;\n"
+    "}\n"
+    "template <typename T>\n"
+    "static std::vector<T> uast_reversed(const std::vector<T>& v) {\n"
+    "    return std::vector<T>(v.rbegin(), v.rend());\n"
+    "}\n";
+
+// C++: the letters of ASCII only, as C's toupper and tolower change them.
+constexpr std::string_view kCppCase =
+    "static std::string uast_text_case(std::string s, bool upper) {\n"
+    "    for (char& c : s) {\n"
+    "        const unsigned char u = static_cast<unsigned char>(c);\n"
+    "        c = static_cast<char>(upper ? std::toupper(u) : std::tolower(u));\n"
+    "    }\n"
+    "    return s;\n"
+    "}\n";
+
+constexpr std::string_view kCppPaste =
+    "#include <cstdio>\n"
+    "static std::string uast_text(double v) {\n"
+    "    char out[64];\n"
+    "    std::snprintf(out, sizeof out, \"%.15g\", v);\n"
+    "    return out;\n"
+    "}\n"
+    "static std::string uast_text(bool v) { return v ? \"TRUE\" : \"FALSE\"; }\n"
+    "template <typename T>\n"
+    "std::string uast_text(const T& v) {\n"
+    "    std::ostringstream out;\n"
+    "    out << v;\n"
+    "    return out.str();\n"
+    "}\n"
+    "template <typename... Args>\n"
+    "std::string uast_paste(const std::string& sep, const Args&... args) {\n"
+    "    std::string out;\n"
+    "    bool first = true;\n"
+    "    ((out += first ? std::string() : sep, out += uast_text(args), first = false), ...);\n"
+    "    return out;\n"
+    "}\n";
+
+constexpr std::string_view kCppSequences =
+    "#include <cmath>\n"
+    "#include <algorithm>\n"
+    "#include <stdexcept>\n"
+    "[[maybe_unused]] static std::vector<double> uast_seq_by(double from, double to, double by) {\n"
+    "    if (by == 0 && from == to) return {from};\n"
+    "    if (by == 0 || (to - from) / by < 0) throw std::runtime_error(\"wrong sign in 'by' argument\");\n"
+    "    const long n = static_cast<long>(std::floor((to - from) / by + 1e-10));\n"
+    "    std::vector<double> out;\n"
+    "    for (long i = 0; i <= n; ++i) {\n"
+    "        const double x = from + static_cast<double>(i) * by;\n"
+    "        out.push_back(by > 0 ? std::min(x, to) : std::max(x, to));\n"
+    "    }\n"
+    "    return out;\n"
+    "}\n"
+    "[[maybe_unused]] static std::vector<double> uast_seq_to(double from, double to) {\n"
+    "    return uast_seq_by(from, to, from <= to ? 1 : -1);\n"
+    "}\n"
+    "[[maybe_unused]] static std::vector<double> uast_seq_length(double from, double to, double length) {\n"
+    "    if (length < 0) throw std::runtime_error(\"'length.out' must be a non-negative number\");\n"
+    "    const long n = static_cast<long>(std::ceil(length));\n"
+    "    const double by = (to - from) / static_cast<double>(n - 1);\n"
+    "    std::vector<double> out;\n"
+    "    for (long i = 0; i < n; ++i) out.push_back(i == 0 ? from : i == n - 1 ? to : from + static_cast<double>(i) * by);\n"
+    "    return out;\n"
+    "}\n"
+    "[[maybe_unused]] static std::vector<double> uast_seq_len(double n) {\n"
+    "    std::vector<double> out;\n"
+    "    for (double i = 1; i <= n; ++i) out.push_back(i);\n"
+    "    return out;\n"
+    "}\n"
+    "template <typename T>\n"
+    "[[maybe_unused]] static std::vector<T> uast_rep(const std::vector<T>& x, double times, double each, double length) {\n"
+    "    const size_t e = static_cast<size_t>(each);\n"
+    "    const size_t base = x.size() * e;\n"
+    "    const size_t count = length >= 0 ? (base > 0 ? static_cast<size_t>(length) : 0) : base * static_cast<size_t>(times);\n"
+    "    std::vector<T> out;\n"
+    "    for (size_t i = 0; i < count; ++i) out.push_back(x[(i % base) / e]);\n"
+    "    return out;\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -165,6 +322,47 @@ constexpr TargetDescriptor kCppTarget = {
                    .truncation = "std::trunc($1)"},
     .formatWriter = &formatWriters::Cpp,
     .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
+    .goMath = {.helper = kCppGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "ceil($1)",
+               .pow = "pow($1, $2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "fmod($1, $2)",
+               .copysign = "copysign($1, $2)",
+               .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "std::isnan($1)",
+               .nan = "NAN"},
+    .floatText = {.text = &cppFloatText},
+    .operators = {.boolean = "RValue($1)",
+                  .snapshotHelper = kCppSnapshot},
+    .ordering = {.sorted = {"uast_sorted($1, false)", "helper.native.order", kCppOrder},
+                 .sortedDecreasing = {"uast_sorted($1, true)", "helper.native.order", kCppOrder},
+                 .reversed = {"uast_reversed($1)", "helper.native.order", kCppOrder},
+                 .upper = {"uast_text_case($1, true)", "helper.native.text_case", kCppCase},
+                 .lower = {"uast_text_case($1, false)", "helper.native.text_case", kCppCase}},
+    .text = {.helper = kCppPaste,
+             .paste = "uast_paste(std::string()$1)",
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "uast_sum_f64($1)",
+                .sumHelper = "static double uast_sum_f64(const std::vector<double>& v) { double s=0; for (double x : v) s += x; "
+                             "return s; }\n",
+                .member = "uast_in($1, $2)",
+                .memberHelper = "template <typename T, typename U> static bool uast_in(const T& x, const std::vector<U>& v) { for "
+                                "(const auto& y : v) if (y == x) return true; return false; }\n",
+                .length = "static_cast<double>($1.size())",
+                .elementwise = "[&](){ std::vector<double> out = $1; for (double& v : out) v = v $2 $3; return out; }()",
+                .runtimeTestsMembership = true},
+    .sequences = {.helper = kCppSequences,
+                  .to = "uast_seq_to",
+                  .by = "uast_seq_by",
+                  .length = "uast_seq_length",
+                  .len = "uast_seq_len",
+                  .rep = "uast_rep",
+                  .singleNumber = "std::vector<double>{$1}",
+                  .singleText = "std::vector<std::string>{$1}",
+                  .typedElements = true},
 };
 #pragma GCC diagnostic pop
 

@@ -35,6 +35,146 @@ constexpr std::string_view kCSharpGoPanicTail[] = {
     "    System.Environment.Exit(2);",
     "}"};
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kCSharpGoMath = R"cs(static double GoMathMax(double x, double y) {
+    if (double.IsPositiveInfinity(x) || double.IsPositiveInfinity(y)) return double.PositiveInfinity;
+    if (double.IsNaN(x) || double.IsNaN(y)) return double.NaN;
+    if (x == 0 && y == 0) return System.BitConverter.DoubleToInt64Bits(x) < 0 ? y : x;
+    return x > y ? x : y;
+}
+static double GoMathMin(double x, double y) {
+    if (double.IsNegativeInfinity(x) || double.IsNegativeInfinity(y)) return double.NegativeInfinity;
+    if (double.IsNaN(x) || double.IsNaN(y)) return double.NaN;
+    if (x == 0 && y == 0) return System.BitConverter.DoubleToInt64Bits(x) < 0 ? x : y;
+    return x < y ? x : y;
+}
+static bool GoMathIsInf(double f, double s) {
+    return (s >= 0 && double.IsPositiveInfinity(f)) || (s <= 0 && double.IsNegativeInfinity(f));
+}
+static double GoMathPow(double x, double y) {
+    if (x == 1 || y == 0) return 1;
+    if (x == -1 && double.IsInfinity(y)) return 1;
+    return System.Math.Pow(x, y);
+}
+static double GoMathCopysign(double x, double y) {
+    double a = System.Math.Abs(x);
+    return System.BitConverter.DoubleToInt64Bits(y) < 0 ? -a : a;
+}
+)cs";
+
+// A double as a source language writes it (see FloatTextStyle): the shortest
+// digits found by writing the value with 1 to 17 significant digits and
+// trying the neighbours of the last one. $1 the name, $2 to $6 the words of
+// NaN, the infinities and the zeros, $7 the first exponent written in
+// exponent form, $8 what follows a whole number in fixed form.
+constexpr std::string_view kCSharpFloatText = R"cs(static string $1(double v) {
+    if (double.IsNaN(v)) return "$2";
+    if (double.IsInfinity(v)) return v > 0 ? "$3" : "$4";
+    if (v == 0) return 1 / v < 0 ? "$5" : "$6";
+    var invariant = System.Globalization.CultureInfo.InvariantCulture;
+    double a = Math.Abs(v);
+    string digits = null;
+    int exp = 0;
+    for (int p = 1; p <= 17 && digits == null; ++p) {
+        string s = a.ToString("E" + (p - 1), invariant);
+        int at = s.IndexOf('E');
+        ulong m = ulong.Parse(s.Substring(0, at).Replace(".", ""), invariant);
+        int e = int.Parse(s.Substring(at + 1), invariant) - (p - 1);
+        foreach (ulong c in new ulong[] {m, m - 1, m + 1}) {
+            double back;
+            if (c == 0 || !double.TryParse(c.ToString(invariant) + "E" + e.ToString(invariant),
+                                           System.Globalization.NumberStyles.Float, invariant, out back) || back != a) continue;
+            digits = c.ToString(invariant).TrimEnd('0');
+            exp = e + c.ToString(invariant).Length - 1;
+            break;
+        }
+    }
+    if (digits == null) return v.ToString("R", invariant);
+    string sign = v < 0 ? "-" : "";
+    int n = digits.Length;
+    if (exp < -4 || exp >= $7) {
+        string head = n > 1 ? digits.Substring(0, 1) + "." + digits.Substring(1) : digits;
+        return sign + head + "e" + (exp < 0 ? "-" : "+") + Math.Abs(exp).ToString("00", invariant);
+    }
+    if (exp < 0) return sign + "0." + new string('0', -exp - 1) + digits;
+    if (n <= exp + 1) return sign + digits + new string('0', exp + 1 - n)$8;
+    return sign + digits.Substring(0, exp + 1) + "." + digits.Substring(exp + 1);
+}
+)cs";
+
+std::string csharpFloatText(const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(kCSharpFloatText, {style.pascalName, style.nan, style.positiveInfinity, style.negativeInfinity,
+                               style.negativeZero, style.zero, from,
+                               style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
+}
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kCSharpSnapshot =
+    "static class $1"
+    " { public static object Call(object value) { if (value == null) return new object[0]; if (value is "
+    "object[] items) return (object[])items.Clone(); return new object[]{value}; } }\n";
+
+constexpr std::string_view kCSharpPaste =
+    "static string UastText(object v) {\n"
+    "    if (v is double) return ((double)v).ToString(\"G15\", System.Globalization.CultureInfo.InvariantCulture);\n"
+    "    if (v is bool) return (bool)v ? \"TRUE\" : \"FALSE\";\n"
+    "    return System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture);\n"
+    "}\n"
+    "static string UastPaste(string sep, params object[] values) {\n"
+    "    return string.Join(sep, System.Linq.Enumerable.Select(values, UastText));\n"
+    "}\n";
+
+// A C# vector is an object array: the sum takes any sequence of numbers;
+// membership compares numbers as numbers, anything else by Equals.
+constexpr std::string_view kCSharpSum =
+    "static double uast_sum_f64(System.Collections.IEnumerable v) { double s=0; foreach(var x in v) "
+    "s+=System.Convert.ToDouble(x); return s; }\n";
+constexpr std::string_view kCSharpMember =
+    "static bool uast_in(object x, System.Collections.IEnumerable v) { foreach (var y in v) { if (x is "
+    "string || y is string) { if (object.Equals(x, y)) return true; } else if "
+    "(System.Convert.ToDouble(x) == System.Convert.ToDouble(y)) return true; } return false; }\n";
+
+// C#: the helpers sit inside the program's class; a vector is an object
+// array of boxed doubles.
+constexpr std::string_view kCSharpSequences =
+    "static object[] UastSeqBy(double from, double to, double by) {\n"
+    "    if (by == 0 && from == to) return new object[]{from};\n"
+    "    if (by == 0 || (to - from) / by < 0) throw new System.ArgumentException(\"wrong sign in 'by' argument\");\n"
+    "    int n = (int)System.Math.Floor((to - from) / by + 1e-10);\n"
+    "    object[] output = new object[n + 1];\n"
+    "    for (int i = 0; i <= n; i++) {\n"
+    "        double x = from + i * by;\n"
+    "        output[i] = by > 0 ? System.Math.Min(x, to) : System.Math.Max(x, to);\n"
+    "    }\n"
+    "    return output;\n"
+    "}\n"
+    "static object[] UastSeqTo(double from, double to) {\n"
+    "    return UastSeqBy(from, to, from <= to ? 1 : -1);\n"
+    "}\n"
+    "static object[] UastSeqLength(double from, double to, double length) {\n"
+    "    if (length < 0) throw new System.ArgumentException(\"'length.out' must be a non-negative number\");\n"
+    "    int n = (int)System.Math.Ceiling(length);\n"
+    "    object[] output = new object[n];\n"
+    "    double by = (to - from) / (n - 1);\n"
+    "    for (int i = 0; i < n; i++) output[i] = i == 0 ? from : i == n - 1 ? to : from + i * by;\n"
+    "    return output;\n"
+    "}\n"
+    "static object[] UastSeqLen(double n) {\n"
+    "    object[] output = new object[System.Math.Max(0, (int)System.Math.Floor(n))];\n"
+    "    for (int i = 0; i < output.Length; i++) output[i] = (double)(i + 1);\n"
+    "    return output;\n"
+    "}\n"
+    "static object[] UastRep(object[] x, double times, double each, double length) {\n"
+    "    int e = (int)each;\n"
+    "    int width = x.Length * e;\n"
+    "    int count = length >= 0 ? (width > 0 ? (int)length : 0) : width * (int)times;\n"
+    "    object[] output = new object[count];\n"
+    "    for (int i = 0; i < count; i++) output[i] = x[(i % width) / e];\n"
+    "    return output;\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -69,6 +209,44 @@ constexpr TargetDescriptor kCSharpTarget = {
     .memberAccess = "Zdr.Member($1, $3)",
     .formatWriter = &formatWriters::CSharp,
     .runtimeForms = {.declaration = "object $1 = $2;", .effect = "Zdr.Discard($1);", .call = "$1(new object[]{$2})", .dispatch = "Zdr.Call($1, $2, new object[]{$3})", .truth = "Zdr.Truth($1)"},
+    .goMath = {.helper = kCSharpGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "System.Math.Ceiling($1)",
+               .pow = "GoMathPow($1, $2)",
+               .max = "GoMathMax($1, $2)",
+               .min = "GoMathMin($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "GoMathCopysign($1, $2)",
+               .inf = "($1 >= 0 ? double.PositiveInfinity : double.NegativeInfinity)",
+               .isInf = "GoMathIsInf($1, $2)",
+               .isNaN = "double.IsNaN($1)",
+               .nan = "double.NaN"},
+    .floatText = {.text = &csharpFloatText, .pascalNames = true},
+    .operators = {.snapshotHelper = kCSharpSnapshot,
+                  .snapshotCall = "$1.Call($2)"},
+    .ordering = {.sorted = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.OrderBy($1, v => v, System.Collections.Generic.Comparer<object>.Create((a, b) => a is string s && b is string t ? string.CompareOrdinal(s, t) : System.Collections.Generic.Comparer<object>.Default.Compare(a, b))))"},
+                 .sortedDecreasing = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.OrderByDescending($1, v => v, System.Collections.Generic.Comparer<object>.Create((a, b) => a is string s && b is string t ? string.CompareOrdinal(s, t) : System.Collections.Generic.Comparer<object>.Default.Compare(a, b))))"},
+                 .reversed = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Reverse($1))"},
+                 .upper = {"System.Convert.ToString($1).ToUpperInvariant()"},
+                 .lower = {"System.Convert.ToString($1).ToLowerInvariant()"}},
+    .text = {.helper = kCSharpPaste,
+             .paste = "UastPaste(\"\"$1)",
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "uast_sum_f64($1)",
+                .sumHelper = kCSharpSum,
+                .member = "uast_in($1, $2)",
+                .memberHelper = kCSharpMember,
+                .length = "(double)$1.Length",
+                .elementwise = "$1.Select(v => v $2 $3).ToArray()"},
+    .sequences = {.helper = kCSharpSequences,
+                  .to = "UastSeqTo",
+                  .by = "UastSeqBy",
+                  .length = "UastSeqLength",
+                  .len = "UastSeqLen",
+                  .rep = "UastRep",
+                  .asDouble = "System.Convert.ToDouble($1)",
+                  .singleNumber = "new object[]{$1}",
+                  .singleText = "new object[]{$1}"},
 };
 #pragma GCC diagnostic pop
 

@@ -60,6 +60,151 @@ Result<std::string> goTypedLet(targetGen&, const std::vector<valueBinding>& lets
 // A parameter holding a function of numbers.
 std::string goFunctionType(std::size_t arity) { return "func(" + Join(std::vector<std::string>(arity, "float64"), ", ") + ") float64"; }
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kGoSnapshot =
+    "func $1"
+    "(value any) any { if value == nil { return []any{} }; if items, ok := value.([]any); ok { copied := "
+    "make([]any, len(items)); copy(copied, items); return copied }; return []any{value} }\n";
+
+// Go: one helper over any slice. Texts compare as texts and numbers as
+// numbers; a slice holding both (which no native vector does) stops the
+// program at the comparison.
+constexpr std::string_view kGoOrder =
+    "func uastLess(a, b any) bool {\n"
+    "\tswitch x := a.(type) {\n"
+    "\tcase string:\n"
+    "\t\treturn x < b.(string)\n"
+    "\tcase float64:\n"
+    "\t\treturn x < b.(float64)\n"
+    "\tcase bool:\n"
+    "\t\treturn !x && b.(bool)\n"
+    "\t}\n"
+    "\tpanic(fmt.Sprintf(\"cannot order %v\", a))\n"
+    "}\n"
+    "\n"
+    "func uastSorted[T any](v []T, decreasing bool) []T {\n"
+    "\tout := append([]T{}, v...)\n"
+    "\tsort.SliceStable(out, func(i, j int) bool {\n"
+    "\t\tif decreasing {\n"
+    "\t\t\treturn uastLess(any(out[j]), any(out[i]))\n"
+    "\t\t}\n"
+    "\t\treturn uastLess(any(out[i]), any(out[j]))\n"
+    "\t})\n"
+    "\treturn out\n"
+    "}\n"
+    "\n"
+    "func uastReversed[T any](v []T) []T {\n"
+    "\tout := make([]T, len(v))\n"
+    "\tfor i, x := range v {\n"
+    "\t\tout[len(v)-1-i] = x\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n";
+
+constexpr std::string_view kGoPaste =
+    "func uastPaste(sep string, values ...any) string {\n"
+    "\tout := \"\"\n"
+    "\tfor i, v := range values {\n"
+    "\t\tif i > 0 {\n"
+    "\t\t\tout += sep\n"
+    "\t\t}\n"
+    "\t\tswitch x := v.(type) {\n"
+    "\t\tcase bool:\n"
+    "\t\t\tif x {\n"
+    "\t\t\t\tout += \"TRUE\"\n"
+    "\t\t\t} else {\n"
+    "\t\t\t\tout += \"FALSE\"\n"
+    "\t\t\t}\n"
+    "\t\tcase float64:\n"
+    "\t\t\tout += fmt.Sprintf(\"%.15g\", x)\n"
+    "\t\tdefault:\n"
+    "\t\t\tout += fmt.Sprint(x)\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n";
+
+// Membership: Go's vectors are []float64, []string of texts, or []any where
+// they mix texts with other values.
+constexpr std::string_view kGoMember =
+    "func uastIn(x any, v any) bool {\n\tif n, ok := x.(int); ok {\n\t\tx = float64(n)\n\t}\n"
+    "\tswitch s := v.(type) {\n\tcase []float64:\n\t\tfor _, y := range s {\n\t\t\tif any(y) == x "
+    "{\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []string:\n\t\tfor _, y := range s {\n"
+    "\t\t\tif any(y) == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\tcase []any:\n\t\tfor _, y := "
+    "range s {\n"
+    "\t\t\tif y == x {\n\t\t\t\treturn true\n\t\t\t}\n\t\t}\n\t}\n\treturn false\n}\n";
+
+constexpr std::string_view kGoSequences =
+    "func uastSeqBy(from, to, by float64) []float64 {\n"
+    "\tif by == 0 && from == to {\n"
+    "\t\treturn []float64{from}\n"
+    "\t}\n"
+    "\tif by == 0 || (to-from)/by < 0 {\n"
+    "\t\tpanic(\"wrong sign in 'by' argument\")\n"
+    "\t}\n"
+    "\tn := int(math.Floor((to-from)/by + 1e-10))\n"
+    "\tout := make([]float64, n+1)\n"
+    "\tfor i := range out {\n"
+    "\t\tx := from + float64(i)*by\n"
+    "\t\tif (by > 0 && x > to) || (by < 0 && x < to) {\n"
+    "\t\t\tx = to\n"
+    "\t\t}\n"
+    "\t\tout[i] = x\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n"
+    "\n"
+    "func uastSeqTo(from, to float64) []float64 {\n"
+    "\tif from <= to {\n"
+    "\t\treturn uastSeqBy(from, to, 1)\n"
+    "\t}\n"
+    "\treturn uastSeqBy(from, to, -1)\n"
+    "}\n"
+    "\n"
+    "func uastSeqLength(from, to, length float64) []float64 {\n"
+    "\tif length < 0 {\n"
+    "\t\tpanic(\"'length.out' must be a non-negative number\")\n"
+    "\t}\n"
+    "\tn := int(math.Ceil(length))\n"
+    "\tout := make([]float64, n)\n"
+    "\tby := (to - from) / float64(n-1)\n"
+    "\tfor i := range out {\n"
+    "\t\tout[i] = from + float64(i)*by\n"
+    "\t}\n"
+    "\tif n > 0 {\n"
+    "\t\tout[0] = from\n"
+    "\t}\n"
+    "\tif n > 1 {\n"
+    "\t\tout[n-1] = to\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n"
+    "\n"
+    "func uastSeqLen(n float64) []float64 {\n"
+    "\tout := []float64{}\n"
+    "\tfor i := 1.0; i <= n; i++ {\n"
+    "\t\tout = append(out, i)\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n"
+    "\n"
+    "func uastRep[T any](x []T, times, each, length float64) []T {\n"
+    "\te := int(each)\n"
+    "\tbase := len(x) * e\n"
+    "\tcount := base * int(times)\n"
+    "\tif length >= 0 {\n"
+    "\t\tcount = 0\n"
+    "\t\tif base > 0 {\n"
+    "\t\t\tcount = int(length)\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\tout := make([]T, count)\n"
+    "\tfor i := range out {\n"
+    "\t\tout[i] = x[(i%base)/e]\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -95,6 +240,43 @@ constexpr TargetDescriptor kGoTarget = {
     .formatWriter = &formatWriters::Go,
     .statements = {.loopForeverOpen = "for {"},
     .runtimeForms = {.declaration = "var $1 any = $2", .effect = "_ = any($1);", .effectAsIs = "fmt.Println(", .dispatch = "rCall($1, $2, []any{$3})", .truth = "rTruth($1)"},
+    .goMath = {.ceil = "math.Ceil($1)",
+               .pow = "math.Pow($1, $2)",
+               .max = "math.Max($1, $2)",
+               .min = "math.Min($1, $2)",
+               .mod = "math.Mod($1, $2)",
+               .copysign = "math.Copysign($1, $2)",
+               .inf = "math.Inf($1)",
+               .isInf = "math.IsInf($1, $2)",
+               .isNaN = "math.IsNaN($1)",
+               .nan = "math.NaN()",
+               .truthPrintsAsGo = true},
+    .operators = {.conditional = "func() any { if $1 { return $2 }; return $3 }()",
+                  .snapshotHelper = kGoSnapshot},
+    .ordering = {.sorted = {"uastSorted($1, false)", "helper.native.order", kGoOrder},
+                 .sortedDecreasing = {"uastSorted($1, true)", "helper.native.order", kGoOrder},
+                 .reversed = {"uastReversed($1)", "helper.native.order", kGoOrder},
+                 .upper = {"strings.ToUpper($1)"},
+                 .lower = {"strings.ToLower($1)"}},
+    .text = {.helper = kGoPaste,
+             .paste = "uastPaste(\"\"$1)",
+             .runtimeJoinsTexts = true,
+             .runtimeCombinesElementwise = true},
+    .vectors = {.sum = "uastSumF64($1)",
+                .sumHelper = "func uastSumF64(v []float64) float64 { var s float64; for _, x := range v { s += x }; return s }\n",
+                .member = "uastIn($1, $2)",
+                .memberHelper = kGoMember,
+                .length = "float64(len($1))",
+                .elementwise = "func() []float64 { out := make([]float64, len($1)); for i, v := range $1 { out[i] = v $2 $3 }; return out }()"},
+    .sequences = {.helper = kGoSequences,
+                  .to = "uastSeqTo",
+                  .by = "uastSeqBy",
+                  .length = "uastSeqLength",
+                  .len = "uastSeqLen",
+                  .rep = "uastRep",
+                  .singleNumber = "[]float64{$1}",
+                  .singleText = "[]string{$1}",
+                  .typedElements = true},
 };
 #pragma GCC diagnostic pop
 

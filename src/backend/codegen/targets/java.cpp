@@ -99,6 +99,144 @@ std::string javaCellStore(targetGen&, std::string_view cell, std::string_view va
   return std::string(cell) + ".set(" + std::string(value) + ");";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kJavaGoMath = R"java(final class GoMath {
+    static double max(double x, double y) {
+        if (x == Double.POSITIVE_INFINITY || y == Double.POSITIVE_INFINITY) return Double.POSITIVE_INFINITY;
+        if (Double.isNaN(x) || Double.isNaN(y)) return Double.NaN;
+        if (x == 0 && y == 0) return 1 / x < 0 ? y : x;
+        return x > y ? x : y;
+    }
+    static double min(double x, double y) {
+        if (x == Double.NEGATIVE_INFINITY || y == Double.NEGATIVE_INFINITY) return Double.NEGATIVE_INFINITY;
+        if (Double.isNaN(x) || Double.isNaN(y)) return Double.NaN;
+        if (x == 0 && y == 0) return 1 / x < 0 ? x : y;
+        return x < y ? x : y;
+    }
+    static boolean isInf(double f, double s) {
+        return (s >= 0 && f == Double.POSITIVE_INFINITY) || (s <= 0 && f == Double.NEGATIVE_INFINITY);
+    }
+    static double pow(double x, double y) {
+        if (x == 1 || y == 0) return 1;
+        if (x == -1 && Double.isInfinite(y)) return 1;
+        return Math.pow(x, y);
+    }
+}
+)java";
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kJavaSnapshot =
+    "final class $1"
+    " { static Object call(Object value) { if (value == null) return new Object[0]; if (value instanceof "
+    "Object[]) return ((Object[])value).clone(); return new Object[]{value}; } }\n";
+
+// Java: a fresh array of the argument's own element type.
+constexpr std::string_view kJavaOrder =
+    "final class UastOrder {\n"
+    "    static double[] sorted(double[] v, boolean decreasing) {\n"
+    "        double[] out = v.clone();\n"
+    "        java.util.Arrays.sort(out);\n"
+    "        return decreasing ? reversed(out) : out;\n"
+    "    }\n"
+    "    static String[] sorted(String[] v, boolean decreasing) {\n"
+    "        String[] out = v.clone();\n"
+    "        java.util.Arrays.sort(out);\n"
+    "        return decreasing ? reversed(out) : out;\n"
+    "    }\n"
+    "    static double[] reversed(double[] v) {\n"
+    "        double[] out = new double[v.length];\n"
+    "        for (int i = 0; i < v.length; i++) out[v.length - 1 - i] = v[i];\n"
+    "        return out;\n"
+    "    }\n"
+    "    static String[] reversed(String[] v) {\n"
+    "        String[] out = new String[v.length];\n"
+    "        for (int i = 0; i < v.length; i++) out[v.length - 1 - i] = v[i];\n"
+    "        return out;\n"
+    "    }\n"
+    "}\n";
+
+constexpr std::string_view kJavaPaste =
+    "final class UastText {\n"
+    "    static String text(Object v) {\n"
+    "        if (v instanceof Double) {\n"
+    "            double d = (Double) v;\n"
+    "            if (Double.isNaN(d)) return \"NaN\";\n"
+    "            if (Double.isInfinite(d)) return d > 0 ? \"Inf\" : \"-Inf\";\n"
+    "            if (d == 0) return \"0\";\n"
+    "            return new java.math.BigDecimal(d).round(new java.math.MathContext(15)).stripTrailingZeros()"
+    ".toPlainString();\n"
+    "        }\n"
+    "        if (v instanceof Boolean) return ((Boolean) v) ? \"TRUE\" : \"FALSE\";\n"
+    "        return String.valueOf(v);\n"
+    "    }\n"
+    "    static String paste(String sep, Object... values) {\n"
+    "        StringBuilder out = new StringBuilder();\n"
+    "        for (int i = 0; i < values.length; ++i) {\n"
+    "            if (i > 0) out.append(sep);\n"
+    "            out.append(text(values[i]));\n"
+    "        }\n"
+    "        return out.toString();\n"
+    "    }\n"
+    "}\n";
+
+// Membership: Java's vectors are arrays of doubles or of texts.
+constexpr std::string_view kJavaMember =
+    "final class UastMembership { static boolean has(double x, double[] v) { for (double y : v) if (y == x) "
+    "return true; return false; } static boolean has(String x, String[] v) { for (String y : v) if "
+    "(y.equals(x)) return true; return false; } }\n";
+
+constexpr std::string_view kJavaSequences =
+    "final class UastSeq {\n"
+    "    static double[] by(double from, double to, double by) {\n"
+    "        if (by == 0 && from == to) return new double[]{from};\n"
+    "        if (by == 0 || (to - from) / by < 0) throw new IllegalArgumentException(\"wrong sign in 'by' argument\");\n"
+    "        int n = (int) Math.floor((to - from) / by + 1e-10);\n"
+    "        double[] out = new double[n + 1];\n"
+    "        for (int i = 0; i <= n; i++) {\n"
+    "            double x = from + i * by;\n"
+    "            out[i] = by > 0 ? Math.min(x, to) : Math.max(x, to);\n"
+    "        }\n"
+    "        return out;\n"
+    "    }\n"
+    "    static double[] to(double from, double to) {\n"
+    "        return by(from, to, from <= to ? 1 : -1);\n"
+    "    }\n"
+    "    static double[] length(double from, double to, double length) {\n"
+    "        if (length < 0) throw new IllegalArgumentException(\"'length.out' must be a non-negative number\");\n"
+    "        int n = (int) Math.ceil(length);\n"
+    "        double[] out = new double[n];\n"
+    "        double by = (to - from) / (n - 1);\n"
+    "        for (int i = 0; i < n; i++) out[i] = i == 0 ? from : i == n - 1 ? to : from + i * by;\n"
+    "        return out;\n"
+    "    }\n"
+    "    static double[] len(double n) {\n"
+    "        double[] out = new double[Math.max(0, (int) Math.floor(n))];\n"
+    "        for (int i = 0; i < out.length; i++) out[i] = i + 1;\n"
+    "        return out;\n"
+    "    }\n"
+    "    private static int[] picks(int size, double times, double each, double length) {\n"
+    "        int e = (int) each;\n"
+    "        int base = size * e;\n"
+    "        int count = length >= 0 ? (base > 0 ? (int) length : 0) : base * (int) times;\n"
+    "        int[] out = new int[count];\n"
+    "        for (int i = 0; i < count; i++) out[i] = (i % base) / e;\n"
+    "        return out;\n"
+    "    }\n"
+    "    static double[] rep(double[] x, double times, double each, double length) {\n"
+    "        int[] at = picks(x.length, times, each, length);\n"
+    "        double[] out = new double[at.length];\n"
+    "        for (int i = 0; i < at.length; i++) out[i] = x[at[i]];\n"
+    "        return out;\n"
+    "    }\n"
+    "    static String[] rep(String[] x, double times, double each, double length) {\n"
+    "        int[] at = picks(x.length, times, each, length);\n"
+    "        String[] out = new String[at.length];\n"
+    "        for (int i = 0; i < at.length; i++) out[i] = x[at[i]];\n"
+    "        return out;\n"
+    "    }\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -131,6 +269,46 @@ constexpr TargetDescriptor kJavaTarget = {
                    .truncation = "($1 < 0 ? Math.ceil($1) : Math.floor($1))"},
     .formatWriter = &formatWriters::Java,
     .runtimeForms = {.declaration = "Object $1 = $2;", .effect = "Zdr.discard($1);", .call = "$1.apply(new Object[]{$2})", .dispatch = "Zdr.rCall($1, $2, new Object[]{$3})", .truth = "Zdr.rTruth($1)"},
+    .goMath = {.helper = kJavaGoMath,
+               .asFloat = "(double)($1)",
+               .ceil = "Math.ceil($1)",
+               .pow = "GoMath.pow($1, $2)",
+               .max = "GoMath.max($1, $2)",
+               .min = "GoMath.min($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "Math.copySign($1, $2)",
+               .inf = "($1 >= 0 ? Double.POSITIVE_INFINITY : Double.NEGATIVE_INFINITY)",
+               .isInf = "GoMath.isInf($1, $2)",
+               .isNaN = "Double.isNaN($1)",
+               .nan = "Double.NaN",
+               .truthPrintsAsGo = true},
+    .operators = {.snapshotHelper = kJavaSnapshot,
+                  .snapshotCall = "$1.call($2)"},
+    .ordering = {.sorted = {"UastOrder.sorted($1, false)", "helper.native.order", kJavaOrder},
+                 .sortedDecreasing = {"UastOrder.sorted($1, true)", "helper.native.order", kJavaOrder},
+                 .reversed = {"UastOrder.reversed($1)", "helper.native.order", kJavaOrder},
+                 .upper = {"($1).toUpperCase(java.util.Locale.ROOT)"},
+                 .lower = {"($1).toLowerCase(java.util.Locale.ROOT)"}},
+    .text = {.helper = kJavaPaste,
+             .paste = "UastText.paste(\"\"$1)",
+             .catPrint = "System.out.print(UastText.paste(\" \"$1))",
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "UastHelpers.uast_sum_f64($1)",
+                .sumHelper = "final class UastHelpers { static double uast_sum_f64(double[] v) { double s=0; for(double x:v) s+=x; "
+                             "return s; } }\n",
+                .member = "UastMembership.has($1, $2)",
+                .memberHelper = kJavaMember,
+                .length = "(double)$1.length",
+                .elementwise = "java.util.Arrays.stream($1).map(v -> v $2 $3).toArray()"},
+    .sequences = {.helper = kJavaSequences,
+                  .to = "UastSeq.to",
+                  .by = "UastSeq.by",
+                  .length = "UastSeq.length",
+                  .len = "UastSeq.len",
+                  .rep = "UastSeq.rep",
+                  .singleNumber = "new double[]{$1}",
+                  .singleText = "new String[]{$1}",
+                  .typedElements = true},
 };
 #pragma GCC diagnostic pop
 

@@ -23,6 +23,21 @@ std::string juliaLet(targetGen&, const std::vector<valueBinding>& bindings, std:
   return "(let " + letBindingText(bindings, "", " = ", "; ") + std::string(result) + " end)";
 }
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kJuliaSnapshot =
+    "function $1"
+    "(value)\n"
+    "    value === nothing && return Any[]\n"
+    "    value isa AbstractArray && return Any[item for item in value]\n"
+    "    return Any[value]\n"
+    "end\n";
+
+constexpr std::string_view kJuliaPaste =
+    "uast_text(v::AbstractFloat) = isfinite(v) && abs(v) < 1e15 && v == round(v) ? string(Int64(v)) : string(v)\n"
+    "uast_text(v::Bool) = v ? \"TRUE\" : \"FALSE\"\n"
+    "uast_text(v) = string(v)\n"
+    "uast_paste(sep, values...) = join(map(uast_text, values), sep)\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -49,6 +64,18 @@ constexpr TargetDescriptor kJuliaTarget = {
                    .truncation = "trunc($1)"},
     .statements = {.blockScopes = false, .loopForeverOpen = "while true", .loopForeverClose = "end", .scopeOpen = "begin", .scopeClose = "end"},
     .runtimeForms = {.dispatch = "r_call($1, $2, Any[$3])"},
+    .operators = {.snapshotHelper = kJuliaSnapshot},
+    .ordering = {.sorted = {"sort($1)"},
+                 .sortedDecreasing = {"sort($1, rev=true)"},
+                 .reversed = {"reverse($1)"},
+                 .upper = {"uppercase($1)"},
+                 .lower = {"lowercase($1)"}},
+    .text = {.helper = kJuliaPaste,
+             .paste = "uast_paste(\"\"$1)",
+             .catPrint = "print(uast_paste(\" \"$1))"},
+    .vectors = {.sum = "sum($1)",
+                .member = "($1 in $2)",
+                .length = "length($1)"},
 };
 #pragma GCC diagnostic pop
 

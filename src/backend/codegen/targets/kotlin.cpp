@@ -33,6 +33,72 @@ constexpr std::string_view kKotlinGoPanicTail[] = {
 // A parameter holding a function of numbers.
 std::string kotlinFunctionType(std::size_t arity) { return "(" + Join(std::vector<std::string>(arity, "Double"), ", ") + ") -> Double"; }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kKotlinGoMath = R"kt(fun goMathMax(x: Double, y: Double): Double {
+    if (x == Double.POSITIVE_INFINITY || y == Double.POSITIVE_INFINITY) return Double.POSITIVE_INFINITY
+    if (x.isNaN() || y.isNaN()) return Double.NaN
+    if (x == 0.0 && y == 0.0) return if (1.0 / x < 0) y else x
+    return if (x > y) x else y
+}
+fun goMathMin(x: Double, y: Double): Double {
+    if (x == Double.NEGATIVE_INFINITY || y == Double.NEGATIVE_INFINITY) return Double.NEGATIVE_INFINITY
+    if (x.isNaN() || y.isNaN()) return Double.NaN
+    if (x == 0.0 && y == 0.0) return if (1.0 / x < 0) x else y
+    return if (x < y) x else y
+}
+fun goMathIsInf(f: Double, s: Double): Boolean =
+    (s >= 0 && f == Double.POSITIVE_INFINITY) || (s <= 0 && f == Double.NEGATIVE_INFINITY)
+fun goMathPow(x: Double, y: Double): Double {
+    if (x == 1.0 || y == 0.0) return 1.0
+    if (x == -1.0 && y.isInfinite()) return 1.0
+    return Math.pow(x, y)
+}
+)kt";
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kKotlinSnapshot =
+    "fun $1"
+    "(value: Any?): Any { if (value == null || value === RValue.Null) return emptyArray<Any?>(); if (value "
+    "is Array<*>) return value.copyOf(); return arrayOf(value) }\n";
+
+constexpr std::string_view kKotlinPaste =
+    "fun uastText(v: Any?): String = when (v) {\n"
+    "    is Double -> if (v.isNaN()) \"NaN\" else if (v.isInfinite()) (if (v > 0) \"Inf\" else \"-Inf\")\n"
+    "        else if (v == 0.0) \"0\"\n"
+    "        else java.math.BigDecimal(v).round(java.math.MathContext(15)).stripTrailingZeros().toPlainString()\n"
+    "    is Boolean -> if (v) \"TRUE\" else \"FALSE\"\n"
+    "    else -> v.toString()\n"
+    "}\n"
+    "\n"
+    "fun uastPaste(sep: String, vararg values: Any?): String = values.joinToString(sep) { uastText(it) }\n";
+
+constexpr std::string_view kKotlinSequences =
+    "fun uastSeqBy(from: Double, to: Double, by: Double): List<Double> {\n"
+    "    if (by == 0.0 && from == to) return listOf(from)\n"
+    "    if (by == 0.0 || (to - from) / by < 0.0) throw IllegalArgumentException(\"wrong sign in 'by' argument\")\n"
+    "    val n = Math.floor((to - from) / by + 1e-10).toInt()\n"
+    "    return List(n + 1) { val x = from + it * by; if (by > 0) Math.min(x, to) else Math.max(x, to) }\n"
+    "}\n"
+    "\n"
+    "fun uastSeqTo(from: Double, to: Double): List<Double> = uastSeqBy(from, to, if (from <= to) 1.0 else -1.0)\n"
+    "\n"
+    "fun uastSeqLength(from: Double, to: Double, length: Double): List<Double> {\n"
+    "    if (length < 0) throw IllegalArgumentException(\"'length.out' must be a non-negative number\")\n"
+    "    val n = Math.ceil(length).toInt()\n"
+    "    val by = (to - from) / (n - 1)\n"
+    "    return List(n) { if (it == 0) from else if (it == n - 1) to else from + it * by }\n"
+    "}\n"
+    "\n"
+    "fun uastSeqLen(n: Double): List<Double> = List(Math.max(0, Math.floor(n).toInt())) { it + 1.0 }\n"
+    "\n"
+    "fun <T> uastRep(x: List<T>, times: Double, each: Double, length: Double): List<T> {\n"
+    "    val e = each.toInt()\n"
+    "    val base = x.size * e\n"
+    "    val count = if (length >= 0) (if (base > 0) length.toInt() else 0) else base * times.toInt()\n"
+    "    return List(count) { x[(it % base) / e] }\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -67,6 +133,43 @@ constexpr TargetDescriptor kKotlinTarget = {
     .formatWriter = &formatWriters::Kotlin,
     .statements = {.loopForeverOpen = "while (true) {", .scopeOpen = "run {"},
     .runtimeForms = {.declaration = "var $1: Any? = $2", .call = "$1(arrayOf($2))", .dispatch = "rCall($1, $2, arrayOf($3))", .truth = "rTruth($1)"},
+    .goMath = {.helper = kKotlinGoMath,
+               .asFloat = "($1).toDouble()",
+               .ceil = "Math.ceil($1)",
+               .pow = "goMathPow($1, $2)",
+               .max = "goMathMax($1, $2)",
+               .min = "goMathMin($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "Math.copySign($1, $2)",
+               .inf = "(if ($1 >= 0) Double.POSITIVE_INFINITY else Double.NEGATIVE_INFINITY)",
+               .isInf = "goMathIsInf($1, $2)",
+               .isNaN = "$1.isNaN()",
+               .nan = "Double.NaN",
+               .truthPrintsAsGo = true},
+    .operators = {.conditional = "(if ($1) $2 else $3)",
+                  .snapshotHelper = kKotlinSnapshot},
+    .ordering = {.sorted = {"($1).sorted()"},
+                 .sortedDecreasing = {"($1).sortedDescending()"},
+                 .reversed = {"($1).reversed()"},
+                 .upper = {"($1).toUpperCase()"},
+                 .lower = {"($1).toLowerCase()"}},
+    .text = {.helper = kKotlinPaste,
+             .paste = "uastPaste(\"\"$1)",
+             .catPrint = "print(uastPaste(\" \"$1))",
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "$1.sum()",
+                .member = "($1 in $2)",
+                .length = "$1.size.toDouble()",
+                .elementwise = "$1.map { it $2 $3 }"},
+    .sequences = {.helper = kKotlinSequences,
+                  .to = "uastSeqTo",
+                  .by = "uastSeqBy",
+                  .length = "uastSeqLength",
+                  .len = "uastSeqLen",
+                  .rep = "uastRep",
+                  .asDouble = "($1).toDouble()",
+                  .singleNumber = "listOf($1)",
+                  .singleText = "listOf($1)"},
 };
 #pragma GCC diagnostic pop
 

@@ -59,6 +59,72 @@ std::string nimFunctionType(std::size_t arity) {
 constexpr std::string_view kNimMathCalls[] = {"floorMod(", "floor(", "pow(", "trunc(", " mod ", "ceil(", "sqrt(",
                                              "ln(",       "log10(", "exp(",  "sin(",   "cos(",  "tan("};
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kNimGoMath = R"nim(import std/math
+proc goMathMax(x, y: float64): float64 =
+  if x == Inf or y == Inf: return Inf
+  if x != x or y != y: return NaN
+  if x == 0 and y == 0: return (if signbit(x): y else: x)
+  if x > y: x else: y
+proc goMathMin(x, y: float64): float64 =
+  if x == NegInf or y == NegInf: return NegInf
+  if x != x or y != y: return NaN
+  if x == 0 and y == 0: return (if signbit(x): x else: y)
+  if x < y: x else: y
+proc goMathIsInf(f, s: float64): bool =
+  (s >= 0 and f == Inf) or (s <= 0 and f == NegInf)
+)nim";
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kNimSnapshot =
+    "proc $1"
+    "(value: RValue): RValue =\n"
+    "    let source = rIter(value)\n"
+    "    var copied = newSeq[RValue](source.len)\n"
+    "    for i in 0..<source.len: copied[i] = source[i]\n"
+    "    return rVec(copied)\n";
+
+// Nim chooses the overload by the value's type.
+constexpr std::string_view kNimPaste =
+    "proc uastText(v: float): string =\n"
+    "  if abs(v) < 1e15 and v == float(int64(v)): $int64(v) else: $v\n"
+    "proc uastText(v: int): string = $v\n"
+    "proc uastText(v: string): string = v\n"
+    "proc uastText(v: bool): string = (if v: \"TRUE\" else: \"FALSE\")\n";
+
+constexpr std::string_view kNimSequences =
+    "proc uastSeqBy(start, stop, by: float): seq[float] =\n"
+    "  if by == 0.0 and start == stop: return @[start]\n"
+    "  if by == 0.0 or (stop - start) / by < 0.0:\n"
+    "    raise newException(ValueError, \"wrong sign in 'by' argument\")\n"
+    "  let n = int(floor((stop - start) / by + 1e-10))\n"
+    "  for i in 0 .. n:\n"
+    "    let x = start + float(i) * by\n"
+    "    result.add(if by > 0.0: min(x, stop) else: max(x, stop))\n"
+    "\n"
+    "proc uastSeqTo(start, stop: float): seq[float] =\n"
+    "  uastSeqBy(start, stop, if start <= stop: 1.0 else: -1.0)\n"
+    "\n"
+    "proc uastSeqLength(start, stop, length: float): seq[float] =\n"
+    "  if length < 0.0:\n"
+    "    raise newException(ValueError, \"'length.out' must be a non-negative number\")\n"
+    "  let n = int(ceil(length))\n"
+    "  let by = (stop - start) / float(n - 1)\n"
+    "  for i in 0 ..< n:\n"
+    "    result.add(if i == 0: start elif i == n - 1: stop else: start + float(i) * by)\n"
+    "\n"
+    "proc uastSeqLen(n: float): seq[float] =\n"
+    "  for i in 1 .. int(floor(n)):\n"
+    "    result.add(float(i))\n"
+    "\n"
+    "proc uastRep[T](x: seq[T], times, each, length: float): seq[T] =\n"
+    "  let e = int(each)\n"
+    "  let base = x.len * e\n"
+    "  let count = (if length >= 0.0: (if base > 0: int(length) else: 0) else: base * int(times))\n"
+    "  for i in 0 ..< count:\n"
+    "    result.add(x[(i mod base) div e])\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -98,6 +164,47 @@ constexpr TargetDescriptor kNimTarget = {
     .runtimeText = "rStr($1)",
     .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
     .runtimeForms = {.declaration = "var $1 = $2", .effect = "discard $1", .call = "$1(@[$2])", .dispatch = "rCall($1, $2, @[$3])", .truth = "rTruth($1)"},
+    .goMath = {.helper = kNimGoMath,
+               .asFloat = "float64($1)",
+               .ceil = "ceil($1)",
+               .pow = "pow($1, $2)",
+               .max = "goMathMax($1, $2)",
+               .min = "goMathMin($1, $2)",
+               .mod = "($1 mod $2)",
+               .copysign = "copySign($1, $2)",
+               .inf = "(if $1 >= 0: Inf else: NegInf)",
+               .isInf = "goMathIsInf($1, $2)",
+               .isNaN = "($1 != $1)",
+               .nan = "NaN",
+               .truthPrintsAsGo = true},
+    .operators = {.boolean = "rBool($1)",
+                  .logicalNot = "not ",
+                  .logicalAnd = "and",
+                  .logicalOr = "or",
+                  .conditional = "(if $1: $2 else: $3)",
+                  .snapshotHelper = kNimSnapshot},
+    .ordering = {.sorted = {"sorted($1)", "helper.native.import_algorithm", "import algorithm\n"},
+                 .sortedDecreasing = {"sorted($1, Descending)", "helper.native.import_algorithm", "import algorithm\n"},
+                 .reversed = {"reversed($1)", "helper.native.import_algorithm", "import algorithm\n"},
+                 .upper = {"toUpperAscii($1)", "helper.native.import_strutils", "import strutils\n"},
+                 .lower = {"toLowerAscii($1)", "helper.native.import_strutils", "import strutils\n"}},
+    .text = {.style = PasteStyle::textOfEach,
+             .helper = kNimPaste,
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "sum($1)",
+                .sumHelper = "import math\n",
+                .member = "($1 in $2)",
+                .length = "float(len($1))"},
+    .sequences = {.helper = kNimSequences,
+                  .import = "import math\n",
+                  .to = "uastSeqTo",
+                  .by = "uastSeqBy",
+                  .length = "uastSeqLength",
+                  .len = "uastSeqLen",
+                  .rep = "uastRep",
+                  .asDouble = "float($1)",
+                  .singleNumber = "@[$1]",
+                  .singleText = "@[$1]"},
 };
 #pragma GCC diagnostic pop
 

@@ -28,6 +28,113 @@ std::string pythonLet(targetGen&, const std::vector<valueBinding>& bindings, std
 // The calls whose text needs the math module imported.
 constexpr std::string_view kPythonMathCalls[] = {"math."};
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kPythonGoMath = R"py(import math
+def go_math_max(x, y):
+    x, y = float(x), float(y)
+    if x == math.inf or y == math.inf:
+        return math.inf
+    if x != x or y != y:
+        return math.nan
+    if x == 0 and y == 0:
+        return y if math.copysign(1, x) < 0 else x
+    return x if x > y else y
+def go_math_min(x, y):
+    x, y = float(x), float(y)
+    if x == -math.inf or y == -math.inf:
+        return -math.inf
+    if x != x or y != y:
+        return math.nan
+    if x == 0 and y == 0:
+        return x if math.copysign(1, x) < 0 else y
+    return x if x < y else y
+def go_math_isinf(f, s):
+    return (s >= 0 and f == math.inf) or (s <= 0 and f == -math.inf)
+def go_math_ceil(x):
+    x = float(x)
+    if x != x or x in (math.inf, -math.inf):
+        return x
+    return math.copysign(float(math.ceil(x)), x)
+def go_math_mod(x, y):
+    x, y = float(x), float(y)
+    if x != x or y != y or x in (math.inf, -math.inf) or y == 0:
+        return math.nan
+    if y in (math.inf, -math.inf):
+        return x
+    return math.fmod(x, y)
+def go_math_pow(x, y):
+    x, y = float(x), float(y)
+    odd = y == int(y) and int(y) % 2 == 1 if y == y and y not in (math.inf, -math.inf) else False
+    if x == 0 and y < 0:
+        return math.copysign(math.inf, x) if odd else math.inf
+    try:
+        return math.pow(x, y)
+    except OverflowError:
+        return -math.inf if x < 0 and odd else math.inf
+    except ValueError:
+        return math.nan
+)py";
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kPythonSnapshot =
+    "def $1"
+    "(value):\n"
+    "    if value is None: return []\n"
+    "    if isinstance(value, list): return list(value)\n"
+    "    return [value]\n";
+
+// The paste helpers write a number the same way: a finite whole number below
+// 1e15 in magnitude without a fraction, any other number with up to fifteen
+// significant digits.
+constexpr std::string_view kPythonPaste =
+    "def uast_text(v):\n"
+    "    if isinstance(v, bool):\n"
+    "        return \"TRUE\" if v else \"FALSE\"\n"
+    "    if isinstance(v, float):\n"
+    "        if v == v and abs(v) < 1e15 and v == int(v):\n"
+    "            return str(int(v))\n"
+    "        return \"%.15g\" % v\n"
+    "    return str(v)\n"
+    "\n"
+    "def uast_paste(sep, *values):\n"
+    "    return sep.join(uast_text(v) for v in values)\n";
+
+// Python: a whole number is held as an int, as a whole number of c() is
+// written, so that it prints as R prints it (9, not 9.0).
+constexpr std::string_view kPythonSequences =
+    "def uast_number(v):\n"
+    "    return int(v) if float(v).is_integer() else float(v)\n"
+    "\n"
+    "def uast_seq_by(start, end, by):\n"
+    "    if by == 0 and start == end:\n"
+    "        return [uast_number(start)]\n"
+    "    if by == 0 or (end - start) / by < 0:\n"
+    "        raise ValueError(\"wrong sign in 'by' argument\")\n"
+    "    n = int((end - start) / by + 1e-10)\n"
+    "    return [uast_number(min(start + i * by, end) if by > 0 else max(start + i * by, end)) for i in range(n + 1)]\n"
+    "\n"
+    "def uast_seq_to(start, end):\n"
+    "    return uast_seq_by(start, end, 1 if start <= end else -1)\n"
+    "\n"
+    "def uast_seq_length(start, end, length):\n"
+    "    if length < 0:\n"
+    "        raise ValueError(\"'length.out' must be a non-negative number\")\n"
+    "    n = int(length) + (1 if int(length) < length else 0)\n"
+    "    if n < 2:\n"
+    "        return [uast_number(start)][:n]\n"
+    "    by = (end - start) / (n - 1)\n"
+    "    return [uast_number(start)] + [uast_number(start + i * by) for i in range(1, n - 1)] + [uast_number(end)]\n"
+    "\n"
+    "def uast_seq_len(n):\n"
+    "    return list(range(1, int(n) + 1))\n"
+    "\n"
+    "def uast_rep(x, times, each, length):\n"
+    "    each = int(each)\n"
+    "    base = len(x) * each\n"
+    "    count = (int(length) if base > 0 else 0) if length >= 0 else base * int(times)\n"
+    "    return [x[(i % base) // each] for i in range(count)]\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -64,6 +171,44 @@ constexpr TargetDescriptor kPythonTarget = {
     .formatWriter = &formatWriters::Python,
     .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
     .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},
+    .goMath = {.helper = kPythonGoMath,
+               .ceil = "go_math_ceil($1)",
+               .pow = "go_math_pow($1, $2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "go_math_mod($1, $2)",
+               .copysign = "math.copysign($1, $2)",
+               .inf = "(math.inf if $1 >= 0 else -math.inf)",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "math.isnan($1)",
+               .nan = "math.nan"},
+    .operators = {.logicalNot = "not ",
+                  .logicalAnd = "and",
+                  .logicalOr = "or",
+                  .conditional = "($2 if $1 else $3)",
+                  .snapshotHelper = kPythonSnapshot},
+    .ordering = {.sorted = {"sorted($1)"},
+                 .sortedDecreasing = {"sorted($1, reverse=True)"},
+                 .reversed = {"list(reversed($1))"},
+                 .upper = {"($1).upper()"},
+                 .lower = {"($1).lower()"}},
+    .text = {.helper = kPythonPaste,
+             .paste = "uast_paste(\"\"$1)",
+             .catPrint = "print(uast_paste(\" \"$1), end=\"\")",
+             .runtimeJoinsTexts = true,
+             .runtimeCombinesElementwise = true},
+    .vectors = {.sum = "sum($1)",
+                .member = "($1 in $2)",
+                .length = "len($1)",
+                .elementwise = "[v $2 $3 for v in $1]"},
+    .sequences = {.helper = kPythonSequences,
+                  .to = "uast_seq_to",
+                  .by = "uast_seq_by",
+                  .length = "uast_seq_length",
+                  .len = "uast_seq_len",
+                  .rep = "uast_rep",
+                  .singleNumber = "[$1]",
+                  .singleText = "[$1]"},
 };
 #pragma GCC diagnostic pop
 

@@ -39,6 +39,18 @@ constexpr TargetDescriptor kRTarget = {
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::R,
     .statements = {.blockScopes = false, .loopForeverOpen = "repeat {"},
+    .operators = {.complement = "bitwNot(as.integer($1))"},
+    .ordering = {.sorted = {"sort($1)"},
+                 .sortedDecreasing = {"sort($1, decreasing = TRUE)"},
+                 .reversed = {"rev($1)"},
+                 .upper = {"toupper($1)"},
+                 .lower = {"tolower($1)"}},
+    .text = {.paste = "paste0($2)",
+             .runtimeJoinsTexts = true,
+             .runtimeCombinesElementwise = true},
+    .vectors = {.sum = "sum($1)",
+                .member = "($1 %in% $2)",
+                .length = "length($1)"},
 };
 #pragma GCC diagnostic pop
 

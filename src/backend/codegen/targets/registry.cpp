@@ -70,4 +70,8 @@ std::string fillForm(std::string_view form, std::initializer_list<std::string_vi
   return out;
 }
 
+std::string_view floatTextName(const FloatTextHelper& helper, const FloatTextStyle& style) {
+  return helper.pascalNames ? style.pascalName : style.snakeName;
+}
+
 }  // namespace qm::targets

@@ -49,6 +49,66 @@ std::string rustCellStore(targetGen& g, std::string_view cell, std::string_view 
   return "let " + held + " = " + std::string(value) + "; *" + std::string(cell) + ".borrow_mut() = " + held + ";";
 }
 
+// The functions the Go math forms call where the target's own answer
+// differs from Go's.
+constexpr std::string_view kRustGoMath = R"rust(#[allow(dead_code)]
+fn go_math_max(x: f64, y: f64) -> f64 {
+    if x == f64::INFINITY || y == f64::INFINITY { return f64::INFINITY; }
+    if x.is_nan() || y.is_nan() { return f64::NAN; }
+    if x == 0.0 && y == 0.0 { return if x.is_sign_negative() { y } else { x }; }
+    if x > y { x } else { y }
+}
+#[allow(dead_code)]
+fn go_math_min(x: f64, y: f64) -> f64 {
+    if x == f64::NEG_INFINITY || y == f64::NEG_INFINITY { return f64::NEG_INFINITY; }
+    if x.is_nan() || y.is_nan() { return f64::NAN; }
+    if x == 0.0 && y == 0.0 { return if x.is_sign_negative() { x } else { y }; }
+    if x < y { x } else { y }
+}
+#[allow(dead_code)]
+fn go_math_isinf(f: f64, s: f64) -> bool {
+    (s >= 0.0 && f == f64::INFINITY) || (s <= 0.0 && f == f64::NEG_INFINITY)
+}
+)rust";
+
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kRustSnapshot =
+    "fn $1"
+    "(value: RValue) -> RValue { match value { RValue::Null => RValue::Vec(Vec::new()), RValue::Vec(items) "
+    "=> RValue::Vec(items), scalar => RValue::Vec(vec![scalar]) } }\n";
+
+constexpr std::string_view kRustSequences =
+    "#[allow(dead_code)]\n"
+    "fn uast_seq_by(from: f64, to: f64, by: f64) -> Vec<f64> {\n"
+    "    if by == 0.0 && from == to { return vec![from]; }\n"
+    "    if by == 0.0 || (to - from) / by < 0.0 { panic!(\"wrong sign in 'by' argument\"); }\n"
+    "    let n = ((to - from) / by + 1e-10).floor() as usize;\n"
+    "    (0..=n).map(|i| { let x = from + i as f64 * by; if by > 0.0 { x.min(to) } else { x.max(to) } }).collect()\n"
+    "}\n"
+    "#[allow(dead_code)]\n"
+    "fn uast_seq_to(from: f64, to: f64) -> Vec<f64> {\n"
+    "    uast_seq_by(from, to, if from <= to { 1.0 } else { -1.0 })\n"
+    "}\n"
+    "#[allow(dead_code)]\n"
+    "fn uast_seq_length(from: f64, to: f64, length: f64) -> Vec<f64> {\n"
+    "    if length < 0.0 { panic!(\"'length.out' must be a non-negative number\"); }\n"
+    "    let n = length.ceil() as usize;\n"
+    "    let by = (to - from) / (n as f64 - 1.0);\n"
+    "    (0..n).map(|i| if i == 0 { from } else if i == n - 1 { to } else { from + i as f64 * by }).collect()\n"
+    "}\n"
+    "#[allow(dead_code)]\n"
+    "fn uast_seq_len(n: f64) -> Vec<f64> {\n"
+    "    (1..=(n.floor().max(0.0) as usize)).map(|i| i as f64).collect()\n"
+    "}\n";
+
+constexpr std::string_view kRustRepetition =
+    "fn uast_rep<T: Clone>(x: &[T], times: f64, each: f64, length: f64) -> Vec<T> {\n"
+    "    let e = each as usize;\n"
+    "    let base = x.len() * e;\n"
+    "    let count = if length >= 0.0 { if base > 0 { length as usize } else { 0 } } else { base * times as usize };\n"
+    "    (0..count).map(|i| x[(i % base) / e].clone()).collect()\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -82,6 +142,45 @@ constexpr TargetDescriptor kRustTarget = {
     .runtimeText = "RValue::Str($1)",
     .statements = {.loopForeverOpen = "loop {"},
     .runtimeForms = {.declaration = "let mut $1 = $2;", .call = "$1(vec![$2])", .dispatch = "r_call($1, $2, vec![$3])", .truth = "r_truth(&$1)"},
+    .goMath = {.helper = kRustGoMath,
+               .asFloat = "(($1) as f64)",
+               .ceil = "$1.ceil()",
+               .pow = "$1.powf($2)",
+               .max = "go_math_max($1, $2)",
+               .min = "go_math_min($1, $2)",
+               .mod = "($1 % $2)",
+               .copysign = "$1.copysign($2)",
+               .inf = "(if $1 >= 0.0 { f64::INFINITY } else { f64::NEG_INFINITY })",
+               .isInf = "go_math_isinf($1, $2)",
+               .isNaN = "$1.is_nan()",
+               .nan = "f64::NAN",
+               .truthPrintsAsGo = true},
+    .operators = {.boolean = "RValue::Bool($1)",
+                  .conditional = "(if $1 { $2 } else { $3 })",
+                  .snapshotHelper = kRustSnapshot},
+    .ordering = {.sorted = {"{ let mut v = ($1).clone(); v.sort_by(|a, b| a.partial_cmp(b).unwrap()); v }"},
+                 .sortedDecreasing = {"{ let mut v = ($1).clone(); v.sort_by(|a, b| b.partial_cmp(a).unwrap()); v }"},
+                 .reversed = {"{ let mut v = ($1).clone(); v.reverse(); v }"},
+                 .upper = {"($1).to_uppercase()"},
+                 .lower = {"($1).to_lowercase()"}},
+    .text = {.style = PasteStyle::formatString,
+             .runtimeJoinsTexts = true},
+    .vectors = {.sum = "uast_sum_f64(&$1)",
+                .sumHelper = "fn uast_sum_f64(v: &Vec<f64>) -> f64 { v.iter().copied().sum() }\n",
+                .member = "$2.contains(&($1))",
+                .length = "($1.len() as f64)",
+                .elementwise = "$1.iter().map(|v| *v $2 $3).collect::<Vec<f64>>()"},
+    .sequences = {.helper = kRustSequences,
+                  .repHelper = kRustRepetition,
+                  .to = "uast_seq_to",
+                  .by = "uast_seq_by",
+                  .length = "uast_seq_length",
+                  .len = "uast_seq_len",
+                  .rep = "uast_rep",
+                  .asDouble = "(($1) as f64)",
+                  .singleNumber = "vec![$1]",
+                  .singleText = "vec![$1]",
+                  .repeated = "&($1)"},
 };
 #pragma GCC diagnostic pop
 

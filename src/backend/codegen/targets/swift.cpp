@@ -27,6 +27,23 @@ std::string swiftLet(targetGen&, const std::vector<valueBinding>& bindings, std:
 // A parameter holding a function of numbers.
 std::string swiftFunctionType(std::size_t arity) { return "(" + Join(std::vector<std::string>(arity, "Double"), ", ") + ") -> Double"; }
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kSwiftSnapshot =
+    "func $1"
+    "(_ value: Any) -> Any { if case RValue.null = value { return [Any]() }; if let items = value as? [Any] "
+    "{ return Array(items) }; return [value] }\n";
+
+constexpr std::string_view kSwiftPaste =
+    "func uastText(_ v: Any) -> String {\n"
+    "    if let d = v as? Double {\n"
+    "        if d.isFinite && abs(d) < 1e15 && d == d.rounded() { return String(Int64(d)) }\n"
+    "        return String(d)\n"
+    "    }\n"
+    "    if let b = v as? Bool { return b ? \"TRUE\" : \"FALSE\" }\n"
+    "    return \"\\(v)\"\n"
+    "}\n"
+    "func uastPaste(_ sep: String, _ values: Any...) -> String { values.map { uastText($0) }.joined(separator: sep) }\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -52,6 +69,19 @@ constexpr TargetDescriptor kSwiftTarget = {
                    .truncation = "($1).rounded(.towardZero)"},
     .statements = {.loopForeverOpen = "while true {", .scopeOpen = "do {"},
     .runtimeForms = {.declaration = "var $1: Any = $2", .call = "$1([$2])", .dispatch = "rCall($1, $2, [$3])", .truth = "rTruth($1)"},
+    .operators = {.snapshotHelper = kSwiftSnapshot},
+    .ordering = {.sorted = {"($1).sorted()"},
+                 .sortedDecreasing = {"($1).sorted(by: >)"},
+                 .reversed = {"Array(($1).reversed())"},
+                 .upper = {"($1).uppercased()"},
+                 .lower = {"($1).lowercased()"}},
+    .text = {.helper = kSwiftPaste,
+             .paste = "uastPaste(\"\"$1)",
+             .catPrint = "print(uastPaste(\" \"$1), terminator: \"\")"},
+    .vectors = {.sum = "$1.reduce(0, +)",
+                .member = "$2.contains($1)",
+                .length = "Double($1.count)",
+                .elementwise = "$1.map { $0 $2 $3 }"},
 };
 #pragma GCC diagnostic pop
 

@@ -360,6 +360,171 @@ struct FunctionSyntax {
   CellForms cells;
 };
 
+// The native forms of the Go math functions a Go program calls (see
+// native/go_math.h), each a pattern over the arguments (see fillForm), every
+// argument first written as the target's float by `asFloat`; empty where
+// the target has none, and the caller refuses the call by name. `helper`
+// holds the functions the forms call.
+struct GoMathForms {
+  std::string_view helper;
+  std::string_view asFloat = "$1";
+  std::string_view ceil;
+  std::string_view pow;
+  std::string_view max;
+  std::string_view min;
+  std::string_view mod;
+  std::string_view copysign;
+  std::string_view inf;
+  std::string_view isInf;
+  std::string_view isNaN;
+  std::string_view nan;
+  // A truth value prints as Go prints it (true), so IsInf and IsNaN keep
+  // their forms; elsewhere they are refused by name.
+  bool truthPrintsAsGo = false;
+};
+
+// How a source language writes a double as text: the shortest decimal
+// digits that read back as the value, in exponent form (the exponent
+// signed, of at least two digits) when the decimal exponent of the first
+// digit is below -4 or at least `exponentFrom`, else in fixed form, a whole
+// number followed by ".0" when `pointOnWholeNumbers`; the words of NaN, the
+// infinities and the zeros. The helper writing it is named `snakeName` or
+// `pascalName`, as the target names functions.
+struct FloatTextStyle {
+  std::string_view snakeName;
+  std::string_view pascalName;
+  std::string_view nan;
+  std::string_view positiveInfinity;
+  std::string_view negativeInfinity;
+  std::string_view negativeZero;
+  std::string_view zero;
+  int exponentFrom = 6;
+  bool pointOnWholeNumbers = false;
+};
+
+// The helper writing a double in a style (see FloatTextStyle): its text, and
+// its call, $1 the helper's name and $2 the value. Null `text`: the target
+// writes no style so.
+struct FloatTextHelper {
+  std::string (*text)(const FloatTextStyle& style) = nullptr;
+  std::string_view call = "$1($2)";
+  bool pascalNames = false;
+};
+
+// The name of the helper writing `style` on a target.
+std::string_view floatTextName(const FloatTextHelper& helper, const FloatTextStyle& style);
+
+// The runtime form's operators over runtime values (see
+// runtime/operator_lowering.h), patterns for fillForm.
+struct RuntimeOperators {
+  // A truth value made a runtime value: $1 the truth value.
+  std::string_view boolean = "($1)";
+  // The logical connectives over truth values.
+  std::string_view logicalNot = "!";
+  std::string_view logicalAnd = "&&";
+  std::string_view logicalOr = "||";
+  // The bitwise complement of a runtime value: $1 the value.
+  std::string_view complement = "(~$1)";
+  // One expression evaluating only the branch chosen: $1 the condition, $2
+  // the value when it holds, $3 the other.
+  std::string_view conditional = "($1 ? $2 : $3)";
+  // The helper copying an iterable into a fresh vector before a loop's
+  // first round, $1 its name (empty: the target has none), and its call, $1
+  // the name and $2 the iterable.
+  std::string_view snapshotHelper;
+  std::string_view snapshotCall = "$1($2)";
+};
+
+// A native form with the helper it calls: `form` a pattern for fillForm
+// (empty: the target has none), `helper` the text registered under
+// `helperID` before it is used (empty: none).
+struct HelperForm {
+  std::string_view form;
+  std::string_view helperID;
+  std::string_view helper;
+};
+
+// The native forms of R's sort (increasing and decreasing), rev, toupper and
+// tolower (see native/native_ordering.h): $1 the vector or the text.
+struct NativeOrdering {
+  HelperForm sorted;
+  HelperForm sortedDecreasing;
+  HelperForm reversed;
+  HelperForm upper;
+  HelperForm lower;
+};
+
+// How the native form writes paste0 and cat (see native/native_text.h):
+// through patterns over the values (`form`), by a C call passing each value's
+// type (`typedArguments`), by a format string of one "{}" per value
+// (`formatString`), or by joining the text of each value (`textOfEach`).
+enum class PasteStyle : uint8_t { form, typedArguments, formatString, textOfEach };
+
+// The native paste0 and cat: `helper` the functions the forms call
+// (registered as "helper.native.paste"); the paste0 of values, $1 ", " and
+// the values joined by ", " (empty when none), $2 the values joined by ", "
+// (empty: none); cat of values separated by blanks, $1 as in paste0 (empty:
+// none). Whether the runtime form joins texts and numbers with its own
+// paste, and combines vectors element by element.
+struct NativeTextForms {
+  PasteStyle style = PasteStyle::form;
+  std::string_view helper;
+  std::string_view paste;
+  std::string_view catPrint;
+  bool runtimeJoinsTexts = false;
+  bool runtimeCombinesElementwise = false;
+};
+
+// The native forms over a vector of numbers (see native/native_fast_paths.h),
+// patterns for fillForm: its sum ($1 the vector), the membership of a value
+// ($1 the value, $2 the vector) and its length ($1 the vector), each with a
+// counted form for a vector whose element count is known ($2, or $3 for
+// the membership, the count; empty: the plain form), the helpers the sum and
+// the membership call, a length of 0 for a vector holding `emptyMark`, and
+// every element with an operator and a number ($1 the vector, $2 the
+// operator, $3 the number). Empty: the target has no such form. The runtime
+// form tests membership with its own helper when `runtimeTestsMembership`.
+struct NativeVectorForms {
+  std::string_view sum;
+  std::string_view sumCounted;
+  std::string_view sumHelper;
+  std::string_view member;
+  std::string_view memberCounted;
+  std::string_view memberHelper;
+  std::string_view length;
+  std::string_view lengthCounted;
+  std::string_view emptyMark;
+  std::string_view elementwise;
+  bool runtimeTestsMembership = false;
+};
+
+// The native forms of R's seq, seq_len and rep (see native/native_sequences.h):
+// C writes constant arrays of its own (`constantArrays`); another target
+// calls helpers by the names below, `helper` holding them all (registered
+// as "helper.native.seq", after `import` as "helper.native.import_math"
+// where given) but for the rep helper held in `repHelper` when given
+// (registered as "helper.native.rep"). A number argument passes as
+// `asDouble` ($1 the number), a single value as a vector of one
+// (`singleNumber` and `singleText`, $1 the value; empty: none), the vector
+// repeated as `repeated` ($1 the vector). With `typedElements` a vector's
+// elements are all numbers or all texts.
+struct NativeSequenceForms {
+  bool constantArrays = false;
+  std::string_view helper;
+  std::string_view repHelper;
+  std::string_view import;
+  std::string_view to;
+  std::string_view by;
+  std::string_view length;
+  std::string_view len;
+  std::string_view rep;
+  std::string_view asDouble = "$1";
+  std::string_view singleNumber;
+  std::string_view singleText;
+  std::string_view repeated = "$1";
+  bool typedElements = false;
+};
+
 struct TargetDescriptor {
   LanguageId id;
   BlockSyntax block;
@@ -396,6 +561,13 @@ struct TargetDescriptor {
   std::string_view runtimeText = "$1";
   StatementSyntax statements;
   RuntimeForms runtimeForms;
+  GoMathForms goMath;
+  FloatTextHelper floatText;
+  RuntimeOperators operators;
+  NativeOrdering ordering;
+  NativeTextForms text;
+  NativeVectorForms vectors;
+  NativeSequenceForms sequences;
 };
 
 // The descriptors, in the language table's registry order, one per target.

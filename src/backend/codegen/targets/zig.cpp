@@ -51,6 +51,81 @@ std::string zigLet(targetGen& g, const std::vector<valueBinding>& bindings, std:
 // A parameter holding a function of numbers.
 std::string zigFunctionType(std::size_t arity) { return "fn (" + Join(std::vector<std::string>(arity, "f64"), ", ") + ") f64"; }
 
+// The iteration snapshot helper: $1 its name.
+constexpr std::string_view kZigSnapshot =
+    "fn $1"
+    "(value: RValue) RValue {\n"
+    "    switch (value) {\n"
+    "        .null => return .{ .vec = &[_]RValue{} },\n"
+    "        .vec => |items| return .{ .vec = std.heap.page_allocator.dupe(RValue, items) catch "
+    "@panic(\"iteration snapshot allocation failed\") },\n"
+    "        else => { const items = std.heap.page_allocator.alloc(RValue, 1) catch @panic(\"iteration "
+    "snapshot allocation failed\"); items[0] = value; return .{ .vec = items }; },\n"
+    "    }\n"
+    "}\n";
+
+// Zig (the forms of Zig 0.11, as every Zig form we write) joins into a
+// buffer of an arena that lives for the whole run: its texts are never
+// freed. A number is written into a buffer on the stack first; an array or
+// a slice of values is its elements with one blank between two. A program
+// writes to standard output (std.debug.print writes to standard error).
+constexpr std::string_view kZigPaste =
+    "var uast_text_arena = std.heap.ArenaAllocator.init(std.heap.page_allocator);\n"
+    "\n"
+    "fn uastNumberText(buf: []u8, x: f64) []const u8 {\n"
+    "    if (std.math.isNan(x)) return \"NaN\";\n"
+    "    if (std.math.isInf(x)) return if (x > 0) \"Inf\" else \"-Inf\";\n"
+    "    if (x > -1e15 and x < 1e15 and x == @trunc(x)) {\n"
+    "        return std.fmt.bufPrint(buf, \"{d}\", .{@as(i64, @intFromFloat(x))}) catch unreachable;\n"
+    "    }\n"
+    "    const rounded = std.fmt.parseFloat(f64, std.fmt.bufPrint(buf, \"{e:.14}\", .{x}) catch unreachable) catch x;\n"
+    "    return std.fmt.bufPrint(buf, \"{d}\", .{rounded}) catch (std.fmt.bufPrint(buf, \"{e}\", .{rounded}) catch unreachable);\n"
+    "}\n"
+    "\n"
+    "fn uastAppend(out: *std.ArrayList(u8), v: anytype) void {\n"
+    "    switch (@typeInfo(@TypeOf(v))) {\n"
+    "        .Bool => out.appendSlice(if (v) \"TRUE\" else \"FALSE\") catch @panic(\"out of memory\"),\n"
+    "        .Int, .ComptimeInt => out.writer().print(\"{d}\", .{v}) catch @panic(\"out of memory\"),\n"
+    "        .Float, .ComptimeFloat => {\n"
+    "            var buf: [512]u8 = undefined;\n"
+    "            out.appendSlice(uastNumberText(&buf, @as(f64, v))) catch @panic(\"out of memory\");\n"
+    "        },\n"
+    "        .Array => |info| {\n"
+    "            if (info.child == u8) {\n"
+    "                out.appendSlice(&v) catch @panic(\"out of memory\");\n"
+    "            } else {\n"
+    "                for (v, 0..) |item, i| {\n"
+    "                    if (i > 0) out.append(' ') catch @panic(\"out of memory\");\n"
+    "                    uastAppend(out, item);\n"
+    "                }\n"
+    "            }\n"
+    "        },\n"
+    "        .Pointer => |info| {\n"
+    "            if (info.size != .Slice) {\n"
+    "                uastAppend(out, v.*);\n"
+    "            } else if (info.child == u8) {\n"
+    "                out.appendSlice(v) catch @panic(\"out of memory\");\n"
+    "            } else {\n"
+    "                for (v, 0..) |item, i| {\n"
+    "                    if (i > 0) out.append(' ') catch @panic(\"out of memory\");\n"
+    "                    uastAppend(out, item);\n"
+    "                }\n"
+    "            }\n"
+    "        },\n"
+    "        else => @compileError(\"no text form of \" ++ @typeName(@TypeOf(v))),\n"
+    "    }\n"
+    "}\n"
+    "\n"
+    "fn uastPaste(values: anytype) []const u8 {\n"
+    "    var out = std.ArrayList(u8).init(uast_text_arena.allocator());\n"
+    "    inline for (values) |v| uastAppend(&out, v);\n"
+    "    return out.toOwnedSlice() catch @panic(\"out of memory\");\n"
+    "}\n"
+    "\n"
+    "fn uastWrite(text: []const u8) void {\n"
+    "    std.io.getStdOut().writer().writeAll(text) catch @panic(\"cannot write to standard output\");\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -80,6 +155,16 @@ constexpr TargetDescriptor kZigTarget = {
                    .truncation = "@trunc(@as(f64, $1))"},
     .statements = {.loopForeverOpen = "while (true) {"},
     .runtimeForms = {.declaration = "var $1 = $2;", .effect = "_ = $1;", .dispatch = "rCall($1, $2, &[_]RValue{$3})", .truth = "rTruth($1)"},
+    .operators = {.boolean = "RValue{ .boolean = $1 }",
+                  .logicalAnd = "and",
+                  .logicalOr = "or",
+                  .conditional = "(if ($1) $2 else $3)",
+                  .snapshotHelper = kZigSnapshot},
+    .text = {.helper = kZigPaste,
+             .paste = "uastPaste(.{$2})"},
+    .vectors = {.sum = "uastSumF64($1[0..])",
+                .sumHelper = "fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }\n",
+                .length = "@as(f64, @floatFromInt($1.len))"},
 };
 #pragma GCC diagnostic pop
 
