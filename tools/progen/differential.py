@@ -232,9 +232,10 @@ def _cpp_runner(root, dirs):
     then adds nothing), each program in its namespace, and an entry point
     that runs the main of the namespace its argument names."""
     headers, seen = [], set()
-    for d in dirs:
+    preludes = os.path.exists(os.path.join(root, "preludes.cpp"))
+    for path in (["preludes.cpp"] if preludes else []) + [os.path.join(d, "program.cpp") for d in dirs]:
         depth = 0
-        with open(os.path.join(root, d, "program.cpp")) as f:
+        with open(os.path.join(root, path)) as f:
             for line in f.read().split("\n"):
                 if line.startswith("#if"):
                     depth += 1
@@ -243,7 +244,8 @@ def _cpp_runner(root, dirs):
                 elif depth == 0 and line.startswith("#include") and line not in seen:
                     seen.add(line)
                     headers.append(line)
-    programs = "".join('#include "%s/program.cpp"\n' % d for d in dirs)
+    programs = ('#include "preludes.cpp"\n' if preludes else "") + "".join(
+        '#include "%s/program.cpp"\n' % d for d in dirs)
     calls = "".join('  if (std::strcmp(argv[1], "q_%s") == 0) return q_%s::main();\n' % (d, d) for d in dirs)
     return ("\n".join(headers) + "\n#include <cstring>\n" + programs +
             "int main(int argc, char** argv) {\n  if (argc < 2) return 3;\n" + calls + "  return 3;\n}\n")
@@ -476,22 +478,32 @@ def blamed(log, file):
 #
 # A runtime-form text carries the target's whole runtime prelude (hundreds of
 # lines) ahead of the program, and a set holds many such texts with the same
-# prelude. A Kotlin text whose prelude is one of the target's (data/preludes,
-# its top-level `var` settings at any value) is built in the set as the
-# program alone importing the prelude from a package of its own, compiled
-# once per round into a jar. The prelude's file-private declarations become
-# public there (the program read them in its own file). A program is left in
+# prelude. A Kotlin or C++ text whose prelude is one of the target's
+# (data/preludes, its settings at any value; C++'s placeholder globals after
+# it) is built in the set as the program alone importing the prelude: from a
+# package of its own compiled once per round into a jar (its file-private
+# declarations made public: the program read them in its own file), or from
+# a namespace of the set's translation unit. A program is left in
 # its own form when it declares a name the prelude declares (its declaration
 # would hide the imported one where the two met in one file) or assigns one
 # of the prelude's settings (the programs run in one process share them).
 
-_PRELUDE_FILES = {"kotlin": "kotlin.kt"}
+_PRELUDE_FILES = {"kotlin": "kotlin.kt", "cpp": "cpp.cpp"}
 _PRELUDE_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                             "data", "preludes")
 _KOTLIN_DECL = re.compile(
     r"^(?:(?:private|public|internal|inline|operator|infix|data|sealed|abstract|open|enum|tailrec|const)\s+)*"
     r"(?:fun|val|var|class|object|interface|typealias)\s+(?:<[^>]*>\s*)?(?:[\w.<>?, ]*?\.)?(\w+)", re.M)
 _KOTLIN_SETTING = re.compile(r"^var (\w+) = [^\n]*$")
+_CPP_DECL = re.compile(r"^(?=\S)(?!using\b|#|//|template\b|namespace\b|return\b|\})(?:[^=(;{\n]*?[\s*&])?(\w+)\s*[(=;\[{]",
+                       re.M)
+# per language: the lines a text may hold ahead of the prelude, a setting
+# line, the lines that may follow the prelude as part of it, declarations
+_PRELUDE_FORMS = {
+    "kotlin": (re.compile(r"^import "), _KOTLIN_SETTING, None, _KOTLIN_DECL),
+    "cpp": (re.compile(r"^#include "), re.compile(r"^static int (\w+) = [^\n]*;$"),
+            re.compile(r"^RValue [\w, ;]*;$"), _CPP_DECL),
+}
 _PRELUDE_CACHE = {}
 _PRELUDE_LOCK = threading.Lock()
 
@@ -519,9 +531,11 @@ def split_prelude(language, text):
     prelude = _prelude_lines(language)
     if not prelude:
         return None
+    head_line, setting_line, tail_line, declaration = _PRELUDE_FORMS[language]
     lines = text.split("\n")
     head = 0
-    while head < len(lines) and (lines[head].startswith("import ") or not lines[head].strip()):
+    while head < len(lines) and lines[head] != prelude[0] and (
+            head_line.match(lines[head]) or not lines[head].strip()):
         head += 1
     if head + len(prelude) > len(lines):
         return None
@@ -529,18 +543,21 @@ def split_prelude(language, text):
     for want, got in zip(prelude, lines[head:head + len(prelude)]):
         if want == got:
             continue
-        a, b = _KOTLIN_SETTING.match(want), _KOTLIN_SETTING.match(got)
+        a, b = setting_line.match(want), setting_line.match(got)
         if not a or not b or a.group(1) != b.group(1):
             return None
     for want in prelude:
-        m = _KOTLIN_SETTING.match(want)
+        m = setting_line.match(want)
         if m:
             settings.add(m.group(1))
+    end = head + len(prelude)
+    while tail_line and end < len(lines) and tail_line.match(lines[end]):
+        end += 1
     imports = "\n".join(lines[:head])
-    shared = "\n".join(lines[head:head + len(prelude)])
-    program = "\n".join(lines[head + len(prelude):])
-    own = set(_KOTLIN_DECL.findall(program))
-    if own & set(_KOTLIN_DECL.findall(shared)):
+    shared = "\n".join(lines[head:end])
+    program = "\n".join(lines[end:])
+    own = set(declaration.findall(program))
+    if own & set(declaration.findall(shared)):
         return None
     for name in settings:
         if re.search(r"\b%s\s*(?:[-+*/%%]?=(?!=)|\+\+|--)" % name, program):
@@ -582,7 +599,19 @@ def _prelude_jar(language, prelude, cache, env):
 _PRELUDE_BUILDS = {}
 
 
-def _shared_prelude_texts(language, texts, packages, cache, env):
+def _cpp_shared_texts(split, preludes, packages, root):
+    """The C++ set texts of `split` ({index: (includes, prelude, program)}),
+    each using the namespace its prelude has in the set's root/preludes.cpp
+    (included by the translation unit ahead of the programs)."""
+    with open(os.path.join(root, "preludes.cpp"), "w") as f:
+        for prelude in preludes:
+            f.write("namespace %s {\n%s\n}\n" % (_prelude_package("cpp", prelude), prelude))
+    return {k: "namespace %s {\n%s%susing namespace %s;\n%s\n}\n" % (
+        packages[k], imports, "\n" if imports else "", _prelude_package("cpp", prelude),
+        _with_main_returning(program)) for k, (imports, prelude, program) in split.items()}
+
+
+def _shared_prelude_texts(language, texts, packages, cache, env, root):
     """{index: set text} of the texts that import a shared prelude, and the
     classpath of those preludes (":"-joined jars, each after a ':')."""
     if language not in _PRELUDE_FILES:
@@ -593,6 +622,8 @@ def _shared_prelude_texts(language, texts, packages, cache, env):
         if parts:
             split[k] = parts
     preludes = sorted({parts[1] for parts in split.values()})
+    if language == "cpp":
+        return _cpp_shared_texts(split, preludes, packages, root), ""
     jars = {}
     for prelude in preludes:
         jar = _prelude_jar(language, prelude, cache, env)
@@ -741,7 +772,7 @@ def _one_set(root, language, texts, cache, pool):
             os.makedirs(os.path.dirname(os.path.join(root, _set_file(d, file))), exist_ok=True)
             with open(os.path.join(root, _set_file(d, file)), "w") as f:
                 f.write(set_text)
-    shared, classpath = _shared_prelude_texts(language, texts, ["q_" + d for d in dirs], cache, env)
+    shared, classpath = _shared_prelude_texts(language, texts, ["q_" + d for d in dirs], cache, env, root)
     with open(os.path.join(root, "prelude.classpath"), "w") as f:
         f.write(classpath)
     for k, set_text in shared.items():

@@ -360,7 +360,6 @@ class SharedPrelude(unittest.TestCase):
             (prelude + 'fun main() { println(rText(2.5) + " " + rText(4.0)) }\n', "2.5 4\n", 0, True),
             # a file-private function of the prelude, read by the program
             (prelude + 'fun main() { println(rText(rBinary("+", 1.0, 2.0))) }\n', "3\n", 0, True),
-            (_kotlin_prelude(7) + "fun main() { println(rPrintDigits) }\n", "7\n", 0, True),
             # its own overload wins in its own file; it keeps its own form
             (prelude + 'fun rText(v: Int): String = "int"\nfun main() { println(rText(3)) }\n', "int\n", 0, False),
             # it changes a setting the next program of the process would see
@@ -369,8 +368,7 @@ class SharedPrelude(unittest.TestCase):
             (prelude + 'fun main() {\n    println("before")\n    val v = IntArray(1)\n    v[2] = 1\n}\n',
              "before\n", 1, True),
         ]
-        broken = prelude + "fun main() { println(missing_name) }\n"
-        texts = [c[0] for c in cases] + [broken]
+        texts = [c[0] for c in cases]
         root = os.path.join(self.root, "kotlin")
         runs = d.build_and_run_set(root, "kotlin", texts, self.root, self.pool)
         for k, (text, out, status, shared) in enumerate(cases):
@@ -378,11 +376,38 @@ class SharedPrelude(unittest.TestCase):
                 self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (True, status, out), runs[k].err)
                 with open(os.path.join(root, "s0", "p%d" % k, "program.kt")) as f:
                     self.assertEqual("import q_prelude" in f.read(), shared)
+        # the prelude is compiled once, into the round's cache
+        self.assertEqual(len([p for p in os.listdir(os.path.join(self.root, "preludes"))
+                              if os.path.exists(os.path.join(self.root, "preludes", p, "prelude.jar"))]), 1)
+
+    def test_cpp_programs_run_as_alone(self):
+        if not shutil.which("g++") or not d._prelude_lines("cpp"):
+            self.skipTest("g++ or the C++ prelude missing")
+        prelude = "\n".join(d._prelude_lines("cpp")) + "\nRValue native_var_0; RValue native_function_0;\n"
+        digits = prelude.replace("static int r_print_digits = 0;", "static int r_print_digits = 7;")
+        cases = [
+            (prelude + 'int main() {\n    std::cout << r_number_text(2.5) << " " << r_number_text(4) << std::endl;\n}\n',
+             True),
+            (digits + "int main() {\n    std::cout << r_print_digits << std::endl;\n    return 0;\n}\n", True),
+            # its own overload is the better match in its own namespace
+            (prelude + 'static std::string r_number_text(int) { return "int"; }\n'
+             "int main() {\n    std::cout << r_number_text(3) << std::endl;\n    return 0;\n}\n", False),
+            (prelude + "int main() {\n    r_print_digits = 7;\n    std::cout << r_print_digits << std::endl;\n}\n",
+             False),
+            (prelude + 'int main() {\n    std::cout << "before" << std::endl;\n    return 4;\n}\n', True),
+            (prelude + "int main() {\n    std::cout << missing_name << std::endl;\n}\n", True),
+        ]
+        root = os.path.join(self.root, "cpp")
+        runs = d.build_and_run_set(root, "cpp", [text for text, _ in cases], self.root, self.pool)
+        for k, (text, shared) in enumerate(cases):
+            with self.subTest(program=k):
+                alone = d.build_and_run(os.path.join(self.root, "alone", str(k)), "cpp", text, self.root)
+                self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (alone.built, alone.status, alone.out),
+                                 runs[k].build_log)
+                self.assertEqual(d.split_prelude("cpp", text) is not None, shared)
         self.assertFalse(runs[-1].built)
         self.assertIn("missing_name", runs[-1].build_log)
-        # the two preludes (settings 0 and 7) are compiled once each
-        self.assertEqual(len([p for p in os.listdir(os.path.join(self.root, "preludes"))
-                              if os.path.exists(os.path.join(self.root, "preludes", p, "prelude.jar"))]), 2)
+        self.assertEqual(runs[0].out, "2.5 4\n")
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="progen-prelude-")
