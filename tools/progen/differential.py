@@ -526,8 +526,9 @@ def _prelude_lines(language):
 
 def split_prelude(language, text):
     """(imports, prelude, program) of a text that holds the target's runtime
-    prelude after nothing but import lines, where the program may import the
-    prelude from a package of its own; None otherwise."""
+    prelude after nothing but imports (Kotlin's import lines, C++'s
+    includes), where the program may take the prelude from a package or
+    namespace of its own; None otherwise."""
     prelude = _prelude_lines(language)
     if not prelude:
         return None
@@ -776,6 +777,8 @@ def _one_set(root, language, texts, cache, pool):
     with open(os.path.join(root, "prelude.classpath"), "w") as f:
         f.write(classpath)
     for k, set_text in shared.items():
+        if dirs[k] in unfit:
+            continue
         with open(os.path.join(root, _set_file(dirs[k], file)), "w") as f:
             f.write(set_text)
     fit = [d for d in dirs if d not in unfit]
