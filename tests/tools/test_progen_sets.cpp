@@ -18,7 +18,7 @@ TEST(ProgenSets, EachProgramOfASetRunsAsAlone) {
   spec.path = "/usr/bin/python3";
   spec.args = {"-m", "unittest", "-q", "test_sets"};
   spec.dir = std::string(QM_SOURCE_DIR) + "/tools/progen";
-  spec.timeout = std::chrono::minutes(5);
+  spec.timeout = std::chrono::minutes(15);
   auto ran = qm::RunProcess(spec);
   ASSERT_TRUE(ran.ok()) << ran.error().Text();
   EXPECT_TRUE(ran->success()) << ran->output;

@@ -232,9 +232,10 @@ def _cpp_runner(root, dirs):
     then adds nothing), each program in its namespace, and an entry point
     that runs the main of the namespace its argument names."""
     headers, seen = [], set()
-    for d in dirs:
+    preludes = os.path.exists(os.path.join(root, "preludes.cpp"))
+    for path in (["preludes.cpp"] if preludes else []) + [os.path.join(d, "program.cpp") for d in dirs]:
         depth = 0
-        with open(os.path.join(root, d, "program.cpp")) as f:
+        with open(os.path.join(root, path)) as f:
             for line in f.read().split("\n"):
                 if line.startswith("#if"):
                     depth += 1
@@ -243,7 +244,8 @@ def _cpp_runner(root, dirs):
                 elif depth == 0 and line.startswith("#include") and line not in seen:
                     seen.add(line)
                     headers.append(line)
-    programs = "".join('#include "%s/program.cpp"\n' % d for d in dirs)
+    programs = ('#include "preludes.cpp"\n' if preludes else "") + "".join(
+        '#include "%s/program.cpp"\n' % d for d in dirs)
     calls = "".join('  if (std::strcmp(argv[1], "q_%s") == 0) return q_%s::main();\n' % (d, d) for d in dirs)
     return ("\n".join(headers) + "\n#include <cstring>\n" + programs +
             "int main(int argc, char** argv) {\n  if (argc < 2) return 3;\n" + calls + "  return 3;\n}\n")
@@ -431,9 +433,9 @@ SETS = {
              "javac -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn -d classes {files}",
              "java %s -cp ../classes {package}.Main" % _QUICK_JVM),
     "kotlin": ("program.kt", lambda text, package: "package %s\n%s" % (package, text), None,
-               "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn {files} "
+               "kotlinc -J-Xmx1536M -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn {classpath} {files} "
                "-include-runtime -d programs.jar",
-               "java %s -cp ../programs.jar {package}.ProgramKt" % _QUICK_JVM),
+               "java %s -cp ../programs.jar{classpath} {package}.ProgramKt" % _QUICK_JVM),
     "nim": ("{package}.nim", _nim_text, ("programs.nim", _nim_runner),
             'nim c --hints:off --warnings:off --parallelBuild:1 --errorMax:200 --nimcache:"$PWD/.nimcache" -o:programs programs.nim',
             "../programs {package}"),
@@ -472,6 +474,179 @@ def blamed(log, file):
     return False
 
 
+# ------------------------------------------------------------------ shared runtime preludes
+#
+# A runtime-form text carries the target's whole runtime prelude (hundreds of
+# lines) ahead of the program, and a set holds many such texts with the same
+# prelude. A Kotlin or C++ text whose prelude is one of the target's
+# (data/preludes, its settings at any value; C++'s placeholder globals after
+# it) is built in the set as the program alone importing the prelude: from a
+# package of its own compiled once per round into a jar (its file-private
+# declarations made public: the program read them in its own file), or from
+# a namespace of the set's translation unit. A program is left in
+# its own form when it declares a name the prelude declares (its declaration
+# would hide the imported one where the two met in one file) or assigns one
+# of the prelude's settings (the programs run in one process share them).
+
+_PRELUDE_FILES = {"kotlin": "kotlin.kt", "cpp": "cpp.cpp"}
+_PRELUDE_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                            "data", "preludes")
+_KOTLIN_DECL = re.compile(
+    r"^(?:(?:private|public|internal|inline|operator|infix|data|sealed|abstract|open|enum|tailrec|const)\s+)*"
+    r"(?:fun|val|var|class|object|interface|typealias)\s+(?:<[^>]*>\s*)?(?:[\w.<>?, ]*?\.)?(\w+)", re.M)
+_KOTLIN_SETTING = re.compile(r"^var (\w+) = [^\n]*$")
+_CPP_DECL = re.compile(r"^(?=\S)(?!using\b|#|//|template\b|namespace\b|return\b|\})(?:[^=(;{\n]*?[\s*&])?(\w+)\s*[(=;\[{]",
+                       re.M)
+# per language: the lines a text may hold ahead of the prelude, a setting
+# line, the lines that may follow the prelude as part of it, declarations
+_PRELUDE_FORMS = {
+    "kotlin": (re.compile(r"^import "), _KOTLIN_SETTING, None, _KOTLIN_DECL),
+    "cpp": (re.compile(r"^#include "), re.compile(r"^static int (\w+) = [^\n]*;$"),
+            re.compile(r"^RValue [\w, ;]*;$"), _CPP_DECL),
+}
+_PRELUDE_CACHE = {}
+_PRELUDE_LOCK = threading.Lock()
+
+
+def _prelude_lines(language):
+    """The lines of `language`'s runtime prelude, or None."""
+    with _PRELUDE_LOCK:
+        if language not in _PRELUDE_CACHE:
+            lines = None
+            name = _PRELUDE_FILES.get(language)
+            if name:
+                try:
+                    with open(os.path.join(_PRELUDE_DIR, name)) as f:
+                        lines = f.read().rstrip("\n").split("\n")
+                except OSError:
+                    lines = None
+            _PRELUDE_CACHE[language] = lines
+        return _PRELUDE_CACHE[language]
+
+
+def split_prelude(language, text):
+    """(imports, prelude, program) of a text that holds the target's runtime
+    prelude after nothing but imports (Kotlin's import lines, C++'s
+    includes), where the program may take the prelude from a package or
+    namespace of its own; None otherwise."""
+    prelude = _prelude_lines(language)
+    if not prelude:
+        return None
+    head_line, setting_line, tail_line, declaration = _PRELUDE_FORMS[language]
+    lines = text.split("\n")
+    head = 0
+    while head < len(lines) and lines[head] != prelude[0] and (
+            head_line.match(lines[head]) or not lines[head].strip()):
+        head += 1
+    if head + len(prelude) > len(lines):
+        return None
+    settings = set()
+    for want, got in zip(prelude, lines[head:head + len(prelude)]):
+        if want == got:
+            continue
+        a, b = setting_line.match(want), setting_line.match(got)
+        if not a or not b or a.group(1) != b.group(1):
+            return None
+    for want in prelude:
+        m = setting_line.match(want)
+        if m:
+            settings.add(m.group(1))
+    end = head + len(prelude)
+    while tail_line and end < len(lines) and tail_line.match(lines[end]):
+        end += 1
+    imports = "\n".join(lines[:head])
+    shared = "\n".join(lines[head:end])
+    program = "\n".join(lines[end:])
+    own = set(declaration.findall(program))
+    if own & set(declaration.findall(shared)):
+        return None
+    for name in settings:
+        if re.search(r"\b%s\s*(?:[-+*/%%]?=(?!=)|\+\+|--)" % name, program):
+            return None
+    return imports, shared, program
+
+
+def _prelude_package(language, prelude):
+    return "q_prelude%08x" % zlib.crc32(("%s\n%s" % (language, prelude)).encode())
+
+
+def _prelude_jar(language, prelude, cache, env):
+    """The jar of `prelude` as a package of its own, compiled once per cache;
+    None when it does not compile."""
+    package = _prelude_package(language, prelude)
+    directory = os.path.join(cache, "preludes", package)
+    jar = os.path.join(directory, "prelude.jar")
+    with _PRELUDE_LOCK:
+        lock = _PRELUDE_BUILDS.setdefault(package, threading.Lock())
+    with lock:
+        if os.path.exists(jar):
+            return jar
+        if os.path.exists(jar + ".broken"):
+            return None
+        os.makedirs(directory, exist_ok=True)
+        public = re.sub(r"^private ", "", prelude, flags=re.M)
+        with open(os.path.join(directory, "prelude.kt"), "w") as f:
+            f.write("package %s\n%s\n" % (package, public))
+        status, out, err = _shell("kotlinc -J-XX:TieredStopAtLevel=1 -J-XX:+UseSerialGC -nowarn prelude.kt "
+                                  "-d prelude.jar.part && mv prelude.jar.part prelude.jar", directory, env,
+                                  BUILD_SECONDS, ("target", language, "build"))
+        if status != 0 or not os.path.exists(jar):
+            with open(jar + ".broken", "w") as f:
+                f.write(out + err)
+            return None
+        return jar
+
+
+_PRELUDE_BUILDS = {}
+
+
+def _cpp_shared_texts(split, preludes, packages, root):
+    """The C++ set texts of `split` ({index: (includes, prelude, program)}),
+    each using the namespace its prelude has in the set's root/preludes.cpp
+    (included by the translation unit ahead of the programs)."""
+    with open(os.path.join(root, "preludes.cpp"), "w") as f:
+        for prelude in preludes:
+            f.write("namespace %s {\n%s\n}\n" % (_prelude_package("cpp", prelude), prelude))
+    return {k: "namespace %s {\n%s%susing namespace %s;\n%s\n}\n" % (
+        packages[k], imports, "\n" if imports else "", _prelude_package("cpp", prelude),
+        _with_main_returning(program)) for k, (imports, prelude, program) in split.items()}
+
+
+def _shared_prelude_texts(language, texts, packages, cache, env, root):
+    """{index: set text} of the texts that import a shared prelude, and the
+    classpath of those preludes (":"-joined jars, each after a ':')."""
+    if language not in _PRELUDE_FILES:
+        return {}, ""
+    split = {}
+    for k, text in enumerate(texts):
+        parts = split_prelude(language, text)
+        if parts:
+            split[k] = parts
+    preludes = sorted({parts[1] for parts in split.values()})
+    if language == "cpp":
+        return _cpp_shared_texts(split, preludes, packages, root), ""
+    jars = {}
+    for prelude in preludes:
+        jar = _prelude_jar(language, prelude, cache, env)
+        if jar:
+            jars[prelude] = jar
+    out = {}
+    for k, (imports, prelude, program) in split.items():
+        if prelude in jars:
+            out[k] = "package %s\n%s%simport %s.*\n%s" % (
+                packages[k], imports, "\n" if imports else "", _prelude_package(language, prelude), program)
+    return out, "".join(":" + jars[p] for p in preludes if p in jars)
+
+
+def _classpath(root):
+    """The shared preludes' classpath of the set at `root` ("" for none)."""
+    try:
+        with open(os.path.join(root, "prelude.classpath")) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
 def _set_file(d, file):
     return "%s/%s" % (d, file.replace("{package}", "q_" + d))
 
@@ -483,7 +658,9 @@ def _build_group(root, language, dirs, env):
         os.makedirs(os.path.dirname(os.path.join(root, runner[0])), exist_ok=True)
         with open(os.path.join(root, runner[0]), "w") as f:
             f.write(runner[1](root, dirs))
+    cp = _classpath(root)
     cmd = (command.replace("{files}", " ".join(_set_file(d, file) for d in dirs))
+           .replace("{classpath}", "-cp " + cp[1:] if cp else "")
            .replace("{dirs}", " ".join("./" + d for d in dirs)).replace("{names}", " ".join(dirs))
            .replace("{objects}", " ".join("q_%s.o" % d for d in dirs)))
     status, out, err = _shell(cmd, root, env, BUILD_SECONDS + 5 * len(dirs), _key(root, language, "build"))
@@ -596,6 +773,14 @@ def _one_set(root, language, texts, cache, pool):
             os.makedirs(os.path.dirname(os.path.join(root, _set_file(d, file))), exist_ok=True)
             with open(os.path.join(root, _set_file(d, file)), "w") as f:
                 f.write(set_text)
+    shared, classpath = _shared_prelude_texts(language, texts, ["q_" + d for d in dirs], cache, env, root)
+    with open(os.path.join(root, "prelude.classpath"), "w") as f:
+        f.write(classpath)
+    for k, set_text in shared.items():
+        if dirs[k] in unfit:
+            continue
+        with open(os.path.join(root, _set_file(dirs[k], file)), "w") as f:
+            f.write(set_text)
     fit = [d for d in dirs if d not in unfit]
     built, alone = _set_build(root, language, fit, env) if fit else ([], [])
     batched = _batched(language, root, built, cache, env, pool) if language in BATCHED else {}
@@ -611,7 +796,8 @@ def _one_set(root, language, texts, cache, pool):
             if language == "nim":
                 return _nim_build_and_run(os.path.join(root, d), "alone", texts[i], env)
             return build_and_run(os.path.join(root, d, "alone"), language, texts[i], cache)
-        status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d), os.path.join(root, d),
+        status, out, err = _shell(run.replace("{package}", "q_" + d).replace("{dir}", d)
+                                  .replace("{classpath}", classpath), os.path.join(root, d),
                                   env, RUN_SECONDS, _key(root, language, "run"))
         return Run(True, "", status, out, err.replace(_set_file(d, file), own_file))
 
@@ -846,7 +1032,8 @@ def _batch_command(language, root, cache, dirs):
         tool = _batch_tool(cache, "QmBatchRunner.java", _JVM_BATCH, "javac -nowarn QmBatchRunner.java")
         if not tool:
             return None
-        classes = os.path.join(root, "classes") if language == "java" else os.path.join(root, "programs.jar")
+        classes = (os.path.join(root, "classes") if language == "java" else
+                   os.path.join(root, "programs.jar") + _classpath(root))
         main = "Main" if language == "java" else "ProgramKt"
         pairs = [w for d in dirs for w in ("q_%s.%s" % (d, main), d)]
         return (["java"] + _QUICK_JVM.split() + ["-cp", os.path.dirname(tool) + ":" + classes, "QmBatchRunner",

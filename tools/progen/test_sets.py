@@ -315,6 +315,109 @@ class SetRuns(unittest.TestCase):
         self.assertNotIn("p1/", runs[1].err)
 
 
+def _kotlin_prelude(setting=None):
+    text = "\n".join(d._prelude_lines("kotlin") or []) + "\n"
+    if setting is not None:
+        text = text.replace("var rPrintDigits = 0\n", "var rPrintDigits = %d\n" % setting)
+    return text
+
+
+class SharedPrelude(unittest.TestCase):
+    """Runtime-form texts of one set import the runtime prelude from a package
+    compiled once; each prints, ends and fails to build as it does alone."""
+
+    def test_which_texts_share_the_prelude(self):
+        if not d._prelude_lines("kotlin"):
+            self.skipTest("no Kotlin prelude")
+        prelude = _kotlin_prelude()
+        cases = [
+            ("the prelude and a program", prelude + "fun main() { println(rText(2.5)) }\n", True),
+            ("imports ahead of it", "import kotlin.math.abs\n\n" + prelude + "fun main() { println(abs(-1)) }\n",
+             True),
+            ("another setting", _kotlin_prelude(7) + "fun main() { println(rPrintDigits) }\n", True),
+            ("no prelude", "fun main() { println(1) }\n", False),
+            ("a prelude line changed", prelude.replace("fun rTruth(", "fun rTruth2(") + "fun main() {}\n", False),
+            ("a code line ahead of it", "val x = 1\n" + prelude + "fun main() {}\n", False),
+            ("a name the prelude declares", prelude + "fun rText(v: Int): String = \"int\"\n"
+             "fun main() { println(rText(3)) }\n", False),
+            ("an extension the prelude declares", prelude + "fun Double.rNumText(): String = \"x\"\n"
+             "fun main() {}\n", False),
+            ("a setting assigned", prelude + "fun main() {\n    rPrintDigits = 7\n}\n", False),
+            ("a setting raised", prelude + "fun main() {\n    rPrintDigits += 1\n}\n", False),
+            ("a setting compared", prelude + "fun main() { println(rPrintDigits == 0) }\n", True),
+        ]
+        for what, text, shared in cases:
+            with self.subTest(what):
+                self.assertEqual(d.split_prelude("kotlin", text) is not None, shared)
+
+    def test_each_program_runs_as_alone(self):
+        if not shutil.which("kotlinc") or not d._prelude_lines("kotlin"):
+            self.skipTest("kotlinc or the Kotlin prelude missing")
+        prelude = _kotlin_prelude()
+        # text, the output and status alone, whether it is built importing
+        # the shared prelude
+        cases = [
+            (prelude + 'fun main() { println(rText(2.5) + " " + rText(4.0)) }\n', "2.5 4\n", 0, True),
+            # a file-private function of the prelude, read by the program
+            (prelude + 'fun main() { println(rText(rBinary("+", 1.0, 2.0))) }\n', "3\n", 0, True),
+            # its own overload wins in its own file; it keeps its own form
+            (prelude + 'fun rText(v: Int): String = "int"\nfun main() { println(rText(3)) }\n', "int\n", 0, False),
+            # it changes a setting the next program of the process would see
+            (prelude + "fun main() {\n    rPrintDigits = 7\n    println(rPrintDigits)\n}\n", "7\n", 0, False),
+            (prelude + "fun main() { println(rPrintDigits) }\n", "0\n", 0, True),
+            (prelude + 'fun main() {\n    println("before")\n    val v = IntArray(1)\n    v[2] = 1\n}\n',
+             "before\n", 1, True),
+        ]
+        texts = [c[0] for c in cases]
+        root = os.path.join(self.root, "kotlin")
+        runs = d.build_and_run_set(root, "kotlin", texts, self.root, self.pool)
+        for k, (text, out, status, shared) in enumerate(cases):
+            with self.subTest(program=k):
+                self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (True, status, out), runs[k].err)
+                with open(os.path.join(root, "s0", "p%d" % k, "program.kt")) as f:
+                    self.assertEqual("import q_prelude" in f.read(), shared)
+        # the prelude is compiled once, into the round's cache
+        self.assertEqual(len([p for p in os.listdir(os.path.join(self.root, "preludes"))
+                              if os.path.exists(os.path.join(self.root, "preludes", p, "prelude.jar"))]), 1)
+
+    def test_cpp_programs_run_as_alone(self):
+        if not shutil.which("g++") or not d._prelude_lines("cpp"):
+            self.skipTest("g++ or the C++ prelude missing")
+        prelude = "\n".join(d._prelude_lines("cpp")) + "\nRValue native_var_0; RValue native_function_0;\n"
+        digits = prelude.replace("static int r_print_digits = 0;", "static int r_print_digits = 7;")
+        cases = [
+            (prelude + 'int main() {\n    std::cout << r_number_text(2.5) << " " << r_number_text(4) << std::endl;\n}\n',
+             True),
+            (digits + "int main() {\n    std::cout << r_print_digits << std::endl;\n    return 0;\n}\n", True),
+            # its own overload is the better match in its own namespace
+            (prelude + 'static std::string r_number_text(int) { return "int"; }\n'
+             "int main() {\n    std::cout << r_number_text(3) << std::endl;\n    return 0;\n}\n", False),
+            (prelude + "int main() {\n    r_print_digits = 7;\n    std::cout << r_print_digits << std::endl;\n}\n",
+             False),
+            (prelude + 'int main() {\n    std::cout << "before" << std::endl;\n    return 4;\n}\n', True),
+            (prelude + "int main() {\n    std::cout << missing_name << std::endl;\n}\n", True),
+        ]
+        root = os.path.join(self.root, "cpp")
+        runs = d.build_and_run_set(root, "cpp", [text for text, _ in cases], self.root, self.pool)
+        for k, (text, shared) in enumerate(cases):
+            with self.subTest(program=k):
+                alone = d.build_and_run(os.path.join(self.root, "alone", str(k)), "cpp", text, self.root)
+                self.assertEqual((runs[k].built, runs[k].status, runs[k].out), (alone.built, alone.status, alone.out),
+                                 runs[k].build_log)
+                self.assertEqual(d.split_prelude("cpp", text) is not None, shared)
+        self.assertFalse(runs[-1].built)
+        self.assertIn("missing_name", runs[-1].build_log)
+        self.assertEqual(runs[0].out, "2.5 4\n")
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="progen-prelude-")
+        self.pool = ThreadPoolExecutor(max_workers=4)
+
+    def tearDown(self):
+        self.pool.shutdown()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
 class Blame(unittest.TestCase):
     def test_lines_that_blame_a_file(self):
         cases = [
