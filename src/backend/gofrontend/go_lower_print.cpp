@@ -65,6 +65,9 @@ struct piece {
   // The conversion in C's vocabulary that formats the operand ("%6.2f"),
   // empty when it prints as fmt.Println prints it.
   std::string conversion;
+  // The operand is a truth value the conversion writes as a text ("%6s"
+  // of its word): it is joined into its text first.
+  bool truthWord = false;
 };
 
 void addText(std::vector<piece>& pieces, const std::string& body) {
@@ -110,14 +113,32 @@ printedKind operandKind(goScalarLowerer& L, NodeId arg) {
   return kindOf(a, type);
 }
 
+// Whether `written` is %t or %v of a truth value with a width and at most
+// the flag '-' (%6t, %-6v): its word padded as %s pads a text. Go's other
+// flags and a precision are refused.
+bool paddedTruth(const std::string& written, printedKind kind) {
+  if (kind != printedKind::Truth || (written.back() != 't' && written.back() != 'v')) return false;
+  std::size_t i = 1;
+  if (i < written.size() && written[i] == '-') ++i;
+  if (i + 1 >= written.size() || written[i] < '1' || written[i] > '9') return false;
+  for (; i + 1 < written.size(); ++i) {
+    if (written[i] < '0' || written[i] > '9') return false;
+  }
+  return true;
+}
+
 // A Go verb with its flags, width and precision (`written`, from its "%")
 // in C's vocabulary for an operand of `kind`; empty with `why` set when the
 // format operation has no form of it (Go's shortest %g and %v of a float
-// with a width, %q, %x of a text, %t with a width, ...).
+// with a width, %q, %x of a text, %t with a precision, ...).
 std::string cConversion(const std::string& written, printedKind kind, std::string& why) {
   const char verb = written.back();
   std::string c = written;
   char letter = 0;
+  if (paddedTruth(written, kind)) {
+    c.back() = 's';
+    return c;
+  }
   if ((verb == 'd' || verb == 'x' || verb == 'X' || verb == 'o' || verb == 'c') && kind == printedKind::Integer) {
     letter = verb;
   } else if (verb == 'v' && kind == printedKind::Integer) {
@@ -214,7 +235,7 @@ bool formatPieces(goScalarLowerer& L, NodeId call, const std::vector<NodeId>& ar
     }
     addText(pieces, literal);
     literal.clear();
-    pieces.push_back({"", args[next], conversion});
+    pieces.push_back({"", args[next], conversion, !conversion.empty() && kind == printedKind::Truth});
     ++next;
   }
   addText(pieces, literal);
@@ -306,6 +327,14 @@ std::vector<ExprRef> printedValues(const std::vector<piece>& pieces, std::vector
   return values;
 }
 
+// The text of a truth value as fmt writes it (true, false): a join of the
+// value alone, which every target writes in the program's words.
+ExprRef truthWordOf(ExprRef value, const SpanRef& where) {
+  std::vector<ExprRef> one;
+  one.push_back(std::move(value));
+  return goHelperCall("paste0", std::move(one), where);
+}
+
 // An operand printed as it is read: a name or a constant. Any other is
 // bound first, so that every operand is evaluated before anything prints.
 bool readsPlainly(goScalarLowerer& L, NodeId arg) {
@@ -379,6 +408,7 @@ SemanticStatement lowerGoPrintStatement(goScalarLowerer& L, NodeId id, NodeId ca
         value = integerOperation(L, p.operand, "integer.value", {std::move(value)}, fixed);
       }
     }
+    if (p.truthWord) value = truthWordOf(std::move(value), where);
     operands[i] = std::move(value);
   }
   for (ExprRef& value : printedValues(pieces, std::move(operands), where)) {
@@ -404,7 +434,9 @@ ExprRef lowerGoSprintf(goScalarLowerer& L, NodeId call) {
   if (!formatPieces(L, call, args, pieces, "Sprintf")) return nullptr;
   std::vector<ExprRef> operands(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (pieces[i].operand != kNoId) operands[i] = expr(L, pieces[i].operand);
+    if (pieces[i].operand == kNoId) continue;
+    operands[i] = expr(L, pieces[i].operand);
+    if (pieces[i].truthWord) operands[i] = truthWordOf(std::move(operands[i]), where);
   }
   std::vector<ExprRef> values = printedValues(pieces, std::move(operands), where);
   if (values.empty()) values.push_back(goLiteral("string", "\"\"", where));

@@ -13,6 +13,7 @@
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/native/function_values.h"
 #include "backend/codegen/native/native_text.h"
+#include "backend/semantic/typed_operation.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -218,6 +219,10 @@ class kindReader {
       return kindOrPending::number;
     }
     if (c->Kind == "binary") return binary(id, *c, depth);
+    // An exact integer comparison (Go's a > b of ints) gives a truth value.
+    if (c->Operation.Typed && typeKind(resultType(*c->Operation.Typed)) == nativeKind::truth) {
+      return kindOrPending::truth;
+    }
     if (c->Kind == "unary") {
       const std::string_view op = TrimSpace(c->Operation.Operator);
       if (op == "!" || op == "not") return kindOrPending::truth;
@@ -516,11 +521,17 @@ class kindReader {
     if (!callee.ok() || !callee->has_value()) return lift(typeKind(c.Type));
     const universalDecodedCommon* named = graph_.decoded(**callee);
     if (named == nullptr || named->Kind != "identifier") return lift(typeKind(c.Type));
-    // A program function: what its returns give.
+    // A program function: what its returns give, else the result type
+    // its checker gave it (a Go function's bool).
     if (auto found = g_.uastFunctions.find(g_.name(named->Name)); found != g_.uastFunctions.end()) {
-      return function(found->second, depth + 1);
+      const kindOrPending returned = function(found->second, depth + 1);
+      if (returned != kindOrPending::unknown || named->Type.Result == nullptr) return returned;
+      return lift(typeKind(*named->Type.Result));
     }
     if (nativeKind typed = typeKind(c.Type); typed != nativeKind::unknown) return lift(typed);
+    if (named->Type.Result != nullptr && named->Type.Kind == "function") {
+      if (nativeKind typed = typeKind(*named->Type.Result); typed != nativeKind::unknown) return lift(typed);
+    }
     return lift(builtinCallKind(named->Name));
   }
 

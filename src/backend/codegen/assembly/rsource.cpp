@@ -18,6 +18,7 @@
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/codegen/printed/source_float_text.h"
 #include "backend/codegen/printed/python_list_text.h"
+#include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/assembly/source_assembly.h"
 #include "backend/codegen/native/switch_emission.h"
 #include "backend/codegen/capability/target_spec.h"
@@ -683,6 +684,13 @@ class semanticWriter {
         if (styledFloatValue(g_, given[i].ID)) {
           values[i] = styledFloatHelper() + "(" + singleFloat(given[i].ID, values[i]) + ")";
         }
+      }
+      // And a truth value as its source's word (true, True), where paste
+      // writes TRUE.
+      if (values.size() == given.size()) {
+        readyKinds();
+        std::vector<bool> worded;
+        writeSourceTruthJoined(kinds_, g_, id, values, worded);
       }
     }
     // A print of several values in a program from another language prints

@@ -43,6 +43,7 @@
 #include "backend/codegen/printed/r_format_text.h"
 #include "backend/codegen/printed/shown_number_text.h"
 #include "backend/codegen/printed/r_truth_text.h"
+#include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/runtime/runtime_functions.h"
 #include "backend/codegen/capability/structure_projection.h"
 #include "lang/language.h"
@@ -586,6 +587,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       return rFormatCall(g, graph, id, args);
     }
   }
+  // The runtime's join writes a truth value as R's TRUE: a program whose
+  // source writes true joins its word.
+  if (kind == "identifier" && !g.nativeDirect && (c->Name == "paste" || c->Name == "paste0") &&
+      !g.uastFunctions.contains(g.name(c->Name))) {
+    const std::vector<universalChild>& given = graph.many(id, "argument");
+    for (std::size_t i = 0; i < args.size() && given.size() == args.size(); ++i) {
+      if (given[i].Meta.Missing || !given[i].Meta.Name.empty()) continue;
+      args[i] = truthWordRuntimeText(g, graph, given[i].ID, args[i]);
+    }
+  }
   if (kind == "identifier" && !g.nativeDirect && (printName(c->Name) || catName(c->Name)) &&
       !g.uastFunctions.contains(g.name(c->Name))) {
     const std::vector<universalChild>& given = graph.many(id, "argument");
@@ -668,7 +679,8 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           printsLowerCaseTruth(graph)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
-          if (!given[i].Meta.Missing && cValueType(g, graph, given[i].ID) == "bool") {
+          if (!given[i].Meta.Missing && !uastVectorValued(g, graph, given[i].ID) &&
+              (cValueType(g, graph, given[i].ID) == "bool" || nativeValueKind(g, graph, given[i].ID) == nativeKind::truth)) {
             args[i] = is(g, L::Python) ? "(\"true\" if " + args[i] + " else \"false\")"
                                        : "((" + args[i] + ") ? \"true\" : \"false\")";
           }
@@ -837,6 +849,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
             styled[i] = true;
           }
         }
+        // And a truth value as its source's word (Go's true, Python's
+        // True), where the join would write R's.
+        std::vector<bool> worded;
+        writeSourceTruthJoined(g, graph, id, args, worded);
+        for (std::size_t i = 0; i < worded.size() && i < styled.size(); ++i) styled[i] = styled[i] || worded[i];
       }
       // paste of single values joins their texts with one blank between
       // two: paste0 of the values and the blanks. A vector (paste works

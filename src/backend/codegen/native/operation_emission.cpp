@@ -19,6 +19,7 @@
 #include "backend/codegen/runtime/operator_lowering.h"
 #include "backend/codegen/printed/r_digits.h"
 #include "backend/codegen/printed/shown_number_text.h"
+#include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/capability/target_spec.h"
 #include "backend/semantic/implementation_matrix.h"
 #include "backend/semantic/typed_operation.h"
@@ -784,7 +785,9 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
     g.requireHelper("helper.go.printed.csharp", std::string(kGoPrintedCsharp));
     return "GoPrinted(" + text + ")";
   }
-  return rustPrintedExact(g, graph, id, std::move(text));
+  // A truth value as its source's word where the runtime's print writes
+  // R's TRUE (C's runtime).
+  return rustPrintedExact(g, graph, id, truthWordRuntimeText(g, graph, id, text));
 }
 
 

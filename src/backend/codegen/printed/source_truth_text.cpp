@@ -1,0 +1,106 @@
+#include "backend/codegen/printed/source_truth_text.h"
+
+#include <string_view>
+
+#include "backend/codegen/analysis/native_value_kinds.h"
+#include "backend/codegen/assembly/generator_primitives.h"
+#include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/runtime/runtime_functions.h"
+#include "lang/language.h"
+
+namespace qm {
+
+namespace {
+
+using L = LanguageId;
+
+// Go joins values of any type: the word is chosen at run time.
+constexpr std::string_view kGoTruthWord =
+    "func uastTruthWord(v any, yes string, no string) string {\n"
+    "\tif b, _ := v.(bool); b {\n"
+    "\t\treturn yes\n"
+    "\t}\n"
+    "\treturn no\n"
+    "}\n";
+
+// Whether the single value node `id` (not a vector) is a truth value.
+bool singleTruth(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
+  return !uastVectorValued(g, graph, id) && nativeValueKind(g, graph, id) == nativeKind::truth;
+}
+
+}  // namespace
+
+std::optional<truthWords> sourceTruthWords(const uastExecutionGraph& graph) {
+  if (graph.document == nullptr) return std::nullopt;
+  const std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
+  if (!source) return std::nullopt;
+  switch (*source) {
+    case L::Go:
+    case L::Java:
+    case L::Kotlin:
+    case L::Rust:
+    case L::Swift:
+    case L::Julia:
+    case L::Nim:
+    case L::Zig: return truthWords{"true", "false"};
+    case L::Python:
+    case L::CSharp: return truthWords{"True", "False"};
+    case L::R:
+    case L::C:
+    case L::Cpp: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string truthWordText(targetGen& g, const std::string& value, const truthWords& words) {
+  const std::optional<L> id = LanguageNamed(g.target);
+  if (!id) return "";
+  const std::string yes = std::string("\"") + words.yes + "\"";
+  const std::string no = std::string("\"") + words.no + "\"";
+  switch (*id) {
+    case L::R: return "(if (" + value + ") " + yes + " else " + no + ")";
+    case L::Python: return "(" + yes + " if " + value + " else " + no + ")";
+    case L::Cpp: return "std::string((" + value + ") ? " + yes + " : " + no + ")";
+    case L::Rust: return "format!(\"{}\", if " + value + " { " + yes + " } else { " + no + " })";
+    case L::Go:
+      g.requireHelper("helper.truth.word.go", std::string(kGoTruthWord));
+      return "uastTruthWord(" + value + ", " + yes + ", " + no + ")";
+    case L::Kotlin: return "(if (" + value + ") " + yes + " else " + no + ")";
+    case L::Nim: return "(if " + value + ": " + yes + " else: " + no + ")";
+    case L::Zig: return "(if (" + value + ") " + yes + " else " + no + ")";
+    case L::C:
+    case L::Java:
+    case L::CSharp:
+    case L::Swift:
+    case L::Julia: return "((" + value + ") ? " + yes + " : " + no + ")";
+  }
+  return "";
+}
+
+void writeSourceTruthJoined(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::vector<std::string>& args,
+                            std::vector<bool>& worded) {
+  const std::optional<truthWords> words = sourceTruthWords(graph);
+  if (!words) return;
+  const std::vector<universalChild>& given = graph.many(id, "argument");
+  if (given.size() != args.size()) return;
+  worded.resize(args.size(), false);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || !singleTruth(g, graph, given[i].ID)) continue;
+    if (std::string text = truthWordText(g, args[i], *words); !text.empty()) {
+      args[i] = std::move(text);
+      worded[i] = true;
+    }
+  }
+}
+
+std::string truthWordRuntimeText(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                 const std::string& text) {
+  const std::optional<truthWords> words = sourceTruthWords(graph);
+  // Only the lower-case words are the runtime's TRUE and FALSE lowered.
+  if (!words || std::string_view(words->yes) != "true" || IsLanguage(g.target, L::R)) return text;
+  if (!singleTruth(g, graph, id) || !runtimeKnowsFunction(g.target, "tolower")) return text;
+  std::string lowered = emitDispatch(g.target, "tolower", {text});
+  return lowered.empty() ? text : lowered;
+}
+
+}  // namespace qm

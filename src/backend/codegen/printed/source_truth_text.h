@@ -1,0 +1,46 @@
+// A truth value joined into a text (paste, paste0: Go's Sprintf, a
+// Python f-string) reads as its source writes it: true and false in Go,
+// Java, Kotlin, Rust, Swift, Julia, Nim and Zig, True and False in Python
+// and C#. The targets' joins write R's TRUE and FALSE (C's its 1 and 0),
+// so each such value is written as its word first.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/codegen/assembly/generation_state.h"
+#include "backend/exec/execution_graph.h"
+#include "support/error.h"
+
+namespace qm {
+
+struct truthWords {
+  const char* yes;
+  const char* no;
+};
+
+// The words the program's source writes its truth values with; none for
+// R (the joins' own words) and for C and C++, whose numbers they are.
+std::optional<truthWords> sourceTruthWords(const uastExecutionGraph& graph);
+
+// The native expression of target g.target giving the text of truth value
+// `value` in `words` (Go: through a helper it registers).
+std::string truthWordText(targetGen& g, const std::string& value, const truthWords& words);
+
+// The arguments `args` of the native paste or paste0 call node `id`: each
+// single truth value becomes its source's word (`worded[i]` set), so that
+// the join, which writes R's words, takes it as a text.
+void writeSourceTruthJoined(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::vector<std::string>& args,
+                            std::vector<bool>& worded);
+
+// The runtime forms: the argument `text` of a print, cat, paste or paste0
+// of truth value node `id` as its source's word where the runtime would
+// write R's (its TRUE lowered to true by the runtime's tolower). `text`
+// unchanged where the source's words are R's, the value is no single truth
+// value, or the runtime has no tolower.
+std::string truthWordRuntimeText(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                 const std::string& text);
+
+}  // namespace qm
