@@ -428,6 +428,9 @@ class kindReader {
       if (out == kindOrPending::unknown) break;
     }
     namesOpen_.erase({n, scope});
+    // A read outside every function that binds the name (a call built
+    // apart from its function's tree) sees every binding of it.
+    if (!any && scope == kProgramScope) return openName(n, kEveryScope, depth);
     return any ? out : kindOrPending::unknown;
   }
 
