@@ -31,6 +31,12 @@ namespace {
 // from another name, assigned from a call, ... stops being known past it.
 constexpr int kMaxKindDepth = 12;
 
+// The scopes a name is read in besides a root function's node: the top
+// level (with every function that does not bind the name itself), and the
+// whole program (every binding of the name).
+constexpr int64_t kProgramScope = -1;
+constexpr int64_t kEveryScope = -2;
+
 // The kinds while a question is answered: `pending` is a name or a function
 // whose answer is being worked out (a name assigned from itself, a
 // function that calls itself); it agrees with any other kind.
@@ -129,12 +135,19 @@ struct nativeKindMemo {
   std::unordered_map<int64_t, std::pair<int64_t, std::size_t>> parameterOf;
   std::unordered_map<int64_t, std::vector<int64_t>> callsOf;
   std::set<int64_t> escaping;
+  // The root function each node of a root function's tree belongs to (the
+  // nodes of the top level and of no root function are absent), and the
+  // names each root function binds itself: a parameter or a declaration.
+  // Such a name is the function's own, whatever other functions bind to
+  // the same name.
+  std::unordered_map<int64_t, int64_t> ownerOf;
+  std::set<std::pair<int64_t, std::string>> ownNames;
   // The answers of the name, element and function questions asked with no
   // other question open, by name or node and depth (an answer depends on
   // the depth it starts from, which bounds how far it reads). Without them
   // every read of a name the program binds in many places (a loop counter
   // of every function) would read all of its assignments again.
-  std::map<std::pair<std::string, int>, int> closedNames;
+  std::map<std::pair<std::pair<std::string, int64_t>, int>, int> closedNames;
   std::map<std::pair<std::string, int>, int> closedElementNames;
   std::map<std::pair<int64_t, int>, int> closedFunctions;
 };
@@ -159,6 +172,15 @@ nativeKindMemo& memoOf(const targetGen& g, const uastExecutionGraph& graph) {
     for (const auto& [name, functionID] : g.uastFunctions) {
       const std::vector<universalChild>& params = graph.many(functionID, "parameter");
       for (std::size_t i = 0; i < params.size(); ++i) m->parameterOf[params[i].ID] = {functionID, i};
+      for (int64_t node : uastSubtreePreorder(graph, functionID, false)) {
+        if (node == functionID) continue;
+        m->ownerOf.emplace(node, functionID);
+        const universalDecodedCommon* d = graph.decoded(node);
+        if (d == nullptr || d->Name.empty()) continue;
+        if (m->parameterOf.contains(node) || structuralKind(graph, node) == "VariableDecl") {
+          m->ownNames.emplace(functionID, d->Name);
+        }
+      }
     }
     // The names calls go through, and the names assignments bind: neither
     // reads the function as a value.
@@ -235,7 +257,7 @@ class kindReader {
       return kindOrPending::unknown;
     }
     if (nativeKind typed = typeKind(c->Type); typed != nativeKind::unknown && c->Kind != "call") return lift(typed);
-    if (c->Kind == "identifier") return name(c->Name, depth);
+    if (c->Kind == "identifier") return name(c->Name, scopeOf(id), depth);
     if (c->Kind == "call") return call(id, *c, depth);
     if (c->Kind == "index") return indexed(id, depth);
     return kindOrPending::unknown;
@@ -338,24 +360,49 @@ class kindReader {
     return any ? out : kindOrPending::unknown;
   }
 
-  // The kind every assignment of the source name `n` agrees on, a
-  // parameter of a root function counting as assigned what its calls pass;
-  // unknown for another parameter or a loop's name.
-  kindOrPending name(const std::string& n, int depth) {
-    if (n.empty()) return kindOrPending::unknown;
-    if (!closed()) return openName(n, depth);
-    return remembered(memo_.closedNames, std::make_pair(n, depth), [&] { return openName(n, depth); });
+  // The root function node `id` belongs to; kProgramScope for the top
+  // level.
+  int64_t scopeOf(int64_t id) const {
+    auto owner = memo_.ownerOf.find(id);
+    return owner == memo_.ownerOf.end() ? kProgramScope : owner->second;
   }
 
-  kindOrPending openName(const std::string& n, int depth) {
-    if (!namesOpen_.insert(n).second) return kindOrPending::pending;
+  // The kind every assignment of the source name `n` read in `scope` (a
+  // root function, kProgramScope or kEveryScope) agrees on, a parameter of
+  // a root function counting as assigned what its calls pass; unknown for
+  // another parameter or a loop's name.
+  kindOrPending name(const std::string& n, int64_t scope, int depth) {
+    if (n.empty()) return kindOrPending::unknown;
+    // A function's reads of a name it does not bind itself are of the
+    // program's name.
+    if (scope >= 0 && !memo_.ownNames.contains({scope, n})) scope = kProgramScope;
+    if (!closed()) return openName(n, scope, depth);
+    return remembered(memo_.closedNames, std::make_pair(std::make_pair(n, scope), depth),
+                      [&] { return openName(n, scope, depth); });
+  }
+
+  // Whether carrier `node` of name `n` binds the name read in `scope`: a
+  // function's own name is bound in that function alone; the program's
+  // name everywhere but in the functions that bind their own (an R `<<-`
+  // binds the program's name wherever it is written).
+  bool inScope(int64_t node, const universalDecodedCommon& d, const std::string& n, int64_t scope) const {
+    if (scope == kEveryScope) return true;
+    const int64_t owner = scopeOf(node);
+    if (scope >= 0) return owner == scope;
+    if (owner == kProgramScope || !memo_.ownNames.contains({owner, n})) return true;
+    const std::string_view assignOp = TrimSpace(d.Operation.AssignOp);
+    return assignOp == "<<-" || assignOp == "->>";
+  }
+
+  kindOrPending openName(const std::string& n, int64_t scope, int depth) {
+    if (!namesOpen_.insert({n, scope}).second) return kindOrPending::pending;
     kindOrPending out = kindOrPending::pending;
     bool any = false;
     auto carriers = memo_.named.find(n);
     const std::vector<int64_t> none;
     for (int64_t node : carriers == memo_.named.end() ? none : carriers->second) {
       const universalDecodedCommon* d = graph_.decoded(node);
-      if (d == nullptr) continue;
+      if (d == nullptr || !inScope(node, *d, n, scope)) continue;
       // A parameter of a root function: what its calls pass.
       if (auto p = memo_.parameterOf.find(node); p != memo_.parameterOf.end()) {
         any = true;
@@ -385,7 +432,10 @@ class kindReader {
       out = agree(out, k);
       if (out == kindOrPending::unknown) break;
     }
-    namesOpen_.erase(n);
+    namesOpen_.erase({n, scope});
+    // A read outside every function that binds the name (a call built
+    // apart from its function's tree) sees every binding of it.
+    if (!any && scope == kProgramScope) return openName(n, kEveryScope, depth);
     return any ? out : kindOrPending::unknown;
   }
 
@@ -538,7 +588,7 @@ class kindReader {
   const targetGen& g_;
   const uastExecutionGraph& graph_;
   nativeKindMemo& memo_;
-  std::set<std::string> namesOpen_;
+  std::set<std::pair<std::string, int64_t>> namesOpen_;
   std::set<std::string> elementNamesOpen_;
   std::set<int64_t> functionsOpen_;
   std::set<std::pair<int64_t, std::size_t>> parametersOpen_;
@@ -569,7 +619,7 @@ nativeKind nativeElementKind(const targetGen& g, const uastExecutionGraph& graph
 nativeKind nativeNameKind(const targetGen& g, const uastExecutionGraph& graph, const std::string& name) {
   kindReader reader(g, graph);
   auto [known, fresh] = memoOf(g, graph).names.emplace(name, nativeKind::unknown);
-  if (fresh) known->second = settle(reader.name(name, 0));
+  if (fresh) known->second = settle(reader.name(name, kEveryScope, 0));
   return known->second;
 }
 
@@ -588,7 +638,9 @@ nativeKind nativeParameterKind(const targetGen& g, const uastExecutionGraph& gra
   if (p == nullptr || p->Name.empty() || !memoOf(g, graph).parameterOf.contains(params[index].ID)) {
     return nativeKind::unknown;
   }
-  return nativeNameKind(g, graph, p->Name);
+  // The parameter is a name of its function's own.
+  kindReader reader(g, graph);
+  return settle(reader.name(p->Name, functionID, 0));
 }
 
 bool givesInferredText(const targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {
