@@ -12,7 +12,7 @@ x
 7
 x + 1.5
 c(1.5, 2, 10)
-"a \"quoted\" text"
+"a text of words"
 x > 3
 double_it(21)
 announce("hi")
