@@ -2,7 +2,7 @@ double_it <- function(x) {
   return(x * 2)
 }
 announce <- function(word) {
-  cat("say", word, "\n")
+  print(paste("say", word))
 }
 keep <- function(x) {
   stored <- x + 1
@@ -19,8 +19,9 @@ announce("hi")
 keep(4)
 y <- x * 3
 invisible(y)
+total <- 0
 for (i in 1:2) {
-  i
+  total <- total + i
 }
 if (x > 100) {
   cat("never\n")
