@@ -17,6 +17,7 @@
 #include "matrixir/loop_plan.h"
 #include "matrixir/normalize.h"
 #include "matrixir/print_plan.h"
+#include "matrixir/r_visibility.h"
 #include "matrixir/segments.h"
 #include "matrixir/spaces.h"
 #include "matrixir/statement_events.h"
@@ -751,6 +752,97 @@ class canonicalRun {
     }
   }
 
+  // How visibly an R function gives its value: every return of its own
+  // (its tail values are returns by now) and every way its body ends
+  // without one, walked with a list of blocks.
+  void noteFunctionShown(int function) {
+    const std::string& header = nodes[static_cast<std::size_t>(function)].Text;
+    const std::size_t named = header.find(" <- function(");
+    if (named == std::string::npos || named == 0) return;
+    Shown shown = Shown::Visible;
+    bool any = false;
+    auto join = [&](Shown s) {
+      shown = any ? JoinShown(shown, s) : s;
+      any = true;
+    };
+    const int count = static_cast<int>(nodes.size());
+    auto action = [&](int i) { return canonicalActionName(nodes[static_cast<std::size_t>(i)].Action); };
+    for (int i = function + 1; i < count; ++i) {
+      if (action(i) != "return") continue;
+      int owner = nodes[static_cast<std::size_t>(i)].Parent;
+      while (owner > function && action(owner) != "function") owner = nodes[static_cast<std::size_t>(owner)].Parent;
+      if (owner != function) continue;
+      std::vector<Lexeme> t = significant(Tokenize("r", nodes[static_cast<std::size_t>(i)].Text));
+      if (t.size() < 4 || !IsDelimiter(t[1], "(") || closingParen(t, 1) + 1 != t.size()) {
+        join(Shown::Unknown);
+        continue;
+      }
+      join(RValueShown(std::vector<Lexeme>(t.begin() + 2, t.end() - 1), functionsShown_).shown);
+    }
+    std::vector<int> blocks{function};
+    while (!blocks.empty()) {
+      const int block = blocks.back();
+      blocks.pop_back();
+      int last = -1;
+      for (int i = count - 1; i > block && last < 0; --i) {
+        const CanonicalNode& n = nodes[static_cast<std::size_t>(i)];
+        if (n.Parent == block && n.Branch.empty()) last = i;
+      }
+      // An empty body gives NULL, which R prints.
+      if (last < 0) {
+        join(Shown::Unknown);
+        continue;
+      }
+      const std::string tail = action(last);
+      if (tail == "return") continue;
+      if (tail == "if") {
+        blocks.push_back(last);
+        int chain = last;
+        bool otherwise = false;
+        for (int i = last + 1; i < count; ++i) {
+          const CanonicalNode& n = nodes[static_cast<std::size_t>(i)];
+          if (n.Parent != chain || n.Branch.empty()) continue;
+          blocks.push_back(i);
+          if (n.Branch == "else-if") {
+            chain = i;
+          } else {
+            otherwise = true;
+          }
+        }
+        // An if whose condition fails without an else gives an invisible NULL.
+        if (!otherwise) join(Shown::Invisible);
+        continue;
+      }
+      join(tail == "assign" || tail == "print" || tail == "for" || tail == "while" || tail == "function"
+               ? Shown::Invisible
+               : Shown::Unknown);
+    }
+    functionsShown_[header.substr(0, named)] = any ? shown : Shown::Unknown;
+  }
+
+  // R prints the value of an expression statement left at the top level
+  // when the value is visible: that statement is the print of its value.
+  // `written` tells whether the statement was taken.
+  Error topLevelValue(const sourceLine& line, bool& written) {
+    std::vector<Lexeme> t = significant(AnalysedTokens(line.tokens));
+    while (!t.empty() && IsDelimiter(t.back(), ";")) t.pop_back();
+    const ShownValue value = RValueShown(t, functionsShown_);
+    if (value.shown == Shown::Invisible) return Error();
+    written = true;
+    if (value.shown == Shown::Unknown) return untranslated(line, Error::New(value.why));
+    if (!stack_.empty()) {
+      return untranslated(line, Error::New("a value left in a block at the top level, which R prints when it ends "
+                                           "the branch that runs"));
+    }
+    sourceLine printed = line;
+    printed.tokens = {madeLexeme(TokenIdentifier, "print", t.front().Start),
+                      madeLexeme(TokenDelimiter, "(", t.front().Start)};
+    printed.tokens.insert(printed.tokens.end(), t.begin(), t.end());
+    printed.tokens.push_back(madeLexeme(TokenDelimiter, ")", t.back().End));
+    printed.text = printed.trim = joinTokenText(printed.tokens, 0, printed.tokens.size());
+    return plainStatement(printed);
+  }
+
   void closeFrame(const blockFrame& frame) {
     if (frame.usesResult) {
       // A Nim proc returns its variable "result" at its end.
@@ -768,6 +860,7 @@ class canonicalRun {
       }
     } else if (frame.function && frame.semantic && !frame.entry) {
       tailReturns(frame.node, frame.valued);
+      if (language_ == LanguageId::R) noteFunctionShown(frame.node);
     }
     const int n = frame.closes == 0 ? 1 : frame.closes;
     if (frame.node >= 0 && frame.node < static_cast<int>(nodes.size())) {
@@ -4004,6 +4097,11 @@ class canonicalRun {
       return Errorf("expected expression at source line %d: %q", static_cast<int64_t>(lineNumber(line.start)),
                     Trim(line.text));
     }
+    if (language_ == LanguageId::R && innermostFunction() == nullptr && innermostLoop() == nullptr) {
+      bool written = false;
+      QM_TRY(topLevelValue(line, written));
+      if (written) return Error();
+    }
     const int node = appendAction(ActionExpression, E(S), start, AnalysedTokens(tokens));
     if (nodes[static_cast<std::size_t>(node)].Text == "break") {
       if (const blockFrame* loop = innermostLoop(); loop != nullptr) loopBreaks_[loop->node].push_back(node);
@@ -4045,6 +4143,8 @@ class canonicalRun {
   const std::vector<sourceLine>* lines_ = nullptr;
   // The names the program defines (def name) or assigns (name = ...).
   std::set<std::string, std::less<>> bound_;
+  // How visibly each of an R program's functions gives its value.
+  FunctionsShown functionsShown_;
   // Java names given a function value, called through f.apply(x).
   std::set<std::string> javaFunctionValues_;
   std::string_view code_;

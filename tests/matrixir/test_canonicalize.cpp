@@ -149,6 +149,52 @@ TEST(Canonicalize, Programs) {
   for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
 }
 
+// R prints a visible value left at the top level: the statement is the
+// print of that value. Invisible ones (assignments, invisible(), cat, loops,
+// a call of a function whose every end is invisible) print nothing, values
+// inside functions and loops are never printed, and a value whose
+// visibility is not known is refused by name.
+TEST(Canonicalize, TopLevelRValues) {
+  struct Case {
+    std::string code;
+    Lines r;
+  };
+  const Case printed[] = {
+      {"x <- 5\nx\n", {"x <- 5", "print(x)"}},
+      {"7\nx + 1.5\n\"a\"\nTRUE\n", {"print(7)", "print(x + 1.5)", "print(\"a\")", "print(TRUE)"}},
+      {"c(1, 2)\n-x\n(x)\n", {"print(c(1, 2))", "print(-x)", "print(x)"}},
+      {"invisible(x)\ncat(\"a\\n\")\nlibrary(stats)\n",
+       {"invisible(x)", "cat(\"a\\n\")", "library(stats)"}},
+      // A function returning its value visibly, on every path.
+      {"f <- function(x) {\n  if (x > 0) {\n    return(x)\n  }\n  x * 2\n}\nf(3)\n",
+       {"f <- function(x) {", "if (x > 0) {", "return(x)", "}", "return(x * 2)", "}", "print(f(3))"}},
+      // Functions whose every end is invisible: an assignment, cat, print,
+      // an if whose branches print, invisible().
+      {"f <- function(x) {\n  y <- x\n}\ng <- function() {\n  cat(\"a\")\n}\nf(1)\ng()\n",
+       {"f <- function(x) {", "y <- x", "}", "g <- function() {", "return(cat(\"a\"))", "}", "f(1)", "g()"}},
+      {"f <- function(x) {\n  if (x) {\n    print(1)\n  } else {\n    return(invisible(2))\n  }\n}\nf(TRUE)\n",
+       {"f <- function(x) {", "if (x) {", "print(1)", "} else {", "return(invisible(2))", "}", "}", "f(TRUE)"}},
+      // Values inside a function or a loop are not printed.
+      {"f <- function(x) {\n  x\n  x + 1\n}\nwhile (x) {\n  x\n}\n",
+       {"f <- function(x) {", "x", "return(x + 1)", "}", "while (x) {", "x", "}"}},
+  };
+  for (const auto& c : printed) EXPECT_EQ(RLines("r", c.code), c.r) << c.code;
+  const std::pair<std::string, std::string> refused[] = {
+      // Visible on one path, invisible on the other.
+      {"f <- function(x) {\n  if (x) {\n    return(1)\n  }\n  y <- 2\n}\nf(TRUE)\n",
+       "top-level value of f(...) whose visibility is not known"},
+      {"f <- function(x) {\n  if (x) {\n    1\n  }\n}\nf(TRUE)\n",
+       "top-level value of f(...) whose visibility is not known"},
+      {"mystery(2)\n", "top-level value of mystery(...) whose visibility is not known"},
+      {"f <- function() {\n  return(1)\n}\nf\n", "the function f left at the top level"},
+      {"NULL\n", "a NULL value left at the top level"},
+      {"if (x) {\n  x\n}\n", "a value left in a block at the top level"},
+  };
+  for (const auto& [code, why] : refused) EXPECT_NE(CanonError("r", code).find(why), std::string::npos) << code;
+  // Another language's bare value is no print.
+  EXPECT_EQ(RLines("python", "x = 1\nx\n"), (Lines{"x <- 1", "x"}));
+}
+
 // Integer constants in base 8 or 2 and digits parted by "_" are decimal in
 // the canonical text (R writes neither); base 16 stays, as R reads it, and a
 // leading zero means base 8 only where the source language says so.

@@ -141,6 +141,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"paste0 over a vector: julia and swift have no native form of it and their runtimes join every element, "
          "so the runtime form refuses it; their texts are never compiled here",
          both("text_and_order_functions", {"julia", "swift"})},
+        {"a program function whose value R prints at the top level: zig's runtime holds no function values "
+         "(refused visibly; never compiled here)",
+         {"top_level_values/input.r:zig"}},
         {"a program function over texts, truth values or a list: zig's runtime holds no function values, and "
          "swift's runtime form has no text join; their texts are never compiled here",
          {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift"}},
@@ -238,6 +241,7 @@ const std::map<std::string, std::string>& KnownFailures() {
          [&] {
            std::vector<std::string> out = each("r_vector_layout/input.r", {"zig", "julia", "swift"});
            for (std::string& pair : each("r_vector_print/input.r", {"zig", "julia", "swift"})) out.push_back(std::move(pair));
+           for (std::string& pair : each("top_level_values/input.r", {"julia", "swift"})) out.push_back(std::move(pair));
            return out;
          }()},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "
