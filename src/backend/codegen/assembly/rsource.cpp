@@ -703,6 +703,18 @@ class semanticWriter {
       if (enforce_) return "cat(paste(" + Join(values, ", ") + "), \"\\n\", sep = \"\")";
       return "print(paste(" + Join(values, ", ") + "))";
     }
+    // A print of one truth value writes its source's word (Java's true,
+    // Python's True), where R's print writes TRUE.
+    if (fn == "print" && enforce_ && !fromR() && values.size() == 1 && args.size() == 1 && args[0].Name.empty() &&
+        !args[0].Missing) {
+      const std::vector<universalChild>& given = g_.many(id, "argument");
+      if (given.size() == 1) {
+        readyKinds();
+        if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, given[0].ID, values[0])) {
+          return "cat(" + *worded + ", \"\\n\", sep = \"\")";
+        }
+      }
+    }
     const bool eager = eager_ || (enforce_ && c.Operation.Operator == "eager_left_to_right");
     if (eager && !args.empty()) return eagerCall(fn, args, values);
     return fn + "(" + Join(values, ", ") + ")";
@@ -1055,6 +1067,12 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
     if (semantic == "numeric.div.trunc") return "trunc((" + l + " / " + r + "))";
     // A Go + of two strings carries the string type, not the semantic.
     if (semantic == "text.concat" || (fromGo() && c.Operation.Operator == "+" && c.Type.Kind == "string")) {
+      // A truth value joins as its source's word (Java's true), not TRUE.
+      if (!fromR()) {
+        readyKinds();
+        if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, left, l)) l = std::move(*worded);
+        if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, right, r)) r = std::move(*worded);
+      }
       return "paste0(" + l + ", " + r + ")";
     }
     if (semantic == "numeric.rem.trunc") {

@@ -1098,6 +1098,16 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
   std::vector<bool> owned;
   for (int64_t part : parts) {
     QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, part));
+    // A truth value joins as its source writes it (Java's `"ok=" + ok`
+    // is ok=true), not as the target's join would (C's 1, R's TRUE).
+    std::optional<std::string> worded;
+    if (g.nativeDirect) worded = sourceTruthJoinedPart(g, graph, part, text);
+    if (worded) {
+      textual.push_back(is(g, L::C));
+      owned.push_back(false);
+      texts.push_back(std::move(*worded));
+      continue;
+    }
     textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");
     owned.push_back(textual.back() && g.nativeDirect && cOwnedText(g, graph, part, text));
     texts.push_back(std::move(text));

@@ -35,6 +35,13 @@ std::string truthWordText(targetGen& g, const std::string& value, const truthWor
 void writeSourceTruthJoined(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::vector<std::string>& args,
                             std::vector<bool>& worded);
 
+// The part `text` of node `id` in a text join (`+` of texts) as its
+// source's word where it is a single truth value the target would write
+// otherwise (C's 1, R's and the runtimes' TRUE, Python's True for Java's
+// true); none where the words are the target's own or no word applies.
+std::optional<std::string> sourceTruthJoinedPart(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                                 const std::string& text);
+
 // The runtime forms: the argument `text` of a print, cat, paste or paste0
 // of truth value node `id` as its source's word where the runtime would
 // write R's (its TRUE lowered to true by the runtime's tolower). `text`

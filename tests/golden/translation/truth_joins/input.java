@@ -1,0 +1,13 @@
+public class Main {
+    public static void main(String[] args) {
+        boolean ok = 3 > 2;
+        boolean no = !ok;
+        int n = 7;
+        System.out.println("ok=" + ok);
+        System.out.println("no=" + no + " small=" + (n < 10));
+        System.out.println("big=" + (n > 5) + ", equal=" + (n == 7));
+        String line = "flag " + ok + " / " + no;
+        System.out.println(line);
+        System.out.println(ok);
+    }
+}
