@@ -96,10 +96,7 @@ void writeSourceTruthJoined(targetGen& g, const uastExecutionGraph& graph, int64
 std::optional<std::string> sourceTruthJoinedPart(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                                  const std::string& text) {
   const std::optional<truthWords> words = sourceTruthWords(graph);
-  if (!words || LanguageNamed(g.target) == LanguageNamed(graph.document->Origin.SourceLanguage) ||
-      !singleTruth(g, graph, id)) {
-    return std::nullopt;
-  }
+  if (!words || !singleTruth(g, graph, id)) return std::nullopt;
   std::string worded = truthWordText(g, text, *words);
   if (worded.empty()) return std::nullopt;
   return worded;

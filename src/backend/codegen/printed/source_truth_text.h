@@ -36,9 +36,9 @@ void writeSourceTruthJoined(targetGen& g, const uastExecutionGraph& graph, int64
                             std::vector<bool>& worded);
 
 // The part `text` of node `id` in a text join (`+` of texts) as its
-// source's word where it is a single truth value the target would write
-// otherwise (C's 1, R's and the runtimes' TRUE, Python's True for Java's
-// true); none where the words are the target's own or no word applies.
+// source's word where it is a single truth value (the target's join may
+// write another: C's 1, R's and the text helpers' TRUE, Python's True for
+// Java's true); none where no word applies.
 std::optional<std::string> sourceTruthJoinedPart(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                                  const std::string& text);
 
