@@ -15,6 +15,7 @@
 #include "backend/projection/rsource.h"
 #include "backend/uast/semantic_json.h"
 #include "eval/run.h"
+#include "lang/language.h"
 #include "matrixir/canonicalize.h"
 #include "support/fault.h"
 #include "support/format.h"
@@ -96,7 +97,12 @@ void fanoutTarget(const std::string& target, const Request& req, const Program& 
 Error fanoutMode(const Request& req, Response& resp) {
   QM_TRY_ASSIGN(Program parsed, Parse(req.source, req.code));
   if (req.include_semantic) resp.semantic = parsed.Semantic;
-  for (const std::string& target : req.targets) {
+  // No targets named: every target, in the language table's order.
+  std::vector<std::string> every;
+  if (req.targets.empty()) {
+    for (const LanguageInfo& info : AllLanguages()) every.emplace_back(info.name);
+  }
+  for (const std::string& target : req.targets.empty() ? every : req.targets) {
     resp.results.emplace_back();
     fanoutTarget(target, req, parsed, resp.results.back());
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "lang/language.h"
 #include "../testing/crossprobe_run.h"
 
 namespace {
@@ -122,6 +123,24 @@ TEST_F(Crossprobe, FanoutWithoutTargets) {
   CrossprobeResult r = Run(R"([{"id":"f","mode":"fanout","source":"cobol","targets":[]}])");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "[{\"id\":\"f\",\"error\":\"unsupported source language \\\"cobol\\\"\"}]\n");
+}
+
+// No targets named is every target, each answered in the language table's
+// order (before, such a request answered with no result at all).
+TEST_F(Crossprobe, FanoutWithoutTargetsAnswersEveryTarget) {
+  CrossprobeResult r = Run(R"([{"id":"f","mode":"fanout","source":"python","code":"print(1)\n","targets":[]},)"
+                           R"({"id":"g","mode":"fanout","source":"python","code":"print(1)\n"}])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* id : {"f", "g"}) {
+    std::size_t from = r.out.find(std::string("{\"id\":\"") + id + "\"");
+    ASSERT_NE(from, std::string::npos) << r.out;
+    std::size_t at = from;
+    for (const qm::LanguageInfo& info : qm::AllLanguages()) {
+      at = r.out.find(std::string("\"id\":\"") + std::string(info.name) + "\"", at);
+      EXPECT_NE(at, std::string::npos) << id << " has no answer for " << info.name << ": " << r.out;
+      if (at == std::string::npos) break;
+    }
+  }
 }
 
 }  // namespace
