@@ -4010,7 +4010,15 @@ class canonicalRun {
       QM_TRY(printLikeCall(line, written));
       if (written) return Error();
     }
-    if (PrintCall p = printExpression(S, source_); p.ok) {
+    // R's print is print itself: a line calling sprintf, or a function of
+    // the program named like a print, is a value (which R shows at the top
+    // level), not a print of its argument.
+    bool rOtherCall = false;
+    if (language_ == LanguageId::R) {
+      const std::vector<Lexeme> head = significant(AnalysedTokens(tokens));
+      rOtherCall = head.empty() || head.front().Class != TokenIdentifier || head.front().Text != "print";
+    }
+    if (PrintCall p = printExpression(S, source_); p.ok && !rOtherCall) {
       bool keep = true;
       if (language_ != LanguageId::R) {
         auto plan = planPrint(source_, AnalysedTokens(tokens));
