@@ -4,5 +4,5 @@ myprint <- function(v) {
 x <- 3.14159
 sprintf("%.2f", x)
 myprint(4)
-sprintf("%5.1f|", x * 10)
+sprintf("%-6.1f|", x * 10)
 print(myprint(1.5))
