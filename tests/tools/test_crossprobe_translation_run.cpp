@@ -244,6 +244,9 @@ const std::map<std::string, std::string>& KnownFailures() {
            for (std::string& pair : each("top_level_values/input.r", {"julia", "swift"})) out.push_back(std::move(pair));
            return out;
          }()},
+        {"R's sprintf has no form in julia's and swift's runtimes, and zig's runtime holds no function values: "
+         "refused by name (their texts are never compiled here)",
+         {"top_level_calls/input.r:zig", "top_level_calls/input.r:julia", "top_level_calls/input.r:swift"}},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "
          "has the operation: refused visibly",
          {"counting_for/input.c:julia", "counting_for/input.c:swift",
