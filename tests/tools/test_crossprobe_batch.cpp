@@ -414,3 +414,61 @@ TEST_F(Crossprobe, AnswersDoNotDependOnTheRequestsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program nested past the bounds answers an error in every mode, never a
+// crash: 10,000 brackets or blocks are refused before a frontend reads them,
+// and a chain of 1,010 additions, which no bracket bound sees, reaches the
+// emission's own bound (it overflowed the stack of a sanitizer build before
+// that bound was reached).
+TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
+  const int n = 10000;
+  const std::string parens = "x = " + std::string(n, '(') + "1" + std::string(n, ')') + "\nprint(x)\n";
+  std::string ifs = "int main(void) { ";
+  for (int i = 0; i < n; ++i) ifs += "if (1) { ";
+  ifs += "return 1;";
+  for (int i = 0; i < n; ++i) ifs += " }";
+  ifs += " return 0; }\n";
+  std::string chain = "x = 1";
+  for (int i = 0; i < 1010; ++i) chain += " + 1";
+  chain += "\nprint(x)\n";
+  struct Case {
+    const char* mode;     // "" for a translation
+    const char* source;
+    std::string code;
+    const char* error;    // the whole error
+  };
+  const std::string brackets = "program nested too deeply: more than 1000 levels of brackets at line 1";
+  const Case cases[] = {
+      {"", "python", parens, "FRONTEND_PARSE_BUG (stage=frontend): program nested too deeply: more than 1000 levels "
+                             "of brackets at line 1"},
+      {"semantic", "python", parens, brackets.c_str()},
+      {"canonical", "c", ifs, brackets.c_str()},
+      {"fanout", "c", ifs, brackets.c_str()},
+      {"analyze", "python", parens,
+       "RESOURCE_LIMIT: lexical graph has 20010 nodes, dense analysis limit 67108864 cells"},
+      {"", "python", chain, "RUNTIME_ROUTE_FAILED (stage=runtime): target text nesting deeper than 1000 levels at "
+                            "node 24"},
+  };
+  std::string batch = "[";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    batch += std::string(i > 0 ? "," : "") + R"({"id":")" + std::to_string(i) + R"(","source":")" + c.source + "\"";
+    if (*c.mode != '\0') batch += R"(,"mode":")" + std::string(c.mode) + "\"";
+    if (std::string(c.mode) == "fanout") batch += R"(,"targets":["python","go"])";
+    if (*c.mode == '\0') batch += R"(,"target":"c")";
+    batch += R"(,"code":)" + qm::json::Quoted(c.code) + "}";
+  }
+  CrossprobeResult r = Run(batch + "]", "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = qm::json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == std::size(cases)) << r.out.substr(0, 2000);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const qm::json::Value* error = out->items()[i].Find("error");
+    ASSERT_NE(error, nullptr) << i << ": " << r.out.substr(0, 2000);
+    EXPECT_EQ(error->text(), cases[i].error) << i << " " << cases[i].mode;
+  }
+}
+
+}  // namespace
