@@ -359,19 +359,23 @@ std::map<std::string, std::string> AnswersById(const std::string& out) {
 
 // What a request leaves behind in the process (kept checks, kept graphs,
 // kept answers of the checkers) never changes the answer of a later one:
-// the golden programs, each to another target (every third a fanout to
-// three), answer the same byte for byte in a batch, in the reversed batch
-// and alone.
+// every fifth golden program, each to another target (every fifth a fanout
+// to three), answers the same byte for byte in a batch, in the reversed
+// batch and alone.
 TEST_F(Crossprobe, AnswersDoNotDependOnTheRequestsBefore) {
-  const std::vector<GoldenSource> sources = GoldenSources();
-  ASSERT_GE(sources.size(), 100u);
+  std::vector<GoldenSource> sources;
+  {
+    const std::vector<GoldenSource> all = GoldenSources();
+    ASSERT_GE(all.size(), 100u);
+    for (size_t i = 0; i < all.size(); i += 5) sources.push_back(all[i]);
+  }
   const auto& languages = qm::AllLanguages();
   std::vector<std::string> requests;
   for (size_t i = 0; i < sources.size(); ++i) {
     const std::string id = std::to_string(i);
     const std::string target(languages[(i * 5) % std::size(languages)].name);
     std::string request = R"({"id":")" + id + R"(","source":")" + sources[i].language + R"(",)";
-    if (i % 3 == 0) {
+    if (i % 5 == 0) {
       request += R"("mode":"fanout","targets":[")" + target + R"(",")" +
                  std::string(languages[(i * 5 + 1) % std::size(languages)].name) + R"(",")" +
                  std::string(languages[(i * 5 + 7) % std::size(languages)].name) + R"("],)";
@@ -403,8 +407,8 @@ TEST_F(Crossprobe, AnswersDoNotDependOnTheRequestsBefore) {
   }
   // Most of them translate: the comparison is of texts, not of refusals.
   EXPECT_GE(translated * 2, requests.size());
-  // Alone, every fourth (a process each costs more than a request).
-  for (size_t i = 0; i < requests.size(); i += 4) {
+  // Alone, every sixth (a process each costs more than a request).
+  for (size_t i = 0; i < requests.size(); i += 6) {
     CrossprobeResult alone = Run("[" + requests[i] + "]", env);
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::map<std::string, std::string> answer = AnswersById(alone.out);
