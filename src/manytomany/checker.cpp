@@ -81,7 +81,23 @@ bool containsAny(const std::string& text, const std::string_view* begin, const s
 
 std::string trimSpace(std::string_view s) { return std::string(unicode::TrimSpace(s)); }
 
-std::atomic<int64_t> g_timeout_ms{20000};
+constexpr int64_t kDefaultTimeoutMs = 20000;
+
+// The limit of one check: 20 s, or less when QUILLMORPH_SYNTAX_CHECK_SECONDS
+// names a smaller positive number of seconds (anything else is ignored).
+int64_t initialTimeoutMs() {
+  const char* text = std::getenv("QUILLMORPH_SYNTAX_CHECK_SECONDS");
+  if (text == nullptr || *text == '\0') return kDefaultTimeoutMs;
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !(seconds > 0)) return kDefaultTimeoutMs;
+  const double ms = seconds * 1000;
+  if (!(ms < static_cast<double>(kDefaultTimeoutMs))) return kDefaultTimeoutMs;
+  return ms < 1 ? 1 : static_cast<int64_t>(ms);
+}
+
+std::atomic<int64_t> g_timeout_ms{initialTimeoutMs()};
 
 std::mutex g_tool_mutex;
 std::map<std::string, syntaxToolPath, std::less<>>& toolCache() {
@@ -219,6 +235,18 @@ std::string writeFile(const std::string& path, std::string_view text) {
   return {};
 }
 
+// A time limit in seconds as written in a refusal: "20 s", "0.25 s".
+std::string secondsText(std::chrono::milliseconds limit) {
+  const int64_t ms = limit.count();
+  std::string text = std::to_string(ms / 1000);
+  if (int64_t frac = ms % 1000; frac != 0) {
+    std::string digits = std::to_string(1000 + frac).substr(1);
+    while (digits.back() == '0') digits.pop_back();
+    text += "." + digits;
+  }
+  return text + " s";
+}
+
 }  // namespace
 
 std::string syntaxFileName(std::string_view target) {
@@ -350,6 +378,14 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
   check.Checked = true;
   if (run.ok() && run->success()) {
     check.Valid = true;
+  } else if (run.ok() && run->timed_out) {
+    // A tool stopped at the limit gave no verdict: the text is refused, and
+    // the refusal says so (its partial output, if any, follows).
+    check.Failure = "syntax check of " + std::string(target) + " timed out after " + secondsText(timeout);
+    if (std::string partial = trimSpace(run->output); !partial.empty()) check.Failure += ": " + partial;
+  } else if (!run.ok() || !run->started) {
+    check.Failure = "syntax check of " + std::string(target) + " could not run " + tool + ": " +
+                    (run.ok() ? run->start_error : run.error().Text());
   } else {
     std::string diagnostic = run.ok() ? trimSpace(run->output) : std::string();
     if (syntaxIsBlockedOnlyBySemanticResolution(diagnostic)) {

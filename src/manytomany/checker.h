@@ -51,7 +51,9 @@ struct syntaxToolPath {
 // The cached executable lookup of a tool name (first stored entry wins).
 syntaxToolPath resolveSyntaxTool(std::string_view tool);
 
-// The time limit of one check (20 s); settable so that tests need not wait.
+// The time limit of one check (20 s, or less when QUILLMORPH_SYNTAX_CHECK_SECONDS
+// asks for less); settable so that tests need not wait. A check past the limit
+// is a refusal whose text names the target and the limit.
 std::chrono::milliseconds syntaxCheckTimeout();
 void setSyntaxCheckTimeout(std::chrono::milliseconds limit);
 

@@ -166,7 +166,7 @@ TEST_F(StubTools, OutcomesOfTheTool) {
   }
 }
 
-TEST_F(StubTools, ToolThatCannotStartIsARejectionWithAnEmptyDiagnostic) {
+TEST_F(StubTools, ToolThatCannotStartIsARejectionNamingTheCause) {
   // Executable, but its interpreter does not exist: the start fails.
   std::string path = dir_ + "/gcc";
   std::ofstream(path) << "#!/nonexistent/interpreter\n";
@@ -175,7 +175,7 @@ TEST_F(StubTools, ToolThatCannotStartIsARejectionWithAnEmptyDiagnostic) {
   EXPECT_TRUE(r.Checked);
   EXPECT_FALSE(r.Valid);
   EXPECT_EQ(r.Tool, "gcc");
-  EXPECT_EQ(r.Failure, ": ");
+  EXPECT_EQ(r.Failure, "syntax check of c could not run gcc: No such file or directory");
 }
 
 TEST_F(StubTools, UnusableTemporaryLocationIsNotChecked) {
@@ -281,6 +281,7 @@ TEST_F(StubTools, AnswerOfAToolPastTheLimitIsNotKept) {
     TargetSyntaxCheck r = CheckTargetSyntax("c", "int x;");
     EXPECT_TRUE(r.Checked);
     EXPECT_FALSE(r.Valid);
+    EXPECT_EQ(r.Failure, "syntax check of c timed out after 0.2 s");
   }
   std::ifstream in(runs);
   EXPECT_EQ(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'), 2);
@@ -347,13 +348,16 @@ TEST_F(StubTools, ToolPastTheLimitIsKilledWithItsChildren) {
   EXPECT_TRUE(r.Checked);
   EXPECT_FALSE(r.Valid);
   EXPECT_EQ(r.Tool, "gofmt");
-  EXPECT_EQ(r.Failure.rfind("other: dir=", 0), 0u) << r.Failure;
+  // The refusal names the check and its limit, then what the tool wrote.
+  const std::string lead = "syntax check of go timed out after 0.3 s: ";
+  EXPECT_EQ(r.Failure.rfind(lead + "dir=", 0), 0u) << r.Failure;
   EXPECT_EQ(r.Failure.find("never"), std::string::npos);
   size_t at = r.Failure.find("child=");
   ASSERT_NE(at, std::string::npos) << r.Failure;
   pid_t child = static_cast<pid_t>(std::stol(r.Failure.substr(at + 6)));
   EXPECT_TRUE(ProcessGone(child)) << "child " << child << " survived";
-  std::string dir = r.Failure.substr(11, r.Failure.find('\n') - 11);
+  const size_t dir_at = lead.size() + 4;
+  std::string dir = r.Failure.substr(dir_at, r.Failure.find('\n') - dir_at);
   EXPECT_FALSE(fs::exists(dir)) << dir;
 }
 
@@ -420,7 +424,8 @@ TEST_F(StubTools, KeptCheckerFaults) {
       {"wrong greeting: the tool runs", "echo hello; sleep 60", false, "other: fresh run of program.py"},
       {"dies during the check: the tool runs", "echo 'quillmorph-syntax-server 1'; read x; exit 1", false,
        "other: fresh run of program.py"},
-      {"past the limit: stopped, no answer", "echo 'quillmorph-syntax-server 1'; sleep 60", false, ": "},
+      {"past the limit: stopped, no answer", "echo 'quillmorph-syntax-server 1'; sleep 60", false,
+       "syntax check of python timed out after 1.5 s"},
       {"answers: its verdict", "echo 'quillmorph-syntax-server 1'; cat > /dev/null & printf '0 0\\n'; sleep 60",
        true, ""},
       {"answers a refusal with its output",

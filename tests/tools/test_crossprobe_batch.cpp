@@ -3,12 +3,17 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "lang/language.h"
+#include "support/json.h"
 #include "../testing/crossprobe_run.h"
 
 namespace {
@@ -268,6 +273,206 @@ TEST_F(Crossprobe, ADocumentOfTooManyValuesIsRefused) {
   EXPECT_EQ(r.out,
             "[{\"id\":\"d\",\"error\":\"semantic document JSON: more than 2000000 values\"},"
             "{\"id\":\"e\",\"code\":\"1\\n\"}]\n");
+}
+
+// A checker that runs out of its time gives no verdict: the text is refused
+// with a message naming the check and its limit, never an empty one, and a
+// checker that answers in time decides as before.
+TEST_F(Crossprobe, ASyntaxCheckPastItsLimitIsARefusalNamingTheLimit) {
+  const fs::path tools = dir_ / "tools";
+  fs::create_directories(tools);
+  const std::string batch = R"([{"id":"a","source":"python","target":"c","code":"print(1+2)\n"}])";
+  struct Case {
+    const char* what;
+    const char* checker;  // the body of the fake gcc
+    const char* answer;   // the whole printed answer
+  };
+  const Case cases[] = {
+      {"sleeps past the limit", "exec /bin/sleep 30",
+       R"([{"id":"a","error":"RUNTIME_ROUTE_FAILED (stage=runtime-reparse): compatibility target reparse failed: )"
+       R"(target syntax failed: syntax check of c timed out after 0.25 s"}])"},
+      {"writes, then sleeps past the limit", "echo started; exec /bin/sleep 30",
+       R"([{"id":"a","error":"RUNTIME_ROUTE_FAILED (stage=runtime-reparse): compatibility target reparse failed: )"
+       R"(target syntax failed: syntax check of c timed out after 0.25 s: started"}])"},
+      {"accepts in time", "exit 0",
+       R"([{"id":"a","code":"#include \u003cstdio.h\u003e\n#include \u003cstdbool.h\u003e\n#include )"
+       R"(\u003cmath.h\u003e\n\n\nint main(void) {\n    printf(\"%lld\\n\", (long long)((1.0 + 2.0)));\n)"
+       R"(    return 0;\n}\n"}])"},
+  };
+  for (const Case& c : cases) {
+    const fs::path gcc = tools / "gcc";
+    std::ofstream(gcc) << "#!/bin/sh\n" << c.checker << "\n";
+    fs::permissions(gcc, fs::perms::owner_all);
+    CrossprobeResult r =
+        Run(batch, "PATH='" + tools.string() + "' QUILLMORPH_SYNTAX_CHECK_SECONDS=0.25");
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, std::string(c.answer) + "\n") << c.what;
+  }
+}
+
+// The golden sources (tests/golden/**), each with the language its file
+// extension names, in path order.
+struct GoldenSource {
+  std::string name;
+  std::string language;
+  std::string code;
+};
+
+std::vector<GoldenSource> GoldenSources() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(QM_SOURCE_DIR) / "tests/golden")) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<GoldenSource> out;
+  for (const fs::path& file : files) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const qm::LanguageInfo& info : qm::AllLanguages()) {
+      bool named = false;
+      for (std::string_view e : info.extensions) {
+        std::string lower(e);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        named = named || lower == ext;
+      }
+      if (!named) continue;
+      out.push_back({fs::relative(file, fs::path(QM_SOURCE_DIR) / "tests/golden").string(), std::string(info.name),
+                     ReadFile(file)});
+      break;
+    }
+  }
+  return out;
+}
+
+// Each answer of a printed batch by its id, as written alone.
+std::map<std::string, std::string> AnswersById(const std::string& out) {
+  std::map<std::string, std::string> answers;
+  auto parsed = qm::json::Parse(out);
+  if (!parsed.ok() || !parsed->is_array()) return answers;
+  for (const qm::json::Value& answer : parsed->items()) {
+    const qm::json::Value* id = answer.Find("id");
+    auto text = qm::json::Write(answer);
+    if (id != nullptr && text.ok()) answers[id->text()] = *text;
+  }
+  return answers;
+}
+
+// What a request leaves behind in the process (kept checks, kept graphs,
+// kept answers of the checkers) never changes the answer of a later one:
+// every fifth golden program, each to another target (every fifth a fanout
+// to three), answers the same byte for byte in a batch, in the reversed
+// batch and alone.
+TEST_F(Crossprobe, AnswersDoNotDependOnTheRequestsBefore) {
+  std::vector<GoldenSource> sources;
+  {
+    const std::vector<GoldenSource> all = GoldenSources();
+    ASSERT_GE(all.size(), 100u);
+    for (size_t i = 0; i < all.size(); i += 5) sources.push_back(all[i]);
+  }
+  const auto& languages = qm::AllLanguages();
+  std::vector<std::string> requests;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const std::string id = std::to_string(i);
+    const std::string target(languages[(i * 5) % std::size(languages)].name);
+    std::string request = R"({"id":")" + id + R"(","source":")" + sources[i].language + R"(",)";
+    if (i % 5 == 0) {
+      request += R"("mode":"fanout","targets":[")" + target + R"(",")" +
+                 std::string(languages[(i * 5 + 1) % std::size(languages)].name) + R"(",")" +
+                 std::string(languages[(i * 5 + 7) % std::size(languages)].name) + R"("],)";
+    } else {
+      request += R"("target":")" + target + R"(",)";
+    }
+    requests.push_back(request + R"("code":)" + qm::json::Quoted(sources[i].code) + "}");
+  }
+  auto batchOf = [](const std::vector<std::string>& list) {
+    std::string batch = "[";
+    for (const std::string& r : list) batch += (batch.size() > 1 ? "," : "") + r;
+    return batch + "]";
+  };
+  const std::string env = "PATH=/nonexistent";
+  CrossprobeResult forward = Run(batchOf(requests), env);
+  ASSERT_EQ(forward.status, 0) << forward.err;
+  std::vector<std::string> reversed(requests.rbegin(), requests.rend());
+  CrossprobeResult backward = Run(batchOf(reversed), env);
+  ASSERT_EQ(backward.status, 0) << backward.err;
+  const std::map<std::string, std::string> in_order = AnswersById(forward.out);
+  const std::map<std::string, std::string> in_reverse = AnswersById(backward.out);
+  ASSERT_EQ(in_order.size(), requests.size()) << forward.out.substr(0, 2000);
+  ASSERT_EQ(in_reverse.size(), requests.size()) << backward.out.substr(0, 2000);
+  size_t translated = 0;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const std::string id = std::to_string(i);
+    EXPECT_EQ(in_order.at(id), in_reverse.at(id)) << sources[i].name;
+    translated += in_order.at(id).find(R"("code":)") != std::string::npos;
+  }
+  // Most of them translate: the comparison is of texts, not of refusals.
+  EXPECT_GE(translated * 2, requests.size());
+  // Alone, every sixth (a process each costs more than a request).
+  for (size_t i = 0; i < requests.size(); i += 6) {
+    CrossprobeResult alone = Run("[" + requests[i] + "]", env);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::map<std::string, std::string> answer = AnswersById(alone.out);
+    ASSERT_EQ(answer.size(), 1u) << sources[i].name;
+    EXPECT_EQ(answer.begin()->second, in_order.at(std::to_string(i))) << sources[i].name << " alone";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A program nested past the bounds answers an error in every mode, never a
+// crash: 10,000 brackets or blocks are refused before a frontend reads them,
+// and a chain of 1,010 additions, which no bracket bound sees, reaches the
+// emission's own bound (it overflowed the stack of a sanitizer build before
+// that bound was reached).
+TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
+  const int n = 10000;
+  const std::string parens = "x = " + std::string(n, '(') + "1" + std::string(n, ')') + "\nprint(x)\n";
+  std::string ifs = "int main(void) { ";
+  for (int i = 0; i < n; ++i) ifs += "if (1) { ";
+  ifs += "return 1;";
+  for (int i = 0; i < n; ++i) ifs += " }";
+  ifs += " return 0; }\n";
+  std::string chain = "x = 1";
+  for (int i = 0; i < 1010; ++i) chain += " + 1";
+  chain += "\nprint(x)\n";
+  struct Case {
+    const char* mode;     // "" for a translation
+    const char* source;
+    std::string code;
+    const char* error;    // the whole error
+  };
+  const std::string brackets = "program nested too deeply: more than 1000 levels of brackets at line 1";
+  const Case cases[] = {
+      {"", "python", parens, "FRONTEND_PARSE_BUG (stage=frontend): program nested too deeply: more than 1000 levels "
+                             "of brackets at line 1"},
+      {"semantic", "python", parens, brackets.c_str()},
+      {"canonical", "c", ifs, brackets.c_str()},
+      {"fanout", "c", ifs, brackets.c_str()},
+      {"analyze", "python", parens,
+       "RESOURCE_LIMIT: lexical graph has 20010 nodes, dense analysis limit 67108864 cells"},
+      {"", "python", chain, "RUNTIME_ROUTE_FAILED (stage=runtime): target text nesting deeper than 1000 levels at "
+                            "node 24"},
+  };
+  std::string batch = "[";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    batch += std::string(i > 0 ? "," : "") + R"({"id":")" + std::to_string(i) + R"(","source":")" + c.source + "\"";
+    if (*c.mode != '\0') batch += R"(,"mode":")" + std::string(c.mode) + "\"";
+    if (std::string(c.mode) == "fanout") batch += R"(,"targets":["python","go"])";
+    if (*c.mode == '\0') batch += R"(,"target":"c")";
+    batch += R"(,"code":)" + qm::json::Quoted(c.code) + "}";
+  }
+  CrossprobeResult r = Run(batch + "]", "PATH=/nonexistent");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto out = qm::json::Parse(r.out);
+  ASSERT_TRUE(out.ok() && out->is_array() && out->items().size() == std::size(cases)) << r.out.substr(0, 2000);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const qm::json::Value* error = out->items()[i].Find("error");
+    ASSERT_NE(error, nullptr) << i << ": " << r.out.substr(0, 2000);
+    EXPECT_EQ(error->text(), cases[i].error) << i << " " << cases[i].mode;
+  }
 }
 
 }  // namespace
