@@ -1,6 +1,6 @@
 // The capability catalogues the process reads from generated tables (the
-// target preservation matrix, the target syntax templates, the projection
-// obligations): each table text equals the one written from the derivation,
+// target capability matrix, the target preservation matrix, the target
+// syntax templates, the projection obligations): each table text equals the one written from the derivation,
 // the record built from the compiled tables equals the derived record, and
 // tables written for another basis or target list are not used.
 //
@@ -18,6 +18,7 @@
 #include "backend/codegen/capability/preservation_matrix.h"
 #include "backend/codegen/capability/projection_obligations.h"
 #include "backend/codegen/capability/syntax_templates.h"
+#include "backend/codegen/capability/target_capability.h"
 #include "backend/uast/basis.h"
 #include "lang/registry.h"
 #include "support/json.h"
@@ -56,6 +57,59 @@ std::vector<std::pair<std::string, const TargetSpec*>> targetSpecs() {
   std::vector<std::pair<std::string, const TargetSpec*>> targets;
   for (const BackendSpec& backend : backendRegistry()) targets.emplace_back(backend.ID, targetSpec(backend.ID));
   return targets;
+}
+
+// Every plane of the two matrices: labels, row index, the five status
+// matrices cell for cell (their coordinate form) and the status counts.
+void expectSameCapabilityMatrix(const UASTTargetCapabilityMatrix& x, const UASTTargetCapabilityMatrix& y) {
+  const std::pair<const char*, const UASTCapabilityPlane UASTTargetCapabilityMatrix::*> planes[] = {
+      {"structures", &UASTTargetCapabilityMatrix::Structures},
+      {"facets", &UASTTargetCapabilityMatrix::Facets},
+      {"relations", &UASTTargetCapabilityMatrix::Relations},
+      {"fields", &UASTTargetCapabilityMatrix::Fields},
+  };
+  for (const auto& [name, member] : planes) {
+    const UASTCapabilityPlane& a = x.*member;
+    const UASTCapabilityPlane& b = y.*member;
+    EXPECT_EQ(a.Rows, b.Rows) << name;
+    EXPECT_EQ(a.Targets, b.Targets) << name;
+    EXPECT_EQ(a.RowIndex, b.RowIndex) << name;
+    const std::pair<const char*, const matrix::SparseMatrix UASTCapabilityPlane::*> parts[] = {
+        {"direct", &UASTCapabilityPlane::Direct},
+        {"lowerable", &UASTCapabilityPlane::LoweringRequired},
+        {"runtime-required", &UASTCapabilityPlane::RuntimeRequired},
+        {"unsupported", &UASTCapabilityPlane::Unsupported},
+        {"unknown", &UASTCapabilityPlane::Unknown},
+    };
+    for (const auto& [status, part] : parts) {
+      auto p = (a.*part).MarshalJSON();
+      auto q = (b.*part).MarshalJSON();
+      ASSERT_TRUE(p.ok() && q.ok()) << name << "/" << status;
+      EXPECT_EQ(*p, *q) << name << "/" << status;
+      EXPECT_EQ((a.*part).NonZeros(), (b.*part).NonZeros()) << name << "/" << status;
+    }
+  }
+  EXPECT_EQ(x.StatusCounts, y.StatusCounts);
+}
+
+TEST(GeneratedCapabilityTables, CapabilityMatrixEqualsTheDerivation) {
+  auto derived = deriveUniversalTargetCapabilityMatrix();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  expectGenerated("target_capability.def", targetCapabilityTablesText(*derived, basisSHA()));
+  auto tabled = targetCapabilityMatrixFromTables(uastEmbedded().Basis, basisSHA(), targetIDs());
+  ASSERT_TRUE(tabled.has_value());
+  EXPECT_FALSE(validateUASTCapabilityMatrix(*tabled));
+  // The counts the table gives equal the counts read back from its cells.
+  EXPECT_EQ(tabled->StatusCounts, uastCapabilityStatusCounts(*tabled));
+  expectSameCapabilityMatrix(*derived, *tabled);
+  auto process = UniversalTargetCapabilityMatrix();
+  ASSERT_TRUE(process.ok());
+  expectSameCapabilityMatrix(**process, *derived);
+  // The facet plane tells targets apart (their profile languages cover
+  // different facets) and holds direct, unsupported and unknown cells.
+  const auto& facets = derived->StatusCounts.at("facet");
+  EXPECT_NE(facets.at("r"), facets.at("c"));
+  for (const char* status : {"direct", "unsupported", "unknown"}) EXPECT_GT(facets.at("c").at(status), 0) << status;
 }
 
 TEST(GeneratedCapabilityTables, PreservationMatrixEqualsTheDerivation) {
@@ -165,6 +219,24 @@ TEST(GeneratedCapabilityTables, TablesOfOtherCataloguesAreNotUsed) {
   EXPECT_FALSE(targetSyntaxTemplateAnalysisFromTables(basisSHA(), specs).has_value());
 
   EXPECT_FALSE(projectionObligationAnalysisFromTables(other).has_value());
+
+  const UniversalASTBasis& basis = uastEmbedded().Basis;
+  ASSERT_TRUE(targetCapabilityMatrixFromTables(basis, basisSHA(), targets).has_value());
+  EXPECT_FALSE(targetCapabilityMatrixFromTables(basis, other, targets).has_value());
+  EXPECT_FALSE(targetCapabilityMatrixFromTables(basis, basisSHA(), swapped).has_value());
+  EXPECT_FALSE(targetCapabilityMatrixFromTables(basis, basisSHA(), {targets.begin(), targets.end() - 1}));
+  // A basis with one row fewer in any one category.
+  const std::pair<const char*, std::vector<std::string> UniversalASTBasis::*> categories[] = {
+      {"structural kinds", &UniversalASTBasis::StructuralKinds},
+      {"facets", &UniversalASTBasis::Facets},
+      {"relations", &UniversalASTBasis::ConcreteRelations},
+      {"fields", &UniversalASTBasis::Fields},
+  };
+  for (const auto& [name, member] : categories) {
+    UniversalASTBasis shorter = basis;
+    (shorter.*member).pop_back();
+    EXPECT_FALSE(targetCapabilityMatrixFromTables(shorter, basisSHA(), targets).has_value()) << name;
+  }
 }
 
 }  // namespace
