@@ -11,14 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "backend/codegen/capability/preservation_matrix.h"
 #include "backend/codegen/capability/projection_obligations.h"
+#include "backend/codegen/capability/structure_projection.h"
 #include "backend/codegen/capability/syntax_templates.h"
 #include "backend/codegen/capability/target_capability.h"
+#include "backend/exec/execution_analysis.h"
 #include "backend/uast/basis.h"
 #include "lang/registry.h"
 #include "support/json.h"
@@ -90,6 +93,87 @@ void expectSameCapabilityMatrix(const UASTTargetCapabilityMatrix& x, const UASTT
     }
   }
   EXPECT_EQ(x.StatusCounts, y.StatusCounts);
+}
+
+void expectSameStructureRegistry(const UASTStructureProjectionRegistry& x, const UASTStructureProjectionRegistry& y) {
+  EXPECT_EQ(x.Schema, y.Schema);
+  EXPECT_EQ(x.BasisSHA256, y.BasisSHA256);
+  ASSERT_EQ(x.Contracts.size(), y.Contracts.size());
+  for (std::size_t i = 0; i < x.Contracts.size(); ++i) {
+    const StructureProjectionContract& a = x.Contracts[i];
+    const StructureProjectionContract& b = y.Contracts[i];
+    EXPECT_EQ(a.StructureKind, b.StructureKind);
+    EXPECT_EQ(a.ProjectionClass, b.ProjectionClass) << a.StructureKind;
+    EXPECT_EQ(a.ProjectionForm, b.ProjectionForm) << a.StructureKind;
+    EXPECT_EQ(a.SyntacticCategory, b.SyntacticCategory) << a.StructureKind;
+    EXPECT_EQ(a.ChildRelations, b.ChildRelations) << a.StructureKind;
+    EXPECT_EQ(a.RequiredFields, b.RequiredFields) << a.StructureKind;
+    EXPECT_EQ(a.ExecutionPrimitives, b.ExecutionPrimitives) << a.StructureKind;
+    EXPECT_EQ(a.PrecedenceRole, b.PrecedenceRole) << a.StructureKind;
+    EXPECT_EQ(a.BlockPolicy, b.BlockPolicy) << a.StructureKind;
+    EXPECT_EQ(a.TerminatorPolicy, b.TerminatorPolicy) << a.StructureKind;
+    EXPECT_EQ(a.EmissionPolicy, b.EmissionPolicy) << a.StructureKind;
+    EXPECT_EQ(a.Implemented, b.Implemented) << a.StructureKind;
+  }
+  EXPECT_EQ(x.Classes, y.Classes);
+  EXPECT_EQ(x.ClassProjectable, y.ClassProjectable);
+  EXPECT_EQ(x.FieldUse, y.FieldUse);
+  EXPECT_EQ(x.RelationUse, y.RelationUse);
+  EXPECT_EQ(x.ContractIndex, y.ContractIndex);
+}
+
+TEST(GeneratedCapabilityTables, StructureProjectionRegistryEqualsTheDerivation) {
+  auto derived = deriveUniversalStructureProjectionRegistry();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  const UniversalASTBasis& basis = uastEmbedded().Basis;
+  expectGenerated("structure_projection.def", structureProjectionTablesText(*derived, basis));
+  auto tabled = structureProjectionRegistryFromTables(basis, basisSHA());
+  ASSERT_TRUE(tabled.has_value());
+  expectSameStructureRegistry(*derived, *tabled);
+  auto process = UniversalStructureProjectionRegistry();
+  ASSERT_TRUE(process.ok());
+  expectSameStructureRegistry(**process, *derived);
+  // The table carries execution primitives (some kinds need several) and
+  // more than one field use; a table of empty lists would not pass.
+  std::size_t withPrimitives = 0;
+  std::size_t severalPrimitives = 0;
+  for (const StructureProjectionContract& contract : derived->Contracts) {
+    withPrimitives += contract.ExecutionPrimitives.empty() ? 0 : 1;
+    severalPrimitives += contract.ExecutionPrimitives.size() > 1 ? 1 : 0;
+  }
+  EXPECT_GT(withPrimitives, 0u);
+  EXPECT_GT(severalPrimitives, 0u);
+  std::set<std::string> fieldUses;
+  for (const auto& [field, use] : derived->FieldUse) fieldUses.insert(use);
+  EXPECT_GT(fieldUses.size(), 1u);
+}
+
+TEST(GeneratedCapabilityTables, ExecutableLabelsEqualTheAnalysis) {
+  auto analysis = UniversalExecutionAnalysis();
+  ASSERT_TRUE(analysis.ok()) << analysis.error().Text();
+  const UASTExecutionAnalysis& a = **analysis;
+  expectGenerated("executable_labels.def", executableLabelTablesText(a));
+  auto tabled = executableLabelsFromTables(basisSHA(), a.Structures, a.Fields);
+  ASSERT_TRUE(tabled.has_value());
+  // Every label answers as the analysis does, executable or not, and an
+  // unknown label is not executable.
+  std::size_t executable[2] = {0, 0};
+  for (std::size_t i = 0; i < a.Structures.size(); ++i) {
+    const bool want = a.ExecutableStructures[i] != 0;
+    EXPECT_EQ(universalExecutionStructureImplemented(a.Structures[i]), want) << a.Structures[i];
+    EXPECT_EQ(tabled->ExecutableStructures[i] == '1', want) << a.Structures[i];
+    executable[0] += want ? 1 : 0;
+  }
+  for (std::size_t i = 0; i < a.Fields.size(); ++i) {
+    const bool want = a.ExecutableFields[i] != 0;
+    EXPECT_EQ(universalExecutionFieldImplemented(a.Fields[i]), want) << a.Fields[i];
+    EXPECT_EQ(tabled->ExecutableFields[i] == '1', want) << a.Fields[i];
+    executable[1] += want ? 1 : 0;
+  }
+  EXPECT_FALSE(universalExecutionStructureImplemented("no.such.kind"));
+  EXPECT_FALSE(universalExecutionFieldImplemented("no_such_field"));
+  EXPECT_GT(executable[0], 0u);
+  EXPECT_GT(executable[1], 0u);
 }
 
 TEST(GeneratedCapabilityTables, CapabilityMatrixEqualsTheDerivation) {
@@ -236,6 +320,26 @@ TEST(GeneratedCapabilityTables, TablesOfOtherCataloguesAreNotUsed) {
     UniversalASTBasis shorter = basis;
     (shorter.*member).pop_back();
     EXPECT_FALSE(targetCapabilityMatrixFromTables(shorter, basisSHA(), targets).has_value()) << name;
+  }
+
+  ASSERT_TRUE(executableLabelsFromTables(basisSHA(), basis.StructuralKinds, basis.Fields).has_value());
+  EXPECT_FALSE(executableLabelsFromTables(other, basis.StructuralKinds, basis.Fields).has_value());
+  EXPECT_FALSE(executableLabelsFromTables(basisSHA(), {basis.StructuralKinds.begin(), basis.StructuralKinds.end() - 1},
+                                          basis.Fields));
+  EXPECT_FALSE(
+      executableLabelsFromTables(basisSHA(), basis.StructuralKinds, {basis.Fields.begin(), basis.Fields.end() - 1}));
+
+  ASSERT_TRUE(structureProjectionRegistryFromTables(basis, basisSHA()).has_value());
+  EXPECT_FALSE(structureProjectionRegistryFromTables(basis, other).has_value());
+  for (const auto& [name, member] : categories) {
+    if (member == &UniversalASTBasis::Facets) continue;  // the registry reads no facet list
+    UniversalASTBasis shorter = basis;
+    (shorter.*member).pop_back();
+    EXPECT_FALSE(structureProjectionRegistryFromTables(shorter, basisSHA()).has_value()) << name;
+    // The same count under another order of names.
+    UniversalASTBasis swappedNames = basis;
+    std::swap((swappedNames.*member)[0], (swappedNames.*member)[1]);
+    EXPECT_FALSE(structureProjectionRegistryFromTables(swappedNames, basisSHA()).has_value()) << name;
   }
 }
 
