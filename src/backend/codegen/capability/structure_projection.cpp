@@ -46,6 +46,20 @@ std::string useOf(const std::map<std::string, std::string>& uses, std::string_vi
   return it == uses.end() ? std::string() : it->second;
 }
 
+// Each value whose column of row `row` of `m` is non-zero, in order: what
+// projectionNames gives over `AtOrZero`, read from the row's stored cells.
+std::vector<std::string> markedNames(const std::vector<std::string>& values, const matrix::SparseMatrix& m,
+                                     int64_t row) {
+  std::vector<std::string> out;
+  if (row < 0 || row >= m.Rows) return out;
+  for (const auto& [column, value] : m.RowCells(row)) {
+    if (value != 0 && column >= 0 && static_cast<std::size_t>(column) < values.size()) {
+      out.push_back(values[static_cast<std::size_t>(column)]);
+    }
+  }
+  return out;
+}
+
 StructureProjectionRegistryCache& structureCache() {
   static StructureProjectionRegistryCache cache(loadResultOf(&buildUniversalStructureProjectionRegistry));
   return cache;
@@ -201,12 +215,9 @@ UASTStructureProjectionRegistry structureProjectionRegistryOf(const UniversalAST
   for (std::size_t k = 0; k < basis.StructuralKinds.size(); ++k) {
     const std::string& kind = basis.StructuralKinds[k];
     const int64_t r = static_cast<int64_t>(k);
-    const std::vector<std::string> layers =
-        projectionNames(basis.Layers, [&](int64_t i) { return basis.StructuralLayer.AtOrZero(r, i); });
-    const std::vector<std::string> relations = projectionNames(
-        basis.ConcreteRelations, [&](int64_t i) { return basis.StructuralConcreteRelation.AtOrZero(r, i); });
-    const std::vector<std::string> fields =
-        projectionNames(basis.Fields, [&](int64_t i) { return basis.StructuralField.AtOrZero(r, i); });
+    const std::vector<std::string> layers = markedNames(basis.Layers, basis.StructuralLayer, r);
+    const std::vector<std::string> relations = markedNames(basis.ConcreteRelations, basis.StructuralConcreteRelation, r);
+    const std::vector<std::string> fields = markedNames(basis.Fields, basis.StructuralField, r);
     const std::vector<std::string>& primitives = primitivesOf[k];
     const std::string signature = structureProjectionSignature(layers, relations, fields, primitives);
     auto [slot, added] = classOfSignature.try_emplace(signature);
