@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,9 +90,27 @@ Error validateUniversalExecutionContractsWith(const UniversalASTDocument* u, con
                                              const UASTExecutionHandlerTable& handlers);
 
 // Whether a structural kind / field of the catalogue is executable; false
-// for an unknown label and when the analysis failed.
+// for an unknown label and when the analysis failed. Answered from the
+// compiled tables (generated/executable_labels.def) when they were written
+// for the process's basis, from the analysis otherwise.
 bool universalExecutionStructureImplemented(std::string_view kind);
 bool universalExecutionFieldImplemented(std::string_view field);
+
+// The executable structural kinds and fields as the compiled tables hold
+// them: the labels with one letter each ('1' executable, '0' not).
+struct ExecutableLabelTables {
+  std::vector<std::string> Structures;
+  std::string ExecutableStructures;
+  std::vector<std::string> Fields;
+  std::string ExecutableFields;
+};
+// The generated table text of an analysis, and the labels the compiled
+// tables give for the basis digest, kinds and fields (none when written for
+// another digest or other counts).
+std::string executableLabelTablesText(const UASTExecutionAnalysis& analysis);
+std::optional<ExecutableLabelTables> executableLabelsFromTables(std::string_view basisSHA256,
+                                                                const std::vector<std::string>& structures,
+                                                                const std::vector<std::string>& fields);
 
 // "RUNTIME" when a primitive that row `row` of the analysis's MCE requires is
 // consumed at run time, in control flow or by target projection; else "DIRECT".

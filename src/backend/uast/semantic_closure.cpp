@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_set>
 
@@ -313,6 +314,25 @@ std::pair<const SemanticClosureMatrix*, Error> SemanticClosureMatrices() {
 
 int semanticClosureMatricesBuildCount() { return cache().loads(); }
 
+namespace {
+
+// The compiler evidence of a language from the process's closure model: the
+// same for every document of the language, so each registered language's
+// record is made once and copied (profiles outside the language table are
+// made every time, so the memo stays bounded).
+json::Value processCompilerEvidence(const SemanticClosureMatrix& model, std::string_view profile) {
+  const std::string id = NormalizeLanguage(profile);
+  if (!ParseLanguage(id)) return compilerEvidenceForLanguage(model, profile);
+  static std::mutex guard;
+  static std::map<std::string, json::Value, std::less<>> made;
+  std::lock_guard<std::mutex> lock(guard);
+  auto it = made.find(id);
+  if (it == made.end()) it = made.emplace(id, compilerEvidenceForLanguage(model, profile)).first;
+  return it->second;
+}
+
+}  // namespace
+
 Error ApplySemanticClosure(UniversalASTDocument* document) {
   if (document == nullptr) return Error::New("semantic closure: nil UAST");
   auto [model, modelError] = SemanticClosureMatrices();
@@ -352,7 +372,7 @@ Error ApplySemanticClosure(UniversalASTDocument* document) {
       {"runtime_forbidden", json::Value::Bool(true)},
       {"schema", json::Value::String("semantic-closure.v1")},
   });
-  extensions["frontend_compiler_evidence"] = compilerEvidenceForLanguage(*model, document->LanguageProfile);
+  extensions["frontend_compiler_evidence"] = processCompilerEvidence(*model, document->LanguageProfile);
   if (!document->Origin.Modules.empty()) {
     std::vector<std::string> modules = document->Origin.Modules;
     std::sort(modules.begin(), modules.end());

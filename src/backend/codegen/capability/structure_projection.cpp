@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 #include "backend/exec/execution_registry.h"
@@ -43,6 +44,20 @@ bool valueMetadataLayers(const std::vector<std::string>& layers) {
 std::string useOf(const std::map<std::string, std::string>& uses, std::string_view key) {
   auto it = uses.find(std::string(key));
   return it == uses.end() ? std::string() : it->second;
+}
+
+// Each value whose column of row `row` of `m` is non-zero, in order: what
+// projectionNames gives over `AtOrZero`, read from the row's stored cells.
+std::vector<std::string> markedNames(const std::vector<std::string>& values, const matrix::SparseMatrix& m,
+                                     int64_t row) {
+  std::vector<std::string> out;
+  if (row < 0 || row >= m.Rows) return out;
+  for (const auto& [column, value] : m.RowCells(row)) {
+    if (value != 0 && column >= 0 && static_cast<std::size_t>(column) < values.size()) {
+      out.push_back(values[static_cast<std::size_t>(column)]);
+    }
+  }
+  return out;
 }
 
 StructureProjectionRegistryCache& structureCache() {
@@ -173,24 +188,37 @@ std::string projectionFormForStructure(std::string_view kind, bool metadataOnly)
 UASTStructureProjectionRegistry buildStructureProjectionRegistryFrom(const UniversalASTBasis& basis,
                                                                      const std::string& basis_sha256,
                                                                      const UASTExecutionAnalysis& execution) {
+  std::map<std::string, std::string> fieldUse;
+  for (const std::string& field : basis.Fields) fieldUse[field] = projectionFieldUse(field, execution);
+  std::map<std::string, std::string> relationUse;
+  for (const std::string& relation : basis.ConcreteRelations) {
+    relationUse[relation] = projectionRelationUse(relation, execution);
+  }
+  std::vector<std::vector<std::string>> primitives;
+  for (std::size_t k = 0; k < basis.StructuralKinds.size(); ++k) {
+    primitives.push_back(requiredPrimitives(execution, execution.MSE, static_cast<int64_t>(k)));
+  }
+  return structureProjectionRegistryOf(basis, basis_sha256, std::move(fieldUse), std::move(relationUse), primitives);
+}
+
+UASTStructureProjectionRegistry structureProjectionRegistryOf(const UniversalASTBasis& basis,
+                                                              const std::string& basis_sha256,
+                                                              std::map<std::string, std::string> fieldUse,
+                                                              std::map<std::string, std::string> relationUse,
+                                                              const std::vector<std::vector<std::string>>& primitivesOf) {
   UASTStructureProjectionRegistry registry;
   registry.Schema = std::string(kStructureProjectionSchema);
   registry.BasisSHA256 = basis_sha256;
-  for (const std::string& field : basis.Fields) registry.FieldUse[field] = projectionFieldUse(field, execution);
-  for (const std::string& relation : basis.ConcreteRelations) {
-    registry.RelationUse[relation] = projectionRelationUse(relation, execution);
-  }
+  registry.FieldUse = std::move(fieldUse);
+  registry.RelationUse = std::move(relationUse);
   std::unordered_map<std::string, std::string> classOfSignature;
   for (std::size_t k = 0; k < basis.StructuralKinds.size(); ++k) {
     const std::string& kind = basis.StructuralKinds[k];
     const int64_t r = static_cast<int64_t>(k);
-    const std::vector<std::string> layers =
-        projectionNames(basis.Layers, [&](int64_t i) { return basis.StructuralLayer.AtOrZero(r, i); });
-    const std::vector<std::string> relations = projectionNames(
-        basis.ConcreteRelations, [&](int64_t i) { return basis.StructuralConcreteRelation.AtOrZero(r, i); });
-    const std::vector<std::string> fields =
-        projectionNames(basis.Fields, [&](int64_t i) { return basis.StructuralField.AtOrZero(r, i); });
-    const std::vector<std::string> primitives = requiredPrimitives(execution, execution.MSE, r);
+    const std::vector<std::string> layers = markedNames(basis.Layers, basis.StructuralLayer, r);
+    const std::vector<std::string> relations = markedNames(basis.ConcreteRelations, basis.StructuralConcreteRelation, r);
+    const std::vector<std::string> fields = markedNames(basis.Fields, basis.StructuralField, r);
+    const std::vector<std::string>& primitives = primitivesOf[k];
     const std::string signature = structureProjectionSignature(layers, relations, fields, primitives);
     auto [slot, added] = classOfSignature.try_emplace(signature);
     if (added) {
@@ -226,7 +254,100 @@ UASTStructureProjectionRegistry buildStructureProjectionRegistryFrom(const Unive
   return registry;
 }
 
+std::string structureProjectionTablesText(const UASTStructureProjectionRegistry& registry,
+                                         const UniversalASTBasis& basis) {
+  std::string out =
+      "// Generated by the capability table test (QM_UPDATE_GENERATED=1) from the derived structure\n"
+      "// projection registry: what it reads of the execution analysis; do not edit.\n"
+      "// QM_STRUCTURE_PROJECTION_BASIS(\"basis sha256\", kinds, fields, relations),\n"
+      "// QM_STRUCTURE_PROJECTION_FIELD_USE(\"field\", \"use\") and\n"
+      "// QM_STRUCTURE_PROJECTION_RELATION_USE(\"relation\", \"use\") in basis order,\n"
+      "// QM_STRUCTURE_PROJECTION_PRIMITIVES(\"kind\", \"primitive;...\") per structural kind in basis order.\n";
+  out += "QM_STRUCTURE_PROJECTION_BASIS(\"" + registry.BasisSHA256 + "\", " + std::to_string(basis.StructuralKinds.size()) +
+         ", " + std::to_string(basis.Fields.size()) + ", " + std::to_string(basis.ConcreteRelations.size()) + ")\n";
+  for (const std::string& field : basis.Fields) {
+    out += "QM_STRUCTURE_PROJECTION_FIELD_USE(\"" + field + "\", \"" + useOf(registry.FieldUse, field) + "\")\n";
+  }
+  for (const std::string& relation : basis.ConcreteRelations) {
+    out += "QM_STRUCTURE_PROJECTION_RELATION_USE(\"" + relation + "\", \"" + useOf(registry.RelationUse, relation) +
+           "\")\n";
+  }
+  for (const StructureProjectionContract& contract : registry.Contracts) {
+    out += "QM_STRUCTURE_PROJECTION_PRIMITIVES(\"" + contract.StructureKind + "\", \"" +
+           Join(contract.ExecutionPrimitives, ";") + "\")\n";
+  }
+  return out;
+}
+
+namespace {
+
+struct structureTableUse {
+  std::string_view name;
+  std::string_view use;
+};
+
+}  // namespace
+
+std::optional<UASTStructureProjectionRegistry> structureProjectionRegistryFromTables(const UniversalASTBasis& basis,
+                                                                                    const std::string& basisSHA256) {
+  std::string_view tableBasis;
+  std::size_t counts[3] = {0, 0, 0};
+  std::vector<structureTableUse> fields;
+  std::vector<structureTableUse> relations;
+  std::vector<structureTableUse> primitives;
+#define QM_STRUCTURE_PROJECTION_BASIS(sha, kinds, fieldCount, relationCount) \
+  tableBasis = sha;                                                         \
+  counts[0] = kinds;                                                        \
+  counts[1] = fieldCount;                                                   \
+  counts[2] = relationCount;
+#define QM_STRUCTURE_PROJECTION_FIELD_USE(field, use) fields.push_back({field, use});
+#define QM_STRUCTURE_PROJECTION_RELATION_USE(relation, use) relations.push_back({relation, use});
+#define QM_STRUCTURE_PROJECTION_PRIMITIVES(kind, ids) primitives.push_back({kind, ids});
+#include "generated/structure_projection.def"
+#undef QM_STRUCTURE_PROJECTION_BASIS
+#undef QM_STRUCTURE_PROJECTION_FIELD_USE
+#undef QM_STRUCTURE_PROJECTION_RELATION_USE
+#undef QM_STRUCTURE_PROJECTION_PRIMITIVES
+  if (tableBasis != basisSHA256 || counts[0] != basis.StructuralKinds.size() || counts[1] != basis.Fields.size() ||
+      counts[2] != basis.ConcreteRelations.size() || primitives.size() != counts[0] || fields.size() != counts[1] ||
+      relations.size() != counts[2]) {
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> fieldUse;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name != basis.Fields[i]) return std::nullopt;
+    fieldUse[basis.Fields[i]] = std::string(fields[i].use);
+  }
+  std::map<std::string, std::string> relationUse;
+  for (std::size_t i = 0; i < relations.size(); ++i) {
+    if (relations[i].name != basis.ConcreteRelations[i]) return std::nullopt;
+    relationUse[basis.ConcreteRelations[i]] = std::string(relations[i].use);
+  }
+  std::vector<std::vector<std::string>> primitivesOf;
+  for (std::size_t k = 0; k < primitives.size(); ++k) {
+    if (primitives[k].name != basis.StructuralKinds[k]) return std::nullopt;
+    std::vector<std::string> ids;
+    std::string_view rest = primitives[k].use;
+    while (!rest.empty()) {
+      const std::size_t cut = rest.find(';');
+      ids.emplace_back(rest.substr(0, cut));
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+    primitivesOf.push_back(std::move(ids));
+  }
+  return structureProjectionRegistryOf(basis, basisSHA256, std::move(fieldUse), std::move(relationUse), primitivesOf);
+}
+
 Result<UASTStructureProjectionRegistry> buildUniversalStructureProjectionRegistry() {
+  QM_TRY(loadUniversalASTBasis());
+  const UASTEmbedded& embedded = uastEmbedded();
+  std::optional<UASTStructureProjectionRegistry> tabled =
+      structureProjectionRegistryFromTables(embedded.Basis, embedded.BasisSHA256);
+  if (!tabled) return deriveUniversalStructureProjectionRegistry();
+  return std::move(*tabled);
+}
+
+Result<UASTStructureProjectionRegistry> deriveUniversalStructureProjectionRegistry() {
   QM_TRY(loadUniversalASTBasis());
   QM_TRY_ASSIGN(const UASTExecutionAnalysis* execution, UniversalExecutionAnalysis());
   const UASTEmbedded& embedded = uastEmbedded();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,14 +64,34 @@ Result<const UASTStructureProjectionRegistry*> UniversalStructureProjectionRegis
 using StructureProjectionRegistryCache = LazyCatalogue<UASTStructureProjectionRegistry>;
 Result<const UASTStructureProjectionRegistry*> structureProjectionRegistryOf(StructureProjectionRegistryCache& cache);
 
-// The build over the embedded basis and the execution analysis: their
-// failure is returned unchanged.
+// The registry of the process: from the generated tables
+// (generated/structure_projection.def: the field and relation uses and each
+// kind's execution primitives) when they were written for this basis,
+// derived otherwise.
 Result<UASTStructureProjectionRegistry> buildUniversalStructureProjectionRegistry();
+// The derivation over the embedded basis and the execution analysis: their
+// failure is returned unchanged.
+Result<UASTStructureProjectionRegistry> deriveUniversalStructureProjectionRegistry();
 
 // The build over a given basis and analysis; it raises no error of its own.
 UASTStructureProjectionRegistry buildStructureProjectionRegistryFrom(const UniversalASTBasis& basis,
                                                                      const std::string& basis_sha256,
                                                                      const UASTExecutionAnalysis& execution);
+// The build over a given basis and what it reads of the execution analysis:
+// the use of every field and relation, and the execution primitives of each
+// structural kind (basis order).
+UASTStructureProjectionRegistry structureProjectionRegistryOf(const UniversalASTBasis& basis,
+                                                              const std::string& basis_sha256,
+                                                              std::map<std::string, std::string> fieldUse,
+                                                              std::map<std::string, std::string> relationUse,
+                                                              const std::vector<std::vector<std::string>>& primitivesOf);
+// The generated table text of a registry over its basis, and the registry the
+// compiled tables give for the basis (none when they were written for
+// another basis digest, kind, field or relation list).
+std::string structureProjectionTablesText(const UASTStructureProjectionRegistry& registry,
+                                         const UniversalASTBasis& basis);
+std::optional<UASTStructureProjectionRegistry> structureProjectionRegistryFromTables(const UniversalASTBasis& basis,
+                                                                                    const std::string& basisSHA256);
 
 // Each value whose index gives a non-zero `at`, in order.
 std::vector<std::string> projectionNames(const std::vector<std::string>& values,

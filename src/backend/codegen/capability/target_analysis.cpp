@@ -70,12 +70,21 @@ RequiredSemantics RequiredSemanticsFromUAST(const UniversalASTDocument& document
   return required;
 }
 
-Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& matrix,
-                                         const UniversalASTDocument* document, std::string_view target) {
+namespace {
+
+// Facet -> row of the process's preservation matrix, made on the first call
+// (the shared matrix is never changed and lives as long as the process).
+const std::unordered_map<std::string_view, int64_t>& sharedPreservationRows(const UASTTargetPreservationMatrix& shared) {
+  static const std::unordered_map<std::string_view, int64_t> rows = indexOfLabels(shared.Capabilities);
+  return rows;
+}
+
+Error preservationGaps(const UASTTargetPreservationMatrix& matrix,
+                       const std::unordered_map<std::string_view, int64_t>& rows, const UniversalASTDocument* document,
+                       std::string_view target) {
   const int64_t c = column(matrix.Targets, NormalizeLanguage(target));
   if (c < 0) return Errorf("unknown target %q", target);
   if (document == nullptr) return Error();
-  const auto rows = indexOfLabels(matrix.Capabilities);
   std::vector<std::string> bad;
   for (const UniversalASTNode& node : document->Nodes) {
     for (const std::string& facet : node.SemanticFacets) {
@@ -87,9 +96,16 @@ Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& mat
   return Errorf("target %q has no preservation path for UAST facets %v", target, uniqueSorted(bad));
 }
 
+}  // namespace
+
+Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& matrix,
+                                         const UniversalASTDocument* document, std::string_view target) {
+  return preservationGaps(matrix, indexOfLabels(matrix.Capabilities), document, target);
+}
+
 Error validateUASTTargetPreservation(const UniversalASTDocument* document, std::string_view target) {
   QM_TRY_ASSIGN(const UASTTargetPreservationMatrix* matrix, sharedTargetPreservationMatrix());
-  return validateUASTTargetPreservationWith(*matrix, document, target);
+  return preservationGaps(*matrix, sharedPreservationRows(*matrix), document, target);
 }
 
 TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetSpec& spec) {
@@ -114,7 +130,7 @@ TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetS
   if (!preservation.ok()) return failed(preservation.error());
   const UASTTargetPreservationMatrix& p = **preservation;
   const int64_t c = column(p.Targets, spec.ID);
-  const auto rows = indexOfLabels(p.Capabilities);
+  const auto& rows = sharedPreservationRows(p);
   for (const std::string& facet : out.Required.Facets) {
     auto row = rows.find(facet);
     if (row == rows.end() || c < 0) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,9 +84,21 @@ Result<const UASTTargetCapabilityMatrix*> UniversalTargetCapabilityMatrix();
 using TargetCapabilityMatrixCache = LazyCatalogue<UASTTargetCapabilityMatrix>;
 Result<const UASTTargetCapabilityMatrix*> targetCapabilityMatrixOf(TargetCapabilityMatrixCache& cache);
 
-// The build over the embedded basis, the backend registry and the structure
-// projection registry; their failures are returned unchanged.
+// The matrix of the process: from the generated tables
+// (generated/target_capability.def) when they were written for this basis
+// and target registry, derived otherwise.
 Result<UASTTargetCapabilityMatrix> buildUniversalTargetCapabilityMatrix();
+// The derivation over the embedded basis, the backend registry and the
+// structure projection registry (what the generated tables are written
+// from); their failures are returned unchanged.
+Result<UASTTargetCapabilityMatrix> deriveUniversalTargetCapabilityMatrix();
+// The generated table text of a matrix, and the matrix the compiled tables
+// hold for the given basis and targets (none when they were written for
+// others: another basis digest, row counts, target list or order).
+std::string targetCapabilityTablesText(const UASTTargetCapabilityMatrix& matrix, std::string_view basisSHA256);
+std::optional<UASTTargetCapabilityMatrix> targetCapabilityMatrixFromTables(const UniversalASTBasis& basis,
+                                                                           std::string_view basisSHA256,
+                                                                           const std::vector<std::string>& targets);
 
 // The build over given inputs: the targets are ids in column order.
 Result<UASTTargetCapabilityMatrix> buildTargetCapabilityMatrixFrom(const UniversalASTBasis& basis,
