@@ -8,7 +8,8 @@ from catalogue.common import read_csv, split_list
 
 COLUMNS = ["id", "enumerator", "aliases", "extensions", "registry_order", "matrix_order", "capabilities",
            "dialects", "hash_comment", "block_comment", "slash_comment", "grammar", "checker_tool",
-           "checker_fallback", "checker_args", "checker_file", "profile", "profile_aliases", "whole_float_digits"]
+           "checker_fallback", "checker_args", "checker_file", "profile", "profile_aliases", "whole_float_digits",
+           "true_word", "false_word"]
 LANGUAGE_COUNT = 13
 
 
@@ -56,20 +57,23 @@ def build(root, failures):
         failures.check(len(set(grammar)) == len(grammar), "%s: a grammar axis is listed twice" % where)
         failures.check(bool(row["checker_tool"]) == bool(row["checker_file"]),
                        "%s: a checker needs a file name and a file name a checker" % where)
+        failures.check(bool(row["true_word"]) == bool(row["false_word"]),
+                       "%s: a language writes both truth values as words or neither" % where)
         args = split_list(row["checker_args"])
         failures.check(not row["checker_tool"] or "{file}" in args,
                        "%s: the checker's arguments do not name {file}" % where)
         grammar_expr = " | ".join("QM_GRAMMAR(%s)" % a for a in grammar) or "0"
         try:
             lines.append("QM_LANGUAGE(%s, %s, %s, %s,\n            %s, %s,\n            %s, %s,\n"
-                         "            %s, %s, %s, (%s),\n            %s, %s, %s, %s,\n            %s, %s, %s)" % (
+                         "            %s, %s, %s, (%s),\n            %s, %s, %s, %s,\n            %s, %s, %s, %s, %s)" % (
                              row["enumerator"], c_string(lid), row["registry_order"], row["matrix_order"],
                              c_list(aliases), c_list(split_list(row["extensions"])),
                              c_list(split_list(row["capabilities"])), c_list(split_list(row["dialects"])),
                              row["hash_comment"], row["block_comment"], row["slash_comment"], grammar_expr,
                              c_string(row["checker_tool"]), c_string(row["checker_fallback"]), c_list(args),
                              c_string(row["checker_file"]), c_string(row["profile"]),
-                             c_list(split_list(row["profile_aliases"])), row["whole_float_digits"]))
+                             c_list(split_list(row["profile_aliases"])), row["whole_float_digits"],
+                             c_string(row["true_word"]), c_string(row["false_word"])))
         except ValueError as e:
             failures.add("%s: %s" % (where, e))
     failures.check(sorted(matrix, key=lambda x: int(x) if x.isdigit() else -1) ==
@@ -82,6 +86,6 @@ def build(root, failures):
         "//               (capabilities...), (dialects...),",
         "//               hash_comment, block_comment, slash_comment, (QM_GRAMMAR(axis) | ...),",
         "//               checker_tool, checker_fallback, (checker_args...), checker_file,",
-        "//               profile, (profile_aliases...), whole_float_digits)",
+        "//               profile, (profile_aliases...), whole_float_digits, true_word, false_word)",
     ]
     return "\n".join(header + lines) + "\n"

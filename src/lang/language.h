@@ -64,6 +64,10 @@ struct LanguageInfo {
   // The language's print writes a floating-point number that is whole as
   // its digits (C's %g, Go's Println, C#'s ToString: 10, not 10.0).
   bool whole_float_digits;
+  // The words its print writes for true and false (true, True, TRUE); empty
+  // where it writes numbers (C's %d, C++'s stream: 1 and 0).
+  std::string_view true_word;
+  std::string_view false_word;
 
   bool HasGrammar(GrammarAxis axis) const { return (grammar >> static_cast<int>(axis)) & 1u; }
 };
@@ -80,7 +84,7 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
 #define QM_LANG_NAMES(...) {__VA_ARGS__ __VA_OPT__(, ) ""}
 #define QM_GRAMMAR(axis) (1u << static_cast<int>(GrammarAxis::axis))
 #define QM_LANGUAGE(enumerator, id, registry, matrix, aliases, extensions, capabilities, dialects, hash, block, \
-                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole)                         \
+                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole, yes, no)                \
   struct enumerator##Lists {                                                                                    \
     static constexpr std::string_view kAliases[] = QM_LANG_NAMES aliases;                                       \
     static constexpr std::string_view kExtensions[] = QM_LANG_NAMES extensions;                                 \
@@ -93,7 +97,7 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
 #undef QM_LANGUAGE
 
 #define QM_LANGUAGE(enumerator, id, registry, matrix, aliases, extensions, capabilities, dialects, hash, block, \
-                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole)                         \
+                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole, yes, no)                \
   LanguageInfo{LanguageId::enumerator,                                                                          \
                id,                                                                                              \
                registry,                                                                                        \
@@ -112,7 +116,9 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
                file,                                                                                            \
                profile,                                                                                         \
                Names(enumerator##Lists::kProfileAliases),                                                       \
-               whole != 0},
+               whole != 0,                                                                                      \
+               yes,                                                                                             \
+               no},
 inline constexpr LanguageInfo kTable[] = {
 #include "generated/languages.def"
 };

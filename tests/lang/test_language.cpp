@@ -77,5 +77,30 @@ TEST(LanguageTable, RowsCarryTheirRules) {
   EXPECT_EQ(Info(LanguageId::Java).checker_file, "Main.java");
 }
 
+// Every language's print of true and false: its words, or none where it
+// prints numbers.
+TEST(LanguageTable, TruthWordsAreThoseItsPrintWrites) {
+  struct Case {
+    LanguageId id;
+    std::string_view yes;
+    std::string_view no;
+  };
+  const Case cases[] = {
+      {LanguageId::R, "TRUE", "FALSE"},      {LanguageId::Go, "true", "false"},
+      {LanguageId::Python, "True", "False"}, {LanguageId::Rust, "true", "false"},
+      {LanguageId::C, "", ""},               {LanguageId::Cpp, "", ""},
+      {LanguageId::Zig, "true", "false"},    {LanguageId::Julia, "true", "false"},
+      {LanguageId::Nim, "true", "false"},    {LanguageId::CSharp, "True", "False"},
+      {LanguageId::Java, "true", "false"},   {LanguageId::Kotlin, "true", "false"},
+      {LanguageId::Swift, "true", "false"},
+  };
+  static_assert(std::size(cases) == kLanguageCount);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Info(c.id).name));
+    EXPECT_EQ(Info(c.id).true_word, c.yes);
+    EXPECT_EQ(Info(c.id).false_word, c.no);
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -105,6 +105,34 @@ TEST(TargetDescriptors, FillFormReplacesOnlyItsOwnMarks) {
 // Every form a descriptor gives reads the operands its writer passes: a
 // binary form both, a unary one its value, a return its value; a target
 // with closure cells can store into and read them.
+// The float-text helper's text: the style's name as the target names
+// functions, its words, its first exponent form, and the tail a whole number
+// takes in it.
+TEST(TargetDescriptors, FloatTextHelperTextFillsTheStyle) {
+  const targets::FloatTextStyle style = {.snakeName = "snake_text",
+                                         .pascalName = "PascalText",
+                                         .nan = "NaN",
+                                         .positiveInfinity = "+Inf",
+                                         .negativeInfinity = "-Inf",
+                                         .negativeZero = "-0",
+                                         .zero = "0",
+                                         .exponentFrom = 21,
+                                         .pointOnWholeNumbers = false};
+  targets::FloatTextStyle pointed = style;
+  pointed.pointOnWholeNumbers = true;
+  targets::FloatTextHelper helper = {.form = "$1 $2 $3 $4 $5 $6 $7 [$8] $9", .pointTail = ".0", .plainTail = ""};
+  EXPECT_EQ(targets::floatTextHelperText(helper, style), "snake_text NaN +Inf -Inf -0 0 21 [] $9");
+  EXPECT_EQ(targets::floatTextHelperText(helper, pointed), "snake_text NaN +Inf -Inf -0 0 21 [.0] $9");
+  helper.pascalNames = true;
+  helper.plainTail = "!";
+  EXPECT_EQ(targets::floatTextHelperText(helper, style), "PascalText NaN +Inf -Inf -0 0 21 [!] $9");
+  // C, C++ and C# write every style; no other target writes one.
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    const bool writes = d->id == LanguageId::C || d->id == LanguageId::Cpp || d->id == LanguageId::CSharp;
+    EXPECT_EQ(d->floatText.form.empty(), !writes) << Info(d->id).name;
+  }
+}
+
 TEST(TargetDescriptors, FormsReadTheirOperands) {
   auto reads = [](std::string_view form, std::string_view mark) { return form.find(mark) != std::string_view::npos; };
   for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
@@ -170,8 +198,43 @@ TEST(TargetDescriptors, CallFamilyFormsReadTheirOperands) {
     EXPECT_EQ(n.sorted.form.empty(), n.sortedDecreasing.form.empty());
     EXPECT_EQ(n.upper.form.empty(), n.lower.form.empty());
 
+    // A runtime function value: written by its forms, at file level, refused,
+    // or left to the target's own functions (R), one of them.
+    const targets::RuntimeFunctionForms& r = d->runtimeFunctions;
+    EXPECT_LE(int(!r.header.empty()) + int(r.fileLevel) + int(r.refused), 1);
+    if (!r.header.empty()) {
+      EXPECT_TRUE(reads(r.header, "$1"));
+      for (std::string_view binding : {r.binding, r.reassignedBinding.empty() ? r.binding : r.reassignedBinding}) {
+        EXPECT_TRUE(reads(binding, "$1") && reads(binding, "$3") && reads(binding, "$4")) << binding;
+      }
+      if (!r.assignedHeader.empty()) { EXPECT_TRUE(reads(r.assignedHeader, "$1")); }
+      if (!r.hoistedHeader.empty()) { EXPECT_TRUE(reads(r.hoistedHeader, "$1") && !r.hoistedClose.empty()); }
+      // The argument list's own name is written where it carries the depth.
+      EXPECT_EQ(r.argumentsByDepth, reads(r.header, "$2") && reads(r.binding, "$2"));
+      EXPECT_FALSE(r.nullReturn.empty());
+    } else {
+      EXPECT_TRUE(r.binding.empty() && r.assignedHeader.empty() && r.hoistedHeader.empty());
+    }
+
+    // A function value written in place reads its parameters and, where a
+    // path leaves it without a value, returns one.
+    const targets::FunctionLiteralForms& l = d->functionLiterals;
+    if (l.fileLevel) { EXPECT_TRUE(l.pointer && l.header.empty()); }
+    EXPECT_TRUE(reads(l.localValue, "$1"));
+    EXPECT_TRUE(reads(l.parameter, "$1"));
+    if (!l.header.empty()) {
+      EXPECT_TRUE(reads(l.header, "$1"));
+      EXPECT_FALSE(l.nullReturn.empty() || l.close.empty());
+    }
+    EXPECT_EQ(reads(l.parameter, "$2"), !l.number.empty());
+
     const targets::FloatTextHelper& t = d->floatText;
     EXPECT_TRUE(reads(t.call, "$1") && reads(t.call, "$2"));
+    if (!t.form.empty()) {
+      for (std::string_view mark : {"$1", "$2", "$3", "$4", "$5", "$6", "$7", "$8"}) {
+        EXPECT_TRUE(reads(t.form, mark)) << mark;
+      }
+    }
 
     const targets::NativeVectorForms& v = d->vectors;
     EXPECT_TRUE(reads(v.length, "$1"));

@@ -63,20 +63,8 @@ using Graph = uastExecutionGraph;
 
 // The source program prints a truth value as true or false.
 bool printsLowerCaseTruth(const uastExecutionGraph& graph) {
-  if (graph.document == nullptr) return false;
-  const std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
-  if (!source) return false;
-  switch (*source) {
-    case L::Go:
-    case L::Java:
-    case L::Kotlin:
-    case L::Rust:
-    case L::Swift:
-    case L::Julia:
-    case L::Nim:
-    case L::Zig: return true;
-    default: return false;
-  }
+  const std::optional<truthWords> words = sourceTruthWords(graph);
+  return words && words->yes == "true";
 }
 
 // The writers are kept out of line: each nesting level then costs only the

@@ -856,119 +856,72 @@ Error cRuntimeFunction(targetGen& g, const uastExecutionGraph& graph, const std:
 // The runtime form: a closure over one list of runtime values.
 Error runtimeFunction(targetGen& g, const uastExecutionGraph& graph, const std::string& n, int64_t id) {
   std::optional<L> target = LanguageNamed(g.target);
-  if (!target || *target == L::R) return {};
-  if (*target == L::C) return cRuntimeFunction(g, graph, n, id);
-  if (*target == L::Zig) {
+  if (!target) return {};
+  const targets::TargetDescriptor& d = targets::targetDescriptor(*target);
+  const targets::RuntimeFunctionForms& forms = d.runtimeFunctions;
+  if (forms.fileLevel) return cRuntimeFunction(g, graph, n, id);
+  if (forms.refused) {
     // Calls of the name would still be written; writing nothing here would
     // leave them calling an undefined value.
     return Errorf("target %s has no runtime function-value form", g.target);
   }
+  if (forms.header.empty()) return {};
   const bool hasReturn = uastFunctionHasExplicitReturn(graph, id);
   // A function value that calls itself, or that a function written earlier
   // calls, is declared first where the target would not yet see its name.
   const bool assigned = writeDeclarationsFirst(g, graph, n, *target, true);
-  // Rust: a closure cannot call itself, and a later closure is not in scope
-  // yet; a nested fn is visible in the whole block.
-  const bool hoisted = *target == L::Rust && hoistedFunctions(g, *target).contains(n);
+  // A function called before its binding would be in scope is hoisted where
+  // the target can (Rust: a closure cannot call itself, and a later closure
+  // is not in scope yet; a nested fn is visible in the whole block).
+  const bool hoisted = !forms.hoistedHeader.empty() && hoistedFunctions(g, *target).contains(n);
   if (hoisted && uastFunctionHasExternalCapture(g, graph, id, uastParameterNames(g, graph, id))) {
     return Errorf("target %s has no runtime form for function %s: it is called before its binding and reads names "
                   "of the enclosing function",
                   g.target, n);
   }
-  // Java and C# refuse a lambda parameter named like one of an enclosing
-  // lambda: a function written inside another function's body takes its
-  // values under a name of its own depth.
+  // A function written inside another function's body takes its values
+  // under a name of its own depth.
   std::string args = "__args";
-  if ((*target == L::Java || *target == L::CSharp) && !g.bindings.empty()) {
-    args += std::to_string(g.bindings.size());
-  }
-  std::string header, binding;
-  switch (*target) {
-    case L::Go:
-      header = n + (assigned ? " = " : " := ") + "func(__args ...any) any {";
-      binding = "%s := rBind(__args, %d, %s)";
-      break;
-    case L::Cpp:
-      header = (assigned ? n : "std::function<RValue(std::vector<RValue>)> " + n) +
-               " = [&](std::vector<RValue> __args)->RValue {";
-      binding = "RValue %s = r_bind(__args, %d, %s);";
-      break;
-    case L::Java:
-      header = (assigned ? n + "[0]" : "java.util.function.Function<Object[], Object> " + n) + " = (" + args +
-               ") -> {";
-      binding = "Object %s = " + args + ".length > %d ? " + args + "[%d] : %s;";
-      break;
-    case L::Rust:
-      header = hoisted ? "fn " + n + "(__args: Vec<RValue>) -> RValue {" : "let mut " + n + " = |__args: Vec<RValue>| -> RValue {";
-      binding = "let mut %s = r_bind(&__args, %d, %s);";
-      break;
-    case L::Julia: header = "function " + n + "(__args...)"; binding = "%s = r_bind(__args, %d, %s)"; break;
-    case L::Swift:
-      header = "let " + n + ": ([Any]) -> Any = { __args in";
-      binding = "let %s: Any = __args.count > %d ? __args[%d] : %s";
-      break;
-    case L::CSharp:
-      header = (assigned ? n : "System.Func<object[], object> " + n) + " = (" + args + ") => {";
-      binding = "dynamic %s = " + args + ".Length > %d ? " + args + "[%d] : %s;";
-      break;
-    case L::Kotlin:
-      // An anonymous function rather than a lambda: a return in its body
-      // then leaves the function, as the source's return does.
-      header = (assigned ? n : "val " + n + ": (Array<Any?>) -> Any?") + " = fun(__args: Array<Any?>): Any? {";
-      binding = "val %s = if (__args.size > %d) __args[%d] else %s";
-      break;
-    case L::Python: header = "def " + n + "(*__args):"; binding = "%s = r_bind(__args, %d, %s)"; break;
-    case L::Nim:
-      // Nim names may not begin with an underscore; user names are mangled
-      // to "zdos...", so "zdoargs" meets none of them. The default lets the
-      // entry call pass nothing; the result may be dropped by a statement.
-      header = "proc " + n + "(zdoargs: seq[RValue] = @[]): RValue {.discardable.} =";
-      binding = "var %s = (if zdoargs.len > %d: zdoargs[%d] else: %s)";
-      break;
-    default: return {};
-  }
+  if (forms.argumentsByDepth && !g.bindings.empty()) args += std::to_string(g.bindings.size());
+  const std::string_view header = hoisted                                     ? forms.hoistedHeader
+                                  : assigned && !forms.assignedHeader.empty() ? forms.assignedHeader
+                                                                              : forms.header;
   const std::vector<universalChild>& params = graph.many(id, "parameter");
   const functionNames own = ownNames(g, graph, id, true);
-  // Kotlin binds a parameter the body assigns again as a variable.
+  // A parameter the body assigns again is bound as a variable where the
+  // target binds the others as constants.
   const std::set<std::string> reassigned =
-      *target == L::Kotlin ? assignedNames(graph, id) : std::set<std::string>();
-  g.line(header);
+      forms.reassignedBinding.empty() ? std::set<std::string>() : assignedNames(graph, id);
+  g.line(targets::fillForm(header, {n, args}));
   ++g.indent;
   for (std::size_t i = 0; i < params.size(); ++i) {
     const universalDecodedCommon* p = graph.decoded(params[i].ID);
     const std::string pn = i < own.header.size() && p != nullptr && !p->Name.empty() ? own.header[i] : g.name("");
-    if (*target == L::Kotlin) {
-      binding = p != nullptr && reassigned.contains(p->Name) ? "var %s = if (__args.size > %d) __args[%d] else %s"
-                                                             : "val %s = if (__args.size > %d) __args[%d] else %s";
-    }
+    const std::string_view binding =
+        p != nullptr && reassigned.contains(p->Name) ? forms.reassignedBinding : forms.binding;
     std::string fallback = nullLiteral(g.target);
     Result<std::optional<int64_t>> def = graph.one(params[i].ID, "default", false);
     if (def.ok() && def->has_value()) {
       Result<std::string> text = uastExpression(g, graph, **def);
       if (text.ok()) fallback = *text;
     }
-    const long long position = static_cast<long long>(i) + (*target == L::Julia ? 1 : 0);
-    const bool twice = *target == L::Java || *target == L::Swift || *target == L::CSharp || *target == L::Kotlin ||
-                       *target == L::Nim;
-    g.line(twice ? Sprintf(binding, pn, position, position, fallback) : Sprintf(binding, pn, position, fallback));
-    // Go refuses a name declared and never read.
-    if (*target == L::Go) g.line("_ = " + pn);
+    const std::string position = std::to_string(static_cast<long long>(i) + forms.firstPosition);
+    g.line(targets::fillForm(binding, {pn, args, position, fallback}));
+    // A target refusing a local never read reads each parameter once.
+    if (d.functions.markLocalsRead) g.line("_ = " + pn);
   }
   QM_TRY(writeBody(g, graph, id, own, true));
-  switch (*target) {
-    case L::Go: g.line("return nil"); --g.indent; g.line("}"); g.line("_ = " + n); break;
-    case L::Cpp: g.line("return RValue::null();"); --g.indent; g.line("};"); break;
-    case L::Java: if (!hasReturn) g.line("return null;"); --g.indent; g.line("};"); break;
-    case L::Rust: g.line("RValue::Null"); --g.indent; g.line(hoisted ? "}" : "};"); break;
-    case L::Julia: g.line("return nothing"); --g.indent; g.line("end"); break;
-    case L::Swift: if (!hasReturn) g.line("return NSNull()"); --g.indent; g.line("}"); break;
-    case L::CSharp: g.line("return null;"); --g.indent; g.line("};"); break;
-    case L::Kotlin: if (!endsWithReturn(graph, id)) g.line("return null"); --g.indent; g.line("}"); break;
-    case L::Python: g.line("return None"); --g.indent; break;
-    // Nim refuses a statement after a return in the same block.
-    case L::Nim: if (!endsWithReturn(graph, id)) g.line("return rNull()"); --g.indent; break;
-    default: break;
+  bool nullReturn = !forms.nullReturn.empty();
+  switch (forms.nullReturnAtEnd) {
+    case targets::NullReturnAtEnd::always: break;
+    case targets::NullReturnAtEnd::withoutReturn: nullReturn = nullReturn && !hasReturn; break;
+    case targets::NullReturnAtEnd::unlessEndingInReturn: nullReturn = nullReturn && !endsWithReturn(graph, id); break;
   }
+  if (nullReturn) g.line(std::string(forms.nullReturn));
+  --g.indent;
+  const std::string_view close = hoisted ? forms.hoistedClose : forms.close;
+  if (!close.empty()) g.line(std::string(close));
+  if (d.functions.markLocalsRead) g.line("_ = " + n);
   return {};
 }
 
@@ -1691,9 +1644,10 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
     }
   }
   const std::vector<std::string> sourceNames = uastParameterNames(g, graph, functionID);
-  // C and Rust take a pointer to a function, which holds nothing of the
-  // code around it; the program's functions are reachable by name.
-  if (*target == L::C || *target == L::Rust) {
+  const targets::FunctionLiteralForms& literal = targets::targetDescriptor(*target).functionLiterals;
+  // A pointer to a function holds nothing of the code around it; the
+  // program's functions are reachable by name.
+  if (literal.pointer) {
     std::vector<std::string> visible = sourceNames;
     for (const auto& [root, rootID] : g.uastFunctions) visible.push_back(root);
     if (uastFunctionHasExternalCapture(g, graph, functionID, visible)) {
@@ -1702,55 +1656,34 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
                     g.target, functionID);
     }
   }
-  if (*target == L::C) {
+  if (literal.fileLevel) {
     std::string f = g.freshName("closure");
     QM_TRY(cFunction(g, graph, f, functionID, sourceNames, lastValue));
     return std::optional<std::string>(std::move(f));
   }
-  // The other targets write it as a local function of its own, just
-  // before the statement that passes it (Python's lambda holds no
+  // The other targets without a literal write it as a local function of its
+  // own, just before the statement that passes it (Python's lambda holds no
   // statements; Nim's anonymous proc stands on lines of its own).
-  if (!(*target == L::Cpp || *target == L::CSharp || *target == L::Go || *target == L::Java ||
-        *target == L::Rust)) {
+  if (literal.header.empty()) {
     std::string f = g.freshName("closure");
     QM_TRY(nativeFunction(g, graph, f, functionID, lastValue));
-    // Kotlin reads a local fun as a value through a reference.
-    return std::optional<std::string>(*target == L::Kotlin ? "::" + f : f);
+    return std::optional<std::string>(targets::fillForm(literal.localValue, {f}));
   }
   const functionNames own = ownNames(g, graph, functionID, false);
-  std::string number;
-  switch (*target) {
-    case L::Go: number = "float64"; break;
-    case L::Rust: number = "f64"; break;
-    case L::Cpp: number = "double"; break;
-    default: break;
-  }
+  const std::string number(literal.number);
   const std::vector<std::string> types = nativeParameterTypes(g, graph, functionID, *target, number);
   std::vector<std::string> params;
   for (std::size_t i = 0; i < own.header.size(); ++i) {
     const std::string& type = i < types.size() ? types[i] : number;
-    switch (*target) {
-      case L::Go: params.push_back(own.header[i] + " " + type); break;
-      case L::Rust: params.push_back(own.header[i] + ": " + type); break;
-      case L::Cpp: params.push_back(type + " " + own.header[i]); break;
-      default: params.push_back(own.header[i]); break;
-    }
+    params.push_back(targets::fillForm(literal.parameter, {own.header[i], type}));
   }
-  std::string header;
-  std::string close = "}";
-  switch (*target) {
-    case L::Go: header = "func(" + Join(params, ", ") + ") float64 {"; break;
-    case L::Rust: header = "|" + Join(params, ", ") + "| -> f64 {"; break;
-    case L::Cpp: header = "[&](" + Join(params, ", ") + ") -> double {"; break;
-    case L::Java: header = "(" + Join(params, ", ") + ") -> {"; break;
-    case L::CSharp: {
-      QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(params.size())));
-      header = "new " + type + "((" + Join(params, ", ") + ") => {";
-      close = "})";
-      break;
-    }
-    default: break;
+  // The function type of the parameters' count, where the header names it.
+  std::string type;
+  if (literal.header.find("$2") != std::string_view::npos) {
+    QM_TRY_ASSIGN(type, csharpFunctionType(static_cast<int64_t>(params.size())));
   }
+  const std::string header = targets::fillForm(literal.header, {Join(params, ", "), type});
+  const std::string close(literal.close);
   // The body is written apart, one level in from the line that takes the
   // literal, and put back in place.
   std::string enclosing;
@@ -1761,14 +1694,7 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
   if (!body && !lastValue && !endsWithReturn(graph, functionID)) {
     // A path that leaves without a value gives zero (null in C#), which no
     // caller reads.
-    switch (*target) {
-      case L::Go: g.line("return 0"); break;
-      case L::Rust:
-      case L::Cpp: g.line("return 0.0;"); break;
-      case L::Java: g.line("return 0.0;"); break;
-      case L::CSharp: g.line("return null;"); break;
-      default: break;
-    }
+    if (!literal.nullReturn.empty()) g.line(literal.nullReturn);
   }
   std::string text;
   text.swap(g.b);

@@ -275,8 +275,8 @@ bool goFloat64Slice(const uastExecutionGraph& graph, int64_t id) {
 std::optional<std::string> styledFloatText(targetGen& g, std::string_view helperID,
                                            const targets::FloatTextStyle& style, const std::string& value) {
   const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
-  if (target == nullptr || target->floatText.text == nullptr) return std::nullopt;
-  g.requireHelper(std::string(helperID), target->floatText.text(style));
+  if (target == nullptr || target->floatText.form.empty()) return std::nullopt;
+  g.requireHelper(std::string(helperID), targets::floatTextHelperText(target->floatText, style));
   return targets::fillForm(target->floatText.call, {targets::floatTextName(target->floatText, style), value});
 }
 
@@ -353,9 +353,9 @@ std::optional<std::string> goFloatRuntimeText(targetGen& g, const std::string& v
     g.requireHelper("helper.go.float.printed", std::string(runtime));
   };
   switch (*id) {
-    case L::Cpp: helpers(targets::targetDescriptor(*id).floatText.text(kGoStyle), kCppRuntime); return "go_float_printed(" + value + ")";
+    case L::Cpp: helpers(targets::floatTextHelperText(targets::targetDescriptor(*id).floatText, kGoStyle), kCppRuntime); return "go_float_printed(" + value + ")";
     case L::Rust: helpers(kGoFloatRust, kRustRuntime); return "go_float_printed(" + value + ")";
-    case L::CSharp: helpers(targets::targetDescriptor(*id).floatText.text(kGoStyle), kCSharpRuntime); return "GoFloatPrinted(" + value + ")";
+    case L::CSharp: helpers(targets::floatTextHelperText(targets::targetDescriptor(*id).floatText, kGoStyle), kCSharpRuntime); return "GoFloatPrinted(" + value + ")";
     case L::Nim: helpers(kGoFloatNim, kNimRuntime); return "goFloatPrinted(" + value + ")";
     case L::Java: helpers(kGoFloatJava, kJavaRuntime); return "GoFloatPrinted.of(" + value + ")";
     case L::Kotlin: helpers(kGoFloatKotlin, kKotlinRuntime); return "goFloatPrinted(" + value + ")";

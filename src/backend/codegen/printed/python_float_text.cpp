@@ -77,7 +77,7 @@ std::optional<std::string> pythonFloatText(targetGen& g, const std::string& valu
 
 std::optional<std::string> pythonFloatRuntimeText(targetGen& g, const std::string& value) {
   if (!IsLanguage(g.target, L::C)) return std::nullopt;
-  g.requireHelper("helper.python.float.text", targets::targetDescriptor(L::C).floatText.text(kPythonStyle));
+  g.requireHelper("helper.python.float.text", targets::floatTextHelperText(targets::targetDescriptor(L::C).floatText, kPythonStyle));
   g.requireHelper("helper.python.float.printed", std::string(kCRuntime));
   return "py_float_printed(" + value + ")";
 }

@@ -23,6 +23,9 @@ constexpr std::string_view kGoTruthWord =
     "\treturn no\n"
     "}\n";
 
+// The word the targets' joins write for true.
+constexpr std::string_view kJoinTrueWord = "TRUE";
+
 // Whether the single value node `id` (not a vector) is a truth value.
 bool singleTruth(const targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   return !uastVectorValued(g, graph, id) && nativeValueKind(g, graph, id) == nativeKind::truth;
@@ -34,29 +37,18 @@ std::optional<truthWords> sourceTruthWords(const uastExecutionGraph& graph) {
   if (graph.document == nullptr) return std::nullopt;
   const std::optional<L> source = LanguageNamed(graph.document->Origin.SourceLanguage);
   if (!source) return std::nullopt;
-  switch (*source) {
-    case L::Go:
-    case L::Java:
-    case L::Kotlin:
-    case L::Rust:
-    case L::Swift:
-    case L::Julia:
-    case L::Nim:
-    case L::Zig: return truthWords{"true", "false"};
-    case L::Python:
-    case L::CSharp: return truthWords{"True", "False"};
-    case L::R:
-    case L::C:
-    case L::Cpp: return std::nullopt;
-  }
-  return std::nullopt;
+  const LanguageInfo& info = Info(*source);
+  // A source printing numbers has no words, and the joins write TRUE and
+  // FALSE themselves.
+  if (info.true_word.empty() || info.true_word == kJoinTrueWord) return std::nullopt;
+  return truthWords{info.true_word, info.false_word};
 }
 
 std::string truthWordText(targetGen& g, const std::string& value, const truthWords& words) {
   const std::optional<L> id = LanguageNamed(g.target);
   if (!id) return "";
-  const std::string yes = std::string("\"") + words.yes + "\"";
-  const std::string no = std::string("\"") + words.no + "\"";
+  const std::string yes = "\"" + std::string(words.yes) + "\"";
+  const std::string no = "\"" + std::string(words.no) + "\"";
   switch (*id) {
     case L::R: return "(if (" + value + ") " + yes + " else " + no + ")";
     case L::Python: return "(" + yes + " if " + value + " else " + no + ")";
@@ -106,7 +98,7 @@ std::string truthWordRuntimeText(const targetGen& g, const uastExecutionGraph& g
                                  const std::string& text) {
   const std::optional<truthWords> words = sourceTruthWords(graph);
   // Only the lower-case words are the runtime's TRUE and FALSE lowered.
-  if (!words || std::string_view(words->yes) != "true" || IsLanguage(g.target, L::R)) return text;
+  if (!words || words->yes != "true" || IsLanguage(g.target, L::R)) return text;
   if (!singleTruth(g, graph, id) || !runtimeKnowsFunction(g.target, "tolower")) return text;
   std::string lowered = emitDispatch(g.target, "tolower", {text});
   return lowered.empty() ? text : lowered;

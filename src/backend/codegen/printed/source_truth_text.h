@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backend/codegen/assembly/generation_state.h"
@@ -17,12 +18,13 @@
 namespace qm {
 
 struct truthWords {
-  const char* yes;
-  const char* no;
+  std::string_view yes;
+  std::string_view no;
 };
 
-// The words the program's source writes its truth values with; none for
-// R (the joins' own words) and for C and C++, whose numbers they are.
+// The words the program's source writes its truth values with (the
+// language table's); none where they are the joins' own (TRUE, FALSE) or
+// the source prints numbers for them.
 std::optional<truthWords> sourceTruthWords(const uastExecutionGraph& graph);
 
 // The native expression of target g.target giving the text of truth value

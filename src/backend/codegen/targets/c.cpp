@@ -188,13 +188,6 @@ constexpr std::string_view kCFloatTextPointFraction = R"c(    *w++ = '.';
     }
 )c";
 
-std::string cFloatText(const FloatTextStyle& style) {
-  const std::string from = std::to_string(style.exponentFrom);
-  return fillForm(kCFloatText, {style.snakeName, style.nan, style.positiveInfinity, style.negativeInfinity,
-                               style.negativeZero, style.zero, from,
-                               style.pointOnWholeNumbers ? kCFloatTextPointFraction : kCFloatTextFraction});
-}
-
 // The iteration snapshot helper: $1 its name.
 constexpr std::string_view kCSnapshot =
     "static RValue $1"
@@ -290,6 +283,8 @@ constexpr TargetDescriptor kCTarget = {
     .letNamesEffects = false,
     .letExpression = &cLet,
     .functions = {.textType = "const char*", .truthType = "bool"},
+    .runtimeFunctions = {.fileLevel = true},
+    .functionLiterals = {.pointer = true, .fileLevel = true},
     .arithmetic = {.flooredModuloFloor = "floor",
                    .power = "pow($1, $2)",
                    .flooredDivision = "floor($1 / $2)",
@@ -298,19 +293,11 @@ constexpr TargetDescriptor kCTarget = {
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::C,
     .runtimeForms = {.declaration = "RValue $1 = $2;", .call = "$1((RValue[]){$2}, $3)", .callWithoutArguments = "$1(NULL, 0)", .dispatch = "r_call($1, $2, (RValue[]){$3}, $4)", .dispatchWithoutArguments = "r_call($1, $2, NULL, 0)"},
-    .goMath = {.helper = kCGoMath,
-               .asFloat = "(double)($1)",
-               .ceil = "ceil($1)",
-               .pow = "pow($1, $2)",
-               .max = "go_math_max($1, $2)",
-               .min = "go_math_min($1, $2)",
-               .mod = "fmod($1, $2)",
-               .copysign = "copysign($1, $2)",
-               .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
-               .isInf = "go_math_isinf($1, $2)",
-               .isNaN = "isnan($1)",
-               .nan = "NAN"},
-    .floatText = {.text = &cFloatText, .call = "$1((char[40]){0}, (double)($2))"},
+    .goMath = cMathGoForms(kCGoMath, "isnan($1)"),
+    .floatText = {.form = kCFloatText,
+                  .pointTail = kCFloatTextPointFraction,
+                  .plainTail = kCFloatTextFraction,
+                  .call = "$1((char[40]){0}, (double)($2))"},
     .operators = {.boolean = "r_bool($1)",
                   .snapshotHelper = kCSnapshot},
     .text = {.style = PasteStyle::typedArguments,

@@ -181,13 +181,6 @@ inline std::string $1(double v) {
 }
 )cpp";
 
-std::string cppFloatText(const FloatTextStyle& style) {
-  const std::string from = std::to_string(style.exponentFrom);
-  return fillForm(kCppFloatText, {style.snakeName, style.nan, style.positiveInfinity, style.negativeInfinity,
-                               style.negativeZero, style.zero, from,
-                               style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
-}
-
 // The iteration snapshot helper: $1 its name.
 constexpr std::string_view kCppSnapshot =
     "static RValue $1"
@@ -314,6 +307,15 @@ constexpr TargetDescriptor kCppTarget = {
     .letNamesEffects = false,
     .letExpression = &cppLet,
     .functions = {.declaredFirst = DeclaredFirst::ahead, .functionType = &cppFunctionType, .textType = "std::string", .truthType = "bool"},
+    .runtimeFunctions = {.header = "std::function<RValue(std::vector<RValue>)> $1 = [&](std::vector<RValue> __args)->RValue {",
+                         .assignedHeader = "$1 = [&](std::vector<RValue> __args)->RValue {",
+                         .binding = "RValue $1 = r_bind(__args, $3, $4);",
+                         .nullReturn = "return RValue::null();",
+                         .close = "};"},
+    .functionLiterals = {.header = "[&]($1) -> double {",
+                         .parameter = "$2 $1",
+                         .number = "double",
+                         .nullReturn = "return 0.0;"},
     .arithmetic = {.flooredModuloFloor = "std::floor",
                    .power = "std::pow($1, $2)",
                    .flooredDivision = "std::floor($1 / $2)",
@@ -322,19 +324,8 @@ constexpr TargetDescriptor kCppTarget = {
                    .truncation = "std::trunc($1)"},
     .formatWriter = &formatWriters::Cpp,
     .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
-    .goMath = {.helper = kCppGoMath,
-               .asFloat = "(double)($1)",
-               .ceil = "ceil($1)",
-               .pow = "pow($1, $2)",
-               .max = "go_math_max($1, $2)",
-               .min = "go_math_min($1, $2)",
-               .mod = "fmod($1, $2)",
-               .copysign = "copysign($1, $2)",
-               .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
-               .isInf = "go_math_isinf($1, $2)",
-               .isNaN = "std::isnan($1)",
-               .nan = "NAN"},
-    .floatText = {.text = &cppFloatText},
+    .goMath = cMathGoForms(kCppGoMath, "std::isnan($1)"),
+    .floatText = {.form = kCppFloatText, .pointTail = " + \".0\""},
     .operators = {.boolean = "RValue($1)",
                   .snapshotHelper = kCppSnapshot},
     .ordering = {.sorted = {"uast_sorted($1, false)", "helper.native.order", kCppOrder},

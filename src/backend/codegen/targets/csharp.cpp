@@ -103,13 +103,6 @@ constexpr std::string_view kCSharpFloatText = R"cs(static string $1(double v) {
 }
 )cs";
 
-std::string csharpFloatText(const FloatTextStyle& style) {
-  const std::string from = std::to_string(style.exponentFrom);
-  return fillForm(kCSharpFloatText, {style.pascalName, style.nan, style.positiveInfinity, style.negativeInfinity,
-                               style.negativeZero, style.zero, from,
-                               style.pointOnWholeNumbers ? std::string_view(" + \".0\"") : std::string_view()});
-}
-
 // The iteration snapshot helper: $1 its name.
 constexpr std::string_view kCSharpSnapshot =
     "static class $1"
@@ -201,6 +194,13 @@ constexpr TargetDescriptor kCSharpTarget = {
     .letNamesEffects = false,
     .letExpression = &csharpLet,
     .functions = {.noShadowing = true, .declaredFirst = DeclaredFirst::aheadOrRecursive},
+    .runtimeFunctions = {.header = "System.Func<object[], object> $1 = ($2) => {",
+                         .assignedHeader = "$1 = ($2) => {",
+                         .argumentsByDepth = true,
+                         .binding = "dynamic $1 = $2.Length > $3 ? $2[$3] : $4;",
+                         .nullReturn = "return null;",
+                         .close = "};"},
+    .functionLiterals = {.header = "new $2(($1) => {", .close = "})", .nullReturn = "return null;"},
     .arithmetic = {.flooredModuloFloor = "Math.Floor",
                    .power = "Math.Pow($1, $2)",
                    .flooredDivision = "Math.Floor($1 / $2)",
@@ -221,7 +221,7 @@ constexpr TargetDescriptor kCSharpTarget = {
                .isInf = "GoMathIsInf($1, $2)",
                .isNaN = "double.IsNaN($1)",
                .nan = "double.NaN"},
-    .floatText = {.text = &csharpFloatText, .pascalNames = true},
+    .floatText = {.form = kCSharpFloatText, .pointTail = " + \".0\"", .pascalNames = true},
     .operators = {.snapshotHelper = kCSharpSnapshot,
                   .snapshotCall = "$1.Call($2)"},
     .ordering = {.sorted = {"System.Linq.Enumerable.ToArray(System.Linq.Enumerable.OrderBy($1, v => v, System.Collections.Generic.Comparer<object>.Create((a, b) => a is string s && b is string t ? string.CompareOrdinal(s, t) : System.Collections.Generic.Comparer<object>.Default.Compare(a, b))))"},

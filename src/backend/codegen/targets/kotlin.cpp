@@ -125,6 +125,17 @@ constexpr TargetDescriptor kKotlinTarget = {
     .letNamesEffects = false,
     .letExpression = &kotlinLet,
     .functions = {.returnStatement = "return %s", .immutableParameters = true, .declaredFirst = DeclaredFirst::aheadOrRuntimeRecursive, .functionType = &kotlinFunctionType, .textType = "String", .truthType = "Boolean"},
+    // An anonymous function rather than a lambda: a return in its body then
+    // leaves the function, as the source's return does.
+    .runtimeFunctions = {.header = "val $1: (Array<Any?>) -> Any? = fun(__args: Array<Any?>): Any? {",
+                         .assignedHeader = "$1 = fun(__args: Array<Any?>): Any? {",
+                         .binding = "val $1 = if (__args.size > $3) __args[$3] else $4",
+                         .reassignedBinding = "var $1 = if (__args.size > $3) __args[$3] else $4",
+                         .nullReturn = "return null",
+                         .nullReturnAtEnd = NullReturnAtEnd::unlessEndingInReturn,
+                         .close = "}"},
+    // A local fun is read as a value through a reference.
+    .functionLiterals = {.localValue = "::$1"},
     .arithmetic = {.flooredModuloFloor = "Math.floor",
                    .power = "Math.pow($1, $2)",
                    .flooredDivision = "kotlin.math.floor($1 / $2)",

@@ -152,6 +152,13 @@ constexpr TargetDescriptor kNimTarget = {
     .letNamesEffects = true,
     .letExpression = &nimLet,
     .functions = {.returnStatement = "return %s", .immutableParameters = true, .declaredFirst = DeclaredFirst::ahead, .functionType = &nimFunctionType, .textType = "string", .truthType = "bool"},
+    // Nim names may not begin with an underscore; user names are mangled to
+    // "zdos...", so "zdoargs" meets none of them. The default lets the entry
+    // call pass nothing; the result may be dropped by a statement.
+    .runtimeFunctions = {.header = "proc $1(zdoargs: seq[RValue] = @[]): RValue {.discardable.} =",
+                         .binding = "var $1 = (if zdoargs.len > $3: zdoargs[$3] else: $4)",
+                         .nullReturn = "return rNull()",
+                         .nullReturnAtEnd = NullReturnAtEnd::unlessEndingInReturn},
     .arithmetic = {.flooredModulo = "floorMod($1, $2)",
                    .power = "pow($1, $2)",
                    .flooredDivision = "floor($1 / $2)",

@@ -74,4 +74,11 @@ std::string_view floatTextName(const FloatTextHelper& helper, const FloatTextSty
   return helper.pascalNames ? style.pascalName : style.snakeName;
 }
 
+std::string floatTextHelperText(const FloatTextHelper& helper, const FloatTextStyle& style) {
+  const std::string from = std::to_string(style.exponentFrom);
+  return fillForm(helper.form, {floatTextName(helper, style), style.nan, style.positiveInfinity,
+                                style.negativeInfinity, style.negativeZero, style.zero, from,
+                                style.pointOnWholeNumbers ? helper.pointTail : helper.plainTail});
+}
+
 }  // namespace qm::targets

@@ -360,6 +360,66 @@ struct FunctionSyntax {
   CellForms cells;
 };
 
+// When a runtime-form function value's last line returns the null value:
+// always, where its body holds no return, or where its body does not end
+// in one (a statement after a return is refused).
+enum class NullReturnAtEnd : uint8_t { always, withoutReturn, unlessEndingInReturn };
+
+// The runtime form of a function value: a closure over one list of runtime
+// values (see runtimeFunction in function_values.cpp), patterns for
+// fillForm. `header` is its first line, $1 the name and $2 the argument
+// list's name; `assignedHeader` where the name is declared before it and
+// `hoistedHeader` where it is written as a function of its own, visible in
+// the whole enclosing block (empty: `header`, and no function is hoisted).
+// Empty `header`: the target writes no such function value (R's functions
+// are its own), or refuses one (`refused`); with `fileLevel` it is a helper
+// at file level.
+struct RuntimeFunctionForms {
+  std::string_view header;
+  std::string_view assignedHeader;
+  std::string_view hoistedHeader;
+  bool refused = false;
+  bool fileLevel = false;
+  // The argument list's name carries the depth of the enclosing function
+  // values: a lambda's parameter may not be named like an enclosing one's.
+  bool argumentsByDepth = false;
+  // A parameter bound from the argument list: $1 its name, $2 the list's
+  // name, $3 its position (counted from `firstPosition`), $4 its value when
+  // not passed; `reassignedBinding` for one the body assigns again (empty:
+  // `binding`).
+  std::string_view binding;
+  std::string_view reassignedBinding;
+  int firstPosition = 0;
+  // The statement returning the null value at the end, when `nullReturn`
+  // says so (empty: none), and the closing line (empty: none, by
+  // indentation), `hoistedClose` that of a hoisted function.
+  std::string_view nullReturn;
+  NullReturnAtEnd nullReturnAtEnd = NullReturnAtEnd::always;
+  std::string_view close;
+  std::string_view hoistedClose;
+};
+
+// A function value of the native form written where it is passed (see
+// uastFunctionLiteral in function_values.cpp). With `pointer` it is a
+// pointer to a function, which holds nothing of the code around it; with
+// `fileLevel` a function at file level. Otherwise, with an empty `header`,
+// a local function of its own just before the statement passing it, read
+// as a value by `localValue` ($1 its name). `header` is the first line of
+// one written in place: $1 the parameters joined by ", ", each written by
+// `parameter` ($1 its name, $2 its type, a number's `number`), $2 the
+// function type of their count; `close` ends it, and `nullReturn` is what
+// a body leaving without a value returns (no caller reads it).
+struct FunctionLiteralForms {
+  bool pointer = false;
+  bool fileLevel = false;
+  std::string_view localValue = "$1";
+  std::string_view header;
+  std::string_view parameter = "$1";
+  std::string_view number;
+  std::string_view close = "}";
+  std::string_view nullReturn;
+};
+
 // The native forms of the Go math functions a Go program calls (see
 // native/go_math.h), each a pattern over the arguments (see fillForm), every
 // argument first written as the target's float by `asFloat`; empty where
@@ -383,6 +443,24 @@ struct GoMathForms {
   bool truthPrintsAsGo = false;
 };
 
+// The Go math forms of a target calling C's math library, each written as
+// in C (the test of NaN `isNaN`), and Go's max, min and IsInf through the
+// functions of `helper`.
+constexpr GoMathForms cMathGoForms(std::string_view helper, std::string_view isNaN) {
+  return {.helper = helper,
+          .asFloat = "(double)($1)",
+          .ceil = "ceil($1)",
+          .pow = "pow($1, $2)",
+          .max = "go_math_max($1, $2)",
+          .min = "go_math_min($1, $2)",
+          .mod = "fmod($1, $2)",
+          .copysign = "copysign($1, $2)",
+          .inf = "($1 >= 0 ? INFINITY : -INFINITY)",
+          .isInf = "go_math_isinf($1, $2)",
+          .isNaN = isNaN,
+          .nan = "NAN"};
+}
+
 // How a source language writes a double as text: the shortest decimal
 // digits that read back as the value, in exponent form (the exponent
 // signed, of at least two digits) when the decimal exponent of the first
@@ -402,17 +480,26 @@ struct FloatTextStyle {
   bool pointOnWholeNumbers = false;
 };
 
-// The helper writing a double in a style (see FloatTextStyle): its text, and
-// its call, $1 the helper's name and $2 the value. Null `text`: the target
+// The helper writing a double in a style (see FloatTextStyle): its text
+// `form`, in which $1 stands for its name, $2 to $6 for the words of NaN, the
+// infinities and the zeros, $7 for the first exponent written in exponent
+// form and $8 for what follows the digits of a whole number in fixed form
+// (`pointTail` where the style writes ".0" after it, else `plainTail`); and
+// its call, $1 the helper's name and $2 the value. Empty `form`: the target
 // writes no style so.
 struct FloatTextHelper {
-  std::string (*text)(const FloatTextStyle& style) = nullptr;
+  std::string_view form;
+  std::string_view pointTail;
+  std::string_view plainTail;
   std::string_view call = "$1($2)";
   bool pascalNames = false;
 };
 
 // The name of the helper writing `style` on a target.
 std::string_view floatTextName(const FloatTextHelper& helper, const FloatTextStyle& style);
+
+// The text of the helper writing `style` on a target.
+std::string floatTextHelperText(const FloatTextHelper& helper, const FloatTextStyle& style);
 
 // The runtime form's operators over runtime values (see
 // runtime/operator_lowering.h), patterns for fillForm.
@@ -550,6 +637,8 @@ struct TargetDescriptor {
   bool letNamesEffects = false;
   LetForm letExpression = nullptr;
   FunctionSyntax functions;
+  RuntimeFunctionForms runtimeFunctions;
+  FunctionLiteralForms functionLiterals;
   NativeArithmetic arithmetic;
   // A member read: $1 the object, $2 the member's target name, $3 the
   // member's name quoted (see fillForm).

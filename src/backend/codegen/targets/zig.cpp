@@ -147,6 +147,7 @@ constexpr TargetDescriptor kZigTarget = {
     .letNamesEffects = true,
     .letExpression = &zigLet,
     .functions = {.noShadowing = true, .immutableParameters = true, .selfCallsStayLocal = true, .functionType = &zigFunctionType, .textType = "[]const u8", .truthType = "bool"},
+    .runtimeFunctions = {.refused = true},
     .arithmetic = {.flooredModuloFloor = "@floor",
                    .power = "std.math.pow(f64, $1, $2)",
                    .flooredDivision = "std.math.floor($1 / $2)",
