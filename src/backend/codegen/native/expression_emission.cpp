@@ -1820,6 +1820,7 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
   // An identifier that an assignment names as its target is written, not
   // read.
   std::unordered_set<int64_t> written;
+  std::unordered_set<int64_t> standalone;
   for (const auto& [parent, roles] : graph.children) {
     for (const auto& [role, children] : roles) {
       if (role == "target") {
@@ -1827,6 +1828,7 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
       }
       if (oneOf(std::string_view(role),
                 std::array<std::string_view, 6>{"body", "else", "then", "cleanup", "handler", "statement"})) {
+        for (const universalChild& child : children) standalone.insert(child.ID);
         continue;
       }
       for (const universalChild& child : children) index.operands.insert(child.ID);
@@ -1834,7 +1836,10 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
   }
   for (int64_t id : graph.order) {
     const universalDecodedCommon* c = graph.decoded(id);
-    if (c != nullptr && c->Kind == "identifier" && !c->Name.empty() && !written.contains(id)) {
+    // A name standing alone as a statement (an R loop's body `i`) is not
+    // read: it prints nothing and its statement is dropped.
+    if (c != nullptr && c->Kind == "identifier" && !c->Name.empty() && !written.contains(id) &&
+        (index.operands.contains(id) || !standalone.contains(id))) {
       index.readNames.insert(c->Name);
     }
   }
