@@ -738,6 +738,8 @@ class canonicalRun {
       if (action != "expression" || tail.Text == "break" || tail.Text == "next" || tail.Text.empty()) continue;
       if (rust && separated_[static_cast<std::size_t>(last)]) continue;
       std::vector<Lexeme>& tokens = nodeTokens[static_cast<std::size_t>(last)];
+      // R's cat gives an invisible NULL: the function writes and returns nothing.
+      if (language_ == LanguageId::R && RWritesNothingBack(significant(tokens))) continue;
       const int at = tokens.empty() ? 0 : tokens.front().Start;
       const bool call = language_ == LanguageId::R;
       std::vector<Lexeme> made{madeLexeme(TokenIdentifier, "return", at)};
@@ -813,7 +815,8 @@ class canonicalRun {
         if (!otherwise) join(Shown::Invisible);
         continue;
       }
-      join(tail == "assign" || tail == "print" || tail == "for" || tail == "while" || tail == "function"
+      const bool writes = tail == "expression" && RWritesNothingBack(significant(nodeTokens[static_cast<std::size_t>(last)]));
+      join(tail == "assign" || tail == "print" || tail == "for" || tail == "while" || tail == "function" || writes
                ? Shown::Invisible
                : Shown::Unknown);
     }

@@ -61,6 +61,15 @@ bool assignsAtTop(const std::vector<Lexeme>& t) {
 
 }  // namespace
 
+bool RWritesNothingBack(const std::vector<Lexeme>& tokens) {
+  std::vector<Lexeme> t;
+  for (const Lexeme& x : tokens) {
+    if (!delimiterIs(x, ";")) t.push_back(x);
+  }
+  return t.size() >= 3 && t.front().Class == TokenIdentifier && (t.front().Text == "cat" || t.front().Text == "writeLines") &&
+         delimiterIs(t[1], "(") && partnerOf(t, 1) + 1 == t.size();
+}
+
 Shown JoinShown(Shown a, Shown b) { return a == b ? a : Shown::Unknown; }
 
 ShownValue RValueShown(const std::vector<Lexeme>& tokens, const FunctionsShown& functions) {

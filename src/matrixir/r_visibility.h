@@ -34,6 +34,11 @@ using FunctionsShown = std::map<std::string, Shown, std::less<>>;
 // significant tokens, without a trailing ";").
 ShownValue RValueShown(const std::vector<Lexeme>& tokens, const FunctionsShown& functions);
 
+// Whether one R expression statement is a call that only writes and gives
+// an invisible NULL (`cat(...)`): a function ending with it returns no
+// value, so it stays a statement rather than becoming the return.
+bool RWritesNothingBack(const std::vector<Lexeme>& tokens);
+
 // Joins the visibility of two ways a function can end.
 Shown JoinShown(Shown a, Shown b);
 

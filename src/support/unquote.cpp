@@ -41,6 +41,8 @@ bool decodeEscapes(std::string_view s, std::string& out) {
       case 'v': out.push_back('\v'); break;
       case '\\': out.push_back('\\'); break;
       case '"': out.push_back('"'); break;
+      // A single-quoted literal escapes its own quote ('it\'s').
+      case '\'': out.push_back('\''); break;
       case '0':
       case '1':
       case '2':

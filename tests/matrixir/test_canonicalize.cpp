@@ -169,9 +169,14 @@ TEST(Canonicalize, TopLevelRValues) {
       {"f <- function(x) {\n  if (x > 0) {\n    return(x)\n  }\n  x * 2\n}\nf(3)\n",
        {"f <- function(x) {", "if (x > 0) {", "return(x)", "}", "return(x * 2)", "}", "print(f(3))"}},
       // Functions whose every end is invisible: an assignment, cat, print,
-      // an if whose branches print, invisible().
+      // an if whose branches print, invisible(). A function ending with cat
+      // or writeLines writes and returns nothing: the call stays a statement.
       {"f <- function(x) {\n  y <- x\n}\ng <- function() {\n  cat(\"a\")\n}\nf(1)\ng()\n",
-       {"f <- function(x) {", "y <- x", "}", "g <- function() {", "return(cat(\"a\"))", "}", "f(1)", "g()"}},
+       {"f <- function(x) {", "y <- x", "}", "g <- function() {", "cat(\"a\")", "}", "f(1)", "g()"}},
+      {"g <- function(x) {\n  if (x) {\n    cat(\"yes\", x, \"\\n\");\n  } else {\n    writeLines(\"no\")\n  }\n}\ng(1)\n",
+       {"g <- function(x) {", "if (x) {", "cat(\"yes\", x, \"\\n\")", "} else {", "writeLines(\"no\")", "}", "}", "g(1)"}},
+      // A cat inside the value is no write of the function's own.
+      {"g <- function(x) {\n  paste(cat(x), x)\n}\n", {"g <- function(x) {", "return(paste(cat(x), x))", "}"}},
       {"f <- function(x) {\n  if (x) {\n    print(1)\n  } else {\n    return(invisible(2))\n  }\n}\nf(TRUE)\n",
        {"f <- function(x) {", "if (x) {", "print(1)", "} else {", "return(invisible(2))", "}", "}", "f(TRUE)"}},
       // Values inside a function or a loop are not printed.

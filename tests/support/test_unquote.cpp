@@ -23,6 +23,10 @@ TEST(Unquote, Cases) {
       {"\"say \\\"hi\\\"\"", "say \"hi\""},
       {"\"back\\\\\"", "back\\"},
       {"'a\\\"b'", "a\"b"},
+      // A single-quoted literal escaping its own quote, as R, Python and C
+      // write it.
+      {"'it\\'s'", "it's"},
+      {"\"\\'\"", "'"},
       {"\"a\\tb\\n\"", "a\tb\n"},
       {"\"\\x41\\u00e9\\101\"", "A\xc3\xa9" "A"},
       {"''", ""},

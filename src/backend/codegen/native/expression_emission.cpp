@@ -39,6 +39,7 @@
 #include "backend/codegen/printed/source_float_text.h"
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/codegen/printed/python_list_text.h"
+#include "backend/codegen/printed/r_print_text.h"
 #include "backend/codegen/printed/r_digits.h"
 #include "backend/codegen/printed/r_format_text.h"
 #include "backend/codegen/printed/shown_number_text.h"
@@ -556,6 +557,19 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   // read as R's parameters; its print is its own (sep and end).
   const std::string_view sourceLanguage =
       graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
+  // R's print of a string constant shows its quotes, backslashes and
+  // control characters escaped (`[1] "say \"hi\""`): the other targets
+  // print the constant's characters as R shows them.
+  if (kind == "identifier" && c->Name == "print" && !is(g, L::R) && IsLanguage(sourceLanguage, LanguageId::R) &&
+      args.size() == 1 && !g.uastFunctions.contains(g.name(c->Name))) {
+    const std::vector<universalChild>& given = graph.many(id, "argument");
+    const universalDecodedCommon* literal =
+        given.size() == 1 && !given[0].Meta.Missing ? graph.decoded(given[0].ID) : nullptr;
+    if (literal != nullptr && literal->Kind == "literal" && literal->Operation.LiteralKind == "string") {
+      const std::string shown = rPrintedText(unquote(literal->Operation.Text));
+      args[0] = g.nativeDirect ? nativeLiteral(g.target, "string", Quote(shown)) : targetString(g.target, shown);
+    }
+  }
   if (kind == "identifier" && !is(g, L::R) &&
       (IsLanguage(sourceLanguage, LanguageId::R) ||
        // Python's format takes a format spec, not R's settings.
@@ -1808,6 +1822,7 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
   // An identifier that an assignment names as its target is written, not
   // read.
   std::unordered_set<int64_t> written;
+  std::unordered_set<int64_t> standalone;
   for (const auto& [parent, roles] : graph.children) {
     for (const auto& [role, children] : roles) {
       if (role == "target") {
@@ -1815,6 +1830,7 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
       }
       if (oneOf(std::string_view(role),
                 std::array<std::string_view, 6>{"body", "else", "then", "cleanup", "handler", "statement"})) {
+        for (const universalChild& child : children) standalone.insert(child.ID);
         continue;
       }
       for (const universalChild& child : children) index.operands.insert(child.ID);
@@ -1822,7 +1838,10 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph) {
   }
   for (int64_t id : graph.order) {
     const universalDecodedCommon* c = graph.decoded(id);
-    if (c != nullptr && c->Kind == "identifier" && !c->Name.empty() && !written.contains(id)) {
+    // A name standing alone as a statement (an R loop's body `i`) is not
+    // read: it prints nothing and its statement is dropped.
+    if (c != nullptr && c->Kind == "identifier" && !c->Name.empty() && !written.contains(id) &&
+        (index.operands.contains(id) || !standalone.contains(id))) {
       index.readNames.insert(c->Name);
     }
   }

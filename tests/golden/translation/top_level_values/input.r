@@ -27,3 +27,18 @@ if (x > 100) {
   cat("never\n")
 }
 double_it(x) - 1
+report <- function(label, n) {
+  cat(label, n * 2, "\n")
+}
+report("twice", 4)
+for (i in 1:3) report("each", i)
+for (i in 1:2) i
+for (k in 1:2) {
+  k
+}
+print("a\"b")
+print('it\'s')
+print("back\\slash")
+print("line\nbreak")
+print("tab\there")
+print("say \"hi\" now")
