@@ -790,14 +790,24 @@ void Writer::fingerprintBytes(char tag, std::string_view bytes) {
     record[1] = static_cast<char>(size);
     std::memcpy(record + 2, bytes.data(), size);
     out_.append(record, size + 2);
-    return;
+  } else {
+    char head[2 + sizeof size];
+    head[0] = tag;
+    head[1] = static_cast<char>(255);
+    std::memcpy(head + 2, &size, sizeof size);
+    out_.append(head, sizeof head);
+    out_.append(bytes);
   }
-  char head[2 + sizeof size];
-  head[0] = tag;
-  head[1] = static_cast<char>(255);
-  std::memcpy(head + 2, &size, sizeof size);
-  out_.append(head, sizeof head);
-  out_.append(bytes);
+  // The text before a record is never written again: it may go.
+  if (drain_ && out_.size() >= drain_chunk_) {
+    drain_(out_);
+    out_.clear();
+  }
+}
+
+void Writer::DrainTo(std::function<void(std::string_view)> sink, size_t chunk) {
+  drain_ = std::move(sink);
+  drain_chunk_ = chunk;
 }
 
 namespace {

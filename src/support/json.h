@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -186,6 +187,11 @@ class Writer {
   // Hands the text written so far to `out` and returns the first failure;
   // after a failure `out` holds the partial text.
   Error FinishInto(std::string& out) &&;
+  // Fingerprint writer: whenever `chunk` bytes or more are written, hands
+  // them to `sink` and forgets them, so that a large value's fingerprint
+  // is never held whole (a hash of it takes it piece by piece); what
+  // FinishInto hands on is the rest after the last piece.
+  void DrainTo(std::function<void(std::string_view)> sink, size_t chunk);
   std::string& buffer() { return out_; }
   // The value a tree writer built, or the first failure.
   Result<Value> FinishValue() &&;
@@ -219,6 +225,8 @@ class Writer {
   bool canonical_ = false;
   bool fingerprint_ = false;
   void fingerprintBytes(char tag, std::string_view bytes);
+  std::function<void(std::string_view)> drain_;
+  size_t drain_chunk_ = 0;
   std::vector<Mark> marks_;
   std::string keys_;
   std::string scratch_;

@@ -291,5 +291,39 @@ TEST(JsonRandom, FingerprintsAreEqualOnlyWhereTextsAre) {
   EXPECT_FALSE(std::move(w).Finish().ok());
 }
 
+// A fingerprint drained in pieces is the undrained one cut up: the pieces
+// and the rest FinishInto hands on, joined, give the same bytes, for every
+// piece size (a long string's record too), and no piece is shorter than the
+// size asked for.
+TEST(JsonRandom, DrainedFingerprintsJoinToTheWholeOne) {
+  Gen gen(977);
+  std::vector<Value> values;
+  for (int i = 0; i < 60; ++i) values.push_back(gen.Any(3, i % 2 == 0));
+  values.push_back(Value::Array({Value::String(std::string(300, 'x')), Value::String("y"),
+                                 Value::Object({{std::string(260, 'k'), Value::String(std::string(253, 'z'))}})}));
+  for (const Value& v : values) {
+    Writer whole = Writer::Fingerprint();
+    whole.WriteValue(v);
+    const std::string expected = *std::move(whole).Finish();
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{64}, size_t{300}, size_t{1} << 20}) {
+      std::string joined;
+      bool short_piece = false;
+      Writer w = Writer::Fingerprint();
+      w.DrainTo(
+          [&](std::string_view piece) {
+            if (piece.size() < chunk) short_piece = true;
+            joined.append(piece);
+          },
+          chunk);
+      w.WriteValue(v);
+      std::string rest;
+      ASSERT_FALSE(std::move(w).FinishInto(rest));
+      EXPECT_FALSE(short_piece) << chunk;
+      EXPECT_LT(rest.size(), chunk + 2 + 8 + 300) << chunk;
+      EXPECT_EQ(joined + rest, expected) << chunk;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm::json

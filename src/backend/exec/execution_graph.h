@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,10 +32,41 @@ namespace qm {
 // Relation kind -> targets, in document order.
 using UniversalRelationTargets = std::map<std::string, std::vector<UniversalASTReference>, std::less<>>;
 
+namespace graph_detail {
+// The arena the decoded records live in: a map's own, made before the map.
+struct recordArena {
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
+};
+}  // namespace graph_detail
+
+// Node id -> its decoded record, a hash map whose entries (some two
+// kilobytes each, tens of thousands in a large program) are carved from
+// large blocks of an arena of its own and given back all at once with the
+// map, not one by one. A copy or a moved-to map has an arena of its own and
+// takes the entries over one by one; entries are never erased.
+class DecodedRecordMap : private graph_detail::recordArena,
+                         public std::pmr::unordered_map<int64_t, universalDecodedCommon> {
+  using base = std::pmr::unordered_map<int64_t, universalDecodedCommon>;
+
+ public:
+  DecodedRecordMap() : base(arena.get()) {}
+  DecodedRecordMap(const DecodedRecordMap& other) : base(other, arena.get()) {}
+  DecodedRecordMap(DecodedRecordMap&& other) : base(std::move(other), arena.get()) {}
+  DecodedRecordMap& operator=(const DecodedRecordMap& other) {
+    base::operator=(other);
+    return *this;
+  }
+  DecodedRecordMap& operator=(DecodedRecordMap&& other) {
+    base::operator=(std::move(other));
+    return *this;
+  }
+  ~DecodedRecordMap() = default;
+};
+
 struct uastExecutionGraph {
   UniversalASTDocument* document = nullptr;
   std::unordered_map<int64_t, const UniversalASTNode*> nodes;
-  std::unordered_map<int64_t, universalDecodedCommon> common;
+  DecodedRecordMap common;
   UniversalChildrenIndex children;
   std::unordered_map<int64_t, UniversalRelationTargets> relations;
   int64_t root = -1;

@@ -36,7 +36,7 @@ std::vector<NodeIdentity> identities(const UniversalASTDocument& document) {
     universalDecodedCommon d;
     if (decodeUniversalCommon(node, d)) continue;
     out.push_back(NodeIdentity{node.ID, unicode::ToUpper(d.Kind), unicode::ToUpper(d.Operation.SemanticID),
-                               unicode::ToUpper(d.Semantics.Operation)});
+                               unicode::ToUpper(d.Operation.Semantics.Operation)});
   }
   return out;
 }

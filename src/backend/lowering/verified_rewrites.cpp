@@ -299,7 +299,7 @@ Result<FrameStart> startFrame(const UniversalASTDocument& document, const std::v
   QM_TRY(decodeUniversalCommon(*node, out.common));
   auto is = [&](std::string_view primitive) {
     return sameFold(out.common.Kind, primitive) || sameFold(out.common.Operation.SemanticID, primitive) ||
-           sameFold(out.common.Semantics.Operation, primitive);
+           sameFold(out.common.Operation.Semantics.Operation, primitive);
   };
   if (!is(name) && !(acceptRMS && is("RMS"))) {
     return Errorf("verified %s match node %d has identity %q", name, out.matched, out.common.Kind);
@@ -442,7 +442,7 @@ Result<UniversalASTDocument> applyVerifiedDoubleRewrite(const UniversalASTDocume
   QM_TRY(decodeUniversalCommon(copy.Nodes[at->second], common));
   std::string identity = upper(unicode::TrimSpace(common.Kind));
   if (identity != "DOUBLE" && !sameFold(common.Operation.SemanticID, "DOUBLE") &&
-      !sameFold(common.Semantics.Operation, "DOUBLE")) {
+      !sameFold(common.Operation.Semantics.Operation, "DOUBLE")) {
     return Errorf("verified DOUBLE match node %d has identity %q", matched, identity);
   }
   auto operands = operandRelations(copy, matched, {"value", "argument", "left"});

@@ -40,6 +40,8 @@ constexpr size_t kLargestDocument = 20000;
 // A fingerprint buffer grown past this by one large document is let go
 // after use.
 constexpr size_t kKeptBuffer = 4u << 20;
+// The fingerprint goes to the hash in pieces of about this size.
+constexpr size_t kDrainPiece = 256u << 10;
 
 std::deque<Entry>& entries() {
   thread_local std::deque<Entry> memo;
@@ -49,13 +51,16 @@ std::deque<Entry>& entries() {
 std::optional<Form> formOf(const UniversalASTDocument& document) {
   if (document.Nodes.size() > kLargestDocument) return std::nullopt;
   thread_local std::string buffer;
+  ContentHash128 hash;
   json::Writer writer = json::Writer::Fingerprint();
   writer.Reuse(std::move(buffer));
+  // The hash takes the fingerprint a piece at a time: a large document's
+  // whole fingerprint (tens of megabytes) is never held.
+  writer.DrainTo([&hash](std::string_view piece) { hash.Update(piece); }, kDrainPiece);
   json::Encode(writer, document);
   const bool written = !std::move(writer).FinishInto(buffer);
   std::optional<Form> form;
   if (written) {
-    ContentHash128 hash;
     hash.Update(buffer);
     form = Form{hash.Finish()};
   }

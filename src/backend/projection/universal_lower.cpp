@@ -32,7 +32,7 @@ UniversalLowerResult stop(LoweringTrace trace, std::string error_class, Error er
 
 std::vector<std::string> loweringMatchKeys(const universalDecodedCommon& common) {
   std::vector<std::string> keys;
-  if (!common.Semantics.Operation.empty()) keys.push_back(common.Semantics.Operation);
+  if (!common.Operation.Semantics.Operation.empty()) keys.push_back(common.Operation.Semantics.Operation);
   if (!common.Operation.Operator.empty()) keys.push_back(common.Operation.Operator);
   if (!common.Kind.empty()) keys.push_back(common.Kind);
   return keys;

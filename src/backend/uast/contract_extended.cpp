@@ -59,7 +59,7 @@ struct NodeFacts {
       : Node(node),
         C(common),
         T(common.Type),
-        S(common.Semantics),
+        S(common.Operation.Semantics),
         O(common.Operation),
         K(structuralOrSemanticKind(node, common)),
         TypeKind(lowerText(common.Type.Kind)) {}
@@ -525,7 +525,7 @@ Error validateExtendedContractConsumers(const UniversalASTDocument* document) {
     if (!nodes.decode(ref.NodeID, decoded)) continue;
     const universalDecodedCommon* common = &decoded;
     const SemanticType& T = common->Type;
-    const SemanticSemantics& S = common->Semantics;
+    const SemanticSemantics& S = common->Operation.Semantics;
     switch (*family) {
       case ContractFamily::Effect: {
         SemanticEffectContract p;

@@ -71,7 +71,7 @@ SemanticFunctionContract functionPayload(const UniversalASTNode& node, const uni
       receiver->Type = param.Type;
       receiver->Passing = param.Operation.ParameterPassing;
       receiver->Ownership = param.Type.Ownership;
-      receiver->Dispatch = c.Semantics.Dispatch;
+      receiver->Dispatch = c.Operation.Semantics.Dispatch;
       p.Receiver = std::move(receiver);
     }
   }
@@ -80,15 +80,15 @@ SemanticFunctionContract functionPayload(const UniversalASTNode& node, const uni
   // parameters) the list stays empty.
   if (c.Type.Kind == "function" && c.Type.Result) p.Results.push_back(*c.Type.Result);
   p.CallingSemantics = orUnknown(c.Operation.FunctionBinding);
-  p.Throws = orUnknown(c.Semantics.ErrorModel);
+  p.Throws = orUnknown(c.Operation.Semantics.ErrorModel);
   return p;
 }
 
 SemanticCallContract callPayload(const UniversalASTDocument& document, const UniversalASTNode& node,
                                  const universalDecodedCommon& c, const Children& children) {
   SemanticCallContract p;
-  p.CallKind = orUnknown(c.Semantics.Dispatch);
-  p.EvaluationOrder = !c.Semantics.EvaluationOrder.empty() ? c.Semantics.EvaluationOrder : orUnknown(document.Evaluation);
+  p.CallKind = orUnknown(c.Operation.Semantics.Dispatch);
+  p.EvaluationOrder = !c.Operation.Semantics.EvaluationOrder.empty() ? c.Operation.Semantics.EvaluationOrder : orUnknown(document.Evaluation);
   if (const auto& value = universalChildren(children, node.ID, "value"); !value.empty()) p.CalleeNode = value.front().ID;
   if (const auto& callee = universalChildren(children, node.ID, "callee"); !callee.empty()) {
     p.CalleeNode = callee.front().ID;
@@ -115,7 +115,7 @@ const SemanticType& numericNodeType(const universalDecodedCommon& c) {
 SemanticNumericContract numericPayload(const universalDecodedCommon& c) {
   SemanticNumericContract p;
   p.Type = numericNodeType(c);
-  p.Overflow = orUnknown(c.Semantics.Overflow);
+  p.Overflow = orUnknown(c.Operation.Semantics.Overflow);
   p.Rounding = p.Division = p.NaN = p.SignedZero = kUnknown;
   return p;
 }

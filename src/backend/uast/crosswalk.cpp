@@ -155,16 +155,16 @@ Error deriveNode(UniversalASTNode& node, const universalDecodedCommon& common, c
                                    {"type_ownership", &common.Type.Ownership}}));
   }
   if (!common.Type.Lifetime.empty()) out.Put(kLifetime, json::Value::String(common.Type.Lifetime));
-  if (!common.Semantics.EvaluationOrder.empty() || !common.Operation.DefaultEvaluation.empty()) {
-    out.Put(kEvaluationOrder, textPairs({{"operation_evaluation", &common.Semantics.EvaluationOrder},
+  if (!common.Operation.Semantics.EvaluationOrder.empty() || !common.Operation.DefaultEvaluation.empty()) {
+    out.Put(kEvaluationOrder, textPairs({{"operation_evaluation", &common.Operation.Semantics.EvaluationOrder},
                                          {"default_evaluation", &common.Operation.DefaultEvaluation}}));
   }
-  if (!common.Semantics.Dispatch.empty() || !common.Operation.FunctionBinding.empty()) {
-    out.Put(kDispatch, textPairs({{"operation_dispatch", &common.Semantics.Dispatch},
+  if (!common.Operation.Semantics.Dispatch.empty() || !common.Operation.FunctionBinding.empty()) {
+    out.Put(kDispatch, textPairs({{"operation_dispatch", &common.Operation.Semantics.Dispatch},
                                   {"function_binding", &common.Operation.FunctionBinding}}));
   }
-  if (!common.Semantics.ErrorModel.empty()) {
-    out.Put(kExceptionModel, json::Value::String(common.Semantics.ErrorModel));
+  if (!common.Operation.Semantics.ErrorModel.empty()) {
+    out.Put(kExceptionModel, json::Value::String(common.Operation.Semantics.ErrorModel));
   }
   if (common.Operation.CallResolution && out.Wants(kCandidates)) {
     QM_TRY_ASSIGN(json::Value candidates, recordValue(*common.Operation.CallResolution));

@@ -149,7 +149,7 @@ void appendEvidenceRelations(UniversalASTDocument& document, const UniversalEvid
     if (record == nullptr) continue;
     const universalDecodedCommon& common = *record;
     const std::string operation =
-        common.Operation.Typed ? common.Operation.Typed->Name : common.Semantics.Operation;
+        common.Operation.Typed ? common.Operation.Typed->Name : common.Operation.Semantics.Operation;
     if (!operation.empty()) add.Add("operation.kind", id, "operation", operation);
     const std::string origin = common.TypeOrigin.empty() ? common.Type.TypeOrigin : common.TypeOrigin;
     if (!origin.empty()) add.Add("type.origin", id, "type_origin", origin);

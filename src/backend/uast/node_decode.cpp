@@ -77,7 +77,6 @@ Error decodeUniversalCommon(const UniversalASTNode& node, universalDecodedCommon
   QM_TRY(decodeField(node, fields, FieldName, out.Name));
   QM_TRY(decodeField(node, fields, FieldOperation, out.Operation));
   if (out.Name.empty()) QM_TRY(decodeField(node, fields, FieldSymbol, out.Name));
-  out.Semantics = out.Operation.Semantics;
   if (const json::Value* refs = fields[FieldBindings]) {
     std::vector<int64_t> bindings;
     if (Error err = json::Decode(*refs, bindings, json::DecodeMode::Lenient)) {

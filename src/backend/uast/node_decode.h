@@ -44,13 +44,12 @@ struct universalDecodedCommon {
   int64_t Scope = 0;                 // "scope_id"
   SemanticType Type;                 // "type_ref"
   std::string TypeOrigin;            // "type_origin"
-  SemanticSemantics Semantics;       // Operation.Semantics
   std::vector<std::string> Effects;  // "effects"
   std::optional<int64_t> Binding;    // the one element of "binding_refs"
   std::string Name;                  // "name", else "symbol"
   JSONMap Attributes;                // the node field "attributes"
   JSONMap Extensions;                // the node field "extensions"
-  universalOperationRecord Operation;
+  universalOperationRecord Operation;  // its Semantics are the node's semantics
 };
 
 // The edge data of one "syntax.child" relation, one attribute per member.

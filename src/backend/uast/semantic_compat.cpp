@@ -97,7 +97,7 @@ class UniversalTreeReader {
     s.Scope = d.Scope;
     s.Type = std::move(d.Type);
     s.TypeOrigin = std::move(d.TypeOrigin);
-    s.Semantics = std::move(d.Semantics);
+    s.Semantics = std::move(d.Operation.Semantics);
     s.Effects = std::move(d.Effects);
     s.Name = std::move(d.Name);
     s.Attributes = std::move(d.Attributes);
@@ -119,7 +119,7 @@ class UniversalTreeReader {
     e->Scope = d.Scope;
     e->Type = std::move(d.Type);
     e->TypeOrigin = std::move(d.TypeOrigin);
-    e->Semantics = std::move(d.Semantics);
+    e->Semantics = std::move(d.Operation.Semantics);
     e->Effects = std::move(d.Effects);
     e->Binding = d.Binding;
     e->Name = std::move(d.Name);

@@ -38,7 +38,6 @@ class EmissionGraph {
     c.ID = id;
     c.Name = name;
     if (op) op(c.Operation);
-    c.Semantics = c.Operation.Semantics;
     g_.common[id] = c;
     g_.order.push_back(id);
     return id;

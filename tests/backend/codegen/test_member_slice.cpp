@@ -348,7 +348,7 @@ TEST(TransparentExpression, OnlyAPlainWrapperOfOneChild) {
   g.Child(two, "right", g.Id("b"));
   const int64_t missing = g.Node("expression");
   g.Child(missing, "value", g.Id("m"), -1, "", true);
-  const int64_t semantic = g.Node("expression", "", [](universalDecodedCommon& c) { c.Semantics.Operation = "add"; });
+  const int64_t semantic = g.Node("expression", "", [](universalDecodedCommon& c) { c.Operation.Semantics.Operation = "add"; });
   g.Child(semantic, "value", g.Id("x"));
   targetGen gen = Gen("go");
   auto handled = [&](int64_t id) {

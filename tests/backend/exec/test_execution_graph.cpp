@@ -2,7 +2,9 @@
 // kind, the repairs and root merge of the direct path, and the accessors.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/exec/direct_document.h"
@@ -405,6 +407,55 @@ TEST(ExecutionGraphAccessors, OrderAndTargets) {
   g.relations[1]["control.true"] = {{"node", "4"}, {"node", "4"}};
   EXPECT_EQ(g.oneRelationNode(1, "control.true", false).error().Text(),
             "universal node 1 relation \"control.true\" must be singular");
+}
+
+// The decoded records of a graph: a copy, a moved-to map and a map
+// assigned from another keep every record after their source is gone (each
+// has an arena of its own), and the records come in the order a plain hash
+// map of the same ids gives, which the passes that walk them rely on.
+TEST(ExecutionGraphRecords, CopiesAndMovesOutliveTheirSourceInHashMapOrder) {
+  const std::vector<int64_t> ids = {907, 3, 41, 12000, 5, 77, 1024, 2, 640, 333, 9, 10001};
+  auto fill = [&](DecodedRecordMap& m) {
+    m.reserve(4);  // rehashes while filling
+    for (int64_t id : ids) {
+      universalDecodedCommon& c = m[id];
+      c.ID = id;
+      c.Kind = "kind-" + std::to_string(id) + std::string(40, 'k');  // past the inline text
+      c.Attributes["a"] = json::Value::String(std::to_string(id));
+    }
+  };
+  std::unordered_map<int64_t, int> plain;
+  plain.reserve(4);
+  for (int64_t id : ids) plain[id] = 0;
+  std::vector<int64_t> expected;
+  for (const auto& [id, unused] : plain) expected.push_back(id);
+
+  auto check = [&](const DecodedRecordMap& m) {
+    std::vector<int64_t> seen;
+    for (const auto& [id, c] : m) {
+      seen.push_back(id);
+      EXPECT_EQ(c.ID, id);
+      EXPECT_EQ(c.Kind, "kind-" + std::to_string(id) + std::string(40, 'k'));
+      EXPECT_EQ(c.Attributes.at("a").text(), std::to_string(id));
+    }
+    EXPECT_EQ(seen, expected);
+  };
+  auto source = std::make_unique<DecodedRecordMap>();
+  fill(*source);
+  check(*source);
+  DecodedRecordMap copied(*source);
+  DecodedRecordMap assigned;
+  assigned[1].Kind = "dropped";
+  assigned = *source;
+  DecodedRecordMap moved(std::move(*source));
+  source.reset();
+  check(copied);
+  check(assigned);
+  check(moved);
+  DecodedRecordMap move_assigned;
+  move_assigned = std::move(moved);
+  { DecodedRecordMap gone = std::move(move_assigned); move_assigned = std::move(gone); }
+  check(move_assigned);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST(VerifiedDouble, NameAndProductOperands) {
   universalDecodedCommon d = Decoded(*r, sum);
   EXPECT_EQ(d.Kind, "binary");
   EXPECT_EQ(d.Operation.Operator, "+");
-  EXPECT_EQ(d.Semantics.Operation, "add");
-  EXPECT_EQ(d.Semantics.Dispatch, "builtin");
+  EXPECT_EQ(d.Operation.Semantics.Operation, "add");
+  EXPECT_EQ(d.Operation.Semantics.Dispatch, "builtin");
   EXPECT_EQ(d.Operation.Typed, nullptr);
   const int64_t left = ChildrenOf(*r, sum, "left").at(0);
   const int64_t right = ChildrenOf(*r, sum, "right").at(0);
@@ -442,7 +442,7 @@ TEST(VerifiedMean, FrontendDocumentKeepsItsIds) {
   universalDecodedCommon d = Decoded(*r, call);
   EXPECT_EQ(d.Kind, "binary");
   EXPECT_EQ(d.Operation.Operator, "/");
-  EXPECT_EQ(d.Semantics.Operation, "div");
+  EXPECT_EQ(d.Operation.Semantics.Operation, "div");
   // call, "sum", call, "length" take the next ids; length() reads its own
   // copy of xs.
   const int64_t sum = ChildrenOf(*r, call, "left").at(0);
@@ -526,7 +526,7 @@ TEST(VerifiedAllAndRms, CallsOfNamedRoutines) {
     ASSERT_TRUE(r.ok()) << r.error().Text();
     universalDecodedCommon d = Decoded(*r, call);
     EXPECT_EQ(d.Kind, "call");
-    EXPECT_EQ(d.Semantics.Operation, "call");
+    EXPECT_EQ(d.Operation.Semantics.Operation, "call");
     const int64_t callee = ChildrenOf(*r, call, "value").at(0);
     EXPECT_EQ(NameOf(*r, callee), c.callee);
     EXPECT_EQ(ChildrenOf(*r, call, "argument"), std::vector<int64_t>{x});

@@ -46,7 +46,7 @@ inline std::string OperationOf(const UniversalASTDocument& doc, int64_t id) {
     if (node.ID != id) continue;
     universalDecodedCommon common;
     if (decodeUniversalCommon(node, common)) return "<bad>";
-    return common.Semantics.Operation;
+    return common.Operation.Semantics.Operation;
   }
   return "<none>";
 }

@@ -241,7 +241,7 @@ TEST(UniversalLower, ResidualsAccumulateOverPasses) {
 TEST(FindLoweringRule, RegistryOrderKeysAndCapabilities) {
   universalDecodedCommon common;
   common.Kind = "binary";
-  common.Semantics.Operation = "greater_than";
+  common.Operation.Semantics.Operation = "greater_than";
   common.Operation.Operator = ">";
   EXPECT_EQ(loweringMatchKeys(common), (std::vector<std::string>{"greater_than", ">", "binary"}));
 

@@ -39,8 +39,8 @@ TEST(DecodeUniversalCommon, ReadsEveryCommonField) {
   EXPECT_EQ(c.TypeOrigin, "declared");
   EXPECT_EQ(c.Effects, std::vector<std::string>{"io.write"});
   EXPECT_EQ(c.Name, "print");
-  EXPECT_EQ(c.Semantics.Operation, "call");
-  EXPECT_EQ(c.Semantics.Dispatch, "static");
+  EXPECT_EQ(c.Operation.Semantics.Operation, "call");
+  EXPECT_EQ(c.Operation.Semantics.Dispatch, "static");
   ASSERT_TRUE(c.Operation.Typed);
   EXPECT_EQ(c.Operation.Typed->Name, "add.int32");
   EXPECT_EQ(c.Operation.Text, "print");

@@ -1174,7 +1174,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   if (semantic == "numeric.rem.trunc") op = "%";
   // A division of integers that truncates is the quotient of the values,
   // truncated toward zero (-7 / 2 is -3).
-  const bool truncating = semantic == "numeric.div.trunc" || c.Semantics.Operation == "truncate_divide";
+  const bool truncating = semantic == "numeric.div.trunc" || c.Operation.Semantics.Operation == "truncate_divide";
   if (truncating) op = "/";
   auto finish = [&](std::string quotient) -> Result<std::string> {
     if (!truncating) return quotient;

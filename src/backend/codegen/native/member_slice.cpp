@@ -60,7 +60,7 @@ Result<std::optional<std::string>> uastTransparentExpression(targetGen& g, const
                                                              int64_t id) {
   const universalDecodedCommon* d = graph.decoded(id);
   if (d == nullptr || d->Kind != "expression" || !d->Operation.Operator.empty() || d->Operation.Typed ||
-      !d->Semantics.Operation.empty()) {
+      !d->Operation.Semantics.Operation.empty()) {
     return std::optional<std::string>();
   }
   const std::vector<universalChild> children = graph.orderedChildren(id);

@@ -461,7 +461,7 @@ std::string zigDiscardUnused(std::string_view text) {
 }
 
 bool textConcatenation(const universalDecodedCommon& c) {
-  if (c.Operation.SemanticID == "text.concat" || c.Semantics.Operation == "concat") return true;
+  if (c.Operation.SemanticID == "text.concat" || c.Operation.Semantics.Operation == "concat") return true;
   // A + the source's checker typed as a text (Go's a + b of strings).
   return c.Kind == "binary" && c.Operation.Operator == "+" && c.Type.Kind == "string";
 }

@@ -532,7 +532,7 @@ Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g
   using Handled = std::optional<std::string>;
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return Handled();
-  const std::string op = canonicalOperationOperator(c->Operation.Operator, c->Semantics.Operation);
+  const std::string op = canonicalOperationOperator(c->Operation.Operator, c->Operation.Semantics.Operation);
   if (op.empty()) return Handled();
   QM_TRY_ASSIGN(std::vector<int64_t> operands, graph.relationNodes(id, "data.operand"));
   if (operands.size() == 1) {
