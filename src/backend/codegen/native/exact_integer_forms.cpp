@@ -652,7 +652,8 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   const std::string_view source = graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage)
                                                              : std::string_view();
   const std::string truthWords = IsLanguage(source, LanguageId::R)        ? "\"TRUE\" : \"FALSE\""
-                                 : IsLanguage(source, LanguageId::Python) ? "\"True\" : \"False\""
+                                 : IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::CSharp)
+                                     ? "\"True\" : \"False\""
                                                                           : "\"true\" : \"false\"";
   std::string format;
   std::string values;
