@@ -247,6 +247,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"R's sprintf has no form in julia's and swift's runtimes, and zig's runtime holds no function values: "
          "refused by name (their texts are never compiled here)",
          {"top_level_calls/input.r:zig", "top_level_calls/input.r:julia", "top_level_calls/input.r:swift"}},
+        {"a Python f-string joining a truth value is paste0, and a list of truth values has no native form on zig, "
+         "julia and swift, whose runtimes lack paste0: refused by name (their texts are never compiled here)",
+         each("python_truth_prints/input.py", {"zig", "julia", "swift"})},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "
          "has the operation: refused visibly",
          {"counting_for/input.c:julia", "counting_for/input.c:swift",

@@ -67,9 +67,12 @@ TEST(RTruthText, PrintedTruthValuesFollowTheSource) {
       // Values of other kinds are untouched.
       {"r", "python", "print", Value::text, R"(print("ok"))"},
       {"r", "java", "print", Value::number, "System.out.println(UastRDigits.text((double)(3.0)))"},
-      // The other sources keep their own words.
+      // The other sources keep their own words: Python's True where the
+      // target's print writes true.
       {"python", "python", "print", Value::truthConstant, "print(True)"},
-      {"python", "java", "print", Value::truthConstant, "System.out.println(true)"},
+      {"python", "java", "print", Value::truthConstant, R"(System.out.println(((true) ? "True" : "False")))"},
+      {"python", "cpp", "print", Value::truthConstant, R"(uast_print(std::string((true) ? "True" : "False")))"},
+      {"python", "csharp", "print", Value::truthConstant, "Console.WriteLine(true)"},
       {"go", "java", "print", Value::comparison, "System.out.println((3.0 > 2.0))"},
       // A whole vector is written in the target's own words: left to the
       // runtime form, whose print writes R's.

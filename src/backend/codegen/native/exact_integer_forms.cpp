@@ -591,13 +591,22 @@ constexpr std::string_view kSourceInteger = "source integer";
 constexpr std::string_view kShownNumber = "shown number";
 // The print type of a float its source writes its own way.
 constexpr std::string_view kStyledFloat = "styled float";
+// The print type of a Python list's text.
+constexpr std::string_view kPythonList = "python list";
 
 std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& graph, const std::vector<int64_t>& argumentIDs,
                                        const std::vector<std::string>& arguments, bool lineEnd) {
   if (argumentIDs.size() != arguments.size() || arguments.empty()) return std::nullopt;
   std::vector<std::string> types;
   bool typed = false;
-  for (int64_t id : argumentIDs) {
+  for (std::size_t k = 0; k < argumentIDs.size(); ++k) {
+    const int64_t id = argumentIDs[k];
+    // A Python list comes as its text, held for the print to release.
+    if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts")) {
+      types.emplace_back(kPythonList);
+      typed = true;
+      continue;
+    }
     types.push_back(cValueType(g, graph, id));
     if (!types.back().empty() && types.back() != "const char*") typed = true;
     // A text held in a name or made by an expression: the untyped form
@@ -643,7 +652,8 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   const std::string_view source = graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage)
                                                              : std::string_view();
   const std::string truthWords = IsLanguage(source, LanguageId::R)        ? "\"TRUE\" : \"FALSE\""
-                                 : IsLanguage(source, LanguageId::Python) ? "\"True\" : \"False\""
+                                 : IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::CSharp)
+                                     ? "\"True\" : \"False\""
                                                                           : "\"true\" : \"false\"";
   std::string format;
   std::string values;
@@ -657,10 +667,12 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
       values += arguments[i];
       continue;
     }
-    format += types[i] == kGoFloat || types[i] == kStyledFloat || types[i] == kShownNumber ? "%s"
+    format += types[i] == kGoFloat || types[i] == kStyledFloat || types[i] == kShownNumber || types[i] == kPythonList ? "%s"
               : types[i] == kSourceInteger                   ? "%lld"
                                                              : cFormat(types[i]);
-    if (types[i] == kStyledFloat) {
+    if (types[i] == kPythonList) {
+      values += cShownText(arguments[i], true, shown);
+    } else if (types[i] == kStyledFloat) {
       values += styledFloatTextOf(g, graph, argumentIDs[i], arguments[i]).value_or("");
     } else if (types[i] == kShownNumber) {
       values += shownNumberText(g, graph, arguments[i]).value_or("");

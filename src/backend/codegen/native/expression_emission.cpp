@@ -688,6 +688,22 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           }
         }
       }
+      // Python and C# print a truth value as True or False, where the
+      // other targets' prints write true or C++'s 1 (C's typed print and
+      // R's print write the source's word themselves).
+      if (!is(g, L::Python) && !is(g, L::CSharp) && !is(g, L::C) && !is(g, L::R) && printName(c->Name)) {
+        const std::optional<truthWords> words = sourceTruthWords(graph);
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        for (std::size_t i = 0; words && std::string_view(words->yes) == "True" && i < given.size() &&
+                                i < args.size() && given.size() == written.size();
+             ++i) {
+          if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || args[i] != written[i] ||
+              uastVectorValued(g, graph, given[i].ID) || nativeValueKind(g, graph, given[i].ID) != nativeKind::truth) {
+            continue;
+          }
+          if (std::string text = truthWordText(g, args[i], *words); !text.empty()) args[i] = std::move(text);
+        }
+      }
       // A Python list prints as Python writes it ([1, 2], [0.5, 2.0],
       // ['a'], [True]): through the target's helper, or refused by name
       // where the target has none or the numbers' kind is not one.

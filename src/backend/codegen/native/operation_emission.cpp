@@ -99,6 +99,12 @@ bool textLike(std::string_view arg) {
   return t.starts_with('"') || t.starts_with('\'') || t == "true" || t == "false";
 }
 
+// A truth constant: a vector of them only is one of truth values.
+bool truthConstant(std::string_view arg) {
+  std::string_view t = TrimSpace(arg);
+  return t == "true" || t == "false";
+}
+
 bool quoted(std::string_view arg) {
   std::string_view t = TrimSpace(arg);
   return t.starts_with('"');
@@ -224,6 +230,7 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
     // any other mix stays a vector of runtime values.
     case L::Cpp:
       if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "std::vector<std::string>{" + a + "}";
+      if (!args.empty() && std::all_of(args.begin(), args.end(), truthConstant)) return "std::vector<bool>{" + a + "}";
       if (args.empty() || std::any_of(args.begin(), args.end(), textLike)) return "std::vector<RValue>{" + a + "}";
       return "std::vector<double>{" + a + "}";
     case L::Nim: return "@[" + a + "]";
@@ -232,6 +239,7 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
     // with other values has no native form.
     case L::Java:
       if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "new String[]{" + a + "}";
+      if (!args.empty() && std::all_of(args.begin(), args.end(), truthConstant)) return "new boolean[]{" + a + "}";
       for (const std::string& arg : args) {
         if (textLike(arg)) return "";
       }

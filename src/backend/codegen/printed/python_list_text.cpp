@@ -5,6 +5,8 @@
 
 #include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/assembly/emission_helpers.h"
+#include "backend/codegen/native/c_vectors.h"
+#include "backend/codegen/native/native_text.h"
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
@@ -367,12 +369,111 @@ proc uastPyListText[T](v: openArray[T], kind: string): string =
   result.add("]")
 )nim";
 
+// C writes the list into a text block of the joined texts' kind (see
+// native_text.h), which the print releases once written. An item is
+// written into a buffer first: a whole number of any double fits in 400
+// characters.
+constexpr std::string_view kPyListC = R"c(#include <stdio.h>
+#include <string.h>
+static size_t py_list_repr(char* out, const char* s) {
+    const char q = strchr(s, '\'') != NULL && strchr(s, '"') == NULL ? '"' : '\'';
+    size_t at = 0;
+    if (out) out[at] = q;
+    ++at;
+    for (; *s; ++s) {
+        const char* escaped = *s == '\\' ? "\\\\" : *s == '\n' ? "\\n" : *s == '\r' ? "\\r" : *s == '\t' ? "\\t" : NULL;
+        char pair[3] = {'\\', *s, 0};
+        if (escaped == NULL && *s == q) escaped = pair;
+        if (escaped != NULL) {
+            if (out) memcpy(out + at, escaped, 2);
+            at += 2;
+        } else {
+            if (out) out[at] = *s;
+            ++at;
+        }
+    }
+    if (out) out[at] = q;
+    return at + 1;
+}
+static size_t py_list_number(char* out, double v, const char* kind) {
+    char item[400];
+    const char* text = item;
+    if (strcmp(kind, "integer") == 0) {
+        snprintf(item, sizeof item, "%.0f", v == 0 ? 0.0 : v);
+    } else {
+        text = @FLOAT@;
+    }
+    const size_t n = strlen(text);
+    if (out) memcpy(out, text, n);
+    return n;
+}
+static const char* py_list_text_numbers(const double* v, size_t n, const char* kind) {
+    size_t size = 3;
+    for (size_t i = 0; i < n; ++i) size += py_list_number(NULL, v[i], kind) + 2;
+    char* out = uast_text_new(size)->text;
+    size_t at = 0;
+    out[at++] = '[';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            out[at++] = ',';
+            out[at++] = ' ';
+        }
+        at += py_list_number(out + at, v[i], kind);
+    }
+    out[at++] = ']';
+    out[at] = 0;
+    return out;
+}
+static const char* py_list_text_texts(const char* const* v, size_t n) {
+    size_t size = 3;
+    for (size_t i = 0; i < n; ++i) size += py_list_repr(NULL, v[i]) + 2;
+    char* out = uast_text_new(size)->text;
+    size_t at = 0;
+    out[at++] = '[';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            out[at++] = ',';
+            out[at++] = ' ';
+        }
+        at += py_list_repr(out + at, v[i]);
+    }
+    out[at++] = ']';
+    out[at] = 0;
+    return out;
+}
+)c";
+
 // The helper text with its float writer put in.
 std::string withFloat(std::string_view helper, const std::string& floatText) {
   std::string out(helper);
   const std::size_t at = out.find("@FLOAT@");
   if (at != std::string::npos) out.replace(at, 7, floatText);
   return out;
+}
+
+// C: a call of the helper giving a held text, for an array of numbers or
+// of texts whose count C can tell.
+Result<std::string> cListText(targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& value) {
+  const nativeKind element = nativeElementKind(g, graph, id);
+  if (element != nativeKind::number && element != nativeKind::text) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a list of these items");
+  }
+  const bool texts = element == nativeKind::text;
+  std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : "double");
+  if (!v || v->owned) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a list made at run time");
+  requireCTextHelper(g);
+  std::string helper(kPyListC);
+  if (!texts) {
+    QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
+    std::optional<std::string> floatText = pythonFloatText(g, "v");
+    if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a float");
+    g.requireHelper("helper.python.list.text", withFloat(helper, *floatText));
+    return "py_list_text_numbers(" + v->text + ", " + v->count + ", \"" + (kind.empty() ? "integer" : kind) + "\")";
+  }
+  std::optional<std::string> floatText = pythonFloatText(g, "v");
+  if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a float");
+  g.requireHelper("helper.python.list.text", withFloat(helper, *floatText));
+  return "py_list_text_texts(" + v->text + ", " + v->count + ")";
 }
 
 }  // namespace
@@ -454,6 +555,7 @@ Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph&
       {L::CSharp, kPyListCSharp, "v", "PyListText(("},
       {L::Nim, kPyListNim, "v", "uastPyListText(("},
   };
+  if (target && *target == L::C) return cListText(g, graph, id, value);
   const helperForm* form = nullptr;
   for (const helperForm& f : kForms) {
     if (target && f.target == *target) form = &f;

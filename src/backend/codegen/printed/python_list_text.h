@@ -6,7 +6,8 @@
 // list differs ([1 2 3] in Go, [1.0, 2.0] in Rust, [D@... in Java): the
 // kind of the numbers is read from the program, and each target's native
 // form writes the list through a helper (go, rust, cpp, java, kotlin,
-// csharp, nim); the runtime forms refuse the print by name.
+// csharp, nim; c for an array of numbers or of texts); the runtime forms
+// refuse the print by name.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,7 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
                                       std::string_view target);
 
 // The native expression of g.target (go, rust, cpp, java, kotlin, csharp,
-// nim) giving Python's text of the
+// nim, c: a held text its print releases) giving Python's text of the
 // list `value`, the text of node `id`; the helper it calls is registered
 // with `g`. An error for a list without one kind of numbers and for a
 // target without a helper.

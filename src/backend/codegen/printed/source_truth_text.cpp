@@ -5,6 +5,7 @@
 #include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/native/expression_emission.h"
+#include "backend/codegen/runtime/operator_lowering.h"
 #include "backend/codegen/runtime/runtime_functions.h"
 #include "lang/language.h"
 
@@ -97,9 +98,13 @@ std::optional<std::string> sourceTruthJoinedPart(targetGen& g, const uastExecuti
 std::string truthWordRuntimeText(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                  const std::string& text) {
   const std::optional<truthWords> words = sourceTruthWords(graph);
-  // Only the lower-case words are the runtime's TRUE and FALSE lowered.
-  if (!words || words->yes != "true" || IsLanguage(g.target, L::R)) return text;
-  if (!singleTruth(g, graph, id) || !runtimeKnowsFunction(g.target, "tolower")) return text;
+  if (!words || IsLanguage(g.target, L::R) || !singleTruth(g, graph, id)) return text;
+  // The lower-case words are the runtime's TRUE and FALSE lowered; the
+  // others (Python's True) are chosen by the value.
+  if (std::string_view(words->yes) != "true") {
+    return conditionalValue(g, text, targetString(g.target, words->yes), targetString(g.target, words->no));
+  }
+  if (!runtimeKnowsFunction(g.target, "tolower")) return text;
   std::string lowered = emitDispatch(g.target, "tolower", {text});
   return lowered.empty() ? text : lowered;
 }

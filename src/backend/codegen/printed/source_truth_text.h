@@ -46,9 +46,10 @@ std::optional<std::string> sourceTruthJoinedPart(targetGen& g, const uastExecuti
 
 // The runtime forms: the argument `text` of a print, cat, paste or paste0
 // of truth value node `id` as its source's word where the runtime would
-// write R's (its TRUE lowered to true by the runtime's tolower). `text`
-// unchanged where the source's words are R's, the value is no single truth
-// value, or the runtime has no tolower.
+// write R's (its TRUE lowered to true by the runtime's tolower, True
+// chosen by the value). `text` unchanged where the source's words are R's,
+// the value is no single truth value, or the runtime has no tolower for
+// the lower-case words.
 std::string truthWordRuntimeText(const targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                  const std::string& text);
 
