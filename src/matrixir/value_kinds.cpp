@@ -78,7 +78,7 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
       "signed",   "size_t",   "ssize_t", "int8_t", "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t",
       "uint32_t", "uint64_t", "i8",      "i16",    "i32",     "i64",     "i128",    "u8",      "u16",
       "u32",      "u64",      "u128",    "isize",  "usize",   "int8",    "int16",   "int32",   "int64",
-      "uint8",    "uint16",   "uint32",  "uint64", "uintptr", "rune"};
+      "uint8",    "uint16",   "uint32",  "uint64", "uintptr", "rune",    "integer"};
   static constexpr std::string_view kFloats[] = {"float", "double",  "float32", "float64", "f32",
                                                  "f64",   "decimal", "cgfloat", "real"};
   static constexpr std::string_view kTexts[] = {"string", "str", "std::string"};
@@ -114,6 +114,36 @@ ValueKind TypeKind(std::string_view source, const Tokens& type) {
     return ValueKind::Unknown;
   }
   return ValueKind::Unknown;
+}
+
+// The kind of the elements a generic list type holds (List<Integer>,
+// ArrayList<Long>, MutableList<Int>, Vec<i64>, seq[int]): the kind its
+// type argument names; Unknown for any other type (a map's, a list of
+// lists).
+ValueKind ListElementKind(std::string_view source, const Tokens& type) {
+  static constexpr std::string_view kLists[] = {"list", "arraylist", "linkedlist", "mutablelist",
+                                                "array", "vec",       "seq",        "vector"};
+  std::size_t head = 0;
+  while (head < type.size() && (type[head].Class != TokenIdentifier || isBindingModifier(source, type[head].Text) ||
+                                type[head].Text == "std" || type[head].Text == "final")) {
+    ++head;
+  }
+  if (head + 1 >= type.size()) return ValueKind::Unknown;
+  std::string word = LowerText(type[head].Text);
+  if (HasPrefix(word, "std::")) word.erase(0, 5);
+  bool list = false;
+  for (std::string_view w : kLists) list = list || word == w;
+  if (!list) return ValueKind::Unknown;
+  return TypeKind(source, Tokens(type.begin() + static_cast<std::ptrdiff_t>(head) + 1, type.end()));
+}
+
+// The kind a declaration of `name` with `type` gives it: the type's, or,
+// for a sequence, its elements' (the kind of a sequence is that of its
+// elements).
+ValueKind DeclaredKind(std::string_view source, const Tokens& type, bool sequence) {
+  const ValueKind kind = TypeKind(source, type);
+  if (kind != ValueKind::Unknown || !sequence) return kind;
+  return ListElementKind(source, type);
 }
 
 // Whether a type names a 32-bit float: float in Java and C# (in C and C++
@@ -179,6 +209,16 @@ ValueKind CallKind(std::string_view callee) {
   if (c == "float" || c == "double" || c == "as.numeric") return ValueKind::Float;
   if (c == "as.integer") return ValueKind::Integer;
   return ValueKind::Unknown;
+}
+
+// The kind of a read of one element of a list by its get method
+// (ys.get(i), of Java's and Kotlin's lists): the list's kind; Unknown for
+// any other call.
+ValueKind ElementGetKind(std::string_view callee, const ValueKinds& kinds) {
+  constexpr std::string_view kGet = ".get";
+  if (!HasSuffix(callee, kGet) || callee.size() == kGet.size()) return ValueKind::Unknown;
+  const std::string_view list = callee.substr(0, callee.size() - kGet.size());
+  return kinds.Sequence(list) ? kinds.Of(list) : ValueKind::Unknown;
 }
 
 // The kind of a call of a Python built-in number function (math's
@@ -319,7 +359,8 @@ std::string TruncatingDivisions(std::string_view source, std::string text, const
     for (int k = left; k + 1 < right; ++k) {
       calls = calls || (t[static_cast<std::size_t>(k)].Class == TokenIdentifier &&
                         IsDelim(t[static_cast<std::size_t>(k) + 1], "(") &&
-                        CallKind(t[static_cast<std::size_t>(k)].Text) != ValueKind::Integer);
+                        CallKind(t[static_cast<std::size_t>(k)].Text) != ValueKind::Integer &&
+                        ElementGetKind(t[static_cast<std::size_t>(k)].Text, kinds) == ValueKind::Unknown);
     }
     if (literals || (remainder && calls) || expressionKind(source, l, kinds) != ValueKind::Integer ||
         expressionKind(source, r, kinds) != ValueKind::Integer) {
@@ -345,6 +386,15 @@ std::string TruncatingDivisions(std::string_view source, std::string text, const
 }
 
 bool BinaryPlus(const Tokens& t, std::size_t i) { return IsOp(t[i], "+") && i > 0 && EndsOperand(t[i - 1]); }
+
+// Whether the operator t[at] is a prefix one (a sign, a negation) of the
+// operand after it: "!" or "-" first in an operand that starts at `from`
+// or after another operator.
+bool PrefixOperator(const Tokens& t, int from, int at) {
+  const Lexeme& x = t[static_cast<std::size_t>(at)];
+  if (!(IsOp(x, "!") || IsOp(x, "-") || IsOp(x, "+"))) return false;
+  return at == from || !EndsOperand(t[static_cast<std::size_t>(at) - 1]);
+}
 
 // The "+" chains of t[from, to) with a text operand as paste0 calls.
 Result<std::string> Concatenation(std::string_view source, const Tokens& t, int from, int to, const ValueKinds& kinds,
@@ -398,7 +448,8 @@ Result<std::string> Concatenation(std::string_view source, const Tokens& t, int 
       if (inner != 0 || x.Class != TokenOperator) continue;
       if (BinaryPlus(t, static_cast<std::size_t>(k))) {
         pluses.push_back(k);
-      } else if (!(IsOp(x, "*") || IsOp(x, "/") || IsOp(x, "%") || IsOp(x, "-") || IsOp(x, ".") || IsOp(x, "::"))) {
+      } else if (!(IsOp(x, "*") || IsOp(x, "/") || IsOp(x, "%") || IsOp(x, "-") || IsOp(x, ".") || IsOp(x, "::") ||
+                   PrefixOperator(t, item, k))) {
         other = true;
       }
     }
@@ -429,9 +480,16 @@ Result<std::string> Concatenation(std::string_view source, const Tokens& t, int 
                                               terms[static_cast<std::size_t>(text) - 1].second, kinds, depth));
         pieces.push_back(sum);
       }
+      // A subtraction after the text would take a number from a text; a
+      // sign, or a subtraction inside a group or a call's arguments, is
+      // part of its operand.
       for (std::size_t k = static_cast<std::size_t>(text); k < terms.size(); ++k) {
+        int nested = 0;
         for (int j = terms[k].first; j < terms[k].second; ++j) {
-          if (IsOp(t[static_cast<std::size_t>(j)], "-")) {
+          const Lexeme& x = t[static_cast<std::size_t>(j)];
+          if (Opens(x)) ++nested;
+          if (Closes(x)) --nested;
+          if (nested == 0 && IsOp(x, "-") && !PrefixOperator(t, terms[k].first, j)) {
             return Errorf("the text concatenation in %q is mixed with other operators", Text(t, item, i));
           }
         }
@@ -886,7 +944,7 @@ void NoteAssignment(std::string_view source, const Tokens& target, const Tokens&
   if (d.name.empty() || d.name == "_") return;
   if (SequenceValue(value) || ListValue(source, value, kinds)) kinds.NoteSequence(d.name);
   if (!d.type.empty()) {
-    kinds.Note(d.name, TypeKind(source, d.type));
+    kinds.Note(d.name, DeclaredKind(source, d.type, sequence == d.name));
     kinds.NoteSingle(d.name, SingleType(source, d.type));
     return;
   }
@@ -929,12 +987,13 @@ void NoteParameters(std::string_view source, const Tokens& t, ValueKinds& kinds)
       }
     }
     if (p.empty()) continue;
-    if (const std::string name = SequenceTarget(source, p); !name.empty()) kinds.NoteSequence(name);
+    const std::string sequence = SequenceTarget(source, p);
+    if (!sequence.empty()) kinds.NoteSequence(sequence);
     Target d = ReadTarget(source, p);
     if (IsLanguage(source, LanguageId::Go) && d.type.empty()) d.type = pendingType;
     if (IsLanguage(source, LanguageId::Go)) pendingType = d.type;
     if (!d.name.empty() && d.name != "_" && !d.type.empty()) {
-      kinds.Note(d.name, TypeKind(source, d.type));
+      kinds.Note(d.name, DeclaredKind(source, d.type, sequence == d.name));
       kinds.NoteSingle(d.name, SingleType(source, d.type));
     }
   }
@@ -1786,6 +1845,7 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
         if (i + 1 < t.size() && IsDelim(t[i + 1], "(")) {
           k = Dynamic(source) && LowerText(x.Text) == "double" ? ValueKind::Unknown : CallKind(x.Text);
           if (k == ValueKind::Unknown) k = kinds.ResultOf(x.Text);
+          if (k == ValueKind::Unknown) k = ElementGetKind(x.Text, kinds);
           const int close = Matching(t, static_cast<int>(i) + 1);
           if (close < 0) return ValueKind::Unknown;
           // A program function, or a parameter a call gave one: the kind
@@ -1954,6 +2014,7 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
           const std::string callee = field(events[static_cast<std::size_t>(at)], "name");
           k = CallKind(callee);
           if (k == ValueKind::Unknown) k = kinds.ResultOf(callee);
+          if (k == ValueKind::Unknown) k = ElementGetKind(callee, kinds);
           // double names no conversion in a language without that type: a
           // function of the program's own.
           if (Dynamic(source) && LowerText(callee) == "double") k = ValueKind::Unknown;

@@ -2128,6 +2128,59 @@ assign(target:k value:(+ n 1))
 call(callee:print argument:label))~"},
   };
   for (const Kept& c : kept) ExpectKept(c);
+  // A negation or a sign is part of its operand, and a group or a call's
+  // arguments are operands of their own: they join as any other value.
+  const Kept signed_[] = {
+      {"java",
+       R"~(public class Main {
+    public static void main(String[] args) {
+        boolean ok = 3 > 2;
+        int n = 4;
+        System.out.println("flag " + !ok + " " + -n + (n - 1));
+    }
+}
+)~",
+       R"~(ok <- 3 > 2
+n <- 4
+print(paste0("flag ", !ok, " ", -n, (n - 1)))
+)~",
+       R"~(unknown()
+unknown()
+assign(target:ok value:(> 3 2))
+assign(target:n value:4)
+call(callee:print argument:(+{text.concat} (+{text.concat} (+{text.concat} (+{text.concat} "flag " unary[operator=!](operand:ok)) " ") unary[operator=-](operand:n)) (- n 1))))~"},
+      {"java",
+       R"~(public class Main {
+    static String label(String p0) {
+        return p0 + "-";
+    }
+
+    static int count(int p0) {
+        return p0 * 2 + 3;
+    }
+
+    public static void main(String[] args) {
+        System.out.println(label("a") + count(-4));
+    }
+}
+)~",
+       R"~(label <- function(p0) {
+return(paste0(p0, "-"))
+}
+count <- function(p0) {
+return(p0 * 2 + 3)
+}
+print(paste0(label("a"), count(-4)))
+)~",
+       R"~(unknown()
+closure[name=label](parameter:p0)
+return(value:(+{text.concat} p0 "-"))
+closure[name=count](parameter:p0)
+return(value:(+ (* p0 2) 3))
+unknown()
+call(callee:print argument:(+{text.concat} call(callee:label argument:"a") call(callee:count argument:unary[operator=-](operand:4)))))~"},
+  };
+  for (const Kept& c : signed_) ExpectKept(c);
   const Refused refused[] = {
       {"java", R"~(public class Main {
     public static void main(String[] args) {
@@ -2139,6 +2192,15 @@ call(callee:print argument:label))~"},
       {"python", R"~(s = "ab"
 t = s + "x" - 1
 )~", R"~(statement at line 2 left untranslated: "t = s + \"x\" - 1": the text concatenation in "s + \"x\" - 1" is mixed with other operators)~"},
+      // A subtraction after the text takes a number from a text, whatever
+      // signs and groups stand beside it.
+      {"java", R"~(public class Main {
+    public static void main(String[] args) {
+        int n = 2;
+        String s = "a" + (n - 1) + -n - 1;
+    }
+}
+)~", R"~(statement at line 4 left untranslated: "String s = \"a\" + (n - 1) + -n - 1": the text concatenation in "\"a\" + (n - 1) + -n - 1" is mixed with other operators)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }

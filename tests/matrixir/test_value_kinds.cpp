@@ -231,6 +231,36 @@ TEST(ValueKinds, ElementsResultsAndCastsDecideDivision) {
        "#include <iostream>\n#include <vector>\nint main() {\n    std::vector<int> xs = {7, 9};\n"
        "    for (const int& v : xs) {\n        std::cout << v / 2 << std::endl;\n    }\n    return 0;\n}\n",
        "numeric.div.trunc"},
+      // A list's element read with get is of the type argument's kind; a
+      // boxed Integer is an integer.
+      {"java",
+       "import java.util.*;\n\npublic class Main {\n    public static void main(String[] args) {\n"
+       "        List<Integer> ys = new ArrayList<>();\n        ys.add(-5);\n"
+       "        System.out.println(ys.get(0) / 3);\n    }\n}\n",
+       "numeric.div.trunc"},
+      {"java",
+       "import java.util.*;\n\npublic class Main {\n    public static void main(String[] args) {\n"
+       "        List<Integer> ys = new ArrayList<>();\n        ys.add(7);\n"
+       "        for (int i = 0; i < ys.size(); i++) {\n            System.out.println(ys.get(i) / 2);\n"
+       "        }\n    }\n}\n",
+       "numeric.div.trunc"},
+      {"java",
+       "import java.util.*;\n\npublic class Main {\n    static int half(List<Integer> xs) {\n"
+       "        return xs.get(0) / 2;\n    }\n\n    public static void main(String[] args) {\n"
+       "        System.out.println(half(List.of(7)));\n    }\n}\n",
+       "numeric.div.trunc"},
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        Integer w = -9;\n"
+       "        System.out.println(w / 4);\n    }\n}\n",
+       "numeric.div.trunc"},
+      {"java",
+       "import java.util.*;\n\npublic class Main {\n    public static void main(String[] args) {\n"
+       "        List<Double> ds = new ArrayList<>();\n        ds.add(4.5);\n"
+       "        System.out.println(ds.get(0) / 2);\n    }\n}\n",
+       ""},
+      {"kotlin",
+       "fun main() {\n    val ys: List<Int> = listOf(7, 9)\n    println(ys[1] / 2)\n}\n",
+       "numeric.div.trunc"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LastDivision(c.language, c.code), c.want) << c.language << ":\n" << c.code;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,47 @@ TEST(NativeValueKinds, FunctionResults) {
     const int64_t call = e.Call("f", {e.Num("3")});
     targetGen g;
     g.target = "java";
+    g.nativeDirect = true;
+    g.uastFunctions["f"] = function;
+    EXPECT_STREQ(KindName(nativeFunctionResultKind(g, e.graph(), function)), KindName(c.want)) << c.name;
+    EXPECT_STREQ(KindName(nativeValueKind(g, e.graph(), call)), KindName(c.want)) << c.name << " (call)";
+  }
+}
+
+// A result type the source declares says what the function gives, whatever
+// its returns read: a Java method declared boolean returning a name of no
+// known kind, or a number where the returns disagree.
+TEST(NativeValueKinds, DeclaredResultTypes) {
+  struct DeclaredCase {
+    std::string name;
+    std::string declared;
+    std::function<int64_t(EmissionGraph&)> body;
+    nativeKind want;
+  };
+  const std::vector<DeclaredCase> cases = {
+      {"truth of a name", "boolean", [](EmissionGraph& e) { return e.Block({e.Return(e.Id("flag"))}); },
+       nativeKind::truth},
+      {"truth of a comparison", "boolean",
+       [](EmissionGraph& e) { return e.Block({e.Return(e.Bin("==", e.Id("n"), e.Num("0")))}); }, nativeKind::truth},
+      {"text of a name", "String", [](EmissionGraph& e) { return e.Block({e.Return(e.Id("flag"))}); },
+       nativeKind::text},
+      {"number of a text and a number", "int",
+       [](EmissionGraph& e) {
+         return e.Block({e.If(e.Id("n"), e.Block({e.Return(e.Str("a"))})), e.Return(e.Num("1"))});
+       },
+       nativeKind::number},
+      // A type that names no kind leaves the returns to say it.
+      {"returns of a class", "Point", [](EmissionGraph& e) { return e.Block({e.Return(e.Str("a"))}); },
+       nativeKind::text},
+  };
+  for (const DeclaredCase& c : cases) {
+    EmissionGraph e;
+    const int64_t function = e.Function("f", {"n"}, c.body(e));
+    e.Common(function).Type.Result = std::make_shared<SemanticType>();
+    e.Common(function).Type.Result->Kind = c.declared;
+    const int64_t call = e.Call("f", {e.Num("3")});
+    targetGen g;
+    g.target = "go";
     g.nativeDirect = true;
     g.uastFunctions["f"] = function;
     EXPECT_STREQ(KindName(nativeFunctionResultKind(g, e.graph(), function)), KindName(c.want)) << c.name;

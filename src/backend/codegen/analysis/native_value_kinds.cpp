@@ -447,6 +447,11 @@ class kindReader {
   }
 
   kindOrPending openFunction(int64_t functionID, int depth) {
+    // A result type the source declares (Java's boolean, Go's bool) says
+    // what every return gives.
+    if (const universalDecodedCommon* f = graph_.decoded(functionID); f != nullptr && f->Type.Result) {
+      if (const nativeKind declared = typeKind(*f->Type.Result); declared != nativeKind::unknown) return lift(declared);
+    }
     if (!functionsOpen_.insert(functionID).second) return kindOrPending::pending;
     kindOrPending out = kindOrPending::pending;
     bool any = false;

@@ -236,12 +236,14 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
   g.uastRecursive = recursiveFunctions(calls);
   for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);
   // The typed expansions in place bind numbers and give a number: a
-  // function giving a text, or taking a text or a truth value, is written as
-  // a function of its own, whose result and parameters are declared so.
+  // function giving a text or a truth value, or taking a text or a truth
+  // value, is written as a function of its own, whose result and parameters
+  // are declared so.
   const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
   if (target != nullptr && target->nativeTypes.expansionsBindNumbersOnly) {
     auto typedOtherwise = [&](int64_t id) {
       if (givesInferredText(g, graph, id)) return true;
+      if (nativeFunctionResultKind(g, graph, id) == nativeKind::truth) return true;
       for (std::size_t i = 0; i < graph.many(id, "parameter").size(); ++i) {
         const nativeKind kind = nativeParameterKind(g, graph, id, i);
         if (kind == nativeKind::text || kind == nativeKind::truth) return true;

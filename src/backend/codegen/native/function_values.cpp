@@ -118,7 +118,7 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
   // and, for the targets that refuse shadowing, every name the program
   // assigns or defines outside this function's body.
   std::set<std::string> outside;
-  if (noShadowing && owns) {
+  if (noShadowing) {
     std::set<int64_t> inside(own.begin(), own.end());
     for (const universalChild& p : graph.many(functionID, "parameter")) inside.insert(p.ID);
     for (int64_t id : graph.order) {
@@ -151,7 +151,8 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
       p = renamed;
       continue;
     }
-    if (noShadowing && owns && taken(p)) {
+    // A parameter is the function's own in every document.
+    if (noShadowing && taken(p)) {
       const std::string renamed = fresh();
       out.bound[p] = renamed;
       // A renamed parameter the body assigns is copied too (Zig).

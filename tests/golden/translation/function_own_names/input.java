@@ -1,3 +1,5 @@
+import java.util.*;
+
 public class Main {
     static String label(String p0) {
         String v = p0 + "-";
@@ -9,10 +11,26 @@ public class Main {
         return v + 3;
     }
 
+    static boolean isEven(int p0) {
+        return p0 % 2 == 0;
+    }
+
     public static void main(String[] args) {
         System.out.println(label("x"));
         System.out.println(count(2));
         System.out.println(label("ab"));
         System.out.println(count(-4));
+        int p0 = 5;
+        System.out.println(isEven(p0));
+        System.out.println(label("a") + count(-4));
+        List<Integer> ys = new ArrayList<>();
+        ys.add(-5);
+        ys.add(7);
+        System.out.println(ys.get(0) / 3);
+        for (int i = 0; i < ys.size(); i++) {
+            System.out.println(ys.get(i) / 2 + " " + ys.get(i) % 3);
+        }
+        Integer w = -9;
+        System.out.println(w / 4);
     }
 }

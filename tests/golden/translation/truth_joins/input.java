@@ -1,4 +1,8 @@
 public class Main {
+    static boolean isEven(int n) {
+        return n % 2 == 0;
+    }
+
     public static void main(String[] args) {
         boolean ok = 3 > 2;
         boolean no = !ok;
@@ -9,5 +13,8 @@ public class Main {
         String line = "flag " + ok + " / " + no;
         System.out.println(line);
         System.out.println(ok);
+        System.out.println("flag " + !ok);
+        System.out.println("not " + !no + " " + n);
+        System.out.println("even " + isEven(4) + ", " + isEven(n));
     }
 }
