@@ -278,7 +278,7 @@ TEST(Unquote, Cases) {
       {"\"a\\nb\"", "a\nb"},
       {"'say \"hi\"'", "say \"hi\""},
       {"\"a\\\"b\"", "a\"b"},                   // an escaped double quote stands for itself
-      {"'it\\'s'", "'it\\'s'"},           // a backslash before a single quote: unchanged
+      {"'it\\'s'", "it's"},             // an escaped single quote stands for itself
       {"\"abc", "\"abc"},                 // unterminated: unchanged
       {"abc", "abc"},
       {"'", "'"},

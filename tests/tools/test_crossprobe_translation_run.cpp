@@ -144,9 +144,10 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a program function whose value R prints at the top level: zig's runtime holds no function values "
          "(refused visibly; never compiled here)",
          {"top_level_values/input.r:zig"}},
-        {"a program function over texts, truth values or a list: zig's runtime holds no function values, and "
-         "swift's runtime form has no text join; their texts are never compiled here",
-         {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift"}},
+        {"a program function over texts, truth values or a list, or a method giving a truth value: zig's "
+         "runtime holds no function values, and swift's runtime form has no text join; their texts are never compiled here",
+         {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift",
+          "function_own_names/input.java:zig"}},
         {"R's seq, seq_len, seq_along and rep: zig, julia and swift have no native form of them and no runtime "
          "knows seq, so the translation is refused",
          [&] {
