@@ -128,6 +128,18 @@ function(qm_test_settings name)
     QM_CROSSPROBE="$<TARGET_FILE:crossprobe>"
     QM_GO_HELPER="${QM_GO_HELPER}")
   add_dependencies(${name} crossprobe)
+  # GoogleTest and the standard headers the tests use are compiled once for
+  # every test program (they compile with the same flags): each test object
+  # spent three of its seconds reading them.
+  get_property(_first GLOBAL PROPERTY QM_TEST_PCH_OWNER)
+  if(NOT _first)
+    set_property(GLOBAL PROPERTY QM_TEST_PCH_OWNER ${name})
+    target_precompile_headers(${name} PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <set> <filesystem> <fstream> <sstream>
+      <functional> <algorithm> <cmath> <optional>)
+  else()
+    target_precompile_headers(${name} REUSE_FROM ${_first})
+  endif()
 endfunction()
 
 # The ctest entries of one test program: one entry per program. A sanitizer
