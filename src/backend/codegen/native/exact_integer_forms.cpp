@@ -649,12 +649,14 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     }
   }
   if (!typed) return std::nullopt;
-  const std::string_view source = graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage)
-                                                             : std::string_view();
-  const std::string truthWords = IsLanguage(source, LanguageId::R)        ? "\"TRUE\" : \"FALSE\""
-                                 : IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::CSharp)
-                                     ? "\"True\" : \"False\""
-                                                                          : "\"true\" : \"false\"";
+  // A truth value is written in its source's words (the language table's);
+  // a source printing numbers for them (C, C++) reads true and false here.
+  const std::optional<LanguageId> source =
+      graph.document != nullptr ? LanguageNamed(graph.document->Origin.SourceLanguage) : std::nullopt;
+  const bool sourceWords = source && !Info(*source).true_word.empty();
+  const std::string truthWords = sourceWords ? "\"" + std::string(Info(*source).true_word) + "\" : \"" +
+                                                   std::string(Info(*source).false_word) + "\""
+                                             : std::string("\"true\" : \"false\"");
   std::string format;
   std::string values;
   std::size_t shown = 0;
