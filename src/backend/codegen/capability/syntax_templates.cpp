@@ -21,6 +21,20 @@ TargetSyntaxTemplateCache& templateCache() {
   return cache;
 }
 
+// Adds a class cell to the analysis, complete when nothing is missing, and
+// counts it by what it lacks.
+void addTemplateCell(TargetSyntaxTemplateAnalysis& analysis, TargetSyntaxTemplateCell cell) {
+  cell.Complete = cell.MissingReason.empty();
+  if (cell.Complete) {
+    ++analysis.ExistingMatches;
+  } else if (cell.MissingReason == "MISSING_TARGET_TEMPLATE") {
+    ++analysis.MissingTemplate;
+  } else {
+    ++analysis.MissingParameter;
+  }
+  analysis.Cells.push_back(std::move(cell));
+}
+
 }  // namespace
 
 const std::vector<TargetSyntaxTemplateForm>& generatedTargetSyntaxTemplateForms() {
@@ -213,15 +227,7 @@ Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysisFrom(const
                               [&](const std::string& f) { return spec.ProjectionForms.count(f) > 0; })) {
         cell.MissingReason = "MISSING_TARGET_TEMPLATE";
       }
-      cell.Complete = cell.MissingReason.empty();
-      if (cell.Complete) {
-        ++analysis.ExistingMatches;
-      } else if (cell.MissingReason == "MISSING_TARGET_TEMPLATE") {
-        ++analysis.MissingTemplate;
-      } else {
-        ++analysis.MissingParameter;
-      }
-      analysis.Cells.push_back(std::move(cell));
+      addTemplateCell(analysis, std::move(cell));
     }
   }
   std::stable_sort(analysis.Cells.begin(), analysis.Cells.end(), [](const auto& a, const auto& b) {
@@ -421,15 +427,7 @@ std::optional<TargetSyntaxTemplateAnalysis> targetSyntaxTemplateAnalysisFromTabl
     cell.Parameters = p->second;
     cell.ClassSignature = signature->second;
     cell.MissingReason = std::string(row.missingReason);
-    cell.Complete = cell.MissingReason.empty();
-    if (cell.Complete) {
-      ++analysis.ExistingMatches;
-    } else if (cell.MissingReason == "MISSING_TARGET_TEMPLATE") {
-      ++analysis.MissingTemplate;
-    } else {
-      ++analysis.MissingParameter;
-    }
-    analysis.Cells.push_back(std::move(cell));
+    addTemplateCell(analysis, std::move(cell));
   }
   analysis.StructureCells.reserve(std::size(kStructureCells) - 1);
   for (const syntaxTableStructureCell& row : std::span(kStructureCells).first(std::size(kStructureCells) - 1)) {
