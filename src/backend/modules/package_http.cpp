@@ -2,15 +2,14 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <type_traits>
 
+#include "backend/modules/shared_library.h"
 #include "support/format.h"
 #include "backend/modules/module_text.h"
 
@@ -44,28 +43,24 @@ struct CurlLibrary {
 const CurlLibrary& Curl() {
   static const CurlLibrary lib = [] {
     CurlLibrary l;
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = dlerror();
-      l.failure = why != nullptr ? why : "libcurl.so.4 cannot be opened";
+    SharedLibrary opened("libcurl.so.4", "libcurl");
+    if (!opened.failure().empty()) {
+      l.failure = opened.failure();
       return l;
     }
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-      if (fn == nullptr && l.failure.empty()) l.failure = std::string("libcurl has no ") + name;
-    };
-    bind(l.global_init, "curl_global_init");
-    bind(l.url, "curl_url");
-    bind(l.url_set, "curl_url_set");
-    bind(l.url_get, "curl_url_get");
-    bind(l.url_cleanup, "curl_url_cleanup");
-    bind(l.free, "curl_free");
-    bind(l.easy_init, "curl_easy_init");
-    bind(l.easy_setopt, "curl_easy_setopt");
-    bind(l.easy_perform, "curl_easy_perform");
-    bind(l.easy_getinfo, "curl_easy_getinfo");
-    bind(l.easy_cleanup, "curl_easy_cleanup");
-    bind(l.easy_strerror, "curl_easy_strerror");
+    opened.Bind(l.global_init, "curl_global_init");
+    opened.Bind(l.url, "curl_url");
+    opened.Bind(l.url_set, "curl_url_set");
+    opened.Bind(l.url_get, "curl_url_get");
+    opened.Bind(l.url_cleanup, "curl_url_cleanup");
+    opened.Bind(l.free, "curl_free");
+    opened.Bind(l.easy_init, "curl_easy_init");
+    opened.Bind(l.easy_setopt, "curl_easy_setopt");
+    opened.Bind(l.easy_perform, "curl_easy_perform");
+    opened.Bind(l.easy_getinfo, "curl_easy_getinfo");
+    opened.Bind(l.easy_cleanup, "curl_easy_cleanup");
+    opened.Bind(l.easy_strerror, "curl_easy_strerror");
+    l.failure = opened.failure();
     if (l.failure.empty()) l.global_init(CURL_GLOBAL_DEFAULT);
     return l;
   }();

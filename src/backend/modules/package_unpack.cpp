@@ -1,17 +1,16 @@
 // Reading zip and gzip-compressed tar archives into an extraction directory.
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "backend/modules/module_fs.h"
 #include "backend/modules/package_source.h"
+#include "backend/modules/shared_library.h"
 #include "support/format.h"
 
 namespace qm {
@@ -40,29 +39,25 @@ struct ArchiveLibrary {
 const ArchiveLibrary& Archive() {
   static const ArchiveLibrary lib = [] {
     ArchiveLibrary l;
-    void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = dlerror();
-      l.failure = why != nullptr ? why : "libarchive.so.13 cannot be opened";
+    SharedLibrary opened("libarchive.so.13", "libarchive");
+    if (!opened.failure().empty()) {
+      l.failure = opened.failure();
       return l;
     }
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-      if (fn == nullptr && l.failure.empty()) l.failure = std::string("libarchive has no ") + name;
-    };
-    bind(l.entry_filetype, "archive_entry_filetype");
-    bind(l.entry_pathname, "archive_entry_pathname");
-    bind(l.error_string, "archive_error_string");
-    bind(l.filter_code, "archive_filter_code");
-    bind(l.filter_count, "archive_filter_count");
-    bind(l.read_data, "archive_read_data");
-    bind(l.read_free, "archive_read_free");
-    bind(l.read_new, "archive_read_new");
-    bind(l.read_next_header, "archive_read_next_header");
-    bind(l.read_open_filename, "archive_read_open_filename");
-    bind(l.read_support_filter_gzip, "archive_read_support_filter_gzip");
-    bind(l.read_support_format_tar, "archive_read_support_format_tar");
-    bind(l.read_support_format_zip_seekable, "archive_read_support_format_zip_seekable");
+    opened.Bind(l.entry_filetype, "archive_entry_filetype");
+    opened.Bind(l.entry_pathname, "archive_entry_pathname");
+    opened.Bind(l.error_string, "archive_error_string");
+    opened.Bind(l.filter_code, "archive_filter_code");
+    opened.Bind(l.filter_count, "archive_filter_count");
+    opened.Bind(l.read_data, "archive_read_data");
+    opened.Bind(l.read_free, "archive_read_free");
+    opened.Bind(l.read_new, "archive_read_new");
+    opened.Bind(l.read_next_header, "archive_read_next_header");
+    opened.Bind(l.read_open_filename, "archive_read_open_filename");
+    opened.Bind(l.read_support_filter_gzip, "archive_read_support_filter_gzip");
+    opened.Bind(l.read_support_format_tar, "archive_read_support_format_tar");
+    opened.Bind(l.read_support_format_zip_seekable, "archive_read_support_format_zip_seekable");
+    l.failure = opened.failure();
     return l;
   }();
   return lib;
