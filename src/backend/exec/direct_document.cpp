@@ -53,9 +53,9 @@ void noteRelationRepair(UniversalASTDocument& document) {
 
 // Evidence position -> node id for the semantic ids of the document's nodes;
 // positions past the evidence's own numbering are never referenced.
-// `common` receives every node's record, by position.
+// `common` receives every node's summary, by position.
 Result<UniversalEvidencePositions> semanticPositions(const UniversalASTDocument& document,
-                                                     std::vector<universalDecodedCommon>& common) {
+                                                     std::vector<universalNodeSummary>& common) {
   const SemanticEvidence& e = document.Evidence;
   int64_t limit = static_cast<int64_t>(e.Nodes.size());
   for (const matrix::SparseMatrix* m : {&e.Types, &e.Effects, &e.Syntax, &e.Control, &e.Data, &e.Binding, &e.Order,
@@ -64,12 +64,12 @@ Result<UniversalEvidencePositions> semanticPositions(const UniversalASTDocument&
   }
   UniversalEvidencePositions positions(static_cast<std::size_t>(limit), -1);
   common.clear();
-  common.resize(document.Nodes.size());
-  for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
-    const UniversalASTNode& node = document.Nodes[i];
-    universalDecodedCommon& c = common[i];
+  common.reserve(document.Nodes.size());
+  for (const UniversalASTNode& node : document.Nodes) {
+    universalDecodedCommon c;
     QM_TRY(decodeUniversalCommon(node, c));
     if (c.ID >= 0 && c.ID < limit) positions[static_cast<std::size_t>(c.ID)] = node.ID;
+    common.push_back(summarizeUniversalCommon(std::move(c)));
   }
   return positions;
 }
@@ -196,7 +196,7 @@ Error validateDirectProjectedRelations(UniversalASTDocument& document, const Exe
   // The nodes are decoded and the children index made once, for the
   // evidence relations and the structural closure alike (neither changes
   // the syntax tree, and the evidence relations leave the nodes as they are).
-  std::vector<universalDecodedCommon> common;
+  std::vector<universalNodeSummary> common;
   QM_TRY_ASSIGN(UniversalEvidencePositions positions, semanticPositions(document, common));
   std::swap(document.Relations, work);
   const Result<UniversalChildrenIndex> children = universalChildrenByRole(document);

@@ -119,9 +119,9 @@ struct ExecutionGraphServices {
   std::function<Error(UniversalASTDocument*)> SemanticClosure;
   std::function<Error(const UniversalASTDocument*)> ContractConsumers;
   // The structural closure for a caller that decoded the nodes of the
-  // document as it is (`common[i]`: node i) and made its children index;
-  // when empty, StructuralClosure runs instead.
-  std::function<Error(UniversalASTDocument*, const std::vector<universalDecodedCommon>& common,
+  // document as it is (`common[i]`: the summary of node i) and made its
+  // children index; when empty, StructuralClosure runs instead.
+  std::function<Error(UniversalASTDocument*, const std::vector<universalNodeSummary>& common,
                       const Result<UniversalChildrenIndex>& children)>
       DecodedStructuralClosure = nullptr;
 };

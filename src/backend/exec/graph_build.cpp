@@ -207,7 +207,7 @@ const ExecutionGraphServices& defaultExecutionGraphServices() {
       [](UniversalASTDocument* d) { return appendFrontendStructuralClosure(d); },
       ApplySemanticClosure,
       validatePhaseOneContractConsumers,
-      [](UniversalASTDocument* d, const std::vector<universalDecodedCommon>& common,
+      [](UniversalASTDocument* d, const std::vector<universalNodeSummary>& common,
          const Result<UniversalChildrenIndex>& children) { return appendFrontendStructuralClosure(d, common, children); },
   };
   return services;

@@ -145,14 +145,11 @@ void appendEvidenceRelations(UniversalASTDocument& document, const UniversalEvid
   for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
     const UniversalASTNode& node = document.Nodes[i];
     const int64_t id = node.ID;
-    const universalDecodedCommon* record = decoded(i);
+    const universalNodeSummary* record = decoded(i);
     if (record == nullptr) continue;
-    const universalDecodedCommon& common = *record;
-    const std::string operation =
-        common.Operation.Typed ? common.Operation.Typed->Name : common.Operation.Semantics.Operation;
-    if (!operation.empty()) add.Add("operation.kind", id, "operation", operation);
-    const std::string origin = common.TypeOrigin.empty() ? common.Type.TypeOrigin : common.TypeOrigin;
-    if (!origin.empty()) add.Add("type.origin", id, "type_origin", origin);
+    const universalNodeSummary& common = *record;
+    if (!common.Operation.empty()) add.Add("operation.kind", id, "operation", common.Operation);
+    if (!common.TypeOrigin.empty()) add.Add("type.origin", id, "type_origin", common.TypeOrigin);
     std::vector<universalReferenceField> operands;
     auto field = node.Fields.find("operands");
     if (field == node.Fields.end() || !json::Decode(field->second, operands, json::DecodeMode::Lenient)) {
@@ -188,19 +185,21 @@ void appendEvidenceRelations(UniversalASTDocument& document, const UniversalEvid
 
 void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
                                       const SemanticEvidence& evidence) {
-  universalDecodedCommon common;
-  auto decoded = [&](std::size_t i) -> const universalDecodedCommon* {
-    common = universalDecodedCommon{};
-    return decodeUniversalCommon(document.Nodes[i], common) ? nullptr : &common;
+  universalNodeSummary summary;
+  auto decoded = [&](std::size_t i) -> const universalNodeSummary* {
+    universalDecodedCommon common;
+    if (decodeUniversalCommon(document.Nodes[i], common)) return nullptr;
+    summary = summarizeUniversalCommon(std::move(common));
+    return &summary;
   };
   appendEvidenceRelations(document, ids, evidence, decoded, universalChildrenByRole(document));
 }
 
 void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
                                       const SemanticEvidence& evidence,
-                                      const std::vector<universalDecodedCommon>& common,
+                                      const std::vector<universalNodeSummary>& common,
                                       const Result<UniversalChildrenIndex>& children) {
-  auto decoded = [&](std::size_t i) -> const universalDecodedCommon* { return &common[i]; };
+  auto decoded = [&](std::size_t i) -> const universalNodeSummary* { return &common[i]; };
   appendEvidenceRelations(document, ids, evidence, decoded, children);
 }
 

@@ -35,11 +35,11 @@ bool universalRelationAllowed(const UniversalASTNode& node, std::string_view kin
 void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
                                       const SemanticEvidence& evidence);
 // As above, for a caller that decoded the nodes already: `common[i]` is the
-// record of node i (every node decoded), `children` the children index of the
-// document's relations (or the error building it gave).
+// summary of node i (every node decoded), `children` the children index of
+// the document's relations (or the error building it gave).
 void appendUniversalEvidenceRelations(UniversalASTDocument& document, const UniversalEvidencePositions& ids,
                                       const SemanticEvidence& evidence,
-                                      const std::vector<universalDecodedCommon>& common,
+                                      const std::vector<universalNodeSummary>& common,
                                       const Result<UniversalChildrenIndex>& children);
 
 // Appends "data.operand" from a parent to each child it holds (through a

@@ -94,6 +94,20 @@ Error decodeUniversalCommon(const UniversalASTNode& node, universalDecodedCommon
   return {};
 }
 
+universalNodeSummary summarizeUniversalCommon(universalDecodedCommon&& common) {
+  universalNodeSummary out;
+  out.Kind = std::move(common.Kind);
+  out.ID = common.ID;
+  out.Scope = common.Scope;
+  out.Name = std::move(common.Name);
+  out.Binding = common.Binding;
+  out.Operation = common.Operation.Typed ? std::move(common.Operation.Typed->Name)
+                                         : std::move(common.Operation.Semantics.Operation);
+  out.TypeOrigin = common.TypeOrigin.empty() ? std::move(common.Type.TypeOrigin) : std::move(common.TypeOrigin);
+  out.DefaultEvaluation = std::move(common.Operation.DefaultEvaluation);
+  return out;
+}
+
 Result<UniversalChildrenIndex> universalChildrenByRole(const UniversalASTDocument& document) {
   UniversalChildrenIndex index;
   for (const UniversalASTRelation& relation : document.Relations) {

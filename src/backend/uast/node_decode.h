@@ -52,6 +52,23 @@ struct universalDecodedCommon {
   universalOperationRecord Operation;  // its Semantics are the node's semantics
 };
 
+// What the relation closures read of a node's common record, small enough
+// to hold for every node of a document at once (a full record keeps the
+// node's attributes, extensions, type and operation).
+struct universalNodeSummary {
+  std::string Kind;
+  int64_t ID = 0;
+  int64_t Scope = 0;
+  std::string Name;
+  std::optional<int64_t> Binding;
+  std::string Operation;          // the typed operation's name, else the semantics' operation
+  std::string TypeOrigin;         // "type_origin", else the origin of "type_ref"
+  std::string DefaultEvaluation;  // the operation record's default evaluation
+};
+
+// The summary of a decoded record (its texts are moved out of `common`).
+universalNodeSummary summarizeUniversalCommon(universalDecodedCommon&& common);
+
 // The edge data of one "syntax.child" relation, one attribute per member.
 struct universalChildRecord {
   std::string Role;

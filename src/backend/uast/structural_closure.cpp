@@ -129,7 +129,7 @@ class StructuralClosure {
 
   // `common` and `children`: the nodes' records and the children index a
   // caller made of the document as it is, else null (made here).
-  Error Run(const std::vector<universalDecodedCommon>* common = nullptr,
+  Error Run(const std::vector<universalNodeSummary>* common = nullptr,
             const Result<UniversalChildrenIndex>* children = nullptr) {
     std::erase_if(doc_.Relations, [](const UniversalASTRelation& r) { return r.Kind == "scope.parent"; });
     if (children != nullptr) {
@@ -216,13 +216,13 @@ class StructuralClosure {
 
   // ------------------------------------------------------------ nodes
 
-  Error DecodeNodes(const std::vector<universalDecodedCommon>* given) {
+  Error DecodeNodes(const std::vector<universalNodeSummary>* given) {
     common_.resize(doc_.Nodes.size());
     position_.reserve(doc_.Nodes.size());
     for (std::size_t i = 0; i < doc_.Nodes.size(); ++i) {
       if (given != nullptr) {
-        const universalDecodedCommon& decoded = (*given)[i];
-        common_[i] = {decoded.Kind, decoded.Scope, decoded.Name, decoded.Operation.DefaultEvaluation};
+        const universalNodeSummary& decoded = (*given)[i];
+        common_[i] = {decoded.Kind, decoded.Scope, decoded.Name, decoded.DefaultEvaluation};
         if (decoded.Binding) NoteBinding(*decoded.Binding);
         position_[doc_.Nodes[i].ID] = i;
         continue;
@@ -665,7 +665,7 @@ Error appendFrontendStructuralClosure(UniversalASTDocument* document) {
   return StructuralClosure(*document).Run();
 }
 
-Error appendFrontendStructuralClosure(UniversalASTDocument* document, const std::vector<universalDecodedCommon>& common,
+Error appendFrontendStructuralClosure(UniversalASTDocument* document, const std::vector<universalNodeSummary>& common,
                                       const Result<UniversalChildrenIndex>& children) {
   if (document == nullptr) return {};
   return StructuralClosure(*document).Run(&common, &children);

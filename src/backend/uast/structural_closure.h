@@ -35,9 +35,9 @@ namespace qm {
 // stop at a node already passed and use explicit stacks (no depth bound).
 Error appendFrontendStructuralClosure(UniversalASTDocument* document);
 // As above, for a caller that decoded the document as it is: `common[i]` is
-// the record of node i (every node decoded), `children` the children index
+// the summary of node i (every node decoded), `children` the children index
 // of its relations or the error building it gave.
-Error appendFrontendStructuralClosure(UniversalASTDocument* document, const std::vector<universalDecodedCommon>& common,
+Error appendFrontendStructuralClosure(UniversalASTDocument* document, const std::vector<universalNodeSummary>& common,
                                       const Result<UniversalChildrenIndex>& children);
 
 }  // namespace qm
