@@ -381,6 +381,7 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
   } else if (run.ok() && run->timed_out) {
     // A tool stopped at the limit gave no verdict: the text is refused, and
     // the refusal says so (its partial output, if any, follows).
+    check.TimedOut = true;
     check.Failure = "syntax check of " + std::string(target) + " timed out after " + secondsText(timeout);
     if (std::string partial = trimSpace(run->output); !partial.empty()) check.Failure += ": " + partial;
   } else if (!run.ok() || !run->started) {

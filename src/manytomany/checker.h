@@ -19,6 +19,7 @@ struct TargetSyntaxCheck {
   std::string Tool;     // the tool's name as in the command table
   std::string Failure;  // why the text was not checked, or the diagnostic
   bool SemanticDiagnostics = false;
+  bool TimedOut = false;  // the tool was stopped at the time limit (no verdict)
 };
 
 // Checks `source` as a text of the (already normalised) target id. Never

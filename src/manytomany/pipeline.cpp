@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/runtime/runtime_taint.h"
 #include "backend/frontend/lower_source.h"
 #include "backend/modules/sp_forms.h"
@@ -135,8 +136,11 @@ Result<std::string> Pipeline::TranspileSemanticSPWithOptions(std::string_view ta
   return Emit(target, program);
 }
 
-Error Pipeline::targetSyntaxError(std::string_view target, std::string_view text) const {
+Error Pipeline::targetSyntaxError(std::string_view target, std::string_view text,
+                                  RequestSyntaxChecks* checks) const {
+  if (checks != nullptr && !checks->TimedOut.empty()) return Errorf("target syntax failed: %s", checks->TimedOut);
   TargetSyntaxCheck check = services_.CheckTargetSyntax(target, text);
+  if (checks != nullptr && check.TimedOut) checks->TimedOut = check.Failure;
   if (check.Checked && !check.Valid) return Errorf("target syntax failed: %s", check.Failure);
   return Error();
 }
@@ -156,7 +160,7 @@ int64_t executedStatements(const Program& program) {
 }  // namespace
 
 Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view target, const Program& program,
-                                                              bool digests) const {
+                                                              bool digests, RequestSyntaxChecks* checks) const {
   // A Go program's fixed-width integers do not survive a read-back of
   // another language's text: Python's wrapping masks (`& 0xFFFF...`) read
   // back as logical operators, its functions as ones returning None.
@@ -165,6 +169,8 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
   }
   const int64_t statements = executedStatements(program);
   for (const std::string& middle : IntermediateRouteCandidates(program.Source, target)) {
+    // A check that ran out of its time refuses every last leg: none is written.
+    if (checks != nullptr && !checks->TimedOut.empty()) break;
     if (middle == target || middle == program.Source) continue;
     // First leg: native when possible, else the legacy chain. The middle text
     // is not syntax-checked.
@@ -184,7 +190,7 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
     if (executedStatements(*reparsed) < statements) continue;
     auto leg2 = EmitDirect(target, *reparsed);
     if (!leg2.ok() || leg2->empty()) continue;
-    if (targetSyntaxError(target, *leg2)) continue;
+    if (targetSyntaxError(target, *leg2, checks)) continue;
 
     IntermediateResult out;
     out.Text = *leg2;
@@ -252,11 +258,12 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   if (request.DigestUAST) trace.UASTSHA256 = semanticHash(semantic.get());
 
   // Direct route.
+  RequestSyntaxChecks checks;
   std::string text;
   Error failure;
   auto direct = EmitDirect(target, program);
   if (direct.ok()) {
-    if (Error rejected = targetSyntaxError(target, *direct)) {
+    if (Error rejected = targetSyntaxError(target, *direct, &checks)) {
       Error reparse = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct-reparse", source, target,
                                                    Errorf("DIRECT_NATIVE_UNAVAILABLE: target reparse failed: %w", rejected));
       failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, reparse);
@@ -266,6 +273,11 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   } else {
     failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, direct.error());
   }
+  // A tree nested past the emission's bound is as deep in every rung's text:
+  // the lowered and intermediate routes are not tried (each would write it
+  // again, the intermediate ones into a middle language and back), and the
+  // compatibility route gives the refusal.
+  const bool tooDeep = !direct.ok() && IsEmissionNestingFailure(direct.error());
 
   // Lowered route (never for C, nor for R from Python, C or Go: the lowered
   // R text writes their prints in R's forms, a print of several values as
@@ -273,14 +285,14 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   // does not have).
   if (failure) {
     trace.UniversalLoweringAttempt = true;
-    if (!IsLanguage(target, LanguageId::C) &&
+    if (!tooDeep && !IsLanguage(target, LanguageId::C) &&
         !(IsLanguage(target, LanguageId::R) && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C) ||
                                                 IsLanguage(source, LanguageId::Go)))) {
       LoweringTrace lowering;
       auto lowered = services_.EmitSemanticLoweredDirect(target, semantic.get(), lowering);
       if (!lowered.ok()) {
         copyLowering(trace, lowering);
-      } else if (!targetSyntaxError(target, *lowered)) {
+      } else if (!targetSyntaxError(target, *lowered, &checks)) {
         trace.UniversalLoweringSuccess = true;
         copyLowering(trace, lowering);
         trace.ProjectionMode = "lowered-native";
@@ -307,7 +319,8 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   if (failure) {
     // The route's record goes to the trace file alone.
     const bool traced = !services_.Getenv("UAST_SEMANTIC_TRACE_OUT").empty();
-    auto intermediate = transpileViaIntermediate(target, program, traced);
+    auto intermediate = tooDeep ? Result<IntermediateResult>(Error::New("no intermediate route for a tree this deep"))
+                                : transpileViaIntermediate(target, program, traced, &checks);
     if (intermediate.ok()) {
       trace.IntermediateRoute = intermediate->Route;
       trace.ProjectionMode = "matrix-route";
@@ -318,7 +331,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
       if (!compat.ok()) {
         return fail(NewExplainedTranspileFailure(kRuntimeRouteFailed, "runtime", source, target, compat.error()));
       }
-      if (Error rejected = targetSyntaxError(target, *compat)) {
+      if (Error rejected = targetSyntaxError(target, *compat, &checks)) {
         return fail(NewExplainedTranspileFailure(kRuntimeRouteFailed, "runtime-reparse", source, target,
                                                  Errorf("compatibility target reparse failed: %w", rejected)));
       }
