@@ -136,11 +136,8 @@ Result<std::string> Pipeline::TranspileSemanticSPWithOptions(std::string_view ta
   return Emit(target, program);
 }
 
-Error Pipeline::targetSyntaxError(std::string_view target, std::string_view text,
-                                  RequestSyntaxChecks* checks) const {
-  if (checks != nullptr && !checks->TimedOut.empty()) return Errorf("target syntax failed: %s", checks->TimedOut);
+Error Pipeline::targetSyntaxError(std::string_view target, std::string_view text) const {
   TargetSyntaxCheck check = services_.CheckTargetSyntax(target, text);
-  if (checks != nullptr && check.TimedOut) checks->TimedOut = check.Failure;
   if (check.Checked && !check.Valid) return Errorf("target syntax failed: %s", check.Failure);
   return Error();
 }
@@ -160,7 +157,7 @@ int64_t executedStatements(const Program& program) {
 }  // namespace
 
 Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view target, const Program& program,
-                                                              bool digests, RequestSyntaxChecks* checks) const {
+                                                              bool digests) const {
   // A Go program's fixed-width integers do not survive a read-back of
   // another language's text: Python's wrapping masks (`& 0xFFFF...`) read
   // back as logical operators, its functions as ones returning None.
@@ -169,8 +166,6 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
   }
   const int64_t statements = executedStatements(program);
   for (const std::string& middle : IntermediateRouteCandidates(program.Source, target)) {
-    // A check that ran out of its time refuses every last leg: none is written.
-    if (checks != nullptr && !checks->TimedOut.empty()) break;
     if (middle == target || middle == program.Source) continue;
     // First leg: native when possible, else the legacy chain. The middle text
     // is not syntax-checked.
@@ -190,7 +185,7 @@ Result<IntermediateResult> Pipeline::transpileViaIntermediate(std::string_view t
     if (executedStatements(*reparsed) < statements) continue;
     auto leg2 = EmitDirect(target, *reparsed);
     if (!leg2.ok() || leg2->empty()) continue;
-    if (targetSyntaxError(target, *leg2, checks)) continue;
+    if (targetSyntaxError(target, *leg2)) continue;
 
     IntermediateResult out;
     out.Text = *leg2;
@@ -258,12 +253,11 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   if (request.DigestUAST) trace.UASTSHA256 = semanticHash(semantic.get());
 
   // Direct route.
-  RequestSyntaxChecks checks;
   std::string text;
   Error failure;
   auto direct = EmitDirect(target, program);
   if (direct.ok()) {
-    if (Error rejected = targetSyntaxError(target, *direct, &checks)) {
+    if (Error rejected = targetSyntaxError(target, *direct)) {
       Error reparse = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct-reparse", source, target,
                                                    Errorf("DIRECT_NATIVE_UNAVAILABLE: target reparse failed: %w", rejected));
       failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, reparse);
@@ -292,7 +286,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
       auto lowered = services_.EmitSemanticLoweredDirect(target, semantic.get(), lowering);
       if (!lowered.ok()) {
         copyLowering(trace, lowering);
-      } else if (!targetSyntaxError(target, *lowered, &checks)) {
+      } else if (!targetSyntaxError(target, *lowered)) {
         trace.UniversalLoweringSuccess = true;
         copyLowering(trace, lowering);
         trace.ProjectionMode = "lowered-native";
@@ -320,7 +314,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
     // The route's record goes to the trace file alone.
     const bool traced = !services_.Getenv("UAST_SEMANTIC_TRACE_OUT").empty();
     auto intermediate = tooDeep ? Result<IntermediateResult>(Error::New("no intermediate route for a tree this deep"))
-                                : transpileViaIntermediate(target, program, traced, &checks);
+                                : transpileViaIntermediate(target, program, traced);
     if (intermediate.ok()) {
       trace.IntermediateRoute = intermediate->Route;
       trace.ProjectionMode = "matrix-route";
@@ -331,7 +325,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
       if (!compat.ok()) {
         return fail(NewExplainedTranspileFailure(kRuntimeRouteFailed, "runtime", source, target, compat.error()));
       }
-      if (Error rejected = targetSyntaxError(target, *compat, &checks)) {
+      if (Error rejected = targetSyntaxError(target, *compat)) {
         return fail(NewExplainedTranspileFailure(kRuntimeRouteFailed, "runtime-reparse", source, target,
                                                  Errorf("compatibility target reparse failed: %w", rejected)));
       }
@@ -380,6 +374,9 @@ Error Pipeline::transpile(const TranspileRequest& request, const Program* given,
   bool parsed = false;
   std::shared_ptr<SemanticProgram> semantic;
   semanticIntermediateRoute route;
+  // Every check of the request, the projection's own among them, shares one
+  // memory of a check that ran out of its time.
+  SyntaxCheckRequestScope checks;
   // Every way out, a fault included, ends with the trace writer. A fault is
   // traced as a failure and then passed on to the caller's boundary.
   auto writeTrace = [&](const Error& err) {

@@ -102,14 +102,6 @@ struct IntermediateResult {
   semanticIntermediateRoute Record;
 };
 
-// The syntax checks of one request. A check that ran out of its time gave
-// no verdict and would run out again: once one did, every later check of
-// the request is refused at once with the same message, so that a hanging
-// tool costs one time limit per request, not one per rung of the ladder.
-struct RequestSyntaxChecks {
-  std::string TimedOut;  // the refusal of the check that ran out of its time
-};
-
 // The services the pipeline calls in other subsystems.
 struct PipelineServices {
   using ProgramPtr = std::shared_ptr<SemanticProgram>;
@@ -161,15 +153,10 @@ class Pipeline {
   Error TranspileParsed(const TranspileRequest& request, const Program& parsed, TranspileResult& result) const;
   // `digests`: whether the route's record gets the digests of the programs
   // (two canonical writes), which only the trace file reads.
-  // `checks`, when given, carries the request's timed-out check across calls.
   Result<IntermediateResult> transpileViaIntermediate(std::string_view target, const Program& program,
-                                                      bool digests = true,
-                                                      RequestSyntaxChecks* checks = nullptr) const;
-  // Only a text that was checked and found invalid gives an error (a check
-  // that ran out of its time is one; with `checks`, it refuses every later
-  // text of the request without running the tool again).
-  Error targetSyntaxError(std::string_view target, std::string_view text,
-                          RequestSyntaxChecks* checks = nullptr) const;
+                                                      bool digests = true) const;
+  // Only a text that was checked and found invalid gives an error.
+  Error targetSyntaxError(std::string_view target, std::string_view text) const;
 
   const PipelineServices& services() const { return services_; }
 

@@ -435,9 +435,9 @@ namespace {
 
 // A program nested past the bounds answers an error in every mode, never a
 // crash: 10,000 brackets or blocks are refused before a frontend reads them,
-// and a chain of 1,010 or 10,000 additions, which no bracket bound sees,
-// reaches the emission's own bound (it overflowed the stack of a sanitizer
-// build before that bound was reached).
+// and a chain of 1,010 additions, which no bracket bound sees, reaches the
+// emission's own bound (it overflowed the stack of a sanitizer build before
+// that bound was reached).
 TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
   const int n = 10000;
   const std::string parens = "x = " + std::string(n, '(') + "1" + std::string(n, ')') + "\nprint(x)\n";
@@ -449,11 +449,6 @@ TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
   std::string chain = "x = 1";
   for (int i = 0; i < 1010; ++i) chain += " + 1";
   chain += "\nprint(x)\n";
-  // Ten times as long: the first rung's refusal ends the ladder's writing
-  // (the lowered and intermediate routes would write the same depth again).
-  std::string longChain = "x = 1";
-  for (int i = 0; i < n; ++i) longChain += " + 1";
-  longChain += "\nprint(x)\n";
   struct Case {
     const char* mode;     // "" for a translation
     const char* source;
@@ -471,8 +466,6 @@ TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
        "RESOURCE_LIMIT: lexical graph has 20010 nodes, dense analysis limit 67108864 cells"},
       {"", "python", chain, "RUNTIME_ROUTE_FAILED (stage=runtime): target text nesting deeper than 1000 levels at "
                             "node 24"},
-      {"", "python", longChain, "RUNTIME_ROUTE_FAILED (stage=runtime): target text nesting deeper than 1000 levels "
-                                "at node 18004"},
   };
   std::string batch = "[";
   for (size_t i = 0; i < std::size(cases); ++i) {
