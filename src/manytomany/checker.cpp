@@ -316,7 +316,19 @@ std::string SyntaxFailureSignature(std::string_view diagnostic) {
   return trimSpace(diagnostic).empty() ? std::string() : std::string("other");
 }
 
+namespace {
+thread_local SyntaxCheckRequestScope* t_requestChecks = nullptr;
+}  // namespace
+
+SyntaxCheckRequestScope::SyntaxCheckRequestScope() : outer_(t_requestChecks) { t_requestChecks = this; }
+SyntaxCheckRequestScope::~SyntaxCheckRequestScope() { t_requestChecks = outer_; }
+
 TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view source) {
+  if (t_requestChecks != nullptr) {
+    for (const auto& [name, refused] : t_requestChecks->timedOut_) {
+      if (name == target) return refused;
+    }
+  }
   TargetSyntaxCheck check;
   std::string file_name = syntaxFileName(target);
   if (file_name.empty()) {
@@ -381,8 +393,10 @@ TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view so
   } else if (run.ok() && run->timed_out) {
     // A tool stopped at the limit gave no verdict: the text is refused, and
     // the refusal says so (its partial output, if any, follows).
+    check.TimedOut = true;
     check.Failure = "syntax check of " + std::string(target) + " timed out after " + secondsText(timeout);
     if (std::string partial = trimSpace(run->output); !partial.empty()) check.Failure += ": " + partial;
+    if (t_requestChecks != nullptr) t_requestChecks->timedOut_.emplace_back(std::string(target), check);
   } else if (!run.ok() || !run->started) {
     check.Failure = "syntax check of " + std::string(target) + " could not run " + tool + ": " +
                     (run.ok() ? run->start_error : run.error().Text());

@@ -19,6 +19,7 @@ struct TargetSyntaxCheck {
   std::string Tool;     // the tool's name as in the command table
   std::string Failure;  // why the text was not checked, or the diagnostic
   bool SemanticDiagnostics = false;
+  bool TimedOut = false;  // the tool was stopped at the time limit (no verdict)
 };
 
 // Checks `source` as a text of the (already normalised) target id. Never
@@ -27,6 +28,25 @@ struct TargetSyntaxCheck {
 // again for the same target, text, time limit and tool, the tool's file
 // unchanged on disk.
 TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view source);
+
+// The checks of one request on this thread, while the scope lives. A check
+// that ran out of its time gave no verdict and would run out again: once one
+// did, every later check of the same target in the request answers the same
+// refusal at once, without starting the tool, so that a hanging tool costs
+// one time limit per request rather than one per rung of the ladder. Scopes
+// nest; the innermost one holds.
+class SyntaxCheckRequestScope {
+ public:
+  SyntaxCheckRequestScope();
+  ~SyntaxCheckRequestScope();
+  SyntaxCheckRequestScope(const SyntaxCheckRequestScope&) = delete;
+  SyntaxCheckRequestScope& operator=(const SyntaxCheckRequestScope&) = delete;
+
+ private:
+  friend TargetSyntaxCheck CheckTargetSyntax(std::string_view target, std::string_view source);
+  SyntaxCheckRequestScope* outer_;
+  std::vector<std::pair<std::string, TargetSyntaxCheck>> timedOut_;  // by target
+};
 
 // The short signature of a diagnostic ("other" when no pattern matches and
 // the text is not blank, "" for a blank one).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/runtime/runtime_taint.h"
 #include "backend/frontend/lower_source.h"
 #include "backend/modules/sp_forms.h"
@@ -266,6 +267,11 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   } else {
     failure = NewExplainedTranspileFailure(kDirectNativeUnavailable, "direct", source, target, direct.error());
   }
+  // A tree nested past the emission's bound is as deep in every rung's text:
+  // the lowered and intermediate routes are not tried (each would write it
+  // again, the intermediate ones into a middle language and back), and the
+  // compatibility route gives the refusal.
+  const bool tooDeep = !direct.ok() && IsEmissionNestingFailure(direct.error());
 
   // Lowered route (never for C, nor for R from Python, C or Go: the lowered
   // R text writes their prints in R's forms, a print of several values as
@@ -273,7 +279,7 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   // does not have).
   if (failure) {
     trace.UniversalLoweringAttempt = true;
-    if (!IsLanguage(target, LanguageId::C) &&
+    if (!tooDeep && !IsLanguage(target, LanguageId::C) &&
         !(IsLanguage(target, LanguageId::R) && (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::C) ||
                                                 IsLanguage(source, LanguageId::Go)))) {
       LoweringTrace lowering;
@@ -307,7 +313,8 @@ Error Pipeline::transpileLadder(const TranspileRequest& request, const Program* 
   if (failure) {
     // The route's record goes to the trace file alone.
     const bool traced = !services_.Getenv("UAST_SEMANTIC_TRACE_OUT").empty();
-    auto intermediate = transpileViaIntermediate(target, program, traced);
+    auto intermediate = tooDeep ? Result<IntermediateResult>(Error::New("no intermediate route for a tree this deep"))
+                                : transpileViaIntermediate(target, program, traced);
     if (intermediate.ok()) {
       trace.IntermediateRoute = intermediate->Route;
       trace.ProjectionMode = "matrix-route";
@@ -367,6 +374,9 @@ Error Pipeline::transpile(const TranspileRequest& request, const Program* given,
   bool parsed = false;
   std::shared_ptr<SemanticProgram> semantic;
   semanticIntermediateRoute route;
+  // Every check of the request, the projection's own among them, shares one
+  // memory of a check that ran out of its time.
+  SyntaxCheckRequestScope checks;
   // Every way out, a fault included, ends with the trace writer. A fault is
   // traced as a failure and then passed on to the caller's boundary.
   auto writeTrace = [&](const Error& err) {

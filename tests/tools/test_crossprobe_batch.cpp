@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -277,36 +278,47 @@ TEST_F(Crossprobe, ADocumentOfTooManyValuesIsRefused) {
 
 // A checker that runs out of its time gives no verdict: the text is refused
 // with a message naming the check and its limit, never an empty one, and a
-// checker that answers in time decides as before.
+// checker that answers in time decides as before. The refusal ends the
+// request's checks: the later rungs of the ladder are refused with the same
+// message without starting the tool again.
 TEST_F(Crossprobe, ASyntaxCheckPastItsLimitIsARefusalNamingTheLimit) {
   const fs::path tools = dir_ / "tools";
   fs::create_directories(tools);
+  const fs::path starts = dir_ / "starts";
   const std::string batch = R"([{"id":"a","source":"python","target":"c","code":"print(1+2)\n"}])";
   struct Case {
     const char* what;
     const char* checker;  // the body of the fake gcc
     const char* answer;   // the whole printed answer
+    int starts;           // how many times the fake gcc was started
   };
   const Case cases[] = {
       {"sleeps past the limit", "exec /bin/sleep 30",
        R"([{"id":"a","error":"RUNTIME_ROUTE_FAILED (stage=runtime-reparse): compatibility target reparse failed: )"
-       R"(target syntax failed: syntax check of c timed out after 0.25 s"}])"},
+       R"(target syntax failed: syntax check of c timed out after 0.25 s"}])",
+       1},
       {"writes, then sleeps past the limit", "echo started; exec /bin/sleep 30",
        R"([{"id":"a","error":"RUNTIME_ROUTE_FAILED (stage=runtime-reparse): compatibility target reparse failed: )"
-       R"(target syntax failed: syntax check of c timed out after 0.25 s: started"}])"},
+       R"(target syntax failed: syntax check of c timed out after 0.25 s: started"}])",
+       1},
       {"accepts in time", "exit 0",
        R"([{"id":"a","code":"#include \u003cstdio.h\u003e\n#include \u003cstdbool.h\u003e\n#include )"
        R"(\u003cmath.h\u003e\n\n\nint main(void) {\n    printf(\"%lld\\n\", (long long)((1.0 + 2.0)));\n)"
-       R"(    return 0;\n}\n"}])"},
+       R"(    return 0;\n}\n"}])",
+       1},
   };
   for (const Case& c : cases) {
     const fs::path gcc = tools / "gcc";
-    std::ofstream(gcc) << "#!/bin/sh\n" << c.checker << "\n";
+    std::ofstream(gcc) << "#!/bin/sh\necho >> '" << starts.string() << "'\n" << c.checker << "\n";
     fs::permissions(gcc, fs::perms::owner_all);
+    fs::remove(starts);
     CrossprobeResult r =
         Run(batch, "PATH='" + tools.string() + "' QUILLMORPH_SYNTAX_CHECK_SECONDS=0.25");
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, std::string(c.answer) + "\n") << c.what;
+    std::ifstream counted(starts);
+    const std::string lines((std::istreambuf_iterator<char>(counted)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), c.starts) << c.what;
   }
 }
 

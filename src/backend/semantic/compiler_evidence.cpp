@@ -45,19 +45,46 @@ std::string column(const CSVRowMap& row, const std::string& name) {
   return it == row.end() ? std::string() : it->second;
 }
 
-}  // namespace
-
-Result<std::vector<CSVRowMap>> csvRows(std::string_view text) {
+// The records of an evidence table, its header first, each as wide as the
+// header.
+Result<std::vector<csv::Record>> evidenceRecords(std::string_view text) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   QM_TRY_ASSIGN(std::vector<csv::Record> records, readTable(text));
   if (records.empty()) return Error::New("empty compiler frontend evidence");
-  const csv::Record& header = records.front();
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (records[i].size() != records.front().size()) return Error::New("invalid evidence row");
+  }
+  return records;
+}
+
+// An evidence table's fields by column name, the names looked up once in
+// the header rather than a map built for every row. A repeated name reads
+// its last column, a missing one reads as "".
+class evidenceColumns {
+ public:
+  explicit evidenceColumns(const csv::Record& header) : header_(header) {}
+  std::size_t operator()(std::string_view name) const {
+    for (std::size_t i = header_.size(); i-- > 0;) {
+      if (header_[i] == name) return i;
+    }
+    return kMissing;
+  }
+  static std::string field(const csv::Record& record, std::size_t column) {
+    return column == kMissing ? std::string() : record[column];
+  }
+
+ private:
+  static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
+  const csv::Record& header_;
+};
+
+}  // namespace
+
+Result<std::vector<CSVRowMap>> csvRows(std::string_view text) {
+  QM_TRY_ASSIGN(std::vector<csv::Record> records, evidenceRecords(text));
   std::vector<CSVRowMap> rows;
   rows.reserve(records.size() - 1);
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    if (records[i].size() != header.size()) return Error::New("invalid evidence row");
-    rows.push_back(rowMap(header, records[i]));
-  }
+  for (std::size_t i = 1; i < records.size(); ++i) rows.push_back(rowMap(records.front(), records[i]));
   return rows;
 }
 
@@ -99,35 +126,65 @@ int64_t evidenceCount(std::string_view text) {
 
 Result<frontendCompilerEvidencePack> loadCompilerFrontendEvidence() {
   frontendCompilerEvidencePack pack;
-  QM_TRY_ASSIGN(auto evidence, csvRows(embedded::compiler_frontend_evidence()));
-  QM_TRY_ASSIGN(auto features, csvRows(embedded::compiler_frontend_mlang()));
-  QM_TRY_ASSIGN(auto phases, csvRows(embedded::compiler_frontend_mphase()));
-  QM_TRY_ASSIGN(auto relations, csvRows(embedded::compiler_frontend_mrel()));
-  QM_TRY_ASSIGN(auto sources, csvRows(embedded::compiler_frontend_sources()));
-  for (const auto& r : evidence) {
-    pack.Rows.push_back({column(r, "EvidenceID"), column(r, "Language"), column(r, "Compiler"), column(r, "Stage"),
-                         column(r, "SourceArea"), column(r, "CompilerRepresentation"),
-                         evidenceList(column(r, "SemanticFeatures")), evidenceList(column(r, "RelationFeatures")),
-                         column(r, "PhaseClass"), column(r, "EvidenceClass"), column(r, "MappingGuidance"),
-                         column(r, "SourceURL")});
+  QM_TRY_ASSIGN(auto evidence, evidenceRecords(embedded::compiler_frontend_evidence()));
+  QM_TRY_ASSIGN(auto features, evidenceRecords(embedded::compiler_frontend_mlang()));
+  QM_TRY_ASSIGN(auto phases, evidenceRecords(embedded::compiler_frontend_mphase()));
+  QM_TRY_ASSIGN(auto relations, evidenceRecords(embedded::compiler_frontend_mrel()));
+  QM_TRY_ASSIGN(auto sources, evidenceRecords(embedded::compiler_frontend_sources()));
+  auto at = &evidenceColumns::field;
+  {
+    const evidenceColumns c(evidence.front());
+    const std::size_t id = c("EvidenceID"), language = c("Language"), compiler = c("Compiler"), stage = c("Stage"),
+                      area = c("SourceArea"), representation = c("CompilerRepresentation"),
+                      semantic = c("SemanticFeatures"), relation = c("RelationFeatures"), phase = c("PhaseClass"),
+                      kind = c("EvidenceClass"), guidance = c("MappingGuidance"), url = c("SourceURL");
+    for (std::size_t i = 1; i < evidence.size(); ++i) {
+      const csv::Record& r = evidence[i];
+      pack.Rows.push_back({at(r, id), at(r, language), at(r, compiler), at(r, stage), at(r, area),
+                           at(r, representation), evidenceList(at(r, semantic)), evidenceList(at(r, relation)),
+                           at(r, phase), at(r, kind), at(r, guidance), at(r, url)});
+    }
   }
-  for (const auto& r : features) {
-    pack.Features.push_back({column(r, "Language"), column(r, "SemanticFeature"), column(r, "EvidenceState"),
-                             column(r, "ProofClass"), column(r, "EvidenceIDs"),
-                             evidenceCount(column(r, "EvidenceCount"))});
+  {
+    const evidenceColumns c(features.front());
+    const std::size_t language = c("Language"), feature = c("SemanticFeature"), state = c("EvidenceState"),
+                      proof = c("ProofClass"), ids = c("EvidenceIDs"), count = c("EvidenceCount");
+    for (std::size_t i = 1; i < features.size(); ++i) {
+      const csv::Record& r = features[i];
+      pack.Features.push_back({at(r, language), at(r, feature), at(r, state), at(r, proof), at(r, ids),
+                               evidenceCount(at(r, count))});
+    }
   }
-  for (const auto& r : phases) {
-    pack.Phases.push_back({column(r, "Language"), column(r, "Compiler"), column(r, "FrontendArea"),
-                           column(r, "PhaseClass"), column(r, "ObservedSemanticFeatures"), column(r, "EvidenceID")});
+  {
+    const evidenceColumns c(phases.front());
+    const std::size_t language = c("Language"), compiler = c("Compiler"), area = c("FrontendArea"),
+                      phase = c("PhaseClass"), observed = c("ObservedSemanticFeatures"), id = c("EvidenceID");
+    for (std::size_t i = 1; i < phases.size(); ++i) {
+      const csv::Record& r = phases[i];
+      pack.Phases.push_back(
+          {at(r, language), at(r, compiler), at(r, area), at(r, phase), at(r, observed), at(r, id)});
+    }
   }
-  for (const auto& r : relations) {
-    pack.Relations.push_back({column(r, "RelationID"), column(r, "LeftFeature"), column(r, "Relation"),
-                              column(r, "RightFeature"), column(r, "Language"), column(r, "EvidenceClass"),
-                              column(r, "EvidenceID")});
+  {
+    const evidenceColumns c(relations.front());
+    const std::size_t id = c("RelationID"), left = c("LeftFeature"), relation = c("Relation"),
+                      right = c("RightFeature"), language = c("Language"), kind = c("EvidenceClass"),
+                      evidenceID = c("EvidenceID");
+    for (std::size_t i = 1; i < relations.size(); ++i) {
+      const csv::Record& r = relations[i];
+      pack.Relations.push_back({at(r, id), at(r, left), at(r, relation), at(r, right), at(r, language),
+                                at(r, kind), at(r, evidenceID)});
+    }
   }
-  for (const auto& r : sources) {
-    pack.Sources.push_back({column(r, "Language"), column(r, "Compiler"), column(r, "Repository"),
-                            column(r, "SourceArea"), column(r, "SourceURL"), column(r, "LicensePolicy")});
+  {
+    const evidenceColumns c(sources.front());
+    const std::size_t language = c("Language"), compiler = c("Compiler"), repository = c("Repository"),
+                      area = c("SourceArea"), url = c("SourceURL"), license = c("LicensePolicy");
+    for (std::size_t i = 1; i < sources.size(); ++i) {
+      const csv::Record& r = sources[i];
+      pack.Sources.push_back(
+          {at(r, language), at(r, compiler), at(r, repository), at(r, area), at(r, url), at(r, license)});
+    }
   }
   return pack;
 }

@@ -1543,6 +1543,10 @@ EmissionDepthGuard::~EmissionDepthGuard() {
   if (!error_) --g_.depth;
 }
 
+bool IsEmissionNestingFailure(const Error& err) {
+  return err && err.Text().find("target text nesting deeper than ") != std::string::npos;
+}
+
 namespace {
 
 Result<std::string> expressionForm(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon* c) {

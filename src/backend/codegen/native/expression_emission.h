@@ -26,6 +26,9 @@ namespace qm {
 // deeper than %d levels at node %d".
 inline constexpr int kMaxEmissionNesting = 1000;
 
+// True when `err` (or a cause in its chain) is that bound's refusal.
+bool IsEmissionNestingFailure(const Error& err);
+
 // Counts one nesting level of `g` for the lifetime of the guard; `error()`
 // is set (and the level not counted) when the bound is passed.
 class EmissionDepthGuard {
