@@ -350,6 +350,9 @@ TEST(TargetDescriptors, OperationFormsReadTheirOperands) {
     EXPECT_TRUE(optional(f.markRead, {"$1"}));
     if (f.hoistedAtFileLevel) { EXPECT_FALSE(f.hoistedHeader.empty()); }
     if (f.closedByIndentation) { EXPECT_TRUE(f.close.empty()); }
+    EXPECT_TRUE(optional(f.lambda, {"$1", "$2"})) << f.lambda;
+    EXPECT_TRUE(reads(f.lambdaParameter, "$1"));
+    if (!f.lambdaSingle.empty()) { EXPECT_TRUE(reads(f.lambdaSingle, "$1") && reads(f.lambdaSingle, "$2") && !f.lambda.empty()); }
   }
 }
 

@@ -1508,15 +1508,13 @@ Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionG
   g.declared = saved_declared;
   g.bindings = saved_bindings;
   if (err) return err;
-  std::optional<L> target = LanguageNamed(g.target);
-  if (target == L::Cpp) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor != nullptr && !descriptor->operations.nativeFunctions.lambda.empty()) {
+    const targets::NativeFunctionForms& forms = descriptor->operations.nativeFunctions;
+    if (names.size() == 1 && !forms.lambdaSingle.empty()) return targets::fillForm(forms.lambdaSingle, {names[0], text});
     std::vector<std::string> params;
-    for (const std::string& p : names) params.push_back("auto " + p);
-    return "[&](" + Join(params, ", ") + ") {\n" + text + "}";
-  }
-  if (target == L::CSharp) {
-    const std::string params = names.size() == 1 ? names[0] : "(" + Join(names, ", ") + ")";
-    return params + " => {\n" + text + "}";
+    for (const std::string& p : names) params.push_back(targets::fillForm(forms.lambdaParameter, {p}));
+    return targets::fillForm(forms.lambda, {Join(params, ", "), text});
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no closure value syntax", g.target);
 }
@@ -1589,9 +1587,10 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
                   "different numbers of arguments or assigned",
                   g.target, called.conflict, functionID);
   }
-  if (*target == L::Java) {
+  const targets::NativeFunctionStyle style = targets::targetDescriptor(*target).operations.nativeFunctions.style;
+  if (style == targets::NativeFunctionStyle::javaFunctional) {
     for (const auto& [position, arity] : called.arity) {
-      if (functionParameterType(L::Java, arity).empty()) {
+      if (functionParameterType(*target, arity).empty()) {
         return Errorf("DIRECT_NATIVE_UNAVAILABLE: target java has no native type for parameter %d of function value "
                       "node %d, a function called with %d arguments",
                       static_cast<int64_t>(position) + 1, functionID, static_cast<int64_t>(arity));

@@ -381,7 +381,10 @@ constexpr TargetDescriptor kCppTarget = {
                    .zeros = "std::vector<double>($1)",
                    .typedNative = TypedNativeForms::whereFormed,
                    .goPrinted = {"go_printed($1)", "helper.go.printed.cpp", kCppGoPrinted},
-                   .nativeFunctions = {.style = NativeFunctionStyle::cppLambda, .givesVectors = true}},
+                   .nativeFunctions = {.style = NativeFunctionStyle::cppLambda,
+                                       .givesVectors = true,
+                                       .lambda = "[&]($1) {\n$2}",
+                                       .lambdaParameter = "auto $1"}},
 };
 #pragma GCC diagnostic pop
 

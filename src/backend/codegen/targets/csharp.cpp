@@ -276,7 +276,11 @@ constexpr TargetDescriptor kCSharpTarget = {
                    // A lambda cannot read the variable its own declaration
                    // assigns: a function that calls itself is declared first
                    // and assigned after.
-                   .nativeFunctions = {.header = "$4 $1 = ($2) => {", .assignedHeader = "$1 = ($2) => {", .bodyEnd = "return null;"}},
+                   .nativeFunctions = {.header = "$4 $1 = ($2) => {",
+                                       .assignedHeader = "$1 = ($2) => {",
+                                       .bodyEnd = "return null;",
+                                       .lambda = "($1) => {\n$2}",
+                                       .lambdaSingle = "$1 => {\n$2}"}},
 };
 #pragma GCC diagnostic pop
 

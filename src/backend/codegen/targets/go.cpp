@@ -312,16 +312,16 @@ constexpr TargetDescriptor kGoTarget = {
                    // float64 like the other native forms, so arithmetic in
                    // the body compiles.
                    .nativeFunctions = {.numbersOnly = true,
-                                         .header = "$1 := func($2) $3 {",
-                                         .assignedHeader = "$1 = func($2) $3 {",
-                                         .parameter = "$1 $2",
-                                         .number = "float64",
-                                         .resultNumber = "float64",
-                                         .resultText = "string",
-                                         .resultTruth = "bool",
-                                         .fallbackNumber = "return 0",
-                                         .fallbackText = "return \"\"",
-                                         .markRead = "_ = $1"}},
+                                       .header = "$1 := func($2) $3 {",
+                                       .assignedHeader = "$1 = func($2) $3 {",
+                                       .parameter = "$1 $2",
+                                       .number = "float64",
+                                       .resultNumber = "float64",
+                                       .resultText = "string",
+                                       .resultTruth = "bool",
+                                       .fallbackNumber = "return 0",
+                                       .fallbackText = "return \"\"",
+                                       .markRead = "_ = $1"}},
 };
 #pragma GCC diagnostic pop
 

@@ -341,9 +341,9 @@ constexpr TargetDescriptor kJavaTarget = {
                    .indexStore = "($1[(int)($2) - 1] = $3)",
                    .zeros = "new double[$1]",
                    .nativeFunctions = {.style = NativeFunctionStyle::javaFunctional,
-                                         .numbersOnly = true,
-                                         .fallbackNumber = "return 0.0;",
-                                         .fallbackText = "return \"\";"}},
+                                       .numbersOnly = true,
+                                       .fallbackNumber = "return 0.0;",
+                                       .fallbackText = "return \"\";"}},
 };
 #pragma GCC diagnostic pop
 

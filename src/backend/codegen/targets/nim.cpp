@@ -236,13 +236,13 @@ constexpr TargetDescriptor kNimTarget = {
                    // its own, which Nim refuses for a value unless the proc
                    // allows it.
                    .nativeFunctions = {.numbersOnly = true,
-                                         .header = "proc $1($2): $3 {.discardable.} =",
-                                         .parameter = "$1: $2",
-                                         .number = "float64",
-                                         .resultNumber = "float64",
-                                         .resultText = "string",
-                                         .resultTruth = "bool",
-                                         .closedByIndentation = true}},
+                                       .header = "proc $1($2): $3 {.discardable.} =",
+                                       .parameter = "$1: $2",
+                                       .number = "float64",
+                                       .resultNumber = "float64",
+                                       .resultText = "string",
+                                       .resultTruth = "bool",
+                                       .closedByIndentation = true}},
 };
 #pragma GCC diagnostic pop
 

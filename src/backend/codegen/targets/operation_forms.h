@@ -82,6 +82,13 @@ struct NativeFunctionForms {
   std::string_view fallbackText;
   // A line after the function: $1 its name (empty: none).
   std::string_view markRead;
+  // A closure value written in place: $1 its parameters joined by ", ",
+  // each written by `lambdaParameter` ($1 its name), $2 its body's lines;
+  // `lambdaSingle` where it has one parameter ($1 its name; empty:
+  // `lambda`). Empty `lambda`: the target has no such value.
+  std::string_view lambda;
+  std::string_view lambdaParameter = "$1";
+  std::string_view lambdaSingle;
 };
 
 struct OperationForms {

@@ -226,11 +226,11 @@ constexpr TargetDescriptor kRustTarget = {
                    // A closure cannot call itself; a nested fn can, when it
                    // reads nothing of the enclosing function.
                    .nativeFunctions = {.header = "let mut $1 = |$2| {",
-                                         .hoistedHeader = "fn $1($2) -> $3 {",
-                                         .parameter = "$1: $2",
-                                         .number = "f64",
-                                         .resultNumber = "f64",
-                                         .resultText = "String"}},
+                                       .hoistedHeader = "fn $1($2) -> $3 {",
+                                       .parameter = "$1: $2",
+                                       .number = "f64",
+                                       .resultNumber = "f64",
+                                       .resultText = "String"}},
 };
 #pragma GCC diagnostic pop
 

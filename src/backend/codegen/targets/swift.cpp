@@ -103,13 +103,13 @@ constexpr TargetDescriptor kSwiftTarget = {
                    .zeros = "Array(repeating: 0.0, count: $1)",
                    .nullReturn = "return $1",
                    .nativeFunctions = {.numbersOnly = true,
-                                         .header = "func $1($2) -> $3 {",
-                                         .parameter = "_ $1: $2",
-                                         .number = "Double",
-                                         .resultNumber = "Double",
-                                         .resultText = "String",
-                                         .fallbackNumber = "return 0.0",
-                                         .fallbackText = "return \"\""}},
+                                       .header = "func $1($2) -> $3 {",
+                                       .parameter = "_ $1: $2",
+                                       .number = "Double",
+                                       .resultNumber = "Double",
+                                       .resultText = "String",
+                                       .fallbackNumber = "return 0.0",
+                                       .fallbackText = "return \"\""}},
 };
 #pragma GCC diagnostic pop
 

@@ -186,13 +186,13 @@ constexpr TargetDescriptor kZigTarget = {
                    // compiling; its local constant is not in scope inside its
                    // own value, where the struct's fn calls itself by its name.
                    .nativeFunctions = {.header = "const $1 = struct { fn call($2) f64 {",
-                                         .hoistedHeader = "fn $1($2) f64 {",
-                                         .hoistedAtFileLevel = true,
-                                         .parameter = "$1: $2",
-                                         .calledParameter = "comptime $1",
-                                         .number = "f64",
-                                         .close = "} }.call;",
-                                         .selfName = "call"}},
+                                       .hoistedHeader = "fn $1($2) f64 {",
+                                       .hoistedAtFileLevel = true,
+                                       .parameter = "$1: $2",
+                                       .calledParameter = "comptime $1",
+                                       .number = "f64",
+                                       .close = "} }.call;",
+                                       .selfName = "call"}},
 };
 #pragma GCC diagnostic pop
 
