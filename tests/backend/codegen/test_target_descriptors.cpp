@@ -2,6 +2,7 @@
 // build-and-run command consistent with its file and tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,6 +257,102 @@ TEST(TargetDescriptors, CallFamilyFormsReadTheirOperands) {
     EXPECT_TRUE(reads(q.asDouble, "$1") && reads(q.repeated, "$1"));
     EXPECT_EQ(q.singleNumber.empty(), q.singleText.empty());
     if (!q.singleNumber.empty()) { EXPECT_TRUE(reads(q.singleNumber, "$1") && reads(q.singleText, "$1")); }
+  }
+}
+
+// The operation forms read the operands the emitter passes: a math name is
+// renamed to a name or written as a whole call, a print reads its values
+// (joined or spaced), a vector combined of vectors folds two parts, and a
+// Go print wrapper calls the helper it registers.
+TEST(TargetDescriptors, OperationFormsReadTheirOperands) {
+  auto reads = [](std::string_view form, std::string_view mark) { return form.find(mark) != std::string_view::npos; };
+  auto optional = [&](std::string_view form, std::initializer_list<std::string_view> marks) {
+    if (form.empty()) return true;
+    for (std::string_view mark : marks) {
+      if (!reads(form, mark)) return false;
+    }
+    return true;
+  };
+  const std::vector<std::string_view> mathFunctions = {"abs", "cos",   "exp",   "log",  "sin",
+                                                       "tan", "sqrt", "floor", "log10", "ceiling"};
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::OperationForms& o = d->operations;
+    EXPECT_TRUE(reads(o.logicalAnd, "$1") && reads(o.logicalAnd, "$2")) << o.logicalAnd;
+    EXPECT_TRUE(reads(o.logicalOr, "$1") && reads(o.logicalOr, "$2")) << o.logicalOr;
+    EXPECT_TRUE(reads(o.logicalNot, "$1") && !reads(o.logicalNot, "$2")) << o.logicalNot;
+
+    EXPECT_TRUE(reads(o.math, "$1") && reads(o.math, "$2")) << o.math;
+    for (const targets::MathName& m : o.mathNames) {
+      EXPECT_NE(std::find(mathFunctions.begin(), mathFunctions.end(), m.from), mathFunctions.end()) << m.from;
+      EXPECT_NE(m.name.empty(), m.form.empty()) << m.from;
+      EXPECT_FALSE(reads(m.name, "$")) << m.from;
+      EXPECT_TRUE(optional(m.form, {"$1"}) && !reads(m.form, "$2")) << m.form;
+    }
+    EXPECT_TRUE(optional(o.evenRounding, {"$1"}) && !reads(o.evenRounding, "$2")) << o.evenRounding;
+
+    EXPECT_TRUE(reads(o.vector, "$1")) << o.vector;
+    EXPECT_FALSE(reads(o.emptyVector, "$")) << o.emptyVector;
+    for (std::string_view form : {o.textVector, o.truthVector, o.mixedVector}) {
+      EXPECT_TRUE(optional(form, {"$1"})) << form;
+    }
+    if (o.mixedRefused) { EXPECT_TRUE(o.mixedVector.empty() && o.mixedMark.empty()); }
+
+    EXPECT_TRUE(optional(o.combined, {"$1"})) << o.combined;
+    EXPECT_TRUE(reads(o.combinedVector, "$1") && reads(o.combinedValues, "$1"));
+    EXPECT_TRUE(reads(o.combinedFold, "$1") && reads(o.combinedFold, "$2")) << o.combinedFold;
+    EXPECT_FALSE(reads(o.combinedStart, "$")) << o.combinedStart;
+
+    if (o.printStyle == targets::PrintStyle::form) {
+      for (std::string_view form : {o.printLine, o.printCat}) {
+        EXPECT_TRUE(reads(form, "$1") || reads(form, "$2")) << form;
+      }
+      // A form of several values reads them all; one placeholder a value
+      // stands beside the values joined.
+      for (std::string_view form : {o.printLine, o.printCat, o.printLineMany, o.printCatMany}) {
+        if (reads(form, "$3")) { EXPECT_TRUE(reads(form, "$1")) << form; }
+      }
+      EXPECT_EQ(o.printLineMany.empty(), o.printCatMany.empty());
+    } else {
+      EXPECT_TRUE(o.printLine.empty() && o.printCat.empty() && o.printLineMany.empty());
+    }
+    EXPECT_TRUE(reads(o.spacedValue, "$1"));
+    EXPECT_FALSE(o.spacedGlue.empty());
+
+    EXPECT_TRUE(optional(o.indexStore, {"$1", "$2", "$3"})) << o.indexStore;
+    EXPECT_TRUE(optional(o.zeros, {"$1"}) && !reads(o.zeros, "$2")) << o.zeros;
+
+    const targets::WrapperForm& w = o.goPrinted;
+    EXPECT_EQ(w.form.empty(), w.helperID.empty());
+    EXPECT_EQ(w.form.empty(), w.helper.empty());
+    if (!w.form.empty()) {
+      EXPECT_TRUE(reads(w.form, "$1"));
+      const std::string_view called = w.form.substr(0, w.form.find('('));
+      EXPECT_TRUE(reads(w.helper, called)) << called;
+    }
+    EXPECT_TRUE(o.nullReturn.starts_with("return")) << o.nullReturn;
+
+    // A native function value written by its forms names itself and its
+    // parameters; a typed parameter reads its type, and a result type read
+    // by a header is given.
+    const targets::NativeFunctionForms& f = o.nativeFunctions;
+    EXPECT_EQ(f.style == targets::NativeFunctionStyle::form, !f.header.empty());
+    for (std::string_view header : {f.header, f.assignedHeader, f.hoistedHeader}) {
+      EXPECT_TRUE(optional(header, {"$1", "$2"})) << header;
+      if (reads(header, "$3")) { EXPECT_FALSE(f.resultNumber.empty()) << header; }
+    }
+    EXPECT_TRUE(reads(f.parameter, "$1"));
+    EXPECT_EQ(reads(f.parameter, "$2"), !f.number.empty()) << f.parameter;
+    EXPECT_TRUE(reads(f.calledParameter, "$1"));
+    EXPECT_EQ(f.resultNumber.empty(), f.resultText.empty());
+    if (!f.resultTruth.empty()) { EXPECT_FALSE(f.resultNumber.empty()); }
+    EXPECT_EQ(f.fallbackNumber.empty(), f.fallbackText.empty());
+    EXPECT_TRUE(optional(f.markRead, {"$1"}));
+    if (f.hoistedAtFileLevel) { EXPECT_FALSE(f.hoistedHeader.empty()); }
+    if (f.closedByIndentation) { EXPECT_TRUE(f.close.empty()); }
+    EXPECT_TRUE(optional(f.lambda, {"$1", "$2"})) << f.lambda;
+    EXPECT_TRUE(reads(f.lambdaParameter, "$1"));
+    if (!f.lambdaSingle.empty()) { EXPECT_TRUE(reads(f.lambdaSingle, "$1") && reads(f.lambdaSingle, "$2") && !f.lambda.empty()); }
   }
 }
 

@@ -66,11 +66,9 @@ std::string exprStmt(std::string_view t, std::string_view e) {
 }
 
 std::string returnNull(std::string_view t) {
-  std::optional<L> id = LanguageNamed(t);
-  if (id == L::Python) return "return None";
-  if (id == L::Julia) return "return nothing";
-  const bool bare = id == L::Nim || id == L::Kotlin || id == L::Swift;
-  return concat({"return ", nullLiteral(t), bare ? "" : ";"});
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(t);
+  if (descriptor == nullptr) return concat({"return ", nullLiteral(t), ";"});
+  return targets::fillForm(descriptor->operations.nullReturn, {nullLiteral(t)});
 }
 
 std::string callUser(std::string_view t, std::string_view n, const std::vector<std::string>& args) {

@@ -1032,11 +1032,12 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   const std::vector<std::string> sourceNames = uastParameterNames(g, graph, id);
   std::optional<L> target = LanguageNamed(g.target);
   if (!target) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native function-value form", g.target);
+  const targets::NativeFunctionForms& forms = targets::targetDescriptor(*target).operations.nativeFunctions;
+  using Style = targets::NativeFunctionStyle;
   // The typed targets write a native function's result as one number: a
   // function giving a vector has the runtime form only (C++ writes its
   // result type from the values it returns).
-  if (*target != L::R && *target != L::Python && *target != L::Julia && *target != L::Cpp &&
-      uastFunctionGivesVector(graph, id)) {
+  if (!forms.givesVectors && uastFunctionGivesVector(graph, id)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes a native function's result as one number; %s gives a "
                   "vector",
                   g.target, n);
@@ -1050,9 +1051,9 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
                   "numbers of arguments or assigned",
                   g.target, called.conflict, n);
   }
-  if (*target == L::Java) {
+  if (forms.style == Style::javaFunctional) {
     for (const auto& [position, arity] : called.arity) {
-      if (functionParameterType(L::Java, arity).empty()) {
+      if (functionParameterType(*target, arity).empty()) {
         return Errorf("DIRECT_NATIVE_UNAVAILABLE: target java has no native type for parameter %d of function %s, "
                       "a function called with %d arguments",
                       static_cast<int64_t>(position) + 1, n, static_cast<int64_t>(arity));
@@ -1060,7 +1061,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     }
   }
   // A C function stands at file level, apart from every other function.
-  if (*target == L::C) return cFunction(g, graph, n, id, sourceNames);
+  if (forms.style == Style::fileLevel) return cFunction(g, graph, n, id, sourceNames);
   const functionNames own = ownNames(g, graph, id, false);
   const std::vector<std::string>& names = own.header;
   auto list = [&](std::string_view pattern) {
@@ -1068,27 +1069,25 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     for (const std::string& p : names) out.push_back(pattern.empty() ? p : Sprintf(pattern, p));
     return Join(out, ", ");
   };
-  // Each parameter with its type: `pattern` takes the name and the type
-  // (the type first when `typeFirst`), `number` is the type of a parameter
-  // holding a number.
-  auto typed = [&](std::string_view pattern, const std::string& number, bool typeFirst = false) {
+  // Each parameter with its type: `pattern` takes the name ($1) and the
+  // type ($2), `number` is the type of a parameter holding a number.
+  auto typed = [&](std::string_view pattern, const std::string& number) {
     const std::vector<std::string> types = nativeParameterTypes(g, graph, id, *target, number);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string& type = i < types.size() ? types[i] : number;
-      std::string one = typeFirst ? Sprintf(pattern, type, names[i]) : Sprintf(pattern, names[i], type);
-      // Zig takes a function body only as a value known when compiling.
-      if (*target == L::Zig && called.arity.contains(i)) one = "comptime " + one;
+      std::string one = targets::fillForm(pattern, {names[i], type});
+      if (called.arity.contains(i)) one = targets::fillForm(forms.calledParameter, {one});
       out.push_back(std::move(one));
     }
     return Join(out, ", ");
   };
   const std::string close = "}" + statementTerminator(g.target);
   const bool recursive = g.uastRecursive.contains(n);
-  // Rust and Zig write a function called before its binding would be in
-  // scope as a function of its own, which reads nothing of the enclosing
-  // function.
-  const bool hoisted = (*target == L::Rust || *target == L::Zig) && hoistedFunctions(g, *target).contains(n);
+  // A function called before its binding would be in scope is written as a
+  // function of its own, which reads nothing of the enclosing function,
+  // where the target has such a form.
+  const bool hoisted = !forms.hoistedHeader.empty() && hoistedFunctions(g, *target).contains(n);
   if (hoisted && uastFunctionHasExternalCapture(graph, id, sourceNames)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s function %s is called before its binding and reads names of "
                   "the enclosing function",
@@ -1096,7 +1095,7 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   }
   // Java's native function values are read by name through `apply`: one
   // written after the function calling it is not in scope there.
-  if (*target == L::Java) {
+  if (forms.style == Style::javaFunctional) {
     if (auto callees = g.uastCallees.find(n); callees != g.uastCallees.end()) {
       for (const std::string& callee : callees->second) {
         if (g.uastAhead.contains(callee) && !g.uastDeclaredAhead.contains(callee)) {
@@ -1105,10 +1104,9 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
       }
     }
   }
-  // Go, Java, Kotlin, Nim and Swift write every parameter and result of a
-  // native function as a number: a function taking or giving a text has the
-  // runtime form only.
-  if (*target == L::Go || *target == L::Java || *target == L::Kotlin || *target == L::Nim || *target == L::Swift) {
+  // A target writing every parameter and result of a native function as a
+  // number gives a function taking or giving a text the runtime form only.
+  if (forms.numbersOnly) {
     const universalDecodedCommon* f = graph.decoded(id);
     bool text = false;
     if (f != nullptr && f->Type.Result) {
@@ -1138,120 +1136,82 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
   // C++: the declared result of the function being written ("void" lets a
   // bare return leave it).
   std::string cppResult;
-  switch (*target) {
-    case L::R: header = n + " <- function(" + list("") + ") {"; break;
-    // float64 like the other native forms, so arithmetic in the body compiles.
-    case L::Go:
-      header = n + (assigned ? " = " : " := ") + "func(" + typed("%s %s", "float64") + ") " + result("float64", "string", "bool") +
-               " {";
-      break;
-    case L::Cpp: {
-      const cppSignature sig = cppFunctionSignature(g, graph, id, names.size());
-      const std::vector<std::string>& types = sig.parameters;
-      std::vector<std::string> params;
-      for (std::size_t i = 0; i < names.size(); ++i) params.push_back(types[i] + " " + names[i]);
-      cppResult = sig.result;
-      const std::string result = sig.result.empty() ? "double" : sig.result;
-      // `auto` cannot name the lambda inside itself; a std::function can.
-      if (assigned) {
-        header = n + " = [&](" + Join(params, ", ") + ") -> " + result + " {";
-      } else if (recursive) {
-        header = "std::function<" + result + "(" + Join(types, ", ") + ")> " + n + " = [&](" + Join(params, ", ") +
-                 ") -> " + result + " {";
-      } else {
-        header = "auto " + n + " = [&](" + Join(params, ", ") + ")" +
-                 (cppResult.empty() ? std::string() : " -> " + result) + " {";
-      }
-      break;
+  if (forms.style == Style::cppLambda) {
+    const cppSignature sig = cppFunctionSignature(g, graph, id, names.size());
+    const std::vector<std::string>& types = sig.parameters;
+    std::vector<std::string> params;
+    for (std::size_t i = 0; i < names.size(); ++i) params.push_back(types[i] + " " + names[i]);
+    cppResult = sig.result;
+    const std::string result = sig.result.empty() ? "double" : sig.result;
+    // `auto` cannot name the lambda inside itself; a std::function can.
+    if (assigned) {
+      header = n + " = [&](" + Join(params, ", ") + ") -> " + result + " {";
+    } else if (recursive) {
+      header = "std::function<" + result + "(" + Join(types, ", ") + ")> " + n + " = [&](" + Join(params, ", ") +
+               ") -> " + result + " {";
+    } else {
+      header = "auto " + n + " = [&](" + Join(params, ", ") + ")" +
+               (cppResult.empty() ? std::string() : " -> " + result) + " {";
     }
-    // A call whose value the program drops is a statement of its own, which
-    // Nim refuses for a value unless the proc allows it.
-    case L::Nim:
-      header = "proc " + n + "(" + typed("%s: %s", "float64") + "): " + result("float64", "string", "bool") +
-               " {.discardable.} =";
-      end.clear();
-      break;
-    case L::Zig:
-      if (hoisted) {
-        header = "fn " + n + "(" + typed("%s: %s", "f64") + ") f64 {";
-        end = "}";
-      } else {
-        header = "const " + n + " = struct { fn call(" + typed("%s: %s", "f64") + ") f64 {";
-        end = "} }.call;";
-      }
-      break;
-    case L::Java: {
-      // Called through `apply` whatever the arity: Function for one
-      // parameter, BiFunction for two, a local interface of its own
-      // otherwise (a one-argument Function does not take two).
-      const std::vector<std::string> types = nativeParameterTypes(g, graph, id, L::Java, "Double");
-      std::string type;
-      const std::string given = result("Double", "String", "Boolean");
-      if (names.size() == 1) {
-        type = "java.util.function.Function<" + types[0] + ", " + given + ">";
-      } else if (names.size() == 2) {
-        type = "java.util.function.BiFunction<" + types[0] + ", " + types[1] + ", " + given + ">";
-      } else {
-        type = g.freshName("closure");
-        g.line("interface " + type + " { " + given + " apply(" + typed("%s %s", "Double", true) + "); }");
-      }
-      if (!recursive) {
-        header = type + " " + n + " = (" + list("") + ") -> {";
-        break;
-      }
+  } else if (forms.style == Style::javaFunctional) {
+    // Called through `apply` whatever the arity: Function for one
+    // parameter, BiFunction for two, a local interface of its own
+    // otherwise (a one-argument Function does not take two).
+    const std::vector<std::string> types = nativeParameterTypes(g, graph, id, *target, "Double");
+    std::string type;
+    const std::string given = result("Double", "String", "Boolean");
+    if (names.size() == 1) {
+      type = "java.util.function.Function<" + types[0] + ", " + given + ">";
+    } else if (names.size() == 2) {
+      type = "java.util.function.BiFunction<" + types[0] + ", " + types[1] + ", " + given + ">";
+    } else {
+      type = g.freshName("closure");
+      g.line("interface " + type + " { " + given + " apply(" + typed("$2 $1", "Double") + "); }");
+    }
+    if (!recursive) {
+      header = type + " " + n + " = (" + list("") + ") -> {";
+    } else {
       // A lambda cannot name the variable it initializes; an anonymous
       // class can, through a field of the same name holding itself.
       g.line(type + " " + n + " = new " + type + "() {");
       ++g.indent;
       g.line("final " + type + " " + n + " = this;");
-      header = "public " + given + " apply(" + typed("%s %s", "Double", true) + ") {";
+      header = "public " + given + " apply(" + typed("$2 $1", "Double") + ") {";
       end = "}";
-      break;
     }
-    case L::Rust:
-      // A closure cannot call itself; a nested fn can, when it reads nothing
-      // of the enclosing function.
-      if (hoisted) {
-        header = "fn " + n + "(" + typed("%s: %s", "f64") + ") -> " + result("f64", "String") + " {";
-        end = "}";
-      } else {
-        header = "let mut " + n + " = |" + typed("%s: %s", "f64") + "| {";
-      }
-      break;
-    case L::Julia: header = "function " + n + "(" + list("") + ")"; end = "end"; break;
-    case L::Swift:
-      header = "func " + n + "(" + typed("_ %s: %s", "Double") + ") -> " + result("Double", "String") + " {";
-      break;
-    case L::CSharp: {
-      QM_TRY_ASSIGN(std::string type, csharpFunctionType(static_cast<int64_t>(names.size())));
-      const std::string lambda = (names.empty() ? "()" : "(" + list("") + ")") + " => {";
-      // A lambda cannot read the variable its own declaration assigns: a
-      // function that calls itself is declared first and assigned after.
-      header = (assigned ? n : type + " " + n) + " = " + lambda;
-      break;
+  } else {
+    const std::string parameters = forms.number.empty() ? list("") : typed(forms.parameter, std::string(forms.number));
+    // The function type of its arity, where the header names it.
+    std::string type;
+    if (forms.header.find("$4") != std::string_view::npos) {
+      QM_TRY_ASSIGN(type, csharpFunctionType(static_cast<int64_t>(names.size())));
     }
-    case L::Kotlin:
-      header = assigned ? n + " = fun(" + typed("%s: %s", "Double") + "): " + result("Double", "String", "Boolean") +
-                              " {"
-                        : "fun " + n + "(" + typed("%s: %s", "Double") + "): " + result("Double", "String", "Boolean") +
-                              " {";
-      break;
-    case L::Python: header = "def " + n + "(" + list("") + "):"; end.clear(); break;
-    case L::C: break;
+    const std::string given = result(forms.resultNumber, forms.resultText, forms.resultTruth);
+    const std::string_view form = hoisted                                      ? forms.hoistedHeader
+                                  : assigned && !forms.assignedHeader.empty() ? forms.assignedHeader
+                                                                               : forms.header;
+    header = targets::fillForm(form, {n, parameters, given, type});
+    if (hoisted) {
+      end = forms.hoistedClose;
+    } else if (forms.closedByIndentation) {
+      end.clear();
+    } else if (!forms.close.empty()) {
+      end = forms.close;
+    }
   }
-  // Zig's hoisted function is written at file level, among the helpers.
-  const bool zigFileLevel = *target == L::Zig && hoisted;
+  // A hoisted function may be written at file level, among the helpers.
+  const bool zigFileLevel = forms.hoistedAtFileLevel && hoisted;
   const std::size_t start = g.b.size();
   const int enclosing = g.indent;
   if (zigFileLevel) g.indent = 0;
   g.line(header);
   ++g.indent;
-  // Zig's local constant is not in scope inside its own value: the struct's
-  // fn calls itself by its own name there.
-  const bool zigSelf = *target == L::Zig && recursive && !hoisted;
-  if (zigSelf) g.bindings.push_back({{n, "call"}});
+  // Where a local is not in scope inside its own value, the function calls
+  // itself by another name there.
+  const bool zigSelf = !forms.selfName.empty() && recursive && !hoisted;
+  if (zigSelf) g.bindings.push_back({{n, std::string(forms.selfName)}});
   std::string outerResult = g.cResultType;
-  if (*target == L::Cpp) g.cResultType = cppResult;
+  if (forms.style == Style::cppLambda) g.cResultType = cppResult;
   Error body = writeBody(g, graph, id, own, false, lastValue);
   g.cResultType = std::move(outerResult);
   if (zigSelf) g.bindings.pop_back();
@@ -1260,25 +1220,19 @@ Error nativeFunction(targetGen& g, const uastExecutionGraph& graph, const std::s
     g.indent = enclosing;
   }
   QM_TRY(body);
-  if (*target == L::CSharp) g.line("return null;");
+  if (!forms.bodyEnd.empty()) g.line(std::string(forms.bodyEnd));
   // A function without results still has a number result here: a body
   // that does not end with a return gives zero, which no caller reads.
-  if (!lastValue && !endsWithReturn(graph, id)) {
-    switch (*target) {
-      case L::Go: g.line(result("return 0", "return \"\"")); break;
-      case L::Java: g.line(result("return 0.0;", "return \"\";")); break;
-      case L::Kotlin:
-      case L::Swift: g.line(result("return 0.0", "return \"\"")); break;
-      default: break;
-    }
+  if (!lastValue && !endsWithReturn(graph, id) && !forms.fallbackNumber.empty()) {
+    g.line(result(forms.fallbackNumber, forms.fallbackText));
   }
   --g.indent;
   if (!end.empty()) g.line(end);
-  if (*target == L::Java && recursive) {
+  if (forms.style == Style::javaFunctional && recursive) {
     --g.indent;
     g.line("};");
   }
-  if (*target == L::Go) g.line("_ = " + n);
+  if (!forms.markRead.empty()) g.line(targets::fillForm(forms.markRead, {n}));
   if (zigFileLevel) {
     g.requireHelper("helper.native.function." + n, zigDiscardUnused(g.b.substr(start)));
     g.b.resize(start);
@@ -1554,15 +1508,13 @@ Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionG
   g.declared = saved_declared;
   g.bindings = saved_bindings;
   if (err) return err;
-  std::optional<L> target = LanguageNamed(g.target);
-  if (target == L::Cpp) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor != nullptr && !descriptor->operations.nativeFunctions.lambda.empty()) {
+    const targets::NativeFunctionForms& forms = descriptor->operations.nativeFunctions;
+    if (names.size() == 1 && !forms.lambdaSingle.empty()) return targets::fillForm(forms.lambdaSingle, {names[0], text});
     std::vector<std::string> params;
-    for (const std::string& p : names) params.push_back("auto " + p);
-    return "[&](" + Join(params, ", ") + ") {\n" + text + "}";
-  }
-  if (target == L::CSharp) {
-    const std::string params = names.size() == 1 ? names[0] : "(" + Join(names, ", ") + ")";
-    return params + " => {\n" + text + "}";
+    for (const std::string& p : names) params.push_back(targets::fillForm(forms.lambdaParameter, {p}));
+    return targets::fillForm(forms.lambda, {Join(params, ", "), text});
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no closure value syntax", g.target);
 }
@@ -1635,9 +1587,10 @@ Result<std::optional<std::string>> uastFunctionLiteral(targetGen& g, const uastE
                   "different numbers of arguments or assigned",
                   g.target, called.conflict, functionID);
   }
-  if (*target == L::Java) {
+  const targets::NativeFunctionStyle style = targets::targetDescriptor(*target).operations.nativeFunctions.style;
+  if (style == targets::NativeFunctionStyle::javaFunctional) {
     for (const auto& [position, arity] : called.arity) {
-      if (functionParameterType(L::Java, arity).empty()) {
+      if (functionParameterType(*target, arity).empty()) {
         return Errorf("DIRECT_NATIVE_UNAVAILABLE: target java has no native type for parameter %d of function value "
                       "node %d, a function called with %d arguments",
                       static_cast<int64_t>(position) + 1, functionID, static_cast<int64_t>(arity));

@@ -21,6 +21,7 @@
 #include "backend/codegen/printed/shown_number_text.h"
 #include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/capability/target_spec.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/semantic/implementation_matrix.h"
 #include "backend/semantic/typed_operation.h"
 #include "lang/language.h"
@@ -72,8 +73,14 @@ std::string_view lookup(const std::array<NamedOperator, N>& table, std::string_v
   return {};
 }
 
-bool wordConnectives(std::string_view target) {
-  return IsLanguage(target, L::Python) || IsLanguage(target, L::Nim) || IsLanguage(target, L::Zig);
+// The operation forms of a target (every target has a descriptor).
+const targets::OperationForms& formsOf(L id) { return targets::targetDescriptor(id).operations; }
+
+// Another text than a target's id has the default forms.
+const targets::OperationForms& formsOf(std::string_view target) {
+  static const targets::OperationForms kDefault{};
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor == nullptr ? kDefault : descriptor->operations;
 }
 
 // A binary operation dispatched by name, its operands bound to temporaries
@@ -118,140 +125,40 @@ bool isMathFunction(std::string_view n) {
   return false;
 }
 
-// `n` with its first letter in upper case, "Ceil" for ceiling.
-std::string capitalised(std::string_view n) {
-  if (n == "ceiling") return "Ceil";
-  std::string out(n);
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-  return out;
-}
-
 // R's round takes a half to the even neighbour (round(2.5) is 2, round(-3.5)
-// is -4); each target's spelling of that rounding, or "" where the target
-// has none of its own (the call then goes through the runtime).
-std::string evenRounding(L id, const std::string& arg) {
-  switch (id) {
-    case L::R:
-    case L::Julia:
-    case L::Python: return "round(" + arg + ")";
-    case L::C: return "nearbyint(" + arg + ")";
-    case L::Cpp: return "std::nearbyint(" + arg + ")";
-    case L::Go: return "math.RoundToEven(" + arg + ")";
-    // Mono's compiler folds Math.Round of a constant half away from zero;
-    // the named mode is kept.
-    case L::CSharp: return "Math.Round(" + arg + ", MidpointRounding.ToEven)";
-    case L::Java:
-    case L::Kotlin: return "Math.rint(" + arg + ")";
-    case L::Swift: return "(" + arg + ").rounded(.toNearestOrEven)";
-    // A half rounds away from zero: the even neighbour is twice the rounded half.
-    case L::Rust:
-      return "{ let v: f64 = (" + arg + ") as f64; let r = v.round(); if (r - v).abs() == 0.5 { 2.0 * (v / 2.0).round() } else { r } }";
-    case L::Nim:
-    case L::Zig: return "";
-  }
-  return "";
-}
-
+// is -4): the target's spelling of that rounding, or "" where it has none of
+// its own (the call then goes through the runtime).
 std::string mathCall(L id, std::string_view n, std::string_view x) {
-  const std::string arg(x);
   if (n == "trunc") return nativeTruncation(Info(id).name, x).value_or("");
-  if (n == "round") return evenRounding(id, arg);
-  const std::string_view ceil = n == "ceiling" ? std::string_view("ceil") : n;
-  switch (id) {
-    case L::R: return std::string(n) + "(" + arg + ")";
-    // Nim's natural logarithm is ln; its log takes a base.
-    case L::Nim: return std::string(n == "log" ? "ln" : ceil) + "(" + arg + ")";
-    case L::Julia: return std::string(ceil) + "(" + arg + ")";
-    // Python's abs and round are built in; the others live in its math
-    // module.
-    case L::Python:
-      if (n == "abs" || n == "round") return std::string(n) + "(" + arg + ")";
-      return "math." + std::string(n == "ceiling" ? "ceil" : n) + "(" + arg + ")";
-    case L::C:
-    case L::Cpp: {
-      std::string_view spelled = n == "abs" ? "fabs" : n == "ceiling" ? "ceil" : n;
-      return std::string(spelled) + "(" + arg + ")";
-    }
-    case L::Swift: return std::string(n == "ceiling" ? "ceil" : n) + "(" + arg + ")";
-    case L::Go: return "math." + capitalised(n) + "(" + arg + ")";
-    case L::CSharp: return "Math." + (n == "ceiling" ? std::string("Ceiling") : capitalised(n)) + "(" + arg + ")";
-    case L::Java:
-    case L::Kotlin: return "Math." + std::string(ceil) + "(" + arg + ")";
-    // The builtins of a float (std.math.sqrt of an integer constant is the
-    // integer square root): the argument is an f64 first.
-    case L::Zig: {
-      const std::string_view builtin = n == "abs" ? "fabs" : n == "ceiling" ? "ceil" : n;
-      return "@" + std::string(builtin) + "(@as(f64, " + arg + "))";
-    }
-    // A float literal has no type of its own until used: the method call
-    // needs one.
-    case L::Rust: {
-      // Rust's log takes a base; the natural logarithm is ln.
-      const std::string_view method = n == "ceiling" ? "ceil" : n == "log" ? "ln" : n;
-      return "((" + arg + ") as f64)." + std::string(method) + "()";
-    }
+  const targets::OperationForms& forms = formsOf(id);
+  if (n == "round") return forms.evenRounding.empty() ? "" : targets::fillForm(forms.evenRounding, {x});
+  if (forms.math.empty()) return "";
+  for (const targets::MathName& renamed : forms.mathNames) {
+    if (renamed.from != n) continue;
+    if (!renamed.form.empty()) return targets::fillForm(renamed.form, {x});
+    return targets::fillForm(forms.math, {renamed.name, x});
   }
-  return "";
+  return targets::fillForm(forms.math, {n, x});
 }
 
+// R's c() over single values: a vector of the target, "" where it has no
+// native form for these values.
 std::string combineCall(L id, const std::vector<std::string>& args) {
+  const targets::OperationForms& forms = formsOf(id);
   const std::string a = Join(args, ", ");
-  // An empty vector takes the element type of numbers, where the target
-  // cannot infer one from an empty literal.
-  if (args.empty()) {
-    switch (id) {
-      case L::Nim: return "newSeq[float]()";
-      case L::Kotlin: return "listOf<Double>()";
-      case L::Swift: return "[Double]()";
-      case L::Julia: return "Float64[]";
-      case L::Rust: return "Vec::<f64>::new()";
-      default: break;
-    }
+  if (args.empty() && !forms.emptyVector.empty()) return std::string(forms.emptyVector);
+  if (!args.empty() && !forms.textVector.empty() && std::all_of(args.begin(), args.end(), quoted)) {
+    return targets::fillForm(forms.textVector, {a});
   }
-  switch (id) {
-    case L::C:
-      if (args.empty()) return "((double*)0)";
-      // A vector of string constants is an array of texts.
-      if (std::all_of(args.begin(), args.end(), quoted)) return "(const char*[]){" + a + "}";
-      for (const std::string& arg : args) {
-        if (textLike(arg)) return "";
-      }
-      return "(double[]){" + a + "}";
-    case L::R: return "c(" + a + ")";
-    case L::Go:
-      // A vector of string constants is a slice of texts, which the
-      // ordering helpers and a loop's text variable take.
-      if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "[]string{" + a + "}";
-      for (const std::string& arg : args) {
-        if (textLike(arg) || TrimSpace(arg) == "nil") return "[]any{" + a + "}";
-      }
-      return "[]float64{" + a + "}";
-    // A vector of string constants holds texts, one of numbers doubles;
-    // any other mix stays a vector of runtime values.
-    case L::Cpp:
-      if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "std::vector<std::string>{" + a + "}";
-      if (!args.empty() && std::all_of(args.begin(), args.end(), truthConstant)) return "std::vector<bool>{" + a + "}";
-      if (args.empty() || std::any_of(args.begin(), args.end(), textLike)) return "std::vector<RValue>{" + a + "}";
-      return "std::vector<double>{" + a + "}";
-    case L::Nim: return "@[" + a + "]";
-    case L::Zig: return "[_]f64{" + a + "}";
-    // A vector of string constants is an array of texts; one mixing texts
-    // with other values has no native form.
-    case L::Java:
-      if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "new String[]{" + a + "}";
-      if (!args.empty() && std::all_of(args.begin(), args.end(), truthConstant)) return "new boolean[]{" + a + "}";
-      for (const std::string& arg : args) {
-        if (textLike(arg)) return "";
-      }
-      return "new double[]{" + a + "}";
-    case L::Rust: return "vec![" + a + "]";
-    case L::Julia:
-    case L::Swift:
-    case L::Python: return "[" + a + "]";
-    case L::CSharp: return "new object[]{" + a + "}";
-    case L::Kotlin: return "listOf(" + a + ")";
+  if (!args.empty() && !forms.truthVector.empty() && std::all_of(args.begin(), args.end(), truthConstant)) {
+    return targets::fillForm(forms.truthVector, {a});
   }
-  return "";
+  const bool mixed = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+    return textLike(arg) || (!forms.mixedMark.empty() && TrimSpace(arg) == forms.mixedMark);
+  });
+  if (mixed && forms.mixedRefused) return "";
+  if (mixed && !forms.mixedVector.empty()) return targets::fillForm(forms.mixedVector, {a});
+  return forms.vector.empty() ? "" : targets::fillForm(forms.vector, {a});
 }
 
 // Rust writes a value by its Debug form, which quotes a text: a string
@@ -273,124 +180,59 @@ std::string printCall(L id, const std::vector<std::string>& given, bool lineEnd)
   // cat() writes nothing: an empty text stands for it.
   const std::vector<std::string> args = given.empty() && !lineEnd ? std::vector<std::string>{"\"\""} : given;
   const std::string a = Join(args, ", ");
-  const std::string end = lineEnd ? "\\n" : "";
-  switch (id) {
-    case L::C: {
-      if (args.empty()) return "printf(\"\\n\")";
-      // A string constant prints with %s; every other value as a double.
-      std::string format;
-      std::string values;
-      std::size_t shown = 0;
-      for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i > 0) {
-          format += ' ';
-          values += ", ";
-        }
-        if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(") ||
-            TrimSpace(args[i]).starts_with("uast_format(") || rDigitsCall(args[i])) {
-          format += "%s";
-          values += cShownText(args[i], false, shown);
-        } else {
-          format += "%g";
-          values += "(double)(" + args[i] + ")";
-        }
+  const targets::OperationForms& forms = formsOf(id);
+  if (forms.printStyle == targets::PrintStyle::cFormat) {
+    if (args.empty()) return "printf(\"\\n\")";
+    // A string constant prints with %s; every other value as a double.
+    const std::string end = lineEnd ? "\\n" : "";
+    std::string format;
+    std::string values;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) {
+        format += ' ';
+        values += ", ";
       }
-      return cReleasingPrint("printf(\"" + format + end + "\", " + values + ")", shown);
+      if (quoted(args[i]) || TrimSpace(args[i]).starts_with("uast_paste(") ||
+          TrimSpace(args[i]).starts_with("uast_format(") || rDigitsCall(args[i])) {
+        format += "%s";
+        values += cShownText(args[i], false, shown);
+      } else {
+        format += "%g";
+        values += "(double)(" + args[i] + ")";
+      }
     }
-    case L::R: return (lineEnd ? "print(" : "cat(") + a + ")";
-    case L::Go: {
-      if (lineEnd) return "fmt.Println(" + a + ")";
-      // fmt.Print puts a blank only between two operands that are no texts.
-      return "fmt.Print(" + Join(args, ", \" \", ") + ")";
-    }
-    case L::Cpp: return (lineEnd ? "uast_print(" : "uast_cat(") + a + ")";
-    case L::Swift:
-    case L::Python: return "print(" + a + (lineEnd ? "" : id == L::Swift ? ", terminator: \"\"" : ", end=\"\"") + ")";
-    default: break;
-  }
-  if (args.size() < 2) {
-    switch (id) {
-      case L::Nim: return (lineEnd ? "echo " : "stdout.write ") + a;
-      case L::Zig: return "uastWrite(uastPaste(.{" + a + (lineEnd ? ", \"\\n\"" : "") + "}))";
-      case L::Java: return (lineEnd ? "System.out.println(" : "System.out.print(") + a + ")";
-      case L::Rust: return (lineEnd ? "println!(\"" : "print!(\"") + rustPlaceholder(a, lineEnd) + "\", " + a + ");";
-      case L::Julia: return (lineEnd ? "println(" : "print(") + a + ")";
-      case L::CSharp: return (lineEnd ? "Console.WriteLine(" : "Console.Write(") + a + ")";
-      case L::Kotlin: return (lineEnd ? "println(" : "print(") + a + ")";
-      default: return "";
-    }
+    return cReleasingPrint("printf(\"" + format + end + "\", " + values + ")", shown);
   }
   // Several values print on one line, one blank between each two, as a
-  // print of several values does in the languages that have one; the
-  // single-value forms above would take the first value as a format or
-  // refuse the others.
+  // print of several values does in the languages that have one; where the
+  // single-value form would take the first value as a format or refuse the
+  // others, the target has a form of its own for them.
   std::string spaced;
   std::string placeholders;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i > 0) {
-      spaced += id == L::Java ? " + \" \" + " : ", \" \", ";
+      spaced += forms.spacedGlue;
       placeholders += ' ';
     }
-    spaced += id == L::Java ? "(" + args[i] + ")" : args[i];
-    placeholders += id != L::Rust ? "{any}" : rustPlaceholder(args[i], lineEnd);
+    spaced += targets::fillForm(forms.spacedValue, {args[i]});
+    placeholders += rustPlaceholder(args[i], lineEnd);
   }
-  switch (id) {
-    case L::Nim: return (lineEnd ? "echo " : "stdout.write ") + spaced;
-    case L::Julia: return (lineEnd ? "println(" : "print(") + spaced + ")";
-    case L::Java: return (lineEnd ? "System.out.println(" : "System.out.print(") + spaced + ")";
-    case L::Zig: return "uastWrite(uastPaste(.{" + spaced + (lineEnd ? ", \"\\n\"" : "") + "}))";
-    case L::Rust: return (lineEnd ? "println!(\"" : "print!(\"") + placeholders + "\", " + a + ");";
-    case L::CSharp:
-      return (lineEnd ? "Console.WriteLine" : "Console.Write") + std::string("(string.Join(\" \", new object[]{") + a +
-             "}))";
-    case L::Kotlin: return (lineEnd ? "println(" : "print(") + std::string("listOf(") + a + ").joinToString(\" \"))";
-    default: return "";
-  }
+  if (args.size() < 2) placeholders = rustPlaceholder(a, lineEnd);
+  const bool many = args.size() >= 2 && !(lineEnd ? forms.printLineMany : forms.printCatMany).empty();
+  const std::string_view form = many ? (lineEnd ? forms.printLineMany : forms.printCatMany)
+                                     : (lineEnd ? forms.printLine : forms.printCat);
+  return form.empty() ? "" : targets::fillForm(form, {a, spaced, placeholders});
 }
 
 std::string indexStore(L id, const std::vector<std::string>& args) {
-  const std::string& c = args[0];
-  const std::string& i = args[1];
-  const std::string& v = args[2];
-  std::string index;
-  switch (id) {
-    case L::Julia: return "(" + c + "[Int(" + i + ")] = " + v + ")";
-    case L::R: return "";
-    case L::Rust: index = "(" + i + " as usize) - 1"; break;
-    case L::Swift: index = "Int(" + i + ") - 1"; break;
-    case L::Kotlin: index = "(" + i + ").toInt() - 1"; break;
-    // C, Java and C# have no functional cast; Zig converts with a builtin.
-    case L::C:
-    case L::Java:
-    case L::CSharp: index = "(int)(" + i + ") - 1"; break;
-    case L::Zig: index = "@as(usize, @intFromFloat(" + i + ")) - 1"; break;
-    case L::Go:
-    case L::Cpp:
-    case L::Nim: index = "int(" + i + ") - 1"; break;
-    // An assignment is a statement in Python: in parentheses it does not parse.
-    case L::Python: return c + "[int(" + i + ") - 1] = " + v;
-  }
-  return "(" + c + "[" + index + "] = " + v + ")";
+  const std::string_view form = formsOf(id).indexStore;
+  return form.empty() ? "" : targets::fillForm(form, {args[0], args[1], args[2]});
 }
 
 std::string makeFloat64(L id, std::string_view x) {
-  const std::string a(x);
-  switch (id) {
-    case L::Go: return "make([]float64, int(" + a + "))";
-    case L::Cpp: return "std::vector<double>(" + a + ")";
-    case L::Nim: return "newSeq[float64](" + a + ")";
-    case L::Java:
-    case L::CSharp: return "new double[" + a + "]";
-    case L::Rust: return "vec![0.0; " + a + "]";
-    case L::Julia: return "zeros(Float64, " + a + ")";
-    case L::Swift: return "Array(repeating: 0.0, count: " + a + ")";
-    case L::Kotlin: return "MutableList(" + a + ") { 0.0 }";
-    case L::Python: return "[0.0] * int(" + a + ")";
-    case L::C:
-    case L::R:
-    case L::Zig: return "";
-  }
-  return "";
+  const std::string_view form = formsOf(id).zeros;
+  return form.empty() ? "" : targets::fillForm(form, {x});
 }
 
 // The runtime call of a typed operation over operand texts.
@@ -412,8 +254,10 @@ Result<std::string> typedRuntimeForm(std::string_view target, const SemanticOper
                  op.Text, t.ArgumentsOpen, Join(operands, ", "), t.ArgumentsClose);
 }
 
-// The native form of r and cpp over emitted operands, when there is one.
-std::optional<std::string> typedNativeForm(bool r, const SemanticOperation& op,
+// The native form of a typed operation over emitted operands, when there is
+// one: an infix operator; a literal in the spelling of `literalTarget`, or
+// as its digits where that is empty.
+std::optional<std::string> typedNativeForm(std::string_view literalTarget, const SemanticOperation& op,
                                            const std::vector<std::string>& operands) {
   const std::string_view infix = lookup(kTypedOperators, op.Name);
   if (!infix.empty() && operands.size() == 2) {
@@ -421,7 +265,9 @@ std::optional<std::string> typedNativeForm(bool r, const SemanticOperation& op,
   }
   if (op.Name == "integer.negate" && operands.size() == 1) return "(-" + operands[0] + ")";
   if ((op.Name == "integer.convert" || op.Name == "integer.value") && operands.size() == 1) return operands[0];
-  if (op.Name == "integer.literal") return r ? nativeLiteral("r", "integer", op.Text) : op.Text;
+  if (op.Name == "integer.literal") {
+    return literalTarget.empty() ? op.Text : nativeLiteral(literalTarget, "integer", op.Text);
+  }
   return std::nullopt;
 }
 
@@ -462,64 +308,22 @@ std::string combineVectors(std::string_view target, const std::vector<std::strin
     if (vectors[i] || parts.empty() || parts.back().vector) parts.push_back({vectors[i], {}});
     parts.back().items.push_back(args[i]);
   }
-  // Each part as a vector of the target, joined by `glue`.
-  auto joined = [&](auto single, std::string_view glue) {
-    std::vector<std::string> texts;
-    for (const Part& p : parts) texts.push_back(p.vector ? p.items[0] : single(Join(p.items, ", ")));
-    return Join(texts, glue);
-  };
-  switch (*id) {
-    case L::R: return "c(" + Join(args, ", ") + ")";
-    case L::Python: {
-      std::vector<std::string> items;
-      for (std::size_t i = 0; i < args.size(); ++i) items.push_back(vectors[i] ? "*" + args[i] : args[i]);
-      return "[" + Join(items, ", ") + "]";
-    }
-    case L::Go: {
-      // Appended to a fresh slice, so that no vector shares its elements
-      // with the result.
-      std::string out = "[]float64{}";
-      for (const Part& p : parts) {
-        out = "append(" + out + ", " + (p.vector ? p.items[0] + "..." : Join(p.items, ", ")) + ")";
-      }
-      return out;
-    }
-    case L::Rust:
-      return "[" + joined([](const std::string& a) { return "vec![" + a + "]"; }, ", ") + "].concat()";
-    case L::Nim: return "(" + joined([](const std::string& a) { return "@[" + a + "]"; }, " & ") + ")";
-    case L::Kotlin: return "(" + joined([](const std::string& a) { return "listOf(" + a + ")"; }, " + ") + ")";
-    case L::Swift: return "(" + joined([](const std::string& a) { return "[" + a + "]"; }, " + ") + ")";
-    case L::Julia: return "vcat(" + Join(args, ", ") + ")";
-    case L::Java: {
-      std::string out;
-      for (const Part& p : parts) {
-        const std::string stream = p.vector ? "java.util.Arrays.stream(" + p.items[0] + ")"
-                                            : "java.util.stream.DoubleStream.of(" + Join(p.items, ", ") + ")";
-        out = out.empty() ? stream : "java.util.stream.DoubleStream.concat(" + out + ", " + stream + ")";
-      }
-      return out + ".toArray()";
-    }
-    case L::CSharp: {
-      std::string out;
-      for (const Part& p : parts) {
-        const std::string part = p.vector ? p.items[0] : "new object[]{" + Join(p.items, ", ") + "}";
-        out = out.empty() ? part : "System.Linq.Enumerable.Concat(" + out + ", " + part + ")";
-      }
-      return "System.Linq.Enumerable.ToArray(" + out + ")";
-    }
-    // C and Zig hold a vector in an array of fixed length, C++ in runtime
-    // values: no native form.
-    case L::C:
-    case L::Cpp:
-    case L::Zig: return "";
+  const targets::OperationForms& forms = formsOf(*id);
+  if (forms.combined.empty()) return "";
+  // Each part as a vector of the target, folded from the left.
+  std::string out(forms.combinedStart);
+  for (const Part& p : parts) {
+    const std::string part = p.vector ? targets::fillForm(forms.combinedVector, {p.items[0]})
+                                      : targets::fillForm(forms.combinedValues, {Join(p.items, ", ")});
+    out = out.empty() ? part : targets::fillForm(forms.combinedFold, {out, part});
   }
-  return "";
+  return targets::fillForm(forms.combined, {out});
 }
 
 Error uastBitwiseRefusal(const targetGen& g, const uastExecutionGraph& graph, std::string_view op) {
   if (op != "&" && op != "|" && op != "^" && op != "<<" && op != ">>" && op != "&^") return Error();
   if (g.nativeDirect) {
-    if (IsLanguage(g.target, L::Python)) return Error();
+    if (formsOf(g.target).nativeBitwise) return Error();
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s holds native numbers as doubles: no bitwise operator %s "
                   "over them",
                   g.target, op);
@@ -547,9 +351,7 @@ Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g
     if (op != "+" && op != "-" && op != "!") return Handled();
     QM_TRY_ASSIGN(std::string x, uastExpression(g, graph, operands[0]));
     if (op == "+") return Handled(std::move(x));
-    if (op == "!" && (IsLanguage(g.target, L::Python) || IsLanguage(g.target, L::Nim))) {
-      return Handled("(not " + x + ")");
-    }
+    if (op == "!") return Handled(targets::fillForm(formsOf(g.target).logicalNot, {x}));
     return Handled("(" + op + x + ")");
   }
   if (operands.size() != 2) return Handled();
@@ -559,8 +361,8 @@ Result<std::optional<std::string>> uastCanonicalOperationExpression(targetGen& g
   if (op == "&&" || op == "||") {
     // Runtime values are tested through the runtime's truth call.
     if (!g.nativeDirect) return Handled(lowerLogical(g, op, a, b));
-    const std::string word = wordConnectives(g.target) ? (op == "&&" ? "and" : "or") : op;
-    return Handled("(" + a + " " + word + " " + b + ")");
+    const targets::OperationForms& forms = formsOf(g.target);
+    return Handled(targets::fillForm(op == "&&" ? forms.logicalAnd : forms.logicalOr, {a, b}));
   }
   QM_TRY_ASSIGN(std::string text, dispatchBinary(g, graph, op, operands[0], operands[1], std::move(a), std::move(b)));
   return Handled(std::move(text));
@@ -594,10 +396,9 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
   if (n == "print" || n == "show" || n == "cat") return printCall(*id, args, n != "cat");
   // R's conversions keep their whole name (as.integer is not integer, which
   // makes a vector of zeros).
-  if (*id == L::R && (name == "as.integer" || name == "as.numeric" || name == "as.double")) {
-    return std::string(name) + "(" + a + ")";
-  }
-  if (*id == L::R) return n + "(" + a + ")";
+  if (!formsOf(*id).callsByName) return "";
+  if (name == "as.integer" || name == "as.numeric" || name == "as.double") return std::string(name) + "(" + a + ")";
+  return n + "(" + a + ")";
   return "";
 }
 
@@ -638,10 +439,10 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
     }
     return typedRuntimeForm(g.target, op, operands);
   }
-  const bool r = IsLanguage(g.target, L::R);
-  if (r) {
+  const targets::TypedNativeForms typedNative = formsOf(g.target).typedNative;
+  if (typedNative == targets::TypedNativeForms::always) {
     QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
-    if (std::optional<std::string> native = typedNativeForm(true, op, operands)) return *native;
+    if (std::optional<std::string> native = typedNativeForm(g.target, op, operands)) return *native;
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: R typed operation %q arity", op.Name);
   }
   if (exactIntegerNativeTarget(g.target)) {
@@ -652,9 +453,9 @@ Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& g
   }
   // The form is chosen before the operands are written, so each operand is
   // written once.
-  if (IsLanguage(g.target, L::Cpp) && hasTypedNativeForm(op, children.size())) {
+  if (typedNative == targets::TypedNativeForms::whereFormed && hasTypedNativeForm(op, children.size())) {
     QM_TRY_ASSIGN(std::vector<std::string> operands, emitOperands());
-    return *typedNativeForm(false, op, operands);
+    return *typedNativeForm("", op, operands);
   }
   if (Error err = SharedTypedImplementationMatrix().Check({op.Name}, "target." + g.target)) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: %w", err);
@@ -707,33 +508,16 @@ std::optional<SemanticOperation> exactIntegerOf(targetGen& g, const uastExecutio
   return op;
 }
 
-// rust's runtime print refuses an exact integer: an argument yielding one is
+// A runtime print refusing an exact integer (rust's): an argument yielding one is
 // formatted to its decimal text first.
-Result<std::string> rustPrintedExact(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string text) {
-  if (!IsLanguage(g.target, L::Rust)) return text;
+Result<std::string> printedExact(targetGen& g, const uastExecutionGraph& graph, int64_t id, std::string text) {
+  if (!formsOf(g.target).exactPrintedAsText) return text;
   std::optional<SemanticOperation> format = exactIntegerOf(g, graph, id);
   if (!format) return text;
   format->Name = "integer.format";
   format->Text.clear();
   return typedRuntimeForm(g.target, *format, {std::move(text)});
 }
-
-// Runtime helpers giving a printed truth value of a Go program as Go
-// writes it.
-constexpr std::string_view kGoPrintedCpp =
-    "static RValue go_printed(const RValue& v) {\n"
-    "    if (auto b = std::get_if<bool>(&v.v)) return RValue(std::string(*b ? \"true\" : \"false\"));\n"
-    "    return v;\n"
-    "}\n";
-constexpr std::string_view kGoPrintedRust =
-    "fn go_printed(v: RValue) -> RValue {\n"
-    "    match v {\n"
-    "        RValue::Bool(b) => RValue::Str((if b { \"true\" } else { \"false\" }).to_string()),\n"
-    "        other => other,\n"
-    "    }\n"
-    "}\n";
-constexpr std::string_view kGoPrintedCsharp =
-    "static object GoPrinted(object v) { return v is bool ? ((bool)v ? \"true\" : \"false\") : v; }\n";
 
 }  // namespace
 
@@ -780,22 +564,16 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   if (pythonFloatValue(graph, id) && !uastVectorValued(g, graph, id)) {
     if (std::optional<std::string> printed = pythonFloatRuntimeText(g, text)) text = std::move(*printed);
   }
-  if (fromGo && IsLanguage(g.target, L::Rust)) {
-    QM_TRY_ASSIGN(text, rustPrintedExact(g, graph, id, std::move(text)));
-    g.requireHelper("helper.go.printed.rust", std::string(kGoPrintedRust));
-    return "go_printed(" + text + ")";
-  }
-  if (fromGo && IsLanguage(g.target, L::Cpp)) {
-    g.requireHelper("helper.go.printed.cpp", std::string(kGoPrintedCpp));
-    return "go_printed(" + text + ")";
-  }
-  if (fromGo && IsLanguage(g.target, L::CSharp)) {
-    g.requireHelper("helper.go.printed.csharp", std::string(kGoPrintedCsharp));
-    return "GoPrinted(" + text + ")";
+  // A truth value as Go writes it, where the runtime's print writes
+  // another word.
+  if (const targets::WrapperForm& printed = formsOf(g.target).goPrinted; fromGo && !printed.form.empty()) {
+    QM_TRY_ASSIGN(text, printedExact(g, graph, id, std::move(text)));
+    g.requireHelper(std::string(printed.helperID), std::string(printed.helper));
+    return targets::fillForm(printed.form, {text});
   }
   // A truth value as its source's word where the runtime's print writes
   // R's TRUE (C's runtime).
-  return rustPrintedExact(g, graph, id, truthWordRuntimeText(g, graph, id, text));
+  return printedExact(g, graph, id, truthWordRuntimeText(g, graph, id, text));
 }
 
 

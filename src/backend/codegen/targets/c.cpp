@@ -256,6 +256,8 @@ constexpr std::string_view kCMember =
     "static bool uast_in_f64(double x, const double* v, size_t n) { for (size_t i=0;i<n;++i) if (v[i]==x) "
     "return true; return false; }\n";
 
+constexpr MathName kCMathNames[] = {{"abs", "fabs", ""}, {"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -313,6 +315,19 @@ constexpr TargetDescriptor kCTarget = {
                 .lengthCounted = "(double)$2",
                 .emptyMark = "(double*)0"},
     .sequences = {.constantArrays = true},
+    // A vector of string constants is an array of texts; one mixing texts
+    // with other values has no native form, nor has a vector combined of
+    // vectors (an array of fixed length).
+    .operations = {.math = "$1($2)",
+                   .mathNames = kCMathNames,
+                   .evenRounding = "nearbyint($1)",
+                   .vector = "(double[]){$1}",
+                   .emptyVector = "((double*)0)",
+                   .textVector = "(const char*[]){$1}",
+                   .mixedRefused = true,
+                   .printStyle = PrintStyle::cFormat,
+                   .indexStore = "($1[(int)($2) - 1] = $3)",
+                   .nativeFunctions = {.style = NativeFunctionStyle::fileLevel}},
 };
 #pragma GCC diagnostic pop
 

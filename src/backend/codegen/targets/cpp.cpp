@@ -276,6 +276,16 @@ constexpr std::string_view kCppSequences =
     "    return out;\n"
     "}\n";
 
+constexpr MathName kCppMathNames[] = {{"abs", "fabs", ""}, {"ceiling", "ceil", ""}};
+
+// Runtime helper giving a printed truth value of a Go program as Go writes
+// it.
+constexpr std::string_view kCppGoPrinted =
+    "static RValue go_printed(const RValue& v) {\n"
+    "    if (auto b = std::get_if<bool>(&v.v)) return RValue(std::string(*b ? \"true\" : \"false\"));\n"
+    "    return v;\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -354,6 +364,27 @@ constexpr TargetDescriptor kCppTarget = {
                   .singleNumber = "std::vector<double>{$1}",
                   .singleText = "std::vector<std::string>{$1}",
                   .typedElements = true},
+    // A vector of string constants holds texts, one of numbers doubles;
+    // any other mix stays a vector of runtime values, and so does one
+    // combined of vectors.
+    .operations = {.math = "$1($2)",
+                   .mathNames = kCppMathNames,
+                   .evenRounding = "std::nearbyint($1)",
+                   .vector = "std::vector<double>{$1}",
+                   .emptyVector = "std::vector<RValue>{}",
+                   .textVector = "std::vector<std::string>{$1}",
+                   .truthVector = "std::vector<bool>{$1}",
+                   .mixedVector = "std::vector<RValue>{$1}",
+                   .printLine = "uast_print($1)",
+                   .printCat = "uast_cat($1)",
+                   .indexStore = "($1[int($2) - 1] = $3)",
+                   .zeros = "std::vector<double>($1)",
+                   .typedNative = TypedNativeForms::whereFormed,
+                   .goPrinted = {"go_printed($1)", "helper.go.printed.cpp", kCppGoPrinted},
+                   .nativeFunctions = {.style = NativeFunctionStyle::cppLambda,
+                                       .givesVectors = true,
+                                       .lambda = "[&]($1) {\n$2}",
+                                       .lambdaParameter = "auto $1"}},
 };
 #pragma GCC diagnostic pop
 

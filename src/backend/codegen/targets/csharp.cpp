@@ -168,6 +168,16 @@ constexpr std::string_view kCSharpSequences =
     "    return output;\n"
     "}\n";
 
+constexpr MathName kCSharpMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", ""},     {"exp", "Exp", ""},
+                                         {"log", "Log", ""},     {"sin", "Sin", ""},     {"tan", "Tan", ""},
+                                         {"sqrt", "Sqrt", ""},   {"floor", "Floor", ""}, {"log10", "Log10", ""},
+                                         {"ceiling", "Ceiling", ""}};
+
+// Runtime helper giving a printed truth value of a Go program as Go writes
+// it.
+constexpr std::string_view kCSharpGoPrinted =
+    "static object GoPrinted(object v) { return v is bool ? ((bool)v ? \"true\" : \"false\") : v; }\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -247,6 +257,30 @@ constexpr TargetDescriptor kCSharpTarget = {
                   .asDouble = "System.Convert.ToDouble($1)",
                   .singleNumber = "new object[]{$1}",
                   .singleText = "new object[]{$1}"},
+    // Mono's compiler folds Math.Round of a constant half away from zero;
+    // the named mode is kept.
+    .operations = {.math = "Math.$1($2)",
+                   .mathNames = kCSharpMathNames,
+                   .evenRounding = "Math.Round($1, MidpointRounding.ToEven)",
+                   .vector = "new object[]{$1}",
+                   .combinedValues = "new object[]{$1}",
+                   .combinedFold = "System.Linq.Enumerable.Concat($1, $2)",
+                   .combined = "System.Linq.Enumerable.ToArray($1)",
+                   .printLine = "Console.WriteLine($1)",
+                   .printCat = "Console.Write($1)",
+                   .printLineMany = "Console.WriteLine(string.Join(\" \", new object[]{$1}))",
+                   .printCatMany = "Console.Write(string.Join(\" \", new object[]{$1}))",
+                   .indexStore = "($1[(int)($2) - 1] = $3)",
+                   .zeros = "new double[$1]",
+                   .goPrinted = {"GoPrinted($1)", "helper.go.printed.csharp", kCSharpGoPrinted},
+                   // A lambda cannot read the variable its own declaration
+                   // assigns: a function that calls itself is declared first
+                   // and assigned after.
+                   .nativeFunctions = {.header = "$4 $1 = ($2) => {",
+                                       .assignedHeader = "$1 = ($2) => {",
+                                       .bodyEnd = "return null;",
+                                       .lambda = "($1) => {\n$2}",
+                                       .lambdaSingle = "$1 => {\n$2}"}},
 };
 #pragma GCC diagnostic pop
 

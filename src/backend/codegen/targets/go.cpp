@@ -205,6 +205,11 @@ constexpr std::string_view kGoSequences =
     "\treturn out\n"
     "}\n";
 
+constexpr MathName kGoMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", ""},     {"exp", "Exp", ""},
+                                     {"log", "Log", ""},     {"sin", "Sin", ""},     {"tan", "Tan", ""},
+                                     {"sqrt", "Sqrt", ""},   {"floor", "Floor", ""}, {"log10", "Log10", ""},
+                                     {"ceiling", "Ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -283,6 +288,40 @@ constexpr TargetDescriptor kGoTarget = {
                   .singleNumber = "[]float64{$1}",
                   .singleText = "[]string{$1}",
                   .typedElements = true},
+    .operations = {.math = "math.$1($2)",
+                   .mathNames = kGoMathNames,
+                   .evenRounding = "math.RoundToEven($1)",
+                   // A vector of string constants is a slice of texts, which
+                   // the ordering helpers and a loop's text variable take.
+                   .vector = "[]float64{$1}",
+                   .textVector = "[]string{$1}",
+                   .mixedVector = "[]any{$1}",
+                   .mixedMark = "nil",
+                   // Appended to a fresh slice, so that no vector shares its
+                   // elements with the result.
+                   .combinedVector = "$1...",
+                   .combinedFold = "append($1, $2)",
+                   .combinedStart = "[]float64{}",
+                   .combined = "$1",
+                   // fmt.Print puts a blank only between two operands that
+                   // are no texts.
+                   .printLine = "fmt.Println($1)",
+                   .printCat = "fmt.Print($2)",
+                   .indexStore = "($1[int($2) - 1] = $3)",
+                   .zeros = "make([]float64, int($1))",
+                   // float64 like the other native forms, so arithmetic in
+                   // the body compiles.
+                   .nativeFunctions = {.numbersOnly = true,
+                                       .header = "$1 := func($2) $3 {",
+                                       .assignedHeader = "$1 = func($2) $3 {",
+                                       .parameter = "$1 $2",
+                                       .number = "float64",
+                                       .resultNumber = "float64",
+                                       .resultText = "string",
+                                       .resultTruth = "bool",
+                                       .fallbackNumber = "return 0",
+                                       .fallbackText = "return \"\"",
+                                       .markRead = "_ = $1"}},
 };
 #pragma GCC diagnostic pop
 

@@ -237,6 +237,8 @@ constexpr std::string_view kJavaSequences =
     "    }\n"
     "}\n";
 
+constexpr MathName kJavaMathNames[] = {{"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -317,6 +319,31 @@ constexpr TargetDescriptor kJavaTarget = {
                   .singleNumber = "new double[]{$1}",
                   .singleText = "new String[]{$1}",
                   .typedElements = true},
+    // A vector of string constants is an array of texts; one mixing texts
+    // with other values has no native form.
+    .operations = {.math = "Math.$1($2)",
+                   .mathNames = kJavaMathNames,
+                   .evenRounding = "Math.rint($1)",
+                   .vector = "new double[]{$1}",
+                   .textVector = "new String[]{$1}",
+                   .truthVector = "new boolean[]{$1}",
+                   .mixedRefused = true,
+                   .combinedVector = "java.util.Arrays.stream($1)",
+                   .combinedValues = "java.util.stream.DoubleStream.of($1)",
+                   .combinedFold = "java.util.stream.DoubleStream.concat($1, $2)",
+                   .combined = "$1.toArray()",
+                   .printLine = "System.out.println($1)",
+                   .printCat = "System.out.print($1)",
+                   .printLineMany = "System.out.println($2)",
+                   .printCatMany = "System.out.print($2)",
+                   .spacedValue = "($1)",
+                   .spacedGlue = " + \" \" + ",
+                   .indexStore = "($1[(int)($2) - 1] = $3)",
+                   .zeros = "new double[$1]",
+                   .nativeFunctions = {.style = NativeFunctionStyle::javaFunctional,
+                                       .numbersOnly = true,
+                                       .fallbackNumber = "return 0.0;",
+                                       .fallbackText = "return \"\";"}},
 };
 #pragma GCC diagnostic pop
 

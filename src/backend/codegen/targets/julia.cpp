@@ -38,6 +38,8 @@ constexpr std::string_view kJuliaPaste =
     "uast_text(v) = string(v)\n"
     "uast_paste(sep, values...) = join(map(uast_text, values), sep)\n";
 
+constexpr MathName kJuliaMathNames[] = {{"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -81,6 +83,20 @@ constexpr TargetDescriptor kJuliaTarget = {
     .vectors = {.sum = "sum($1)",
                 .member = "($1 in $2)",
                 .length = "length($1)"},
+    .operations = {.math = "$1($2)",
+                   .mathNames = kJuliaMathNames,
+                   .evenRounding = "round($1)",
+                   .vector = "[$1]",
+                   .emptyVector = "Float64[]",
+                   .combined = "vcat($1)",
+                   .printLine = "println($1)",
+                   .printCat = "print($1)",
+                   .printLineMany = "println($2)",
+                   .printCatMany = "print($2)",
+                   .indexStore = "($1[Int($2)] = $3)",
+                   .zeros = "zeros(Float64, $1)",
+                   .nullReturn = "return nothing",
+                   .nativeFunctions = {.givesVectors = true, .header = "function $1($2)", .close = "end"}},
 };
 #pragma GCC diagnostic pop
 

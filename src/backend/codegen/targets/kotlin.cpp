@@ -99,6 +99,8 @@ constexpr std::string_view kKotlinSequences =
     "    return List(count) { x[(it % base) / e] }\n"
     "}\n";
 
+constexpr MathName kKotlinMathNames[] = {{"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -181,6 +183,31 @@ constexpr TargetDescriptor kKotlinTarget = {
                   .asDouble = "($1).toDouble()",
                   .singleNumber = "listOf($1)",
                   .singleText = "listOf($1)"},
+    .operations = {.math = "Math.$1($2)",
+                   .mathNames = kKotlinMathNames,
+                   .evenRounding = "Math.rint($1)",
+                   .vector = "listOf($1)",
+                   .emptyVector = "listOf<Double>()",
+                   .combinedValues = "listOf($1)",
+                   .combinedFold = "$1 + $2",
+                   .combined = "($1)",
+                   .printLine = "println($1)",
+                   .printCat = "print($1)",
+                   .printLineMany = "println(listOf($1).joinToString(\" \"))",
+                   .printCatMany = "print(listOf($1).joinToString(\" \"))",
+                   .indexStore = "($1[($2).toInt() - 1] = $3)",
+                   .zeros = "MutableList($1) { 0.0 }",
+                   .nullReturn = "return $1",
+                   .nativeFunctions = {.numbersOnly = true,
+                                       .header = "fun $1($2): $3 {",
+                                       .assignedHeader = "$1 = fun($2): $3 {",
+                                       .parameter = "$1: $2",
+                                       .number = "Double",
+                                       .resultNumber = "Double",
+                                       .resultText = "String",
+                                       .resultTruth = "Boolean",
+                                       .fallbackNumber = "return 0.0",
+                                       .fallbackText = "return \"\""}},
 };
 #pragma GCC diagnostic pop
 

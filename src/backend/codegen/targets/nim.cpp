@@ -125,6 +125,9 @@ constexpr std::string_view kNimSequences =
     "  for i in 0 ..< count:\n"
     "    result.add(x[(i mod base) div e])\n";
 
+// Nim's natural logarithm is ln; its log takes a base.
+constexpr MathName kNimMathNames[] = {{"log", "ln", ""}, {"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -212,6 +215,34 @@ constexpr TargetDescriptor kNimTarget = {
                   .asDouble = "float($1)",
                   .singleNumber = "@[$1]",
                   .singleText = "@[$1]"},
+    .operations = {.logicalAnd = "($1 and $2)",
+                   .logicalOr = "($1 or $2)",
+                   .logicalNot = "(not $1)",
+                   .math = "$1($2)",
+                   .mathNames = kNimMathNames,
+                   .vector = "@[$1]",
+                   .emptyVector = "newSeq[float]()",
+                   .combinedValues = "@[$1]",
+                   .combinedFold = "$1 & $2",
+                   .combined = "($1)",
+                   .printLine = "echo $1",
+                   .printCat = "stdout.write $1",
+                   .printLineMany = "echo $2",
+                   .printCatMany = "stdout.write $2",
+                   .indexStore = "($1[int($2) - 1] = $3)",
+                   .zeros = "newSeq[float64]($1)",
+                   .nullReturn = "return $1",
+                   // A call whose value the program drops is a statement of
+                   // its own, which Nim refuses for a value unless the proc
+                   // allows it.
+                   .nativeFunctions = {.numbersOnly = true,
+                                       .header = "proc $1($2): $3 {.discardable.} =",
+                                       .parameter = "$1: $2",
+                                       .number = "float64",
+                                       .resultNumber = "float64",
+                                       .resultText = "string",
+                                       .resultTruth = "bool",
+                                       .closedByIndentation = true}},
 };
 #pragma GCC diagnostic pop
 

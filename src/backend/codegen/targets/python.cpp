@@ -135,6 +135,10 @@ constexpr std::string_view kPythonSequences =
     "    count = (int(length) if base > 0 else 0) if length >= 0 else base * int(times)\n"
     "    return [x[(i % base) // each] for i in range(count)]\n";
 
+// Python's abs is built in; the other math functions live in its math
+// module.
+constexpr MathName kPythonMathNames[] = {{"abs", "", "abs($1)"}, {"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -212,6 +216,24 @@ constexpr TargetDescriptor kPythonTarget = {
                   .rep = "uast_rep",
                   .singleNumber = "[$1]",
                   .singleText = "[$1]"},
+    .operations = {.logicalAnd = "($1 and $2)",
+                   .logicalOr = "($1 or $2)",
+                   .logicalNot = "(not $1)",
+                   .nativeBitwise = true,
+                   .math = "math.$1($2)",
+                   .mathNames = kPythonMathNames,
+                   .evenRounding = "round($1)",
+                   .vector = "[$1]",
+                   .combinedVector = "*$1",
+                   .combined = "[$1]",
+                   .printLine = "print($1)",
+                   .printCat = "print($1, end=\"\")",
+                   // An assignment is a statement in Python: in parentheses
+                   // it does not parse.
+                   .indexStore = "$1[int($2) - 1] = $3",
+                   .zeros = "[0.0] * int($1)",
+                   .nullReturn = "return None",
+                   .nativeFunctions = {.givesVectors = true, .header = "def $1($2):", .closedByIndentation = true}},
 };
 #pragma GCC diagnostic pop
 

@@ -51,6 +51,15 @@ constexpr TargetDescriptor kRTarget = {
     .vectors = {.sum = "sum($1)",
                 .member = "($1 %in% $2)",
                 .length = "length($1)"},
+    .operations = {.math = "$1($2)",
+                   .evenRounding = "round($1)",
+                   .vector = "c($1)",
+                   .combined = "c($1)",
+                   .printLine = "print($1)",
+                   .printCat = "cat($1)",
+                   .typedNative = TypedNativeForms::always,
+                   .callsByName = true,
+                   .nativeFunctions = {.givesVectors = true, .header = "$1 <- function($2) {"}},
 };
 #pragma GCC diagnostic pop
 

@@ -109,6 +109,19 @@ constexpr std::string_view kRustRepetition =
     "    (0..count).map(|i| x[(i % base) / e].clone()).collect()\n"
     "}\n";
 
+// Rust's log takes a base; the natural logarithm is ln.
+constexpr MathName kRustMathNames[] = {{"ceiling", "ceil", ""}, {"log", "ln", ""}};
+
+// Runtime helper giving a printed truth value of a Go program as Go writes
+// it.
+constexpr std::string_view kRustGoPrinted =
+    "fn go_printed(v: RValue) -> RValue {\n"
+    "    match v {\n"
+    "        RValue::Bool(b) => RValue::Str((if b { \"true\" } else { \"false\" }).to_string()),\n"
+    "        other => other,\n"
+    "    }\n"
+    "}\n";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -194,6 +207,30 @@ constexpr TargetDescriptor kRustTarget = {
                   .singleNumber = "vec![$1]",
                   .singleText = "vec![$1]",
                   .repeated = "&($1)"},
+    // A float literal has no type of its own until used: the method call
+    // needs one. A half rounds away from zero: the even neighbour is twice
+    // the rounded half.
+    .operations = {.math = "(($2) as f64).$1()",
+                   .mathNames = kRustMathNames,
+                   .evenRounding = "{ let v: f64 = ($1) as f64; let r = v.round(); if (r - v).abs() == 0.5 { 2.0 * (v / 2.0).round() } else { r } }",
+                   .vector = "vec![$1]",
+                   .emptyVector = "Vec::<f64>::new()",
+                   .combinedValues = "vec![$1]",
+                   .combined = "[$1].concat()",
+                   .printLine = "println!(\"$3\", $1);",
+                   .printCat = "print!(\"$3\", $1);",
+                   .indexStore = "($1[($2 as usize) - 1] = $3)",
+                   .zeros = "vec![0.0; $1]",
+                   .goPrinted = {"go_printed($1)", "helper.go.printed.rust", kRustGoPrinted},
+                   .exactPrintedAsText = true,
+                   // A closure cannot call itself; a nested fn can, when it
+                   // reads nothing of the enclosing function.
+                   .nativeFunctions = {.header = "let mut $1 = |$2| {",
+                                       .hoistedHeader = "fn $1($2) -> $3 {",
+                                       .parameter = "$1: $2",
+                                       .number = "f64",
+                                       .resultNumber = "f64",
+                                       .resultText = "String"}},
 };
 #pragma GCC diagnostic pop
 

@@ -44,6 +44,8 @@ constexpr std::string_view kSwiftPaste =
     "}\n"
     "func uastPaste(_ sep: String, _ values: Any...) -> String { values.map { uastText($0) }.joined(separator: sep) }\n";
 
+constexpr MathName kSwiftMathNames[] = {{"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -87,6 +89,27 @@ constexpr TargetDescriptor kSwiftTarget = {
                 .member = "$2.contains($1)",
                 .length = "Double($1.count)",
                 .elementwise = "$1.map { $0 $2 $3 }"},
+    .operations = {.math = "$1($2)",
+                   .mathNames = kSwiftMathNames,
+                   .evenRounding = "($1).rounded(.toNearestOrEven)",
+                   .vector = "[$1]",
+                   .emptyVector = "[Double]()",
+                   .combinedValues = "[$1]",
+                   .combinedFold = "$1 + $2",
+                   .combined = "($1)",
+                   .printLine = "print($1)",
+                   .printCat = "print($1, terminator: \"\")",
+                   .indexStore = "($1[Int($2) - 1] = $3)",
+                   .zeros = "Array(repeating: 0.0, count: $1)",
+                   .nullReturn = "return $1",
+                   .nativeFunctions = {.numbersOnly = true,
+                                       .header = "func $1($2) -> $3 {",
+                                       .parameter = "_ $1: $2",
+                                       .number = "Double",
+                                       .resultNumber = "Double",
+                                       .resultText = "String",
+                                       .fallbackNumber = "return 0.0",
+                                       .fallbackText = "return \"\""}},
 };
 #pragma GCC diagnostic pop
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/targets/operation_forms.h"
 #include "lang/language.h"
 #include "support/result.h"
 
@@ -657,6 +658,7 @@ struct TargetDescriptor {
   NativeTextForms text;
   NativeVectorForms vectors;
   NativeSequenceForms sequences;
+  OperationForms operations;
 };
 
 // The descriptors, in the language table's registry order, one per target.

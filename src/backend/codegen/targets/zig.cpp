@@ -126,6 +126,10 @@ constexpr std::string_view kZigPaste =
     "    std.io.getStdOut().writer().writeAll(text) catch @panic(\"cannot write to standard output\");\n"
     "}\n";
 
+// The builtins of a float (std.math.sqrt of an integer constant is the
+// integer square root): the argument is an f64 first.
+constexpr MathName kZigMathNames[] = {{"abs", "fabs", ""}, {"ceiling", "ceil", ""}};
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -166,6 +170,29 @@ constexpr TargetDescriptor kZigTarget = {
     .vectors = {.sum = "uastSumF64($1[0..])",
                 .sumHelper = "fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }\n",
                 .length = "@as(f64, @floatFromInt($1.len))"},
+    // A vector combined of vectors has no native form (an array of fixed
+    // length).
+    .operations = {.logicalAnd = "($1 and $2)",
+                   .logicalOr = "($1 or $2)",
+                   .math = "@$1(@as(f64, $2))",
+                   .mathNames = kZigMathNames,
+                   .vector = "[_]f64{$1}",
+                   .printLine = "uastWrite(uastPaste(.{$1, \"\\n\"}))",
+                   .printCat = "uastWrite(uastPaste(.{$1}))",
+                   .printLineMany = "uastWrite(uastPaste(.{$2, \"\\n\"}))",
+                   .printCatMany = "uastWrite(uastPaste(.{$2}))",
+                   .indexStore = "($1[@as(usize, @intFromFloat($2)) - 1] = $3)",
+                   // Zig takes a function body only as a value known when
+                   // compiling; its local constant is not in scope inside its
+                   // own value, where the struct's fn calls itself by its name.
+                   .nativeFunctions = {.header = "const $1 = struct { fn call($2) f64 {",
+                                       .hoistedHeader = "fn $1($2) f64 {",
+                                       .hoistedAtFileLevel = true,
+                                       .parameter = "$1: $2",
+                                       .calledParameter = "comptime $1",
+                                       .number = "f64",
+                                       .close = "} }.call;",
+                                       .selfName = "call"}},
 };
 #pragma GCC diagnostic pop
 
