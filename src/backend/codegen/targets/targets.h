@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
 #include "support/result.h"
 
@@ -649,6 +650,7 @@ struct TargetDescriptor {
   // A formatted text made a runtime text: $1 the text.
   std::string_view runtimeText = "$1";
   StatementSyntax statements;
+  StatementForms statementForms;
   RuntimeForms runtimeForms;
   GoMathForms goMath;
   FloatTextHelper floatText;
