@@ -353,6 +353,107 @@ TEST(TargetDescriptors, OperationFormsReadTheirOperands) {
     EXPECT_TRUE(optional(f.lambda, {"$1", "$2"})) << f.lambda;
     EXPECT_TRUE(reads(f.lambdaParameter, "$1"));
     if (!f.lambdaSingle.empty()) { EXPECT_TRUE(reads(f.lambdaSingle, "$1") && reads(f.lambdaSingle, "$2") && !f.lambda.empty()); }
+// Every statement form reads the operands its writer passes and no mark
+// beyond them; a header that opens a brace is closed by one, any other by
+// the target's own word or by its indentation alone; a target that walks
+// values with an index counts it in one of the lines it writes.
+TEST(TargetDescriptors, StatementFormsReadTheirOperands) {
+  auto reads = [](std::string_view form, std::string_view text) { return form.find(text) != std::string_view::npos; };
+  // The filled form, which must name no operand it was not given.
+  auto filled = [](std::string_view form, std::initializer_list<std::string_view> args) {
+    const std::string out = targets::fillForm(form, args);
+    for (std::size_t at = out.find('$'); at != std::string::npos; at = out.find('$', at + 1)) {
+      const char next = at + 1 < out.size() ? out[at + 1] : ' ';
+      EXPECT_FALSE(next >= '1' && next <= '9') << form;
+    }
+    return out;
+  };
+  auto lastLine = [](const std::string& text) { return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1); };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::StatementForms& f = d->statementForms;
+    const bool braces = f.close == "}";
+    for (std::string_view header : {f.ifOpen, f.whileOpen}) {
+      const std::string text = filled(header, {"COND"});
+      EXPECT_TRUE(reads(text, "COND")) << header;
+      EXPECT_EQ(lastLine(text).ends_with("{"), braces) << header;
+    }
+    EXPECT_FALSE(f.elseLine.empty());
+    EXPECT_EQ(std::string(f.elseLine).starts_with("}"), braces);
+    EXPECT_FALSE(f.continueLine.empty());
+
+    const std::initializer_list<std::string_view> loop = {"SEQ", "VAL", "CTR", "FRESH"};
+    EXPECT_TRUE(f.forEach.empty() || !f.walksArrays);
+    bool freshRead = false;
+    bool counterRead = false;
+    for (std::string_view header : {f.forEach, f.forEachRuntime, f.forEachIndexed, f.forEachIndexedRuntime,
+                                    f.forEachTexts, f.forEachNumbers}) {
+      if (header.empty()) continue;
+      EXPECT_FALSE(f.forEach.empty()) << header;
+      const std::string text = filled(header, loop);
+      EXPECT_TRUE(reads(text, "SEQ")) << header;
+      // The indexed header of a target that binds the value in a line of its own.
+      EXPECT_TRUE(reads(text, "VAL") || reads(filled(f.indexStep, loop), "VAL")) << header;
+      EXPECT_EQ(lastLine(text).ends_with("{"), braces) << header;
+      freshRead = freshRead || reads(text, "FRESH");
+      counterRead = counterRead || reads(text, "CTR");
+    }
+    for (std::string_view line : {f.indexBefore, f.indexStep}) {
+      const std::string text = filled(line, loop);
+      EXPECT_EQ(text.empty(), line.empty());
+      freshRead = freshRead || reads(text, "FRESH");
+      counterRead = counterRead || reads(text, "CTR");
+    }
+    EXPECT_EQ(freshRead, !f.freshStem.empty());
+    EXPECT_TRUE(reads(filled(f.runtimeIteration, {"SEQ"}), "SEQ"));
+    const bool indexes = !f.indexNative.empty() || !f.indexRuntime.empty() || f.nativeIndexInHeader;
+    if (!f.forEach.empty()) { EXPECT_EQ(counterRead, indexes); }
+
+    if (!f.indexNative.empty()) {
+      const std::string text = filled(f.indexNative, {"IDX", "CTR"});
+      EXPECT_TRUE(reads(text, "IDX") && reads(text, "CTR")) << f.indexNative;
+    }
+    if (!f.indexNativeExact.empty()) {
+      const std::string text = filled(f.indexNativeExact, {"IDX", "CTR", "TYPE"});
+      EXPECT_TRUE(reads(text, "IDX") && reads(text, "CTR") && reads(text, "TYPE")) << f.indexNativeExact;
+      EXPECT_FALSE(f.indexNative.empty());
+    }
+    EXPECT_EQ(f.signedIndexType.empty(), f.unsignedIndexType.empty());
+    if (!f.signedIndexType.empty()) {
+      EXPECT_NE(filled(f.signedIndexType, {"32"}), filled(f.unsignedIndexType, {"32"}));
+      EXPECT_TRUE(reads(filled(f.signedIndexType, {"32"}), "32") && reads(filled(f.unsignedIndexType, {"32"}), "32"));
+    }
+    EXPECT_EQ(f.indexRuntime.empty(), f.indexNumber.empty());
+    EXPECT_EQ(f.indexRuntime.empty(), f.indexExactText.empty());
+    if (!f.indexRuntime.empty()) {
+      const std::string text = filled(f.indexRuntime, {"IDX", "VALUE"});
+      EXPECT_TRUE(reads(text, "IDX") && reads(text, "VALUE")) << f.indexRuntime;
+      EXPECT_TRUE(reads(filled(f.indexNumber, {"CTR"}), "CTR"));
+      EXPECT_TRUE(reads(filled(f.indexExactText, {"CTR"}), "CTR"));
+    }
+    if (!f.indexExactSetup.empty()) { EXPECT_TRUE(reads(filled(f.indexExactSetup, {"CTR"}), "CTR")); }
+
+    for (std::string_view ret : {f.voidReturn, f.nativeEmptyReturn, f.emptyReturn}) {
+      if (!ret.empty()) { EXPECT_TRUE(ret.starts_with("return")) << ret; }
+    }
+    EXPECT_FALSE(f.nativeEmptyReturnOmitted && !f.nativeEmptyReturn.empty());
+
+    if (!f.vectorDeclaration.empty()) {
+      const std::string text = filled(f.vectorDeclaration, {"NAME", "VALUE"});
+      EXPECT_TRUE(reads(text, "NAME") && reads(text, "VALUE")) << f.vectorDeclaration;
+    }
+    EXPECT_EQ(f.typedVectorPrefixes.empty(), f.typedVectorDeclaration.empty());
+    for (std::string_view prefix : f.typedVectorPrefixes) {
+      EXPECT_TRUE(prefix.ends_with("{")) << prefix;
+      const std::string text = filled(f.typedVectorDeclaration, {"NAME", "VALUE", prefix.substr(0, prefix.size() - 1)});
+      EXPECT_TRUE(reads(text, "NAME") && reads(text, "VALUE")) << f.typedVectorDeclaration;
+    }
+    if (!f.elementStore.empty()) {
+      const std::string text = filled(f.elementStore, {"VEC", "AT", "VALUE", "ELEMENT"});
+      EXPECT_TRUE(reads(text, "VEC") && reads(text, "VALUE")) << f.elementStore;
+      EXPECT_TRUE(reads(text, "AT") || reads(text, "ELEMENT")) << f.elementStore;
+    }
+    if (!f.blankRead.empty()) { EXPECT_TRUE(reads(filled(f.blankRead, {"VALUE"}), "VALUE")); }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/native/function_values.h"
 #include "backend/codegen/native/native_text.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/semantic/typed_operation.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -655,20 +656,8 @@ bool givesInferredText(const targetGen& g, const uastExecutionGraph& graph, int6
 }
 
 bool strictConditionTarget(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return false;
-  switch (*id) {
-    case L::Go:
-    case L::Rust:
-    case L::Java:
-    case L::CSharp:
-    case L::Kotlin:
-    case L::Nim:
-    case L::Swift:
-    case L::Zig:
-    case L::Julia: return true;
-    default: return false;
-  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor != nullptr && descriptor->statementForms.strictConditions;
 }
 
 namespace {
@@ -683,18 +672,10 @@ bool pythonSource(const uastExecutionGraph& graph) {
 // The test that the text `text` is (`empty` false) or is not empty; empty
 // where the target tests a text itself.
 std::string textTest(const targetGen& g, const std::string& text, bool empty) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return "";
-  const std::string is = empty ? " == " : " != ";
-  switch (*id) {
-    case L::Python:
-    case L::R: return "";
-    case L::C: return "(" + text + "[0]" + is + "'\\0')";
-    case L::Cpp: return "(std::string(" + text + ")" + is + "\"\")";
-    case L::Java: return std::string(empty ? "" : "!") + "(" + text + ").isEmpty()";
-    case L::Zig: return "(" + text + ".len" + is + "0)";
-    default: return "(" + text + is + "\"\")";
-  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor == nullptr) return "";
+  const targets::StatementForms& forms = descriptor->statementForms;
+  return targets::fillForm(empty ? forms.textEmpty : forms.textNotEmpty, {text});
 }
 
 }  // namespace
@@ -741,27 +722,9 @@ bool sourceSingleFloat(const uastExecutionGraph& graph, int64_t id) {
 }
 
 std::string integerDigitsForm(std::string_view target, const std::string& value) {
-  const std::optional<LanguageId> id = LanguageNamed(target);
-  if (!id) return "";
-  switch (*id) {
-    case LanguageId::Python: return "int(" + value + ")";
-    case LanguageId::C:
-    case LanguageId::Cpp: return "(long long)(" + value + ")";
-    case LanguageId::Go: return "int64(" + value + ")";
-    // Nim's int is 64 bits wide here, and the text helpers take int.
-    case LanguageId::Nim: return "int(" + value + ")";
-    case LanguageId::Rust: return "((" + value + ") as i64)";
-    // A Java value may be boxed (a function value's result is a Double),
-    // which no cast turns into a long.
-    case LanguageId::Java: return "((Number)(" + value + ")).longValue()";
-    case LanguageId::CSharp: return "(long)(" + value + ")";
-    case LanguageId::Kotlin: return "(" + value + ").toLong()";
-    case LanguageId::R:
-    case LanguageId::Julia:
-    case LanguageId::Zig:
-    case LanguageId::Swift: return "";
-  }
-  return "";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return "";
+  return targets::fillForm(descriptor->statementForms.integerDigits, {value});
 }
 
 }  // namespace qm

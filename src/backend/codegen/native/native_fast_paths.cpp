@@ -167,58 +167,36 @@ std::optional<std::string> directVectorBinary(std::string_view target, std::stri
   return targets::fillForm(descriptor->vectors.elementwise, {left, op, right});
 }
 
+namespace {
+
+// How the target writes its native constants, declarations and effects (the
+// defaults for a target with no descriptor).
+const targets::StatementForms& formsOf(std::string_view target) {
+  static const targets::StatementForms none;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor == nullptr ? none : descriptor->statementForms;
+}
+
+}  // namespace
+
 std::string nativeLiteral(std::string_view target, std::string_view kind, std::string_view text) {
-  std::optional<L> id = LanguageNamed(target);
-  if (kind == "null") {
-    if (!id) return "null";
-    switch (*id) {
-      case L::Python:
-      case L::Rust: return "None";
-      case L::Julia: return "nothing";
-      case L::Swift:
-      case L::Go:
-      case L::Nim: return "nil";
-      case L::C:
-      case L::R: return "NULL";
-      case L::Cpp: return "nullptr";
-      default: return "null";
-    }
-  }
-  if (kind == "string") {
-    std::string out = Quote(unquote(text));
-    if (id == L::Rust) out += ".to_string()";
-    return out;
-  }
+  const targets::StatementForms& forms = formsOf(target);
+  if (kind == "null") return std::string(forms.nativeNull);
+  if (kind == "string") return Quote(unquote(text)) + std::string(forms.textTail);
   if (kind == "boolean") {
     const bool truth = text == "TRUE" || text == "T" || equalFold(text, "true");
-    if (id == L::Python) return truth ? "True" : "False";
-    if (id == L::R) return truth ? "TRUE" : "FALSE";
-    return truth ? "true" : "false";
+    return std::string(truth ? forms.nativeTrue : forms.nativeFalse);
   }
   std::string number(text);
   if (number.ends_with('L')) number.pop_back();
   // Zig's native numbers are all f64: an integer constant alone would be a
   // comptime integer, which refuses `/` and a place in a var.
-  if (kind == "integer" && id != L::Zig) return number;
+  if (kind == "integer" && !forms.integersAsFloats) return number;
   number = decimalIntegerText(number);
-  if (id && withoutNumberMark(number)) {
-    switch (*id) {
-      // An untyped integer constant would make the variable an integer
-      // (x := 1 then x / 2 is 0): a floating-point constant instead. In C
-      // the variable is a double, but `1 / 3` between two constants is 0.
-      case L::C:
-      case L::Rust:
-      case L::Kotlin:
-      case L::Go:
-      case L::Cpp:
-      case L::Java:
-      case L::CSharp:
-      case L::Swift:
-      case L::Zig:
-      case L::Nim: number += ".0"; break;
-      default: break;
-    }
-  }
+  // An untyped integer constant would make the variable an integer (x := 1
+  // then x / 2 is 0): a floating-point constant instead. In C the variable
+  // is a double, but `1 / 3` between two constants is 0.
+  if (forms.wholeNumberPoint && withoutNumberMark(number)) number += ".0";
   return number;
 }
 
@@ -242,7 +220,8 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
                              std::string_view cType, bool constant) {
   // A C text comes adopted (see cAdoptedText): a held name takes it and
   // releases the text it held.
-  const bool cText = cType == "const char*" && IsLanguage(g.target, L::C);
+  const targets::StatementForms& forms = formsOf(g.target);
+  const bool cText = cType == "const char*" && forms.declaredTypes == targets::DeclaredTypes::c;
   for (std::size_t scope = g.declared.size(); scope-- > 0;) {
     if (!g.declared[scope].contains(name)) continue;
     if (cText) {
@@ -252,39 +231,27 @@ std::string nativeAssignment(targetGen& g, const std::string& name, std::string_
   }
   if (g.declared.empty()) g.declared.emplace_back();
   g.declared.back().insert(name);
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return cat({name, " = ", expression});
-  switch (*id) {
-    case L::Go: return cat({name, " := ", expression});
-    case L::Rust: return cat({"let mut ", name, " = ", expression, ";"});
-    case L::C:
+  switch (forms.declaredTypes) {
+    case targets::DeclaredTypes::c:
       if (!cType.empty()) g.cTypes[name] = std::string(cType);
       if (cText) return cTextDeclaration(g, name, expression);
       return cat({cType.empty() ? std::string_view("double") : cType, " ", name, " = ", expression, ";"});
-    // A text literal alone would make `auto` a const char*, to which a
-    // joined std::string cannot be assigned later.
-    case L::Cpp:
-      if (cType == "const char*" || cType == "std::string" || expression.starts_with('"')) {
-        return cat({"std::string ", name, " = ", expression, ";"});
-      }
-      return cat({"auto ", name, " = ", expression, ";"});
     // A Zig text is a slice, so that a joined text can replace a constant
     // one of another length.
-    case L::Zig: {
+    case targets::DeclaredTypes::zig: {
       const std::string type = zigScalarType(cType);
       if (cType == "const char*" || cType == "bool") g.cTypes[name] = std::string(cType);
       return cat({constant ? "const " : "var ", name, type.empty() ? "" : ": ", type, " = ", expression, ";"});
     }
-    case L::CSharp:
-    case L::Java: return cat({"var ", name, " = ", expression, ";"});
-    case L::Nim:
-    case L::Kotlin:
-    case L::Swift: return cat({"var ", name, " = ", expression});
-    case L::R:
-    case L::Python:
-    case L::Julia: break;
+    case targets::DeclaredTypes::inferred: break;
   }
-  return cat({name, " = ", expression});
+  // A text literal alone would make C++'s `auto` a const char*, to which a
+  // joined std::string cannot be assigned later.
+  if (!forms.textDeclaration.empty() &&
+      (cType == "const char*" || cType == "std::string" || expression.starts_with('"'))) {
+    return targets::fillForm(forms.textDeclaration, {name, expression});
+  }
+  return targets::fillForm(forms.declaration, {name, expression});
 }
 
 namespace {
@@ -312,30 +279,13 @@ std::string_view unbracketed(std::string_view e) {
 }  // namespace
 
 std::string nativeExpressionStatement(targetGen& g, std::string_view expression, bool producesValue) {
-  std::optional<L> id = LanguageNamed(g.target);
-  if (!id) return std::string(expression);
-  if ((*id == L::Java || *id == L::CSharp) && !producesValue) expression = unbracketed(expression);
-  switch (*id) {
-    case L::C:
-    case L::Cpp:
-    case L::Rust:
-      if (expression.ends_with(";")) return std::string(expression);
-      return cat({expression, ";"});
-    case L::Go:
-      if (expression.starts_with("fmt.Print")) return cat({expression, ";"});
-      return cat({"_ = ", expression});
-    case L::Zig:
-      if (expression.starts_with("uastWrite(")) return cat({expression, ";"});
-      return cat({"_ = ", expression, ";"});
-    case L::Java:
-      if (producesValue) return cat({"Object ", g.freshName("discard"), " = ", expression, ";"});
-      return cat({expression, ";"});
-    case L::CSharp:
-      if (producesValue) return cat({"object ", g.freshName("discard"), " = ", expression, ";"});
-      return cat({expression, ";"});
-    default: break;
-  }
-  return std::string(expression);
+  const targets::StatementForms& forms = formsOf(g.target);
+  if (forms.unbracketsCalls && !producesValue) expression = unbracketed(expression);
+  if (forms.keepsTerminator && expression.ends_with(";")) return std::string(expression);
+  if (!forms.effectAsIs.empty() && expression.starts_with(forms.effectAsIs)) return cat({expression, ";"});
+  const std::string_view form = producesValue || forms.callEffect.empty() ? forms.effect : forms.callEffect;
+  if (form.find("$2") == std::string_view::npos) return targets::fillForm(form, {expression});
+  return targets::fillForm(form, {expression, g.freshName("discard")});
 }
 
 

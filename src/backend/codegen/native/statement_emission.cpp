@@ -45,7 +45,6 @@ using Graph = uastExecutionGraph;
 // frames of the writers it passes through, which keeps the nesting bound
 // within a sanitizer's stack.
 
-using emission::is;
 using emission::oneOf;
 using emission::structuralKind;
 
@@ -60,6 +59,27 @@ const targets::StatementSyntax& statementSyntaxOf(const targetGen& g) {
   static const targets::StatementSyntax none;
   const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
   return descriptor == nullptr ? none : descriptor->statements;
+}
+
+// How the generation's target writes its statements (the defaults for a
+// target with no descriptor).
+const targets::StatementForms& formsOf(const targetGen& g) {
+  static const targets::StatementForms none;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  return descriptor == nullptr ? none : descriptor->statementForms;
+}
+
+bool declaresCTypes(const targetGen& g) { return formsOf(g).declaredTypes == targets::DeclaredTypes::c; }
+bool declaresZigTypes(const targetGen& g) { return formsOf(g).declaredTypes == targets::DeclaredTypes::zig; }
+
+// Writes a filled form, one line per line of it.
+void formLines(targetGen& g, const std::string& text) {
+  std::size_t from = 0;
+  for (std::size_t end = text.find('\n');; end = text.find('\n', from)) {
+    g.line(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
 }
 
 // Whether the target's nested bodies are scopes of their own: a name
@@ -173,9 +193,9 @@ bool goBlankBinding(const Graph& graph, const universalDecodedCommon& c) {
 
 Error goBlankStatement(targetGen& g, const Graph& graph, std::optional<int64_t> value) {
   if (!value) return Error();
-  if (is(g, L::Go)) {
+  if (const std::string_view read = formsOf(g).blankRead; !read.empty()) {
     QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
-    g.line("_ = " + e);
+    g.line(targets::fillForm(read, {e}));
     return Error();
   }
   const std::string_view kind = kindOf(graph, *value);
@@ -218,13 +238,13 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
     g.line(*cell);
     return Error();
   }
-  if (g.nativeDirect && value && is(g, L::Zig)) {
+  if (g.nativeDirect && value && declaresZigTypes(g)) {
     const zigDeclared declared = zigDeclaration(g, graph, *value, c.Name);
     g.line(nativeAssignment(g, n, text, declared.type, declared.constant));
     return Error();
   }
-  const std::string type = value && is(g, L::C) ? cValueType(g, graph, *value) : std::string();
-  if (g.nativeDirect && is(g, L::C) && type == "const char*") text = cAdoptedText(g, graph, *value, text);
+  const std::string type = value && declaresCTypes(g) ? cValueType(g, graph, *value) : std::string();
+  if (g.nativeDirect && declaresCTypes(g) && type == "const char*") text = cAdoptedText(g, graph, *value, text);
   const bool fresh = g.nativeDirect && !declaredAnywhere(g, n);
   g.line(g.nativeDirect ? nativeAssignment(g, n, text, type) : g.assignment(n, text));
   if (fresh) goDiscardUnread(g, graph, c.Name, n);
@@ -246,37 +266,14 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   QM_TRY_ASSIGN(std::optional<int64_t> otherwise, graph.oneRelationNode(id, "control.false", false));
   QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
   const std::string cond = g.condition(nativeTruthTest(g, graph, *condition, test));
-  if (is(g, L::Julia)) {
-    g.line("if " + cond);
-    QM_TRY(writeBody(g, graph, *then));
-    if (otherwise) {
-      g.line("else");
-      QM_TRY(writeBody(g, graph, *otherwise));
-    }
-    g.line("end");
-    return Error();
-  }
-  if (is(g, L::Python) || is(g, L::Nim)) {
-    g.line("if " + cond + ":");
-    QM_TRY(writeBody(g, graph, *then));
-    if (otherwise) {
-      g.line("else:");
-      QM_TRY(writeBody(g, graph, *otherwise));
-    }
-    return Error();
-  }
-  g.line("if (" + cond + ") {");
+  const targets::StatementForms& forms = formsOf(g);
+  formLines(g, targets::fillForm(forms.ifOpen, {cond}));
   QM_TRY(writeBody(g, graph, *then));
   if (otherwise) {
-    if (is(g, L::Go) || is(g, L::R)) {
-      g.line("} else {");
-    } else {
-      g.line("}");
-      g.line("else {");
-    }
+    formLines(g, std::string(forms.elseLine));
     QM_TRY(writeBody(g, graph, *otherwise));
   }
-  g.line("}");
+  if (!forms.close.empty()) g.line(std::string(forms.close));
   return Error();
 }
 
@@ -285,19 +282,9 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
   QM_TRY_ASSIGN(std::string test, uastExpression(g, graph, *condition));
   const std::string cond = g.condition(nativeTruthTest(g, graph, *condition, test));
-  const bool colon = is(g, L::Python) || is(g, L::Nim);
-  std::string closer = "}";
-  if (colon) {
-    g.line("while " + cond + ":");
-    closer.clear();
-  } else if (is(g, L::Julia)) {
-    g.line("while " + cond);
-    closer = "end";
-  } else if (is(g, L::Go)) {
-    g.line("for " + cond + " {");
-  } else {
-    g.line("while (" + cond + ") {");
-  }
+  const targets::StatementForms& forms = formsOf(g);
+  const std::string closer(forms.close);
+  formLines(g, targets::fillForm(forms.whileOpen, {cond}));
   const int level = g.indent;
   Error err = writeLoopBody(g, graph, *body);
   g.indent = level;
@@ -364,79 +351,32 @@ std::string runtimeExactIndex(const targetGen& g, const loopIndex& index, const 
 // form an exact index is the runtime's exact integer and any other index a
 // runtime number; in the native form a number of the target.
 Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::string& counter) {
+  const targets::StatementForms& forms = formsOf(g);
   const std::string& i = index.name;
   const bool exact = index.bits > 0;
-  switch (*LanguageNamed(g.target)) {
-    case L::Python:
-      if (g.nativeDirect) return i + " = " + counter;
-      return i + " = " + (exact ? runtimeExactIndex(g, index, "str(" + counter + ")") : "float(" + counter + ")");
-    case L::C: {
-      if (g.nativeDirect) {
-        std::string type = "double";
-        if (exact) {
-          SemanticType t;
-          t.Kind = "integer";
-          t.Bits = index.bits;
-          t.Signed = index.isSigned;
-          type = cIntegerType(t);
-          g.cTypes[i] = type;
-        }
-        return type + " " + i + " = (" + type + ")" + counter + ";";
+  if (g.nativeDirect) {
+    if (exact && !forms.indexNativeExact.empty()) {
+      std::string type;
+      if (declaresCTypes(g)) {
+        SemanticType t;
+        t.Kind = "integer";
+        t.Bits = index.bits;
+        t.Signed = index.isSigned;
+        type = cIntegerType(t);
+        g.cTypes[i] = type;
+      } else {
+        type = targets::fillForm(index.isSigned ? forms.signedIndexType : forms.unsignedIndexType,
+                                 {std::to_string(index.bits)});
       }
-      if (!exact) return "RValue " + i + " = r_num((double)" + counter + ");";
-      const std::string text = counter + "_text";
-      return "char " + text + "[24];\nsnprintf(" + text + ", sizeof " + text + ", \"%zu\", " + counter +
-             ");\nRValue " + i + " = " + runtimeExactIndex(g, index, text) + ";";
+      return targets::fillForm(forms.indexNativeExact, {i, counter, type});
     }
-    case L::Cpp:
-      if (g.nativeDirect) return "double " + i + " = static_cast<double>(" + counter + ");";
-      return "RValue " + i + " = " +
-             (exact ? runtimeExactIndex(g, index, "std::to_string(" + counter + ")")
-                    : "RValue(static_cast<double>(" + counter + "))") +
-             ";";
-    case L::Rust:
-      if (g.nativeDirect) return "let mut " + i + " = " + counter + " as f64;";
-      return "let mut " + i + " = " +
-             (exact ? runtimeExactIndex(g, index, "&" + counter + ".to_string()") : "RValue::Num(" + counter + " as f64)") +
-             ";";
-    case L::Java:
-      if (g.nativeDirect) return "double " + i + " = " + counter + ";";
-      return "Object " + i + " = " +
-             (exact ? runtimeExactIndex(g, index, "String.valueOf(" + counter + ")")
-                    : "new Zdr.RValue((double)" + counter + ")") +
-             ";";
-    case L::CSharp:
-      if (g.nativeDirect) return "double " + i + " = " + counter + ";";
-      return "object " + i + " = " +
-             (exact ? runtimeExactIndex(g, index, counter + ".ToString()") : "new Zdr.Value((double)" + counter + ")") +
-             ";";
-    case L::Kotlin:
-      if (g.nativeDirect) return "var " + i + " = " + counter + ".toDouble()";
-      return "var " + i + ": Any? = " +
-             (exact ? runtimeExactIndex(g, index, counter + ".toString()") : "RValue.Num(" + counter + ".toDouble())");
-    case L::Swift:
-      if (g.nativeDirect) return "var " + i + " = Double(" + counter + ")";
-      return "var " + i + ": Any = " +
-             (exact ? runtimeExactIndex(g, index, "String(" + counter + ")") : "RValue.num(Double(" + counter + "))");
-    case L::Julia:
-      if (g.nativeDirect) return i + " = Float64(" + counter + " - 1)";
-      return i + " = " +
-             (exact ? runtimeExactIndex(g, index, "string(" + counter + " - 1)") : "Float64(" + counter + " - 1)");
-    case L::Nim:
-      if (g.nativeDirect) return "var " + i + " = float64(" + counter + ")";
-      return "var " + i + " = " +
-             (exact ? runtimeExactIndex(g, index, "$" + counter) : "rNum(float64(" + counter + "))");
-    case L::Go:
-      if (g.nativeDirect) break;
-      return "var " + i + " any = " +
-             (exact ? runtimeExactIndex(g, index, "strconv.Itoa(" + counter + ")") : "float64(" + counter + ")");
-    case L::Zig: {
-      if (!g.nativeDirect) break;
-      if (!exact) return "var " + i + ": f64 = @floatFromInt(" + counter + ");";
-      return "var " + i + ": " + (index.isSigned ? "i" : "u") + std::to_string(index.bits) + " = @intCast(" +
-             counter + ");";
-    }
-    case L::R: break;
+    if (!forms.indexNative.empty()) return targets::fillForm(forms.indexNative, {i, counter});
+  } else if (!forms.indexRuntime.empty()) {
+    if (!exact) return targets::fillForm(forms.indexRuntime, {i, targets::fillForm(forms.indexNumber, {counter})});
+    std::string setup;
+    if (!forms.indexExactSetup.empty()) setup = targets::fillForm(forms.indexExactSetup, {counter}) + "\n";
+    return setup + targets::fillForm(forms.indexRuntime,
+                                     {i, runtimeExactIndex(g, index, targets::fillForm(forms.indexExactText, {counter}))});
   }
   return Errorf("target %s has no lowering for the index of an iterable loop; refusing to leave it unassigned",
                 g.target);
@@ -448,173 +388,96 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
   QM_TRY_ASSIGN(std::string s, uastExpression(g, graph, *sequence));
   std::string v = g.name(c.Name);
   const std::optional<loopIndex> index = loopIndexOf(g, c);
-  std::optional<L> lang = LanguageNamed(g.target);
-  if (!lang || *lang == L::R) {
+  const targets::StatementForms& forms = formsOf(g);
+  if (forms.forEach.empty() && !forms.walksArrays) {
     return Errorf("target %s has no iterable-loop lowering; refusing to omit its body", g.target);
   }
-  if (index && *lang == L::Zig && !g.nativeDirect) {
+  // The index bound in the native loop's header, with no counter beside it.
+  const bool headerIndex = g.nativeDirect && forms.nativeIndexInHeader;
+  if (index && !headerIndex && (g.nativeDirect ? forms.indexNative : forms.indexRuntime).empty()) {
     return Errorf("target %s has no lowering for the index of an iterable loop; refusing to leave it unassigned",
                   g.target);
   }
-  // Java and Kotlin reserve the name _: an unused value gets a name of its
-  // own.
-  if (v == "_" && (*lang == L::Java || *lang == L::Kotlin)) v = g.freshName("unused");
+  if (v == "_" && forms.underscoreReserved) v = g.freshName("unused");
   // In the runtime form the sequence is a runtime value: the loop walks the
-  // runtime's iteration of it (C and C# have their own forms below).
-  if (!g.nativeDirect) {
-    switch (*lang) {
-      case L::Go:
-      case L::Swift:
-      case L::Kotlin:
-      case L::Nim:
-      case L::Zig: s = "rIter(" + s + ")"; break;
-      case L::Cpp:
-      case L::Rust:
-      case L::Julia:
-      case L::Python: s = "r_iter(" + s + ")"; break;
-      case L::Java: s = "Zdr.rIter(" + s + ")"; break;
-      case L::C:
-      case L::CSharp:
-      case L::R: break;
-    }
-  }
+  // runtime's iteration of it.
+  if (!g.nativeDirect) s = targets::fillForm(forms.runtimeIteration, {s});
   const int level = g.indent;
-  std::string closer = "}";
+  const std::string closer(forms.close);
   // The zero-based counter of an indexed loop, and the line binding the
   // index from it at the start of the body.
   std::string counter;
-  // Native Go binds the index in the loop's header.
-  const bool goHeader = *lang == L::Go && g.nativeDirect;
-  if (index && *lang != L::C && !goHeader) counter = g.freshName("index");
-  switch (*lang) {
-    case L::C: {
-      ++g.temp;
-      const std::string q = Sprintf("__sequence_%d", g.temp);
-      const std::string x = Sprintf("__index_%d", g.temp);
-      if (g.nativeDirect) {
-        // An array of exact integers or of texts keeps its element type.
-        std::string element = "double";
-        if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
-        if (s.starts_with("(const char*[]){")) element = "const char*";
-        if (cOwnedVector(s)) {
-          // A vector made for the loop is held by it, and released after.
-          const nativeKind kind = nativeElementKind(g, graph, *sequence);
-          if (kind != nativeKind::number && kind != nativeKind::text) {
-            return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c walks a vector made at run time of numbers or texts");
-          }
-          element = kind == nativeKind::text ? "const char*" : "double";
-          g.line(cVectorDeclaration(g, q, s, element));
-          g.line("size_t " + q + "_len = " + cVectorCount(g, q) + ";");
-        } else if (const std::string count = cVectorCount(g, s); !count.empty()) {
-          g.line(element + " *" + q + " = " + s + ";");
-          g.line("size_t " + q + "_len = " + count + ";");
-        } else {
-          g.line(element + " *" + q + " = " + s + ";");
-          g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(" + element + ");");
+  if (index && !forms.walksArrays && !headerIndex) counter = g.freshName("index");
+  if (forms.walksArrays) {
+    ++g.temp;
+    const std::string q = Sprintf("__sequence_%d", g.temp);
+    const std::string x = Sprintf("__index_%d", g.temp);
+    if (g.nativeDirect) {
+      // An array of exact integers or of texts keeps its element type.
+      std::string element = "double";
+      if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
+      if (s.starts_with("(const char*[]){")) element = "const char*";
+      if (cOwnedVector(s)) {
+        // A vector made for the loop is held by it, and released after.
+        const nativeKind kind = nativeElementKind(g, graph, *sequence);
+        if (kind != nativeKind::number && kind != nativeKind::text) {
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c walks a vector made at run time of numbers or texts");
         }
-        g.line("for (size_t " + x + " = 0; " + x + " < " + q + "_len; ++" + x + ") {");
-        ++g.indent;
-        g.line(element + " " + v + " = " + q + "[" + x + "];");
-        if (element != "double") g.cTypes[v] = element;
+        element = kind == nativeKind::text ? "const char*" : "double";
+        g.line(cVectorDeclaration(g, q, s, element));
+        g.line("size_t " + q + "_len = " + cVectorCount(g, q) + ";");
+      } else if (const std::string count = cVectorCount(g, s); !count.empty()) {
+        g.line(element + " *" + q + " = " + s + ";");
+        g.line("size_t " + q + "_len = " + count + ";");
       } else {
-        g.line("RValue " + q + " = " + s + ";");
-        g.line("for (size_t " + x + " = 0; " + x + " < " + q + ".len; ++" + x + ") {");
-        ++g.indent;
-        g.line("RValue " + v + " = " + q + ".v[" + x + "];");
+        g.line(element + " *" + q + " = " + s + ";");
+        g.line("size_t " + q + "_len = sizeof(" + s + ") / sizeof(" + element + ");");
       }
-      counter = x;
-      break;
+      g.line("for (size_t " + x + " = 0; " + x + " < " + q + "_len; ++" + x + ") {");
+      ++g.indent;
+      g.line(element + " " + v + " = " + q + "[" + x + "];");
+      if (element != "double") g.cTypes[v] = element;
+    } else {
+      g.line("RValue " + q + " = " + s + ";");
+      g.line("for (size_t " + x + " = 0; " + x + " < " + q + ".len; ++" + x + ") {");
+      ++g.indent;
+      g.line("RValue " + v + " = " + q + ".v[" + x + "];");
     }
-    case L::Go:
-      g.line("for " + (index ? (goHeader ? index->name : counter) : std::string("_")) + ", " + v + " := range " + s +
-             " {");
-      break;
-    case L::Cpp:
-      // A name walked natively holds a vector (a parameter is a single
-      // value there).
-      if (g.nativeDirect && kindOf(graph, *sequence) == "identifier" && !uastVectorValued(g, graph, *sequence)) {
-        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp walks no name that is not known to hold a vector");
-      }
-      if (index) {
-        // The sequence is held for the whole loop: an element read from a
-        // temporary would not outlive its statement.
-        const std::string q = g.freshName("sequence");
-        g.line(std::string(g.nativeDirect ? "const auto& " : "auto ") + q + " = " + s + ";");
-        g.line("for (size_t " + counter + " = 0; " + counter + " < " + q + ".size(); ++" + counter + ") {");
-        ++g.indent;
-        g.line("auto " + v + " = " + q + "[" + counter + "];");
-      } else {
-        g.line("for (const auto& " + v + " : " + s + ") {");
-      }
-      break;
-    case L::Java:
-    case L::CSharp:
-      if (index) g.line("int " + counter + " = -1;");
-      if (*lang == L::Java) {
-        // A native vector is an array of numbers or of texts: the element's
-        // type is the array's.
-        g.line((g.nativeDirect ? "for (var " : "for (Object ") + v + " : " + s + ") {");
-      } else if (g.nativeDirect && nativeElementKind(g, graph, *sequence) == nativeKind::text) {
-        // A native vector of texts is an object array holding only texts:
-        // foreach casts each to its text.
-        g.line("foreach (string " + v + " in " + s + ") {");
-      } else if (g.nativeDirect && nativeElementKind(g, graph, *sequence) == nativeKind::number) {
-        // A native vector of numbers holds boxed numbers (of c(), as
-        // written: 2 is an int): each is read as a double.
-        const std::string boxed = g.freshName("boxed");
-        g.line("foreach (double " + v + " in System.Linq.Enumerable.Select(" + s + ", " + boxed +
-               " => System.Convert.ToDouble(" + boxed + "))) {");
-      } else {
-        g.line("foreach (var " + v + " in Zdr.Iter(" + s + ")) {");
-      }
-      if (index) {
-        ++g.indent;
-        g.line(counter + "++;");
-      }
-      break;
-    case L::Rust:
-      if (index) {
-        g.line("for (" + counter + ", " + v + ") in " + s + ".into_iter().enumerate() {");
-      } else {
-        g.line("for " + v + " in " + s + " {");
-      }
-      break;
-    case L::Swift:
-      g.line(index ? "for (" + counter + ", " + v + ") in " + s + ".enumerated() {" : "for " + v + " in " + s + " {");
-      break;
-    // Zig counts the position beside the element (a range `0..` walked
-    // with the sequence, as Zig 0.11 writes it), a usize.
-    case L::Zig:
-      g.line(index ? "for (" + s + ", 0..) |" + v + ", " + counter + "| {" : "for (" + s + ") |" + v + "| {");
-      break;
-    case L::Kotlin:
-      g.line(index ? "for ((" + counter + ", " + v + ") in " + s + ".withIndex()) {"
-                   : "for (" + v + " in " + s + ") {");
-      break;
-    case L::Julia:
-      g.line(index ? "for (" + counter + ", " + v + ") in enumerate(" + s + ")" : "for " + v + " in " + s);
-      closer = "end";
-      break;
-    case L::Python:
-      g.line(index ? "for " + counter + ", " + v + " in enumerate(" + s + "):" : "for " + v + " in " + s + ":");
-      closer.clear();
-      break;
-    case L::Nim:
-      g.line(index ? "for " + counter + ", " + v + " in " + s + ":" : "for " + v + " in " + s + ":");
-      closer.clear();
-      break;
-    case L::R: break;
+    counter = x;
+  } else {
+    if (g.nativeDirect && forms.walksOnlyVectorNames && kindOf(graph, *sequence) == "identifier" &&
+        !uastVectorValued(g, graph, *sequence)) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s walks no name that is not known to hold a vector", g.target);
+    }
+    std::string_view form = g.nativeDirect || forms.forEachRuntime.empty() ? forms.forEach : forms.forEachRuntime;
+    if (g.nativeDirect && (!forms.forEachTexts.empty() || !forms.forEachNumbers.empty())) {
+      const nativeKind kind = nativeElementKind(g, graph, *sequence);
+      if (kind == nativeKind::text && !forms.forEachTexts.empty()) form = forms.forEachTexts;
+      if (kind == nativeKind::number && !forms.forEachNumbers.empty()) form = forms.forEachNumbers;
+    }
+    if (index) {
+      const std::string_view indexed =
+          g.nativeDirect || forms.forEachIndexedRuntime.empty() ? forms.forEachIndexed : forms.forEachIndexedRuntime;
+      if (!indexed.empty()) form = indexed;
+    }
+    const std::string_view step = index ? forms.indexStep : std::string_view();
+    std::string fresh;
+    if (form.find("$4") != std::string_view::npos || step.find("$4") != std::string_view::npos) {
+      fresh = g.freshName(std::string(forms.freshStem));
+    }
+    const std::string_view bound = headerIndex && index ? std::string_view(index->name) : std::string_view(counter);
+    if (index && !forms.indexBefore.empty()) formLines(g, targets::fillForm(forms.indexBefore, {s, v, bound, fresh}));
+    formLines(g, targets::fillForm(form, {s, v, bound, fresh}));
+    if (!step.empty()) {
+      ++g.indent;
+      g.line(targets::fillForm(step, {s, v, bound, fresh}));
+    }
   }
-  if (index && !goHeader) {
+  if (index && !headerIndex) {
     QM_TRY_ASSIGN(std::string bind, indexLine(g, *index, counter));
     // The body's lines stand one level deeper than the loop's header.
     g.indent = level + 1;
-    std::size_t from = 0;
-    for (std::size_t end = bind.find('\n'); ; end = bind.find('\n', from)) {
-      g.line(bind.substr(from, end == std::string::npos ? std::string::npos : end - from));
-      if (end == std::string::npos) break;
-      from = end + 1;
-    }
+    formLines(g, bind);
   }
   g.indent = level;
   Error err = writeLoopBody(g, graph, *body);
@@ -685,20 +548,14 @@ Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: a continue inside a switch left early has no %s form", g.target);
     }
   }
-  if (is(g, L::Python) || is(g, L::Julia) || is(g, L::Nim)) {
-    g.line("continue");
-  } else if (is(g, L::R)) {
-    g.line("next");
-  } else {
-    g.line("continue;");
-  }
+  g.line(std::string(formsOf(g).continueLine));
   return Error();
 }
 
 [[gnu::noinline]] Error returnStatement(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "expression", false));
   // C returns several results as one structure of them.
-  if (value && g.nativeDirect && is(g, L::C) && g.cResultType.starts_with("struct ") &&
+  if (value && g.nativeDirect && declaresCTypes(g) && g.cResultType.starts_with("struct ") &&
       kindOf(graph, *value) == "aggregate") {
     QM_TRY(uastListForm(graph, *value));
     std::vector<std::string> members;
@@ -714,34 +571,26 @@ Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
     // A C text returns with a hold the caller adopts: the names that held
     // it release theirs as the function leaves.
-    if (g.nativeDirect && is(g, L::C) && g.cResultType == "const char*") e = cAdoptedText(g, graph, *value, e);
+    if (g.nativeDirect && declaresCTypes(g) && g.cResultType == "const char*") e = cAdoptedText(g, graph, *value, e);
     const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
     g.line(descriptor == nullptr ? "return " + e + ";" : Sprintf(descriptor->functions.returnStatement, e));
     return Error();
   }
   if (g.entryWrapper) return Error();
+  const targets::StatementForms& forms = formsOf(g);
   // A function without results may leave early.
-  if (g.nativeDirect && (is(g, L::C) || is(g, L::Cpp)) && g.cResultType == "void") {
-    g.line("return;");
+  if (g.nativeDirect && !forms.voidReturn.empty() && g.cResultType == "void") {
+    g.line(std::string(forms.voidReturn));
     return Error();
   }
-  if (g.nativeDirect && is(g, L::C)) return Error();
+  if (g.nativeDirect && forms.nativeEmptyReturnOmitted) return Error();
   // Native function values return a number: a return without a value (a
   // function without results leaving) gives zero, which no caller reads.
-  if (g.nativeDirect) {
-    const std::optional<L> id = LanguageNamed(g.target);
-    switch (id.value_or(L::R)) {
-      case L::Go: g.line("return 0"); return Error();
-      case L::Cpp:
-      case L::Rust: g.line("return 0.0;"); return Error();
-      case L::Zig: g.line("return 0;"); return Error();
-      case L::Kotlin:
-      case L::Swift:
-      case L::Nim: g.line("return 0.0"); return Error();
-      default: break;
-    }
+  if (g.nativeDirect && !forms.nativeEmptyReturn.empty()) {
+    g.line(std::string(forms.nativeEmptyReturn));
+    return Error();
   }
-  g.line(is(g, L::R) ? std::string("return(NULL)") : returnNull(g.target));
+  g.line(forms.emptyReturn.empty() ? returnNull(g.target) : std::string(forms.emptyReturn));
   return Error();
 }
 
@@ -749,7 +598,7 @@ Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
 // the stored variable itself, not a clone of it.
 [[gnu::noinline]] Result<std::string> storeTarget(targetGen& g, const Graph& graph, int64_t target) {
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, target));
-  if (!is(g, L::Rust)) return text;
+  if (!formsOf(g).storeDropsClone) return text;
   int64_t base = target;
   for (int hops = 0; hops < kMaxEmissionNesting; ++hops) {
     if (kindOf(graph, base) == "identifier") {
@@ -770,7 +619,7 @@ Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
 std::string directVectorLine(targetGen& g, const std::string& n, const std::string& e, bool wasDeclared,
                              const std::string& cElement = "") {
   if (!wasDeclared) {
-    if (is(g, L::C)) {
+    if (declaresCTypes(g)) {
       std::string b = e;
       for (std::string_view literal : {"(double[]){", "(const char*[]){"}) {
         if (!b.starts_with(literal)) continue;
@@ -789,22 +638,13 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
       }
       return "double " + n + "[] = " + b + ";";
     }
-    if (is(g, L::Go)) {
-      // A vector of texts keeps the slice type it is written with.
-      for (std::string_view slice : {"[]string", "[]any"}) {
-        if (e.starts_with(std::string(slice) + "{")) return "var " + n + " " + std::string(slice) + " = " + e;
+    const targets::StatementForms& forms = formsOf(g);
+    for (std::string_view prefix : forms.typedVectorPrefixes) {
+      if (e.starts_with(prefix)) {
+        return targets::fillForm(forms.typedVectorDeclaration, {n, e, prefix.substr(0, prefix.size() - 1)});
       }
-      return "var " + n + " []float64 = " + e;
     }
-    if (is(g, L::Cpp)) {
-      // A vector of texts or of numbers keeps the type it is written with.
-      for (std::string_view typed : {"std::vector<double>{", "std::vector<std::string>{"}) {
-        if (e.starts_with(typed)) return "auto " + n + " = " + e + ";";
-      }
-      return "RValue " + n + " = " + e + ";";
-    }
-    if (is(g, L::Java)) return "var " + n + " = " + e + ";";
-    if (is(g, L::Rust)) return "let mut " + n + " = " + e + ";";
+    if (!forms.vectorDeclaration.empty()) return targets::fillForm(forms.vectorDeclaration, {n, e});
     return nativeAssignment(g, n, e);
   }
   return g.assignment(n, e);
@@ -833,7 +673,7 @@ bool numberSlice(const SemanticType& t) {
       const universalDecodedCommon* cc = graph.decoded(**callee);
       if (cc != nullptr && cc->Kind == "identifier" && cc->Name == "c") g.directVectors.insert(n);
       // C writes R's sequences and repetitions as fixed arrays, as c().
-      if (cc != nullptr && cc->Kind == "identifier" && is(g, L::C) && sequenceFunction(cc->Name) &&
+      if (cc != nullptr && cc->Kind == "identifier" && declaresCTypes(g) && sequenceFunction(cc->Name) &&
           !g.uastFunctions.contains(g.name(cc->Name))) {
         g.directVectors.insert(n);
       }
@@ -848,7 +688,7 @@ bool numberSlice(const SemanticType& t) {
   }
   // C writes a list of numbers (Python's [10, 20]) as the same array as c(...).
   std::string cElement;
-  if (g.nativeDirect && named && valueKind == "aggregate" && is(g, L::C)) {
+  if (g.nativeDirect && named && valueKind == "aggregate" && declaresCTypes(g)) {
     const universalDecodedCommon* vc = graph.decoded(*value);
     if (vc != nullptr && numberSlice(vc->Type)) {
       g.directVectors.insert(n);
@@ -861,12 +701,12 @@ bool numberSlice(const SemanticType& t) {
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
   // C holds a vector of string constants (c(...), a Python list) in an array.
-  if (named && g.nativeDirect && is(g, L::C) && e.starts_with("(const char*[]){") && !declaredAnywhere(g, n)) {
+  if (named && g.nativeDirect && declaresCTypes(g) && e.starts_with("(const char*[]){") && !declaredAnywhere(g, n)) {
     g.directVectors.insert(n);
   }
   // C holds a vector made at run time (sort, rev, an element-wise paste) in
   // the block the helper made, released with the name.
-  if (named && g.nativeDirect && is(g, L::C) && cOwnedVector(e)) {
+  if (named && g.nativeDirect && declaresCTypes(g) && cOwnedVector(e)) {
     const nativeKind element = nativeElementKind(g, graph, *value);
     if (declaredAnywhere(g, n) || (element != nativeKind::number && element != nativeKind::text)) {
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c binds %s to one vector made at run time of numbers or texts",
@@ -885,12 +725,12 @@ bool numberSlice(const SemanticType& t) {
       g.declared.back().insert(n);
       g.line(text);
       if (!wasDeclared) goDiscardUnread(g, graph, c.Name, n);
-    } else if (g.nativeDirect && is(g, L::Zig)) {
+    } else if (g.nativeDirect && declaresZigTypes(g)) {
       const zigDeclared declared = zigDeclaration(g, graph, *value, c.Name);
       g.line(nativeAssignment(g, n, e, declared.type, declared.constant));
     } else if (g.nativeDirect) {
-      const std::string type = is(g, L::C) ? cValueType(g, graph, *value) : std::string();
-      if (is(g, L::C) && type == "const char*") e = cAdoptedText(g, graph, *value, e);
+      const std::string type = declaresCTypes(g) ? cValueType(g, graph, *value) : std::string();
+      if (declaresCTypes(g) && type == "const char*") e = cAdoptedText(g, graph, *value, e);
       const bool fresh = !declaredAnywhere(g, n);
       g.line(nativeAssignment(g, n, e, type));
       if (fresh) goDiscardUnread(g, graph, c.Name, n);
@@ -905,21 +745,21 @@ bool numberSlice(const SemanticType& t) {
   QM_TRY_ASSIGN(std::optional<int64_t> target, graph.one(id, "target", false));
   if (target) {
     if (!g.nativeDirect) return Errorf("assignment node %d has no runtime form for its target", id);
-    // An element of a named vector: C# reads one through a conversion,
-    // which is no place to store, and Kotlin's list is read-only, so its
-    // name takes a copy with the element replaced.
-    if ((is(g, L::Kotlin) || is(g, L::CSharp)) && kindOf(graph, *target) == "index") {
+    // An element of a named vector where the target writes its own store
+    // (the element's expression is no place to store).
+    const std::string_view elementStore = formsOf(g).elementStore;
+    if (!elementStore.empty() && kindOf(graph, *target) == "index") {
       QM_TRY_ASSIGN(std::optional<int64_t> base, graph.one(*target, "value", true));
       QM_TRY_ASSIGN(std::vector<std::string> at, uastArguments(g, graph, *target));
       if (kindOf(graph, *base) == "identifier" && at.size() == 1) {
         QM_TRY_ASSIGN(std::string vector, uastExpression(g, graph, *base));
-        if (is(g, L::Kotlin)) {
-          const std::optional<std::string> element = nativeIndexExpression(g.target, "it", at[0]);
-          if (!element) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target kotlin stores no element of a vector");
-          g.line(vector + " = " + vector + ".toMutableList().also { " + *element + " = " + e + " }");
-        } else {
-          g.line(vector + "[(int)(" + at[0] + ") - 1] = " + e + ";");
+        std::string element;
+        if (elementStore.find("$4") != std::string_view::npos) {
+          const std::optional<std::string> read = nativeIndexExpression(g.target, "it", at[0]);
+          if (!read) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s stores no element of a vector", g.target);
+          element = *read;
         }
+        g.line(targets::fillForm(elementStore, {vector, at[0], e, element}));
         return Error();
       }
     }
@@ -949,7 +789,7 @@ bool numberSlice(const SemanticType& t) {
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, id));
   if (g.nativeDirect) {
     g.line(nativeExpressionStatement(g, e, c.Kind != "call"));
-  } else if (is(g, L::Zig)) {
+  } else if (formsOf(g).runtimeBareAsEffect) {
     // Zig refuses a value left unused: a runtime call gives one.
     g.line(exprStmt(g.target, e));
   } else {
@@ -1098,7 +938,7 @@ Error uastStatementSequence(targetGen& g, const uastExecutionGraph& graph, const
         if (!g.nativeDirect || (g.hybridFallback && g.runtimeHeld.contains(c->Name))) {
           g.line(g.assignment(name, nullLiteral(g.target)));
         } else if (numberType(*c)) {
-          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "float", "0"), is(g, L::Zig) ? "double" : ""));
+          g.line(nativeAssignment(g, name, nativeLiteral(g.target, "float", "0"), declaresZigTypes(g) ? "double" : ""));
         } else if (const nativeKind kind = nativeNameKind(g, graph, c->Name); kind == nativeKind::text) {
           // A text starts empty, a truth value false; every assignment of
           // the name gives one.

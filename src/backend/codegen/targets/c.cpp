@@ -261,6 +261,27 @@ constexpr MathName kCMathNames[] = {{"abs", "fabs", ""}, {"ceiling", "ceil", ""}
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How C writes its statements: an iterable loop walks an array by its
+// length (the C writer's own lines).
+constexpr StatementForms kCStatements = {
+    .declaredTypes = DeclaredTypes::c,
+    .walksArrays = true,
+    .indexNative = "double $1 = (double)$2;",
+    .indexNativeExact = "$3 $1 = ($3)$2;",
+    .indexRuntime = "RValue $1 = $2;",
+    .indexNumber = "r_num((double)$1)",
+    .indexExactText = "$1_text",
+    .indexExactSetup = "char $1_text[24];\nsnprintf($1_text, sizeof $1_text, \"%zu\", $1);",
+    .voidReturn = "return;",
+    .nativeEmptyReturnOmitted = true,
+    .nativeNull = "NULL",
+    .wholeNumberPoint = true,
+    .effect = "$1;",
+    .keepsTerminator = true,
+    .textEmpty = "($1[0] == '\\0')",
+    .textNotEmpty = "($1[0] != '\\0')",
+    .integerDigits = "(long long)($1)",
+};
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,
     .block = {";", "{", "}", false},
@@ -294,6 +315,7 @@ constexpr TargetDescriptor kCTarget = {
                    .index = "$1[(size_t)((int)$2 - 1)]",
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::C,
+    .statementForms = kCStatements,
     .runtimeForms = {.declaration = "RValue $1 = $2;", .call = "$1((RValue[]){$2}, $3)", .callWithoutArguments = "$1(NULL, 0)", .dispatch = "r_call($1, $2, (RValue[]){$3}, $4)", .dispatchWithoutArguments = "r_call($1, $2, NULL, 0)"},
     .goMath = cMathGoForms(kCGoMath, "isnan($1)"),
     .floatText = {.form = kCFloatText,

@@ -289,6 +289,38 @@ constexpr std::string_view kCppGoPrinted =
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How C++ writes its statements: an indexed loop holds its sequence for
+// the whole loop (an element read from a temporary would not outlive its
+// statement); a vector of texts or of numbers keeps the type it is written
+// with.
+constexpr std::string_view kCppTypedVectors[] = {"std::vector<double>{", "std::vector<std::string>{"};
+constexpr StatementForms kCppStatements = {
+    .forEach = "for (const auto& $2 : $1) {",
+    .forEachIndexed = "const auto& $4 = $1;\nfor (size_t $3 = 0; $3 < $4.size(); ++$3) {",
+    .forEachIndexedRuntime = "auto $4 = $1;\nfor (size_t $3 = 0; $3 < $4.size(); ++$3) {",
+    .freshStem = "sequence",
+    .indexStep = "auto $2 = $4[$3];",
+    .runtimeIteration = "r_iter($1)",
+    .walksOnlyVectorNames = true,
+    .indexNative = "double $1 = static_cast<double>($2);",
+    .indexRuntime = "RValue $1 = $2;",
+    .indexNumber = "RValue(static_cast<double>($1))",
+    .indexExactText = "std::to_string($1)",
+    .voidReturn = "return;",
+    .nativeEmptyReturn = "return 0.0;",
+    .vectorDeclaration = "RValue $1 = $2;",
+    .typedVectorPrefixes = kCppTypedVectors,
+    .typedVectorDeclaration = "auto $1 = $2;",
+    .nativeNull = "nullptr",
+    .wholeNumberPoint = true,
+    .declaration = "auto $1 = $2;",
+    .textDeclaration = "std::string $1 = $2;",
+    .effect = "$1;",
+    .keepsTerminator = true,
+    .textEmpty = "(std::string($1) == \"\")",
+    .textNotEmpty = "(std::string($1) != \"\")",
+    .integerDigits = "(long long)($1)",
+};
 constexpr TargetDescriptor kCppTarget = {
     .id = LanguageId::Cpp,
     .block = {";", "{", "}", false},
@@ -333,6 +365,7 @@ constexpr TargetDescriptor kCppTarget = {
                    .index = "$1[static_cast<size_t>($2 - 1)]",
                    .truncation = "std::trunc($1)"},
     .formatWriter = &formatWriters::Cpp,
+    .statementForms = kCppStatements,
     .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
     .goMath = cMathGoForms(kCppGoMath, "std::isnan($1)"),
     .floatText = {.form = kCppFloatText, .pointTail = " + \".0\""},

@@ -181,6 +181,31 @@ constexpr std::string_view kCSharpGoPrinted =
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How C# writes its statements: a native vector of texts is an object
+// array holding only texts (foreach casts each), one of numbers holds boxed
+// numbers (of c(), as written: 2 is an int), each read as a double. An
+// element reads through a conversion, no place to store: the store writes
+// the element itself.
+constexpr StatementForms kCSharpStatements = {
+    .forEach = "foreach (var $2 in Zdr.Iter($1)) {",
+    .forEachTexts = "foreach (string $2 in $1) {",
+    .forEachNumbers = "foreach (double $2 in System.Linq.Enumerable.Select($1, $4 => System.Convert.ToDouble($4))) {",
+    .freshStem = "boxed",
+    .indexBefore = "int $3 = -1;",
+    .indexStep = "$3++;",
+    .indexNative = "double $1 = $2;",
+    .indexRuntime = "object $1 = $2;",
+    .indexNumber = "new Zdr.Value((double)$1)",
+    .indexExactText = "$1.ToString()",
+    .elementStore = "$1[(int)($2) - 1] = $3;",
+    .wholeNumberPoint = true,
+    .declaration = "var $1 = $2;",
+    .effect = "object $2 = $1;",
+    .callEffect = "$1;",
+    .unbracketsCalls = true,
+    .strictConditions = true,
+    .integerDigits = "(long)($1)",
+};
 constexpr TargetDescriptor kCSharpTarget = {
     .id = LanguageId::CSharp,
     .block = {";", "{", "}", false},
@@ -218,6 +243,7 @@ constexpr TargetDescriptor kCSharpTarget = {
                    .truncation = "Math.Truncate($1)"},
     .memberAccess = "Zdr.Member($1, $3)",
     .formatWriter = &formatWriters::CSharp,
+    .statementForms = kCSharpStatements,
     .runtimeForms = {.declaration = "object $1 = $2;", .effect = "Zdr.Discard($1);", .call = "$1(new object[]{$2})", .dispatch = "Zdr.Call($1, $2, new object[]{$3})", .truth = "Zdr.Truth($1)"},
     .goMath = {.helper = kCSharpGoMath,
                .asFloat = "(double)($1)",

@@ -213,6 +213,32 @@ constexpr MathName kGoMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", ""},
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Go writes its statements; a vector of texts keeps the slice type it
+// is written with.
+constexpr std::string_view kGoTypedVectors[] = {"[]string{", "[]any{"};
+constexpr StatementForms kGoStatements = {
+    .elseLine = "} else {",
+    .whileOpen = "for $1 {",
+    .forEach = "for _, $2 := range $1 {",
+    .forEachIndexed = "for $3, $2 := range $1 {",
+    .runtimeIteration = "rIter($1)",
+    .nativeIndexInHeader = true,
+    .indexRuntime = "var $1 any = $2",
+    .indexNumber = "float64($1)",
+    .indexExactText = "strconv.Itoa($1)",
+    .nativeEmptyReturn = "return 0",
+    .vectorDeclaration = "var $1 []float64 = $2",
+    .typedVectorPrefixes = kGoTypedVectors,
+    .typedVectorDeclaration = "var $1 $3 = $2",
+    .blankRead = "_ = $1",
+    .nativeNull = "nil",
+    .wholeNumberPoint = true,
+    .declaration = "$1 := $2",
+    .effect = "_ = $1",
+    .effectAsIs = "fmt.Print",
+    .strictConditions = true,
+    .integerDigits = "int64($1)",
+};
 constexpr TargetDescriptor kGoTarget = {
     .id = LanguageId::Go,
     .block = {";", "{", "}", false},
@@ -250,6 +276,7 @@ constexpr TargetDescriptor kGoTarget = {
                    .truncation = "math.Trunc($1)"},
     .formatWriter = &formatWriters::Go,
     .statements = {.loopForeverOpen = "for {"},
+    .statementForms = kGoStatements,
     .runtimeForms = {.declaration = "var $1 any = $2", .effect = "_ = any($1);", .effectAsIs = "fmt.Println(", .dispatch = "rCall($1, $2, []any{$3})", .truth = "rTruth($1)"},
     .goMath = {.ceil = "math.Ceil($1)",
                .pow = "math.Pow($1, $2)",

@@ -242,6 +242,30 @@ constexpr MathName kJavaMathNames[] = {{"ceiling", "ceil", ""}};
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Java writes its statements: a native vector is an array of numbers
+// or of texts, whose element type the loop's value takes.
+constexpr StatementForms kJavaStatements = {
+    .forEach = "for (var $2 : $1) {",
+    .forEachRuntime = "for (Object $2 : $1) {",
+    .indexBefore = "int $3 = -1;",
+    .indexStep = "$3++;",
+    .runtimeIteration = "Zdr.rIter($1)",
+    .underscoreReserved = true,
+    .indexNative = "double $1 = $2;",
+    .indexRuntime = "Object $1 = $2;",
+    .indexNumber = "new Zdr.RValue((double)$1)",
+    .indexExactText = "String.valueOf($1)",
+    .vectorDeclaration = "var $1 = $2;",
+    .wholeNumberPoint = true,
+    .declaration = "var $1 = $2;",
+    .effect = "Object $2 = $1;",
+    .callEffect = "$1;",
+    .unbracketsCalls = true,
+    .strictConditions = true,
+    .textEmpty = "($1).isEmpty()",
+    .textNotEmpty = "!($1).isEmpty()",
+    .integerDigits = "((Number)($1)).longValue()",
+};
 constexpr TargetDescriptor kJavaTarget = {
     .id = LanguageId::Java,
     .block = {";", "{", "}", false},
@@ -278,6 +302,7 @@ constexpr TargetDescriptor kJavaTarget = {
                    .index = "$1[(int)($2 - 1)]",
                    .truncation = "($1 < 0 ? Math.ceil($1) : Math.floor($1))"},
     .formatWriter = &formatWriters::Java,
+    .statementForms = kJavaStatements,
     .runtimeForms = {.declaration = "Object $1 = $2;", .effect = "Zdr.discard($1);", .call = "$1.apply(new Object[]{$2})", .dispatch = "Zdr.rCall($1, $2, new Object[]{$3})", .truth = "Zdr.rTruth($1)"},
     .goMath = {.helper = kJavaGoMath,
                .asFloat = "(double)($1)",

@@ -43,6 +43,23 @@ constexpr MathName kJuliaMathNames[] = {{"ceiling", "ceil", ""}};
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Julia writes its statements; its loop counter counts from 1.
+constexpr StatementForms kJuliaStatements = {
+    .ifOpen = "if $1",
+    .elseLine = "else",
+    .close = "end",
+    .whileOpen = "while $1",
+    .continueLine = "continue",
+    .forEach = "for $2 in $1",
+    .forEachIndexed = "for ($3, $2) in enumerate($1)",
+    .runtimeIteration = "r_iter($1)",
+    .indexNative = "$1 = Float64($2 - 1)",
+    .indexRuntime = "$1 = $2",
+    .indexNumber = "Float64($1 - 1)",
+    .indexExactText = "string($1 - 1)",
+    .nativeNull = "nothing",
+    .strictConditions = true,
+};
 constexpr TargetDescriptor kJuliaTarget = {
     .id = LanguageId::Julia,
     .block = {"", "", "end", false},
@@ -70,6 +87,7 @@ constexpr TargetDescriptor kJuliaTarget = {
                    .index = "$1[Int($2)]",
                    .truncation = "trunc($1)"},
     .statements = {.blockScopes = false, .loopForeverOpen = "while true", .loopForeverClose = "end", .scopeOpen = "begin", .scopeClose = "end"},
+    .statementForms = kJuliaStatements,
     .runtimeForms = {.dispatch = "r_call($1, $2, Any[$3])"},
     .operators = {.snapshotHelper = kJuliaSnapshot},
     .ordering = {.sorted = {"sort($1)"},

@@ -104,6 +104,24 @@ constexpr MathName kKotlinMathNames[] = {{"ceiling", "ceil", ""}};
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Kotlin writes its statements: a list is read-only, so a store into
+// an element gives the name a copy with the element replaced.
+constexpr StatementForms kKotlinStatements = {
+    .forEach = "for ($2 in $1) {",
+    .forEachIndexed = "for (($3, $2) in $1.withIndex()) {",
+    .runtimeIteration = "rIter($1)",
+    .underscoreReserved = true,
+    .indexNative = "var $1 = $2.toDouble()",
+    .indexRuntime = "var $1: Any? = $2",
+    .indexNumber = "RValue.Num($1.toDouble())",
+    .indexExactText = "$1.toString()",
+    .nativeEmptyReturn = "return 0.0",
+    .elementStore = "$1 = $1.toMutableList().also { $4 = $3 }",
+    .wholeNumberPoint = true,
+    .declaration = "var $1 = $2",
+    .strictConditions = true,
+    .integerDigits = "($1).toLong()",
+};
 constexpr TargetDescriptor kKotlinTarget = {
     .id = LanguageId::Kotlin,
     .block = {"", "{", "}", false},
@@ -145,6 +163,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                    .truncation = "kotlin.math.truncate($1)"},
     .formatWriter = &formatWriters::Kotlin,
     .statements = {.loopForeverOpen = "while (true) {", .scopeOpen = "run {"},
+    .statementForms = kKotlinStatements,
     .runtimeForms = {.declaration = "var $1: Any? = $2", .call = "$1(arrayOf($2))", .dispatch = "rCall($1, $2, arrayOf($3))", .truth = "rTruth($1)"},
     .goMath = {.helper = kKotlinGoMath,
                .asFloat = "($1).toDouble()",

@@ -131,6 +131,27 @@ constexpr MathName kNimMathNames[] = {{"log", "ln", ""}, {"ceiling", "ceil", ""}
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Nim writes its statements.
+constexpr StatementForms kNimStatements = {
+    .ifOpen = "if $1:",
+    .elseLine = "else:",
+    .close = "",
+    .whileOpen = "while $1:",
+    .continueLine = "continue",
+    .forEach = "for $2 in $1:",
+    .forEachIndexed = "for $3, $2 in $1:",
+    .runtimeIteration = "rIter($1)",
+    .indexNative = "var $1 = float64($2)",
+    .indexRuntime = "var $1 = $2",
+    .indexNumber = "rNum(float64($1))",
+    .indexExactText = "$$1",
+    .nativeEmptyReturn = "return 0.0",
+    .nativeNull = "nil",
+    .wholeNumberPoint = true,
+    .declaration = "var $1 = $2",
+    .strictConditions = true,
+    .integerDigits = "int($1)",
+};
 constexpr TargetDescriptor kNimTarget = {
     .id = LanguageId::Nim,
     .block = {"", ":", "", true},
@@ -173,6 +194,7 @@ constexpr TargetDescriptor kNimTarget = {
     .formatWriter = &formatWriters::Nim,
     .runtimeText = "rStr($1)",
     .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
+    .statementForms = kNimStatements,
     .runtimeForms = {.declaration = "var $1 = $2", .effect = "discard $1", .call = "$1(@[$2])", .dispatch = "rCall($1, $2, @[$3])", .truth = "rTruth($1)"},
     .goMath = {.helper = kNimGoMath,
                .asFloat = "float64($1)",

@@ -142,6 +142,27 @@ constexpr MathName kPythonMathNames[] = {{"abs", "", "abs($1)"}, {"ceiling", "ce
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Python writes its statements.
+constexpr StatementForms kPythonStatements = {
+    .ifOpen = "if $1:",
+    .elseLine = "else:",
+    .close = "",
+    .whileOpen = "while $1:",
+    .continueLine = "continue",
+    .forEach = "for $2 in $1:",
+    .forEachIndexed = "for $3, $2 in enumerate($1):",
+    .runtimeIteration = "r_iter($1)",
+    .indexNative = "$1 = $2",
+    .indexRuntime = "$1 = $2",
+    .indexNumber = "float($1)",
+    .indexExactText = "str($1)",
+    .nativeNull = "None",
+    .nativeTrue = "True",
+    .nativeFalse = "False",
+    .textEmpty = "",
+    .textNotEmpty = "",
+    .integerDigits = "int($1)",
+};
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,
     .block = {"", ":", "", false},
@@ -177,6 +198,7 @@ constexpr TargetDescriptor kPythonTarget = {
                    .mathCalls = kPythonMathCalls},
     .formatWriter = &formatWriters::Python,
     .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
+    .statementForms = kPythonStatements,
     .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},
     .goMath = {.helper = kPythonGoMath,
                .ceil = "go_math_ceil($1)",

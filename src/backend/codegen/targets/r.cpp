@@ -17,6 +17,17 @@ std::string rLet(targetGen&, const std::vector<valueBinding>& bindings, std::str
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How R writes its statements (its loops over values are refused).
+constexpr StatementForms kRStatements = {
+    .elseLine = "} else {",
+    .continueLine = "next",
+    .emptyReturn = "return(NULL)",
+    .nativeNull = "NULL",
+    .nativeTrue = "TRUE",
+    .nativeFalse = "FALSE",
+    .textEmpty = "",
+    .textNotEmpty = "",
+};
 constexpr TargetDescriptor kRTarget = {
     .id = LanguageId::R,
     .block = {";", "{", "}", false},
@@ -39,6 +50,7 @@ constexpr TargetDescriptor kRTarget = {
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::R,
     .statements = {.blockScopes = false, .loopForeverOpen = "repeat {"},
+    .statementForms = kRStatements,
     .operators = {.complement = "bitwNot(as.integer($1))"},
     .ordering = {.sorted = {"sort($1)"},
                  .sortedDecreasing = {"sort($1, decreasing = TRUE)"},

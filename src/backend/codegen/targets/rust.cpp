@@ -125,6 +125,27 @@ constexpr std::string_view kRustGoPrinted =
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Rust writes its statements.
+constexpr StatementForms kRustStatements = {
+    .forEach = "for $2 in $1 {",
+    .forEachIndexed = "for ($3, $2) in $1.into_iter().enumerate() {",
+    .runtimeIteration = "r_iter($1)",
+    .indexNative = "let mut $1 = $2 as f64;",
+    .indexRuntime = "let mut $1 = $2;",
+    .indexNumber = "RValue::Num($1 as f64)",
+    .indexExactText = "&$1.to_string()",
+    .nativeEmptyReturn = "return 0.0;",
+    .vectorDeclaration = "let mut $1 = $2;",
+    .storeDropsClone = true,
+    .nativeNull = "None",
+    .textTail = ".to_string()",
+    .wholeNumberPoint = true,
+    .declaration = "let mut $1 = $2;",
+    .effect = "$1;",
+    .keepsTerminator = true,
+    .strictConditions = true,
+    .integerDigits = "(($1) as i64)",
+};
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
     .block = {";", "{", "}", false},
@@ -167,6 +188,7 @@ constexpr TargetDescriptor kRustTarget = {
     .formatWriter = &formatWriters::Rust,
     .runtimeText = "RValue::Str($1)",
     .statements = {.loopForeverOpen = "loop {"},
+    .statementForms = kRustStatements,
     .runtimeForms = {.declaration = "let mut $1 = $2;", .call = "$1(vec![$2])", .dispatch = "r_call($1, $2, vec![$3])", .truth = "r_truth(&$1)"},
     .goMath = {.helper = kRustGoMath,
                .asFloat = "(($1) as f64)",

@@ -49,6 +49,21 @@ constexpr MathName kSwiftMathNames[] = {{"ceiling", "ceil", ""}};
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Swift writes its statements.
+constexpr StatementForms kSwiftStatements = {
+    .forEach = "for $2 in $1 {",
+    .forEachIndexed = "for ($3, $2) in $1.enumerated() {",
+    .runtimeIteration = "rIter($1)",
+    .indexNative = "var $1 = Double($2)",
+    .indexRuntime = "var $1: Any = $2",
+    .indexNumber = "RValue.num(Double($1))",
+    .indexExactText = "String($1)",
+    .nativeEmptyReturn = "return 0.0",
+    .nativeNull = "nil",
+    .wholeNumberPoint = true,
+    .declaration = "var $1 = $2",
+    .strictConditions = true,
+};
 constexpr TargetDescriptor kSwiftTarget = {
     .id = LanguageId::Swift,
     .block = {"", "{", "}", false},
@@ -75,6 +90,7 @@ constexpr TargetDescriptor kSwiftTarget = {
                    .index = "$1[Int($2) - 1]",
                    .truncation = "($1).rounded(.towardZero)"},
     .statements = {.loopForeverOpen = "while true {", .scopeOpen = "do {"},
+    .statementForms = kSwiftStatements,
     .runtimeForms = {.declaration = "var $1: Any = $2", .call = "$1([$2])", .dispatch = "rCall($1, $2, [$3])", .truth = "rTruth($1)"},
     .operators = {.snapshotHelper = kSwiftSnapshot},
     .ordering = {.sorted = {"($1).sorted()"},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/codegen/targets/operation_forms.h"
+#include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
 #include "support/result.h"
 
@@ -650,6 +651,7 @@ struct TargetDescriptor {
   // A formatted text made a runtime text: $1 the text.
   std::string_view runtimeText = "$1";
   StatementSyntax statements;
+  StatementForms statementForms;
   RuntimeForms runtimeForms;
   GoMathForms goMath;
   FloatTextHelper floatText;

@@ -133,6 +133,28 @@ constexpr MathName kZigMathNames[] = {{"abs", "fabs", ""}, {"ceiling", "ceil", "
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// How Zig writes its statements: the loop counts the position beside the
+// element (a range `0..` walked with the sequence, a usize); an exact
+// index keeps its integer type.
+constexpr StatementForms kZigStatements = {
+    .declaredTypes = DeclaredTypes::zig,
+    .forEach = "for ($1) |$2| {",
+    .forEachIndexed = "for ($1, 0..) |$2, $3| {",
+    .runtimeIteration = "rIter($1)",
+    .indexNative = "var $1: f64 = @floatFromInt($2);",
+    .indexNativeExact = "var $1: $3 = @intCast($2);",
+    .signedIndexType = "i$1",
+    .unsignedIndexType = "u$1",
+    .nativeEmptyReturn = "return 0;",
+    .runtimeBareAsEffect = true,
+    .integersAsFloats = true,
+    .wholeNumberPoint = true,
+    .effect = "_ = $1;",
+    .effectAsIs = "uastWrite(",
+    .strictConditions = true,
+    .textEmpty = "($1.len == 0)",
+    .textNotEmpty = "($1.len != 0)",
+};
 constexpr TargetDescriptor kZigTarget = {
     .id = LanguageId::Zig,
     .block = {";", "{", "}", false},
@@ -159,6 +181,7 @@ constexpr TargetDescriptor kZigTarget = {
                    .index = "$1[int($2) - 1]",
                    .truncation = "@trunc(@as(f64, $1))"},
     .statements = {.loopForeverOpen = "while (true) {"},
+    .statementForms = kZigStatements,
     .runtimeForms = {.declaration = "var $1 = $2;", .effect = "_ = $1;", .dispatch = "rCall($1, $2, &[_]RValue{$3})", .truth = "rTruth($1)"},
     .operators = {.boolean = "RValue{ .boolean = $1 }",
                   .logicalAnd = "and",
