@@ -603,6 +603,16 @@ class semanticWriter {
       QM_TRY_ASSIGN(values, rFormatArguments(values));
       args.assign(values.size(), RArg{});
     }
+    // The text of one number in another language's program (Java's
+    // String.valueOf): an integer's digits where as.character writes 1e+06,
+    // a float as its source writes it.
+    if (enforce_ && !fromR() && fn == "as.character" && !bound_.contains("as.character") && values.size() == 1 &&
+        args[0].Name.empty() && !args[0].Missing) {
+      const std::vector<universalChild>& given = g_.many(id, "argument");
+      if (given.size() == 1) {
+        if (std::string joined = joinedNumber(given[0].ID, values[0]); joined != values[0]) return joined;
+      }
+    }
     // An element store of another language's program (Go's xs[i] = v, the
     // index already counted from 1) is R's replacement.
     if ((fn == "__index_set" || fn == "`__index_set`") && values.size() == 3 &&
@@ -1072,6 +1082,12 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
         readyKinds();
         if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, left, l)) l = std::move(*worded);
         if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, right, r)) r = std::move(*worded);
+        // A number as its source joins it: an integer's digits (paste
+        // writes 1e+06 for 1000000), a float in the source's style.
+        if (enforce_) {
+          l = joinedNumber(left, std::move(l));
+          r = joinedNumber(right, std::move(r));
+        }
       }
       return "paste0(" + l + ", " + r + ")";
     }
@@ -1082,6 +1098,15 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       return "(" + l + " - trunc(" + l + " / " + r + ") * " + r + ")";
     }
     return "(" + l + " " + c.Operation.Operator + " " + r + ")";
+  }
+
+  // The operand `value` of node `id` of a text join: the digits of a number
+  // the source holds as an integer, a float as its source writes it, any
+  // other value as it is.
+  std::string joinedNumber(int64_t id, std::string value) {
+    if (sourceIntegerValue(g_, id)) return "sprintf(\"%.0f\", " + value + ")";
+    if (styledFloatValue(g_, id)) return styledFloatHelper() + "(" + singleFloat(id, value) + ")";
+    return value;
   }
 
   // Names, constants and operators over them: nothing that runs a call or
