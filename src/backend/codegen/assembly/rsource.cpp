@@ -619,6 +619,18 @@ class semanticWriter {
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       return values[0] + "[[" + values[1] + "]] <- " + values[2];
     }
+    // Java's Arrays.toString: the array as Java writes it ([1, 2], [0.5,
+    // 2.0], [true], [a, b]), its numbers by the array's declared kind.
+    if (enforce_ && fn == "Arrays.toString" && !bound_.contains(fn) && javaProgram(g_) && values.size() == 1 &&
+        args[0].Name.empty() && !args[0].Missing) {
+      const int64_t given = g_.many(id, "argument")[0].ID;
+      std::string kind = sourceIntegerValue(g_, given) ? "integer" : sourceFloatValue(g_, given) ? "float" : "";
+      if (kind.empty()) {
+        readyKinds();
+        QM_TRY_ASSIGN(kind, pythonListNumbers(kinds_, g_, given, "r"));
+      }
+      return javaArrayHelper() + "(" + values[0] + ", \"" + kind + "\")";
+    }
     // A list printed by a Python program reads as Python writes it ([1, 2],
     // ['a'], [True]), not as R's vector; its numbers by the kind the program
     // gives them.
@@ -747,6 +759,27 @@ class semanticWriter {
   // a truth value True or False, a number by the kind given (an integer as
   // its digits; a float as the shortest digits that read back as it, fixed
   // with at least one decimal, or an exponent below 1e-4 and from 1e16).
+  // The helper giving Java's Arrays.toString of a vector, made on first use.
+  std::string javaArrayHelper() {
+    if (!javaArray_.empty()) return javaArray_;
+    const std::string floatText = styledFloatHelper();
+    javaArray_ = freshSymbol("zdo_java_array_");
+    helpers_.push_back(javaArray_ + R"zr( <- function(v, kind) {
+items <- if (is.logical(v)) {
+ifelse(v, "true", "false")
+} else if (is.character(v)) {
+v
+} else if (kind == "float") {
+vapply(v, )zr" + floatText + R"zr(, "")
+} else {
+sprintf("%.0f", v)
+}
+paste0("[", paste(items, collapse = ", "), "]")
+}
+)zr");
+    return javaArray_;
+  }
+
   std::string pythonListHelper() {
     if (!pythonList_.empty()) return pythonList_;
     const std::string floatText = pyFloatHelper();
@@ -1362,6 +1395,7 @@ stop("integer operation has no R form: ", op))
   std::string pyShown_;
   std::string pyShow_;
   std::string pythonList_;
+  std::string javaArray_;
   std::string remainder_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;

@@ -670,6 +670,16 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    // Java's Arrays.toString writes the array as Java does ([1, 2], [0.5,
+    // 2.0], [true], [a, b]): through the target's helper; the runtime
+    // forms, whose join writes R's texts, refuse it by name.
+    if (c->Name == "Arrays.toString" && !g.uastFunctions.contains(n) && javaProgram(graph) && args.size() == 1) {
+      const std::vector<universalChild>& given = graph.many(id, "argument");
+      if (!g.nativeDirect || given.size() != 1 || given[0].Meta.Missing || !given[0].Meta.Name.empty()) {
+        return Errorf("target %s runtime has no Java text of an array (Arrays.toString)", g.target);
+      }
+      return javaArrayNativeText(g, graph, given[0].ID, args[0]);
+    }
     // C++ declares a program function's parameters as single values: a
     // vector given to one has no native form.
     if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
