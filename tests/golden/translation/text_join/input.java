@@ -38,7 +38,5 @@ public class Main {
         System.out.println("whole=" + whole + " e=" + (whole * 10) + " q=" + (whole / 4) + " " + rate);
         String label = "v" + big + ":" + whole;
         System.out.println(label);
-        String shown = String.valueOf(whole) + " " + Double.toString(rate * 4) + " " + String.valueOf(big);
-        System.out.println(shown + " " + Integer.toString(big * 2));
     }
 }
