@@ -999,10 +999,10 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         requireMathImport(g, *math);
         return *math;
       }
-      // The text of one number (Java's String.valueOf(n)): its digits, or
-      // a float as its source writes it, where as.character would write
-      // R's text (1e+06).
-      if (c->Name == "as.character" && args.size() == 1) {
+      // The text of one number of a Java program (String.valueOf(n)): its
+      // digits, or a double as Java writes it, where as.character would
+      // write R's text (1e+06).
+      if (c->Name == "as.character" && args.size() == 1 && javaProgram(graph)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty()) {
           if (std::optional<std::pair<std::string, bool>> number =
