@@ -2611,11 +2611,13 @@ class canonicalRun {
 
   // Java's library calls written as the R calls of the same meaning:
   // Math.max and Math.min are max and min, Integer.parseInt(s) is
-  // as.integer(s), String.valueOf(x) of a whole number or a text is
-  // as.character(x), and a.equals(b) of a name is (a) == (b). A form whose
-  // R counterpart means something else fails the run: parseInt in a base,
-  // String.valueOf of a value that may have a fraction (Java writes 3.0
-  // where R writes 3), equals of anything but a name.
+  // as.integer(s), String.valueOf(x) of a number or a text (and
+  // Integer.toString, Long.toString, Double.toString of their numbers) is
+  // as.character(x), the number marked with its kind (its text is written
+  // as Java's: 3.0 for a double), and a.equals(b) of a name is (a) == (b).
+  // A form whose R counterpart means something else fails the run:
+  // parseInt in a base, String.valueOf of a truth value or of a value of
+  // unknown kind, equals of anything but a name.
   Result<sourceLine> javaBuiltins(const sourceLine& line) const {
     if (language_ != LanguageId::Java) return line;
     const std::vector<Lexeme>& t = line.tokens;
@@ -2649,7 +2651,7 @@ class canonicalRun {
         renamed("as.integer");
         continue;
       }
-      if (f == "String.valueOf") {
+      if (f == "String.valueOf" || f == "Integer.toString" || f == "Long.toString" || f == "Double.toString") {
         const ValueKind k =
             args.size() == 1
                 ? expressionKind(source_,
@@ -2657,9 +2659,17 @@ class canonicalRun {
                                                                  t.begin() + static_cast<std::ptrdiff_t>(close))),
                                  kinds_)
                 : ValueKind::Unknown;
-        if (k != ValueKind::Integer && k != ValueKind::Text) {
-          return Error::New("String.valueOf of a value not known to be a whole number or a text writes it as Java "
-                            "does (3.0 for a double), which has no counterpart in the canonical text");
+        // The text of a number is written as Java writes it (the digits
+        // of an integer, 3.0 and 1.0E7 for a double) where its kind is
+        // known; a truth value (R writes TRUE) or a value of unknown kind
+        // has no counterpart.
+        const bool known = f == "String.valueOf"    ? k != ValueKind::Unknown
+                           : f == "Double.toString" ? k == ValueKind::Float
+                                                    : k == ValueKind::Integer;
+        if (!known) {
+          return Errorf("%s of a value not known to be a number or a text writes it as Java does (true, 3.0 for a "
+                        "double), which has no counterpart in the canonical text",
+                        f);
         }
         renamed("as.character");
         continue;

@@ -670,5 +670,36 @@ TEST(Canonicalize, ArbitraryTextNeverFaults) {
   EXPECT_GT(programs, 100);
 }
 
+// Java's texts of numbers are as.character of the number, whose kind the
+// program declares (the targets write it as Java does: 7, 0.5, 1.0E7); a
+// truth value or a number of the other kind has no counterpart and is
+// refused by the call's name.
+TEST(Canonicalize, JavaNumberTextsByTheirKind) {
+  struct Case {
+    std::string code;
+    Lines r;  // empty: refused
+    std::string error;
+  };
+  const Case cases[] = {
+      {"int n = 7;\nString s = String.valueOf(n);\n", {"n <- 7", "s <- as.character(n)"}, ""},
+      {"double d = 0.5;\nString s = String.valueOf(d);\n", {"d <- 0.5", "s <- as.character(d)"}, ""},
+      {"int n = 7;\nString s = Integer.toString(n * 2);\n", {"n <- 7", "s <- as.character(n * 2)"}, ""},
+      {"long w = 5;\nString s = Long.toString(w);\n", {"w <- 5", "s <- as.character(w)"}, ""},
+      {"double d = 2.5;\nString s = Double.toString(d / 2);\n", {"d <- 2.5", "s <- as.character(d / 2)"}, ""},
+      {"String s = String.valueOf(true);\n", {}, "String.valueOf of a value not known to be a number or a text"},
+      {"double d = 2.5;\nString s = Integer.toString(d);\n", {},
+       "Integer.toString of a value not known to be a number or a text"},
+      {"int n = 7;\nString s = Double.toString(n);\n", {},
+       "Double.toString of a value not known to be a number or a text"},
+  };
+  for (const Case& c : cases) {
+    if (c.r.empty()) {
+      EXPECT_NE(CanonError("java", c.code).find(c.error), std::string::npos) << c.code << CanonError("java", c.code);
+    } else {
+      EXPECT_EQ(RLines("java", c.code), c.r) << c.code;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm::matrixir

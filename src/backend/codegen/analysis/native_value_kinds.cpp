@@ -89,9 +89,9 @@ bool integerType(const SemanticType& type) {
 
 // Calls of the functions the canonical text names, by the kind they give.
 nativeKind builtinCallKind(std::string_view name) {
-  static constexpr std::array<std::string_view, 14> kTexts = {
+  static constexpr std::array<std::string_view, 15> kTexts = {
       "paste",   "paste0", "sprintf", "format", "toupper", "tolower", "substr",
-      "substring", "trimws", "as.character", "sub", "gsub", "strrep", "formatC"};
+      "substring", "trimws", "as.character", "sub", "gsub", "strrep", "formatC", "Arrays.toString"};
   static constexpr std::array<std::string_view, 31> kNumbers = {
       "length", "nchar", "sum",   "prod",       "abs",        "sqrt",      "exp",   "log",
       "log2",   "log10", "floor", "ceiling",    "round",      "trunc",     "max",   "min",

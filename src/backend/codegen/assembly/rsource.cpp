@@ -603,11 +603,33 @@ class semanticWriter {
       QM_TRY_ASSIGN(values, rFormatArguments(values));
       args.assign(values.size(), RArg{});
     }
+    // The text of one number in another language's program (Java's
+    // String.valueOf): an integer's digits where as.character writes 1e+06,
+    // a float as its source writes it.
+    if (enforce_ && !fromR() && fn == "as.character" && !bound_.contains("as.character") && values.size() == 1 &&
+        args[0].Name.empty() && !args[0].Missing) {
+      const std::vector<universalChild>& given = g_.many(id, "argument");
+      if (given.size() == 1) {
+        if (std::string joined = joinedNumber(given[0].ID, values[0]); joined != values[0]) return joined;
+      }
+    }
     // An element store of another language's program (Go's xs[i] = v, the
     // index already counted from 1) is R's replacement.
     if ((fn == "__index_set" || fn == "`__index_set`") && values.size() == 3 &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       return values[0] + "[[" + values[1] + "]] <- " + values[2];
+    }
+    // Java's Arrays.toString: the array as Java writes it ([1, 2], [0.5,
+    // 2.0], [true], [a, b]), its numbers by the array's declared kind.
+    if (enforce_ && fn == "Arrays.toString" && !bound_.contains(fn) && javaProgram(g_) && values.size() == 1 &&
+        args[0].Name.empty() && !args[0].Missing) {
+      const int64_t given = g_.many(id, "argument")[0].ID;
+      std::string kind = sourceIntegerValue(g_, given) ? "integer" : sourceFloatValue(g_, given) ? "float" : "";
+      if (kind.empty()) {
+        readyKinds();
+        QM_TRY_ASSIGN(kind, pythonListNumbers(kinds_, g_, given, "r"));
+      }
+      return javaArrayHelper() + "(" + values[0] + ", \"" + kind + "\")";
     }
     // A list printed by a Python program reads as Python writes it ([1, 2],
     // ['a'], [True]), not as R's vector; its numbers by the kind the program
@@ -737,6 +759,27 @@ class semanticWriter {
   // a truth value True or False, a number by the kind given (an integer as
   // its digits; a float as the shortest digits that read back as it, fixed
   // with at least one decimal, or an exponent below 1e-4 and from 1e16).
+  // The helper giving Java's Arrays.toString of a vector, made on first use.
+  std::string javaArrayHelper() {
+    if (!javaArray_.empty()) return javaArray_;
+    const std::string floatText = styledFloatHelper();
+    javaArray_ = freshSymbol("zdo_java_array_");
+    helpers_.push_back(javaArray_ + R"zr( <- function(v, kind) {
+items <- if (is.logical(v)) {
+ifelse(v, "true", "false")
+} else if (is.character(v)) {
+v
+} else if (kind == "float") {
+vapply(v, )zr" + floatText + R"zr(, "")
+} else {
+sprintf("%.0f", v)
+}
+paste0("[", paste(items, collapse = ", "), "]")
+}
+)zr");
+    return javaArray_;
+  }
+
   std::string pythonListHelper() {
     if (!pythonList_.empty()) return pythonList_;
     const std::string floatText = pyFloatHelper();
@@ -1072,6 +1115,12 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
         readyKinds();
         if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, left, l)) l = std::move(*worded);
         if (std::optional<std::string> worded = sourceTruthJoinedPart(kinds_, g_, right, r)) r = std::move(*worded);
+        // A number as its source joins it: an integer's digits (paste
+        // writes 1e+06 for 1000000), a float in the source's style.
+        if (enforce_) {
+          l = joinedNumber(left, std::move(l));
+          r = joinedNumber(right, std::move(r));
+        }
       }
       return "paste0(" + l + ", " + r + ")";
     }
@@ -1082,6 +1131,15 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
       return "(" + l + " - trunc(" + l + " / " + r + ") * " + r + ")";
     }
     return "(" + l + " " + c.Operation.Operator + " " + r + ")";
+  }
+
+  // The operand `value` of node `id` of a text join: the digits of a number
+  // the source holds as an integer, a float as its source writes it, any
+  // other value as it is.
+  std::string joinedNumber(int64_t id, std::string value) {
+    if (sourceIntegerValue(g_, id)) return "sprintf(\"%.0f\", " + value + ")";
+    if (styledFloatValue(g_, id)) return styledFloatHelper() + "(" + singleFloat(id, value) + ")";
+    return value;
   }
 
   // Names, constants and operators over them: nothing that runs a call or
@@ -1337,6 +1395,7 @@ stop("integer operation has no R form: ", op))
   std::string pyShown_;
   std::string pyShow_;
   std::string pythonList_;
+  std::string javaArray_;
   std::string remainder_;
   std::string goFloatSlice_;
   std::vector<flow> flow_;

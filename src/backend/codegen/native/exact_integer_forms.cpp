@@ -545,6 +545,11 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
         if (uastVectorValued(g, graph, id)) return "";
         if (named->Name.starts_with("paste") || nativeValueKind(g, graph, id) == nativeKind::text) return "const char*";
       }
+      // Java's Arrays.toString gives one held text.
+      if (named != nullptr && named->Kind == "identifier" && named->Name == "Arrays.toString" &&
+          !g.uastFunctions.contains(g.name(named->Name))) {
+        return "const char*";
+      }
       // The format operation gives one text, as R's format of one number
       // does.
       if (named != nullptr && named->Kind == "identifier" &&
@@ -601,8 +606,10 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   bool typed = false;
   for (std::size_t k = 0; k < argumentIDs.size(); ++k) {
     const int64_t id = argumentIDs[k];
-    // A Python list comes as its text, held for the print to release.
-    if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts")) {
+    // A Python list (or a Java array) comes as its text, held for the
+    // print to release.
+    if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts") ||
+        wholeCall(arguments[k], "java_list_text_numbers") || wholeCall(arguments[k], "java_list_text_texts")) {
       types.emplace_back(kPythonList);
       typed = true;
       continue;

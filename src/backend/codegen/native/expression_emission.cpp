@@ -527,6 +527,35 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   return Handled(std::move(joined));
 }
 
+// A number joined into a text as its source writes it, where the targets'
+// joins write a double as R's paste does (1e+06): the digits of a value the
+// source holds as an integer (Java's "n=" + 1000000 is n=1000000), a float
+// in its source's style (Java's 1000000.0 and 1.0E7). The native text and
+// whether it is a text (C's join is told); none for any other value.
+std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g, const Graph& graph, int64_t part,
+                                                                   const std::string& text) {
+  if (!g.nativeDirect || uastVectorValued(g, graph, part)) return std::nullopt;
+  const nativeKind shown = nativeValueKind(g, graph, part);
+  if (sourceIntegerValue(graph, part)) {
+    if (shown != nativeKind::number) return std::nullopt;
+    std::string digits = integerDigitsForm(g.target, text);
+    if (digits.empty()) return std::nullopt;
+    return std::make_pair(std::move(digits), false);
+  }
+  if (!styledFloatValue(graph, part) || (shown != nativeKind::number && shown != nativeKind::unknown)) {
+    return std::nullopt;
+  }
+  // Java's and Kotlin's own text of a double is Double.toString's, which
+  // the targets' join helpers do not write.
+  if (sourceFloatStyle(graph) == floatStyle::java && !sourceSingleFloat(graph, part)) {
+    if (is(g, L::Java)) return std::make_pair("Double.toString(((Number)(" + text + ")).doubleValue())", true);
+    if (is(g, L::Kotlin)) return std::make_pair("(" + text + " as Number).toDouble().toString()", true);
+  }
+  std::optional<std::string> styled = styledFloatTextOf(g, graph, part, text);
+  if (!styled) return std::nullopt;
+  return std::make_pair(std::move(*styled), true);
+}
+
 [[gnu::noinline]] Result<std::string> emitCall(targetGen& g, const Graph& graph, int64_t id) {
   QM_TRY_ASSIGN(std::optional<int64_t> calleeFound, graph.oneRelationNode(id, "call.calls", true));
   const int64_t callee = *calleeFound;
@@ -641,6 +670,16 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
+    // Java's Arrays.toString writes the array as Java does ([1, 2], [0.5,
+    // 2.0], [true], [a, b]): through the target's helper; the runtime
+    // forms, whose join writes R's texts, refuse it by name.
+    if (c->Name == "Arrays.toString" && !g.uastFunctions.contains(n) && javaProgram(graph) && args.size() == 1) {
+      const std::vector<universalChild>& given = graph.many(id, "argument");
+      if (!g.nativeDirect || given.size() != 1 || given[0].Meta.Missing || !given[0].Meta.Name.empty()) {
+        return Errorf("target %s runtime has no Java text of an array (Arrays.toString)", g.target);
+      }
+      return javaArrayNativeText(g, graph, given[0].ID, args[0]);
+    }
     // C++ declares a program function's parameters as single values: a
     // vector given to one has no native form.
     if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
@@ -653,6 +692,15 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     if (!g.uastFunctions.contains(n)) {
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
+    }
+    // The runtime forms write a double's text as R does (3 and 1e+07 where
+    // Java writes 3.0 and 1.0E7).
+    if (!g.nativeDirect && !g.uastFunctions.contains(n) && c->Name == "as.character" && args.size() == 1 &&
+        sourceFloatStyle(graph) == floatStyle::java) {
+      const std::vector<universalChild>& given = graph.many(id, "argument");
+      if (given.size() == 1 && styledFloatValue(graph, given[0].ID)) {
+        return Errorf("target %s runtime has no Java text of a double (as.character)", g.target);
+      }
     }
     // The runtime forms write a list in their own form, never as a Python
     // program prints it.
@@ -951,6 +999,19 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
         requireMathImport(g, *math);
         return *math;
       }
+      // The text of one number of a Java program (String.valueOf(n)): its
+      // digits, or a double as Java writes it, where as.character would
+      // write R's text (1e+06).
+      if (c->Name == "as.character" && args.size() == 1 && javaProgram(graph)) {
+        const std::vector<universalChild>& given = graph.many(id, "argument");
+        if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty()) {
+          if (std::optional<std::pair<std::string, bool>> number =
+                  sourceNumberJoinedPart(g, graph, given[0].ID, args[0])) {
+            if (number->second && !is(g, L::C)) return number->first;
+            return nativePaste0(g, {number->first}, {number->second});
+          }
+        }
+      }
       std::string direct = directNativeCall(g.target, c->Name, args);
       if (!direct.empty()) {
         requireMathImport(g, direct);
@@ -1093,7 +1154,8 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
 
 // A `+` of texts: paste0 of its operands, a chain `a + b + c` (nested on its
 // left) as one paste0 of all of them, each number written as R writes it in
-// a text. The chain is walked without recursion.
+// a text (or as its source does, above). The chain is walked without
+// recursion.
 [[gnu::noinline]] Result<std::string> emitConcatenation(targetGen& g, const Graph& graph, int64_t id) {
   std::vector<int64_t> rights;
   int64_t at = id;
@@ -1124,6 +1186,12 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
       textual.push_back(is(g, L::C));
       owned.push_back(false);
       texts.push_back(std::move(*worded));
+      continue;
+    }
+    if (std::optional<std::pair<std::string, bool>> number = sourceNumberJoinedPart(g, graph, part, text)) {
+      textual.push_back(is(g, L::C) && number->second);
+      owned.push_back(false);
+      texts.push_back(std::move(number->first));
       continue;
     }
     textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");

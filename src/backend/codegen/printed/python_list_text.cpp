@@ -8,6 +8,7 @@
 #include "backend/codegen/native/c_vectors.h"
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/printed/python_float_text.h"
+#include "backend/codegen/printed/source_float_text.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -443,6 +444,23 @@ static const char* py_list_text_texts(const char* const* v, size_t n) {
 }
 )c";
 
+// Python's own list text is not Java's: Java's array written by Python.
+constexpr std::string_view kJavaArrayPython = R"py(def java_list_item(x, kind):
+    if isinstance(x, bool):
+        return "true" if x else "false"
+    if isinstance(x, str):
+        return x
+    if kind == "integer":
+        return "%d" % x
+    if kind == "float":
+        return @FLOAT@
+    raise ValueError("a number of a Java array of unknown kind")
+
+
+def java_list_text(v, kind):
+    return "[" + ", ".join(java_list_item(x, kind) for x in v) + "]"
+)py";
+
 // The helper text with its float writer put in.
 std::string withFloat(std::string_view helper, const std::string& floatText) {
   std::string out(helper);
@@ -476,7 +494,119 @@ Result<std::string> cListText(targetGen& g, const uastExecutionGraph& graph, int
   return "py_list_text_texts(" + v->text + ", " + v->count + ")";
 }
 
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// A list helper above with Java's words: each text as it is (no quotes),
+// true and false, and its names and messages its own.
+std::string javaWords(std::string_view helper, L target) {
+  std::string out(helper);
+  replaceAll(out, "\"True\"", "\"true\"");
+  replaceAll(out, "\"False\"", "\"false\"");
+  struct plain {
+    L target;
+    std::string_view quoted;
+    std::string_view bare;
+  };
+  static constexpr plain kPlain[] = {
+      {L::Go, "return py_repr_text(y)", "return y"},
+      {L::Rust, "py_repr_text(self)", "self.to_string()"},
+      {L::Cpp, "{ return py_repr_text(v); }", "{ return v; }"},
+      {L::Java, "return repr((String) x);", "return (String) x;"},
+      {L::Kotlin, "return uastPyRepr(x)", "return x"},
+      {L::CSharp, "return PyReprText(s);", "return s;"},
+      {L::Nim, "= uastPyRepr(x)", "= x"},
+      {L::C, "py_list_repr(NULL", "py_list_plain(NULL"},
+      {L::C, "py_list_repr(out + at", "py_list_plain(out + at"},
+      // The item buffer outlives the float's text (C's compound literal
+      // lasts to the end of its block).
+      {L::C, "text = @FLOAT@;", "snprintf(item, sizeof item, \"%s\", @FLOAT@);"},
+      {L::C, "static size_t py_list_number(",
+       "static size_t py_list_plain(char* out, const char* s) {\n"
+       "    const size_t n = strlen(s);\n"
+       "    if (out) memcpy(out, s, n);\n"
+       "    return n;\n"
+       "}\n"
+       "static size_t py_list_number("},
+  };
+  for (const plain& p : kPlain) {
+    if (p.target == target) replaceAll(out, p.quoted, p.bare);
+  }
+  replaceAll(out, "Python list", "Java array");
+  replaceAll(out, "py_", "java_");
+  replaceAll(out, "Py", "Java");
+  return out;
+}
+
 }  // namespace
+
+bool javaProgram(const uastExecutionGraph& graph) {
+  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Java);
+}
+
+Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                        const std::string& value) {
+  std::optional<L> target = LanguageNamed(g.target);
+  struct helperForm {
+    L target;
+    std::string_view text;
+    const char* floatName;  // the helper's float
+    const char* call;       // the helper's function, called as call(value, "kind")
+  };
+  static constexpr helperForm kForms[] = {
+      {L::Go, kPyListGo, "y", "java_list_text("},
+      {L::Rust, kPyListRust, "x", "java_list_text(&("},
+      {L::Cpp, kPyListCpp, "v", "java_list_text(("},
+      {L::Java, kPyListJava, "v", "UastJavaList.text(("},
+      {L::Kotlin, kPyListKotlin, "v", "uastJavaListText(("},
+      {L::CSharp, kPyListCSharp, "v", "JavaListText(("},
+      {L::Nim, kPyListNim, "v", "uastJavaListText(("},
+      {L::C, kPyListC, "v", ""},
+      {L::Python, kJavaArrayPython, "x", "java_list_text(("},
+  };
+  const helperForm* form = nullptr;
+  for (const helperForm& f : kForms) {
+    if (target && f.target == *target) form = &f;
+  }
+  if (form == nullptr) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of an array", g.target);
+  // The array's declared kind (int[] or double[]), else its items'.
+  std::string kind = sourceIntegerValue(graph, id) ? "integer" : sourceFloatValue(graph, id) ? "float" : "";
+  if (kind.empty()) {
+    Result<std::string> items = pythonListNumbers(g, graph, id, g.target);
+    if (!items.ok()) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of the array at node %d: the kind of its "
+                    "numbers is not known",
+                    g.target, id);
+    }
+    kind = *items;
+  }
+  // Java's own text of a double is Double.toString's.
+  std::optional<std::string> floatText = *target == L::Java     ? std::optional<std::string>("Double.toString(v)")
+                                         : *target == L::Kotlin ? std::optional<std::string>("v.toString()")
+                                                                : styledFloatText(g, graph, form->floatName);
+  if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of a double", g.target);
+  std::string helper = javaWords(form->text, *target);
+  if (*target == L::C) {
+    const nativeKind element = nativeElementKind(g, graph, id);
+    if (element != nativeKind::number && element != nativeKind::text) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Java text of an array of these items");
+    }
+    const bool texts = element == nativeKind::text;
+    std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : "double");
+    if (!v || v->owned) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Java text of an array made at run time");
+    requireCTextHelper(g);
+    g.requireHelper("helper.java.array.text", withFloat(helper, *floatText));
+    if (texts) return "java_list_text_texts(" + v->text + ", " + v->count + ")";
+    return "java_list_text_numbers(" + v->text + ", " + v->count + ", \"" + (kind.empty() ? "integer" : kind) + "\")";
+  }
+  g.requireHelper("helper.java.array.text", withFloat(helper, *floatText));
+  const std::string call = std::string(form->call) + value + (*target == L::Go ? "" : ")");
+  if (*target == L::Rust) return "format!(\"{}\", " + call + ", \"" + kind + "\"))";
+  return call + ", \"" + kind + "\")";
+}
 
 bool pythonProgram(const uastExecutionGraph& graph) {
   return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Python);

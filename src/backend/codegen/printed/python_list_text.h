@@ -39,4 +39,15 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
 Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                          const std::string& value);
 
+// Whether the program of `graph` is a Java program.
+bool javaProgram(const uastExecutionGraph& graph);
+
+// The native expression of g.target (the same targets) giving Java's
+// Arrays.toString of the array `value`, the text of node `id`: the list
+// helpers above with Java's words (a text as it is, true and false, a
+// double as Double.toString writes it); the kind of the numbers is the
+// array's declared one. An error for a target or an array without a form.
+Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                        const std::string& value);
+
 }  // namespace qm

@@ -13,5 +13,8 @@ public class Main {
         System.out.println(n + 1);
         int c = -7;
         System.out.println(Math.max(c % 3, -5));
+        int big = 123456789;
+        System.out.println(String.valueOf(big * 8));
+        System.out.println(Integer.toString(big) + "|" + Long.toString(12345678901L));
     }
 }

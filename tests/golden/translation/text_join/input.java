@@ -31,5 +31,12 @@ public class Main {
         System.out.println(t1 + "," + t17 + "," + t18);
         String all = t1 + t2 + t3 + t4 + t5 + t6 + t7 + t8 + t9 + t10 + t11 + t12 + t13 + t14 + t15 + t16 + t17 + t18;
         System.out.println(all + all + all + all + all + all);
+        int big = 1000000;
+        long wide = 123456789012L;
+        double whole = 1000000.0;
+        System.out.println("n=" + 1000000 + " big=" + big + " wide=" + wide + " next=" + (big + 1));
+        System.out.println("whole=" + whole + " e=" + (whole * 10) + " q=" + (whole / 4) + " " + rate);
+        String label = "v" + big + ":" + whole;
+        System.out.println(label);
     }
 }

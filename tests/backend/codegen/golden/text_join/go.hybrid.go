@@ -2,7 +2,56 @@ package main
 
 import (
     "fmt"
+    "math"
+    "strconv"
+    "strings"
 )
+
+func uastFloatStyled(v float64, java bool) string {
+	if math.IsNaN(v) {
+		return "NaN"
+	}
+	if math.IsInf(v, 0) {
+		word := "inf"
+		if java {
+			word = "Infinity"
+		}
+		if v < 0 {
+			return "-" + word
+		}
+		return word
+	}
+	sign := ""
+	if math.Signbit(v) {
+		sign = "-"
+	}
+	digits, exp := "0", 0
+	if v != 0 {
+		t := strconv.FormatFloat(math.Abs(v), 'e', -1, 64)
+		at := strings.IndexByte(t, 'e')
+		digits = strings.Replace(t[:at], ".", "", 1)
+		exp, _ = strconv.Atoi(t[at+1:])
+	}
+	n := len(digits)
+	if java && (exp < -3 || exp >= 7) {
+		rest := "0"
+		if n > 1 {
+			rest = digits[1:]
+		}
+		return sign + digits[:1] + "." + rest + "E" + strconv.Itoa(exp)
+	}
+	if exp < 0 {
+		return sign + "0." + strings.Repeat("0", -exp-1) + digits
+	}
+	if n <= exp+1 {
+		s := sign + digits + strings.Repeat("0", exp+1-n)
+		if java {
+			s += ".0"
+		}
+		return s
+	}
+	return sign + digits[:exp+1] + "." + digits[exp+1:]
+}
 
 func uastPaste(sep string, values ...any) string {
 	out := ""
@@ -28,7 +77,7 @@ func uastPaste(sep string, values ...any) string {
 
 func main() {
     n := 7.0
-    s := uastPaste("", "n=", n, " half=", (n / 2.0))
+    s := uastPaste("", "n=", int64(n), " half=", uastFloatStyled(float64((n / 2.0)), true))
     fmt.Println(s);
     fmt.Println(uastPaste("", s, "!", s));
 }

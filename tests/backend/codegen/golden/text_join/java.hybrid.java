@@ -24,7 +24,7 @@ final class UastText {
 
 public class Main { public static void main(String[] args) {
     var n = 7.0;
-    var s = UastText.paste("", "n=", n, " half=", (n / 2.0));
+    var s = UastText.paste("", "n=", ((Number)(n)).longValue(), " half=", Double.toString(((Number)((n / 2.0))).doubleValue()));
     System.out.println(s);
     System.out.println(UastText.paste("", s, "!", s));
 } }

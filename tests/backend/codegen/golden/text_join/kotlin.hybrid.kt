@@ -10,7 +10,7 @@ fun uastPaste(sep: String, vararg values: Any?): String = values.joinToString(se
 
 fun main() {
     var n = 7.0
-    var s = uastPaste("", "n=", n, " half=", (n / 2.0))
+    var s = uastPaste("", "n=", (n).toLong(), " half=", ((n / 2.0) as Number).toDouble().toString())
     println(s)
     println(uastPaste("", s, "!", s))
 }
