@@ -222,6 +222,9 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
       // A vector of string constants is a slice of texts, which the
       // ordering helpers and a loop's text variable take.
       if (!args.empty() && std::all_of(args.begin(), args.end(), quoted)) return "[]string{" + a + "}";
+      // One of truth constants is a slice of truth values, whose elements
+      // a condition tests as they are.
+      if (!args.empty() && std::all_of(args.begin(), args.end(), truthConstant)) return "[]bool{" + a + "}";
       for (const std::string& arg : args) {
         if (textLike(arg) || TrimSpace(arg) == "nil") return "[]any{" + a + "}";
       }
