@@ -602,7 +602,8 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
   for (std::size_t k = 0; k < argumentIDs.size(); ++k) {
     const int64_t id = argumentIDs[k];
     // A Python list comes as its text, held for the print to release.
-    if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts")) {
+    if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts") ||
+        wholeCall(arguments[k], "py_list_text_truths")) {
       types.emplace_back(kPythonList);
       typed = true;
       continue;

@@ -930,10 +930,11 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       if (c->Name == "length" && args.size() == 1) {
         const std::string count = cVectorCount(g, args[0]);
         if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
-        // An array of texts counts pointers, not doubles.
+        // An array of texts counts pointers, one of truth values bools,
+        // not doubles.
         if (is(g, L::C)) {
           auto typed = g.cArrayElements.find(args[0]);
-          if (typed != g.cArrayElements.end() && typed->second == "const char*") {
+          if (typed != g.cArrayElements.end() && (typed->second == "const char*" || typed->second == "bool")) {
             return "(double)(sizeof(" + args[0] + ") / sizeof(" + typed->second + "))";
           }
         }

@@ -213,6 +213,8 @@ std::string combineCall(L id, const std::vector<std::string>& args) {
       if (args.empty()) return "((double*)0)";
       // A vector of string constants is an array of texts.
       if (std::all_of(args.begin(), args.end(), quoted)) return "(const char*[]){" + a + "}";
+      // And one of truth constants an array of bools.
+      if (std::all_of(args.begin(), args.end(), truthConstant)) return "(bool[]){" + a + "}";
       for (const std::string& arg : args) {
         if (textLike(arg)) return "";
       }

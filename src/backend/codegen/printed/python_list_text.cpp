@@ -8,6 +8,7 @@
 #include "backend/codegen/native/c_vectors.h"
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/printed/python_float_text.h"
+#include "backend/codegen/printed/source_truth_text.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -441,6 +442,25 @@ static const char* py_list_text_texts(const char* const* v, size_t n) {
     out[at] = 0;
     return out;
 }
+static const char* py_list_text_truths(const bool* v, size_t n, const char* yes, const char* no) {
+    size_t size = 3;
+    for (size_t i = 0; i < n; ++i) size += strlen(v[i] ? yes : no) + 2;
+    char* out = uast_text_new(size)->text;
+    size_t at = 0;
+    out[at++] = '[';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            out[at++] = ',';
+            out[at++] = ' ';
+        }
+        const char* word = v[i] ? yes : no;
+        memcpy(out + at, word, strlen(word));
+        at += strlen(word);
+    }
+    out[at++] = ']';
+    out[at] = 0;
+    return out;
+}
 )c";
 
 // The helper text with its float writer put in.
@@ -451,18 +471,29 @@ std::string withFloat(std::string_view helper, const std::string& floatText) {
   return out;
 }
 
-// C: a call of the helper giving a held text, for an array of numbers or
-// of texts whose count C can tell.
+// C: a call of the helper giving a held text, for an array of numbers, of
+// texts or of truth values whose count C can tell; truth values in the
+// source's words.
 Result<std::string> cListText(targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& value) {
   const nativeKind element = nativeElementKind(g, graph, id);
-  if (element != nativeKind::number && element != nativeKind::text) {
+  if (element != nativeKind::number && element != nativeKind::text && element != nativeKind::truth) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a list of these items");
   }
   const bool texts = element == nativeKind::text;
-  std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : "double");
+  const bool truths = element == nativeKind::truth;
+  std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : truths ? "bool" : "double");
   if (!v || v->owned) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a list made at run time");
   requireCTextHelper(g);
   std::string helper(kPyListC);
+  if (truths) {
+    const std::optional<truthWords> words = sourceTruthWords(graph);
+    if (!words) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no words for the list's truth values");
+    std::optional<std::string> floatText = pythonFloatText(g, "v");
+    if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a float");
+    g.requireHelper("helper.python.list.text", withFloat(helper, *floatText));
+    return "py_list_text_truths(" + v->text + ", " + v->count + ", \"" + std::string(words->yes) + "\", \"" +
+           std::string(words->no) + "\")";
+  }
   if (!texts) {
     QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
     std::optional<std::string> floatText = pythonFloatText(g, "v");
