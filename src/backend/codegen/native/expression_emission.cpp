@@ -654,14 +654,18 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
     }
-    // The runtime forms write a list in their own form, never as a Python
-    // program prints it.
-    if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph) &&
-        !is(g, L::Python)) {
-      for (const universalChild& given : graph.many(id, "argument")) {
-        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+    // The runtime forms write a list in their own form: python's prints
+    // one list alone as a Python program prints it, through a helper; the
+    // others refuse.
+    if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph)) {
+      const std::vector<universalChild>& given = graph.many(id, "argument");
+      for (const universalChild& a : given) {
+        if (a.Meta.Missing || !uastVectorValued(g, graph, a.ID)) continue;
+        if (!is(g, L::Python) || given.size() != 1 || args.size() != 1 || !a.Meta.Name.empty()) {
           return Errorf("target %s runtime has no Python text of a list", g.target);
         }
+        QM_TRY_ASSIGN(std::string text, pythonListRuntimeText(g, graph, a.ID, args[0]));
+        return "print(" + text + ")";
       }
     }
     // R calls the program's function by its name.

@@ -513,8 +513,12 @@ bool pythonProgram(const uastExecutionGraph& graph) {
   return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Python);
 }
 
-Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
-                                      std::string_view target) {
+namespace {
+
+// The nodes of the elements the program puts in the list that node `id`
+// gives: by a list literal, an append or an element store of the name it
+// is bound to; an error where they are not known.
+Result<std::vector<int64_t>> listElements(const uastExecutionGraph& graph, int64_t id, std::string_view target) {
   std::vector<int64_t> elements;
   const universalDecodedCommon& given = common(graph, id);
   if (given.Kind == "identifier" && !given.Name.empty()) {
@@ -545,6 +549,32 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
       return Errorf("target %s has no Python text of the list at node %d: its items are not known", target, id);
     }
   }
+  return elements;
+}
+
+// Python's helper of the runtime form: the runtime holds a list as a list
+// of its values (a single value where it has one, None where none).
+constexpr std::string_view kPyListRuntimePython = R"py(def uast_py_list_text(v, kind):
+    if v is None:
+        v = []
+    elif not isinstance(v, list):
+        v = [v]
+    def item(x):
+        if isinstance(x, bool):
+            return "True" if x else "False"
+        if isinstance(x, str):
+            return repr(x)
+        if kind == "integer":
+            return str(int(x))
+        return repr(float(x))
+    return "[" + ", ".join(item(x) for x in v) + "]"
+)py";
+
+}  // namespace
+
+Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                                      std::string_view target) {
+  QM_TRY_ASSIGN(std::vector<int64_t> elements, listElements(graph, id, target));
   bool integer = false;
   bool floating = false;
   for (int64_t e : elements) {
@@ -599,6 +629,32 @@ Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph&
   const std::string call = std::string(form->call) + value + (*target == L::Go ? "" : ")");
   if (*target == L::Rust) return "format!(\"{}\", " + call + ", \"" + kind + "\"))";
   return call + ", \"" + kind + "\")";
+}
+
+Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                          const std::string& value) {
+  if (!IsLanguage(g.target, L::Python)) return Errorf("target %s runtime has no Python text of a list", g.target);
+  QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
+  // The runtime joins a list of items of several kinds into one kind (its
+  // numbers become texts beside a text, its truth values numbers beside a
+  // number): such a list is refused.
+  QM_TRY_ASSIGN(std::vector<int64_t> elements, listElements(graph, id, g.target));
+  std::optional<nativeKind> only;
+  for (int64_t e : elements) {
+    const universalDecodedCommon& item = common(graph, e);
+    nativeKind k = nativeValueKind(g, graph, e);
+    if (sourceIntegerValue(graph, e) || sourceFloatValue(graph, e) ||
+        (item.Kind == "literal" && item.Operation.LiteralKind == "number")) {
+      k = nativeKind::number;
+    }
+    if (k == nativeKind::unknown || (only && *only != k)) {
+      return Errorf("target %s runtime has no Python text of the list at node %d: its items are not of one kind",
+                    g.target, id);
+    }
+    only = k;
+  }
+  g.requireHelper("helper.python.list.runtime", std::string(kPyListRuntimePython));
+  return "uast_py_list_text(" + value + ", \"" + kind + "\")";
 }
 
 }  // namespace qm

@@ -39,4 +39,11 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
 Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                          const std::string& value);
 
+// The runtime form's expression of g.target (python) giving Python's text
+// of the list `value`, the text of node `id`, held as a runtime value; the
+// helper it calls is registered with `g`. An error for a list without one
+// kind of items or numbers, and for another target.
+Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                          const std::string& value);
+
 }  // namespace qm
