@@ -12,6 +12,7 @@
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
 #include "support/format.h"
+#include "support/unicode.h"
 
 namespace qm {
 namespace {
@@ -631,30 +632,54 @@ Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph&
   return call + ", \"" + kind + "\")";
 }
 
-Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
-                                          const std::string& value) {
-  if (!IsLanguage(g.target, L::Python)) return Errorf("target %s runtime has no Python text of a list", g.target);
-  QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
-  // The runtime joins a list of items of several kinds into one kind (its
-  // numbers become texts beside a text, its truth values numbers beside a
-  // number): such a list is refused.
-  QM_TRY_ASSIGN(std::vector<int64_t> elements, listElements(graph, id, g.target));
+Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                          std::string_view target) {
+  QM_TRY_ASSIGN(std::vector<int64_t> elements, listElements(graph, id, target));
   std::optional<nativeKind> only;
   for (int64_t e : elements) {
     const universalDecodedCommon& item = common(graph, e);
-    nativeKind k = nativeValueKind(g, graph, e);
+    nativeKind k = nativeValueKind(kinds, graph, e);
     if (sourceIntegerValue(graph, e) || sourceFloatValue(graph, e) ||
         (item.Kind == "literal" && item.Operation.LiteralKind == "number")) {
       k = nativeKind::number;
     }
     if (k == nativeKind::unknown || (only && *only != k)) {
-      return Errorf("target %s runtime has no Python text of the list at node %d: its items are not of one kind",
-                    g.target, id);
+      return Errorf("target %s has no Python text of the list at node %d: its items are not of one kind", target, id);
     }
     only = k;
   }
+  return Error();
+}
+
+Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                          const std::string& value) {
+  if (!IsLanguage(g.target, L::Python)) return Errorf("target %s runtime has no Python text of a list", g.target);
+  QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
+  QM_TRY(pythonListOfOneKind(g, graph, id, g.target));
   g.requireHelper("helper.python.list.runtime", std::string(kPyListRuntimePython));
   return "uast_py_list_text(" + value + ", \"" + kind + "\")";
+}
+
+bool pythonListName(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon& given = common(graph, id);
+  if (given.Kind != "identifier" || given.Name.empty()) return false;
+  bool any = false;
+  for (int64_t node : graph.order) {
+    const universalDecodedCommon& a = common(graph, node);
+    if (a.Name != given.Name || a.Kind == "identifier") continue;
+    // A loop's name, a parameter or a function of that name holds no list
+    // the program wrote out.
+    const std::string_view op = unicode::TrimSpace(a.Operation.AssignOp);
+    if (a.Kind != "assign" || (!op.empty() && op != "=" && op != "<-")) return false;
+    Result<std::optional<int64_t>> value = graph.firstChild(node, {"expression", "value"});
+    if (!value.ok() || !*value) return false;
+    const universalDecodedCommon& v = common(graph, **value);
+    const std::vector<int64_t> items = itemsOf(graph, **value, a.Name);
+    const bool list = v.Kind == "aggregate" || items.size() != 1 || items[0] != **value;
+    if (!list) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace qm
