@@ -57,6 +57,8 @@ namespace qm {
 using unicode::ToLower;
 using unicode::TrimSpace;
 
+Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements);
+
 namespace {
 
 using L = LanguageId;
@@ -907,6 +909,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           return nativePaste0(g, parts, texts, owned);
         }
       }
+      if (c->Name == "c") QM_TRY(cTruthArray(g, graph, args));
       // c() of vectors joins their elements; a target without a native
       // join refuses it rather than nest one vector in another.
       if (c->Name == "c") {
@@ -1598,6 +1601,18 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
   return texts;
 }
 
+// C holds a vector of truth constants in an array of bool for a Python
+// program, whose prints, joins and loops of them write its words; another
+// program's vector of them keeps the runtime form.
+Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
+  if (!g.nativeDirect || !is(g, L::C) || pythonProgram(graph) || elements.empty()) return Error();
+  for (const std::string& e : elements) {
+    const std::string_view t = TrimSpace(e);
+    if (t != "true" && t != "false") return Error();
+  }
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c holds this program's vector of truth values in its runtime form");
+}
+
 Error uastListForm(const uastExecutionGraph& graph, int64_t id) {
   const std::string_view kind = graph.kindOf(id);
   if (kind != "aggregate" && kind != "tuple") {
@@ -1624,6 +1639,7 @@ Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGra
     QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
     elements.push_back(std::move(text));
   }
+  QM_TRY(cTruthArray(g, graph, elements));
   return nativeDispatch(g, "list", elements);
 }
 

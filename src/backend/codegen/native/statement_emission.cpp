@@ -794,7 +794,7 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
     }
     if (is(g, L::Go)) {
       // A vector of texts keeps the slice type it is written with.
-      for (std::string_view slice : {"[]string", "[]any"}) {
+      for (std::string_view slice : {"[]string", "[]any", "[]bool"}) {
         if (e.starts_with(std::string(slice) + "{")) return "var " + n + " " + std::string(slice) + " = " + e;
       }
       return "var " + n + " []float64 = " + e;
