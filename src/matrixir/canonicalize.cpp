@@ -1084,6 +1084,26 @@ class canonicalRun {
     }
   }
 
+  // A value filled into a Python f-string is written as str writes it:
+  // str(x) there is x itself, whatever kind x has (f"{str(2.5)}" is 2.5,
+  // f"{str(ok)}" True), while str elsewhere becomes R's as.character only
+  // for whole numbers and texts. Other values are kept.
+  std::vector<Lexeme> interpolatedText(const std::vector<Lexeme>& t) const {
+    if (language_ != LanguageId::Python || programBinds("str")) return t;
+    for (std::vector<Lexeme> inside = t;;) {
+      if (inside.size() < 4 || inside[0].Class != TokenIdentifier || inside[0].Text != "str" ||
+          closingParen(inside, 1) != inside.size() - 1) {
+        return inside;
+      }
+      for (std::size_t i = 2, depth = 0; i + 1 < inside.size(); ++i) {
+        if (OpensBracket(inside[i])) ++depth;
+        if (ClosesBracket(inside[i])) --depth;
+        if (depth == 0 && IsDelimiter(inside[i], ",")) return inside;
+      }
+      inside = std::vector<Lexeme>(inside.begin() + 2, inside.end() - 1);
+    }
+  }
+
   // A print of several pieces (a format filled in, values with their
   // separators) writes them as one text: print(...) for a line, cat(...)
   // without a line end. Its events are those of the same call.
@@ -1092,8 +1112,9 @@ class canonicalRun {
     auto delimiter = [&](const char* text) { return madeLexeme(TokenDelimiter, text, at.Start); };
     std::vector<std::string> texts;
     std::vector<Lexeme> inner;
-    for (const PrintPiece& p : plan.pieces) {
+    for (PrintPiece p : plan.pieces) {
       if (!inner.empty()) inner.push_back(delimiter(","));
+      if (!p.literal) p.tokens = interpolatedText(p.tokens);
       if (p.literal) {
         texts.push_back("\"" + p.text + "\"");
         inner.push_back(madeLexeme(TokenString, texts.back(), at.Start));

@@ -5814,6 +5814,14 @@ TEST(CanonFidelity, PythonBuiltinCallsAreRCalls) {
       {"python", "s = \"Hello\"\nprint(s.upper(), s.lower())\n",
        "s <- \"Hello\"\nprint(paste0(toupper(s), \" \", tolower(s)))\n",
        "assign(target:s value:\"Hello\")\ncall(callee:print argument:call(callee:paste0 argument:call(callee:toupper argument:s) argument:\" \" argument:call(callee:tolower argument:s)))"},
+      // Filled into an f-string, str(v) is v itself, whatever kind v has;
+      // a str of the program's own is called.
+      {"python", "x = 2.5\nok = x > 1\nprint(f\"x={str(x)} ok={str(str(ok))}!\")\n",
+       "x <- 2.5\nok <- x > 1\nprint(paste0(\"x=\", x, \" ok=\", ok, \"!\"))\n",
+       "assign(target:x value:2.5)\nassign(target:ok value:(> x 1))\ncall(callee:print argument:call(callee:paste0 argument:\"x=\" argument:x argument:\" ok=\" argument:ok argument:\"!\"))"},
+      {"python", "def str(v):\n    return v\nprint(f\"{str(2)}!\")\n",
+       "str <- function(v) {\nreturn(v)\n}\nprint(paste0(str(2), \"!\"))\n",
+       "closure[name=str](parameter:v)\n  return(value:v)\ncall(callee:print argument:call(callee:paste0 argument:call(callee:str argument:2) argument:\"!\"))"},
       // The program's own function of a builtin's name is called as it is.
       {"python", "def sorted(xs):\n    return xs\nprint(sorted(3))\n",
        "sorted <- function(xs) {\nreturn(xs)\n}\nprint(sorted(3))\n",

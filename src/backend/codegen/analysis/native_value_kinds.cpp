@@ -370,8 +370,9 @@ class kindReader {
 
   // The kind every assignment of the source name `n` read in `scope` (a
   // root function, kProgramScope or kEveryScope) agrees on, a parameter of
-  // a root function counting as assigned what its calls pass; unknown for
-  // another parameter or a loop's name.
+  // a root function counting as assigned what its calls pass, the name of a
+  // loop over a vector as each of its elements; unknown for another
+  // parameter or loop.
   kindOrPending name(const std::string& n, int64_t scope, int depth) {
     if (n.empty()) return kindOrPending::unknown;
     // A function's reads of a name it does not bind itself are of the
@@ -411,9 +412,21 @@ class kindReader {
         if (out == kindOrPending::unknown) break;
         continue;
       }
+      // The name of a loop over a vector: each element the vector holds.
+      if (d->Kind == "for") {
+        Result<std::optional<int64_t>> sequence = graph_.one(node, "sequence", false);
+        if (!sequence.ok() || !*sequence || !uastVectorValued(g_, graph_, **sequence)) {
+          out = kindOrPending::unknown;
+          break;
+        }
+        any = true;
+        out = agree(out, element(**sequence, depth + 1));
+        if (out == kindOrPending::unknown) break;
+        continue;
+      }
       const bool write = d->Kind == "assign" || structuralKind(graph_, node) == "VariableDecl";
       if (!write) {
-        // A parameter, a loop's name or a function of that name.
+        // A parameter or a function of that name.
         if (d->Kind != "identifier" && d->Kind != "call") out = kindOrPending::unknown;
         if (out == kindOrPending::unknown) break;
         continue;

@@ -638,8 +638,9 @@ class semanticWriter {
         !args[0].Missing) {
       const int64_t given = g_.many(id, "argument")[0].ID;
       readyKinds();
-      if (uastVectorValued(kinds_, g_, given)) {
+      if (uastVectorValued(kinds_, g_, given) || pythonListName(g_, given)) {
         QM_TRY_ASSIGN(std::string numbers, pythonListNumbers(kinds_, g_, given, "r"));
+        QM_TRY(pythonListOfOneKind(kinds_, g_, given, "r"));
         return "cat(" + pythonListHelper() + "(" + values[0] + ", \"" + numbers + "\"), \"\\n\", sep = \"\")";
       }
     }

@@ -247,10 +247,11 @@ bool cOwnedVector(std::string_view text) {
 }
 
 std::optional<cVector> cVectorOperand(const targetGen& g, const std::string& text, const std::string& element) {
-  if (element != "double" && element != "const char*") return std::nullopt;
-  if (cOwnedVector(text)) return cVector{text, element, "", true};
+  if (element != "double" && element != "const char*" && element != "bool") return std::nullopt;
+  if (cOwnedVector(text)) return element == "bool" ? std::nullopt : std::optional<cVector>(cVector{text, element, "", true});
   if (std::string count = cVectorCount(g, text); !count.empty()) return cVector{text, element, count, false};
-  const bool literal = text.starts_with("(double[]){") || text.starts_with("(const char*[]){");
+  const bool literal =
+      text.starts_with("(double[]){") || text.starts_with("(const char*[]){") || text.starts_with("(bool[]){");
   if (literal || g.directVectors.contains(text)) {
     return cVector{text, element, "sizeof(" + text + ") / sizeof(" + element + ")", false};
   }

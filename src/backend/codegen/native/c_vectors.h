@@ -17,8 +17,8 @@
 
 namespace qm {
 
-// A vector operand: its C text, its element type ("double" or
-// "const char*"), and the C text of its count; an owned operand (a block a
+// A vector operand: its C text, its element type ("double", "const char*"
+// or, for an array the program writes, "bool"), and the C text of its count; an owned operand (a block a
 // helper just made) has no count written (the helper measures its block)
 // and is released by the call that takes it.
 struct cVector {

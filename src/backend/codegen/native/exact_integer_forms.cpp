@@ -506,13 +506,14 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     if (c->Operation.LiteralKind == "string") return "const char*";
     return c->Operation.LiteralKind == "boolean" && c->Type.Kind == "boolean" ? "bool" : "";
   }
-  // An element of a vector of texts.
+  // An element of a vector of texts, or of truth values (an array of bool).
   const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
   if (c->Kind == "index" && descriptor != nullptr && descriptor->nativeTypes.textElementsAsPointers) {
     Result<std::optional<int64_t>> value = graph.one(id, "value", false);
-    if (value.ok() && value->has_value() && graph.many(id, "argument").size() == 1 &&
-        nativeElementKind(g, graph, **value) == nativeKind::text) {
-      return "const char*";
+    if (value.ok() && value->has_value() && graph.many(id, "argument").size() == 1) {
+      const nativeKind element = nativeElementKind(g, graph, **value);
+      if (element == nativeKind::text) return "const char*";
+      if (element == nativeKind::truth && IsLanguage(g.target, LanguageId::C)) return "bool";
     }
   }
   // A joined text: a `+` of texts, or paste0.
@@ -609,7 +610,8 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     // A Python list (or a Java array) comes as its text, held for the
     // print to release.
     if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts") ||
-        wholeCall(arguments[k], "java_list_text_numbers") || wholeCall(arguments[k], "java_list_text_texts")) {
+        wholeCall(arguments[k], "py_list_text_truths") || wholeCall(arguments[k], "java_list_text_numbers") ||
+        wholeCall(arguments[k], "java_list_text_texts")) {
       types.emplace_back(kPythonList);
       typed = true;
       continue;

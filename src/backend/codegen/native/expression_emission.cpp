@@ -57,6 +57,8 @@ namespace qm {
 using unicode::ToLower;
 using unicode::TrimSpace;
 
+Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements);
+
 namespace {
 
 using L = LanguageId;
@@ -702,14 +704,18 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         return Errorf("target %s runtime has no Java text of a double (as.character)", g.target);
       }
     }
-    // The runtime forms write a list in their own form, never as a Python
-    // program prints it.
-    if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph) &&
-        !is(g, L::Python)) {
-      for (const universalChild& given : graph.many(id, "argument")) {
-        if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+    // The runtime forms write a list in their own form: python's prints
+    // one list alone as a Python program prints it, through a helper; the
+    // others refuse.
+    if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph)) {
+      const std::vector<universalChild>& given = graph.many(id, "argument");
+      for (const universalChild& a : given) {
+        if (a.Meta.Missing || !uastVectorValued(g, graph, a.ID)) continue;
+        if (!is(g, L::Python) || given.size() != 1 || args.size() != 1 || !a.Meta.Name.empty()) {
           return Errorf("target %s runtime has no Python text of a list", g.target);
         }
+        QM_TRY_ASSIGN(std::string text, pythonListRuntimeText(g, graph, a.ID, args[0]));
+        return "print(" + text + ")";
       }
     }
     // R calls the program's function by its name.
@@ -951,6 +957,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
           return nativePaste0(g, parts, texts, owned);
         }
       }
+      if (c->Name == "c") QM_TRY(cTruthArray(g, graph, args));
       // c() of vectors joins their elements; a target without a native
       // join refuses it rather than nest one vector in another.
       if (c->Name == "c") {
@@ -978,10 +985,11 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       if (c->Name == "length" && args.size() == 1) {
         const std::string count = cVectorCount(g, args[0]);
         if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
-        // An array of texts counts pointers, not doubles.
+        // An array of texts counts pointers, one of truth values bools,
+        // not doubles.
         if (is(g, L::C)) {
           auto typed = g.cArrayElements.find(args[0]);
-          if (typed != g.cArrayElements.end() && typed->second == "const char*") {
+          if (typed != g.cArrayElements.end() && (typed->second == "const char*" || typed->second == "bool")) {
             return "(double)(sizeof(" + args[0] + ") / sizeof(" + typed->second + "))";
           }
         }
@@ -1665,6 +1673,18 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
   return texts;
 }
 
+// C holds a vector of truth constants in an array of bool for a Python
+// program, whose prints, joins and loops of them write its words; another
+// program's vector of them keeps the runtime form.
+Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
+  if (!g.nativeDirect || !is(g, L::C) || pythonProgram(graph) || elements.empty()) return Error();
+  for (const std::string& e : elements) {
+    const std::string_view t = TrimSpace(e);
+    if (t != "true" && t != "false") return Error();
+  }
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c holds this program's vector of truth values in its runtime form");
+}
+
 Error uastListForm(const uastExecutionGraph& graph, int64_t id) {
   const std::string_view kind = graph.kindOf(id);
   if (kind != "aggregate" && kind != "tuple") {
@@ -1691,6 +1711,7 @@ Result<std::string> uastAggregateExpression(targetGen& g, const uastExecutionGra
     QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, child.ID));
     elements.push_back(std::move(text));
   }
+  QM_TRY(cTruthArray(g, graph, elements));
   return nativeDispatch(g, "list", elements);
 }
 

@@ -417,6 +417,7 @@ Result<std::string> indexLine(targetGen& g, const loopIndex& index, const std::s
       std::string element = "double";
       if (auto typed = g.cArrayElements.find(s); typed != g.cArrayElements.end()) element = typed->second;
       if (s.starts_with("(const char*[]){")) element = "const char*";
+      if (s.starts_with("(bool[]){")) element = "bool";
       if (cOwnedVector(s)) {
         // A vector made for the loop is held by it, and released after.
         const nativeKind kind = nativeElementKind(g, graph, *sequence);
@@ -621,15 +622,17 @@ std::string directVectorLine(targetGen& g, const std::string& n, const std::stri
   if (!wasDeclared) {
     if (declaresCTypes(g)) {
       std::string b = e;
-      for (std::string_view literal : {"(double[]){", "(const char*[]){"}) {
+      for (std::string_view literal : {"(double[]){", "(const char*[]){", "(bool[]){"}) {
         if (!b.starts_with(literal)) continue;
         b = b.substr(literal.size());
         if (b.ends_with('}')) b.pop_back();
         b = "{" + b + "}";
-        // An array of string constants, which hold nothing to release.
+        // An array of string constants (which hold nothing to release) or
+        // of truth values.
         if (literal != "(double[]){") {
-          g.cArrayElements[n] = "const char*";
-          return "const char* " + n + "[] = " + b + ";";
+          const std::string element = literal == "(bool[]){" ? "bool" : "const char*";
+          g.cArrayElements[n] = element;
+          return element + " " + n + "[] = " + b + ";";
         }
       }
       if (!cElement.empty()) {
@@ -700,8 +703,10 @@ bool numberSlice(const SemanticType& t) {
     }
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
-  // C holds a vector of string constants (c(...), a Python list) in an array.
-  if (named && g.nativeDirect && declaresCTypes(g) && e.starts_with("(const char*[]){") && !declaredAnywhere(g, n)) {
+  // C holds a vector of string or truth constants (c(...), a Python list)
+  // in an array.
+  if (named && g.nativeDirect && declaresCTypes(g) && (e.starts_with("(const char*[]){") || e.starts_with("(bool[]){")) &&
+      !declaredAnywhere(g, n)) {
     g.directVectors.insert(n);
   }
   // C holds a vector made at run time (sort, rev, an element-wise paste) in

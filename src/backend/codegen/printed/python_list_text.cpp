@@ -9,9 +9,11 @@
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/codegen/printed/source_float_text.h"
+#include "backend/codegen/printed/source_truth_text.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
 #include "support/format.h"
+#include "support/unicode.h"
 
 namespace qm {
 namespace {
@@ -442,6 +444,25 @@ static const char* py_list_text_texts(const char* const* v, size_t n) {
     out[at] = 0;
     return out;
 }
+static const char* py_list_text_truths(const bool* v, size_t n, const char* yes, const char* no) {
+    size_t size = 3;
+    for (size_t i = 0; i < n; ++i) size += strlen(v[i] ? yes : no) + 2;
+    char* out = uast_text_new(size)->text;
+    size_t at = 0;
+    out[at++] = '[';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            out[at++] = ',';
+            out[at++] = ' ';
+        }
+        const char* word = v[i] ? yes : no;
+        memcpy(out + at, word, strlen(word));
+        at += strlen(word);
+    }
+    out[at++] = ']';
+    out[at] = 0;
+    return out;
+}
 )c";
 
 // Python's own list text is not Java's: Java's array written by Python.
@@ -469,18 +490,29 @@ std::string withFloat(std::string_view helper, const std::string& floatText) {
   return out;
 }
 
-// C: a call of the helper giving a held text, for an array of numbers or
-// of texts whose count C can tell.
+// C: a call of the helper giving a held text, for an array of numbers, of
+// texts or of truth values whose count C can tell; truth values in the
+// source's words.
 Result<std::string> cListText(targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& value) {
   const nativeKind element = nativeElementKind(g, graph, id);
-  if (element != nativeKind::number && element != nativeKind::text) {
+  if (element != nativeKind::number && element != nativeKind::text && element != nativeKind::truth) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a list of these items");
   }
   const bool texts = element == nativeKind::text;
-  std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : "double");
+  const bool truths = element == nativeKind::truth;
+  std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : truths ? "bool" : "double");
   if (!v || v->owned) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a list made at run time");
   requireCTextHelper(g);
   std::string helper(kPyListC);
+  if (truths) {
+    const std::optional<truthWords> words = sourceTruthWords(graph);
+    if (!words) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no words for the list's truth values");
+    std::optional<std::string> floatText = pythonFloatText(g, "v");
+    if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Python text of a float");
+    g.requireHelper("helper.python.list.text", withFloat(helper, *floatText));
+    return "py_list_text_truths(" + v->text + ", " + v->count + ", \"" + std::string(words->yes) + "\", \"" +
+           std::string(words->no) + "\")";
+  }
   if (!texts) {
     QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
     std::optional<std::string> floatText = pythonFloatText(g, "v");
@@ -612,8 +644,12 @@ bool pythonProgram(const uastExecutionGraph& graph) {
   return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Python);
 }
 
-Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
-                                      std::string_view target) {
+namespace {
+
+// The nodes of the elements the program puts in the list that node `id`
+// gives: by a list literal, an append or an element store of the name it
+// is bound to; an error where they are not known.
+Result<std::vector<int64_t>> listElements(const uastExecutionGraph& graph, int64_t id, std::string_view target) {
   std::vector<int64_t> elements;
   const universalDecodedCommon& given = common(graph, id);
   if (given.Kind == "identifier" && !given.Name.empty()) {
@@ -644,6 +680,32 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
       return Errorf("target %s has no Python text of the list at node %d: its items are not known", target, id);
     }
   }
+  return elements;
+}
+
+// Python's helper of the runtime form: the runtime holds a list as a list
+// of its values (a single value where it has one, None where none).
+constexpr std::string_view kPyListRuntimePython = R"py(def uast_py_list_text(v, kind):
+    if v is None:
+        v = []
+    elif not isinstance(v, list):
+        v = [v]
+    def item(x):
+        if isinstance(x, bool):
+            return "True" if x else "False"
+        if isinstance(x, str):
+            return repr(x)
+        if kind == "integer":
+            return str(int(x))
+        return repr(float(x))
+    return "[" + ", ".join(item(x) for x in v) + "]"
+)py";
+
+}  // namespace
+
+Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                                      std::string_view target) {
+  QM_TRY_ASSIGN(std::vector<int64_t> elements, listElements(graph, id, target));
   bool integer = false;
   bool floating = false;
   for (int64_t e : elements) {
@@ -698,6 +760,56 @@ Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph&
   const std::string call = std::string(form->call) + value + (*target == L::Go ? "" : ")");
   if (*target == L::Rust) return "format!(\"{}\", " + call + ", \"" + kind + "\"))";
   return call + ", \"" + kind + "\")";
+}
+
+Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                          std::string_view target) {
+  QM_TRY_ASSIGN(std::vector<int64_t> elements, listElements(graph, id, target));
+  std::optional<nativeKind> only;
+  for (int64_t e : elements) {
+    const universalDecodedCommon& item = common(graph, e);
+    nativeKind k = nativeValueKind(kinds, graph, e);
+    if (sourceIntegerValue(graph, e) || sourceFloatValue(graph, e) ||
+        (item.Kind == "literal" && item.Operation.LiteralKind == "number")) {
+      k = nativeKind::number;
+    }
+    if (k == nativeKind::unknown || (only && *only != k)) {
+      return Errorf("target %s has no Python text of the list at node %d: its items are not of one kind", target, id);
+    }
+    only = k;
+  }
+  return Error();
+}
+
+Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                          const std::string& value) {
+  if (!IsLanguage(g.target, L::Python)) return Errorf("target %s runtime has no Python text of a list", g.target);
+  QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
+  QM_TRY(pythonListOfOneKind(g, graph, id, g.target));
+  g.requireHelper("helper.python.list.runtime", std::string(kPyListRuntimePython));
+  return "uast_py_list_text(" + value + ", \"" + kind + "\")";
+}
+
+bool pythonListName(const uastExecutionGraph& graph, int64_t id) {
+  const universalDecodedCommon& given = common(graph, id);
+  if (given.Kind != "identifier" || given.Name.empty()) return false;
+  bool any = false;
+  for (int64_t node : graph.order) {
+    const universalDecodedCommon& a = common(graph, node);
+    if (a.Name != given.Name || a.Kind == "identifier") continue;
+    // A loop's name, a parameter or a function of that name holds no list
+    // the program wrote out.
+    const std::string_view op = unicode::TrimSpace(a.Operation.AssignOp);
+    if (a.Kind != "assign" || (!op.empty() && op != "=" && op != "<-")) return false;
+    Result<std::optional<int64_t>> value = graph.firstChild(node, {"expression", "value"});
+    if (!value.ok() || !*value) return false;
+    const universalDecodedCommon& v = common(graph, **value);
+    const std::vector<int64_t> items = itemsOf(graph, **value, a.Name);
+    const bool list = v.Kind == "aggregate" || items.size() != 1 || items[0] != **value;
+    if (!list) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace qm

@@ -49,5 +49,22 @@ bool javaProgram(const uastExecutionGraph& graph);
 // array's declared one. An error for a target or an array without a form.
 Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         const std::string& value);
+// An error naming `target` and the node where the items of the list of node
+// `id` are not all of one kind (numbers, texts or truth values): the
+// runtimes and R join such a list into one kind (its numbers become texts
+// beside a text), which Python does not.
+Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                          std::string_view target);
+
+// Whether node `id` names a list: every binding of its name is an
+// assignment of a list literal or of a c(...) (an append of the list).
+bool pythonListName(const uastExecutionGraph& graph, int64_t id);
+
+// The runtime form's expression of g.target (python) giving Python's text
+// of the list `value`, the text of node `id`, held as a runtime value; the
+// helper it calls is registered with `g`. An error for a list without one
+// kind of items or numbers, and for another target.
+Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                          const std::string& value);
 
 }  // namespace qm

@@ -346,6 +346,8 @@ constexpr TargetDescriptor kCTarget = {
                    .vector = "(double[]){$1}",
                    .emptyVector = "((double*)0)",
                    .textVector = "(const char*[]){$1}",
+                   // And one of truth constants an array of bools.
+                   .truthVector = "(bool[]){$1}",
                    .mixedRefused = true,
                    .printStyle = PrintStyle::cFormat,
                    .indexStore = "($1[(int)($2) - 1] = $3)",

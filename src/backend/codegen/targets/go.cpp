@@ -215,7 +215,7 @@ constexpr MathName kGoMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", ""},
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 // How Go writes its statements; a vector of texts keeps the slice type it
 // is written with.
-constexpr std::string_view kGoTypedVectors[] = {"[]string{", "[]any{"};
+constexpr std::string_view kGoTypedVectors[] = {"[]string{", "[]any{", "[]bool{"};
 constexpr StatementForms kGoStatements = {
     .elseLine = "} else {",
     .whileOpen = "for $1 {",
@@ -322,6 +322,9 @@ constexpr TargetDescriptor kGoTarget = {
                    // the ordering helpers and a loop's text variable take.
                    .vector = "[]float64{$1}",
                    .textVector = "[]string{$1}",
+                   // One of truth constants is a slice of truth values, whose
+                   // elements a condition tests as they are.
+                   .truthVector = "[]bool{$1}",
                    .mixedVector = "[]any{$1}",
                    .mixedMark = "nil",
                    // Appended to a fresh slice, so that no vector shares its

@@ -7,3 +7,12 @@ flags = [True, False, True]
 print(flags)
 print([False])
 print(len(flags))
+count = 0
+for f in flags:
+    if f:
+        count = count + 1
+    print(f"f={f} str={str(f)}")
+    print(f)
+print(f"{str(len(flags))} of {str(count)}")
+n = 2.5
+print(f"n={str(n)} big={str(1e16)} k={str(7)}")
