@@ -1118,8 +1118,10 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
     QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, part));
     // A truth value joins as its source writes it (Java's `"ok=" + ok`
     // is ok=true), not as the target's join would (C's 1, R's TRUE).
+    // The runtime's join writes R's TRUE: its value is given the word first.
     std::optional<std::string> worded;
     if (g.nativeDirect) worded = sourceTruthJoinedPart(g, graph, part, text);
+    else text = truthWordRuntimeText(g, graph, part, text);
     if (worded) {
       textual.push_back(is(g, L::C));
       owned.push_back(false);

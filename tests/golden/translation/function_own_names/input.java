@@ -32,5 +32,7 @@ public class Main {
         }
         Integer w = -9;
         System.out.println(w / 4);
+        boolean big = ys.get(1) > 2;
+        System.out.println("big " + big + " small " + (ys.get(0) > 2));
     }
 }
