@@ -640,16 +640,18 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     }
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
-    if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
-    // C++ declares a program function's parameters as single values: a
-    // vector given to one has no native form.
-    if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
+    // C++, Go, Java, Kotlin, Nim and Swift declare a program function's
+    // parameters as single values: a vector given to one has no native form
+    // (a Java method's List<Integer> parameter would be a number there).
+    if (g.nativeDirect && g.uastFunctions.contains(n) &&
+        (is(g, L::Cpp) || is(g, L::Go) || is(g, L::Java) || is(g, L::Kotlin) || is(g, L::Nim) || is(g, L::Swift))) {
       for (const universalChild& given : graph.many(id, "argument")) {
         if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
-          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp passes no vector to a program function");
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s passes no vector to a program function", g.target);
         }
       }
     }
+    if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
     if (!g.uastFunctions.contains(n)) {
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
