@@ -640,11 +640,13 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
     }
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
-    // C++, Go, Java, Kotlin, Nim and Swift declare a program function's
-    // parameters as single values: a vector given to one has no native form
-    // (a Java method's List<Integer> parameter would be a number there).
+    // C++, Go, Rust, Java, Kotlin, Nim and Swift declare a program
+    // function's parameters as single values: a vector given to one has no
+    // native form (a Java method's List<Integer> parameter would be a number
+    // there).
     if (g.nativeDirect && g.uastFunctions.contains(n) &&
-        (is(g, L::Cpp) || is(g, L::Go) || is(g, L::Java) || is(g, L::Kotlin) || is(g, L::Nim) || is(g, L::Swift))) {
+        (is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust) || is(g, L::Java) || is(g, L::Kotlin) || is(g, L::Nim) ||
+         is(g, L::Swift))) {
       for (const universalChild& given : graph.many(id, "argument")) {
         if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
           return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s passes no vector to a program function", g.target);

@@ -46,5 +46,6 @@ public class Main {
         List<Long> zs = new ArrayList<>();
         zs.add(5L);
         System.out.println(zs.get(0) + 1);
+        System.out.println("n" + (p0 + ys.get(1) / 3));
     }
 }
