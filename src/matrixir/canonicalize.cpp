@@ -3238,8 +3238,9 @@ class canonicalRun {
   }
 
  private:
-  // Whether a statement declares a static field: access words, then
-  // "static", and no "(" before its first "=" (a method's header has one).
+  // Whether a statement declares a static field with its value: access
+  // words, then "static", and no "(" before its first "=" (a method's
+  // header has one).
   static bool javaStaticField(const std::vector<Lexeme>& t) {
     std::size_t i = 0;
     while (i < t.size() && t[i].Class == TokenIdentifier &&
@@ -3252,7 +3253,7 @@ class canonicalRun {
       if (IsDelimiter(t[k], "(")) return false;
       if (t[k].Class == TokenOperator && t[k].Text == "=") return true;
     }
-    return true;
+    return false;
   }
 
   // A "?" operator left in the statement's R text (an optional-chaining or
