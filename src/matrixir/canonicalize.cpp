@@ -3269,6 +3269,24 @@ class canonicalRun {
   }
 
  private:
+  // Whether a statement declares a static field with its value: access
+  // words, then "static", and no "(" before its first "=" (a method's
+  // header has one).
+  static bool javaStaticField(const std::vector<Lexeme>& t) {
+    std::size_t i = 0;
+    while (i < t.size() && t[i].Class == TokenIdentifier &&
+           (t[i].Text == "public" || t[i].Text == "private" || t[i].Text == "protected")) {
+      ++i;
+    }
+    if (i >= t.size() || t[i].Class != TokenIdentifier || t[i].Text != "static") return false;
+    if (i + 1 < t.size() && IsDelimiter(t[i + 1], "{")) return false;
+    for (std::size_t k = i + 1; k < t.size(); ++k) {
+      if (IsDelimiter(t[k], "(")) return false;
+      if (t[k].Class == TokenOperator && t[k].Text == "=") return true;
+    }
+    return false;
+  }
+
   // A "?" operator left in the statement's R text (an optional-chaining or
   // try operator, a conditional without its ":") has no R meaning.
   Error readStatement(const sourceLine& given) {
@@ -3279,6 +3297,13 @@ class canonicalRun {
     if (given.tokens.size() >= 2 && given.tokens[0].Class == TokenIdentifier && given.tokens[0].Text == "static" &&
         IsDelimiter(given.tokens[1], "{")) {
       return untranslated(given, Error::New("a static initialiser block has no counterpart in the canonical text"));
+    }
+    // A Java static field (static int count = 0;) is a variable of the whole
+    // program that every method reads and writes: the canonical text's
+    // functions see no such variable, and reading its declaration as a
+    // function header would lose it.
+    if (language_ == LanguageId::Java && javaStaticField(given.tokens)) {
+      return untranslated(given, Error::New("a static field has no counterpart in the canonical text"));
     }
     auto hoisted = calledFunctionValues(given);
     if (!hoisted.ok()) return hoisted.error();

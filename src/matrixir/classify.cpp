@@ -324,8 +324,8 @@ bool TypeWordOf(std::optional<LanguageId> language, std::string_view word) {
   static constexpr std::string_view kC[] = {"int", "char", "void", "float", "double", "bool", "size_t", "auto"};
   static constexpr std::string_view kCpp[] = {"int",  "char",   "void", "float", "double",
                                               "bool", "size_t", "auto", "string"};
-  static constexpr std::string_view kJava[] = {"int",    "char",    "void",   "float",
-                                               "double", "boolean", "String", "Object"};
+  static constexpr std::string_view kJava[] = {"int",    "long",    "short",  "byte",   "char", "void",
+                                               "float",  "double",  "boolean", "String", "Object"};
   static constexpr std::string_view kCSharp[] = {"int",    "uint",   "char",   "void",    "float",   "double", "bool",
                                                  "string", "String", "object", "Object", "decimal", "dynamic"};
   static constexpr std::string_view kKotlin[] = {"Int", "Any", "Unit", "Char", "Float", "Double", "String", "Boolean"};

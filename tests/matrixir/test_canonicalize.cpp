@@ -548,6 +548,19 @@ TEST(Canonicalize, StaticInitialiserBlocksAreRefused) {
   }
 }
 
+// A static field given a value is a variable of the whole program: refused
+// by name, never read as a function header.
+TEST(Canonicalize, StaticFieldsAreRefused) {
+  const std::string main = "    public static void main(String[] args) {\n        System.out.println(1);\n    }\n}\n";
+  const std::string fields[] = {"static int count = 0;", "static final int N = 10;", "private static double rate = 0.5;",
+                                "public static long total = f(2);"};
+  for (const std::string& field : fields) {
+    const std::string error = CanonError("java", "public class Main {\n    " + field + "\n" + main);
+    EXPECT_EQ(error.rfind("statement at line 2 left untranslated: \"", 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(": a static field has no counterpart in the canonical text")) << error;
+  }
+}
+
 // A block comment never closed would hide the rest of the program, which the
 // languages' compilers reject: it is refused with the line it opens on. One
 // closed (Julia's and Nim's nest) is an ordinary comment.

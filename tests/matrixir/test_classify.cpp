@@ -157,6 +157,7 @@ TEST(Classify, TypeWordsAndHeaders) {
       {"nim", "float", true},     {"nim", "int64", true},     {"julia", "Float64", true}, {"julia", "Int64", true},
       {"julia", "double", false}, {"python", "int", false},   {"python", "str", false},  {"python", "double", false},
       {"r", "double", false},     {"r", "string", false},     {"r", "int", false},
+      {"java", "long", true},     {"java", "short", true},    {"java", "byte", true},    {"java", "Long", false},
   };
   for (const Word& w : words) EXPECT_EQ(isTypeWord(w.source, w.word), w.type) << w.source << ": " << w.word;
 

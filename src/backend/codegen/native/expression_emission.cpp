@@ -671,7 +671,6 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     }
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
-    if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
     // Java's Arrays.toString writes the array as Java does ([1, 2], [0.5,
     // 2.0], [true], [a, b]): through the target's helper; the runtime
     // forms, whose join writes R's texts, refuse it by name.
@@ -682,15 +681,20 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       return javaArrayNativeText(g, graph, given[0].ID, args[0]);
     }
-    // C++ declares a program function's parameters as single values: a
-    // vector given to one has no native form.
-    if (g.nativeDirect && is(g, L::Cpp) && g.uastFunctions.contains(n)) {
+    // C++, Go, Rust, Java, Kotlin, Nim and Swift declare a program
+    // function's parameters as single values: a vector given to one has no
+    // native form (a Java method's List<Integer> parameter would be a number
+    // there).
+    if (g.nativeDirect && g.uastFunctions.contains(n) &&
+        (is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust) || is(g, L::Java) || is(g, L::Kotlin) || is(g, L::Nim) ||
+         is(g, L::Swift))) {
       for (const universalChild& given : graph.many(id, "argument")) {
         if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
-          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target cpp passes no vector to a program function");
+          return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s passes no vector to a program function", g.target);
         }
       }
     }
+    if (held.first) return heldValueCall(g, graph, id, callee, *c, args);
     if (!g.uastFunctions.contains(n)) {
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
@@ -1188,8 +1192,10 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
     QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, part));
     // A truth value joins as its source writes it (Java's `"ok=" + ok`
     // is ok=true), not as the target's join would (C's 1, R's TRUE).
+    // The runtime's join writes R's TRUE: its value is given the word first.
     std::optional<std::string> worded;
     if (g.nativeDirect) worded = sourceTruthJoinedPart(g, graph, part, text);
+    else text = truthWordRuntimeText(g, graph, part, text);
     if (worded) {
       textual.push_back(is(g, L::C));
       owned.push_back(false);

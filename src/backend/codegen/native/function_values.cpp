@@ -168,7 +168,13 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
       out.copies.emplace_back(copy, p);
     }
   }
-  if (owns) {
+  // A Java or C# method reaches no local of another method: a name its
+  // body assigns is its own, and is renamed where the target refuses it
+  // beside a local of the code around the lambda (C#'s CS0136).
+  const bool methodLocals = graph.document != nullptr &&
+                            (IsLanguage(graph.document->Origin.SourceLanguage, L::Java) ||
+                             IsLanguage(graph.document->Origin.SourceLanguage, L::CSharp));
+  if (owns || (noShadowing && methodLocals)) {
     for (const std::string& n : assigned) {
       if (!parameters.contains(n) && taken(n)) out.bound[n] = fresh();
     }

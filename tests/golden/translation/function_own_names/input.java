@@ -15,6 +15,14 @@ public class Main {
         return p0 % 2 == 0;
     }
 
+    static int total(List<Integer> xs) {
+        int s = 0;
+        for (int i = 0; i < xs.size(); i++) {
+            s = s + xs.get(i);
+        }
+        return s;
+    }
+
     public static void main(String[] args) {
         System.out.println(label("x"));
         System.out.println(count(2));
@@ -32,5 +40,12 @@ public class Main {
         }
         Integer w = -9;
         System.out.println(w / 4);
+        boolean big = ys.get(1) > 2;
+        System.out.println("big " + big + " small " + (ys.get(0) > 2));
+        System.out.println(total(ys));
+        List<Long> zs = new ArrayList<>();
+        zs.add(5L);
+        System.out.println(zs.get(0) + 1);
+        System.out.println("n" + (p0 + ys.get(1) / 3));
     }
 }
