@@ -1,9 +1,6 @@
-// A SHA-256 fed in pieces.
+// A SHA-256 fed in pieces (OpenSSL libcrypto).
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +11,7 @@ namespace qm {
 class Sha256Stream {
  public:
   Sha256Stream();
+  ~Sha256Stream();
   Sha256Stream(const Sha256Stream&) = delete;
   Sha256Stream& operator=(const Sha256Stream&) = delete;
   void Update(std::string_view data);
@@ -21,10 +19,7 @@ class Sha256Stream {
   std::string FinishRaw();
 
  private:
-  std::array<uint32_t, 8> state_;
-  std::array<unsigned char, 64> block_{};  // the bytes of a block not yet complete
-  std::size_t pending_ = 0;                // how many of them
-  std::size_t length_ = 0;                 // every byte fed so far
+  void* context_;  // SHA256_CTX
 };
 
 }  // namespace qm
