@@ -333,6 +333,10 @@ std::string nativeExpressionStatement(targetGen& g, std::string_view expression,
     case L::CSharp:
       if (producesValue) return cat({"object ", g.freshName("discard"), " = ", expression, ";"});
       return cat({expression, ";"});
+    // Nim refuses a value left unused (a call's proc is discardable).
+    case L::Nim:
+      if (producesValue) return cat({"discard ", expression});
+      return std::string(expression);
     default: break;
   }
   return std::string(expression);
