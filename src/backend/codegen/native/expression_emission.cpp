@@ -608,6 +608,36 @@ std::string rShownText(targetGen& g, const std::string& text) {
   return std::string();
 }
 
+// The call of program function `n`, written natively over numbers, from a
+// runtime-form statement: each runtime value `args` holds is read as a
+// number and the result is made a runtime value. Nothing where the target
+// has no such readers.
+Result<std::optional<std::string>> runtimeCallOfNative(targetGen& g, const std::string& n,
+                                                       const std::vector<std::string>& args) {
+  struct form {
+    L language;
+    std::string_view open;
+    std::string_view close;
+    std::string_view made;
+  };
+  static constexpr std::array<form, 7> forms{{
+      {L::Rust, "r_num(&(", "))", "RValue::Num(%s)"},
+      {L::Cpp, "r_num(", ")", "RValue((double)%s)"},
+      {L::Go, "rNum(", ")", "any(%s)"},
+      {L::Java, "Zdr.num(", ")", "new Zdr.RValue((double)%s)"},
+      {L::Kotlin, "rNum(", ")", "RValue.Num(%s)"},
+      {L::CSharp, "Zdr.Num(", ")", "new Zdr.Value((double)%s)"},
+      {L::Nim, "rNumber(", ")", "rNum(float64(%s))"},
+  }};
+  for (const form& f : forms) {
+    if (!is(g, f.language)) continue;
+    std::vector<std::string> read;
+    for (const std::string& arg : args) read.push_back(std::string(f.open) + arg + std::string(f.close));
+    return std::optional<std::string>(Sprintf(std::string(f.made), nativeUserCall(g, n, read)));
+  }
+  return std::optional<std::string>();
+}
+
 // Rust's writing of a printed value whose kind the emitter cannot tell: its
 // Debug form, except that a text's (quoted, with escapes) is turned back
 // into the text's characters. No other value's Debug form starts with a
@@ -1265,6 +1295,13 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
           QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
         }
         return nativeUserCall(g, n, args);
+      }
+      // One written natively before the runtime form took over takes and
+      // gives plain numbers: the runtime values are read as numbers and
+      // its result made a runtime value again.
+      if (g.nativeNumberFunctions.contains(n)) {
+        QM_TRY_ASSIGN(std::optional<std::string> call, runtimeCallOfNative(g, n, args));
+        if (call) return *call;
       }
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }
