@@ -499,25 +499,25 @@ constexpr std::string_view kKotlinRShown = R"uast(fun uastRShown(s: String): Str
 )uast";
 
 constexpr std::string_view kCSharpRShown = R"uast(static string UastRShown(string s) {
-    var out = new System.Text.StringBuilder();
+    var shown = new System.Text.StringBuilder();
     foreach (char c in s) {
         switch (c) {
-            case '"': out.Append("\\\""); break;
-            case '\\': out.Append("\\\\"); break;
-            case '\n': out.Append("\\n"); break;
-            case '\t': out.Append("\\t"); break;
-            case '\r': out.Append("\\r"); break;
-            case '\a': out.Append("\\a"); break;
-            case '\b': out.Append("\\b"); break;
-            case '\f': out.Append("\\f"); break;
-            case '\v': out.Append("\\v"); break;
+            case '"': shown.Append("\\\""); break;
+            case '\\': shown.Append("\\\\"); break;
+            case '\n': shown.Append("\\n"); break;
+            case '\t': shown.Append("\\t"); break;
+            case '\r': shown.Append("\\r"); break;
+            case '\a': shown.Append("\\a"); break;
+            case '\b': shown.Append("\\b"); break;
+            case '\f': shown.Append("\\f"); break;
+            case '\v': shown.Append("\\v"); break;
             default:
-                if (c < 32 || c == 127) out.Append("\\" + System.Convert.ToString((int)c, 8).PadLeft(3, '0'));
-                else out.Append(c);
+                if (c < 32 || c == 127) shown.Append("\\" + System.Convert.ToString((int)c, 8).PadLeft(3, '0'));
+                else shown.Append(c);
                 break;
         }
     }
-    return out.ToString();
+    return shown.ToString();
 }
 )uast";
 
