@@ -171,6 +171,8 @@ TEST(NativeForms, AssignmentAndExpressionStatements) {
       {"java", "f(x)", false, "f(x);"}, {"java", "x + 1", true, "Object __zdo_discard_1 = x + 1;"},
       {"csharp", "x + 1", true, "object __zdo_discard_1 = x + 1;"}, {"csharp", "f(x)", false, "f(x);"},
       {"python", "x + 1", true, "x + 1"}, {"kotlin", "f(x)", false, "f(x)"}, {"other", "f(x)", false, "f(x)"},
+      // Nim refuses a value left unused; its program functions are discardable.
+      {"nim", "(i + 1.0)", true, "discard (i + 1.0)"}, {"nim", "f(x)", false, "f(x)"},
   };
   for (const Stmt& s : stmts) {
     targetGen g = Gen(s.target);

@@ -171,6 +171,9 @@ struct targetGen {
   std::map<std::string, int> generatedAt;        // fresh name -> the counter that made it
   std::map<std::string, int64_t> uastFunctions;  // root function target name -> node id
   std::set<std::string> uastInline;              // root functions that may be expanded inline
+  // Program functions written in their native form over numbers only: a
+  // runtime-form statement after them calls them with plain numbers.
+  std::set<std::string> nativeNumberFunctions;
   std::set<std::string> uastRecursive;           // root functions that reach themselves through calls
   // Root function -> the root functions its body calls by name, reached
   // through the calls of functions expanded in place.

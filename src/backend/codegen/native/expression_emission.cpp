@@ -339,6 +339,307 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
   return Error();
 }
 
+// R's print shows a text between quotes with its quotes, backslashes and
+// control characters escaped (`a\"b`, `\\`, `\n`, `\001`); the targets print
+// a text held in a variable (or computed) as its characters. Each helper
+// writes the escapes R writes, byte by byte (a character past ASCII as it
+// is); C's writes the text and the line end itself, as no text block is
+// then made and released.
+constexpr std::string_view kPythonRShown = R"uast(def uast_r_shown(s):
+    named = {'"': '\\"', '\\': '\\\\', '\n': '\\n', '\t': '\\t', '\r': '\\r', '\a': '\\a', '\b': '\\b', '\f': '\\f', '\v': '\\v'}
+    return "".join(named.get(c, "\\%03o" % ord(c) if ord(c) < 32 or ord(c) == 127 else c) for c in s)
+)uast";
+
+constexpr std::string_view kGoRShown = R"uast(func uastRShown(s string) string {
+	out := []byte{}
+	for i := 0; i < len(s); i++ {
+		c := s[i]
+		switch c {
+		case '"', '\\':
+			out = append(out, '\\', c)
+		case '\n':
+			out = append(out, '\\', 'n')
+		case '\t':
+			out = append(out, '\\', 't')
+		case '\r':
+			out = append(out, '\\', 'r')
+		case '\a':
+			out = append(out, '\\', 'a')
+		case '\b':
+			out = append(out, '\\', 'b')
+		case '\f':
+			out = append(out, '\\', 'f')
+		case '\v':
+			out = append(out, '\\', 'v')
+		default:
+			if c < 32 || c == 127 {
+				out = append(out, '\\', '0'+c>>6, '0'+(c>>3)&7, '0'+c&7)
+			} else {
+				out = append(out, c)
+			}
+		}
+	}
+	return string(out)
+}
+)uast";
+
+constexpr std::string_view kCppRShown = R"uast(static std::string uast_r_shown(const std::string& s) {
+    std::string out;
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\v': out += "\\v"; break;
+            default:
+                if (c < 32 || c == 127) {
+                    out += '\\';
+                    out += static_cast<char>('0' + (c >> 6));
+                    out += static_cast<char>('0' + ((c >> 3) & 7));
+                    out += static_cast<char>('0' + (c & 7));
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}
+)uast";
+
+constexpr std::string_view kCRShown = R"uast(#include <stdio.h>
+static void uast_r_shown_line(const char* s) {
+    for (const unsigned char* p = (const unsigned char*)s; *p != 0; ++p) {
+        const unsigned char c = *p;
+        switch (c) {
+            case '"': fputs("\\\"", stdout); break;
+            case '\\': fputs("\\\\", stdout); break;
+            case '\n': fputs("\\n", stdout); break;
+            case '\t': fputs("\\t", stdout); break;
+            case '\r': fputs("\\r", stdout); break;
+            case '\a': fputs("\\a", stdout); break;
+            case '\b': fputs("\\b", stdout); break;
+            case '\f': fputs("\\f", stdout); break;
+            case '\v': fputs("\\v", stdout); break;
+            default:
+                if (c < 32 || c == 127) printf("\\%03o", c);
+                else putchar(c);
+        }
+    }
+    putchar('\n');
+}
+)uast";
+
+constexpr std::string_view kRustRShown = R"uast(fn uast_r_shown(s: &str) -> String {
+    let mut out: Vec<u8> = Vec::new();
+    for &c in s.as_bytes() {
+        match c {
+            b'"' | b'\\' => { out.push(b'\\'); out.push(c); }
+            b'\n' => out.extend_from_slice(b"\\n"),
+            b'\t' => out.extend_from_slice(b"\\t"),
+            b'\r' => out.extend_from_slice(b"\\r"),
+            7 => out.extend_from_slice(b"\\a"),
+            8 => out.extend_from_slice(b"\\b"),
+            12 => out.extend_from_slice(b"\\f"),
+            11 => out.extend_from_slice(b"\\v"),
+            c if c < 32 || c == 127 => out.extend_from_slice(format!("\\{:03o}", c).as_bytes()),
+            c => out.push(c),
+        }
+    }
+    String::from_utf8(out).unwrap()
+}
+)uast";
+
+constexpr std::string_view kJavaRShown = R"uast(final class UastRShown {
+    static String of(String s) {
+        StringBuilder out = new StringBuilder();
+        for (int i = 0; i < s.length(); ++i) {
+            char c = s.charAt(i);
+            switch (c) {
+                case '"': out.append("\\\""); break;
+                case '\\': out.append("\\\\"); break;
+                case '\n': out.append("\\n"); break;
+                case '\t': out.append("\\t"); break;
+                case '\r': out.append("\\r"); break;
+                case (char) 7: out.append("\\a"); break;
+                case '\b': out.append("\\b"); break;
+                case '\f': out.append("\\f"); break;
+                case (char) 11: out.append("\\v"); break;
+                default:
+                    if (c < 32 || c == 127) out.append(String.format("\\%03o", (int) c));
+                    else out.append(c);
+            }
+        }
+        return out.toString();
+    }
+}
+)uast";
+
+constexpr std::string_view kKotlinRShown = R"uast(fun uastRShown(s: String): String {
+    val out = StringBuilder()
+    for (c in s) {
+        when (c) {
+            '"' -> out.append("\\\"")
+            '\\' -> out.append("\\\\")
+            '\n' -> out.append("\\n")
+            '\t' -> out.append("\\t")
+            '\r' -> out.append("\\r")
+            '\u0007' -> out.append("\\a")
+            '\b' -> out.append("\\b")
+            '\u000C' -> out.append("\\f")
+            '\u000B' -> out.append("\\v")
+            else -> if (c.toInt() < 32 || c.toInt() == 127) out.append("\\" + c.toInt().toString(8).padStart(3, '0')) else out.append(c)
+        }
+    }
+    return out.toString()
+}
+)uast";
+
+constexpr std::string_view kCSharpRShown = R"uast(static string UastRShown(string s) {
+    var shown = new System.Text.StringBuilder();
+    foreach (char c in s) {
+        switch (c) {
+            case '"': shown.Append("\\\""); break;
+            case '\\': shown.Append("\\\\"); break;
+            case '\n': shown.Append("\\n"); break;
+            case '\t': shown.Append("\\t"); break;
+            case '\r': shown.Append("\\r"); break;
+            case '\a': shown.Append("\\a"); break;
+            case '\b': shown.Append("\\b"); break;
+            case '\f': shown.Append("\\f"); break;
+            case '\v': shown.Append("\\v"); break;
+            default:
+                if (c < 32 || c == 127) shown.Append("\\" + System.Convert.ToString((int)c, 8).PadLeft(3, '0'));
+                else shown.Append(c);
+                break;
+        }
+    }
+    return shown.ToString();
+}
+)uast";
+
+constexpr std::string_view kNimRShown = R"uast(proc uastRShown(s: string): string =
+  for c in s:
+    case c
+    of '"': result.add("\\\"")
+    of '\\': result.add("\\\\")
+    of '\n': result.add("\\n")
+    of '\t': result.add("\\t")
+    of '\r': result.add("\\r")
+    of '\a': result.add("\\a")
+    of '\b': result.add("\\b")
+    of '\f': result.add("\\f")
+    of '\v': result.add("\\v")
+    else:
+      if ord(c) < 32 or ord(c) == 127:
+        result.add('\\')
+        result.add(char(ord('0') + (ord(c) shr 6)))
+        result.add(char(ord('0') + ((ord(c) shr 3) and 7)))
+        result.add(char(ord('0') + (ord(c) and 7)))
+      else:
+        result.add(c)
+)uast";
+
+// C's runtime form: a text value becomes its text as R's print shows it;
+// a value of another kind passes unchanged.
+constexpr std::string_view kCRuntimeRShown = R"uast(static RValue uast_r_shown_value(RValue v) {
+    if (v.t != R_STR || v.s == NULL) return v;
+    char* out = malloc(4 * strlen(v.s) + 1);
+    if (out == NULL) return v;
+    char* w = out;
+    for (const unsigned char* p = (const unsigned char*)v.s; *p != 0; ++p) {
+        const unsigned char c = *p;
+        const char* named = NULL;
+        switch (c) {
+            case '"': named = "\\\""; break;
+            case '\\': named = "\\\\"; break;
+            case '\n': named = "\\n"; break;
+            case '\t': named = "\\t"; break;
+            case '\r': named = "\\r"; break;
+            case '\a': named = "\\a"; break;
+            case '\b': named = "\\b"; break;
+            case '\f': named = "\\f"; break;
+            case '\v': named = "\\v"; break;
+            default: break;
+        }
+        if (named != NULL) {
+            *w++ = named[0];
+            *w++ = named[1];
+        } else if (c < 32 || c == 127) {
+            *w++ = '\\';
+            *w++ = (char)('0' + (c >> 6));
+            *w++ = (char)('0' + ((c >> 3) & 7));
+            *w++ = (char)('0' + (c & 7));
+        } else {
+            *w++ = (char)c;
+        }
+    }
+    *w = 0;
+    return r_str(out);
+}
+)uast";
+
+// The text `text` (a target expression giving a text) as R's print shows
+// it, through the target's helper; empty where the target has none.
+std::string rShownText(targetGen& g, const std::string& text) {
+  struct form {
+    L language;
+    std::string_view helper;
+    std::string_view call;
+  };
+  static constexpr std::array<form, 8> forms{{
+      {L::Python, kPythonRShown, "uast_r_shown(%s)"},
+      {L::Go, kGoRShown, "uastRShown(%s)"},
+      {L::Cpp, kCppRShown, "uast_r_shown(%s)"},
+      {L::Rust, kRustRShown, "uast_r_shown(&(%s))"},
+      {L::Java, kJavaRShown, "UastRShown.of(%s)"},
+      {L::Kotlin, kKotlinRShown, "uastRShown(%s)"},
+      {L::CSharp, kCSharpRShown, "UastRShown(%s)"},
+      {L::Nim, kNimRShown, "uastRShown(%s)"},
+  }};
+  for (const form& f : forms) {
+    if (!is(g, f.language)) continue;
+    g.requireHelper("helper.native.r_shown", std::string(f.helper));
+    return Sprintf(std::string(f.call), text);
+  }
+  return std::string();
+}
+
+// The call of program function `n`, written natively over numbers, from a
+// runtime-form statement: each runtime value `args` holds is read as a
+// number and the result is made a runtime value. Nothing where the target
+// has no such readers.
+Result<std::optional<std::string>> runtimeCallOfNative(targetGen& g, const std::string& n,
+                                                       const std::vector<std::string>& args) {
+  struct form {
+    L language;
+    std::string_view open;
+    std::string_view close;
+    std::string_view made;
+  };
+  static constexpr std::array<form, 7> forms{{
+      {L::Rust, "r_num(&(", "))", "RValue::Num(%s)"},
+      {L::Cpp, "r_num(", ")", "RValue((double)%s)"},
+      {L::Go, "rNum(", ")", "any(%s)"},
+      {L::Java, "Zdr.num(", ")", "new Zdr.RValue((double)%s)"},
+      {L::Kotlin, "rNum(", ")", "RValue.Num(%s)"},
+      {L::CSharp, "Zdr.Num(", ")", "new Zdr.Value((double)%s)"},
+      {L::Nim, "rNumber(", ")", "rNum(float64(%s))"},
+  }};
+  for (const form& f : forms) {
+    if (!is(g, f.language)) continue;
+    std::vector<std::string> read;
+    for (const std::string& arg : args) read.push_back(std::string(f.open) + arg + std::string(f.close));
+    return std::optional<std::string>(Sprintf(std::string(f.made), nativeUserCall(g, n, read)));
+  }
+  return std::optional<std::string>();
+}
+
 // Rust's writing of a printed value whose kind the emitter cannot tell: its
 // Debug form, except that a text's (quoted, with escapes) is turned back
 // into the text's characters. No other value's Debug form starts with a
@@ -599,6 +900,20 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     if (literal != nullptr && literal->Kind == "literal" && literal->Operation.LiteralKind == "string") {
       const std::string shown = rPrintedText(unquote(literal->Operation.Text));
       args[0] = g.nativeDirect ? nativeLiteral(g.target, "string", Quote(shown)) : targetString(g.target, shown);
+    } else if (literal != nullptr && g.nativeDirect && !uastVectorValued(g, graph, given[0].ID) &&
+               nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
+      // A text held in a variable or computed: escaped when the program
+      // runs.
+      if (is(g, L::C)) {
+        g.requireHelper("helper.native.c.r_shown", std::string(kCRShown));
+        return "uast_r_shown_line(" + args[0] + ")";
+      }
+      // Zig, Julia and Swift (texts never compiled here) keep the characters.
+      if (std::string shown = rShownText(g, args[0]); !shown.empty()) args[0] = std::move(shown);
+    } else if (literal != nullptr && !g.nativeDirect && is(g, L::C) && !uastVectorValued(g, graph, given[0].ID) &&
+               nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
+      g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
+      args[0] = "uast_r_shown_value(" + args[0] + ")";
     }
   }
   if (kind == "identifier" && !is(g, L::R) &&
@@ -1053,6 +1368,13 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
           QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
         }
         return nativeUserCall(g, n, args);
+      }
+      // One written natively before the runtime form took over takes and
+      // gives plain numbers: the runtime values are read as numbers and
+      // its result made a runtime value again.
+      if (g.nativeNumberFunctions.contains(n)) {
+        QM_TRY_ASSIGN(std::optional<std::string> call, runtimeCallOfNative(g, n, args));
+        if (call) return *call;
       }
       return callUser(g.target, uastFunctionValueName(g, n), args);
     }

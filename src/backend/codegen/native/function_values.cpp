@@ -1487,8 +1487,19 @@ Error uastFunctionAssign(targetGen& g, const uastExecutionGraph& graph, const st
     QM_TRY_ASSIGN(std::optional<int64_t> body, graph.one(id, "body", true));
     return uastStatementBody(g, graph, *body);
   }
-  if (!g.nativeDirect) return runtimeFunction(g, graph, name, id);
-  return nativeFunction(g, graph, name, id);
+  if (!g.nativeDirect) {
+    g.nativeNumberFunctions.erase(name);
+    return runtimeFunction(g, graph, name, id);
+  }
+  QM_TRY(nativeFunction(g, graph, name, id));
+  const std::vector<std::string> types = nativeParameterTypes(g, graph, id, L::Java, "Double");
+  if (!givesInferredText(g, graph, id) && !givesInferredTruth(g, graph, id) &&
+      std::all_of(types.begin(), types.end(), [](const std::string& t) { return t == "Double"; })) {
+    g.nativeNumberFunctions.insert(name);
+  } else {
+    g.nativeNumberFunctions.erase(name);
+  }
+  return Error();
 }
 
 Result<std::string> uastLambdaValueExpression(targetGen& g, const uastExecutionGraph& graph, int64_t functionID) {

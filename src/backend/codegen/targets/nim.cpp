@@ -149,6 +149,9 @@ constexpr StatementForms kNimStatements = {
     .nativeNull = "nil",
     .wholeNumberPoint = true,
     .declaration = "var $1 = $2",
+    // Nim refuses a value left unused (a call's proc is discardable).
+    .effect = "discard $1",
+    .callEffect = "$1",
     .strictConditions = true,
     .integerDigits = "int($1)",
 };

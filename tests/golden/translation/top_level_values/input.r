@@ -42,3 +42,10 @@ print("back\\slash")
 print("line\nbreak")
 print("tab\there")
 print("say \"hi\" now")
+for (i in 1:2) i + 1
+quoted <- "say \"hi\"\tnow"
+print(quoted)
+slash <- 'back\\slash'
+print(slash)
+joined <- paste0("line\n", quoted, slash)
+print(joined)

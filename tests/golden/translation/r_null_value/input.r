@@ -1,0 +1,5 @@
+announce <- function(x) {
+  cat("value", x, "\n")
+}
+shown <- announce(3)
+print(shown)
