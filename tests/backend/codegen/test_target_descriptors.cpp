@@ -353,6 +353,9 @@ TEST(TargetDescriptors, OperationFormsReadTheirOperands) {
     EXPECT_TRUE(optional(f.lambda, {"$1", "$2"})) << f.lambda;
     EXPECT_TRUE(reads(f.lambdaParameter, "$1"));
     if (!f.lambdaSingle.empty()) { EXPECT_TRUE(reads(f.lambdaSingle, "$1") && reads(f.lambdaSingle, "$2") && !f.lambda.empty()); }
+  }
+}
+
 // Every statement form reads the operands its writer passes and no mark
 // beyond them; a header that opens a brace is closed by one, any other by
 // the target's own word or by its indentation alone; a target that walks

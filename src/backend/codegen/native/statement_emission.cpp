@@ -264,7 +264,7 @@ std::optional<std::string> rFunctionGivingNull(targetGen& g, const Graph& graph,
 
 // A name bound to R's NULL is refused by name on the other targets.
 Error refuseRNullValue(targetGen& g, const Graph& graph, const universalDecodedCommon& c, std::optional<int64_t> value) {
-  if (!value || is(g, L::R)) return Error();
+  if (!value || emission::is(g, L::R)) return Error();
   if (std::optional<std::string> function = rFunctionGivingNull(g, graph, *value)) {
     return Errorf("target %s holds no R NULL: %s is given the value of %s, which ends with cat", g.target,
                   std::string(TrimSpace(c.Name)), *function);
