@@ -147,7 +147,7 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a program function over texts, truth values or a list, or a method giving a truth value: zig's "
          "runtime holds no function values, and swift's runtime form has no text join; their texts are never compiled here",
          {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift",
-          "function_own_names/input.java:zig"}},
+          "function_own_names/input.java:zig", "function_own_names/input.java:swift"}},
         {"R's seq, seq_len, seq_along and rep: zig, julia and swift have no native form of them and no runtime "
          "knows seq, so the translation is refused",
          [&] {

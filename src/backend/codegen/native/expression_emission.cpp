@@ -47,6 +47,7 @@
 #include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/runtime/runtime_functions.h"
 #include "backend/codegen/capability/structure_projection.h"
+#include "backend/codegen/targets/targets.h"
 #include "lang/language.h"
 #include "support/format.h"
 #include "support/unicode.h"
@@ -63,6 +64,13 @@ namespace {
 
 using L = LanguageId;
 using Graph = uastExecutionGraph;
+
+// Whether `target` declares a program function's parameters as single
+// values.
+bool targetSingleParameters(std::string_view target) {
+  const std::optional<L> id = LanguageNamed(target);
+  return id && targets::targetDescriptor(*id).operations.nativeFunctions.singleParameters;
+}
 
 // The source program prints a truth value as true or false.
 bool printsLowerCaseTruth(const uastExecutionGraph& graph) {
@@ -996,13 +1004,10 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       return javaArrayNativeText(g, graph, given[0].ID, args[0]);
     }
-    // C++, Go, Rust, Java, Kotlin, Nim and Swift declare a program
-    // function's parameters as single values: a vector given to one has no
-    // native form (a Java method's List<Integer> parameter would be a number
-    // there).
-    if (g.nativeDirect && g.uastFunctions.contains(n) &&
-        (is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust) || is(g, L::Java) || is(g, L::Kotlin) || is(g, L::Nim) ||
-         is(g, L::Swift))) {
+    // A target declaring a program function's parameters as single values
+    // has no native form for a vector given to one (a Java method's
+    // List<Integer> parameter would be a number there).
+    if (g.nativeDirect && g.uastFunctions.contains(n) && targetSingleParameters(g.target)) {
       for (const universalChild& given : graph.many(id, "argument")) {
         if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
           return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s passes no vector to a program function", g.target);

@@ -416,6 +416,7 @@ constexpr TargetDescriptor kCppTarget = {
                    .goPrinted = {"go_printed($1)", "helper.go.printed.cpp", kCppGoPrinted},
                    .nativeFunctions = {.style = NativeFunctionStyle::cppLambda,
                                        .givesVectors = true,
+                                       .singleParameters = true,
                                        .lambda = "[&]($1) {\n$2}",
                                        .lambdaParameter = "auto $1"}},
 };

@@ -342,6 +342,7 @@ constexpr TargetDescriptor kGoTarget = {
                    // float64 like the other native forms, so arithmetic in
                    // the body compiles.
                    .nativeFunctions = {.numbersOnly = true,
+                                       .singleParameters = true,
                                        .header = "$1 := func($2) $3 {",
                                        .assignedHeader = "$1 = func($2) $3 {",
                                        .parameter = "$1 $2",

@@ -367,6 +367,7 @@ constexpr TargetDescriptor kJavaTarget = {
                    .zeros = "new double[$1]",
                    .nativeFunctions = {.style = NativeFunctionStyle::javaFunctional,
                                        .numbersOnly = true,
+                                       .singleParameters = true,
                                        .fallbackNumber = "return 0.0;",
                                        .fallbackText = "return \"\";"}},
 };

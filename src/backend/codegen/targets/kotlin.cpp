@@ -218,6 +218,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                    .zeros = "MutableList($1) { 0.0 }",
                    .nullReturn = "return $1",
                    .nativeFunctions = {.numbersOnly = true,
+                                       .singleParameters = true,
                                        .header = "fun $1($2): $3 {",
                                        .assignedHeader = "$1 = fun($2): $3 {",
                                        .parameter = "$1: $2",

@@ -261,6 +261,7 @@ constexpr TargetDescriptor kNimTarget = {
                    // its own, which Nim refuses for a value unless the proc
                    // allows it.
                    .nativeFunctions = {.numbersOnly = true,
+                                       .singleParameters = true,
                                        .header = "proc $1($2): $3 {.discardable.} =",
                                        .parameter = "$1: $2",
                                        .number = "float64",

@@ -58,6 +58,9 @@ struct NativeFunctionForms {
   // Its parameters and result are numbers: one taking or giving a text has
   // the runtime form only.
   bool numbersOnly = false;
+  // Its parameters are single values: a vector given to a program function
+  // has no native form.
+  bool singleParameters = false;
   std::string_view header;
   std::string_view assignedHeader;
   std::string_view hoistedHeader;

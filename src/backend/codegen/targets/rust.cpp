@@ -247,7 +247,8 @@ constexpr TargetDescriptor kRustTarget = {
                    .exactPrintedAsText = true,
                    // A closure cannot call itself; a nested fn can, when it
                    // reads nothing of the enclosing function.
-                   .nativeFunctions = {.header = "let mut $1 = |$2| {",
+                   .nativeFunctions = {.singleParameters = true,
+                                       .header = "let mut $1 = |$2| {",
                                        .hoistedHeader = "fn $1($2) -> $3 {",
                                        .parameter = "$1: $2",
                                        .number = "f64",

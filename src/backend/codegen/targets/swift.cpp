@@ -119,6 +119,7 @@ constexpr TargetDescriptor kSwiftTarget = {
                    .zeros = "Array(repeating: 0.0, count: $1)",
                    .nullReturn = "return $1",
                    .nativeFunctions = {.numbersOnly = true,
+                                       .singleParameters = true,
                                        .header = "func $1($2) -> $3 {",
                                        .parameter = "_ $1: $2",
                                        .number = "Double",
