@@ -573,6 +573,47 @@ std::string javaWords(std::string_view helper, L target) {
   return out;
 }
 
+// The list helper of each target: its text, the name of the float its
+// float form reads, and the function writing a Python list and a Java array
+// (called as call(value, "kind"); null where the target has no such native
+// text; c's are called by cListText and below).
+struct listHelper {
+  L target;
+  std::string_view text;
+  const char* floatName;
+  const char* pythonCall;
+  const char* javaCall;
+};
+
+constexpr listHelper kListHelpers[] = {
+    {L::Go, kPyListGo, "y", "py_list_text(", "java_list_text("},
+    {L::Rust, kPyListRust, "x", "py_list_text(&(", "java_list_text(&("},
+    {L::Cpp, kPyListCpp, "v", "py_list_text((", "java_list_text(("},
+    {L::Java, kPyListJava, "v", "UastPyList.text((", "UastJavaList.text(("},
+    {L::Kotlin, kPyListKotlin, "v", "uastPyListText((", "uastJavaListText(("},
+    {L::CSharp, kPyListCSharp, "v", "PyListText((", "JavaListText(("},
+    {L::Nim, kPyListNim, "v", "uastPyListText((", "uastJavaListText(("},
+    {L::C, kPyListC, "v", nullptr, ""},
+    {L::Python, kJavaArrayPython, "x", nullptr, "java_list_text(("},
+};
+
+const listHelper* listHelperOf(std::optional<L> target) {
+  if (!target) return nullptr;
+  for (const listHelper& h : kListHelpers) {
+    if (h.target == *target) return &h;
+  }
+  return nullptr;
+}
+
+// The call of a list helper's function on `value` with the kind of its
+// numbers: Go's call takes the value as it is, the others in brackets, and
+// Rust's gives a text through format!.
+std::string listHelperCall(const char* call, L target, const std::string& value, const std::string& kind) {
+  const std::string written = std::string(call) + value + (target == L::Go ? "" : ")");
+  if (target == L::Rust) return "format!(\"{}\", " + written + ", \"" + kind + "\"))";
+  return written + ", \"" + kind + "\")";
+}
+
 }  // namespace
 
 bool javaProgram(const uastExecutionGraph& graph) {
@@ -582,27 +623,8 @@ bool javaProgram(const uastExecutionGraph& graph) {
 Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         const std::string& value) {
   std::optional<L> target = LanguageNamed(g.target);
-  struct helperForm {
-    L target;
-    std::string_view text;
-    const char* floatName;  // the helper's float
-    const char* call;       // the helper's function, called as call(value, "kind")
-  };
-  static constexpr helperForm kForms[] = {
-      {L::Go, kPyListGo, "y", "java_list_text("},
-      {L::Rust, kPyListRust, "x", "java_list_text(&("},
-      {L::Cpp, kPyListCpp, "v", "java_list_text(("},
-      {L::Java, kPyListJava, "v", "UastJavaList.text(("},
-      {L::Kotlin, kPyListKotlin, "v", "uastJavaListText(("},
-      {L::CSharp, kPyListCSharp, "v", "JavaListText(("},
-      {L::Nim, kPyListNim, "v", "uastJavaListText(("},
-      {L::C, kPyListC, "v", ""},
-      {L::Python, kJavaArrayPython, "x", "java_list_text(("},
-  };
-  const helperForm* form = nullptr;
-  for (const helperForm& f : kForms) {
-    if (target && f.target == *target) form = &f;
-  }
+  const listHelper* form = listHelperOf(target);
+  if (form != nullptr && form->javaCall == nullptr) form = nullptr;
   if (form == nullptr) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of an array", g.target);
   // The array's declared kind (int[] or double[]), else its items'.
   std::string kind = sourceIntegerValue(graph, id) ? "integer" : sourceFloatValue(graph, id) ? "float" : "";
@@ -635,9 +657,7 @@ Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& 
     return "java_list_text_numbers(" + v->text + ", " + v->count + ", \"" + (kind.empty() ? "integer" : kind) + "\")";
   }
   g.requireHelper("helper.java.array.text", withFloat(helper, *floatText));
-  const std::string call = std::string(form->call) + value + (*target == L::Go ? "" : ")");
-  if (*target == L::Rust) return "format!(\"{}\", " + call + ", \"" + kind + "\"))";
-  return call + ", \"" + kind + "\")";
+  return listHelperCall(form->javaCall, *target, value, kind);
 }
 
 bool pythonProgram(const uastExecutionGraph& graph) {
@@ -732,34 +752,15 @@ Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutio
 Result<std::string> pythonListNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                          const std::string& value) {
   std::optional<L> target = LanguageNamed(g.target);
-  struct helperForm {
-    L target;
-    std::string_view text;
-    const char* floatName;  // the helper's float
-    const char* call;       // the helper's function, called as call(value, "kind")
-  };
-  static constexpr helperForm kForms[] = {
-      {L::Go, kPyListGo, "y", "py_list_text("},
-      {L::Rust, kPyListRust, "x", "py_list_text(&("},
-      {L::Cpp, kPyListCpp, "v", "py_list_text(("},
-      {L::Java, kPyListJava, "v", "UastPyList.text(("},
-      {L::Kotlin, kPyListKotlin, "v", "uastPyListText(("},
-      {L::CSharp, kPyListCSharp, "v", "PyListText(("},
-      {L::Nim, kPyListNim, "v", "uastPyListText(("},
-  };
   if (target && *target == L::C) return cListText(g, graph, id, value);
-  const helperForm* form = nullptr;
-  for (const helperForm& f : kForms) {
-    if (target && f.target == *target) form = &f;
-  }
+  const listHelper* form = listHelperOf(target);
+  if (form != nullptr && form->pythonCall == nullptr) form = nullptr;
   if (form == nullptr) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Python text of a list", g.target);
   QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
   std::optional<std::string> floatText = pythonFloatText(g, form->floatName);
   if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Python text of a float", g.target);
   g.requireHelper("helper.python.list.text", withFloat(form->text, *floatText));
-  const std::string call = std::string(form->call) + value + (*target == L::Go ? "" : ")");
-  if (*target == L::Rust) return "format!(\"{}\", " + call + ", \"" + kind + "\"))";
-  return call + ", \"" + kind + "\")";
+  return listHelperCall(form->pythonCall, *target, value, kind);
 }
 
 Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
