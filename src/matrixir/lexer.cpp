@@ -858,17 +858,47 @@ Error CheckNesting(std::string_view source, std::string_view code) {
   std::string_view text = Decodable(code, storage);
   int depth = 0;
   std::size_t deepest = std::string_view::npos;
+  const char* what = "brackets";
+  // Operators of the current statement at each bracket level: a run of
+  // operators without a separator (",", ";", a block's bracket, a line end
+  // after an operand) is one expression, whose tree is as deep as its
+  // operator chain is long (a line split after an operator goes on).
+  std::vector<int> operators(1, 0);
+  bool after_operator = false;
   Scan(source, text, [&](TokenClass cls, std::size_t from, std::size_t to, int64_t, int64_t, int) {
-    if (cls != TokenDelimiter || to - from != 1 || deepest != std::string_view::npos) return;
+    if (deepest != std::string_view::npos) return;
+    if (cls == TokenComment) return;
+    if (cls == TokenNewline) {
+      if (!after_operator) operators.back() = 0;
+      return;
+    }
+    after_operator = cls == TokenOperator;
+    if (cls == TokenOperator) {
+      if (++operators.back() > kMaxSourceNesting) {
+        deepest = from;
+        what = "operators";
+      }
+      return;
+    }
+    if (cls != TokenDelimiter || to - from != 1) return;
     const char c = text[from];
     if (c == '(' || c == '[' || c == '{') {
-      if (++depth > kMaxSourceNesting) deepest = from;
+      if (c == '{') operators.back() = 0;
+      if (++depth > kMaxSourceNesting) {
+        deepest = from;
+        return;
+      }
+      operators.push_back(0);
     } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
       --depth;
+      operators.pop_back();
+      if (c == '}') operators.back() = 0;
+    } else if (c == ',' || c == ';') {
+      operators.back() = 0;
     }
   });
   if (deepest == std::string_view::npos) return Error();
-  return Errorf("program nested too deeply: more than %d levels of brackets at line %d", kMaxSourceNesting,
+  return Errorf("program nested too deeply: more than %d levels of %s at line %d", kMaxSourceNesting, what,
                 LineAt(text, deepest));
 }
 

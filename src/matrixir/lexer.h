@@ -40,14 +40,18 @@ std::vector<Lexeme> Tokenize(std::string_view source, std::string_view code);
 std::size_t CountLexemes(std::string_view source, std::string_view code);
 
 // The deepest nesting a source program may have, of brackets ("(", "[",
-// "{") and of blocks alike; a deeper program is refused before it is read
-// further (reading it would cost time and stack out of all proportion).
+// "{"), of blocks and of operators chained in one expression alike; a deeper
+// program is refused before it is read further (reading it would cost time
+// and stack out of all proportion).
 inline constexpr int kMaxSourceNesting = 1000;
 
 // "program nested too deeply: more than 1000 levels of brackets at line %d"
 // for the first bracket of `code` (read as the language `source`) that opens
-// a level deeper than kMaxSourceNesting; none when there is none. Brackets
-// in strings and comments do not count.
+// a level deeper than kMaxSourceNesting, "... levels of operators at line
+// %d" for the first operator past kMaxSourceNesting of one statement at one
+// bracket level (",", ";", "{", "}" and a line end not after an operator
+// begin a new count; a chain of "+" is as deep as it is long); none when
+// there is none. Brackets and operators in strings and comments do not count.
 Error CheckNesting(std::string_view source, std::string_view code);
 
 // "unterminated block comment %q at line %d" (the opening mark: "/*", or

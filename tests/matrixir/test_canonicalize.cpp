@@ -629,6 +629,58 @@ TEST(Canonicalize, NestingBound) {
   EXPECT_EQ(CanonError("julia", code), "program nested too deeply: more than 1000 levels of blocks at line 1001");
 }
 
+// A chain of operators in one expression nests as deep as it is long: more
+// than kMaxSourceNesting operators of one statement at one bracket level are
+// refused at once, with the line of the first one too many. A separator
+// (",", ";", a block's brace, a line end after an operand) starts a new
+// count; a bracket has its own.
+TEST(Canonicalize, OperatorChainBound) {
+  auto repeat = [](std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const std::string tooDeep = "program nested too deeply: more than 1000 levels of operators at line ";
+  struct Case {
+    const char* language;
+    std::string code;
+    std::string error;  // "" when the program is read
+  };
+  const Case cases[] = {
+      // "=" and 999 "+": the bound itself.
+      {"python", "x = 1\ny = 1" + repeat(" + 1", 999) + "\n", ""},
+      {"python", "x = 1\ny = 1" + repeat(" + 1", 1000) + "\n", tooDeep + "2"},
+      {"python", "x = 1\ny = 1" + repeat(" + 1", 100000) + "\n", tooDeep + "2"},
+      {"r", "x <- 1\ny <- 1" + repeat(" * 2", 1000) + "\n", tooDeep + "2"},
+      {"c", "int x = 1;\nint y = 1" + repeat(" - 1", 1000) + ";\n", tooDeep + "2"},
+      {"go", "x := 1\ny := 1" + repeat(" + 1", 1000) + "\n", tooDeep + "2"},
+      {"java", "int y = 1" + repeat(" + 1", 999) + ";\n", ""},
+      {"julia", "y = 1" + repeat(" + 1", 1000) + "\n", tooDeep + "1"},
+      // A line ending in an operator goes on to the next line.
+      {"python", "y = (1 +\n" + repeat("1 +\n", 1000) + "1)\n", tooDeep + "1001"},
+      {"r", "y <- 1 +\n" + repeat("1 +\n", 998) + "1\n", ""},
+      {"r", "y <- 1 +\n" + repeat("1 +\n", 999) + "1\n", tooDeep + "1000"},
+      // A bracket counts its own operators; the outer count goes on after it.
+      {"c", "int y = f(1" + repeat(" + 1", 1000) + ");\n", ""},
+      {"c", "int y = f(1" + repeat(" + 1", 1001) + ");\n", tooDeep + "1"},
+      {"c", "int y = 1" + repeat(" + f(1 + 1)", 998) + ";\n", ""},
+      {"c", "int y = 1" + repeat(" + f(1 + 1)", 1000) + ";\n", tooDeep + "1"},
+      // Separators: statements, elements, arguments, blocks and lines.
+      {"c", "int main(void) { int x = 0; " + repeat("x = x + 1; ", 1200) + "return x; }\n", ""},
+      {"c", "int main(void) { int x = 0; " + repeat("if (x) { x = x + 1; } ", 1200) + "return x; }\n", ""},
+      {"python", "x = 0\n" + repeat("x = x + 1\n", 1200), ""},
+      {"python", "v = [" + repeat("-1, ", 1500) + "-1]\n", ""},
+      {"r", "v <- c(" + repeat("-1, ", 1500) + "-1)\n", ""},
+      // Operators in strings and comments do not count.
+      {"python", "s = \"" + repeat(" + 1", 2000) + "\"\n# " + repeat("+ ", 2000) + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckNesting(c.language, c.code).Text(), c.error) << c.language << ": " << c.code.substr(0, 40);
+  }
+  // The canonicaliser refuses such a program before reading it.
+  EXPECT_EQ(CanonError("python", "x = 1\ny = 1" + repeat(" + 1", 10000) + "\nprint(y)\n"), tooDeep + "2");
+}
+
 }  // namespace
 }  // namespace qm::matrixir
 

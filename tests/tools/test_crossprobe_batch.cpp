@@ -434,10 +434,11 @@ TEST_F(Crossprobe, AnswersDoNotDependOnTheRequestsBefore) {
 namespace {
 
 // A program nested past the bounds answers an error in every mode, never a
-// crash: 10,000 brackets or blocks are refused before a frontend reads them,
-// and a chain of 1,010 additions, which no bracket bound sees, reaches the
-// emission's own bound (it overflowed the stack of a sanitizer build before
-// that bound was reached).
+// crash: 10,000 brackets or blocks, and a chain of 10,000 additions (which
+// nests as deep in every tree made of it), are refused before a frontend
+// reads them. A chain of 999 additions passes that bound and reaches the
+// emission's own (it overflowed the stack of a sanitizer build before that
+// bound was reached).
 TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
   const int n = 10000;
   const std::string parens = "x = " + std::string(n, '(') + "1" + std::string(n, ')') + "\nprint(x)\n";
@@ -446,26 +447,40 @@ TEST_F(Crossprobe, DeeplyNestedProgramsAreErrorsInEveryMode) {
   ifs += "return 1;";
   for (int i = 0; i < n; ++i) ifs += " }";
   ifs += " return 0; }\n";
-  std::string chain = "x = 1";
-  for (int i = 0; i < 1010; ++i) chain += " + 1";
-  chain += "\nprint(x)\n";
+  auto chainOf = [](const char* head, int terms, const char* tail) {
+    std::string out = head;
+    for (int i = 0; i < terms; ++i) out += " + 1";
+    return out + tail;
+  };
+  const std::string chain = chainOf("x = 1", 999, "\nprint(x)\n");
+  const std::string long_chain = chainOf("x = 1", n, "\nprint(x)\n");
+  const std::string r_chain = chainOf("x <- 1", n, "\nprint(x)\n");
+  const std::string c_chain = chainOf("#include <stdio.h>\nint main(void) {\n  int x = 1", n,
+                                      ";\n  printf(\"%d\\n\", x);\n  return 0;\n}\n");
   struct Case {
     const char* mode;     // "" for a translation
     const char* source;
     std::string code;
-    const char* error;    // the whole error
+    std::string error;    // the whole error
   };
   const std::string brackets = "program nested too deeply: more than 1000 levels of brackets at line 1";
+  const std::string operators = "program nested too deeply: more than 1000 levels of operators at line ";
   const Case cases[] = {
       {"", "python", parens, "FRONTEND_PARSE_BUG (stage=frontend): program nested too deeply: more than 1000 levels "
                              "of brackets at line 1"},
-      {"semantic", "python", parens, brackets.c_str()},
-      {"canonical", "c", ifs, brackets.c_str()},
-      {"fanout", "c", ifs, brackets.c_str()},
+      {"semantic", "python", parens, brackets},
+      {"canonical", "c", ifs, brackets},
+      {"fanout", "c", ifs, brackets},
       {"analyze", "python", parens,
        "RESOURCE_LIMIT: lexical graph has 20010 nodes, dense analysis limit 67108864 cells"},
       {"", "python", chain, "RUNTIME_ROUTE_FAILED (stage=runtime): target text nesting deeper than 1000 levels at "
-                            "node 24"},
+                            "node 2"},
+      {"", "python", long_chain, "FRONTEND_PARSE_BUG (stage=frontend): " + operators + "1"},
+      {"", "r", r_chain, "FRONTEND_PARSE_BUG (stage=frontend): " + operators + "1"},
+      {"", "c", c_chain, "FRONTEND_PARSE_BUG (stage=frontend): " + operators + "3"},
+      {"semantic", "python", long_chain, operators + "1"},
+      {"canonical", "r", r_chain, operators + "1"},
+      {"fanout", "c", c_chain, operators + "3"},
   };
   std::string batch = "[";
   for (size_t i = 0; i < std::size(cases); ++i) {
