@@ -1,6 +1,7 @@
 #include "backend/exec/direct_document.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,11 +38,12 @@ std::optional<std::string> canonicalText(const json::Value& value) {
   return *canonical;
 }
 
-bool sameField(const JSONMap& stored, const JSONMap& recomputed, std::string_view name) {
-  auto a = stored.find(std::string(name));
+// Whether a stored derived field (held aside: empty when the node had none)
+// and the value the crosswalk wrote under `name` agree.
+bool sameField(const JSONMap::node_type& stored, const JSONMap& recomputed, std::string_view name) {
   auto b = recomputed.find(std::string(name));
-  if (a == stored.end() || b == recomputed.end()) return a == stored.end() && b == recomputed.end();
-  std::optional<std::string> x = canonicalText(a->second);
+  if (stored.empty() || b == recomputed.end()) return stored.empty() && b == recomputed.end();
+  std::optional<std::string> x = canonicalText(stored.mapped());
   std::optional<std::string> y = canonicalText(b->second);
   return x && y && *x == *y;
 }
@@ -152,32 +154,60 @@ bool uastDisjointMerge(const UniversalASTDocument& document) {
 }
 
 Error validateDirectCrosswalkFields(UniversalASTDocument& document) {
-  // The recomputation runs on stripped copies of the nodes, put in place of
-  // the document's node list for the call and swapped back afterwards.
-  std::vector<UniversalASTNode> work;
-  work.reserve(document.Nodes.size());
-  for (const UniversalASTNode& node : document.Nodes) {
-    UniversalASTNode copy = node;
-    for (std::string_view name : derivedDirectUASTFields) copy.Fields.erase(std::string(name));
-    work.push_back(std::move(copy));
+  // The recomputation runs on the document's own nodes: their derived fields
+  // are taken out (moved, not copied) and held aside while the crosswalk
+  // writes them again, then each stored value is put back where it agrees
+  // with the one written, or the written one kept by a repair. A refusal
+  // leaves every node as it was.
+  constexpr std::size_t kFields = derivedDirectUASTFields.size();
+  using Held = std::array<JSONMap::node_type, kFields>;
+  std::vector<Held> held(document.Nodes.size());
+  for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
+    JSONMap& fields = document.Nodes[i].Fields;
+    for (std::size_t f = 0; f < kFields; ++f) {
+      auto at = fields.find(std::string(derivedDirectUASTFields[f]));
+      if (at != fields.end()) held[i][f] = fields.extract(at);
+    }
   }
-  std::swap(document.Nodes, work);
-  Error err = materializeUniversalCrosswalkFields(document);
-  std::swap(document.Nodes, work);
-  if (err) return err;
+  auto restore = [&](std::size_t i, std::size_t f) {
+    JSONMap& fields = document.Nodes[i].Fields;
+    auto written = fields.find(std::string(derivedDirectUASTFields[f]));
+    if (written != fields.end()) fields.erase(written);
+    if (!held[i][f].empty()) fields.insert(std::move(held[i][f]));
+  };
+  auto restoreAll = [&] {
+    for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
+      for (std::size_t f = 0; f < kFields; ++f) restore(i, f);
+    }
+  };
+  if (Error err = materializeUniversalCrosswalkFields(document)) {
+    restoreAll();
+    return err;
+  }
 
   const bool repair = uastRepairAllowed(document);
+  // Without repair the first difference refuses the document: every stored
+  // value is compared before any node is changed back.
+  if (!repair) {
+    for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
+      const JSONMap& fields = document.Nodes[i].Fields;
+      for (std::size_t f = 0; f < kFields; ++f) {
+        if (sameField(held[i][f], fields, derivedDirectUASTFields[f])) continue;
+        const int64_t id = document.Nodes[i].ID;
+        restoreAll();
+        return Errorf("universal field %q on node %d differs from crosswalk matrix projection",
+                      derivedDirectUASTFields[f], id);
+      }
+    }
+    restoreAll();
+    return {};
+  }
   for (std::size_t i = 0; i < document.Nodes.size(); ++i) {
-    UniversalASTNode& node = document.Nodes[i];
-    const JSONMap& recomputed = work[i].Fields;
-    for (std::string_view name : derivedDirectUASTFields) {
-      if (sameField(node.Fields, recomputed, name)) continue;
-      if (!repair) return Errorf("universal field %q on node %d differs from crosswalk matrix projection", name, node.ID);
-      auto value = recomputed.find(std::string(name));
-      if (value == recomputed.end()) {
-        node.Fields.erase(std::string(name));
-      } else {
-        node.Fields[std::string(name)] = value->second;
+    JSONMap& fields = document.Nodes[i].Fields;
+    for (std::size_t f = 0; f < kFields; ++f) {
+      if (sameField(held[i][f], fields, derivedDirectUASTFields[f])) {
+        restore(i, f);
+        continue;
       }
       std::string& note = document.Metadata["crosswalk.repaired"];
       if (note.empty()) note = "derived-fields-from-relations";
