@@ -32,15 +32,10 @@ TargetAnalysis failed(Error error, std::vector<std::string> unsupported = {}) {
   return out;
 }
 
-void classifyPlane(const std::vector<std::string>& values, const UASTCapabilityPlane& plane, int64_t target,
+void classifyPlane(const std::vector<std::string>& values, const UASTCapabilityColumns& columns, std::size_t plane,
                    TargetCapabilityDecision& decision) {
   for (const std::string& value : values) {
-    const int64_t row = plane.rowOf(value);
-    if (row < 0 || target < 0) {
-      decision.Unsupported.push_back(value);
-      continue;
-    }
-    const std::string status = plane.Status(row, target);
+    const std::string_view status = columns.Status(plane, value);
     if (status == "direct") {
       decision.Direct.push_back(value);
     } else if (status == "lowerable") {
@@ -118,13 +113,12 @@ TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetS
 
   TargetAnalysis out;
   out.Required = RequiredSemanticsFromUAST(*document);
-  auto capabilities = UniversalTargetCapabilityMatrix();
+  auto capabilities = universalTargetCapabilityColumns(spec.ID);
   if (!capabilities.ok()) return failed(capabilities.error());
-  const UASTTargetCapabilityMatrix& m = **capabilities;
   TargetCapabilityDecision& decision = out.Decision;
-  classifyPlane(out.Required.Structures, m.Structures, m.Structures.targetOf(spec.ID), decision);
-  classifyPlane(out.Required.Relations, m.Relations, m.Relations.targetOf(spec.ID), decision);
-  classifyPlane(out.Required.Fields, m.Fields, m.Fields.targetOf(spec.ID), decision);
+  classifyPlane(out.Required.Structures, *capabilities, 0, decision);
+  classifyPlane(out.Required.Relations, *capabilities, 2, decision);
+  classifyPlane(out.Required.Fields, *capabilities, 3, decision);
 
   auto preservation = sharedTargetPreservationMatrix();
   if (!preservation.ok()) return failed(preservation.error());
