@@ -15,10 +15,12 @@ std::string_view intermediate_routes();
 namespace qm {
 namespace {
 
-using Triple = std::tuple<std::string, std::string, std::string>;
+// A route as three views into the embedded table, which lives as long as
+// the process.
+using Triple = std::tuple<std::string_view, std::string_view, std::string_view>;
 
-std::set<Triple, std::less<>> buildRoutes() {
-  std::set<Triple, std::less<>> routes;
+std::set<Triple> buildRoutes() {
+  std::set<Triple> routes;
   std::string_view text = embedded::intermediate_routes();
   size_t pos = 0;
   while (pos < text.size()) {
@@ -30,21 +32,24 @@ std::set<Triple, std::less<>> buildRoutes() {
     size_t a = line.find(',');
     size_t b = a == std::string_view::npos ? a : line.find(',', a + 1);
     if (b == std::string_view::npos) Fault("intermediate route table: malformed row");
-    routes.emplace(std::string(line.substr(0, a)), std::string(line.substr(a + 1, b - a - 1)),
-                   std::string(line.substr(b + 1)));
+    routes.emplace(line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1));
   }
   return routes;
 }
 
-const std::set<Triple, std::less<>> kRoutes = buildRoutes();
+// Read on first use: a request that translates directly never asks.
+const std::set<Triple>& routes() {
+  static const std::set<Triple> table = buildRoutes();
+  return table;
+}
 
 }  // namespace
 
 bool generatedIntermediateRoute(std::string_view source, std::string_view intermediate, std::string_view target) {
-  return kRoutes.count(Triple(std::string(source), std::string(intermediate), std::string(target))) > 0;
+  return routes().count(Triple(source, intermediate, target)) > 0;
 }
 
-std::size_t generatedIntermediateRouteCount() { return kRoutes.size(); }
+std::size_t generatedIntermediateRouteCount() { return routes().size(); }
 
 std::vector<std::string> IntermediateRouteCandidates(std::string_view source, std::string_view target) {
   std::string src = NormalizeLanguage(source);

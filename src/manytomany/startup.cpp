@@ -16,7 +16,6 @@
 #include "eval/primitive_table.h"
 #include "lang/registry.h"
 #include "manytomany/checker.h"
-#include "manytomany/registry.h"
 
 namespace qm {
 
@@ -33,10 +32,10 @@ ProjectionSyntaxCheck projectionSyntaxCheck(std::string_view target, std::string
 void RunBackendStartup() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // 1. Construct table, fact crosswalk, intermediate-language routes.
+    // 1. Construct table, fact crosswalk. (The intermediate-language routes
+    //    are read on first use.)
     (void)frontendConstructExecution();
     (void)frontendFactCrosswalk();
-    (void)generatedIntermediateRouteCount();
     // 2. The R primitive table by name.
     (void)eval::primitiveIndex();
     // 3. Witness kernels of derived primitives.

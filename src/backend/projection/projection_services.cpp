@@ -57,13 +57,10 @@ ProjectionServices buildDefaults() {
   };
   s.DirectStructures = [](std::string_view target) {
     std::set<std::string> direct;
-    auto matrix = UniversalTargetCapabilityMatrix();
-    if (!matrix.ok()) return direct;
-    const UASTCapabilityPlane& plane = (*matrix)->Structures;
-    int64_t column = plane.targetOf(target);
-    if (column < 0) return direct;
-    for (size_t row = 0; row < plane.Rows.size(); ++row) {
-      if (plane.Status(static_cast<int64_t>(row), column) == "direct") direct.insert(plane.Rows[row]);
+    auto columns = universalTargetCapabilityColumns(target);
+    if (!columns.ok() || !columns->Known) return direct;
+    for (const std::string& kind : columns->Index->Basis->StructuralKinds) {
+      if (columns->Status(0, kind) == "direct") direct.insert(kind);
     }
     return direct;
   };

@@ -193,7 +193,7 @@ bool formEvidenceMatches(std::string_view form, std::string_view feature) {
   return canonicalFormEvidenceMatches(canonicalHarvestConstruct(form), canonicalHarvestConstruct(feature));
 }
 
-Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
+Error buildSemanticClosureRecord(SemanticClosureMatrix& out) {
   out = SemanticClosureMatrix{};
   // The model reads nothing of the basis, but a basis that does not load
   // fails the model.
@@ -214,6 +214,32 @@ Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
   }
   m.DependencyKinds = kDependencyKinds;
   m.PhaseKinds = kPhaseKinds;
+
+  // Relation patterns and relation kinds.
+  m.RelationPatterns = builtInPatterns();
+  for (const FrontendRelationEvidence& row : pack->Relations) {
+    m.RelationPatterns.push_back({"compiler_" + unicode::ToLower(row.ID), unicode::ToLower(row.Left),
+                                  compilerEvidenceRelation(row.Relation), unicode::ToLower(row.Right), row.Proof});
+  }
+  {
+    std::set<std::string, std::less<>> kinds(projectedUASTRelations.begin(), projectedUASTRelations.end());
+    for (const SemanticRelationPattern& pattern : m.RelationPatterns) kinds.insert(pattern.Relation);
+    m.Relations.assign(kinds.begin(), kinds.end());
+  }
+  m.Composition = compositionRecipes();
+
+  m.CompilerEvidence = std::move(pack->Rows);
+  m.FrontendFeatures = std::move(pack->Features);
+  m.FrontendPhases = std::move(pack->Phases);
+  m.FrontendRelations = std::move(pack->Relations);
+  m.CompilerSources = std::move(pack->Sources);
+  out = std::move(m);
+  return {};
+}
+
+Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
+  SemanticClosureMatrix m;
+  QM_TRY(buildSemanticClosureRecord(m));
 
   const auto L = static_cast<int64_t>(m.Languages.size());
   const auto F = static_cast<int64_t>(m.CanonicalForms.size());
@@ -244,7 +270,7 @@ Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
   std::vector<std::string> canonicalForms;
   canonicalForms.reserve(m.CanonicalForms.size());
   for (const std::string& form : m.CanonicalForms) canonicalForms.push_back(canonicalHarvestConstruct(form));
-  for (const FrontendFeatureEvidence& row : pack->Features) {
+  for (const FrontendFeatureEvidence& row : m.FrontendFeatures) {
     const int64_t l = positionOf(m.Languages, NormalizeLanguage(row.Language));
     auto c = featureIndex.find(row.Feature);
     if (l < 0 || c == featureIndex.end() || row.State != "OBSERVED") continue;
@@ -256,17 +282,6 @@ Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
     }
   }
 
-  // Relation patterns and relation kinds.
-  m.RelationPatterns = builtInPatterns();
-  for (const FrontendRelationEvidence& row : pack->Relations) {
-    m.RelationPatterns.push_back({"compiler_" + unicode::ToLower(row.ID), unicode::ToLower(row.Left),
-                                  compilerEvidenceRelation(row.Relation), unicode::ToLower(row.Right), row.Proof});
-  }
-  {
-    std::set<std::string, std::less<>> kinds(projectedUASTRelations.begin(), projectedUASTRelations.end());
-    for (const SemanticRelationPattern& pattern : m.RelationPatterns) kinds.insert(pattern.Relation);
-    m.Relations.assign(kinds.begin(), kinds.end());
-  }
   const auto P = static_cast<int64_t>(m.RelationPatterns.size());
   m.MRel = matrixir::NewSparseMatrix(P, static_cast<int64_t>(m.Relations.size()));
   m.MObserved = matrixir::NewSparseMatrix(P, 3);
@@ -275,7 +290,6 @@ Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
     m.MObserved.Set(p, 1, 1);
   }
 
-  m.Composition = compositionRecipes();
   m.MCompose = matrixir::NewSparseMatrix(static_cast<int64_t>(m.Composition.size()), 3);
   for (int64_t r = 0; r < m.MCompose.Rows; ++r) {
     for (int64_t c = 0; c < 3; ++c) m.MCompose.Set(r, c, 1);
@@ -292,17 +306,12 @@ Error buildSemanticClosureMatrices(SemanticClosureMatrix& out) {
       {"PARSE", 0},   {"AST", 0},      {"LEX", 0},     {"COMPILETIME", 1}, {"RUNTIME", 2},
       {"SEMANTIC", 2}, {"MIXED", 3},   {"LOWERING", 3}, {"UNKNOWN", 4},
   };
-  for (const FrontendPhaseEvidence& row : pack->Phases) {
+  for (const FrontendPhaseEvidence& row : m.FrontendPhases) {
     const int64_t l = positionOf(m.Languages, NormalizeLanguage(row.Language));
     if (l < 0) continue;
     if (auto c = phaseColumn.find(unicode::ToUpper(row.Phase)); c != phaseColumn.end()) m.MPhase.Set(l, c->second, 1);
   }
 
-  m.CompilerEvidence = std::move(pack->Rows);
-  m.FrontendFeatures = std::move(pack->Features);
-  m.FrontendPhases = std::move(pack->Phases);
-  m.FrontendRelations = std::move(pack->Relations);
-  m.CompilerSources = std::move(pack->Sources);
   out = std::move(m);
   return {};
 }
@@ -313,6 +322,19 @@ std::pair<const SemanticClosureMatrix*, Error> SemanticClosureMatrices() {
 }
 
 int semanticClosureMatricesBuildCount() { return cache().loads(); }
+
+namespace {
+
+// The record of the process (the model without its matrices), what a
+// document's closure stage reads.
+std::pair<const SemanticClosureMatrix*, Error> semanticClosureRecord() {
+  static LazyCatalogue<SemanticClosureMatrix> record(
+      [](SemanticClosureMatrix& out) { return buildSemanticClosureRecord(out); });
+  const Error& error = record.Load();
+  return {&record.Get(), error};
+}
+
+}  // namespace
 
 namespace {
 
@@ -335,7 +357,7 @@ json::Value processCompilerEvidence(const SemanticClosureMatrix& model, std::str
 
 Error ApplySemanticClosure(UniversalASTDocument* document) {
   if (document == nullptr) return Error::New("semantic closure: nil UAST");
-  auto [model, modelError] = SemanticClosureMatrices();
+  auto [model, modelError] = semanticClosureRecord();
   if (modelError) return modelError;
   QM_TRY(validateUniversalASTDocument(document));
 

@@ -9,7 +9,9 @@
 //
 // The model is built at most once per process, on first use, safely when
 // several callers ask at once; a failed build is never retried and its error
-// is handed to every later caller.
+// is handed to every later caller. The closure stage reads only the model's
+// record (counts and evidence rows), built once the same way without the
+// matrices.
 #pragma once
 
 #include <string>
@@ -34,6 +36,11 @@ std::vector<std::string> semanticClosureForms();
 // function (closure, lambda, function), exception (try, exception) and
 // concurrency (async, await, yield).
 bool formEvidenceMatches(std::string_view form, std::string_view feature);
+
+// Builds the model without its matrices (uncached): the labels, the relation
+// patterns and kinds, the composition recipes and the evidence rows, as the
+// full build has them. Errors as the full build's.
+Error buildSemanticClosureRecord(SemanticClosureMatrix& out);
 
 // Builds the model (uncached). Errors: the basis load and the evidence load,
 // unchanged; `out` is then left empty.

@@ -42,6 +42,33 @@ TEST(PreservationMatrix, ShippedMatrix) {
   EXPECT_EQ(second->StatusCounts.size(), 13u);
 }
 
+// A translation reads one target's column, compiled in: every facet's mode
+// is the derived matrix's, a label that is no facet and a name that is no
+// target have none.
+TEST(PreservationMatrix, TargetColumnsMatchTheDerivedMatrix) {
+  auto derived = deriveUniversalTargetPreservationMatrix();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  ASSERT_EQ(derived->Targets.size(), 13u);
+  for (std::size_t c = 0; c < derived->Targets.size(); ++c) {
+    auto column = universalTargetPreservationColumn(derived->Targets[c]);
+    ASSERT_TRUE(column.ok()) << column.error().Text();
+    ASSERT_TRUE(column->Known) << derived->Targets[c];
+    for (std::size_t r = 0; r < derived->Capabilities.size(); ++r) {
+      EXPECT_EQ(column->Mode(derived->Capabilities[r]),
+                derived->Status(static_cast<int64_t>(r), static_cast<int64_t>(c)))
+          << derived->Targets[c] << " " << derived->Capabilities[r];
+    }
+    EXPECT_EQ(column->Mode("no.such.facet"), "") << derived->Targets[c];
+    EXPECT_EQ(column->Mode(""), "") << derived->Targets[c];
+  }
+  for (const char* name : {"fortran", "py", "Go", ""}) {
+    auto column = universalTargetPreservationColumn(name);
+    ASSERT_TRUE(column.ok()) << column.error().Text();
+    EXPECT_FALSE(column->Known) << name;
+    EXPECT_EQ(column->Mode(derived->Capabilities[0]), "") << name;
+  }
+}
+
 TEST(PreservationMatrix, StatusAndSet) {
   UASTTargetPreservationMatrix m;
   for (matrix::SparseMatrix* part : {&m.Direct, &m.Rewrite, &m.Helper, &m.Emulate, &m.Runtime, &m.Error}) {

@@ -44,6 +44,29 @@ TEST(SyntaxTemplates, ShippedAnalysis) {
   EXPECT_EQ(a.Cell("fortran", ifCell->ProjectionClass), nullptr);
 }
 
+// The structure question a translation asks is answered from the compiled
+// cells: the same answer as the derivation for every target and kind, and
+// no for a kind or a target the tables do not hold.
+TEST(SyntaxTemplates, StructureSupportFromTheCompiledCellsMatchesTheDerivation) {
+  auto derived = deriveTargetSyntaxTemplateAnalysis();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  ASSERT_EQ(derived->StructureCells.size(), 109u * 13u);
+  for (const TargetStructureSyntaxCell& cell : derived->StructureCells) {
+    auto supported = targetSupportsStructureSyntax(cell.Target, cell.StructureKind);
+    ASSERT_TRUE(supported.ok()) << supported.error().Text();
+    EXPECT_EQ(*supported, cell.Complete) << cell.Target << " " << cell.StructureKind;
+  }
+  const struct {
+    const char* target;
+    const char* kind;
+  } absent[] = {{"go", "Foo"}, {"fortran", "IfStmt"}, {"", ""}, {"go", "ifstmt"}, {"zz", "IfStmt"}, {"c", "ABIContrac"}};
+  for (const auto& c : absent) {
+    auto supported = targetSupportsStructureSyntax(c.target, c.kind);
+    ASSERT_TRUE(supported.ok()) << supported.error().Text();
+    EXPECT_FALSE(*supported) << c.target << " " << c.kind;
+  }
+}
+
 // The shipped analysis keeps one parameter record per target and one
 // signature per class, however many cells read them: a copy per cell made
 // the first translation of every process build some 950 parameter maps.

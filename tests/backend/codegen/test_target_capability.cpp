@@ -249,6 +249,40 @@ TEST(TargetCapability, DocumentCheck) {
   }
 }
 
+// A translation reads one target's columns, compiled in: every cell is the
+// derived matrix's status, a label that is no row and a name that is no
+// target have none.
+TEST(TargetCapability, TargetColumnsMatchTheDerivedMatrix) {
+  auto derived = deriveUniversalTargetCapabilityMatrix();
+  ASSERT_TRUE(derived.ok()) << derived.error().Text();
+  const UASTCapabilityPlane* planes[] = {&derived->Structures, &derived->Facets, &derived->Relations,
+                                         &derived->Fields};
+  std::size_t cells = 0;
+  for (std::size_t c = 0; c < derived->Structures.Targets.size(); ++c) {
+    const std::string& target = derived->Structures.Targets[c];
+    auto columns = universalTargetCapabilityColumns(target);
+    ASSERT_TRUE(columns.ok()) << columns.error().Text();
+    ASSERT_TRUE(columns->Known) << target;
+    for (std::size_t p = 0; p < 4; ++p) {
+      for (std::size_t r = 0; r < planes[p]->Rows.size(); ++r) {
+        EXPECT_EQ(columns->Status(p, planes[p]->Rows[r]),
+                  planes[p]->Status(static_cast<int64_t>(r), static_cast<int64_t>(c)))
+            << target << " plane " << p << " " << planes[p]->Rows[r];
+        ++cells;
+      }
+      EXPECT_EQ(columns->Status(p, "Foo"), "") << target << " plane " << p;
+      EXPECT_EQ(columns->Status(p, ""), "") << target << " plane " << p;
+    }
+  }
+  EXPECT_EQ(cells, 13u * (109 + 334 + 55 + 57));
+  for (const char* name : {"fortran", "py", "C", ""}) {
+    auto columns = universalTargetCapabilityColumns(name);
+    ASSERT_TRUE(columns.ok()) << columns.error().Text();
+    EXPECT_FALSE(columns->Known) << name;
+    EXPECT_EQ(columns->Status(0, "IfStmt"), "") << name;
+  }
+}
+
 TEST(TargetCapability, FailedBuildIsKeptForEveryCaller) {
   int runs = 0;
   TargetCapabilityMatrixCache cache([&runs](UASTTargetCapabilityMatrix&) {

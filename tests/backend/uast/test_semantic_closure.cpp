@@ -177,6 +177,39 @@ TEST(ClosureModel, BuiltOnceWhenManyAskAtOnce) {
   EXPECT_EQ(fresh.MLang.NonZeros(), seen[0]->MLang.NonZeros());
 }
 
+// The record a document's closure stage reads is the full model without
+// its matrices: the same labels, patterns and evidence rows, and so the
+// same stamped counts and per-language evidence.
+TEST(ClosureModel, RecordIsTheModelWithoutItsMatrices) {
+  SemanticClosureMatrix full;
+  ASSERT_FALSE(buildSemanticClosureMatrices(full));
+  SemanticClosureMatrix record;
+  ASSERT_FALSE(buildSemanticClosureRecord(record));
+  EXPECT_EQ(record.Languages, full.Languages);
+  EXPECT_EQ(record.CanonicalForms, full.CanonicalForms);
+  EXPECT_EQ(record.Features, full.Features);
+  EXPECT_EQ(record.Relations, full.Relations);
+  EXPECT_EQ(record.DependencyKinds, full.DependencyKinds);
+  EXPECT_EQ(record.PhaseKinds, full.PhaseKinds);
+  ASSERT_EQ(record.RelationPatterns.size(), full.RelationPatterns.size());
+  for (std::size_t i = 0; i < full.RelationPatterns.size(); ++i) {
+    EXPECT_EQ(record.RelationPatterns[i].Relation, full.RelationPatterns[i].Relation) << i;
+  }
+  EXPECT_EQ(record.Composition.size(), full.Composition.size());
+  EXPECT_EQ(record.CompilerEvidence.size(), full.CompilerEvidence.size());
+  EXPECT_EQ(record.FrontendFeatures.size(), full.FrontendFeatures.size());
+  EXPECT_EQ(record.FrontendPhases.size(), full.FrontendPhases.size());
+  EXPECT_EQ(record.FrontendRelations.size(), full.FrontendRelations.size());
+  EXPECT_EQ(record.CompilerSources.size(), full.CompilerSources.size());
+  EXPECT_EQ(record.MLang.NonZeros(), 0);
+  EXPECT_GT(full.MLang.NonZeros(), 0);
+  for (const std::string& language : full.Languages) {
+    EXPECT_EQ(json::Write(compilerEvidenceForLanguage(record, language)).value(),
+              json::Write(compilerEvidenceForLanguage(full, language)).value())
+        << language;
+  }
+}
+
 // ------------------------------------------------------------ compiler evidence per language
 
 TEST(ClosureEvidence, PerLanguageLists) {

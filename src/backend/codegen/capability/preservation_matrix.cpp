@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "backend/uast/basis_index.h"
 #include "lang/registry.h"
 #include "support/format.h"
 
@@ -281,6 +282,91 @@ Result<UASTTargetPreservationMatrix> targetPreservationMatrixOf(TargetPreservati
 
 Result<UASTTargetPreservationMatrix> UniversalTargetPreservationMatrix() {
   return targetPreservationMatrixOf(preservationCache());
+}
+
+namespace {
+
+#define QM_TARGET_PRESERVATION_BASIS(sha, facetCount) \
+  constexpr std::string_view kCompiledPreservationBasis = sha; \
+  constexpr std::size_t kCompiledPreservationFacets = facetCount;
+#define QM_TARGET_PRESERVATION_COLUMN(target, letters)
+#include "generated/target_preservation.def"
+#undef QM_TARGET_PRESERVATION_BASIS
+#undef QM_TARGET_PRESERVATION_COLUMN
+#define QM_TARGET_PRESERVATION_BASIS(sha, facetCount)
+#define QM_TARGET_PRESERVATION_COLUMN(target, letters) {target, letters},
+constexpr preservationTableColumn kCompiledPreservationColumns[] = {
+#include "generated/target_preservation.def"
+};
+#undef QM_TARGET_PRESERVATION_BASIS
+#undef QM_TARGET_PRESERVATION_COLUMN
+
+// Whether the compiled columns hold the matrix the process would build: the
+// embedded basis's digest and facet count, one column per registered target
+// in registry order, one known letter per facet.
+bool compiledPreservationColumnsFit() {
+  if (loadUniversalASTBasis()) return false;
+  const UASTEmbedded& embedded = uastEmbedded();
+  const auto& targets = backendRegistry();
+  if (kCompiledPreservationBasis != embedded.BasisSHA256 ||
+      kCompiledPreservationFacets != embedded.Basis.Facets.size() ||
+      std::size(kCompiledPreservationColumns) != targets.size()) {
+    return false;
+  }
+  for (std::size_t c = 0; c < targets.size(); ++c) {
+    const preservationTableColumn& column = kCompiledPreservationColumns[c];
+    if (column.target != targets[c].ID || column.letters.size() != kCompiledPreservationFacets ||
+        column.letters.find_first_not_of("DRHEUX") != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<UASTPreservationColumn> universalTargetPreservationColumn(std::string_view target) {
+  // The compiled columns answer without building the matrix when they were
+  // written for this basis and target registry.
+  static const bool compiled = compiledPreservationColumnsFit();
+  UASTPreservationColumn out;
+  if (compiled) {
+    QM_TRY_ASSIGN(out.Index, universalBasisIndex());
+    for (const preservationTableColumn& column : kCompiledPreservationColumns) {
+      if (column.target != target) continue;
+      out.Known = true;
+      out.Letters = column.letters;
+      break;
+    }
+    return out;
+  }
+  QM_TRY_ASSIGN(const UASTTargetPreservationMatrix* matrix, sharedTargetPreservationMatrix());
+  QM_TRY_ASSIGN(out.Index, universalBasisIndex());
+  for (std::size_t c = 0; c < matrix->Targets.size(); ++c) {
+    if (matrix->Targets[c] != target) continue;
+    out.Known = true;
+    out.FromMatrix = true;
+    for (std::size_t r = 0; r < matrix->Capabilities.size(); ++r) {
+      const PreservationMode mode = matrix->Status(static_cast<int64_t>(r), static_cast<int64_t>(c));
+      for (const auto& [letter, name] : kModeLetters) {
+        if (mode == name) out.Owned += letter;
+      }
+    }
+    break;
+  }
+  return out;
+}
+
+std::string_view UASTPreservationColumn::Mode(std::string_view facet) const {
+  if (!Known) return {};
+  const int32_t row = UniversalBasisIndex::Find(Index->Facets, facet);
+  const std::string_view letters = FromMatrix ? std::string_view(Owned) : Letters;
+  if (row < 0 || static_cast<std::size_t>(row) >= letters.size()) return {};
+  const char letter = letters[static_cast<std::size_t>(row)];
+  for (const auto& [l, name] : kModeLetters) {
+    if (l == letter) return name;
+  }
+  return {};
 }
 
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include "backend/codegen/capability/structure_capabilities.h"
 #include "backend/exec/execution_analysis.h"
 #include "backend/uast/basis.h"
+#include "backend/uast/basis_index.h"
 #include "matrix/matrix.h"
 #include "support/error.h"
 #include "support/json.h"
@@ -57,6 +58,26 @@ Result<UASTTargetPreservationMatrix> targetPreservationMatrixOf(TargetPreservati
 // The process matrix without a copy, for readers that only look (the
 // document check and the target analysis).
 Result<const UASTTargetPreservationMatrix*> sharedTargetPreservationMatrix();
+
+// One target's column of the process's matrix, read from the compiled
+// tables without building the matrix when they were written for this basis
+// and target registry.
+struct UASTPreservationColumn {
+  const UniversalBasisIndex* Index = nullptr;  // the facets by label
+  bool Known = false;                          // the target has a column
+  // One mode letter per facet, basis order (D, R, H, E, U, X): the compiled
+  // column, or (FromMatrix) letters made from the matrix.
+  std::string_view Letters;
+  bool FromMatrix = false;
+  std::string Owned;
+
+  // The facet's mode ("DIRECT", "REWRITE", "HELPER", "EMULATE", "RUNTIME",
+  // "ERROR"); empty when the facet is no row or the target has no column.
+  std::string_view Mode(std::string_view facet) const;
+};
+// The column of a registered target id (not normalised); Known is false for
+// another name. Errors: the basis load and the matrix build, unchanged.
+Result<UASTPreservationColumn> universalTargetPreservationColumn(std::string_view target);
 
 // The matrix of the process: from the generated tables
 // (generated/target_preservation.def) when they were written for this basis

@@ -133,8 +133,19 @@ Error validateUASTTargetSyntaxTemplatesWith(const UniversalASTDocument* document
 Error validateUASTTargetSyntaxTemplates(const UniversalASTDocument* document, const TargetSpec& spec) {
   if (document == nullptr) return Error::New("missing universal AST");
   QM_TRY_ASSIGN(const UASTStructureProjectionRegistry* registry, UniversalStructureProjectionRegistry());
-  QM_TRY_ASSIGN(const TargetSyntaxTemplateAnalysis* templates, UniversalTargetSyntaxTemplateAnalysis());
-  return validateUASTTargetSyntaxTemplatesWith(document, spec, *registry, *templates);
+  for (const UniversalASTNode& node : document->Nodes) {
+    const StructureProjectionContract* contract = registry->contractFor(node.StructuralKind);
+    if (contract == nullptr) {
+      return Errorf("TARGET_SYNTAX_MISSING_TARGET_TEMPLATE: structural kind %q has no projection contract",
+                    node.StructuralKind);
+    }
+    QM_TRY_ASSIGN(bool supported, targetSupportsStructureSyntax(spec.ID, contract->StructureKind));
+    if (!supported) {
+      return Errorf("TARGET_SYNTAX_MISSING_TARGET_TEMPLATE: structure %q requires projection class %s for target %s",
+                    node.StructuralKind, contract->ProjectionClass, spec.ID);
+    }
+  }
+  return Error();
 }
 
 }  // namespace qm

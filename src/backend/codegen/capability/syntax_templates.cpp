@@ -312,6 +312,66 @@ struct syntaxTableStructureCell {
   std::string_view missingReason;
 };
 
+#define QM_SYNTAX_TABLE_LIST(...) \
+  { __VA_ARGS__ }
+
+// The basis digest and the targets the compiled tables were written for.
+#define QM_SYNTAX_TEMPLATE_BASIS(sha, targetList) \
+  constexpr std::string_view kTableBasis = sha;   \
+  constexpr std::string_view kTableTargets[] = QM_SYNTAX_TABLE_LIST targetList;
+#define QM_SYNTAX_TEMPLATE(id, available, signature, forms, recipes)
+#define QM_SYNTAX_TEMPLATE_CELL(target, projectionClass, templateID, missingReason)
+#define QM_SYNTAX_STRUCTURE_CELL(target, kind, projectionClass, templateID, form, missingReason)
+#include "generated/target_syntax_templates.def"
+#undef QM_SYNTAX_TEMPLATE_BASIS
+#undef QM_SYNTAX_TEMPLATE
+#undef QM_SYNTAX_TEMPLATE_CELL
+#undef QM_SYNTAX_STRUCTURE_CELL
+
+// The compiled structure cells, by target, then kind (the order of the
+// analysis's StructureCells), each table ending in an empty row (an array
+// cannot be empty).
+#define QM_SYNTAX_TEMPLATE_BASIS(sha, targetList)
+#define QM_SYNTAX_TEMPLATE(id, available, signature, forms, recipes)
+#define QM_SYNTAX_TEMPLATE_CELL(target, projectionClass, templateID, missingReason)
+#define QM_SYNTAX_STRUCTURE_CELL(target, kind, projectionClass, templateID, form, missingReason) \
+  {target, kind, projectionClass, templateID, form, missingReason},
+constexpr syntaxTableStructureCell kStructureCells[] = {
+#include "generated/target_syntax_templates.def"
+    {}};
+#undef QM_SYNTAX_TEMPLATE_CELL
+#undef QM_SYNTAX_STRUCTURE_CELL
+#define QM_SYNTAX_TEMPLATE_CELL(target, projectionClass, templateID, missingReason) \
+  {target, projectionClass, templateID, missingReason},
+#define QM_SYNTAX_STRUCTURE_CELL(target, kind, projectionClass, templateID, form, missingReason)
+constexpr syntaxTableCell kCells[] = {
+#include "generated/target_syntax_templates.def"
+    {}};
+#undef QM_SYNTAX_TEMPLATE_BASIS
+#undef QM_SYNTAX_TEMPLATE
+#undef QM_SYNTAX_TEMPLATE_CELL
+#undef QM_SYNTAX_STRUCTURE_CELL
+
+// Whether the compiled tables were written for the basis and for these
+// targets (each with a profile, the same set).
+bool compiledSyntaxTablesFit(std::string_view basisSHA256,
+                             const std::vector<std::pair<std::string, const TargetSpec*>>& targets) {
+  if (kTableBasis != basisSHA256 || std::size(kTableTargets) != targets.size()) return false;
+  for (const auto& [id, spec] : targets) {
+    if (spec == nullptr || std::find(std::begin(kTableTargets), std::end(kTableTargets), std::string_view(id)) ==
+                               std::end(kTableTargets)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::pair<std::string, const TargetSpec*>> registryTargetSpecs() {
+  std::vector<std::pair<std::string, const TargetSpec*>> targets;
+  for (const BackendSpec& backend : backendRegistry()) targets.emplace_back(backend.ID, targetSpec(backend.ID));
+  return targets;
+}
+
 }  // namespace
 
 std::string targetSyntaxTemplateTablesText(const TargetSyntaxTemplateAnalysis& analysis, std::string_view basisSHA256) {
@@ -344,17 +404,11 @@ std::string targetSyntaxTemplateTablesText(const TargetSyntaxTemplateAnalysis& a
   return out;
 }
 
-#define QM_SYNTAX_TABLE_LIST(...) \
-  { __VA_ARGS__ }
-
 std::optional<TargetSyntaxTemplateAnalysis> targetSyntaxTemplateAnalysisFromTables(
     std::string_view basisSHA256, const std::vector<std::pair<std::string, const TargetSpec*>>& targets) {
-  std::string_view tableBasis;
-  std::vector<std::string_view> tableTargets;
+  if (!compiledSyntaxTablesFit(basisSHA256, targets)) return std::nullopt;
   TargetSyntaxTemplateAnalysis analysis;
-#define QM_SYNTAX_TEMPLATE_BASIS(sha, targetList) \
-  tableBasis = sha;                               \
-  tableTargets = std::vector<std::string_view> QM_SYNTAX_TABLE_LIST targetList;
+#define QM_SYNTAX_TEMPLATE_BASIS(sha, targetList)
 #define QM_SYNTAX_TEMPLATE(id, available, signature, forms, recipes)                                   \
   analysis.Templates.push_back(TargetSyntaxTemplate{id, signature,                                     \
                                                     std::vector<std::string> QM_SYNTAX_TABLE_LIST forms, \
@@ -366,35 +420,9 @@ std::optional<TargetSyntaxTemplateAnalysis> targetSyntaxTemplateAnalysisFromTabl
 #undef QM_SYNTAX_TEMPLATE
 #undef QM_SYNTAX_TEMPLATE_CELL
 #undef QM_SYNTAX_STRUCTURE_CELL
-#define QM_SYNTAX_TEMPLATE_BASIS(sha, targetList)
-#define QM_SYNTAX_TEMPLATE(id, available, signature, forms, recipes)
-#define QM_SYNTAX_TEMPLATE_CELL(target, projectionClass, templateID, missingReason) \
-  {target, projectionClass, templateID, missingReason},
-#define QM_SYNTAX_STRUCTURE_CELL(target, kind, projectionClass, templateID, form, missingReason)
-  // Each table ends in an empty row (an array cannot be empty).
-  static constexpr syntaxTableCell kCells[] = {
-#include "generated/target_syntax_templates.def"
-      {}};
-#undef QM_SYNTAX_TEMPLATE_CELL
-#undef QM_SYNTAX_STRUCTURE_CELL
-#define QM_SYNTAX_TEMPLATE_CELL(target, projectionClass, templateID, missingReason)
-#define QM_SYNTAX_STRUCTURE_CELL(target, kind, projectionClass, templateID, form, missingReason) \
-  {target, kind, projectionClass, templateID, form, missingReason},
-  static constexpr syntaxTableStructureCell kStructureCells[] = {
-#include "generated/target_syntax_templates.def"
-      {}};
-#undef QM_SYNTAX_TEMPLATE_BASIS
-#undef QM_SYNTAX_TEMPLATE
-#undef QM_SYNTAX_TEMPLATE_CELL
-#undef QM_SYNTAX_STRUCTURE_CELL
-  if (tableBasis != basisSHA256 || tableTargets.size() != targets.size()) return std::nullopt;
   // Cells come by target in the table; the targets are matched by id.
   std::map<std::string_view, std::shared_ptr<const TargetSyntaxParameters>> parameters;
   for (const auto& [id, spec] : targets) {
-    if (spec == nullptr ||
-        std::find(tableTargets.begin(), tableTargets.end(), std::string_view(id)) == tableTargets.end()) {
-      return std::nullopt;
-    }
     auto built = std::make_shared<TargetSyntaxParameters>();
     built->Values = syntaxTemplateParameters(*spec);
     built->Signature = syntaxParameterSignature(built->Values);
@@ -448,12 +476,31 @@ std::optional<TargetSyntaxTemplateAnalysis> targetSyntaxTemplateAnalysisFromTabl
 
 Result<TargetSyntaxTemplateAnalysis> buildTargetSyntaxTemplateAnalysis() {
   QM_TRY(loadUniversalASTBasis());
-  std::vector<std::pair<std::string, const TargetSpec*>> targets;
-  for (const BackendSpec& backend : backendRegistry()) targets.emplace_back(backend.ID, targetSpec(backend.ID));
   std::optional<TargetSyntaxTemplateAnalysis> tabled =
-      targetSyntaxTemplateAnalysisFromTables(uastEmbedded().BasisSHA256, targets);
+      targetSyntaxTemplateAnalysisFromTables(uastEmbedded().BasisSHA256, registryTargetSpecs());
   if (tabled) return std::move(*tabled);
   return deriveTargetSyntaxTemplateAnalysis();
+}
+
+Result<bool> targetSupportsStructureSyntax(std::string_view target, std::string_view kind) {
+  // The compiled structure cells answer without building the analysis when
+  // they were written for this process's basis and targets.
+  static const bool compiled = [] {
+    if (loadUniversalASTBasis()) return false;
+    return compiledSyntaxTablesFit(uastEmbedded().BasisSHA256, registryTargetSpecs());
+  }();
+  if (compiled) {
+    const auto cells = std::span(kStructureCells).first(std::size(kStructureCells) - 1);
+    auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(target, kind),
+                               [](const syntaxTableStructureCell& c, const auto& key) {
+                                 if (c.target != key.first) return c.target < key.first;
+                                 return c.kind < key.second;
+                               });
+    return it != cells.end() && it->target == target && it->kind == kind && it->missingReason.empty();
+  }
+  QM_TRY_ASSIGN(const TargetSyntaxTemplateAnalysis* analysis, UniversalTargetSyntaxTemplateAnalysis());
+  const TargetStructureSyntaxCell* cell = analysis->StructureCell(target, kind);
+  return cell != nullptr && cell->Complete;
 }
 
 Result<TargetSyntaxTemplateAnalysis> deriveTargetSyntaxTemplateAnalysis() {

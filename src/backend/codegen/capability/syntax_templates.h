@@ -97,6 +97,12 @@ Result<const TargetSyntaxTemplateAnalysis*> UniversalTargetSyntaxTemplateAnalysi
 using TargetSyntaxTemplateCache = LazyCatalogue<TargetSyntaxTemplateAnalysis>;
 Result<const TargetSyntaxTemplateAnalysis*> targetSyntaxTemplateAnalysisOf(TargetSyntaxTemplateCache& cache);
 
+// Whether the target's structure cell of the kind exists and is complete in
+// the analysis of the process (its first build's error otherwise), read from
+// the compiled tables without building the analysis when they were written
+// for this basis and target registry.
+Result<bool> targetSupportsStructureSyntax(std::string_view target, std::string_view kind);
+
 // The analysis of the process: from the generated tables
 // (generated/target_syntax_templates.def) when they were written for this
 // basis and target registry, derived otherwise.

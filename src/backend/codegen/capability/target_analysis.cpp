@@ -32,15 +32,10 @@ TargetAnalysis failed(Error error, std::vector<std::string> unsupported = {}) {
   return out;
 }
 
-void classifyPlane(const std::vector<std::string>& values, const UASTCapabilityPlane& plane, int64_t target,
+void classifyPlane(const std::vector<std::string>& values, const UASTCapabilityColumns& columns, std::size_t plane,
                    TargetCapabilityDecision& decision) {
   for (const std::string& value : values) {
-    const int64_t row = plane.rowOf(value);
-    if (row < 0 || target < 0) {
-      decision.Unsupported.push_back(value);
-      continue;
-    }
-    const std::string status = plane.Status(row, target);
+    const std::string_view status = columns.Status(plane, value);
     if (status == "direct") {
       decision.Direct.push_back(value);
     } else if (status == "lowerable") {
@@ -72,13 +67,6 @@ RequiredSemantics RequiredSemanticsFromUAST(const UniversalASTDocument& document
 
 namespace {
 
-// Facet -> row of the process's preservation matrix, made on the first call
-// (the shared matrix is never changed and lives as long as the process).
-const std::unordered_map<std::string_view, int64_t>& sharedPreservationRows(const UASTTargetPreservationMatrix& shared) {
-  static const std::unordered_map<std::string_view, int64_t> rows = indexOfLabels(shared.Capabilities);
-  return rows;
-}
-
 Error preservationGaps(const UASTTargetPreservationMatrix& matrix,
                        const std::unordered_map<std::string_view, int64_t>& rows, const UniversalASTDocument* document,
                        std::string_view target) {
@@ -104,8 +92,18 @@ Error validateUASTTargetPreservationWith(const UASTTargetPreservationMatrix& mat
 }
 
 Error validateUASTTargetPreservation(const UniversalASTDocument* document, std::string_view target) {
-  QM_TRY_ASSIGN(const UASTTargetPreservationMatrix* matrix, sharedTargetPreservationMatrix());
-  return preservationGaps(*matrix, sharedPreservationRows(*matrix), document, target);
+  QM_TRY_ASSIGN(const UASTPreservationColumn column, universalTargetPreservationColumn(NormalizeLanguage(target)));
+  if (!column.Known) return Errorf("unknown target %q", target);
+  if (document == nullptr) return Error();
+  std::vector<std::string> bad;
+  for (const UniversalASTNode& node : document->Nodes) {
+    for (const std::string& facet : node.SemanticFacets) {
+      const std::string_view mode = column.Mode(facet);
+      if (mode.empty() || mode == "ERROR") bad.push_back(facet);
+    }
+  }
+  if (bad.empty()) return Error();
+  return Errorf("target %q has no preservation path for UAST facets %v", target, uniqueSorted(bad));
 }
 
 TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetSpec& spec) {
@@ -118,26 +116,17 @@ TargetAnalysis AnalyzeTarget(const UniversalASTDocument* document, const TargetS
 
   TargetAnalysis out;
   out.Required = RequiredSemanticsFromUAST(*document);
-  auto capabilities = UniversalTargetCapabilityMatrix();
+  auto capabilities = universalTargetCapabilityColumns(spec.ID);
   if (!capabilities.ok()) return failed(capabilities.error());
-  const UASTTargetCapabilityMatrix& m = **capabilities;
   TargetCapabilityDecision& decision = out.Decision;
-  classifyPlane(out.Required.Structures, m.Structures, m.Structures.targetOf(spec.ID), decision);
-  classifyPlane(out.Required.Relations, m.Relations, m.Relations.targetOf(spec.ID), decision);
-  classifyPlane(out.Required.Fields, m.Fields, m.Fields.targetOf(spec.ID), decision);
+  classifyPlane(out.Required.Structures, *capabilities, 0, decision);
+  classifyPlane(out.Required.Relations, *capabilities, 2, decision);
+  classifyPlane(out.Required.Fields, *capabilities, 3, decision);
 
-  auto preservation = sharedTargetPreservationMatrix();
+  auto preservation = universalTargetPreservationColumn(spec.ID);
   if (!preservation.ok()) return failed(preservation.error());
-  const UASTTargetPreservationMatrix& p = **preservation;
-  const int64_t c = column(p.Targets, spec.ID);
-  const auto& rows = sharedPreservationRows(p);
   for (const std::string& facet : out.Required.Facets) {
-    auto row = rows.find(facet);
-    if (row == rows.end() || c < 0) {
-      decision.Unsupported.push_back(facet);
-      continue;
-    }
-    const std::string mode = p.Status(row->second, c);
+    const std::string_view mode = preservation->Mode(facet);
     if (mode == "DIRECT") {
       decision.Direct.push_back(facet);
     } else if (mode == "REWRITE") {

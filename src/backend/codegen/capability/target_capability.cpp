@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/semantic/profile_language.h"
+#include "backend/uast/basis_index.h"
 #include "backend/uast/direct_tables.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/registry.h"
@@ -418,9 +419,152 @@ Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matri
   return validateUASTCapabilityDemand(normalised, "fields", fields, matrix.Fields);
 }
 
-Error validateUASTTargetCapabilities(const UniversalASTDocument* document, std::string_view target) {
+namespace {
+
+#define QM_TARGET_CAPABILITY_BASIS(sha, structures, facets, relations, fields) \
+  constexpr std::string_view kCompiledCapabilityBasis = sha;                     \
+  constexpr std::size_t kCompiledCapabilityRows[4] = {structures, facets, relations, fields};
+#define QM_TARGET_CAPABILITY_COLUMN(category, target, letters)
+#include "generated/target_capability.def"
+#undef QM_TARGET_CAPABILITY_BASIS
+#undef QM_TARGET_CAPABILITY_COLUMN
+#define QM_TARGET_CAPABILITY_BASIS(sha, structures, facets, relations, fields)
+#define QM_TARGET_CAPABILITY_COLUMN(category, target, letters) {category, target, letters},
+constexpr capabilityTableColumn kCompiledCapabilityColumns[] = {
+#include "generated/target_capability.def"
+};
+#undef QM_TARGET_CAPABILITY_BASIS
+#undef QM_TARGET_CAPABILITY_COLUMN
+
+// Whether the compiled columns hold the matrix the process would build: the
+// basis digest and row counts are the embedded basis's, the columns come by
+// category, then target in registry order, with one known letter per row.
+bool compiledCapabilityColumnsFit() {
+  if (loadUniversalASTBasis()) return false;
+  const UASTEmbedded& embedded = uastEmbedded();
+  const UniversalASTBasis& basis = embedded.Basis;
+  const std::vector<std::string> targets = registryTargets();
+  const std::size_t rows[4] = {basis.StructuralKinds.size(), basis.Facets.size(), basis.ConcreteRelations.size(),
+                               basis.Fields.size()};
+  constexpr std::string_view categories[4] = {"structure", "facet", "relation", "field"};
+  if (kCompiledCapabilityBasis != embedded.BasisSHA256 || std::size(kCompiledCapabilityColumns) != 4 * targets.size()) {
+    return false;
+  }
+  for (std::size_t p = 0; p < 4; ++p) {
+    if (kCompiledCapabilityRows[p] != rows[p]) return false;
+    for (std::size_t c = 0; c < targets.size(); ++c) {
+      const capabilityTableColumn& column = kCompiledCapabilityColumns[p * targets.size() + c];
+      if (column.category != categories[p] || column.target != targets[c] || column.letters.size() != rows[p] ||
+          column.letters.find_first_not_of("DLRNU") != std::string_view::npos) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// validateUASTCapabilityDemand over one plane of a target's columns: a row
+// is blocked when it is unsupported or unknown for the target.
+Error validateColumnDemand(const UASTCapabilityColumns& columns, std::size_t plane, std::string_view target,
+                           std::string_view category, const std::vector<std::string>& values) {
+  std::vector<std::string_view> blocked;
+  for (const std::string& value : values) {
+    const std::string_view status = columns.Status(plane, value);
+    if (status == "unsupported" || status == "unknown") blocked.push_back(value);
+  }
+  if (blocked.empty()) return Error();
+  std::sort(blocked.begin(), blocked.end());
+  blocked.erase(std::unique(blocked.begin(), blocked.end()), blocked.end());
+  return Errorf("target %q cannot execute UAST %s %v", target, category,
+                std::vector<std::string>(blocked.begin(), blocked.end()));
+}
+
+}  // namespace
+
+Result<UASTCapabilityColumns> universalTargetCapabilityColumns(std::string_view target) {
+  // The compiled columns answer without building the matrix when they were
+  // written for this basis and target registry.
+  static const bool compiled = compiledCapabilityColumnsFit();
+  UASTCapabilityColumns out;
+  const std::vector<std::string> targets = registryTargets();
+  if (compiled) {
+    QM_TRY_ASSIGN(out.Index, universalBasisIndex());
+    const int64_t column = linearIndex(targets, target);
+    if (column < 0) return out;
+    out.Known = true;
+    for (std::size_t p = 0; p < 4; ++p) {
+      out.Letters[p] = kCompiledCapabilityColumns[p * targets.size() + static_cast<std::size_t>(column)].letters;
+    }
+    return out;
+  }
   QM_TRY_ASSIGN(const UASTTargetCapabilityMatrix* matrix, UniversalTargetCapabilityMatrix());
-  return validateUASTTargetCapabilitiesWith(*matrix, document, target);
+  QM_TRY_ASSIGN(out.Index, universalBasisIndex());
+  std::size_t p = 0;
+  for (const auto& [category, plane] : planesOf(*matrix)) {
+    const int64_t column = plane->targetOf(target);
+    if (column < 0) {
+      out.Known = false;
+      return out;
+    }
+    out.Known = true;
+    out.FromMatrix = true;
+    std::string& letters = out.Owned[p];
+    for (std::size_t r = 0; r < plane->Rows.size(); ++r) {
+      const UASTExecutionStatus status = plane->Status(static_cast<int64_t>(r), column);
+      for (const auto& [letter, name] : kStatusLetters) {
+        if (status == name) letters += letter;
+      }
+    }
+    ++p;
+  }
+  return out;
+}
+
+const UniversalBasisIndex::Positions& UASTCapabilityColumns::rowsOf(std::size_t plane) const {
+  switch (plane) {
+    case 0:
+      return Index->Kinds;
+    case 1:
+      return Index->Facets;
+    case 2:
+      return Index->Relations;
+    default:
+      return Index->Fields;
+  }
+}
+
+std::string_view UASTCapabilityColumns::Status(std::size_t plane, std::string_view label) const {
+  if (!Known) return {};
+  const int32_t row = UniversalBasisIndex::Find(rowsOf(plane), label);
+  const std::string_view letters = FromMatrix ? std::string_view(Owned[plane]) : Letters[plane];
+  if (row < 0 || static_cast<std::size_t>(row) >= letters.size()) return {};
+  const char letter = letters[static_cast<std::size_t>(row)];
+  for (const auto& [l, name] : kStatusLetters) {
+    if (l == letter) return name;
+  }
+  return {};
+}
+
+Error validateUASTTargetCapabilities(const UniversalASTDocument* document, std::string_view target) {
+  const std::string normalised = NormalizeLanguage(target);
+  QM_TRY_ASSIGN(const UASTCapabilityColumns columns, universalTargetCapabilityColumns(normalised));
+  if (!columns.Known) return Errorf("unknown target %q", normalised);
+  std::vector<std::string> structures;
+  std::vector<std::string> facets;
+  std::vector<std::string> fields;
+  std::vector<std::string> relations;
+  if (document != nullptr) {
+    for (const UniversalASTNode& node : document->Nodes) {
+      structures.push_back(node.StructuralKind);
+      facets.insert(facets.end(), node.SemanticFacets.begin(), node.SemanticFacets.end());
+      for (const auto& entry : node.Fields) fields.push_back(entry.first);
+    }
+    for (const UniversalASTRelation& relation : document->Relations) relations.push_back(relation.Kind);
+  }
+  QM_TRY(validateColumnDemand(columns, 0, normalised, "structures", structures));
+  QM_TRY(validateColumnDemand(columns, 1, normalised, "facets", facets));
+  QM_TRY(validateColumnDemand(columns, 2, normalised, "relations", relations));
+  return validateColumnDemand(columns, 3, normalised, "fields", fields);
 }
 
 }  // namespace qm

@@ -23,6 +23,7 @@
 #include "backend/codegen/capability/structure_projection.h"
 #include "backend/model/uast_document.h"
 #include "backend/uast/basis.h"
+#include "backend/uast/basis_index.h"
 #include "matrix/matrix.h"
 #include "support/error.h"
 #include "support/lazy_catalogue.h"
@@ -117,6 +118,30 @@ UASTCapabilityStatusCounts uastCapabilityStatusCounts(const UASTTargetCapability
 // that order) must hold exactly one status: "UAST %s capability cell %d,%d
 // is not one-hot".
 Error validateUASTCapabilityMatrix(const UASTTargetCapabilityMatrix& matrix);
+
+// One target's column of the process's matrix in each plane (structures,
+// facets, relations, fields), read from the compiled tables without building
+// the matrix when they were written for this basis and target registry.
+struct UASTCapabilityColumns {
+  const UniversalBasisIndex* Index = nullptr;  // the rows by label
+  bool Known = false;                          // the target has a column
+  // One status letter per row, basis order (D, L, R, N, U): the compiled
+  // columns, or (FromMatrix) letters made from the matrix.
+  std::array<std::string_view, 4> Letters;
+  bool FromMatrix = false;
+  std::array<std::string, 4> Owned;
+
+  // The status of the label's row in the plane ("direct", "lowerable",
+  // "runtime-required", "unsupported", "unknown"); empty when the label is
+  // no row of the plane or the target has no column.
+  std::string_view Status(std::size_t plane, std::string_view label) const;
+
+ private:
+  const UniversalBasisIndex::Positions& rowsOf(std::size_t plane) const;
+};
+// The columns of a registered target id (not normalised); Known is false for
+// another name. Errors: the basis load and the matrix build, unchanged.
+Result<UASTCapabilityColumns> universalTargetCapabilityColumns(std::string_view target);
 
 // Refuses a document using a label the target cannot consume, checking
 // structures, facets, relations and fields in that order. The target name is
