@@ -98,6 +98,14 @@ bool ownFormKind(std::string_view kind) {
                std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"});
 }
 
+// How the generation's target writes its expressions (the defaults for a
+// target with no descriptor).
+const targets::ExpressionForms& expressionForms(const targetGen& g) {
+  static const targets::ExpressionForms none;
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  return descriptor == nullptr ? none : descriptor->expressions;
+}
+
 // The text standing for `name` in the innermost scope of substitutions that
 // binds it.
 std::optional<std::string> bound(const targetGen& g, const std::string& name) {
@@ -135,20 +143,18 @@ bool printName(std::string_view name) {
 // Whether a called name is R's cat, the print without a line end.
 bool catName(std::string_view name) { return ToLower(name) == "cat"; }
 
-// The call of a program function defined in the native form: java's
-// function values are called through `apply`.
+// The call of a program function defined in the native form, as the
+// target's native call writes it (Java's function values are called
+// through `apply`).
 std::string nativeUserCall(const targetGen& g, const std::string& n, const std::vector<std::string>& args) {
-  std::string joined;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) joined += ", ";
-    joined += args[i];
-  }
-  // Zig's recursive function calls itself through the name its body binds.
+  const targets::ExpressionForms& forms = expressionForms(g);
+  // A recursive function calls itself through the name its body binds
+  // where the target's local functions are values of a struct (Zig).
   std::string callee = n;
-  if (is(g, L::Zig)) {
+  if (forms.selfCallsThroughBinding) {
     if (std::optional<std::string> self = bound(g, n)) callee = *self;
   }
-  return callee + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
+  return targets::fillForm(forms.nativeCall, {callee, Join(args, ", ")});
 }
 
 // Whether a called name is a function value the program holds (a local or
@@ -192,16 +198,9 @@ heldName heldFunctionName(targetGen& g, const Graph& graph, const universalDecod
 // runtime's function type first, which a local already of that type passes
 // too.
 std::string runtimeValueCall(const targetGen& g, const std::string& value, const std::vector<std::string>& args) {
-  const std::string joined = Join(args, ", ");
-  if (is(g, L::Go)) return "any(" + value + ").(func(...any) any)(" + joined + ")";
-  if (is(g, L::Java)) {
-    return "((java.util.function.Function<Object[], Object>) (Object) " + value + ").apply(new Object[]{" + joined +
-           "})";
-  }
-  if (is(g, L::CSharp)) return "((System.Func<object[], object>) (object) " + value + ")(new object[]{" + joined + "})";
-  if (is(g, L::Kotlin)) return "(" + value + " as (Array<Any?>) -> Any?)(arrayOf(" + joined + "))";
-  if (is(g, L::Swift)) return "(" + value + " as! ([Any]) -> Any)([" + joined + "])";
-  return callUser(g.target, value, args);
+  const std::string_view form = expressionForms(g).heldValueCall;
+  if (form.empty()) return callUser(g.target, value, args);
+  return targets::fillForm(form, {value, Join(args, ", ")});
 }
 
 Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph, int64_t function, int64_t call,
@@ -230,7 +229,7 @@ std::optional<int64_t> functionNamed(const Graph& graph, const std::string& name
 // function's call does (the native function is written without them).
 Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, int64_t callee,
                                   const universalDecodedCommon& c, const std::vector<std::string>& args) {
-  if (!g.nativeDirect && (is(g, L::C) || is(g, L::Zig))) {
+  if (!g.nativeDirect && !expressionForms(g).runtimeHoldsFunctions) {
     return Errorf("call node %d of %s: a function value held in a local or parameter has no call form in target %s",
                   id, c.Name, g.target);
   }
@@ -349,77 +348,10 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
 
 // R's print shows a text between quotes with its quotes, backslashes and
 // control characters escaped (`a\"b`, `\\`, `\n`, `\001`); the targets print
-// a text held in a variable (or computed) as its characters. Each helper
-// writes the escapes R writes, byte by byte (a character past ASCII as it
-// is); C's writes the text and the line end itself, as no text block is
-// then made and released.
-constexpr std::string_view kPythonRShown = R"uast(def uast_r_shown(s):
-    named = {'"': '\\"', '\\': '\\\\', '\n': '\\n', '\t': '\\t', '\r': '\\r', '\a': '\\a', '\b': '\\b', '\f': '\\f', '\v': '\\v'}
-    return "".join(named.get(c, "\\%03o" % ord(c) if ord(c) < 32 or ord(c) == 127 else c) for c in s)
-)uast";
-
-constexpr std::string_view kGoRShown = R"uast(func uastRShown(s string) string {
-	out := []byte{}
-	for i := 0; i < len(s); i++ {
-		c := s[i]
-		switch c {
-		case '"', '\\':
-			out = append(out, '\\', c)
-		case '\n':
-			out = append(out, '\\', 'n')
-		case '\t':
-			out = append(out, '\\', 't')
-		case '\r':
-			out = append(out, '\\', 'r')
-		case '\a':
-			out = append(out, '\\', 'a')
-		case '\b':
-			out = append(out, '\\', 'b')
-		case '\f':
-			out = append(out, '\\', 'f')
-		case '\v':
-			out = append(out, '\\', 'v')
-		default:
-			if c < 32 || c == 127 {
-				out = append(out, '\\', '0'+c>>6, '0'+(c>>3)&7, '0'+c&7)
-			} else {
-				out = append(out, c)
-			}
-		}
-	}
-	return string(out)
-}
-)uast";
-
-constexpr std::string_view kCppRShown = R"uast(static std::string uast_r_shown(const std::string& s) {
-    std::string out;
-    for (const char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\v': out += "\\v"; break;
-            default:
-                if (c < 32 || c == 127) {
-                    out += '\\';
-                    out += static_cast<char>('0' + (c >> 6));
-                    out += static_cast<char>('0' + ((c >> 3) & 7));
-                    out += static_cast<char>('0' + (c & 7));
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
-}
-)uast";
-
+// a text held in a variable (or computed) as its characters. Each target's
+// helper (its expression forms' rShown) writes the escapes R writes, byte by
+// byte (a character past ASCII as it is); C's writes the text and the line
+// end itself, as no text block is then made and released.
 constexpr std::string_view kCRShown = R"uast(#include <stdio.h>
 static void uast_r_shown_line(const char* s) {
     for (const unsigned char* p = (const unsigned char*)s; *p != 0; ++p) {
@@ -441,116 +373,6 @@ static void uast_r_shown_line(const char* s) {
     }
     putchar('\n');
 }
-)uast";
-
-constexpr std::string_view kRustRShown = R"uast(fn uast_r_shown(s: &str) -> String {
-    let mut out: Vec<u8> = Vec::new();
-    for &c in s.as_bytes() {
-        match c {
-            b'"' | b'\\' => { out.push(b'\\'); out.push(c); }
-            b'\n' => out.extend_from_slice(b"\\n"),
-            b'\t' => out.extend_from_slice(b"\\t"),
-            b'\r' => out.extend_from_slice(b"\\r"),
-            7 => out.extend_from_slice(b"\\a"),
-            8 => out.extend_from_slice(b"\\b"),
-            12 => out.extend_from_slice(b"\\f"),
-            11 => out.extend_from_slice(b"\\v"),
-            c if c < 32 || c == 127 => out.extend_from_slice(format!("\\{:03o}", c).as_bytes()),
-            c => out.push(c),
-        }
-    }
-    String::from_utf8(out).unwrap()
-}
-)uast";
-
-constexpr std::string_view kJavaRShown = R"uast(final class UastRShown {
-    static String of(String s) {
-        StringBuilder out = new StringBuilder();
-        for (int i = 0; i < s.length(); ++i) {
-            char c = s.charAt(i);
-            switch (c) {
-                case '"': out.append("\\\""); break;
-                case '\\': out.append("\\\\"); break;
-                case '\n': out.append("\\n"); break;
-                case '\t': out.append("\\t"); break;
-                case '\r': out.append("\\r"); break;
-                case (char) 7: out.append("\\a"); break;
-                case '\b': out.append("\\b"); break;
-                case '\f': out.append("\\f"); break;
-                case (char) 11: out.append("\\v"); break;
-                default:
-                    if (c < 32 || c == 127) out.append(String.format("\\%03o", (int) c));
-                    else out.append(c);
-            }
-        }
-        return out.toString();
-    }
-}
-)uast";
-
-constexpr std::string_view kKotlinRShown = R"uast(fun uastRShown(s: String): String {
-    val out = StringBuilder()
-    for (c in s) {
-        when (c) {
-            '"' -> out.append("\\\"")
-            '\\' -> out.append("\\\\")
-            '\n' -> out.append("\\n")
-            '\t' -> out.append("\\t")
-            '\r' -> out.append("\\r")
-            '\u0007' -> out.append("\\a")
-            '\b' -> out.append("\\b")
-            '\u000C' -> out.append("\\f")
-            '\u000B' -> out.append("\\v")
-            else -> if (c.toInt() < 32 || c.toInt() == 127) out.append("\\" + c.toInt().toString(8).padStart(3, '0')) else out.append(c)
-        }
-    }
-    return out.toString()
-}
-)uast";
-
-constexpr std::string_view kCSharpRShown = R"uast(static string UastRShown(string s) {
-    var shown = new System.Text.StringBuilder();
-    foreach (char c in s) {
-        switch (c) {
-            case '"': shown.Append("\\\""); break;
-            case '\\': shown.Append("\\\\"); break;
-            case '\n': shown.Append("\\n"); break;
-            case '\t': shown.Append("\\t"); break;
-            case '\r': shown.Append("\\r"); break;
-            case '\a': shown.Append("\\a"); break;
-            case '\b': shown.Append("\\b"); break;
-            case '\f': shown.Append("\\f"); break;
-            case '\v': shown.Append("\\v"); break;
-            default:
-                if (c < 32 || c == 127) shown.Append("\\" + System.Convert.ToString((int)c, 8).PadLeft(3, '0'));
-                else shown.Append(c);
-                break;
-        }
-    }
-    return shown.ToString();
-}
-)uast";
-
-constexpr std::string_view kNimRShown = R"uast(proc uastRShown(s: string): string =
-  for c in s:
-    case c
-    of '"': result.add("\\\"")
-    of '\\': result.add("\\\\")
-    of '\n': result.add("\\n")
-    of '\t': result.add("\\t")
-    of '\r': result.add("\\r")
-    of '\a': result.add("\\a")
-    of '\b': result.add("\\b")
-    of '\f': result.add("\\f")
-    of '\v': result.add("\\v")
-    else:
-      if ord(c) < 32 or ord(c) == 127:
-        result.add('\\')
-        result.add(char(ord('0') + (ord(c) shr 6)))
-        result.add(char(ord('0') + ((ord(c) shr 3) and 7)))
-        result.add(char(ord('0') + (ord(c) and 7)))
-      else:
-        result.add(c)
 )uast";
 
 // C's runtime form: a text value becomes its text as R's print shows it;
@@ -595,27 +417,10 @@ constexpr std::string_view kCRuntimeRShown = R"uast(static RValue uast_r_shown_v
 // The text `text` (a target expression giving a text) as R's print shows
 // it, through the target's helper; empty where the target has none.
 std::string rShownText(targetGen& g, const std::string& text) {
-  struct form {
-    L language;
-    std::string_view helper;
-    std::string_view call;
-  };
-  static constexpr std::array<form, 8> forms{{
-      {L::Python, kPythonRShown, "uast_r_shown(%s)"},
-      {L::Go, kGoRShown, "uastRShown(%s)"},
-      {L::Cpp, kCppRShown, "uast_r_shown(%s)"},
-      {L::Rust, kRustRShown, "uast_r_shown(&(%s))"},
-      {L::Java, kJavaRShown, "UastRShown.of(%s)"},
-      {L::Kotlin, kKotlinRShown, "uastRShown(%s)"},
-      {L::CSharp, kCSharpRShown, "UastRShown(%s)"},
-      {L::Nim, kNimRShown, "uastRShown(%s)"},
-  }};
-  for (const form& f : forms) {
-    if (!is(g, f.language)) continue;
-    g.requireHelper("helper.native.r_shown", std::string(f.helper));
-    return Sprintf(std::string(f.call), text);
-  }
-  return std::string();
+  const targets::HelperCallForm& shown = expressionForms(g).rShown;
+  if (shown.form.empty()) return std::string();
+  g.requireHelper(std::string(shown.helperID), std::string(shown.helper));
+  return targets::fillForm(shown.form, {text});
 }
 
 // The call of program function `n`, written natively over numbers, from a
@@ -624,28 +429,11 @@ std::string rShownText(targetGen& g, const std::string& text) {
 // has no such readers.
 Result<std::optional<std::string>> runtimeCallOfNative(targetGen& g, const std::string& n,
                                                        const std::vector<std::string>& args) {
-  struct form {
-    L language;
-    std::string_view open;
-    std::string_view close;
-    std::string_view made;
-  };
-  static constexpr std::array<form, 7> forms{{
-      {L::Rust, "r_num(&(", "))", "RValue::Num(%s)"},
-      {L::Cpp, "r_num(", ")", "RValue((double)%s)"},
-      {L::Go, "rNum(", ")", "any(%s)"},
-      {L::Java, "Zdr.num(", ")", "new Zdr.RValue((double)%s)"},
-      {L::Kotlin, "rNum(", ")", "RValue.Num(%s)"},
-      {L::CSharp, "Zdr.Num(", ")", "new Zdr.Value((double)%s)"},
-      {L::Nim, "rNumber(", ")", "rNum(float64(%s))"},
-  }};
-  for (const form& f : forms) {
-    if (!is(g, f.language)) continue;
-    std::vector<std::string> read;
-    for (const std::string& arg : args) read.push_back(std::string(f.open) + arg + std::string(f.close));
-    return std::optional<std::string>(Sprintf(std::string(f.made), nativeUserCall(g, n, read)));
-  }
-  return std::optional<std::string>();
+  const targets::ExpressionForms& forms = expressionForms(g);
+  if (forms.numberOfRuntime.empty() || forms.runtimeOfNumber.empty()) return std::optional<std::string>();
+  std::vector<std::string> read;
+  for (const std::string& arg : args) read.push_back(targets::fillForm(forms.numberOfRuntime, {arg}));
+  return std::optional<std::string>(targets::fillForm(forms.runtimeOfNumber, {nativeUserCall(g, n, read)}));
 }
 
 // Rust's writing of a printed value whose kind the emitter cannot tell: its
@@ -2302,66 +2090,19 @@ const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph
 }
 
 std::string nativeSpecialNumber(std::string_view target, bool infinity) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "";
-  switch (*id) {
-    case L::C:
-    case L::Cpp: return infinity ? "INFINITY" : "NAN";
-    case L::CSharp: return infinity ? "double.PositiveInfinity" : "double.NaN";
-    case L::Go: return infinity ? "math.Inf(1)" : "math.NaN()";
-    case L::Java:
-    case L::Kotlin: return infinity ? "Double.POSITIVE_INFINITY" : "Double.NaN";
-    case L::Nim: return infinity ? "Inf" : "NaN";
-    case L::Python: return infinity ? "float('inf')" : "float('nan')";
-    case L::Rust: return infinity ? "f64::INFINITY" : "f64::NAN";
-    case L::Swift: return infinity ? "Double.infinity" : "Double.nan";
-    case L::Zig: return infinity ? "std.math.inf(f64)" : "std.math.nan(f64)";
-    case L::Julia:
-    case L::R: return infinity ? "Inf" : "NaN";
-  }
-  return "";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return "";
+  return std::string(infinity ? descriptor->expressions.nativeInfinity : descriptor->expressions.nativeNaN);
 }
 
 std::string targetNaNLiteral(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "NaN";
-  switch (*id) {
-    case L::C: return "r_num(NAN)";
-    case L::Cpp: return "RValue(std::numeric_limits<double>::quiet_NaN())";
-    case L::CSharp: return "new Zdr.Value(double.NaN)";
-    case L::Go: return "math.NaN()";
-    case L::Java: return "new Zdr.RValue(Double.NaN)";
-    case L::Kotlin: return "RValue.Num(Double.NaN)";
-    case L::Nim: return "rNum(NaN)";
-    case L::Python: return "float('nan')";
-    case L::Rust: return "RValue::Num(f64::NAN)";
-    case L::Swift: return "RValue.num(Double.nan)";
-    case L::Zig: return "RValue{ .num = std.math.nan(f64) }";
-    case L::Julia:
-    case L::R: return "NaN";
-  }
-  return "NaN";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return std::string(descriptor == nullptr ? "NaN" : descriptor->expressions.runtimeNaN);
 }
 
 std::string targetInfLiteral(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "Inf";
-  switch (*id) {
-    case L::C: return "r_num(INFINITY)";
-    case L::Cpp: return "RValue(std::numeric_limits<double>::infinity())";
-    case L::CSharp: return "new Zdr.Value(double.PositiveInfinity)";
-    case L::Go: return "math.Inf(1)";
-    case L::Java: return "new Zdr.RValue(Double.POSITIVE_INFINITY)";
-    case L::Kotlin: return "RValue.Num(Double.POSITIVE_INFINITY)";
-    case L::Nim: return "rNum(Inf)";
-    case L::Python: return "float('inf')";
-    case L::Rust: return "RValue::Num(f64::INFINITY)";
-    case L::Swift: return "RValue.num(Double.infinity)";
-    case L::Zig: return "RValue{ .num = std.math.inf(f64) }";
-    case L::Julia:
-    case L::R: return "Inf";
-  }
-  return "Inf";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return std::string(descriptor == nullptr ? "Inf" : descriptor->expressions.runtimeInfinity);
 }
 
 }  // namespace qm

@@ -282,6 +282,13 @@ constexpr StatementForms kCStatements = {
     .textNotEmpty = "($1[0] != '\\0')",
     .integerDigits = "(long long)($1)",
 };
+constexpr ExpressionForms kCExpressions = {
+    .nativeInfinity = "INFINITY",
+    .nativeNaN = "NAN",
+    .runtimeInfinity = "r_num(INFINITY)",
+    .runtimeNaN = "r_num(NAN)",
+    .runtimeHoldsFunctions = false,
+};
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,
     .block = {";", "{", "}", false},
@@ -352,6 +359,7 @@ constexpr TargetDescriptor kCTarget = {
                    .printStyle = PrintStyle::cFormat,
                    .indexStore = "($1[(int)($2) - 1] = $3)",
                    .nativeFunctions = {.style = NativeFunctionStyle::fileLevel}},
+    .expressions = kCExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -28,6 +28,10 @@ constexpr StatementForms kRStatements = {
     .textEmpty = "",
     .textNotEmpty = "",
 };
+constexpr ExpressionForms kRExpressions = {
+    .nativeInfinity = "Inf",
+    .nativeNaN = "NaN",
+};
 constexpr TargetDescriptor kRTarget = {
     .id = LanguageId::R,
     .block = {";", "{", "}", false},
@@ -72,6 +76,7 @@ constexpr TargetDescriptor kRTarget = {
                    .typedNative = TypedNativeForms::always,
                    .callsByName = true,
                    .nativeFunctions = {.givesVectors = true, .header = "$1 <- function($2) {"}},
+    .expressions = kRExpressions,
 };
 #pragma GCC diagnostic pop
 

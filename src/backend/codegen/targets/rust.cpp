@@ -146,6 +146,38 @@ constexpr StatementForms kRustStatements = {
     .strictConditions = true,
     .integerDigits = "(($1) as i64)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kRustRShown = R"uast(fn uast_r_shown(s: &str) -> String {
+    let mut out: Vec<u8> = Vec::new();
+    for &c in s.as_bytes() {
+        match c {
+            b'"' | b'\\' => { out.push(b'\\'); out.push(c); }
+            b'\n' => out.extend_from_slice(b"\\n"),
+            b'\t' => out.extend_from_slice(b"\\t"),
+            b'\r' => out.extend_from_slice(b"\\r"),
+            7 => out.extend_from_slice(b"\\a"),
+            8 => out.extend_from_slice(b"\\b"),
+            12 => out.extend_from_slice(b"\\f"),
+            11 => out.extend_from_slice(b"\\v"),
+            c if c < 32 || c == 127 => out.extend_from_slice(format!("\\{:03o}", c).as_bytes()),
+            c => out.push(c),
+        }
+    }
+    String::from_utf8(out).unwrap()
+}
+)uast";
+
+constexpr ExpressionForms kRustExpressions = {
+    .nativeInfinity = "f64::INFINITY",
+    .nativeNaN = "f64::NAN",
+    .runtimeInfinity = "RValue::Num(f64::INFINITY)",
+    .runtimeNaN = "RValue::Num(f64::NAN)",
+    .numberOfRuntime = "r_num(&($1))",
+    .runtimeOfNumber = "RValue::Num($1)",
+    .rShown = {"uast_r_shown(&($1))", "helper.native.r_shown", kRustRShown},
+};
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
     .block = {";", "{", "}", false},
@@ -254,6 +286,7 @@ constexpr TargetDescriptor kRustTarget = {
                                        .number = "f64",
                                        .resultNumber = "f64",
                                        .resultText = "String"}},
+    .expressions = kRustExpressions,
 };
 #pragma GCC diagnostic pop
 
