@@ -98,13 +98,16 @@ bool ownFormKind(std::string_view kind) {
                std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"});
 }
 
-// How the generation's target writes its expressions (the defaults for a
-// target with no descriptor).
-const targets::ExpressionForms& expressionForms(const targetGen& g) {
-  static const targets::ExpressionForms none;
+// The generation's target descriptor (the defaults for a target with no
+// descriptor).
+const targets::TargetDescriptor& descriptorOf(const targetGen& g) {
+  static const targets::TargetDescriptor none = targets::TargetDescriptor();
   const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
-  return descriptor == nullptr ? none : descriptor->expressions;
+  return descriptor == nullptr ? none : *descriptor;
 }
+
+// How the generation's target writes its expressions.
+const targets::ExpressionForms& expressionForms(const targetGen& g) { return descriptorOf(g).expressions; }
 
 // The text standing for `name` in the innermost scope of substitutions that
 // binds it.
@@ -121,12 +124,13 @@ std::optional<std::string> bound(const targetGen& g, const std::string& name) {
   QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.firstChild(id, {"value", "operand", "expression", "base"}));
   if (!operand) return Errorf("DIRECT_NATIVE_UNAVAILABLE: conversion node %d lacks a structured operand", id);
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
-  if (!is(g, L::C) && !is(g, L::Cpp)) return std::string();
+  const targets::ExpressionForms& forms = expressionForms(g);
+  if (forms.numberCast.empty()) return std::string();
   const std::string kind = ToLower(c.Type.Kind);
   handled = true;
-  if (kind == "number" || kind == "float") return "((double)(" + text + "))";
-  if (kind == "integer") return "((long long)(" + text + "))";
-  if (kind == "boolean") return "((bool)(" + text + "))";
+  if (kind == "number" || kind == "float") return targets::fillForm(forms.numberCast, {text});
+  if (kind == "integer") return targets::fillForm(forms.integerCast, {text});
+  if (kind == "boolean") return targets::fillForm(forms.truthCast, {text});
   if (kind == "string") return text;
   handled = false;
   return std::string();
@@ -647,8 +651,9 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   // Java's and Kotlin's own text of a double is Double.toString's, which
   // the targets' join helpers do not write.
   if (sourceFloatStyle(graph) == floatStyle::java && !sourceSingleFloat(graph, part)) {
-    if (is(g, L::Java)) return std::make_pair("Double.toString(((Number)(" + text + ")).doubleValue())", true);
-    if (is(g, L::Kotlin)) return std::make_pair("(" + text + " as Number).toDouble().toString()", true);
+    if (const std::string_view own = expressionForms(g).doubleText; !own.empty()) {
+      return std::make_pair(targets::fillForm(own, {text}), true);
+    }
   }
   std::optional<std::string> styled = styledFloatTextOf(g, graph, part, text);
   if (!styled) return std::nullopt;
@@ -1207,7 +1212,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   // An index by R's sequence (x[2:3]) picks several elements. Of the
   // runtimes only Python's and Go's pick each; the others read the first
   // position alone, a silently different value: refused there.
-  if (!g.nativeDirect && !(is(g, L::R) || is(g, L::Python) || is(g, L::Go))) {
+  if (!g.nativeDirect && !expressionForms(g).runtimeIndexesBySequence) {
     for (const universalChild& argument : graph.many(id, "argument")) {
       const universalDecodedCommon* a = graph.decoded(argument.ID);
       if (a != nullptr && a->Kind == "binary" && a->Operation.Operator == ":") {
@@ -1254,16 +1259,17 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     if (raw == "+" || raw == "=" || raw == "<-") return text;
     if (raw == "!") {
       if (std::string zero = nativeNumberNegation(g, graph, *operand, text); !zero.empty()) return zero;
-      return (is(g, L::Python) || is(g, L::Nim) ? "(not " : "(!") + text + ")";
+      return targets::fillForm(descriptorOf(g).operations.logicalNot, {text});
     }
   }
   return lowerUnary(g, raw, text);
 }
 
-// "and" / "or" where the target spells its connectives as words.
+// The target's connective for `op` (&& or ||), "and" / "or" where it spells
+// them as words.
 std::string connective(const targetGen& g, std::string_view op) {
-  if (is(g, L::Python) || is(g, L::Nim) || is(g, L::Zig)) return op == "&&" ? "and" : "or";
-  return std::string(op);
+  const targets::RuntimeOperators& words = descriptorOf(g).operators;
+  return std::string(op == "&&" ? words.logicalAnd : words.logicalOr);
 }
 
 // The operands of a binary node in source order, checked against its
@@ -1369,12 +1375,13 @@ bool goFloatConstant(std::string_view text) {
 // source's do. A Go source keeps its own constants.
 std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t left, int64_t right,
                              const std::string& a, const std::string& b) {
-  if (!is(g, L::Go) || graph.document == nullptr ||
+  const std::string_view rounded = expressionForms(g).roundedConstant;
+  if (rounded.empty() || graph.document == nullptr ||
       IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go) || !numberLiteral(graph, left) ||
       !numberLiteral(graph, right) || (!goFloatConstant(a) && !goFloatConstant(b))) {
     return a;
   }
-  return "func() float64 { return " + a + " }()";
+  return targets::fillForm(rounded, {a});
 }
 
 [[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
@@ -1411,14 +1418,15 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // Mono's JIT takes x + 0.0 (and x - -0.0, 0.0 + x) for x, so -0.0 + 0.0
   // stays -0.0 where IEEE arithmetic gives +0.0: a zero it cannot see as a
   // constant keeps the sum exact.
-  if (g.nativeDirect && is(g, L::CSharp) && (op == "+" || op == "-")) {
-    auto unseenZero = [](std::string& operand) {
+  const targets::ExpressionForms& forms = expressionForms(g);
+  if (g.nativeDirect && !forms.positiveZero.empty() && (op == "+" || op == "-")) {
+    auto unseenZero = [&forms](std::string& operand) {
       std::string_view text = TrimSpace(operand);
       while (text.size() > 2 && text.front() == '(' && text.back() == ')') text = TrimSpace(text.substr(1, text.size() - 2));
       const bool negative = text.starts_with('-');
       if (negative) text.remove_prefix(1);
       if (text == "0.0" || text == "0.0d" || text == "0.0D" || text == "0d" || text == "0D") {
-        operand = std::string("System.BitConverter.Int64BitsToDouble(") + (negative ? "long.MinValue" : "0L") + ")";
+        operand = std::string(negative ? forms.negativeZero : forms.positiveZero);
       }
     };
     unseenZero(a);
@@ -1445,25 +1453,26 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
     }
     // C++ holds a text in a std::string, but a string constant is a pointer:
     // two constants compared would compare their addresses.
-    if (is(g, L::Cpp) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="}) &&
-        a.starts_with('"') && b.starts_with('"') && cTextOperand(g, graph, *left) && cTextOperand(g, graph, *right)) {
-      return "(std::string(" + a + ") " + op + " " + b + ")";
+    if (!forms.textConstantComparison.empty() &&
+        oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="}) && a.starts_with('"') &&
+        b.starts_with('"') && cTextOperand(g, graph, *left) && cTextOperand(g, graph, *right)) {
+      return targets::fillForm(forms.textConstantComparison, {a, op, b});
     }
     // Values are doubles: only Rust's `%` takes them, the other three write
     // the remainder through their math calls.
-    if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
+    if (forms.infixDoubles &&
         oneOf(op, std::array<std::string_view, 10>{"+", "-", "*", "/", "<", ">", "==", "!=", "<=", ">="})) {
       if (oneOf(op, std::array<std::string_view, 4>{"+", "-", "*", "/"})) {
         a = goRoundedOperand(g, graph, *left, *right, a, b);
       }
       return finish("(" + a + " " + op + " " + b + ")");
     }
-    if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";
+    if (!forms.doubleRemainder.empty() && op == "%") return targets::fillForm(forms.doubleRemainder, {a, b});
     // Java's == compares two objects by identity: two texts are equal by
     // their characters, and two numbers by their values, which a unary plus
     // on one operand unboxes (function values take and give boxed Doubles;
     // a value of no known kind is one of those).
-    if (is(g, L::Java) && (op == "==" || op == "!=")) {
+    if (forms.equalityByIdentity && (op == "==" || op == "!=")) {
       const nativeKind lk = nativeValueKind(g, graph, *left);
       const nativeKind rk = nativeValueKind(g, graph, *right);
       if (lk == nativeKind::text || rk == nativeKind::text) {
@@ -1483,7 +1492,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // A division by zero gives an infinity or NaN in every source but
   // Python, whose own `/` stops there: a divisor that is not a nonzero
   // constant goes through the helper that answers as the source does.
-  if (g.nativeDirect && is(g, L::Python) && op == "/" && !truncating && graph.document != nullptr &&
+  if (g.nativeDirect && forms.zeroDivisionStops && op == "/" && !truncating && graph.document != nullptr &&
       !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python) && !nonzeroConstant(graph, *right)) {
     return pythonFloatQuotient(g, a, b);
   }
@@ -1503,7 +1512,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // operator from left to right themselves; the runtime form binds them
   // first, and so does a native form that writes an operand more than once
   // (the remainders, Java's truncation), so that a call in it runs once.
-  const bool repeatsOperands = op == "%%" || op == "%" || (truncating && is(g, L::Java));
+  const bool repeatsOperands = op == "%%" || op == "%" || (truncating && forms.truncationRepeatsOperands);
   if ((g.nativeDirect && !repeatsOperands) ||
       (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right))) {
     QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {a, b}));
@@ -1518,15 +1527,9 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // Java's native operands are numbers: the bound values are the typed
   // parameters of a method (its arguments are evaluated left to right),
   // where the generation's own let form would hold them as Objects, which
-  // no arithmetic takes.
-  if (g.nativeDirect && is(g, L::Java)) {
-    return "(new Object(){ double eval(double " + lt + ", double " + rt + "){ return " + d + "; } }).eval(" + a +
-           ", " + b + ")";
-  }
-  // Go's native operands are float64s, which its math calls want typed.
-  if (g.nativeDirect && is(g, L::Go)) {
-    return "func(" + lt + ", " + rt + " float64) float64 { return " + d + " }(" + a + ", " + b + ")";
-  }
+  // no arithmetic takes. Go's native operands are float64s, which its math
+  // calls want typed.
+  if (g.nativeDirect && !forms.boundOperands.empty()) return targets::fillForm(forms.boundOperands, {lt, rt, d, a, b});
   return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
 }
 
@@ -1588,8 +1591,9 @@ std::string emitLiteral(targetGen& g, const universalDecodedCommon& c) {
   return targetNumber(g.target, number);
 }
 
+// A read of a name, cloned where a read moves the value.
 std::string withClone(const targetGen& g, std::string name) {
-  if (is(g, L::Rust)) name += ".clone()";
+  name += descriptorOf(g).functions.movedRead;
   return name;
 }
 
@@ -1602,8 +1606,9 @@ std::string withClone(const targetGen& g, std::string name) {
       if (std::optional<std::string> hit = bound(g, d)) return *hit;
       if (std::string held = uastFunctionValueName(g, d); held != d) return held;
       if (std::optional<std::string> cell = uastCellRead(g, d)) return *cell;
-      if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(d) && !g.uastDeclaredAhead.contains(d)) {
-        return "::" + d;
+      if (const std::string_view reference = expressionForms(g).functionReference;
+          g.nativeDirect && !reference.empty() && g.uastFunctions.contains(d) && !g.uastDeclaredAhead.contains(d)) {
+        return targets::fillForm(reference, {d});
       }
       return withClone(g, d);
     }
@@ -1641,8 +1646,9 @@ std::string withClone(const targetGen& g, std::string name) {
   g.cValues.insert(z);
   // Kotlin's native program function is a local fun, read as a value
   // through a reference (one declared first is a variable already).
-  if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(z) && !g.uastDeclaredAhead.contains(z)) {
-    return "::" + z;
+  if (const std::string_view reference = expressionForms(g).functionReference;
+      g.nativeDirect && !reference.empty() && g.uastFunctions.contains(z) && !g.uastDeclaredAhead.contains(z)) {
+    return targets::fillForm(reference, {z});
   }
   return withClone(g, std::move(z));
 }
@@ -1666,8 +1672,9 @@ std::string withClone(const targetGen& g, std::string name) {
                     g.target, id);
     }
   }
-  if (is(g, L::Cpp) || is(g, L::CSharp)) return uastLambdaValueExpression(g, graph, id);
-  if (!is(g, L::C)) return Errorf("anonymous function must be assigned to a name");
+  const targets::AnonymousFunctions written = expressionForms(g).anonymousFunctions;
+  if (written == targets::AnonymousFunctions::lambda) return uastLambdaValueExpression(g, graph, id);
+  if (written != targets::AnonymousFunctions::fileLevel) return Errorf("anonymous function must be assigned to a name");
   std::vector<std::string> parameters;
   for (const universalChild& p : graph.many(id, "parameter")) {
     const universalDecodedCommon* pc = graph.decoded(p.ID);
@@ -1687,7 +1694,9 @@ std::string withClone(const targetGen& g, std::string name) {
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *value));
   const std::string& op = c.Operation.Operator;
   if (op == "size") {
-    if (g.nativeDirect && (is(g, L::Cpp) || is(g, L::C))) return text + ".size()";
+    if (const std::string_view length = expressionForms(g).nativeLength; g.nativeDirect && !length.empty()) {
+      return targets::fillForm(length, {text});
+    }
     return nativeDispatch(g, "length", {text});
   }
   if (op == "snapshot") return snapshotIteration(g, text);

@@ -288,6 +288,12 @@ constexpr ExpressionForms kCExpressions = {
     .runtimeInfinity = "r_num(INFINITY)",
     .runtimeNaN = "r_num(NAN)",
     .runtimeHoldsFunctions = false,
+    .numberCast = "((double)($1))",
+    .integerCast = "((long long)($1))",
+    .truthCast = "((bool)($1))",
+    .anonymousFunctions = AnonymousFunctions::fileLevel,
+    .nativeLength = "$1.size()",
+    .infixDoubles = true,
 };
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,

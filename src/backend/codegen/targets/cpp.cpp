@@ -361,6 +361,13 @@ constexpr ExpressionForms kCppExpressions = {
     .numberOfRuntime = "r_num($1)",
     .runtimeOfNumber = "RValue((double)$1)",
     .rShown = {"uast_r_shown($1)", "helper.native.r_shown", kCppRShown},
+    .numberCast = "((double)($1))",
+    .integerCast = "((long long)($1))",
+    .truthCast = "((bool)($1))",
+    .anonymousFunctions = AnonymousFunctions::lambda,
+    .nativeLength = "$1.size()",
+    .infixDoubles = true,
+    .textConstantComparison = "(std::string($1) $2 $3)",
 };
 constexpr TargetDescriptor kCppTarget = {
     .id = LanguageId::Cpp,

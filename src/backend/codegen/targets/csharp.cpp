@@ -241,6 +241,9 @@ constexpr ExpressionForms kCSharpExpressions = {
     .numberOfRuntime = "Zdr.Num($1)",
     .runtimeOfNumber = "new Zdr.Value((double)$1)",
     .rShown = {"UastRShown($1)", "helper.native.r_shown", kCSharpRShown},
+    .anonymousFunctions = AnonymousFunctions::lambda,
+    .positiveZero = "System.BitConverter.Int64BitsToDouble(0L)",
+    .negativeZero = "System.BitConverter.Int64BitsToDouble(long.MinValue)",
 };
 constexpr TargetDescriptor kCSharpTarget = {
     .id = LanguageId::CSharp,

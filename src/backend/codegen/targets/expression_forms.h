@@ -1,10 +1,13 @@
 // How a target writes the expressions the shared expression emitter
-// (native/expression_emission.cpp) builds: its special numbers and the
-// calls of function values and program functions. Patterns for fillForm
+// (native/expression_emission.cpp) builds: its special numbers, the calls
+// of function values and program functions, conversions, function values
+// written in place and the native forms of the binary operators. Patterns
+// for fillForm
 // ($1, $2, ... the operands named at each field), one member of a target's
 // descriptor.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace qm::targets {
@@ -16,6 +19,11 @@ struct HelperCallForm {
   std::string_view helperID;
   std::string_view helper;
 };
+
+// How a function value written in place (not assigned to a name) is
+// written natively: refused, as the target's own lambda, or as a function
+// at file level read through its name.
+enum class AnonymousFunctions : uint8_t { refused, lambda, fileLevel };
 
 struct ExpressionForms {
   // The infinity and NaN as native numbers (empty: the target has none),
@@ -45,6 +53,56 @@ struct ExpressionForms {
 
   // A text as R's print shows it (between quotes, with R's escapes).
   HelperCallForm rShown;
+
+  // A conversion written as a cast, $1 the value: to a number, an integer
+  // and a truth value (empty `numberCast`: the target converts otherwise).
+  std::string_view numberCast;
+  std::string_view integerCast;
+  std::string_view truthCast;
+  // A double's own text where the join helpers write another ($1 a value
+  // of no known kind holding a double; empty: the helpers' text stands).
+  std::string_view doubleText;
+  // A native program function read as a value ($1 its name; empty: the
+  // name itself), where it is not a value declared first.
+  std::string_view functionReference;
+  AnonymousFunctions anonymousFunctions = AnonymousFunctions::refused;
+  // The size of a value walked by an iteration, $1 the value (empty: the
+  // runtime's length).
+  std::string_view nativeLength;
+
+  // The native binary operators. With `infixDoubles` arithmetic and
+  // comparisons are the target's infix operators over doubles;
+  // `doubleRemainder` is the truncating remainder of two doubles ($1, $2;
+  // empty: through the dispatch). `textConstantComparison` compares two
+  // text constants ($1, $3) by their characters with operator $2 (empty:
+  // as any other operands). With `equalityByIdentity` == compares objects
+  // by identity: texts are compared by their characters and numbers
+  // unboxed.
+  bool infixDoubles = false;
+  std::string_view doubleRemainder;
+  std::string_view textConstantComparison;
+  bool equalityByIdentity = false;
+  // A zero constant an operand of + or - is written as, where the target's
+  // compiler would drop a sum with it (-0.0 + 0.0 staying -0.0); empty:
+  // the constant as it is.
+  std::string_view positiveZero;
+  std::string_view negativeZero;
+  // An operation between two float constants takes its left one as a value
+  // made when the program runs ($1 the constant; empty: as written), where
+  // the target computes constant expressions exactly.
+  std::string_view roundedConstant;
+  // Operands bound before an operator that writes them more than once: $1
+  // and $2 the names, $3 the operation over them, $4 and $5 the operands
+  // (empty: the generation's let form). Truncation writes its operands more
+  // than once with `truncationRepeatsOperands`.
+  std::string_view boundOperands;
+  bool truncationRepeatsOperands = false;
+  // The native `/` stops at a zero divisor: a divisor not known to be
+  // nonzero goes through a helper answering as the source does.
+  bool zeroDivisionStops = false;
+  // The runtime form picks every element of an index by a sequence
+  // (x[a:b]); elsewhere it reads one position and the index is refused.
+  bool runtimeIndexesBySequence = false;
 };
 
 }  // namespace qm::targets

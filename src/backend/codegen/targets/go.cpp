@@ -284,6 +284,10 @@ constexpr ExpressionForms kGoExpressions = {
     .numberOfRuntime = "rNum($1)",
     .runtimeOfNumber = "any($1)",
     .rShown = {"uastRShown($1)", "helper.native.r_shown", kGoRShown},
+    .infixDoubles = true,
+    .roundedConstant = "func() float64 { return $1 }()",
+    .boundOperands = "func($1, $2 float64) float64 { return $3 }($4, $5)",
+    .runtimeIndexesBySequence = true,
 };
 constexpr TargetDescriptor kGoTarget = {
     .id = LanguageId::Go,

@@ -304,6 +304,10 @@ constexpr ExpressionForms kJavaExpressions = {
     .numberOfRuntime = "Zdr.num($1)",
     .runtimeOfNumber = "new Zdr.RValue((double)$1)",
     .rShown = {"UastRShown.of($1)", "helper.native.r_shown", kJavaRShown},
+    .doubleText = "Double.toString(((Number)($1)).doubleValue())",
+    .equalityByIdentity = true,
+    .boundOperands = "(new Object(){ double eval(double $1, double $2){ return $3; } }).eval($4, $5)",
+    .truncationRepeatsOperands = true,
 };
 constexpr TargetDescriptor kJavaTarget = {
     .id = LanguageId::Java,

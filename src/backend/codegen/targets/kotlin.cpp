@@ -154,6 +154,8 @@ constexpr ExpressionForms kKotlinExpressions = {
     .numberOfRuntime = "rNum($1)",
     .runtimeOfNumber = "RValue.Num($1)",
     .rShown = {"uastRShown($1)", "helper.native.r_shown", kKotlinRShown},
+    .doubleText = "($1 as Number).toDouble().toString()",
+    .functionReference = "::$1",
 };
 constexpr TargetDescriptor kKotlinTarget = {
     .id = LanguageId::Kotlin,

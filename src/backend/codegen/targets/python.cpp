@@ -177,6 +177,8 @@ constexpr ExpressionForms kPythonExpressions = {
     .runtimeInfinity = "float('inf')",
     .runtimeNaN = "float('nan')",
     .rShown = {"uast_r_shown($1)", "helper.native.r_shown", kPythonRShown},
+    .zeroDivisionStops = true,
+    .runtimeIndexesBySequence = true,
 };
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,

@@ -31,6 +31,7 @@ constexpr StatementForms kRStatements = {
 constexpr ExpressionForms kRExpressions = {
     .nativeInfinity = "Inf",
     .nativeNaN = "NaN",
+    .runtimeIndexesBySequence = true,
 };
 constexpr TargetDescriptor kRTarget = {
     .id = LanguageId::R,

@@ -177,6 +177,8 @@ constexpr ExpressionForms kRustExpressions = {
     .numberOfRuntime = "r_num(&($1))",
     .runtimeOfNumber = "RValue::Num($1)",
     .rShown = {"uast_r_shown(&($1))", "helper.native.r_shown", kRustRShown},
+    .infixDoubles = true,
+    .doubleRemainder = "($1 % $2)",
 };
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
