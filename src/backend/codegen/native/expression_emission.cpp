@@ -109,6 +109,12 @@ const targets::TargetDescriptor& descriptorOf(const targetGen& g) {
 // How the generation's target writes its expressions.
 const targets::ExpressionForms& expressionForms(const targetGen& g) { return descriptorOf(g).expressions; }
 
+// Whether the target holds C's typed values, written by the C writers.
+bool cTypedValues(const targetGen& g) { return expressionForms(g).cTypedValues; }
+
+// Whether the target's calls are R's own.
+bool rCalls(const targetGen& g) { return expressionForms(g).rCalls; }
+
 // The text standing for `name` in the innermost scope of substitutions that
 // binds it.
 std::optional<std::string> bound(const targetGen& g, const std::string& name) {
@@ -344,7 +350,7 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
     args[i] = std::move(text);
     ++numbers;
   }
-  if (is(g, L::C) && numbers > kCRDigitsRing) {
+  if (cTypedValues(g) && numbers > kCRDigitsRing) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: a C print of %d numbers (at most %d)", numbers, kCRDigitsRing);
   }
   return Error();
@@ -504,7 +510,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
                                                       const std::string& name, const std::vector<std::string>& args) {
   using Handled = std::optional<std::string>;
   const bool paste = name == "paste" || name == "paste0";
-  if (is(g, L::R) || !(paste || oneOf(std::string_view(name), std::array<std::string_view, 4>{
+  if (rCalls(g) || !(paste || oneOf(std::string_view(name), std::array<std::string_view, 4>{
                                                                   "sort", "rev", "toupper", "tolower"}))) {
     return Handled();
   }
@@ -545,7 +551,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       std::string sorted = emitDispatch(g.target, "sort", {values[0]});
       return Handled(decreasing ? emitDispatch(g.target, "rev", {sorted}) : sorted);
     }
-    if (is(g, L::C)) {
+    if (cTypedValues(g)) {
       std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
       if (!v) return refuse("sort of a vector whose elements or count c cannot tell");
       return Handled(cSorted(g, *v, decreasing));
@@ -556,12 +562,12 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   if (!paste) {
     if (!g.nativeDirect) return Handled();
     if (!settings.empty() || values.size() != 1) return refuse(Sprintf("%s of other than one value", name));
-    if (name == "rev" && is(g, L::C)) {
+    if (name == "rev" && cTypedValues(g)) {
       std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
       if (!v) return refuse("rev of a vector whose elements or count c cannot tell");
       return Handled(cReversed(g, *v));
     }
-    if (is(g, L::C)) {
+    if (cTypedValues(g)) {
       // The letters of one text or of each text of a vector.
       if (uastVectorValued(g, graph, valueIDs[0])) {
         std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
@@ -602,7 +608,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
                           "runtime form",
                           name));
   }
-  if (is(g, L::C)) {
+  if (cTypedValues(g)) {
     // Single values only (a setting over them) keep no vector to walk.
     if (std::find(vectors.begin(), vectors.end(), true) == vectors.end()) {
       return refuse(Sprintf("%s of single values with sep or collapse has no form here", name));
@@ -693,7 +699,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   // R's print of a string constant shows its quotes, backslashes and
   // control characters escaped (`[1] "say \"hi\""`): the other targets
   // print the constant's characters as R shows them.
-  if (kind == "identifier" && c->Name == "print" && !is(g, L::R) && IsLanguage(sourceLanguage, LanguageId::R) &&
+  if (kind == "identifier" && c->Name == "print" && !rCalls(g) && IsLanguage(sourceLanguage, LanguageId::R) &&
       args.size() == 1 && !g.uastFunctions.contains(g.name(c->Name))) {
     const std::vector<universalChild>& given = graph.many(id, "argument");
     const universalDecodedCommon* literal =
@@ -705,19 +711,19 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
                nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
       // A text held in a variable or computed: escaped when the program
       // runs.
-      if (is(g, L::C)) {
+      if (cTypedValues(g)) {
         g.requireHelper("helper.native.c.r_shown", std::string(kCRShown));
         return "uast_r_shown_line(" + args[0] + ")";
       }
       // Zig, Julia and Swift (texts never compiled here) keep the characters.
       if (std::string shown = rShownText(g, args[0]); !shown.empty()) args[0] = std::move(shown);
-    } else if (literal != nullptr && !g.nativeDirect && is(g, L::C) && !uastVectorValued(g, graph, given[0].ID) &&
+    } else if (literal != nullptr && !g.nativeDirect && cTypedValues(g) && !uastVectorValued(g, graph, given[0].ID) &&
                nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
       g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
       args[0] = "uast_r_shown_value(" + args[0] + ")";
     }
   }
-  if (kind == "identifier" && !is(g, L::R) &&
+  if (kind == "identifier" && !rCalls(g) &&
       (IsLanguage(sourceLanguage, LanguageId::R) ||
        // Python's format takes a format spec, not R's settings.
        (IsLanguage(sourceLanguage, LanguageId::Python) && !printName(c->Name) && c->Name != "format")) &&
@@ -781,7 +787,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     const heldName held = heldFunctionName(g, graph, *c, n);
     // A format with marks beyond C's (a Go or Python program's -ff) is no
     // format R's sprintf reads: its conversions are written as R's.
-    if (is(g, L::R) && c->Name == "sprintf" && !held.first && !args.empty() && markedFormat(args[0])) {
+    if (rCalls(g) && c->Name == "sprintf" && !held.first && !args.empty() && markedFormat(args[0])) {
       QM_TRY_ASSIGN(std::vector<std::string> written, rFormatArguments(args));
       return "sprintf(" + Join(written, ", ") + ")";
     }
@@ -836,10 +842,10 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
     }
     // R calls the program's function by its name.
-    if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
+    if (g.nativeDirect && (!g.uastFunctions.contains(n) || rCalls(g))) {
       const std::vector<std::string> written = args;  // as the arguments read, before a print's forms
       // An R program's print and cat write a number with R's seven digits.
-      if ((printName(c->Name) || catName(c->Name)) && !is(g, L::R) && printsWithRDigits(graph)) {
+      if ((printName(c->Name) || catName(c->Name)) && !rCalls(g) && printsWithRDigits(graph)) {
         QM_TRY(printWithRDigits(g, graph, id, args));
       }
       // And a truth value as TRUE or FALSE, printed or joined into a text.
@@ -862,7 +868,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // Python and C# print a truth value as True or False, where the
       // other targets' prints write true or C++'s 1 (C's typed print and
       // R's print write the source's word themselves).
-      if (!is(g, L::Python) && !is(g, L::CSharp) && !is(g, L::C) && !is(g, L::R) && printName(c->Name)) {
+      if (!is(g, L::Python) && !is(g, L::CSharp) && !cTypedValues(g) && !rCalls(g) && printName(c->Name)) {
         const std::optional<truthWords> words = sourceTruthWords(graph);
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; words && std::string_view(words->yes) == "True" && i < given.size() &&
@@ -888,7 +894,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // Go prints a slice as its elements between brackets, one blank
       // between two; a target without that form natively leaves the print
       // to its runtime form.
-      if (!is(g, L::Go) && !is(g, L::R) && (printName(c->Name) || catName(c->Name))) {
+      if (!is(g, L::Go) && !rCalls(g) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (given[i].Meta.Missing || !goSliceValue(graph, given[i].ID)) continue;
@@ -901,7 +907,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // number of decimals, one width); the targets' writing of a list is
       // another ([1.5, 2.0, 10.0], [D@...): the print is left to the
       // runtime form.
-      if (!is(g, L::R) && printName(c->Name) && printsWithRDigits(graph)) {
+      if (!rCalls(g) && printName(c->Name) && printsWithRDigits(graph)) {
         for (const universalChild& given : graph.many(id, "argument")) {
           if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
             return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes an R vector otherwise", g.target);
@@ -921,7 +927,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // Go prints a float64 as the shortest decimal that reads back as it
       // (5, 0.3333333333333333, 1e+06); C's print chooses its formats below.
-      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+      if (!cTypedValues(g) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           // A value the source holds as an integer prints its digits below
@@ -934,7 +940,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // A value the source holds as an integer prints its digits, where the
       // target holds it as a double (C's print is typed below).
-      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+      if (!cTypedValues(g) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || !sourceIntegerValue(graph, given[i].ID) ||
@@ -1003,12 +1009,12 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
           }
         }
       }
-      if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
+      if ((cTypedValues(g) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
         const bool lineEnd = !catName(c->Name);
         std::optional<std::string> typed =
-            is(g, L::C) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, args, lineEnd);
+            cTypedValues(g) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, args, lineEnd);
         if (typed) return *typed;
       }
       if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
@@ -1017,7 +1023,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // A float joined into a text as its source writes it (Python's 15.0,
       // where the join writes a whole number as its digits).
       std::vector<bool> styled(args.size(), false);
-      if ((c->Name == "paste" || c->Name == "paste0") && !is(g, L::R)) {
+      if ((c->Name == "paste" || c->Name == "paste0") && !rCalls(g)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || !styledFloatValue(graph, given[i].ID) ||
@@ -1050,7 +1056,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // forms. C's paste0 is written here too: its join is told which
       // values are texts.
       const bool blanks = c->Name == "paste";
-      if ((blanks && !is(g, L::R)) || (c->Name == "paste0" && is(g, L::C))) {
+      if ((blanks && !rCalls(g)) || (c->Name == "paste0" && cTypedValues(g))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         bool single = !given.empty() && given.size() == args.size();
         for (const universalChild& child : given) {
@@ -1066,7 +1072,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
               texts.push_back(true);
               owned.push_back(false);
             }
-            const bool text = styled[i] || (is(g, L::C) && cValueType(g, graph, given[i].ID) == "const char*");
+            const bool text = styled[i] || (cTypedValues(g) && cValueType(g, graph, given[i].ID) == "const char*");
             texts.push_back(text);
             owned.push_back(text && !styled[i] && cOwnedText(g, graph, given[i].ID, args[i]));
             parts.push_back(args[i]);
@@ -1104,7 +1110,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
         // An array of texts counts pointers, one of truth values bools,
         // not doubles.
-        if (is(g, L::C)) {
+        if (cTypedValues(g)) {
           auto typed = g.cArrayElements.find(args[0]);
           if (typed != g.cArrayElements.end() && (typed->second == "const char*" || typed->second == "bool")) {
             return "(double)(sizeof(" + args[0] + ") / sizeof(" + typed->second + "))";
@@ -1113,7 +1119,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // R reads a.b(...) as the call of a function named a.b: a method of
       // a value the program binds (Python's s.split(" ")) is none of R's.
-      if (is(g, L::R)) {
+      if (rCalls(g)) {
         const std::size_t dot = c->Name.find('.');
         if (dot != std::string::npos && dot > 0 && g.programBindings.contains(c->Name.substr(0, dot))) {
           return Errorf("target r has no method %s of a value", c->Name);
@@ -1132,7 +1138,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty()) {
           if (std::optional<std::pair<std::string, bool>> number =
                   sourceNumberJoinedPart(g, graph, given[0].ID, args[0])) {
-            if (number->second && !is(g, L::C)) return number->first;
+            if (number->second && !cTypedValues(g)) return number->first;
             return nativePaste0(g, {number->first}, {number->second});
           }
         }
@@ -1162,7 +1168,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // the runtime calling convention of `callUser` would not fit it.
       if (g.nativeDirect) {
         QM_TRY_ASSIGN(args, boundArguments(g, graph, function->second, id, std::move(args)));
-        if (is(g, L::C)) {
+        if (cTypedValues(g)) {
           QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
         }
         return nativeUserCall(g, n, args);
@@ -1180,7 +1186,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     // A runtime stops a program calling a function it does not know: the
     // call is refused instead of written, whatever the source language. The
     // generated helpers ("__" names) are answered by the writers.
-    if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
+    if (!g.nativeDirect && !rCalls(g) && !c->Name.starts_with("__") &&
         !runtimeKnowsFunction(g.target, rFunctionName(c->Name)) &&
         !(c->Name == "sprintf" && runtimeFormats(g.target))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
@@ -1204,7 +1210,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
   QM_TRY_ASSIGN(std::string valueText, uastExpression(g, graph, *value));
   // C reads one of a call's several results from the structure holding them.
-  if (g.nativeDirect && is(g, L::C) && cValueType(g, graph, *value).starts_with("struct ")) {
+  if (g.nativeDirect && cTypedValues(g) && cValueType(g, graph, *value).starts_with("struct ")) {
     const int64_t ordinal = cResultOrdinal(c);
     if (ordinal < 1) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index node %d reads a result structure", id);
     return cResultMember(valueText, ordinal);
@@ -1318,18 +1324,18 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
     if (g.nativeDirect) worded = sourceTruthJoinedPart(g, graph, part, text);
     else text = truthWordRuntimeText(g, graph, part, text);
     if (worded) {
-      textual.push_back(is(g, L::C));
+      textual.push_back(cTypedValues(g));
       owned.push_back(false);
       texts.push_back(std::move(*worded));
       continue;
     }
     if (std::optional<std::pair<std::string, bool>> number = sourceNumberJoinedPart(g, graph, part, text)) {
-      textual.push_back(is(g, L::C) && number->second);
+      textual.push_back(cTypedValues(g) && number->second);
       owned.push_back(false);
       texts.push_back(std::move(number->first));
       continue;
     }
-    textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");
+    textual.push_back(cTypedValues(g) && cValueType(g, graph, part) == "const char*");
     owned.push_back(textual.back() && g.nativeDirect && cOwnedText(g, graph, part, text));
     texts.push_back(std::move(text));
   }
@@ -1440,7 +1446,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
     // C compares texts by their characters: its own operators would compare
     // the pointers. A text beside a value not known to be one has no native
     // comparison (R would compare the other value's text).
-    if (is(g, L::C) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="})) {
+    if (cTypedValues(g) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="})) {
       const bool leftText = cTextOperand(g, graph, *left);
       const bool rightText = cTextOperand(g, graph, *right);
       if (leftText && rightText) {
@@ -1807,7 +1813,7 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
 // program, whose prints, joins and loops of them write its words; another
 // program's vector of them keeps the runtime form.
 Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
-  if (!g.nativeDirect || !is(g, L::C) || pythonProgram(graph) || elements.empty()) return Error();
+  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || elements.empty()) return Error();
   for (const std::string& e : elements) {
     const std::string_view t = TrimSpace(e);
     if (t != "true" && t != "false") return Error();

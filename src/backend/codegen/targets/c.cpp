@@ -294,6 +294,7 @@ constexpr ExpressionForms kCExpressions = {
     .anonymousFunctions = AnonymousFunctions::fileLevel,
     .nativeLength = "$1.size()",
     .infixDoubles = true,
+    .cTypedValues = true,
 };
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,

@@ -103,6 +103,15 @@ struct ExpressionForms {
   // The runtime form picks every element of an index by a sequence
   // (x[a:b]); elsewhere it reads one position and the index is refused.
   bool runtimeIndexesBySequence = false;
+
+  // The native form holds C's typed values: texts as pointers compared,
+  // joined, cased and printed by the C writers (native/c_vectors.h),
+  // vectors as arrays beside their counts, results as structures.
+  bool cTypedValues = false;
+  // The target's calls are R's own (print, cat, paste, sort, sprintf, a
+  // program function by its name): a call stands as the program writes it,
+  // none rewritten to give R's meaning.
+  bool rCalls = false;
 };
 
 }  // namespace qm::targets

@@ -32,6 +32,7 @@ constexpr ExpressionForms kRExpressions = {
     .nativeInfinity = "Inf",
     .nativeNaN = "NaN",
     .runtimeIndexesBySequence = true,
+    .rCalls = true,
 };
 constexpr TargetDescriptor kRTarget = {
     .id = LanguageId::R,
