@@ -500,6 +500,8 @@ TEST(TargetDescriptors, ExpressionFormsReadTheirOperands) {
         {"roundedConstant", e.roundedConstant, {"CONSTANT"}},
         {"boundOperands", e.boundOperands, {"L1", "R1", "BODY", "LEFT", "RIGHT"}},
         {"rShown", e.rShown.form, {"TEXT"}},
+        {"printedText", e.printedText, {"TEXT"}},
+        {"printedUnknown", e.printedUnknown.form, {"VALUE"}},
     };
     for (const formCase& c : optional) {
       if (!c.form.empty()) { EXPECT_TRUE(readsAll(c.form, c.operands)) << c.name << ": " << c.form; }
@@ -523,12 +525,17 @@ TEST(TargetDescriptors, ExpressionFormsReadTheirOperands) {
     // A runtime holding no function values has no call of one.
     if (!e.runtimeHoldsFunctions) { EXPECT_TRUE(e.heldValueCall.empty()); }
 
-    const targets::HelperCallForm& shown = e.rShown;
-    EXPECT_EQ(shown.form.empty(), shown.helperID.empty());
-    EXPECT_EQ(shown.form.empty(), shown.helper.empty());
-    if (!shown.form.empty()) {
-      const std::string_view called = shown.form.substr(0, shown.form.find_first_of("(."));
-      EXPECT_TRUE(reads(shown.helper, called)) << called;
+    for (const targets::HelperCallForm* shown : {&e.rShown, &e.printedUnknown}) {
+      EXPECT_EQ(shown->form.empty(), shown->helperID.empty());
+      EXPECT_EQ(shown->form.empty(), shown->helper.empty());
+      if (shown->form.empty()) continue;
+      // The first name the form calls that is not the target's own macro.
+      std::string_view called = shown->form;
+      if (const std::size_t open = called.find(", "); called.starts_with("format!(") && open != std::string_view::npos) {
+        called.remove_prefix(open + 2);
+      }
+      called = called.substr(0, called.find_first_of("(."));
+      EXPECT_TRUE(reads(shown->helper, called)) << called;
     }
   }
 }

@@ -446,34 +446,6 @@ Result<std::optional<std::string>> runtimeCallOfNative(targetGen& g, const std::
   return std::optional<std::string>(targets::fillForm(forms.runtimeOfNumber, {nativeUserCall(g, n, read)}));
 }
 
-// Rust's writing of a printed value whose kind the emitter cannot tell: its
-// Debug form, except that a text's (quoted, with escapes) is turned back
-// into the text's characters. No other value's Debug form starts with a
-// double quote. Taking any Debug value, it holds for borrowed ones too.
-constexpr std::string_view kRustShown =
-    "fn uast_shown<T: std::fmt::Debug + ?Sized>(v: &T) -> String {\n"
-    "    let d = format!(\"{:?}\", v);\n"
-    "    if d.len() < 2 || !d.starts_with('\"') || !d.ends_with('\"') { return d; }\n"
-    "    let mut out = String::new();\n"
-    "    let mut it = d[1..d.len() - 1].chars();\n"
-    "    while let Some(c) = it.next() {\n"
-    "        if c != '\\\\' { out.push(c); continue; }\n"
-    "        match it.next() {\n"
-    "            Some('n') => out.push('\\n'),\n"
-    "            Some('t') => out.push('\\t'),\n"
-    "            Some('r') => out.push('\\r'),\n"
-    "            Some('0') => out.push('\\0'),\n"
-    "            Some('u') => {\n"
-    "                let hex: String = it.by_ref().skip(1).take_while(|&h| h != '}').collect();\n"
-    "                if let Some(u) = u32::from_str_radix(&hex, 16).ok().and_then(std::char::from_u32) { out.push(u); }\n"
-    "            }\n"
-    "            Some(other) => out.push(other),\n"
-    "            None => {}\n"
-    "        }\n"
-    "    }\n"
-    "    out\n"
-    "}\n";
-
 // Whether node `id` is the constant TRUE (or the source's true).
 std::optional<bool> truthConstant(const Graph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);
@@ -981,7 +953,9 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
             continue;
           }
           if (std::optional<std::string> text = shownNumberText(g, graph, args[i])) {
-            if (is(g, L::Rust)) g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
+            if (const targets::HelperCallForm& debug = expressionForms(g).printedUnknown; !debug.form.empty()) {
+              g.requireHelper(std::string(debug.helperID), std::string(debug.helper));
+            }
             args[i] = std::move(*text);
           }
         }
@@ -991,7 +965,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // whose kind is not known here (a loop's element, a parameter passed
       // texts and numbers) goes through a helper that tells a text at run
       // time and writes anything else by its Debug form, as before.
-      if (is(g, L::Rust) && printName(c->Name)) {
+      if (const targets::ExpressionForms& forms = expressionForms(g); !forms.printedText.empty() && printName(c->Name)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || uastVectorValued(g, graph, given[i].ID) || args[i].starts_with('"') ||
@@ -1000,12 +974,12 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
           }
           const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
           if (shown == nativeKind::text) {
-            args[i] = "format!(\"{}\", " + args[i] + ")";
+            args[i] = targets::fillForm(forms.printedText, {args[i]});
           } else if (shown == nativeKind::unknown && !numberConstant(graph, given[i].ID) &&
                      !rDigitsCall(args[i]) && !args[i].starts_with("go_float_text(") &&
                      !shownNumberCall(args[i])) {
-            g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
-            args[i] = "format!(\"{}\", uast_shown(&(" + args[i] + ")))";
+            g.requireHelper(std::string(forms.printedUnknown.helperID), std::string(forms.printedUnknown.helper));
+            args[i] = targets::fillForm(forms.printedUnknown.form, {args[i]});
           }
         }
       }

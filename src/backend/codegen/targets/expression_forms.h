@@ -112,6 +112,12 @@ struct ExpressionForms {
   // program function by its name): a call stands as the program writes it,
   // none rewritten to give R's meaning.
   bool rCalls = false;
+
+  // A printed value written through the target's own text where its print
+  // would write another: a text ($1; empty: as it is), and a value whose
+  // kind is not known here through a helper telling a text at run time.
+  std::string_view printedText;
+  HelperCallForm printedUnknown;
 };
 
 }  // namespace qm::targets

@@ -169,6 +169,34 @@ constexpr std::string_view kRustRShown = R"uast(fn uast_r_shown(s: &str) -> Stri
 }
 )uast";
 
+// Rust's writing of a printed value whose kind the emitter cannot tell: its
+// Debug form, except that a text's (quoted, with escapes) is turned back
+// into the text's characters. No other value's Debug form starts with a
+// double quote. Taking any Debug value, it holds for borrowed ones too.
+constexpr std::string_view kRustShown =
+    "fn uast_shown<T: std::fmt::Debug + ?Sized>(v: &T) -> String {\n"
+    "    let d = format!(\"{:?}\", v);\n"
+    "    if d.len() < 2 || !d.starts_with('\"') || !d.ends_with('\"') { return d; }\n"
+    "    let mut out = String::new();\n"
+    "    let mut it = d[1..d.len() - 1].chars();\n"
+    "    while let Some(c) = it.next() {\n"
+    "        if c != '\\\\' { out.push(c); continue; }\n"
+    "        match it.next() {\n"
+    "            Some('n') => out.push('\\n'),\n"
+    "            Some('t') => out.push('\\t'),\n"
+    "            Some('r') => out.push('\\r'),\n"
+    "            Some('0') => out.push('\\0'),\n"
+    "            Some('u') => {\n"
+    "                let hex: String = it.by_ref().skip(1).take_while(|&h| h != '}').collect();\n"
+    "                if let Some(u) = u32::from_str_radix(&hex, 16).ok().and_then(std::char::from_u32) { out.push(u); }\n"
+    "            }\n"
+    "            Some(other) => out.push(other),\n"
+    "            None => {}\n"
+    "        }\n"
+    "    }\n"
+    "    out\n"
+    "}\n";
+
 constexpr ExpressionForms kRustExpressions = {
     .nativeInfinity = "f64::INFINITY",
     .nativeNaN = "f64::NAN",
@@ -179,6 +207,8 @@ constexpr ExpressionForms kRustExpressions = {
     .rShown = {"uast_r_shown(&($1))", "helper.native.r_shown", kRustRShown},
     .infixDoubles = true,
     .doubleRemainder = "($1 % $2)",
+    .printedText = "format!(\"{}\", $1)",
+    .printedUnknown = {"format!(\"{}\", uast_shown(&($1)))", "helper.native.rust.shown", kRustShown},
 };
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
