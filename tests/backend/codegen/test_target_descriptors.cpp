@@ -460,5 +460,85 @@ TEST(TargetDescriptors, StatementFormsReadTheirOperands) {
   }
 }
 
+// Every expression form reads each operand its writer passes and names no
+// mark beyond them; forms given in pairs are given together, and a helper
+// called by a form defines the name the form calls.
+TEST(TargetDescriptors, ExpressionFormsReadTheirOperands) {
+  auto reads = [](std::string_view form, std::string_view text) { return form.find(text) != std::string_view::npos; };
+  // The form filled with the operands, which must all be read and no other
+  // (a mark past them reads UNGIVEN).
+  auto readsAll = [&](std::string_view form, const std::vector<std::string_view>& args) {
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string_view("UNGIVEN"); };
+    const std::string out =
+        targets::fillForm(form, {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), arg(7), arg(8)});
+    if (reads(out, "UNGIVEN")) return false;
+    for (std::string_view given : args) {
+      if (!reads(out, given)) return false;
+    }
+    return true;
+  };
+  struct formCase {
+    std::string_view name;
+    std::string_view form;
+    std::vector<std::string_view> operands;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::ExpressionForms& e = d->expressions;
+    const formCase optional[] = {
+        {"heldValueCall", e.heldValueCall, {"VALUE", "ARGS"}},
+        {"numberOfRuntime", e.numberOfRuntime, {"VALUE"}},
+        {"runtimeOfNumber", e.runtimeOfNumber, {"NUMBER"}},
+        {"numberCast", e.numberCast, {"VALUE"}},
+        {"integerCast", e.integerCast, {"VALUE"}},
+        {"truthCast", e.truthCast, {"VALUE"}},
+        {"doubleText", e.doubleText, {"VALUE"}},
+        {"functionReference", e.functionReference, {"NAME"}},
+        {"nativeLength", e.nativeLength, {"VALUE"}},
+        {"doubleRemainder", e.doubleRemainder, {"LEFT", "RIGHT"}},
+        {"textConstantComparison", e.textConstantComparison, {"LEFT", "OP", "RIGHT"}},
+        {"roundedConstant", e.roundedConstant, {"CONSTANT"}},
+        {"boundOperands", e.boundOperands, {"L1", "R1", "BODY", "LEFT", "RIGHT"}},
+        {"rShown", e.rShown.form, {"TEXT"}},
+        {"printedText", e.printedText, {"TEXT"}},
+        {"printedUnknown", e.printedUnknown.form, {"VALUE"}},
+    };
+    for (const formCase& c : optional) {
+      if (!c.form.empty()) { EXPECT_TRUE(readsAll(c.form, c.operands)) << c.name << ": " << c.form; }
+    }
+    EXPECT_TRUE(readsAll(e.nativeCall, {"CALLEE", "ARGS"})) << e.nativeCall;
+
+    // The special numbers are constants, the two of each form apart.
+    for (std::string_view constant : {e.nativeInfinity, e.nativeNaN, e.runtimeInfinity, e.runtimeNaN, e.positiveZero,
+                                      e.negativeZero}) {
+      EXPECT_FALSE(reads(constant, "$")) << constant;
+    }
+    EXPECT_FALSE(e.nativeInfinity.empty() || e.nativeNaN.empty());
+    EXPECT_NE(e.nativeInfinity, e.nativeNaN);
+    EXPECT_NE(e.runtimeInfinity, e.runtimeNaN);
+    EXPECT_EQ(e.positiveZero.empty(), e.negativeZero.empty());
+    if (!e.positiveZero.empty()) { EXPECT_NE(e.positiveZero, e.negativeZero); }
+
+    EXPECT_EQ(e.numberOfRuntime.empty(), e.runtimeOfNumber.empty());
+    EXPECT_EQ(e.numberCast.empty(), e.integerCast.empty());
+    EXPECT_EQ(e.numberCast.empty(), e.truthCast.empty());
+    // A runtime holding no function values has no call of one.
+    if (!e.runtimeHoldsFunctions) { EXPECT_TRUE(e.heldValueCall.empty()); }
+
+    for (const targets::HelperCallForm* shown : {&e.rShown, &e.printedUnknown}) {
+      EXPECT_EQ(shown->form.empty(), shown->helperID.empty());
+      EXPECT_EQ(shown->form.empty(), shown->helper.empty());
+      if (shown->form.empty()) continue;
+      // The first name the form calls that is not the target's own macro.
+      std::string_view called = shown->form;
+      if (const std::size_t open = called.find(", "); called.starts_with("format!(") && open != std::string_view::npos) {
+        called.remove_prefix(open + 2);
+      }
+      called = called.substr(0, called.find_first_of("(."));
+      EXPECT_TRUE(reads(shown->helper, called)) << called;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -98,6 +98,23 @@ bool ownFormKind(std::string_view kind) {
                std::array<std::string_view, 5>{"Deref", "AddressOf", "SliceExpr", "OperationExpr", "MemberAccessExpr"});
 }
 
+// The generation's target descriptor (the defaults for a target with no
+// descriptor).
+const targets::TargetDescriptor& descriptorOf(const targetGen& g) {
+  static const targets::TargetDescriptor none = targets::TargetDescriptor();
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  return descriptor == nullptr ? none : *descriptor;
+}
+
+// How the generation's target writes its expressions.
+const targets::ExpressionForms& expressionForms(const targetGen& g) { return descriptorOf(g).expressions; }
+
+// Whether the target holds C's typed values, written by the C writers.
+bool cTypedValues(const targetGen& g) { return expressionForms(g).cTypedValues; }
+
+// Whether the target's calls are R's own.
+bool rCalls(const targetGen& g) { return expressionForms(g).rCalls; }
+
 // The text standing for `name` in the innermost scope of substitutions that
 // binds it.
 std::optional<std::string> bound(const targetGen& g, const std::string& name) {
@@ -113,12 +130,13 @@ std::optional<std::string> bound(const targetGen& g, const std::string& name) {
   QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.firstChild(id, {"value", "operand", "expression", "base"}));
   if (!operand) return Errorf("DIRECT_NATIVE_UNAVAILABLE: conversion node %d lacks a structured operand", id);
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
-  if (!is(g, L::C) && !is(g, L::Cpp)) return std::string();
+  const targets::ExpressionForms& forms = expressionForms(g);
+  if (forms.numberCast.empty()) return std::string();
   const std::string kind = ToLower(c.Type.Kind);
   handled = true;
-  if (kind == "number" || kind == "float") return "((double)(" + text + "))";
-  if (kind == "integer") return "((long long)(" + text + "))";
-  if (kind == "boolean") return "((bool)(" + text + "))";
+  if (kind == "number" || kind == "float") return targets::fillForm(forms.numberCast, {text});
+  if (kind == "integer") return targets::fillForm(forms.integerCast, {text});
+  if (kind == "boolean") return targets::fillForm(forms.truthCast, {text});
   if (kind == "string") return text;
   handled = false;
   return std::string();
@@ -135,20 +153,18 @@ bool printName(std::string_view name) {
 // Whether a called name is R's cat, the print without a line end.
 bool catName(std::string_view name) { return ToLower(name) == "cat"; }
 
-// The call of a program function defined in the native form: java's
-// function values are called through `apply`.
+// The call of a program function defined in the native form, as the
+// target's native call writes it (Java's function values are called
+// through `apply`).
 std::string nativeUserCall(const targetGen& g, const std::string& n, const std::vector<std::string>& args) {
-  std::string joined;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) joined += ", ";
-    joined += args[i];
-  }
-  // Zig's recursive function calls itself through the name its body binds.
+  const targets::ExpressionForms& forms = expressionForms(g);
+  // A recursive function calls itself through the name its body binds
+  // where the target's local functions are values of a struct (Zig).
   std::string callee = n;
-  if (is(g, L::Zig)) {
+  if (forms.selfCallsThroughBinding) {
     if (std::optional<std::string> self = bound(g, n)) callee = *self;
   }
-  return callee + (is(g, L::Java) ? ".apply(" : "(") + joined + ")";
+  return targets::fillForm(forms.nativeCall, {callee, Join(args, ", ")});
 }
 
 // Whether a called name is a function value the program holds (a local or
@@ -192,16 +208,9 @@ heldName heldFunctionName(targetGen& g, const Graph& graph, const universalDecod
 // runtime's function type first, which a local already of that type passes
 // too.
 std::string runtimeValueCall(const targetGen& g, const std::string& value, const std::vector<std::string>& args) {
-  const std::string joined = Join(args, ", ");
-  if (is(g, L::Go)) return "any(" + value + ").(func(...any) any)(" + joined + ")";
-  if (is(g, L::Java)) {
-    return "((java.util.function.Function<Object[], Object>) (Object) " + value + ").apply(new Object[]{" + joined +
-           "})";
-  }
-  if (is(g, L::CSharp)) return "((System.Func<object[], object>) (object) " + value + ")(new object[]{" + joined + "})";
-  if (is(g, L::Kotlin)) return "(" + value + " as (Array<Any?>) -> Any?)(arrayOf(" + joined + "))";
-  if (is(g, L::Swift)) return "(" + value + " as! ([Any]) -> Any)([" + joined + "])";
-  return callUser(g.target, value, args);
+  const std::string_view form = expressionForms(g).heldValueCall;
+  if (form.empty()) return callUser(g.target, value, args);
+  return targets::fillForm(form, {value, Join(args, ", ")});
 }
 
 Result<std::vector<std::string>> boundArguments(targetGen& g, const Graph& graph, int64_t function, int64_t call,
@@ -230,7 +239,7 @@ std::optional<int64_t> functionNamed(const Graph& graph, const std::string& name
 // function's call does (the native function is written without them).
 Result<std::string> heldValueCall(targetGen& g, const Graph& graph, int64_t id, int64_t callee,
                                   const universalDecodedCommon& c, const std::vector<std::string>& args) {
-  if (!g.nativeDirect && (is(g, L::C) || is(g, L::Zig))) {
+  if (!g.nativeDirect && !expressionForms(g).runtimeHoldsFunctions) {
     return Errorf("call node %d of %s: a function value held in a local or parameter has no call form in target %s",
                   id, c.Name, g.target);
   }
@@ -341,7 +350,7 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
     args[i] = std::move(text);
     ++numbers;
   }
-  if (is(g, L::C) && numbers > kCRDigitsRing) {
+  if (cTypedValues(g) && numbers > kCRDigitsRing) {
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: a C print of %d numbers (at most %d)", numbers, kCRDigitsRing);
   }
   return Error();
@@ -349,77 +358,10 @@ Error printWithRDigits(targetGen& g, const Graph& graph, int64_t id, std::vector
 
 // R's print shows a text between quotes with its quotes, backslashes and
 // control characters escaped (`a\"b`, `\\`, `\n`, `\001`); the targets print
-// a text held in a variable (or computed) as its characters. Each helper
-// writes the escapes R writes, byte by byte (a character past ASCII as it
-// is); C's writes the text and the line end itself, as no text block is
-// then made and released.
-constexpr std::string_view kPythonRShown = R"uast(def uast_r_shown(s):
-    named = {'"': '\\"', '\\': '\\\\', '\n': '\\n', '\t': '\\t', '\r': '\\r', '\a': '\\a', '\b': '\\b', '\f': '\\f', '\v': '\\v'}
-    return "".join(named.get(c, "\\%03o" % ord(c) if ord(c) < 32 or ord(c) == 127 else c) for c in s)
-)uast";
-
-constexpr std::string_view kGoRShown = R"uast(func uastRShown(s string) string {
-	out := []byte{}
-	for i := 0; i < len(s); i++ {
-		c := s[i]
-		switch c {
-		case '"', '\\':
-			out = append(out, '\\', c)
-		case '\n':
-			out = append(out, '\\', 'n')
-		case '\t':
-			out = append(out, '\\', 't')
-		case '\r':
-			out = append(out, '\\', 'r')
-		case '\a':
-			out = append(out, '\\', 'a')
-		case '\b':
-			out = append(out, '\\', 'b')
-		case '\f':
-			out = append(out, '\\', 'f')
-		case '\v':
-			out = append(out, '\\', 'v')
-		default:
-			if c < 32 || c == 127 {
-				out = append(out, '\\', '0'+c>>6, '0'+(c>>3)&7, '0'+c&7)
-			} else {
-				out = append(out, c)
-			}
-		}
-	}
-	return string(out)
-}
-)uast";
-
-constexpr std::string_view kCppRShown = R"uast(static std::string uast_r_shown(const std::string& s) {
-    std::string out;
-    for (const char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\v': out += "\\v"; break;
-            default:
-                if (c < 32 || c == 127) {
-                    out += '\\';
-                    out += static_cast<char>('0' + (c >> 6));
-                    out += static_cast<char>('0' + ((c >> 3) & 7));
-                    out += static_cast<char>('0' + (c & 7));
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
-}
-)uast";
-
+// a text held in a variable (or computed) as its characters. Each target's
+// helper (its expression forms' rShown) writes the escapes R writes, byte by
+// byte (a character past ASCII as it is); C's writes the text and the line
+// end itself, as no text block is then made and released.
 constexpr std::string_view kCRShown = R"uast(#include <stdio.h>
 static void uast_r_shown_line(const char* s) {
     for (const unsigned char* p = (const unsigned char*)s; *p != 0; ++p) {
@@ -441,116 +383,6 @@ static void uast_r_shown_line(const char* s) {
     }
     putchar('\n');
 }
-)uast";
-
-constexpr std::string_view kRustRShown = R"uast(fn uast_r_shown(s: &str) -> String {
-    let mut out: Vec<u8> = Vec::new();
-    for &c in s.as_bytes() {
-        match c {
-            b'"' | b'\\' => { out.push(b'\\'); out.push(c); }
-            b'\n' => out.extend_from_slice(b"\\n"),
-            b'\t' => out.extend_from_slice(b"\\t"),
-            b'\r' => out.extend_from_slice(b"\\r"),
-            7 => out.extend_from_slice(b"\\a"),
-            8 => out.extend_from_slice(b"\\b"),
-            12 => out.extend_from_slice(b"\\f"),
-            11 => out.extend_from_slice(b"\\v"),
-            c if c < 32 || c == 127 => out.extend_from_slice(format!("\\{:03o}", c).as_bytes()),
-            c => out.push(c),
-        }
-    }
-    String::from_utf8(out).unwrap()
-}
-)uast";
-
-constexpr std::string_view kJavaRShown = R"uast(final class UastRShown {
-    static String of(String s) {
-        StringBuilder out = new StringBuilder();
-        for (int i = 0; i < s.length(); ++i) {
-            char c = s.charAt(i);
-            switch (c) {
-                case '"': out.append("\\\""); break;
-                case '\\': out.append("\\\\"); break;
-                case '\n': out.append("\\n"); break;
-                case '\t': out.append("\\t"); break;
-                case '\r': out.append("\\r"); break;
-                case (char) 7: out.append("\\a"); break;
-                case '\b': out.append("\\b"); break;
-                case '\f': out.append("\\f"); break;
-                case (char) 11: out.append("\\v"); break;
-                default:
-                    if (c < 32 || c == 127) out.append(String.format("\\%03o", (int) c));
-                    else out.append(c);
-            }
-        }
-        return out.toString();
-    }
-}
-)uast";
-
-constexpr std::string_view kKotlinRShown = R"uast(fun uastRShown(s: String): String {
-    val out = StringBuilder()
-    for (c in s) {
-        when (c) {
-            '"' -> out.append("\\\"")
-            '\\' -> out.append("\\\\")
-            '\n' -> out.append("\\n")
-            '\t' -> out.append("\\t")
-            '\r' -> out.append("\\r")
-            '\u0007' -> out.append("\\a")
-            '\b' -> out.append("\\b")
-            '\u000C' -> out.append("\\f")
-            '\u000B' -> out.append("\\v")
-            else -> if (c.toInt() < 32 || c.toInt() == 127) out.append("\\" + c.toInt().toString(8).padStart(3, '0')) else out.append(c)
-        }
-    }
-    return out.toString()
-}
-)uast";
-
-constexpr std::string_view kCSharpRShown = R"uast(static string UastRShown(string s) {
-    var shown = new System.Text.StringBuilder();
-    foreach (char c in s) {
-        switch (c) {
-            case '"': shown.Append("\\\""); break;
-            case '\\': shown.Append("\\\\"); break;
-            case '\n': shown.Append("\\n"); break;
-            case '\t': shown.Append("\\t"); break;
-            case '\r': shown.Append("\\r"); break;
-            case '\a': shown.Append("\\a"); break;
-            case '\b': shown.Append("\\b"); break;
-            case '\f': shown.Append("\\f"); break;
-            case '\v': shown.Append("\\v"); break;
-            default:
-                if (c < 32 || c == 127) shown.Append("\\" + System.Convert.ToString((int)c, 8).PadLeft(3, '0'));
-                else shown.Append(c);
-                break;
-        }
-    }
-    return shown.ToString();
-}
-)uast";
-
-constexpr std::string_view kNimRShown = R"uast(proc uastRShown(s: string): string =
-  for c in s:
-    case c
-    of '"': result.add("\\\"")
-    of '\\': result.add("\\\\")
-    of '\n': result.add("\\n")
-    of '\t': result.add("\\t")
-    of '\r': result.add("\\r")
-    of '\a': result.add("\\a")
-    of '\b': result.add("\\b")
-    of '\f': result.add("\\f")
-    of '\v': result.add("\\v")
-    else:
-      if ord(c) < 32 or ord(c) == 127:
-        result.add('\\')
-        result.add(char(ord('0') + (ord(c) shr 6)))
-        result.add(char(ord('0') + ((ord(c) shr 3) and 7)))
-        result.add(char(ord('0') + (ord(c) and 7)))
-      else:
-        result.add(c)
 )uast";
 
 // C's runtime form: a text value becomes its text as R's print shows it;
@@ -595,27 +427,10 @@ constexpr std::string_view kCRuntimeRShown = R"uast(static RValue uast_r_shown_v
 // The text `text` (a target expression giving a text) as R's print shows
 // it, through the target's helper; empty where the target has none.
 std::string rShownText(targetGen& g, const std::string& text) {
-  struct form {
-    L language;
-    std::string_view helper;
-    std::string_view call;
-  };
-  static constexpr std::array<form, 8> forms{{
-      {L::Python, kPythonRShown, "uast_r_shown(%s)"},
-      {L::Go, kGoRShown, "uastRShown(%s)"},
-      {L::Cpp, kCppRShown, "uast_r_shown(%s)"},
-      {L::Rust, kRustRShown, "uast_r_shown(&(%s))"},
-      {L::Java, kJavaRShown, "UastRShown.of(%s)"},
-      {L::Kotlin, kKotlinRShown, "uastRShown(%s)"},
-      {L::CSharp, kCSharpRShown, "UastRShown(%s)"},
-      {L::Nim, kNimRShown, "uastRShown(%s)"},
-  }};
-  for (const form& f : forms) {
-    if (!is(g, f.language)) continue;
-    g.requireHelper("helper.native.r_shown", std::string(f.helper));
-    return Sprintf(std::string(f.call), text);
-  }
-  return std::string();
+  const targets::HelperCallForm& shown = expressionForms(g).rShown;
+  if (shown.form.empty()) return std::string();
+  g.requireHelper(std::string(shown.helperID), std::string(shown.helper));
+  return targets::fillForm(shown.form, {text});
 }
 
 // The call of program function `n`, written natively over numbers, from a
@@ -624,57 +439,12 @@ std::string rShownText(targetGen& g, const std::string& text) {
 // has no such readers.
 Result<std::optional<std::string>> runtimeCallOfNative(targetGen& g, const std::string& n,
                                                        const std::vector<std::string>& args) {
-  struct form {
-    L language;
-    std::string_view open;
-    std::string_view close;
-    std::string_view made;
-  };
-  static constexpr std::array<form, 7> forms{{
-      {L::Rust, "r_num(&(", "))", "RValue::Num(%s)"},
-      {L::Cpp, "r_num(", ")", "RValue((double)%s)"},
-      {L::Go, "rNum(", ")", "any(%s)"},
-      {L::Java, "Zdr.num(", ")", "new Zdr.RValue((double)%s)"},
-      {L::Kotlin, "rNum(", ")", "RValue.Num(%s)"},
-      {L::CSharp, "Zdr.Num(", ")", "new Zdr.Value((double)%s)"},
-      {L::Nim, "rNumber(", ")", "rNum(float64(%s))"},
-  }};
-  for (const form& f : forms) {
-    if (!is(g, f.language)) continue;
-    std::vector<std::string> read;
-    for (const std::string& arg : args) read.push_back(std::string(f.open) + arg + std::string(f.close));
-    return std::optional<std::string>(Sprintf(std::string(f.made), nativeUserCall(g, n, read)));
-  }
-  return std::optional<std::string>();
+  const targets::ExpressionForms& forms = expressionForms(g);
+  if (forms.numberOfRuntime.empty() || forms.runtimeOfNumber.empty()) return std::optional<std::string>();
+  std::vector<std::string> read;
+  for (const std::string& arg : args) read.push_back(targets::fillForm(forms.numberOfRuntime, {arg}));
+  return std::optional<std::string>(targets::fillForm(forms.runtimeOfNumber, {nativeUserCall(g, n, read)}));
 }
-
-// Rust's writing of a printed value whose kind the emitter cannot tell: its
-// Debug form, except that a text's (quoted, with escapes) is turned back
-// into the text's characters. No other value's Debug form starts with a
-// double quote. Taking any Debug value, it holds for borrowed ones too.
-constexpr std::string_view kRustShown =
-    "fn uast_shown<T: std::fmt::Debug + ?Sized>(v: &T) -> String {\n"
-    "    let d = format!(\"{:?}\", v);\n"
-    "    if d.len() < 2 || !d.starts_with('\"') || !d.ends_with('\"') { return d; }\n"
-    "    let mut out = String::new();\n"
-    "    let mut it = d[1..d.len() - 1].chars();\n"
-    "    while let Some(c) = it.next() {\n"
-    "        if c != '\\\\' { out.push(c); continue; }\n"
-    "        match it.next() {\n"
-    "            Some('n') => out.push('\\n'),\n"
-    "            Some('t') => out.push('\\t'),\n"
-    "            Some('r') => out.push('\\r'),\n"
-    "            Some('0') => out.push('\\0'),\n"
-    "            Some('u') => {\n"
-    "                let hex: String = it.by_ref().skip(1).take_while(|&h| h != '}').collect();\n"
-    "                if let Some(u) = u32::from_str_radix(&hex, 16).ok().and_then(std::char::from_u32) { out.push(u); }\n"
-    "            }\n"
-    "            Some(other) => out.push(other),\n"
-    "            None => {}\n"
-    "        }\n"
-    "    }\n"
-    "    out\n"
-    "}\n";
 
 // Whether node `id` is the constant TRUE (or the source's true).
 std::optional<bool> truthConstant(const Graph& graph, int64_t id) {
@@ -712,7 +482,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
                                                       const std::string& name, const std::vector<std::string>& args) {
   using Handled = std::optional<std::string>;
   const bool paste = name == "paste" || name == "paste0";
-  if (is(g, L::R) || !(paste || oneOf(std::string_view(name), std::array<std::string_view, 4>{
+  if (rCalls(g) || !(paste || oneOf(std::string_view(name), std::array<std::string_view, 4>{
                                                                   "sort", "rev", "toupper", "tolower"}))) {
     return Handled();
   }
@@ -753,7 +523,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
       std::string sorted = emitDispatch(g.target, "sort", {values[0]});
       return Handled(decreasing ? emitDispatch(g.target, "rev", {sorted}) : sorted);
     }
-    if (is(g, L::C)) {
+    if (cTypedValues(g)) {
       std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
       if (!v) return refuse("sort of a vector whose elements or count c cannot tell");
       return Handled(cSorted(g, *v, decreasing));
@@ -764,12 +534,12 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
   if (!paste) {
     if (!g.nativeDirect) return Handled();
     if (!settings.empty() || values.size() != 1) return refuse(Sprintf("%s of other than one value", name));
-    if (name == "rev" && is(g, L::C)) {
+    if (name == "rev" && cTypedValues(g)) {
       std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
       if (!v) return refuse("rev of a vector whose elements or count c cannot tell");
       return Handled(cReversed(g, *v));
     }
-    if (is(g, L::C)) {
+    if (cTypedValues(g)) {
       // The letters of one text or of each text of a vector.
       if (uastVectorValued(g, graph, valueIDs[0])) {
         std::optional<cVector> v = cVectorOf(g, graph, valueIDs[0], values[0]);
@@ -810,7 +580,7 @@ Result<std::optional<std::string>> orderingOrTextCall(targetGen& g, const Graph&
                           "runtime form",
                           name));
   }
-  if (is(g, L::C)) {
+  if (cTypedValues(g)) {
     // Single values only (a setting over them) keep no vector to walk.
     if (std::find(vectors.begin(), vectors.end(), true) == vectors.end()) {
       return refuse(Sprintf("%s of single values with sep or collapse has no form here", name));
@@ -859,8 +629,9 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   // Java's and Kotlin's own text of a double is Double.toString's, which
   // the targets' join helpers do not write.
   if (sourceFloatStyle(graph) == floatStyle::java && !sourceSingleFloat(graph, part)) {
-    if (is(g, L::Java)) return std::make_pair("Double.toString(((Number)(" + text + ")).doubleValue())", true);
-    if (is(g, L::Kotlin)) return std::make_pair("(" + text + " as Number).toDouble().toString()", true);
+    if (const std::string_view own = expressionForms(g).doubleText; !own.empty()) {
+      return std::make_pair(targets::fillForm(own, {text}), true);
+    }
   }
   std::optional<std::string> styled = styledFloatTextOf(g, graph, part, text);
   if (!styled) return std::nullopt;
@@ -900,7 +671,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   // R's print of a string constant shows its quotes, backslashes and
   // control characters escaped (`[1] "say \"hi\""`): the other targets
   // print the constant's characters as R shows them.
-  if (kind == "identifier" && c->Name == "print" && !is(g, L::R) && IsLanguage(sourceLanguage, LanguageId::R) &&
+  if (kind == "identifier" && c->Name == "print" && !rCalls(g) && IsLanguage(sourceLanguage, LanguageId::R) &&
       args.size() == 1 && !g.uastFunctions.contains(g.name(c->Name))) {
     const std::vector<universalChild>& given = graph.many(id, "argument");
     const universalDecodedCommon* literal =
@@ -912,19 +683,19 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
                nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
       // A text held in a variable or computed: escaped when the program
       // runs.
-      if (is(g, L::C)) {
+      if (cTypedValues(g)) {
         g.requireHelper("helper.native.c.r_shown", std::string(kCRShown));
         return "uast_r_shown_line(" + args[0] + ")";
       }
       // Zig, Julia and Swift (texts never compiled here) keep the characters.
       if (std::string shown = rShownText(g, args[0]); !shown.empty()) args[0] = std::move(shown);
-    } else if (literal != nullptr && !g.nativeDirect && is(g, L::C) && !uastVectorValued(g, graph, given[0].ID) &&
+    } else if (literal != nullptr && !g.nativeDirect && cTypedValues(g) && !uastVectorValued(g, graph, given[0].ID) &&
                nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
       g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
       args[0] = "uast_r_shown_value(" + args[0] + ")";
     }
   }
-  if (kind == "identifier" && !is(g, L::R) &&
+  if (kind == "identifier" && !rCalls(g) &&
       (IsLanguage(sourceLanguage, LanguageId::R) ||
        // Python's format takes a format spec, not R's settings.
        (IsLanguage(sourceLanguage, LanguageId::Python) && !printName(c->Name) && c->Name != "format")) &&
@@ -988,7 +759,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     const heldName held = heldFunctionName(g, graph, *c, n);
     // A format with marks beyond C's (a Go or Python program's -ff) is no
     // format R's sprintf reads: its conversions are written as R's.
-    if (is(g, L::R) && c->Name == "sprintf" && !held.first && !args.empty() && markedFormat(args[0])) {
+    if (rCalls(g) && c->Name == "sprintf" && !held.first && !args.empty() && markedFormat(args[0])) {
       QM_TRY_ASSIGN(std::vector<std::string> written, rFormatArguments(args));
       return "sprintf(" + Join(written, ", ") + ")";
     }
@@ -1043,10 +814,10 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
     }
     // R calls the program's function by its name.
-    if (g.nativeDirect && (!g.uastFunctions.contains(n) || is(g, L::R))) {
+    if (g.nativeDirect && (!g.uastFunctions.contains(n) || rCalls(g))) {
       const std::vector<std::string> written = args;  // as the arguments read, before a print's forms
       // An R program's print and cat write a number with R's seven digits.
-      if ((printName(c->Name) || catName(c->Name)) && !is(g, L::R) && printsWithRDigits(graph)) {
+      if ((printName(c->Name) || catName(c->Name)) && !rCalls(g) && printsWithRDigits(graph)) {
         QM_TRY(printWithRDigits(g, graph, id, args));
       }
       // And a truth value as TRUE or FALSE, printed or joined into a text.
@@ -1069,7 +840,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // Python and C# print a truth value as True or False, where the
       // other targets' prints write true or C++'s 1 (C's typed print and
       // R's print write the source's word themselves).
-      if (!is(g, L::Python) && !is(g, L::CSharp) && !is(g, L::C) && !is(g, L::R) && printName(c->Name)) {
+      if (!is(g, L::Python) && !is(g, L::CSharp) && !cTypedValues(g) && !rCalls(g) && printName(c->Name)) {
         const std::optional<truthWords> words = sourceTruthWords(graph);
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; words && std::string_view(words->yes) == "True" && i < given.size() &&
@@ -1095,7 +866,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // Go prints a slice as its elements between brackets, one blank
       // between two; a target without that form natively leaves the print
       // to its runtime form.
-      if (!is(g, L::Go) && !is(g, L::R) && (printName(c->Name) || catName(c->Name))) {
+      if (!is(g, L::Go) && !rCalls(g) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           if (given[i].Meta.Missing || !goSliceValue(graph, given[i].ID)) continue;
@@ -1108,7 +879,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // number of decimals, one width); the targets' writing of a list is
       // another ([1.5, 2.0, 10.0], [D@...): the print is left to the
       // runtime form.
-      if (!is(g, L::R) && printName(c->Name) && printsWithRDigits(graph)) {
+      if (!rCalls(g) && printName(c->Name) && printsWithRDigits(graph)) {
         for (const universalChild& given : graph.many(id, "argument")) {
           if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
             return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s writes an R vector otherwise", g.target);
@@ -1128,7 +899,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // Go prints a float64 as the shortest decimal that reads back as it
       // (5, 0.3333333333333333, 1e+06); C's print chooses its formats below.
-      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+      if (!cTypedValues(g) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size(); ++i) {
           // A value the source holds as an integer prints its digits below
@@ -1141,7 +912,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // A value the source holds as an integer prints its digits, where the
       // target holds it as a double (C's print is typed below).
-      if (!is(g, L::C) && (printName(c->Name) || catName(c->Name))) {
+      if (!cTypedValues(g) && (printName(c->Name) || catName(c->Name))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || !sourceIntegerValue(graph, given[i].ID) ||
@@ -1182,7 +953,9 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
             continue;
           }
           if (std::optional<std::string> text = shownNumberText(g, graph, args[i])) {
-            if (is(g, L::Rust)) g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
+            if (const targets::HelperCallForm& debug = expressionForms(g).printedUnknown; !debug.form.empty()) {
+              g.requireHelper(std::string(debug.helperID), std::string(debug.helper));
+            }
             args[i] = std::move(*text);
           }
         }
@@ -1192,7 +965,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // whose kind is not known here (a loop's element, a parameter passed
       // texts and numbers) goes through a helper that tells a text at run
       // time and writes anything else by its Debug form, as before.
-      if (is(g, L::Rust) && printName(c->Name)) {
+      if (const targets::ExpressionForms& forms = expressionForms(g); !forms.printedText.empty() && printName(c->Name)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && i < args.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || uastVectorValued(g, graph, given[i].ID) || args[i].starts_with('"') ||
@@ -1201,21 +974,21 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
           }
           const nativeKind shown = nativeValueKind(g, graph, given[i].ID);
           if (shown == nativeKind::text) {
-            args[i] = "format!(\"{}\", " + args[i] + ")";
+            args[i] = targets::fillForm(forms.printedText, {args[i]});
           } else if (shown == nativeKind::unknown && !numberConstant(graph, given[i].ID) &&
                      !rDigitsCall(args[i]) && !args[i].starts_with("go_float_text(") &&
                      !shownNumberCall(args[i])) {
-            g.requireHelper("helper.native.rust.shown", std::string(kRustShown));
-            args[i] = "format!(\"{}\", uast_shown(&(" + args[i] + ")))";
+            g.requireHelper(std::string(forms.printedUnknown.helperID), std::string(forms.printedUnknown.helper));
+            args[i] = targets::fillForm(forms.printedUnknown.form, {args[i]});
           }
         }
       }
-      if ((is(g, L::C) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
+      if ((cTypedValues(g) || is(g, L::Zig)) && (printName(c->Name) || catName(c->Name))) {
         std::vector<int64_t> ids;
         for (const universalChild& child : graph.many(id, "argument")) ids.push_back(child.ID);
         const bool lineEnd = !catName(c->Name);
         std::optional<std::string> typed =
-            is(g, L::C) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, args, lineEnd);
+            cTypedValues(g) ? cTypedPrint(g, graph, ids, args, lineEnd) : zigTextPrint(g, args, lineEnd);
         if (typed) return *typed;
       }
       if (catName(c->Name) && !g.uastFunctions.contains(g.name(c->Name))) {
@@ -1224,7 +997,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // A float joined into a text as its source writes it (Python's 15.0,
       // where the join writes a whole number as its digits).
       std::vector<bool> styled(args.size(), false);
-      if ((c->Name == "paste" || c->Name == "paste0") && !is(g, L::R)) {
+      if ((c->Name == "paste" || c->Name == "paste0") && !rCalls(g)) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         for (std::size_t i = 0; i < given.size() && given.size() == args.size(); ++i) {
           if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || !styledFloatValue(graph, given[i].ID) ||
@@ -1257,7 +1030,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // forms. C's paste0 is written here too: its join is told which
       // values are texts.
       const bool blanks = c->Name == "paste";
-      if ((blanks && !is(g, L::R)) || (c->Name == "paste0" && is(g, L::C))) {
+      if ((blanks && !rCalls(g)) || (c->Name == "paste0" && cTypedValues(g))) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
         bool single = !given.empty() && given.size() == args.size();
         for (const universalChild& child : given) {
@@ -1273,7 +1046,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
               texts.push_back(true);
               owned.push_back(false);
             }
-            const bool text = styled[i] || (is(g, L::C) && cValueType(g, graph, given[i].ID) == "const char*");
+            const bool text = styled[i] || (cTypedValues(g) && cValueType(g, graph, given[i].ID) == "const char*");
             texts.push_back(text);
             owned.push_back(text && !styled[i] && cOwnedText(g, graph, given[i].ID, args[i]));
             parts.push_back(args[i]);
@@ -1311,7 +1084,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         if (!count.empty()) return *nativeLengthExpression(g.target, args[0], count);
         // An array of texts counts pointers, one of truth values bools,
         // not doubles.
-        if (is(g, L::C)) {
+        if (cTypedValues(g)) {
           auto typed = g.cArrayElements.find(args[0]);
           if (typed != g.cArrayElements.end() && (typed->second == "const char*" || typed->second == "bool")) {
             return "(double)(sizeof(" + args[0] + ") / sizeof(" + typed->second + "))";
@@ -1320,7 +1093,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // R reads a.b(...) as the call of a function named a.b: a method of
       // a value the program binds (Python's s.split(" ")) is none of R's.
-      if (is(g, L::R)) {
+      if (rCalls(g)) {
         const std::size_t dot = c->Name.find('.');
         if (dot != std::string::npos && dot > 0 && g.programBindings.contains(c->Name.substr(0, dot))) {
           return Errorf("target r has no method %s of a value", c->Name);
@@ -1339,7 +1112,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty()) {
           if (std::optional<std::pair<std::string, bool>> number =
                   sourceNumberJoinedPart(g, graph, given[0].ID, args[0])) {
-            if (number->second && !is(g, L::C)) return number->first;
+            if (number->second && !cTypedValues(g)) return number->first;
             return nativePaste0(g, {number->first}, {number->second});
           }
         }
@@ -1369,7 +1142,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       // the runtime calling convention of `callUser` would not fit it.
       if (g.nativeDirect) {
         QM_TRY_ASSIGN(args, boundArguments(g, graph, function->second, id, std::move(args)));
-        if (is(g, L::C)) {
+        if (cTypedValues(g)) {
           QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
         }
         return nativeUserCall(g, n, args);
@@ -1387,7 +1160,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     // A runtime stops a program calling a function it does not know: the
     // call is refused instead of written, whatever the source language. The
     // generated helpers ("__" names) are answered by the writers.
-    if (!g.nativeDirect && !is(g, L::R) && !c->Name.starts_with("__") &&
+    if (!g.nativeDirect && !rCalls(g) && !c->Name.starts_with("__") &&
         !runtimeKnowsFunction(g.target, rFunctionName(c->Name)) &&
         !(c->Name == "sprintf" && runtimeFormats(g.target))) {
       return Errorf("target %s runtime has no function %s", g.target, c->Name);
@@ -1411,7 +1184,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "value", true));
   QM_TRY_ASSIGN(std::string valueText, uastExpression(g, graph, *value));
   // C reads one of a call's several results from the structure holding them.
-  if (g.nativeDirect && is(g, L::C) && cValueType(g, graph, *value).starts_with("struct ")) {
+  if (g.nativeDirect && cTypedValues(g) && cValueType(g, graph, *value).starts_with("struct ")) {
     const int64_t ordinal = cResultOrdinal(c);
     if (ordinal < 1) return Errorf("DIRECT_NATIVE_UNAVAILABLE: index node %d reads a result structure", id);
     return cResultMember(valueText, ordinal);
@@ -1419,7 +1192,7 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   // An index by R's sequence (x[2:3]) picks several elements. Of the
   // runtimes only Python's and Go's pick each; the others read the first
   // position alone, a silently different value: refused there.
-  if (!g.nativeDirect && !(is(g, L::R) || is(g, L::Python) || is(g, L::Go))) {
+  if (!g.nativeDirect && !expressionForms(g).runtimeIndexesBySequence) {
     for (const universalChild& argument : graph.many(id, "argument")) {
       const universalDecodedCommon* a = graph.decoded(argument.ID);
       if (a != nullptr && a->Kind == "binary" && a->Operation.Operator == ":") {
@@ -1466,16 +1239,17 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     if (raw == "+" || raw == "=" || raw == "<-") return text;
     if (raw == "!") {
       if (std::string zero = nativeNumberNegation(g, graph, *operand, text); !zero.empty()) return zero;
-      return (is(g, L::Python) || is(g, L::Nim) ? "(not " : "(!") + text + ")";
+      return targets::fillForm(descriptorOf(g).operations.logicalNot, {text});
     }
   }
   return lowerUnary(g, raw, text);
 }
 
-// "and" / "or" where the target spells its connectives as words.
+// The target's connective for `op` (&& or ||), "and" / "or" where it spells
+// them as words.
 std::string connective(const targetGen& g, std::string_view op) {
-  if (is(g, L::Python) || is(g, L::Nim) || is(g, L::Zig)) return op == "&&" ? "and" : "or";
-  return std::string(op);
+  const targets::RuntimeOperators& words = descriptorOf(g).operators;
+  return std::string(op == "&&" ? words.logicalAnd : words.logicalOr);
 }
 
 // The operands of a binary node in source order, checked against its
@@ -1524,18 +1298,18 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
     if (g.nativeDirect) worded = sourceTruthJoinedPart(g, graph, part, text);
     else text = truthWordRuntimeText(g, graph, part, text);
     if (worded) {
-      textual.push_back(is(g, L::C));
+      textual.push_back(cTypedValues(g));
       owned.push_back(false);
       texts.push_back(std::move(*worded));
       continue;
     }
     if (std::optional<std::pair<std::string, bool>> number = sourceNumberJoinedPart(g, graph, part, text)) {
-      textual.push_back(is(g, L::C) && number->second);
+      textual.push_back(cTypedValues(g) && number->second);
       owned.push_back(false);
       texts.push_back(std::move(number->first));
       continue;
     }
-    textual.push_back(is(g, L::C) && cValueType(g, graph, part) == "const char*");
+    textual.push_back(cTypedValues(g) && cValueType(g, graph, part) == "const char*");
     owned.push_back(textual.back() && g.nativeDirect && cOwnedText(g, graph, part, text));
     texts.push_back(std::move(text));
   }
@@ -1581,12 +1355,13 @@ bool goFloatConstant(std::string_view text) {
 // source's do. A Go source keeps its own constants.
 std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t left, int64_t right,
                              const std::string& a, const std::string& b) {
-  if (!is(g, L::Go) || graph.document == nullptr ||
+  const std::string_view rounded = expressionForms(g).roundedConstant;
+  if (rounded.empty() || graph.document == nullptr ||
       IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go) || !numberLiteral(graph, left) ||
       !numberLiteral(graph, right) || (!goFloatConstant(a) && !goFloatConstant(b))) {
     return a;
   }
-  return "func() float64 { return " + a + " }()";
+  return targets::fillForm(rounded, {a});
 }
 
 [[gnu::noinline]] Result<std::string> emitBinary(targetGen& g, const Graph& graph, int64_t id,
@@ -1623,14 +1398,15 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // Mono's JIT takes x + 0.0 (and x - -0.0, 0.0 + x) for x, so -0.0 + 0.0
   // stays -0.0 where IEEE arithmetic gives +0.0: a zero it cannot see as a
   // constant keeps the sum exact.
-  if (g.nativeDirect && is(g, L::CSharp) && (op == "+" || op == "-")) {
-    auto unseenZero = [](std::string& operand) {
+  const targets::ExpressionForms& forms = expressionForms(g);
+  if (g.nativeDirect && !forms.positiveZero.empty() && (op == "+" || op == "-")) {
+    auto unseenZero = [&forms](std::string& operand) {
       std::string_view text = TrimSpace(operand);
       while (text.size() > 2 && text.front() == '(' && text.back() == ')') text = TrimSpace(text.substr(1, text.size() - 2));
       const bool negative = text.starts_with('-');
       if (negative) text.remove_prefix(1);
       if (text == "0.0" || text == "0.0d" || text == "0.0D" || text == "0d" || text == "0D") {
-        operand = std::string("System.BitConverter.Int64BitsToDouble(") + (negative ? "long.MinValue" : "0L") + ")";
+        operand = std::string(negative ? forms.negativeZero : forms.positiveZero);
       }
     };
     unseenZero(a);
@@ -1644,7 +1420,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
     // C compares texts by their characters: its own operators would compare
     // the pointers. A text beside a value not known to be one has no native
     // comparison (R would compare the other value's text).
-    if (is(g, L::C) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="})) {
+    if (cTypedValues(g) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="})) {
       const bool leftText = cTextOperand(g, graph, *left);
       const bool rightText = cTextOperand(g, graph, *right);
       if (leftText && rightText) {
@@ -1657,25 +1433,26 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
     }
     // C++ holds a text in a std::string, but a string constant is a pointer:
     // two constants compared would compare their addresses.
-    if (is(g, L::Cpp) && oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="}) &&
-        a.starts_with('"') && b.starts_with('"') && cTextOperand(g, graph, *left) && cTextOperand(g, graph, *right)) {
-      return "(std::string(" + a + ") " + op + " " + b + ")";
+    if (!forms.textConstantComparison.empty() &&
+        oneOf(op, std::array<std::string_view, 6>{"<", ">", "==", "!=", "<=", ">="}) && a.starts_with('"') &&
+        b.starts_with('"') && cTextOperand(g, graph, *left) && cTextOperand(g, graph, *right)) {
+      return targets::fillForm(forms.textConstantComparison, {a, op, b});
     }
     // Values are doubles: only Rust's `%` takes them, the other three write
     // the remainder through their math calls.
-    if ((is(g, L::C) || is(g, L::Cpp) || is(g, L::Go) || is(g, L::Rust)) &&
+    if (forms.infixDoubles &&
         oneOf(op, std::array<std::string_view, 10>{"+", "-", "*", "/", "<", ">", "==", "!=", "<=", ">="})) {
       if (oneOf(op, std::array<std::string_view, 4>{"+", "-", "*", "/"})) {
         a = goRoundedOperand(g, graph, *left, *right, a, b);
       }
       return finish("(" + a + " " + op + " " + b + ")");
     }
-    if (is(g, L::Rust) && op == "%") return "(" + a + " % " + b + ")";
+    if (!forms.doubleRemainder.empty() && op == "%") return targets::fillForm(forms.doubleRemainder, {a, b});
     // Java's == compares two objects by identity: two texts are equal by
     // their characters, and two numbers by their values, which a unary plus
     // on one operand unboxes (function values take and give boxed Doubles;
     // a value of no known kind is one of those).
-    if (is(g, L::Java) && (op == "==" || op == "!=")) {
+    if (forms.equalityByIdentity && (op == "==" || op == "!=")) {
       const nativeKind lk = nativeValueKind(g, graph, *left);
       const nativeKind rk = nativeValueKind(g, graph, *right);
       if (lk == nativeKind::text || rk == nativeKind::text) {
@@ -1695,7 +1472,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // A division by zero gives an infinity or NaN in every source but
   // Python, whose own `/` stops there: a divisor that is not a nonzero
   // constant goes through the helper that answers as the source does.
-  if (g.nativeDirect && is(g, L::Python) && op == "/" && !truncating && graph.document != nullptr &&
+  if (g.nativeDirect && forms.zeroDivisionStops && op == "/" && !truncating && graph.document != nullptr &&
       !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python) && !nonzeroConstant(graph, *right)) {
     return pythonFloatQuotient(g, a, b);
   }
@@ -1715,7 +1492,7 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // operator from left to right themselves; the runtime form binds them
   // first, and so does a native form that writes an operand more than once
   // (the remainders, Java's truncation), so that a call in it runs once.
-  const bool repeatsOperands = op == "%%" || op == "%" || (truncating && is(g, L::Java));
+  const bool repeatsOperands = op == "%%" || op == "%" || (truncating && forms.truncationRepeatsOperands);
   if ((g.nativeDirect && !repeatsOperands) ||
       (uastEffectFree(g, graph, *left) && uastEffectFree(g, graph, *right))) {
     QM_TRY_ASSIGN(std::string d, nativeDispatch(g, "__binary_" + op, {a, b}));
@@ -1730,15 +1507,9 @@ std::string goRoundedOperand(const targetGen& g, const Graph& graph, int64_t lef
   // Java's native operands are numbers: the bound values are the typed
   // parameters of a method (its arguments are evaluated left to right),
   // where the generation's own let form would hold them as Objects, which
-  // no arithmetic takes.
-  if (g.nativeDirect && is(g, L::Java)) {
-    return "(new Object(){ double eval(double " + lt + ", double " + rt + "){ return " + d + "; } }).eval(" + a +
-           ", " + b + ")";
-  }
-  // Go's native operands are float64s, which its math calls want typed.
-  if (g.nativeDirect && is(g, L::Go)) {
-    return "func(" + lt + ", " + rt + " float64) float64 { return " + d + " }(" + a + ", " + b + ")";
-  }
+  // no arithmetic takes. Go's native operands are float64s, which its math
+  // calls want typed.
+  if (g.nativeDirect && !forms.boundOperands.empty()) return targets::fillForm(forms.boundOperands, {lt, rt, d, a, b});
   return g.letExpression({{lt, std::move(a)}, {rt, std::move(b)}}, d);
 }
 
@@ -1800,8 +1571,9 @@ std::string emitLiteral(targetGen& g, const universalDecodedCommon& c) {
   return targetNumber(g.target, number);
 }
 
+// A read of a name, cloned where a read moves the value.
 std::string withClone(const targetGen& g, std::string name) {
-  if (is(g, L::Rust)) name += ".clone()";
+  name += descriptorOf(g).functions.movedRead;
   return name;
 }
 
@@ -1814,8 +1586,9 @@ std::string withClone(const targetGen& g, std::string name) {
       if (std::optional<std::string> hit = bound(g, d)) return *hit;
       if (std::string held = uastFunctionValueName(g, d); held != d) return held;
       if (std::optional<std::string> cell = uastCellRead(g, d)) return *cell;
-      if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(d) && !g.uastDeclaredAhead.contains(d)) {
-        return "::" + d;
+      if (const std::string_view reference = expressionForms(g).functionReference;
+          g.nativeDirect && !reference.empty() && g.uastFunctions.contains(d) && !g.uastDeclaredAhead.contains(d)) {
+        return targets::fillForm(reference, {d});
       }
       return withClone(g, d);
     }
@@ -1853,8 +1626,9 @@ std::string withClone(const targetGen& g, std::string name) {
   g.cValues.insert(z);
   // Kotlin's native program function is a local fun, read as a value
   // through a reference (one declared first is a variable already).
-  if (g.nativeDirect && is(g, L::Kotlin) && g.uastFunctions.contains(z) && !g.uastDeclaredAhead.contains(z)) {
-    return "::" + z;
+  if (const std::string_view reference = expressionForms(g).functionReference;
+      g.nativeDirect && !reference.empty() && g.uastFunctions.contains(z) && !g.uastDeclaredAhead.contains(z)) {
+    return targets::fillForm(reference, {z});
   }
   return withClone(g, std::move(z));
 }
@@ -1878,8 +1652,9 @@ std::string withClone(const targetGen& g, std::string name) {
                     g.target, id);
     }
   }
-  if (is(g, L::Cpp) || is(g, L::CSharp)) return uastLambdaValueExpression(g, graph, id);
-  if (!is(g, L::C)) return Errorf("anonymous function must be assigned to a name");
+  const targets::AnonymousFunctions written = expressionForms(g).anonymousFunctions;
+  if (written == targets::AnonymousFunctions::lambda) return uastLambdaValueExpression(g, graph, id);
+  if (written != targets::AnonymousFunctions::fileLevel) return Errorf("anonymous function must be assigned to a name");
   std::vector<std::string> parameters;
   for (const universalChild& p : graph.many(id, "parameter")) {
     const universalDecodedCommon* pc = graph.decoded(p.ID);
@@ -1899,7 +1674,9 @@ std::string withClone(const targetGen& g, std::string name) {
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *value));
   const std::string& op = c.Operation.Operator;
   if (op == "size") {
-    if (g.nativeDirect && (is(g, L::Cpp) || is(g, L::C))) return text + ".size()";
+    if (const std::string_view length = expressionForms(g).nativeLength; g.nativeDirect && !length.empty()) {
+      return targets::fillForm(length, {text});
+    }
     return nativeDispatch(g, "length", {text});
   }
   if (op == "snapshot") return snapshotIteration(g, text);
@@ -2010,7 +1787,7 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
 // program, whose prints, joins and loops of them write its words; another
 // program's vector of them keeps the runtime form.
 Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
-  if (!g.nativeDirect || !is(g, L::C) || pythonProgram(graph) || elements.empty()) return Error();
+  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || elements.empty()) return Error();
   for (const std::string& e : elements) {
     const std::string_view t = TrimSpace(e);
     if (t != "true" && t != "false") return Error();
@@ -2302,66 +2079,19 @@ const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph
 }
 
 std::string nativeSpecialNumber(std::string_view target, bool infinity) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "";
-  switch (*id) {
-    case L::C:
-    case L::Cpp: return infinity ? "INFINITY" : "NAN";
-    case L::CSharp: return infinity ? "double.PositiveInfinity" : "double.NaN";
-    case L::Go: return infinity ? "math.Inf(1)" : "math.NaN()";
-    case L::Java:
-    case L::Kotlin: return infinity ? "Double.POSITIVE_INFINITY" : "Double.NaN";
-    case L::Nim: return infinity ? "Inf" : "NaN";
-    case L::Python: return infinity ? "float('inf')" : "float('nan')";
-    case L::Rust: return infinity ? "f64::INFINITY" : "f64::NAN";
-    case L::Swift: return infinity ? "Double.infinity" : "Double.nan";
-    case L::Zig: return infinity ? "std.math.inf(f64)" : "std.math.nan(f64)";
-    case L::Julia:
-    case L::R: return infinity ? "Inf" : "NaN";
-  }
-  return "";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return "";
+  return std::string(infinity ? descriptor->expressions.nativeInfinity : descriptor->expressions.nativeNaN);
 }
 
 std::string targetNaNLiteral(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "NaN";
-  switch (*id) {
-    case L::C: return "r_num(NAN)";
-    case L::Cpp: return "RValue(std::numeric_limits<double>::quiet_NaN())";
-    case L::CSharp: return "new Zdr.Value(double.NaN)";
-    case L::Go: return "math.NaN()";
-    case L::Java: return "new Zdr.RValue(Double.NaN)";
-    case L::Kotlin: return "RValue.Num(Double.NaN)";
-    case L::Nim: return "rNum(NaN)";
-    case L::Python: return "float('nan')";
-    case L::Rust: return "RValue::Num(f64::NAN)";
-    case L::Swift: return "RValue.num(Double.nan)";
-    case L::Zig: return "RValue{ .num = std.math.nan(f64) }";
-    case L::Julia:
-    case L::R: return "NaN";
-  }
-  return "NaN";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return std::string(descriptor == nullptr ? "NaN" : descriptor->expressions.runtimeNaN);
 }
 
 std::string targetInfLiteral(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return "Inf";
-  switch (*id) {
-    case L::C: return "r_num(INFINITY)";
-    case L::Cpp: return "RValue(std::numeric_limits<double>::infinity())";
-    case L::CSharp: return "new Zdr.Value(double.PositiveInfinity)";
-    case L::Go: return "math.Inf(1)";
-    case L::Java: return "new Zdr.RValue(Double.POSITIVE_INFINITY)";
-    case L::Kotlin: return "RValue.Num(Double.POSITIVE_INFINITY)";
-    case L::Nim: return "rNum(Inf)";
-    case L::Python: return "float('inf')";
-    case L::Rust: return "RValue::Num(f64::INFINITY)";
-    case L::Swift: return "RValue.num(Double.infinity)";
-    case L::Zig: return "RValue{ .num = std.math.inf(f64) }";
-    case L::Julia:
-    case L::R: return "Inf";
-  }
-  return "Inf";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return std::string(descriptor == nullptr ? "Inf" : descriptor->expressions.runtimeInfinity);
 }
 
 }  // namespace qm

@@ -282,6 +282,20 @@ constexpr StatementForms kCStatements = {
     .textNotEmpty = "($1[0] != '\\0')",
     .integerDigits = "(long long)($1)",
 };
+constexpr ExpressionForms kCExpressions = {
+    .nativeInfinity = "INFINITY",
+    .nativeNaN = "NAN",
+    .runtimeInfinity = "r_num(INFINITY)",
+    .runtimeNaN = "r_num(NAN)",
+    .runtimeHoldsFunctions = false,
+    .numberCast = "((double)($1))",
+    .integerCast = "((long long)($1))",
+    .truthCast = "((bool)($1))",
+    .anonymousFunctions = AnonymousFunctions::fileLevel,
+    .nativeLength = "$1.size()",
+    .infixDoubles = true,
+    .cTypedValues = true,
+};
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,
     .block = {";", "{", "}", false},
@@ -352,6 +366,7 @@ constexpr TargetDescriptor kCTarget = {
                    .printStyle = PrintStyle::cFormat,
                    .indexStore = "($1[(int)($2) - 1] = $3)",
                    .nativeFunctions = {.style = NativeFunctionStyle::fileLevel}},
+    .expressions = kCExpressions,
 };
 #pragma GCC diagnostic pop
 

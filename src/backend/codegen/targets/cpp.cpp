@@ -321,6 +321,54 @@ constexpr StatementForms kCppStatements = {
     .textNotEmpty = "(std::string($1) != \"\")",
     .integerDigits = "(long long)($1)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kCppRShown = R"uast(static std::string uast_r_shown(const std::string& s) {
+    std::string out;
+    for (const char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\v': out += "\\v"; break;
+            default:
+                if (c < 32 || c == 127) {
+                    out += '\\';
+                    out += static_cast<char>('0' + (c >> 6));
+                    out += static_cast<char>('0' + ((c >> 3) & 7));
+                    out += static_cast<char>('0' + (c & 7));
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}
+)uast";
+
+constexpr ExpressionForms kCppExpressions = {
+    .nativeInfinity = "INFINITY",
+    .nativeNaN = "NAN",
+    .runtimeInfinity = "RValue(std::numeric_limits<double>::infinity())",
+    .runtimeNaN = "RValue(std::numeric_limits<double>::quiet_NaN())",
+    .numberOfRuntime = "r_num($1)",
+    .runtimeOfNumber = "RValue((double)$1)",
+    .rShown = {"uast_r_shown($1)", "helper.native.r_shown", kCppRShown},
+    .numberCast = "((double)($1))",
+    .integerCast = "((long long)($1))",
+    .truthCast = "((bool)($1))",
+    .anonymousFunctions = AnonymousFunctions::lambda,
+    .nativeLength = "$1.size()",
+    .infixDoubles = true,
+    .textConstantComparison = "(std::string($1) $2 $3)",
+};
 constexpr TargetDescriptor kCppTarget = {
     .id = LanguageId::Cpp,
     .block = {";", "{", "}", false},
@@ -419,6 +467,7 @@ constexpr TargetDescriptor kCppTarget = {
                                        .singleParameters = true,
                                        .lambda = "[&]($1) {\n$2}",
                                        .lambdaParameter = "auto $1"}},
+    .expressions = kCppExpressions,
 };
 #pragma GCC diagnostic pop
 

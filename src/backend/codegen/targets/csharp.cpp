@@ -206,6 +206,45 @@ constexpr StatementForms kCSharpStatements = {
     .strictConditions = true,
     .integerDigits = "(long)($1)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kCSharpRShown = R"uast(static string UastRShown(string s) {
+    var shown = new System.Text.StringBuilder();
+    foreach (char c in s) {
+        switch (c) {
+            case '"': shown.Append("\\\""); break;
+            case '\\': shown.Append("\\\\"); break;
+            case '\n': shown.Append("\\n"); break;
+            case '\t': shown.Append("\\t"); break;
+            case '\r': shown.Append("\\r"); break;
+            case '\a': shown.Append("\\a"); break;
+            case '\b': shown.Append("\\b"); break;
+            case '\f': shown.Append("\\f"); break;
+            case '\v': shown.Append("\\v"); break;
+            default:
+                if (c < 32 || c == 127) shown.Append("\\" + System.Convert.ToString((int)c, 8).PadLeft(3, '0'));
+                else shown.Append(c);
+                break;
+        }
+    }
+    return shown.ToString();
+}
+)uast";
+
+constexpr ExpressionForms kCSharpExpressions = {
+    .nativeInfinity = "double.PositiveInfinity",
+    .nativeNaN = "double.NaN",
+    .runtimeInfinity = "new Zdr.Value(double.PositiveInfinity)",
+    .runtimeNaN = "new Zdr.Value(double.NaN)",
+    .heldValueCall = "((System.Func<object[], object>) (object) $1)(new object[]{$2})",
+    .numberOfRuntime = "Zdr.Num($1)",
+    .runtimeOfNumber = "new Zdr.Value((double)$1)",
+    .rShown = {"UastRShown($1)", "helper.native.r_shown", kCSharpRShown},
+    .anonymousFunctions = AnonymousFunctions::lambda,
+    .positiveZero = "System.BitConverter.Int64BitsToDouble(0L)",
+    .negativeZero = "System.BitConverter.Int64BitsToDouble(long.MinValue)",
+};
 constexpr TargetDescriptor kCSharpTarget = {
     .id = LanguageId::CSharp,
     .block = {";", "{", "}", false},
@@ -307,6 +346,7 @@ constexpr TargetDescriptor kCSharpTarget = {
                                        .bodyEnd = "return null;",
                                        .lambda = "($1) => {\n$2}",
                                        .lambdaSingle = "$1 => {\n$2}"}},
+    .expressions = kCSharpExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -239,6 +239,56 @@ constexpr StatementForms kGoStatements = {
     .strictConditions = true,
     .integerDigits = "int64($1)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kGoRShown = R"uast(func uastRShown(s string) string {
+	out := []byte{}
+	for i := 0; i < len(s); i++ {
+		c := s[i]
+		switch c {
+		case '"', '\\':
+			out = append(out, '\\', c)
+		case '\n':
+			out = append(out, '\\', 'n')
+		case '\t':
+			out = append(out, '\\', 't')
+		case '\r':
+			out = append(out, '\\', 'r')
+		case '\a':
+			out = append(out, '\\', 'a')
+		case '\b':
+			out = append(out, '\\', 'b')
+		case '\f':
+			out = append(out, '\\', 'f')
+		case '\v':
+			out = append(out, '\\', 'v')
+		default:
+			if c < 32 || c == 127 {
+				out = append(out, '\\', '0'+c>>6, '0'+(c>>3)&7, '0'+c&7)
+			} else {
+				out = append(out, c)
+			}
+		}
+	}
+	return string(out)
+}
+)uast";
+
+constexpr ExpressionForms kGoExpressions = {
+    .nativeInfinity = "math.Inf(1)",
+    .nativeNaN = "math.NaN()",
+    .runtimeInfinity = "math.Inf(1)",
+    .runtimeNaN = "math.NaN()",
+    .heldValueCall = "any($1).(func(...any) any)($2)",
+    .numberOfRuntime = "rNum($1)",
+    .runtimeOfNumber = "any($1)",
+    .rShown = {"uastRShown($1)", "helper.native.r_shown", kGoRShown},
+    .infixDoubles = true,
+    .roundedConstant = "func() float64 { return $1 }()",
+    .boundOperands = "func($1, $2 float64) float64 { return $3 }($4, $5)",
+    .runtimeIndexesBySequence = true,
+};
 constexpr TargetDescriptor kGoTarget = {
     .id = LanguageId::Go,
     .block = {";", "{", "}", false},
@@ -353,6 +403,7 @@ constexpr TargetDescriptor kGoTarget = {
                                        .fallbackNumber = "return 0",
                                        .fallbackText = "return \"\"",
                                        .markRead = "_ = $1"}},
+    .expressions = kGoExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -266,6 +266,49 @@ constexpr StatementForms kJavaStatements = {
     .textNotEmpty = "!($1).isEmpty()",
     .integerDigits = "((Number)($1)).longValue()",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kJavaRShown = R"uast(final class UastRShown {
+    static String of(String s) {
+        StringBuilder out = new StringBuilder();
+        for (int i = 0; i < s.length(); ++i) {
+            char c = s.charAt(i);
+            switch (c) {
+                case '"': out.append("\\\""); break;
+                case '\\': out.append("\\\\"); break;
+                case '\n': out.append("\\n"); break;
+                case '\t': out.append("\\t"); break;
+                case '\r': out.append("\\r"); break;
+                case (char) 7: out.append("\\a"); break;
+                case '\b': out.append("\\b"); break;
+                case '\f': out.append("\\f"); break;
+                case (char) 11: out.append("\\v"); break;
+                default:
+                    if (c < 32 || c == 127) out.append(String.format("\\%03o", (int) c));
+                    else out.append(c);
+            }
+        }
+        return out.toString();
+    }
+}
+)uast";
+
+constexpr ExpressionForms kJavaExpressions = {
+    .nativeInfinity = "Double.POSITIVE_INFINITY",
+    .nativeNaN = "Double.NaN",
+    .runtimeInfinity = "new Zdr.RValue(Double.POSITIVE_INFINITY)",
+    .runtimeNaN = "new Zdr.RValue(Double.NaN)",
+    .nativeCall = "$1.apply($2)",
+    .heldValueCall = "((java.util.function.Function<Object[], Object>) (Object) $1).apply(new Object[]{$2})",
+    .numberOfRuntime = "Zdr.num($1)",
+    .runtimeOfNumber = "new Zdr.RValue((double)$1)",
+    .rShown = {"UastRShown.of($1)", "helper.native.r_shown", kJavaRShown},
+    .doubleText = "Double.toString(((Number)($1)).doubleValue())",
+    .equalityByIdentity = true,
+    .boundOperands = "(new Object(){ double eval(double $1, double $2){ return $3; } }).eval($4, $5)",
+    .truncationRepeatsOperands = true,
+};
 constexpr TargetDescriptor kJavaTarget = {
     .id = LanguageId::Java,
     .block = {";", "{", "}", false},
@@ -370,6 +413,7 @@ constexpr TargetDescriptor kJavaTarget = {
                                        .singleParameters = true,
                                        .fallbackNumber = "return 0.0;",
                                        .fallbackText = "return \"\";"}},
+    .expressions = kJavaExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -60,6 +60,10 @@ constexpr StatementForms kJuliaStatements = {
     .nativeNull = "nothing",
     .strictConditions = true,
 };
+constexpr ExpressionForms kJuliaExpressions = {
+    .nativeInfinity = "Inf",
+    .nativeNaN = "NaN",
+};
 constexpr TargetDescriptor kJuliaTarget = {
     .id = LanguageId::Julia,
     .block = {"", "", "end", false},
@@ -115,6 +119,7 @@ constexpr TargetDescriptor kJuliaTarget = {
                    .zeros = "zeros(Float64, $1)",
                    .nullReturn = "return nothing",
                    .nativeFunctions = {.givesVectors = true, .header = "function $1($2)", .close = "end"}},
+    .expressions = kJuliaExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -122,6 +122,41 @@ constexpr StatementForms kKotlinStatements = {
     .strictConditions = true,
     .integerDigits = "($1).toLong()",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kKotlinRShown = R"uast(fun uastRShown(s: String): String {
+    val out = StringBuilder()
+    for (c in s) {
+        when (c) {
+            '"' -> out.append("\\\"")
+            '\\' -> out.append("\\\\")
+            '\n' -> out.append("\\n")
+            '\t' -> out.append("\\t")
+            '\r' -> out.append("\\r")
+            '\u0007' -> out.append("\\a")
+            '\b' -> out.append("\\b")
+            '\u000C' -> out.append("\\f")
+            '\u000B' -> out.append("\\v")
+            else -> if (c.toInt() < 32 || c.toInt() == 127) out.append("\\" + c.toInt().toString(8).padStart(3, '0')) else out.append(c)
+        }
+    }
+    return out.toString()
+}
+)uast";
+
+constexpr ExpressionForms kKotlinExpressions = {
+    .nativeInfinity = "Double.POSITIVE_INFINITY",
+    .nativeNaN = "Double.NaN",
+    .runtimeInfinity = "RValue.Num(Double.POSITIVE_INFINITY)",
+    .runtimeNaN = "RValue.Num(Double.NaN)",
+    .heldValueCall = "($1 as (Array<Any?>) -> Any?)(arrayOf($2))",
+    .numberOfRuntime = "rNum($1)",
+    .runtimeOfNumber = "RValue.Num($1)",
+    .rShown = {"uastRShown($1)", "helper.native.r_shown", kKotlinRShown},
+    .doubleText = "($1 as Number).toDouble().toString()",
+    .functionReference = "::$1",
+};
 constexpr TargetDescriptor kKotlinTarget = {
     .id = LanguageId::Kotlin,
     .block = {"", "{", "}", false},
@@ -228,6 +263,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                                        .resultTruth = "Boolean",
                                        .fallbackNumber = "return 0.0",
                                        .fallbackText = "return \"\""}},
+    .expressions = kKotlinExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -155,6 +155,40 @@ constexpr StatementForms kNimStatements = {
     .strictConditions = true,
     .integerDigits = "int($1)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kNimRShown = R"uast(proc uastRShown(s: string): string =
+  for c in s:
+    case c
+    of '"': result.add("\\\"")
+    of '\\': result.add("\\\\")
+    of '\n': result.add("\\n")
+    of '\t': result.add("\\t")
+    of '\r': result.add("\\r")
+    of '\a': result.add("\\a")
+    of '\b': result.add("\\b")
+    of '\f': result.add("\\f")
+    of '\v': result.add("\\v")
+    else:
+      if ord(c) < 32 or ord(c) == 127:
+        result.add('\\')
+        result.add(char(ord('0') + (ord(c) shr 6)))
+        result.add(char(ord('0') + ((ord(c) shr 3) and 7)))
+        result.add(char(ord('0') + (ord(c) and 7)))
+      else:
+        result.add(c)
+)uast";
+
+constexpr ExpressionForms kNimExpressions = {
+    .nativeInfinity = "Inf",
+    .nativeNaN = "NaN",
+    .runtimeInfinity = "rNum(Inf)",
+    .runtimeNaN = "rNum(NaN)",
+    .numberOfRuntime = "rNumber($1)",
+    .runtimeOfNumber = "rNum(float64($1))",
+    .rShown = {"uastRShown($1)", "helper.native.r_shown", kNimRShown},
+};
 constexpr TargetDescriptor kNimTarget = {
     .id = LanguageId::Nim,
     .block = {"", ":", "", true},
@@ -269,6 +303,7 @@ constexpr TargetDescriptor kNimTarget = {
                                        .resultText = "string",
                                        .resultTruth = "bool",
                                        .closedByIndentation = true}},
+    .expressions = kNimExpressions,
 };
 #pragma GCC diagnostic pop
 

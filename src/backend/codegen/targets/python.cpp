@@ -163,6 +163,23 @@ constexpr StatementForms kPythonStatements = {
     .textNotEmpty = "",
     .integerDigits = "int($1)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kPythonRShown = R"uast(def uast_r_shown(s):
+    named = {'"': '\\"', '\\': '\\\\', '\n': '\\n', '\t': '\\t', '\r': '\\r', '\a': '\\a', '\b': '\\b', '\f': '\\f', '\v': '\\v'}
+    return "".join(named.get(c, "\\%03o" % ord(c) if ord(c) < 32 or ord(c) == 127 else c) for c in s)
+)uast";
+
+constexpr ExpressionForms kPythonExpressions = {
+    .nativeInfinity = "float('inf')",
+    .nativeNaN = "float('nan')",
+    .runtimeInfinity = "float('inf')",
+    .runtimeNaN = "float('nan')",
+    .rShown = {"uast_r_shown($1)", "helper.native.r_shown", kPythonRShown},
+    .zeroDivisionStops = true,
+    .runtimeIndexesBySequence = true,
+};
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,
     .block = {"", ":", "", false},
@@ -256,6 +273,7 @@ constexpr TargetDescriptor kPythonTarget = {
                    .zeros = "[0.0] * int($1)",
                    .nullReturn = "return None",
                    .nativeFunctions = {.givesVectors = true, .header = "def $1($2):", .closedByIndentation = true}},
+    .expressions = kPythonExpressions,
 };
 #pragma GCC diagnostic pop
 

@@ -28,6 +28,12 @@ constexpr StatementForms kRStatements = {
     .textEmpty = "",
     .textNotEmpty = "",
 };
+constexpr ExpressionForms kRExpressions = {
+    .nativeInfinity = "Inf",
+    .nativeNaN = "NaN",
+    .runtimeIndexesBySequence = true,
+    .rCalls = true,
+};
 constexpr TargetDescriptor kRTarget = {
     .id = LanguageId::R,
     .block = {";", "{", "}", false},
@@ -72,6 +78,7 @@ constexpr TargetDescriptor kRTarget = {
                    .typedNative = TypedNativeForms::always,
                    .callsByName = true,
                    .nativeFunctions = {.givesVectors = true, .header = "$1 <- function($2) {"}},
+    .expressions = kRExpressions,
 };
 #pragma GCC diagnostic pop
 

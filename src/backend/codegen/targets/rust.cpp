@@ -146,6 +146,70 @@ constexpr StatementForms kRustStatements = {
     .strictConditions = true,
     .integerDigits = "(($1) as i64)",
 };
+// R's print shows a text between quotes, its quotes, backslashes and control
+// characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
+// byte by byte, a character past ASCII as it is.
+constexpr std::string_view kRustRShown = R"uast(fn uast_r_shown(s: &str) -> String {
+    let mut out: Vec<u8> = Vec::new();
+    for &c in s.as_bytes() {
+        match c {
+            b'"' | b'\\' => { out.push(b'\\'); out.push(c); }
+            b'\n' => out.extend_from_slice(b"\\n"),
+            b'\t' => out.extend_from_slice(b"\\t"),
+            b'\r' => out.extend_from_slice(b"\\r"),
+            7 => out.extend_from_slice(b"\\a"),
+            8 => out.extend_from_slice(b"\\b"),
+            12 => out.extend_from_slice(b"\\f"),
+            11 => out.extend_from_slice(b"\\v"),
+            c if c < 32 || c == 127 => out.extend_from_slice(format!("\\{:03o}", c).as_bytes()),
+            c => out.push(c),
+        }
+    }
+    String::from_utf8(out).unwrap()
+}
+)uast";
+
+// Rust's writing of a printed value whose kind the emitter cannot tell: its
+// Debug form, except that a text's (quoted, with escapes) is turned back
+// into the text's characters. No other value's Debug form starts with a
+// double quote. Taking any Debug value, it holds for borrowed ones too.
+constexpr std::string_view kRustShown =
+    "fn uast_shown<T: std::fmt::Debug + ?Sized>(v: &T) -> String {\n"
+    "    let d = format!(\"{:?}\", v);\n"
+    "    if d.len() < 2 || !d.starts_with('\"') || !d.ends_with('\"') { return d; }\n"
+    "    let mut out = String::new();\n"
+    "    let mut it = d[1..d.len() - 1].chars();\n"
+    "    while let Some(c) = it.next() {\n"
+    "        if c != '\\\\' { out.push(c); continue; }\n"
+    "        match it.next() {\n"
+    "            Some('n') => out.push('\\n'),\n"
+    "            Some('t') => out.push('\\t'),\n"
+    "            Some('r') => out.push('\\r'),\n"
+    "            Some('0') => out.push('\\0'),\n"
+    "            Some('u') => {\n"
+    "                let hex: String = it.by_ref().skip(1).take_while(|&h| h != '}').collect();\n"
+    "                if let Some(u) = u32::from_str_radix(&hex, 16).ok().and_then(std::char::from_u32) { out.push(u); }\n"
+    "            }\n"
+    "            Some(other) => out.push(other),\n"
+    "            None => {}\n"
+    "        }\n"
+    "    }\n"
+    "    out\n"
+    "}\n";
+
+constexpr ExpressionForms kRustExpressions = {
+    .nativeInfinity = "f64::INFINITY",
+    .nativeNaN = "f64::NAN",
+    .runtimeInfinity = "RValue::Num(f64::INFINITY)",
+    .runtimeNaN = "RValue::Num(f64::NAN)",
+    .numberOfRuntime = "r_num(&($1))",
+    .runtimeOfNumber = "RValue::Num($1)",
+    .rShown = {"uast_r_shown(&($1))", "helper.native.r_shown", kRustRShown},
+    .infixDoubles = true,
+    .doubleRemainder = "($1 % $2)",
+    .printedText = "format!(\"{}\", $1)",
+    .printedUnknown = {"format!(\"{}\", uast_shown(&($1)))", "helper.native.rust.shown", kRustShown},
+};
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
     .block = {";", "{", "}", false},
@@ -254,6 +318,7 @@ constexpr TargetDescriptor kRustTarget = {
                                        .number = "f64",
                                        .resultNumber = "f64",
                                        .resultText = "String"}},
+    .expressions = kRustExpressions,
 };
 #pragma GCC diagnostic pop
 

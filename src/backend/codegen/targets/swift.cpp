@@ -64,6 +64,13 @@ constexpr StatementForms kSwiftStatements = {
     .declaration = "var $1 = $2",
     .strictConditions = true,
 };
+constexpr ExpressionForms kSwiftExpressions = {
+    .nativeInfinity = "Double.infinity",
+    .nativeNaN = "Double.nan",
+    .runtimeInfinity = "RValue.num(Double.infinity)",
+    .runtimeNaN = "RValue.num(Double.nan)",
+    .heldValueCall = "($1 as! ([Any]) -> Any)([$2])",
+};
 constexpr TargetDescriptor kSwiftTarget = {
     .id = LanguageId::Swift,
     .block = {"", "{", "}", false},
@@ -127,6 +134,7 @@ constexpr TargetDescriptor kSwiftTarget = {
                                        .resultText = "String",
                                        .fallbackNumber = "return 0.0",
                                        .fallbackText = "return \"\""}},
+    .expressions = kSwiftExpressions,
 };
 #pragma GCC diagnostic pop
 

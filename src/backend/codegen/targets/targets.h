@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/targets/expression_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
@@ -661,6 +662,7 @@ struct TargetDescriptor {
   NativeVectorForms vectors;
   NativeSequenceForms sequences;
   OperationForms operations;
+  ExpressionForms expressions;
 };
 
 // The descriptors, in the language table's registry order, one per target.

@@ -155,6 +155,14 @@ constexpr StatementForms kZigStatements = {
     .textEmpty = "($1.len == 0)",
     .textNotEmpty = "($1.len != 0)",
 };
+constexpr ExpressionForms kZigExpressions = {
+    .nativeInfinity = "std.math.inf(f64)",
+    .nativeNaN = "std.math.nan(f64)",
+    .runtimeInfinity = "RValue{ .num = std.math.inf(f64) }",
+    .runtimeNaN = "RValue{ .num = std.math.nan(f64) }",
+    .selfCallsThroughBinding = true,
+    .runtimeHoldsFunctions = false,
+};
 constexpr TargetDescriptor kZigTarget = {
     .id = LanguageId::Zig,
     .block = {";", "{", "}", false},
@@ -216,6 +224,7 @@ constexpr TargetDescriptor kZigTarget = {
                                        .number = "f64",
                                        .close = "} }.call;",
                                        .selfName = "call"}},
+    .expressions = kZigExpressions,
 };
 #pragma GCC diagnostic pop
 
