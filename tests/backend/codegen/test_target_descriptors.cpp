@@ -460,5 +460,53 @@ TEST(TargetDescriptors, StatementFormsReadTheirOperands) {
   }
 }
 
+// The format forms read their operands: the unsigned-zero form its value
+// once (a call's effect happens once) and its bound, a helper it calls
+// defining the name it calls; a target whose runtime formats reads every
+// kind of value with a reader its helper or runtime defines, each reader
+// closed around the value.
+TEST(TargetDescriptors, FormatFormsReadTheirOperands) {
+  auto count = [](std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  auto balanced = [](std::string_view text) {
+    int depth = 0;
+    for (char c : text) {
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (depth < 0) return false;
+    }
+    return depth == 0;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::FormatForms& f = d->formats;
+    const std::string zero = targets::fillForm(f.unsignedZero, {"g(VALUE)", "5e-3"});
+    EXPECT_EQ(count(zero, "g(VALUE)"), 1u) << zero;
+    EXPECT_GE(count(zero, "5e-3"), 1u) << zero;
+    EXPECT_EQ(count(zero, "$"), 0u) << zero;
+    EXPECT_TRUE(balanced(zero)) << zero;
+    if (!f.unsignedZeroHelper.empty()) {
+      const std::string_view callee = f.unsignedZero.substr(0, f.unsignedZero.find('('));
+      EXPECT_GE(count(f.unsignedZeroHelper, callee), 1u) << callee;
+    }
+    const bool formats = !f.readWhole.empty();
+    for (std::string_view reader : {f.readReal, f.readText, f.readersHelper}) {
+      EXPECT_EQ(reader.empty(), !formats) << reader;
+    }
+    if (!formats) continue;
+    for (std::string_view reader : {f.readWhole, f.readReal, f.readText}) {
+      const std::string read = std::string(reader) + "x" + std::string(f.readClose);
+      EXPECT_TRUE(balanced(read)) << read;
+      EXPECT_TRUE(read.ends_with(")")) << read;
+    }
+    // The whole-number reader is the helper's own.
+    std::string_view whole = f.readWhole.substr(0, f.readWhole.find('('));
+    whole = whole.substr(whole.rfind('.') == std::string_view::npos ? 0 : whole.rfind('.') + 1);
+    EXPECT_GE(count(f.readersHelper, std::string(whole) + "("), 1u) << whole;
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -315,6 +315,7 @@ constexpr TargetDescriptor kCTarget = {
                    .index = "$1[(size_t)((int)$2 - 1)]",
                    .truncation = "trunc($1)"},
     .formatWriter = &formatWriters::C,
+    .formats = {.unsignedZero = "({ double uast_z = $1; uast_z < $2 && uast_z > -$2 ? 0.0 : uast_z; })"},
     .statementForms = kCStatements,
     .runtimeForms = {.declaration = "RValue $1 = $2;", .call = "$1((RValue[]){$2}, $3)", .callWithoutArguments = "$1(NULL, 0)", .dispatch = "r_call($1, $2, (RValue[]){$3}, $4)", .dispatchWithoutArguments = "r_call($1, $2, NULL, 0)"},
     .goMath = cMathGoForms(kCGoMath, "isnan($1)"),

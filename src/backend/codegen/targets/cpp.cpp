@@ -365,6 +365,7 @@ constexpr TargetDescriptor kCppTarget = {
                    .index = "$1[static_cast<size_t>($2 - 1)]",
                    .truncation = "std::trunc($1)"},
     .formatWriter = &formatWriters::Cpp,
+    .formats = {.unsignedZero = "[](double uast_z) { return uast_z < $2 && uast_z > -$2 ? 0.0 : uast_z; }($1)"},
     .statementForms = kCppStatements,
     .runtimeForms = {.declaration = "auto $1 = $2;", .call = "$1({$2})", .dispatch = "r_call($1, $2, {$3})"},
     .goMath = cMathGoForms(kCppGoMath, "std::isnan($1)"),

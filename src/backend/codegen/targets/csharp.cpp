@@ -178,6 +178,16 @@ constexpr MathName kCSharpMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", 
 constexpr std::string_view kCSharpGoPrinted =
     "static object GoPrinted(object v) { return v is bool ? ((bool)v ? \"true\" : \"false\") : v; }\n";
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kCSharpFormatReaders = R"cs(static long UastRuntimeWhole(object v) {
+    RExact x = v as RExact;
+    if (x != null) return x.signed ? (long)x.Signed() : unchecked((long)(ulong)x.raw);
+    if (v is string) return ((string)v).Length == 0 ? 0 : char.ConvertToUtf32((string)v, 0);
+    return (long)Zdr.Num(v);
+}
+)cs";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -243,6 +253,10 @@ constexpr TargetDescriptor kCSharpTarget = {
                    .truncation = "Math.Truncate($1)"},
     .memberAccess = "Zdr.Member($1, $3)",
     .formatWriter = &formatWriters::CSharp,
+    .formats = {.readWhole = "UastRuntimeWhole(",
+                .readReal = "Zdr.Num(",
+                .readText = "Zdr.Text(",
+                .readersHelper = kCSharpFormatReaders},
     .statementForms = kCSharpStatements,
     .runtimeForms = {.declaration = "object $1 = $2;", .effect = "Zdr.Discard($1);", .call = "$1(new object[]{$2})", .dispatch = "Zdr.Call($1, $2, new object[]{$3})", .truth = "Zdr.Truth($1)"},
     .goMath = {.helper = kCSharpGoMath,

@@ -128,6 +128,15 @@ constexpr std::string_view kNimSequences =
 // Nim's natural logarithm is ln; its log takes a base.
 constexpr MathName kNimMathNames[] = {{"log", "ln", ""}, {"ceiling", "ceil", ""}};
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kNimFormatReaders = R"nim(proc uastRuntimeWhole(v: RValue): int64 =
+  case v.kind
+  of rkInt: result = rExactValue(v)
+  of rkStr: result = (if v.text.len == 0: 0'i64 else: int64(ord(v.text[0])))
+  else: result = int64(rNumber(v))
+)nim";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -195,6 +204,13 @@ constexpr TargetDescriptor kNimTarget = {
                    .mathImport = "import math\n",
                    .mathCalls = kNimMathCalls},
     .formatWriter = &formatWriters::Nim,
+    .formats = {.unsignedZero = "uastUnsignedZero($1, $2)",
+                .unsignedZeroHelper = "proc uastUnsignedZero(x: float, t: float): float =\n"
+                                      "  (if x < t and x > -t: 0.0 else: x)\n",
+                .readWhole = "uastRuntimeWhole(",
+                .readReal = "rNumber(",
+                .readText = "rFormat(",
+                .readersHelper = kNimFormatReaders},
     .runtimeText = "rStr($1)",
     .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
     .statementForms = kNimStatements,

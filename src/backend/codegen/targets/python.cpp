@@ -197,6 +197,7 @@ constexpr TargetDescriptor kPythonTarget = {
                    .mathImport = "import math\n",
                    .mathCalls = kPythonMathCalls},
     .formatWriter = &formatWriters::Python,
+    .formats = {.unsignedZero = "(lambda uast_z: 0.0 if -$2 < uast_z < $2 else uast_z)($1)"},
     .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
     .statementForms = kPythonStatements,
     .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},

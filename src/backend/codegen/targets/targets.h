@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/targets/format_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
@@ -648,6 +649,7 @@ struct TargetDescriptor {
   // The format operation written with the target's own facility
   // (native/format_writers.h); null where the target has none.
   FormatWriter formatWriter = nullptr;
+  FormatForms formats;
   // A formatted text made a runtime text: $1 the text.
   std::string_view runtimeText = "$1";
   StatementSyntax statements;
