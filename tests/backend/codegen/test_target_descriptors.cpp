@@ -508,5 +508,41 @@ TEST(TargetDescriptors, FormatFormsReadTheirOperands) {
   }
 }
 
+// The declarations ahead of a function's value name the function once and
+// the types their writer passes: the runtime form the name alone, the
+// native form its parameters and result type (a delegate type in their
+// place), a named parameter its name and type; a native form over the
+// given types has a type for every number, text and truth result.
+TEST(TargetDescriptors, AheadDeclarationFormsReadTheirOperands) {
+  auto count = [](std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::AheadDeclarationForms& f = d->aheadDeclarations;
+    if (!f.runtime.empty()) {
+      const std::string line = targets::fillForm(f.runtime, {"NAME"});
+      EXPECT_EQ(count(line, "NAME"), 1u) << line;
+      EXPECT_EQ(count(line, "$"), 0u) << line;
+    }
+    if (f.native.empty()) continue;
+    const std::string line = targets::fillForm(f.native, {"NAME", "PARAMS", "RESULT"});
+    EXPECT_EQ(count(line, "NAME"), 1u) << line;
+    EXPECT_EQ(count(line, "RESULT"), 1u) << line;
+    EXPECT_EQ(count(line, "PARAMS"), f.signature == targets::AheadSignature::arityDelegate ? 0u : 1u) << line;
+    EXPECT_EQ(count(line, "$"), 0u) << line;
+    if (f.signature == targets::AheadSignature::forms) {
+      EXPECT_FALSE(f.number.empty() || f.text.empty() || f.truth.empty());
+    }
+    if (!f.parameter.empty()) {
+      const std::string parameter = targets::fillForm(f.parameter, {"NAME", "TYPE"});
+      EXPECT_EQ(count(parameter, "NAME") * count(parameter, "TYPE"), 1u) << parameter;
+      EXPECT_EQ(count(parameter, "$"), 0u) << parameter;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -307,6 +307,8 @@ constexpr TargetDescriptor kJavaTarget = {
                          .nullReturnAtEnd = NullReturnAtEnd::withoutReturn,
                          .close = "};"},
     .functionLiterals = {.header = "($1) -> {", .nullReturn = "return 0.0;"},
+    .aheadDeclarations = {.runtime = "@SuppressWarnings(\"unchecked\") java.util.function.Function<Object[], Object>[] $1 = "
+                                     "new java.util.function.Function[1];"},
     .arithmetic = {.flooredModuloFloor = "Math.floor",
                    .power = "Math.pow($1, $2)",
                    .flooredDivision = "Math.floor($1 / $2)",

@@ -165,6 +165,11 @@ constexpr TargetDescriptor kKotlinTarget = {
                          .close = "}"},
     // A local fun is read as a value through a reference.
     .functionLiterals = {.localValue = "::$1"},
+    .aheadDeclarations = {.runtime = "lateinit var $1: (Array<Any?>) -> Any?",
+                          .native = "lateinit var $1: ($2) -> $3",
+                          .number = "Double",
+                          .text = "String",
+                          .truth = "Boolean"},
     .arithmetic = {.flooredModuloFloor = "Math.floor",
                    .power = "Math.pow($1, $2)",
                    .flooredDivision = "kotlin.math.floor($1 / $2)",

@@ -195,6 +195,13 @@ constexpr TargetDescriptor kNimTarget = {
                          .binding = "var $1 = (if zdoargs.len > $3: zdoargs[$3] else: $4)",
                          .nullReturn = "return rNull()",
                          .nullReturnAtEnd = NullReturnAtEnd::unlessEndingInReturn},
+    // A forward declaration: the same header without a body.
+    .aheadDeclarations = {.runtime = "proc $1(zdoargs: seq[RValue] = @[]): RValue {.discardable.}",
+                          .native = "proc $1($2): $3 {.discardable.}",
+                          .parameter = "$1: $2",
+                          .number = "float64",
+                          .text = "string",
+                          .truth = "bool"},
     .arithmetic = {.flooredModulo = "floorMod($1, $2)",
                    .power = "pow($1, $2)",
                    .flooredDivision = "floor($1 / $2)",

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/codegen/targets/ahead_declaration_forms.h"
 #include "backend/codegen/targets/format_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
@@ -642,6 +643,7 @@ struct TargetDescriptor {
   FunctionSyntax functions;
   RuntimeFunctionForms runtimeFunctions;
   FunctionLiteralForms functionLiterals;
+  AheadDeclarationForms aheadDeclarations;
   NativeArithmetic arithmetic;
   // A member read: $1 the object, $2 the member's target name, $3 the
   // member's name quoted (see fillForm).
