@@ -544,5 +544,38 @@ TEST(TargetDescriptors, AheadDeclarationFormsReadTheirOperands) {
   }
 }
 
+// The slice forms read the sliced value once and each bound and step their
+// writer passes (a stepped slice its step, a plain one none), a given
+// bound's position reads the bound; a pointer's address and target forms
+// read the operand, and a target has both or neither.
+TEST(TargetDescriptors, SliceFormsReadTheirOperands) {
+  auto count = [](std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::SliceForms& f = d->slices;
+    EXPECT_EQ(count(targets::fillForm(f.position, {"BOUND"}), "BOUND"), 1u) << f.position;
+    for (std::string_view form : {f.plain, f.stepped}) {
+      if (form.empty()) continue;
+      const std::string text = targets::fillForm(form, {"VEC", "FIRST", "LAST", "STEP", "GIVEN1", "GIVEN2"});
+      EXPECT_EQ(count(text, "VEC"), 1u) << text;
+      EXPECT_EQ(count(text, "FIRST"), 1u) << text;
+      EXPECT_EQ(count(text, "LAST"), 1u) << text;
+      EXPECT_EQ(count(text, "STEP"), form == f.stepped ? 1u : 0u) << text;
+      EXPECT_EQ(count(text, "$"), 0u) << text;
+    }
+    EXPECT_FALSE(f.steppedLoop && !f.stepped.empty());
+    EXPECT_FALSE(f.boundsNeeded && f.plain.empty());
+    EXPECT_EQ(f.address.empty(), f.dereference.empty());
+    for (std::string_view form : {f.address, f.dereference}) {
+      if (!form.empty()) { EXPECT_EQ(count(targets::fillForm(form, {"PTR"}), "PTR"), 1u) << form; }
+    }
+    if (!f.address.empty()) { EXPECT_NE(f.address, f.dereference); }
+  }
+}
+
 }  // namespace
 }  // namespace qm

@@ -314,6 +314,7 @@ constexpr TargetDescriptor kCTarget = {
                    .truncatedRemainder = "fmod($1, $2)",
                    .index = "$1[(size_t)((int)$2 - 1)]",
                    .truncation = "trunc($1)"},
+    .slices = {.address = "(&$1)", .dereference = "(*$1)"},
     .formatWriter = &formatWriters::C,
     .formats = {.unsignedZero = "({ double uast_z = $1; uast_z < $2 && uast_z > -$2 ? 0.0 : uast_z; })"},
     .statementForms = kCStatements,

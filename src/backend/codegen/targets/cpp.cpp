@@ -368,6 +368,7 @@ constexpr TargetDescriptor kCppTarget = {
                    .truncatedRemainder = "std::fmod($1, $2)",
                    .index = "$1[static_cast<size_t>($2 - 1)]",
                    .truncation = "std::trunc($1)"},
+    .slices = {.steppedLoop = true, .address = "(&$1)", .dereference = "(*$1)"},
     .formatWriter = &formatWriters::Cpp,
     .formats = {.unsignedZero = "[](double uast_z) { return uast_z < $2 && uast_z > -$2 ? 0.0 : uast_z; }($1)"},
     .statementForms = kCppStatements,

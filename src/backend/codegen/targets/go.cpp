@@ -298,6 +298,7 @@ constexpr TargetDescriptor kGoTarget = {
                    .truncatedRemainder = "math.Mod($1, $2)",
                    .index = "$1[int($2) - 1]",
                    .truncation = "math.Trunc($1)"},
+    .slices = {.plain = "$1[$2:$3]", .address = "(&$1)", .dereference = "(*$1)"},
     .formatWriter = &formatWriters::Go,
     .formats = {.unsignedZero = "func(uast_z float64) float64 {\n\t\tif uast_z < $2 && uast_z > -$2 {\n\t\t\treturn 0\n\t\t}\n\t\treturn uast_z\n\t}($1)",
                 .readWhole = "uastRuntimeWhole(",

@@ -175,6 +175,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                    .flooredDivision = "kotlin.math.floor($1 / $2)",
                    .index = "$1[($2).toInt() - 1]",
                    .truncation = "kotlin.math.truncate($1)"},
+    .slices = {.plain = "$1.slice($2 until $3)", .boundsNeeded = true},
     .formatWriter = &formatWriters::Kotlin,
     .formats = {.readWhole = "uastRuntimeWhole(",
                 .readReal = "rNum(",

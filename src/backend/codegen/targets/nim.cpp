@@ -210,6 +210,7 @@ constexpr TargetDescriptor kNimTarget = {
                    .truncation = "trunc($1)",
                    .mathImport = "import math\n",
                    .mathCalls = kNimMathCalls},
+    .slices = {.plain = "$1[$2 ..< $3]", .boundsNeeded = true},
     .formatWriter = &formatWriters::Nim,
     .formats = {.unsignedZero = "uastUnsignedZero($1, $2)",
                 .unsignedZeroHelper = "proc uastUnsignedZero(x: float, t: float): float =\n"

@@ -196,6 +196,7 @@ constexpr TargetDescriptor kPythonTarget = {
                    .truncation = "math.trunc($1)",
                    .mathImport = "import math\n",
                    .mathCalls = kPythonMathCalls},
+    .slices = {.plain = "$1[$2:$3]", .stepped = "$1[$2:$3:$4]"},
     .formatWriter = &formatWriters::Python,
     .formats = {.unsignedZero = "(lambda uast_z: 0.0 if -$2 < uast_z < $2 else uast_z)($1)"},
     .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
