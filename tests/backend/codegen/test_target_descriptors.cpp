@@ -536,7 +536,120 @@ TEST(TargetDescriptors, ExpressionFormsReadTheirOperands) {
       }
       called = called.substr(0, called.find_first_of("(."));
       EXPECT_TRUE(reads(shown->helper, called)) << called;
+// The format forms read their operands: the unsigned-zero form its value
+// once (a call's effect happens once) and its bound, a helper it calls
+// defining the name it calls; a target whose runtime formats reads every
+// kind of value with a reader its helper or runtime defines, each reader
+// closed around the value.
+TEST(TargetDescriptors, FormatFormsReadTheirOperands) {
+  auto count = [](std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  auto balanced = [](std::string_view text) {
+    int depth = 0;
+    for (char c : text) {
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (depth < 0) return false;
     }
+    return depth == 0;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::FormatForms& f = d->formats;
+    const std::string zero = targets::fillForm(f.unsignedZero, {"g(VALUE)", "5e-3"});
+    EXPECT_EQ(count(zero, "g(VALUE)"), 1u) << zero;
+    EXPECT_GE(count(zero, "5e-3"), 1u) << zero;
+    EXPECT_EQ(count(zero, "$"), 0u) << zero;
+    EXPECT_TRUE(balanced(zero)) << zero;
+    if (!f.unsignedZeroHelper.empty()) {
+      const std::string_view callee = f.unsignedZero.substr(0, f.unsignedZero.find('('));
+      EXPECT_GE(count(f.unsignedZeroHelper, callee), 1u) << callee;
+    }
+    const bool formats = !f.readWhole.empty();
+    for (std::string_view reader : {f.readReal, f.readText, f.readersHelper}) {
+      EXPECT_EQ(reader.empty(), !formats) << reader;
+    }
+    if (!formats) continue;
+    for (std::string_view reader : {f.readWhole, f.readReal, f.readText}) {
+      const std::string read = std::string(reader) + "x" + std::string(f.readClose);
+      EXPECT_TRUE(balanced(read)) << read;
+      EXPECT_TRUE(read.ends_with(")")) << read;
+    }
+    // The whole-number reader is the helper's own.
+    std::string_view whole = f.readWhole.substr(0, f.readWhole.find('('));
+    whole = whole.substr(whole.rfind('.') == std::string_view::npos ? 0 : whole.rfind('.') + 1);
+    EXPECT_GE(count(f.readersHelper, std::string(whole) + "("), 1u) << whole;
+  }
+}
+
+// The declarations ahead of a function's value name the function once and
+// the types their writer passes: the runtime form the name alone, the
+// native form its parameters and result type (a delegate type in their
+// place), a named parameter its name and type; a native form over the
+// given types has a type for every number, text and truth result.
+TEST(TargetDescriptors, AheadDeclarationFormsReadTheirOperands) {
+  auto count = [](std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::AheadDeclarationForms& f = d->aheadDeclarations;
+    if (!f.runtime.empty()) {
+      const std::string line = targets::fillForm(f.runtime, {"NAME"});
+      EXPECT_EQ(count(line, "NAME"), 1u) << line;
+      EXPECT_EQ(count(line, "$"), 0u) << line;
+    }
+    if (f.native.empty()) continue;
+    const std::string line = targets::fillForm(f.native, {"NAME", "PARAMS", "RESULT"});
+    EXPECT_EQ(count(line, "NAME"), 1u) << line;
+    EXPECT_EQ(count(line, "RESULT"), 1u) << line;
+    EXPECT_EQ(count(line, "PARAMS"), f.signature == targets::AheadSignature::arityDelegate ? 0u : 1u) << line;
+    EXPECT_EQ(count(line, "$"), 0u) << line;
+    if (f.signature == targets::AheadSignature::forms) {
+      EXPECT_FALSE(f.number.empty() || f.text.empty() || f.truth.empty());
+    }
+    if (!f.parameter.empty()) {
+      const std::string parameter = targets::fillForm(f.parameter, {"NAME", "TYPE"});
+      EXPECT_EQ(count(parameter, "NAME") * count(parameter, "TYPE"), 1u) << parameter;
+      EXPECT_EQ(count(parameter, "$"), 0u) << parameter;
+    }
+  }
+}
+
+// The slice forms read the sliced value once and each bound and step their
+// writer passes (a stepped slice its step, a plain one none), a given
+// bound's position reads the bound; a pointer's address and target forms
+// read the operand, and a target has both or neither.
+TEST(TargetDescriptors, SliceFormsReadTheirOperands) {
+  auto count = [](std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (const targets::TargetDescriptor* d : targets::RegisteredTargets()) {
+    SCOPED_TRACE(std::string(Info(d->id).name));
+    const targets::SliceForms& f = d->slices;
+    EXPECT_EQ(count(targets::fillForm(f.position, {"BOUND"}), "BOUND"), 1u) << f.position;
+    for (std::string_view form : {f.plain, f.stepped}) {
+      if (form.empty()) continue;
+      const std::string text = targets::fillForm(form, {"VEC", "FIRST", "LAST", "STEP", "GIVEN1", "GIVEN2"});
+      EXPECT_EQ(count(text, "VEC"), 1u) << text;
+      EXPECT_EQ(count(text, "FIRST"), 1u) << text;
+      EXPECT_EQ(count(text, "LAST"), 1u) << text;
+      EXPECT_EQ(count(text, "STEP"), form == f.stepped ? 1u : 0u) << text;
+      EXPECT_EQ(count(text, "$"), 0u) << text;
+    }
+    EXPECT_FALSE(f.steppedLoop && !f.stepped.empty());
+    EXPECT_FALSE(f.boundsNeeded && f.plain.empty());
+    EXPECT_EQ(f.address.empty(), f.dereference.empty());
+    for (std::string_view form : {f.address, f.dereference}) {
+      if (!form.empty()) { EXPECT_EQ(count(targets::fillForm(form, {"PTR"}), "PTR"), 1u) << form; }
+    }
+    if (!f.address.empty()) { EXPECT_NE(f.address, f.dereference); }
   }
 }
 

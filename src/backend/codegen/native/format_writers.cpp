@@ -12,8 +12,6 @@
 namespace qm {
 namespace {
 
-using L = LanguageId;
-
 // The text of a double-quoted literal as written by the targets ("\n",
 // "\t", "\\", "\"", Kotlin's "\$"); nullopt for anything else.
 std::optional<std::string> Unquoted(std::string_view literal) {
@@ -78,28 +76,20 @@ std::string Lowered(FormatConversion c) {
 // unsignedZero reads: 0 where the value rounds to zero at its precision, so
 // that no sign is written (0.00 of -0.001). Half a unit of the last place
 // is no binary64 value, so "below it" is "rounds to zero" with C's
-// rounding. `g` registers nim's helper (R's form needs none).
-std::string UnsignedZero(targetGen* g, std::string_view target, const FormatConversion& c, const std::string& v) {
+// rounding. `form` is the target's (its format forms), `g` registers the
+// helper it calls.
+std::string UnsignedZero(targetGen* g, std::string_view form, std::string_view helper, const FormatConversion& c,
+                         const std::string& v) {
   if (!c.unsignedZero) return v;
   const std::string t = "5e-" + std::to_string((c.precision < 0 ? 6 : c.precision) + 1);
-  const std::string inside = "uast_z < " + t + " && uast_z > -" + t;
-  switch (LanguageNamed(target).value_or(L::R)) {
-    case L::C: return "({ double uast_z = " + v + "; " + inside + " ? 0.0 : uast_z; })";
-    case L::Cpp: return "[](double uast_z) { return " + inside + " ? 0.0 : uast_z; }(" + v + ")";
-    case L::Python: return "(lambda uast_z: 0.0 if -" + t + " < uast_z < " + t + " else uast_z)(" + v + ")";
-    case L::Go:
-      return "func(uast_z float64) float64 {\n\t\tif " + inside + " {\n\t\t\treturn 0\n\t\t}\n\t\treturn uast_z\n\t}(" + v +
-             ")";
-    case L::Rust: return "{ let uast_z = " + v + "; if " + inside + " { 0.0 } else { uast_z } }";
-    case L::Nim:
-      if (g == nullptr) break;
-      g->requireHelper("helper.native.format.unsigned_zero",
-                      "proc uastUnsignedZero(x: float, t: float): float =\n"
-                      "  (if x < t and x > -t: 0.0 else: x)\n");
-      return "uastUnsignedZero(" + v + ", " + t + ")";
-    default: break;
-  }
-  return "(function(uast_z) if (abs(uast_z) < " + t + ") 0 else uast_z)(" + v + ")";
+  if (g != nullptr && !helper.empty()) g->requireHelper("helper.native.format.unsigned_zero", std::string(helper));
+  return targets::fillForm(form, {v, t});
+}
+
+// The same in a target's own writer.
+std::string UnsignedZero(targetGen& g, const FormatConversion& c, const std::string& v) {
+  const targets::FormatForms& forms = targets::targetDescriptor(g.target)->formats;
+  return UnsignedZero(&g, forms.unsignedZero, forms.unsignedZeroHelper, c, v);
 }
 
 // C and C++: one snprintf of the whole format, each value cast to what its
@@ -144,7 +134,7 @@ Result<std::string> CFamily(targetGen& g, const FormatSpec& spec, const std::vec
     } else if (letter == 'c') {
       rest += ", (int)(" + v + ")";
     } else if (p.spec.floating()) {
-      rest += ", " + UnsignedZero(&g, g.target, p.spec, "(double)(" + v + ")");
+      rest += ", " + UnsignedZero(g, p.spec, "(double)(" + v + ")");
     } else if (cpp) {
       rest += ", uast_text(" + v + ").c_str()";
     } else {
@@ -225,7 +215,7 @@ Result<std::string> Python(targetGen& g, const FormatSpec& spec, const std::vect
     } else if (p.spec.integral()) {
       rest += "int(" + v + "), ";
     } else if (p.spec.floating()) {
-      rest += UnsignedZero(&g, g.target, p.spec, "float(" + v + ")") + ", ";
+      rest += UnsignedZero(g, p.spec, "float(" + v + ")") + ", ";
     } else {
       rest += "uast_text(" + v + "), ";
     }
@@ -276,7 +266,7 @@ Result<std::vector<std::string>> RArguments(const FormatSpec& spec, const std::v
     } else if (c.integral()) {
       out.push_back("as.integer(" + v + ")");
     } else {
-      out.push_back(UnsignedZero(nullptr, "r", c, v));
+      out.push_back(UnsignedZero(nullptr, targets::kUnsignedZeroFunction, "", c, v));
     }
     format += c.text();
   }
@@ -319,7 +309,7 @@ Result<std::string> Go(targetGen& g, const FormatSpec& spec, const std::vector<s
         if (c.precision < 0) c.precision = 6;
         if (c.precision == 0) c.precision = 1;
       }
-      rest += ", " + UnsignedZero(&g, g.target, c, "float64(" + v + ")");
+      rest += ", " + UnsignedZero(g, c, "float64(" + v + ")");
     } else {
       QM_TRY_ASSIGN(std::string text, nativePaste0(g, {v}));
       rest += ", " + text;
@@ -419,7 +409,7 @@ Result<std::string> Rust(targetGen& g, const FormatSpec& spec, const std::vector
     } else if (letter == 'f' || letter == 'F') {
       if (c.alt) return Refuse(c, g.target, "a point without decimals");
       s += "." + std::to_string(c.precision < 0 ? 6 : c.precision);
-      rest += ", " + UnsignedZero(&g, g.target, c, "((" + v + ") as f64)");
+      rest += ", " + UnsignedZero(g, c, "((" + v + ") as f64)");
     } else if (letter == 's') {
       if (c.precision >= 0 && !Text(v)) return Refuse(c, g.target, "a precision of a value that may be a number");
       if (c.precision >= 0) s += "." + std::to_string(c.precision);
@@ -502,7 +492,7 @@ Result<std::string> Nim(targetGen& g, const FormatSpec& spec, const std::vector<
       conversion.back() = 's';
       parts.push_back("uastFormat(" + Quoted(conversion) + ", $char(int64(" + v + ")))");
     } else if (p.spec.floating()) {
-      parts.push_back("uastFormat(" + Quoted(conversion) + ", " + UnsignedZero(&g, g.target, p.spec, "float(" + v + ")") + ")");
+      parts.push_back("uastFormat(" + Quoted(conversion) + ", " + UnsignedZero(g, p.spec, "float(" + v + ")") + ")");
     } else {
       QM_TRY_ASSIGN(std::string text, nativePaste0(g, {v}));
       parts.push_back("uastFormat(" + Quoted(conversion) + ", " + text + ")");
@@ -1048,96 +1038,6 @@ Result<FormatSpec> FormatOf(std::string_view target, std::string_view literal, s
   return spec;
 }
 
-// The runtime values a format operation reads, each as its conversion
-// reads it: a whole number (an exact integer's value, a character's code, a
-// number cut toward zero), a float, or a text. Per target the functions
-// reading them and the helper defining those the runtime lacks.
-struct RuntimeReaders {
-  std::string_view whole, real, text;  // "(" and the value follow
-  std::string_view close;              // after the value
-  std::string_view helper;
-};
-
-constexpr std::string_view kGoRuntimeWhole = R"go(func uastRuntimeWhole(v any) int64 {
-	switch x := v.(type) {
-	case exactInteger:
-		if x.signed {
-			return x.signedValue()
-		}
-		return int64(x.raw)
-	case string:
-		for _, r := range x {
-			return int64(r)
-		}
-		return 0
-	}
-	return int64(rNum(v))
-}
-)go";
-
-constexpr std::string_view kRustRuntimeReaders = R"rs(fn uast_runtime_whole(v: &RValue) -> i64 {
-    match v {
-        RValue::Int(raw, bits, signed) => if *signed { r_exact_signed(*raw, *bits) } else { *raw as i64 },
-        RValue::Str(s) => s.chars().next().map_or(0, |c| c as i64),
-        other => r_num(other) as i64,
-    }
-}
-
-fn uast_runtime_text(v: &RValue) -> String {
-    match v {
-        RValue::Int(raw, bits, signed) => r_exact_text(*raw, *bits, *signed),
-        other => r_text(other),
-    }
-}
-)rs";
-
-constexpr std::string_view kJavaRuntimeWhole = R"java(final class UastRuntimeValue {
-    static long whole(Object v) {
-        if (v instanceof RExact) return ((RExact) v).value().longValue();
-        if (v instanceof String) return ((String) v).isEmpty() ? 0 : ((String) v).codePointAt(0);
-        return (long) Zdr.num(v);
-    }
-}
-)java";
-
-constexpr std::string_view kKotlinRuntimeWhole = R"kt(fun uastRuntimeWhole(v: Any?): Long = when (v) {
-    is RExact -> v.value().toLong()
-    is String -> if (v.isEmpty()) 0L else v.codePointAt(0).toLong()
-    else -> rNum(v).toLong()
-}
-)kt";
-
-constexpr std::string_view kCSharpRuntimeWhole = R"cs(static long UastRuntimeWhole(object v) {
-    RExact x = v as RExact;
-    if (x != null) return x.signed ? (long)x.Signed() : unchecked((long)(ulong)x.raw);
-    if (v is string) return ((string)v).Length == 0 ? 0 : char.ConvertToUtf32((string)v, 0);
-    return (long)Zdr.Num(v);
-}
-)cs";
-
-constexpr std::string_view kNimRuntimeWhole = R"nim(proc uastRuntimeWhole(v: RValue): int64 =
-  case v.kind
-  of rkInt: result = rExactValue(v)
-  of rkStr: result = (if v.text.len == 0: 0'i64 else: int64(ord(v.text[0])))
-  else: result = int64(rNumber(v))
-)nim";
-
-std::optional<RuntimeReaders> RuntimeReadersOf(std::string_view target) {
-  std::optional<L> id = LanguageNamed(target);
-  if (!id) return std::nullopt;
-  switch (*id) {
-    case L::Go: return RuntimeReaders{"uastRuntimeWhole(", "rNum(", "rText(", ")", kGoRuntimeWhole};
-    case L::Rust:
-      return RuntimeReaders{"uast_runtime_whole(&(", "r_num(&(", "uast_runtime_text(&(", "))", kRustRuntimeReaders};
-    case L::Java:
-      return RuntimeReaders{"UastRuntimeValue.whole(", "Zdr.num(", "Zdr.text(", ")", kJavaRuntimeWhole};
-    case L::Kotlin: return RuntimeReaders{"uastRuntimeWhole(", "rNum(", "rText(", ")", kKotlinRuntimeWhole};
-    case L::CSharp: return RuntimeReaders{"UastRuntimeWhole(", "Zdr.Num(", "Zdr.Text(", ")", kCSharpRuntimeWhole};
-    case L::Nim: return RuntimeReaders{"uastRuntimeWhole(", "rNumber(", "rFormat(", ")", kNimRuntimeWhole};
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
 namespace formatWriters {
@@ -1189,11 +1089,13 @@ Result<std::string> nativeFormat(targetGen& g, const std::vector<std::string>& a
   return FormatWith(g, spec, values);
 }
 
-bool runtimeFormats(std::string_view target) { return RuntimeReadersOf(target).has_value(); }
+bool runtimeFormats(std::string_view target) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  return descriptor != nullptr && !descriptor->formats.readWhole.empty();
+}
 
 Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& args) {
-  std::optional<RuntimeReaders> readers = RuntimeReadersOf(g.target);
-  if (!readers) return Errorf("target %s runtime has no format operation (sprintf)", g.target);
+  if (!runtimeFormats(g.target)) return Errorf("target %s runtime has no format operation (sprintf)", g.target);
   if (args.empty()) return Error::New("sprintf without a format");
   // The format is a text constant, which rust and nim hold as a runtime
   // value.
@@ -1206,16 +1108,17 @@ Result<std::string> runtimeFormat(targetGen& g, const std::vector<std::string>& 
     }
   }
   QM_TRY_ASSIGN(FormatSpec spec, FormatOf(g.target, literal, args.size() - 1));
+  const targets::FormatForms& forms = targets::targetDescriptor(g.target)->formats;
   std::vector<std::string> values;
   std::size_t next = 1;
   for (const FormatPiece& p : spec.pieces) {
     if (p.literal) continue;
-    const std::string_view reader = p.spec.integral()   ? readers->whole
-                                    : p.spec.floating()                             ? readers->real
-                                                                                    : readers->text;
-    values.push_back(std::string(reader) + args[next++] + std::string(readers->close));
+    const std::string_view reader = p.spec.integral()   ? forms.readWhole
+                                    : p.spec.floating()                             ? forms.readReal
+                                                                                    : forms.readText;
+    values.push_back(std::string(reader) + args[next++] + std::string(forms.readClose));
   }
-  g.requireHelper("helper.runtime.format.readers", std::string(readers->helper));
+  g.requireHelper("helper.runtime.format.readers", std::string(forms.readersHelper));
   QM_TRY_ASSIGN(std::string text, FormatWith(g, spec, values));
   // The formatted text is a runtime text.
   return targets::fillForm(targets::targetDescriptor(g.target)->runtimeText, {text});

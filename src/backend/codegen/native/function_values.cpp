@@ -688,45 +688,34 @@ std::string declarationFirst(targetGen& g, const uastExecutionGraph& graph, cons
   };
   const bool text = found != g.uastFunctions.end() && givesInferredText(g, graph, found->second);
   const bool truth = found != g.uastFunctions.end() && givesInferredTruth(g, graph, found->second);
-  switch (target) {
-    case L::Go:
-      return runtime ? "var " + n + " func(...any) any"
-                     : "var " + n + " func(" + repeated("float64") + ") " +
-                           (text ? "string" : truth ? "bool" : "float64");
-    case L::CSharp: {
-      if (runtime) return "System.Func<object[], object> " + n + " = null;";
+  const targets::AheadDeclarationForms& forms = targets::targetDescriptor(target).aheadDeclarations;
+  if (runtime) return forms.runtime.empty() ? std::string() : targets::fillForm(forms.runtime, {n});
+  if (forms.native.empty()) return "";
+  switch (forms.signature) {
+    case targets::AheadSignature::arityDelegate: {
       Result<std::string> type = csharpFunctionType(static_cast<int64_t>(arity));
-      return type.ok() ? *type + " " + n + " = null;" : std::string();
+      return type.ok() ? targets::fillForm(forms.native, {n, "", *type}) : std::string();
     }
-    case L::Kotlin:
-      return runtime ? "lateinit var " + n + ": (Array<Any?>) -> Any?"
-                     : "lateinit var " + n + ": (" + repeated("Double") + ") -> " +
-                           (text ? "String" : truth ? "Boolean" : "Double");
-    case L::Java:
-      if (!runtime) return "";
-      return "@SuppressWarnings(\"unchecked\") java.util.function.Function<Object[], Object>[] " + n +
-             " = new java.util.function.Function[1];";
-    case L::Cpp: {
-      if (runtime) return "std::function<RValue(std::vector<RValue>)> " + n + ";";
-      if (found == g.uastFunctions.end()) return "std::function<double(" + repeated("double") + ")> " + n + ";";
+    case targets::AheadSignature::typedHeader: {
+      if (found == g.uastFunctions.end()) {
+        return targets::fillForm(forms.native, {n, repeated(std::string(forms.number)), forms.number});
+      }
       // The same types as the value's own header.
       const cppSignature sig = cppFunctionSignature(g, graph, found->second, arity);
-      return "std::function<" + (sig.result.empty() ? std::string("double") : sig.result) + "(" +
-             Join(sig.parameters, ", ") + ")> " + n + ";";
+      return targets::fillForm(forms.native, {n, Join(sig.parameters, ", "),
+                                              sig.result.empty() ? std::string(forms.number) : sig.result});
     }
-    // A forward declaration: the same header without a body.
-    case L::Nim: {
-      if (runtime) return "proc " + n + "(zdoargs: seq[RValue] = @[]): RValue {.discardable.}";
-      if (found == g.uastFunctions.end()) return "";
-      std::vector<std::string> params;
-      const std::vector<std::string> types = nativeParameterTypes(g, graph, found->second, L::Nim, "float64");
-      const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
-      for (std::size_t i = 0; i < names.size(); ++i) params.push_back(names[i] + ": " + types[i]);
-      return "proc " + n + "(" + Join(params, ", ") + "): " + (text ? "string" : truth ? "bool" : "float64") +
-             " {.discardable.}";
-    }
-    default: return "";
+    case targets::AheadSignature::forms: break;
   }
+  const std::string_view result = text ? forms.text : truth ? forms.truth : forms.number;
+  if (forms.parameter.empty()) return targets::fillForm(forms.native, {n, repeated(std::string(forms.number)), result});
+  if (found == g.uastFunctions.end()) return "";
+  std::vector<std::string> params;
+  const std::vector<std::string> types =
+      nativeParameterTypes(g, graph, found->second, target, std::string(forms.number));
+  const std::vector<std::string> names = uastParameterNames(g, graph, found->second);
+  for (std::size_t i = 0; i < names.size(); ++i) params.push_back(targets::fillForm(forms.parameter, {names[i], types[i]}));
+  return targets::fillForm(forms.native, {n, Join(params, ", "), result});
 }
 
 // Writes, before the value of root function `n`, the declarations it needs:

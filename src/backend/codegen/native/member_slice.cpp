@@ -13,8 +13,6 @@
 namespace qm {
 namespace {
 
-using L = LanguageId;
-
 std::string trimmed(std::string_view s) {
   constexpr std::string_view ws = " \t\n\r\f\v";
   const std::size_t begin = s.find_first_not_of(ws);
@@ -105,49 +103,23 @@ Result<std::string> uastSliceExpression(targetGen& g, const uastExecutionGraph& 
   const std::string& s = start.text;
   const std::string& t = end.text;
   const std::string& p = step.text;
-  std::optional<L> target = LanguageNamed(g.target);
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  const targets::SliceForms forms = descriptor == nullptr ? targets::SliceForms{} : descriptor->slices;
+  auto filled = [&](std::string_view form) {
+    const std::string from = start.found ? targets::fillForm(forms.position, {s}) : std::string(forms.absentStart);
+    const std::string to = end.found ? targets::fillForm(forms.position, {t}) : std::string(forms.absentEnd);
+    return targets::fillForm(form, {b, from, to, p, start.found ? "true" : "false", end.found ? "true" : "false"});
+  };
   if (step.found) {
-    if (target) {
-      switch (*target) {
-        case L::CSharp:
-          return Sprintf("Zdr.Slice(%s, %s, %s, %t, %t, %s)", b, start.found ? s : "null", end.found ? t : "null",
-                         start.found, end.found, p);
-        case L::R: return b + "[seq(" + s + ", " + t + ", by=" + p + ")]";
-        case L::Cpp: return uastCppSteppedSlice(g, b, s, t, p, start.found, end.found);
-        case L::Rust: return b + "[" + s + ".." + t + "].iter().step_by(" + p + " as usize).copied().collect::<Vec<_>>()";
-        case L::Julia: return b + "[" + s + ":" + p + ":" + t + "]";
-        case L::Python: return b + "[" + s + ":" + t + ":" + p + "]";
-        default: break;
-      }
-    }
+    if (forms.steppedLoop) return uastCppSteppedSlice(g, b, s, t, p, start.found, end.found);
+    if (!forms.stepped.empty()) return filled(forms.stepped);
     return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s requires a stepped-slice representation adapter", g.target);
   }
-  const bool bounded = start.found && end.found;
-  if (target) {
-    switch (*target) {
-      case L::Go:
-      case L::Julia:
-      case L::Python: return b + "[" + s + ":" + t + "]";
-      // Zig slices from and to positions of type usize (its numbers are f64).
-      case L::Zig: {
-        auto position = [](const std::string& x) { return "@as(usize, @intFromFloat(" + x + "))"; };
-        return b + "[" + (start.found ? position(s) : std::string("0")) + ".." + (end.found ? position(t) : "") + "]";
-      }
-      case L::Rust: return "&" + b + "[" + s + ".." + t + "]";
-      case L::Nim:
-        if (!bounded) return Error::New("DIRECT_NATIVE_UNAVAILABLE: target nim requires explicit slice bounds");
-        return b + "[" + s + " ..< " + t + "]";
-      case L::Swift:
-        if (!bounded) return Error::New("DIRECT_NATIVE_UNAVAILABLE: target swift requires explicit slice bounds");
-        return b + "[" + s + "..<" + t + "]";
-      case L::Kotlin:
-        if (!bounded) return Error::New("DIRECT_NATIVE_UNAVAILABLE: target kotlin requires explicit slice bounds");
-        return b + ".slice(" + s + " until " + t + ")";
-      case L::CSharp:
-        return Sprintf("Zdr.Slice(%s, %s, %s, %t, %t, null)", b, start.found ? s : "null", end.found ? t : "null",
-                       start.found, end.found);
-      default: break;
+  if (!forms.plain.empty()) {
+    if (forms.boundsNeeded && !(start.found && end.found)) {
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s requires explicit slice bounds", g.target);
     }
+    return filled(forms.plain);
   }
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s requires a slice representation adapter", g.target);
 }
@@ -189,11 +161,10 @@ Result<std::string> uastPointerExpression(targetGen& g, const uastExecutionGraph
   QM_TRY_ASSIGN(std::optional<int64_t> operand, graph.firstChild(id, {"value", "operand", "base"}));
   if (!operand) return Errorf("DIRECT_NATIVE_UNAVAILABLE: pointer node %d lacks a structured operand", id);
   QM_TRY_ASSIGN(std::string x, uastExpression(g, graph, *operand));
-  std::optional<L> target = LanguageNamed(g.target);
-  if (target == L::CSharp) return (address ? "Zdr.Address(" : "Zdr.Deref(") + x + ")";
-  if (target == L::C || target == L::Cpp || target == L::Go || target == L::Rust || target == L::Zig) {
-    return (address ? "(&" : "(*") + x + ")";
-  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  const std::string_view form =
+      descriptor == nullptr ? std::string_view() : address ? descriptor->slices.address : descriptor->slices.dereference;
+  if (!form.empty()) return targets::fillForm(form, {x});
   return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s lacks a native pointer form", g.target);
 }
 

@@ -178,6 +178,16 @@ constexpr MathName kCSharpMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", 
 constexpr std::string_view kCSharpGoPrinted =
     "static object GoPrinted(object v) { return v is bool ? ((bool)v ? \"true\" : \"false\") : v; }\n";
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kCSharpFormatReaders = R"cs(static long UastRuntimeWhole(object v) {
+    RExact x = v as RExact;
+    if (x != null) return x.signed ? (long)x.Signed() : unchecked((long)(ulong)x.raw);
+    if (v is string) return ((string)v).Length == 0 ? 0 : char.ConvertToUtf32((string)v, 0);
+    return (long)Zdr.Num(v);
+}
+)cs";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -275,13 +285,26 @@ constexpr TargetDescriptor kCSharpTarget = {
                          .nullReturn = "return null;",
                          .close = "};"},
     .functionLiterals = {.header = "new $2(($1) => {", .close = "})", .nullReturn = "return null;"},
+    .aheadDeclarations = {.runtime = "System.Func<object[], object> $1 = null;",
+                          .native = "$3 $1 = null;",
+                          .signature = AheadSignature::arityDelegate},
     .arithmetic = {.flooredModuloFloor = "Math.Floor",
                    .power = "Math.Pow($1, $2)",
                    .flooredDivision = "Math.Floor($1 / $2)",
                    .index = "Zdr.Index($1, (int)$2 - 1)",
                    .truncation = "Math.Truncate($1)"},
     .memberAccess = "Zdr.Member($1, $3)",
+    .slices = {.plain = "Zdr.Slice($1, $2, $3, $5, $6, null)",
+               .stepped = "Zdr.Slice($1, $2, $3, $5, $6, $4)",
+               .absentStart = "null",
+               .absentEnd = "null",
+               .address = "Zdr.Address($1)",
+               .dereference = "Zdr.Deref($1)"},
     .formatWriter = &formatWriters::CSharp,
+    .formats = {.readWhole = "UastRuntimeWhole(",
+                .readReal = "Zdr.Num(",
+                .readText = "Zdr.Text(",
+                .readersHelper = kCSharpFormatReaders},
     .statementForms = kCSharpStatements,
     .runtimeForms = {.declaration = "object $1 = $2;", .effect = "Zdr.Discard($1);", .call = "$1(new object[]{$2})", .dispatch = "Zdr.Call($1, $2, new object[]{$3})", .truth = "Zdr.Truth($1)"},
     .goMath = {.helper = kCSharpGoMath,

@@ -210,6 +210,25 @@ constexpr MathName kGoMathNames[] = {{"abs", "Abs", ""},     {"cos", "Cos", ""},
                                      {"sqrt", "Sqrt", ""},   {"floor", "Floor", ""}, {"log10", "Log10", ""},
                                      {"ceiling", "Ceil", ""}};
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kGoFormatReaders = R"go(func uastRuntimeWhole(v any) int64 {
+	switch x := v.(type) {
+	case exactInteger:
+		if x.signed {
+			return x.signedValue()
+		}
+		return int64(x.raw)
+	case string:
+		for _, r := range x {
+			return int64(r)
+		}
+		return 0
+	}
+	return int64(rNum(v))
+}
+)go";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -318,13 +337,24 @@ constexpr TargetDescriptor kGoTarget = {
                          .nullReturn = "return nil",
                          .close = "}"},
     .functionLiterals = {.header = "func($1) float64 {", .parameter = "$1 $2", .number = "float64", .nullReturn = "return 0"},
+    .aheadDeclarations = {.runtime = "var $1 func(...any) any",
+                          .native = "var $1 func($2) $3",
+                          .number = "float64",
+                          .text = "string",
+                          .truth = "bool"},
     .arithmetic = {.flooredModuloFloor = "math.Floor",
                    .power = "math.Pow($1, $2)",
                    .flooredDivision = "math.Floor($1 / $2)",
                    .truncatedRemainder = "math.Mod($1, $2)",
                    .index = "$1[int($2) - 1]",
                    .truncation = "math.Trunc($1)"},
+    .slices = {.plain = "$1[$2:$3]", .address = "(&$1)", .dereference = "(*$1)"},
     .formatWriter = &formatWriters::Go,
+    .formats = {.unsignedZero = "func(uast_z float64) float64 {\n\t\tif uast_z < $2 && uast_z > -$2 {\n\t\t\treturn 0\n\t\t}\n\t\treturn uast_z\n\t}($1)",
+                .readWhole = "uastRuntimeWhole(",
+                .readReal = "rNum(",
+                .readText = "rText(",
+                .readersHelper = kGoFormatReaders},
     .statements = {.loopForeverOpen = "for {"},
     .statementForms = kGoStatements,
     .runtimeForms = {.declaration = "var $1 any = $2", .effect = "_ = any($1);", .effectAsIs = "fmt.Println(", .dispatch = "rCall($1, $2, []any{$3})", .truth = "rTruth($1)"},

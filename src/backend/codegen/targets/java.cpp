@@ -239,6 +239,17 @@ constexpr std::string_view kJavaSequences =
 
 constexpr MathName kJavaMathNames[] = {{"ceiling", "ceil", ""}};
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kJavaFormatReaders = R"java(final class UastRuntimeValue {
+    static long whole(Object v) {
+        if (v instanceof RExact) return ((RExact) v).value().longValue();
+        if (v instanceof String) return ((String) v).isEmpty() ? 0 : ((String) v).codePointAt(0);
+        return (long) Zdr.num(v);
+    }
+}
+)java";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -339,12 +350,18 @@ constexpr TargetDescriptor kJavaTarget = {
                          .nullReturnAtEnd = NullReturnAtEnd::withoutReturn,
                          .close = "};"},
     .functionLiterals = {.header = "($1) -> {", .nullReturn = "return 0.0;"},
+    .aheadDeclarations = {.runtime = "@SuppressWarnings(\"unchecked\") java.util.function.Function<Object[], Object>[] $1 = "
+                                     "new java.util.function.Function[1];"},
     .arithmetic = {.flooredModuloFloor = "Math.floor",
                    .power = "Math.pow($1, $2)",
                    .flooredDivision = "Math.floor($1 / $2)",
                    .index = "$1[(int)($2 - 1)]",
                    .truncation = "($1 < 0 ? Math.ceil($1) : Math.floor($1))"},
     .formatWriter = &formatWriters::Java,
+    .formats = {.readWhole = "UastRuntimeValue.whole(",
+                .readReal = "Zdr.num(",
+                .readText = "Zdr.text(",
+                .readersHelper = kJavaFormatReaders},
     .statementForms = kJavaStatements,
     .runtimeForms = {.declaration = "Object $1 = $2;", .effect = "Zdr.discard($1);", .call = "$1.apply(new Object[]{$2})", .dispatch = "Zdr.rCall($1, $2, new Object[]{$3})", .truth = "Zdr.rTruth($1)"},
     .goMath = {.helper = kJavaGoMath,

@@ -90,6 +90,7 @@ constexpr TargetDescriptor kJuliaTarget = {
                    .truncatedRemainder = "rem($1, $2)",
                    .index = "$1[Int($2)]",
                    .truncation = "trunc($1)"},
+    .slices = {.plain = "$1[$2:$3]", .stepped = "$1[$2:$4:$3]"},
     .statements = {.blockScopes = false, .loopForeverOpen = "while true", .loopForeverClose = "end", .scopeOpen = "begin", .scopeClose = "end"},
     .statementForms = kJuliaStatements,
     .runtimeForms = {.dispatch = "r_call($1, $2, Any[$3])"},

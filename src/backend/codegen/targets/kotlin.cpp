@@ -101,6 +101,15 @@ constexpr std::string_view kKotlinSequences =
 
 constexpr MathName kKotlinMathNames[] = {{"ceiling", "ceil", ""}};
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kKotlinFormatReaders = R"kt(fun uastRuntimeWhole(v: Any?): Long = when (v) {
+    is RExact -> v.value().toLong()
+    is String -> if (v.isEmpty()) 0L else v.codePointAt(0).toLong()
+    else -> rNum(v).toLong()
+}
+)kt";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -191,12 +200,22 @@ constexpr TargetDescriptor kKotlinTarget = {
                          .close = "}"},
     // A local fun is read as a value through a reference.
     .functionLiterals = {.localValue = "::$1"},
+    .aheadDeclarations = {.runtime = "lateinit var $1: (Array<Any?>) -> Any?",
+                          .native = "lateinit var $1: ($2) -> $3",
+                          .number = "Double",
+                          .text = "String",
+                          .truth = "Boolean"},
     .arithmetic = {.flooredModuloFloor = "Math.floor",
                    .power = "Math.pow($1, $2)",
                    .flooredDivision = "kotlin.math.floor($1 / $2)",
                    .index = "$1[($2).toInt() - 1]",
                    .truncation = "kotlin.math.truncate($1)"},
+    .slices = {.plain = "$1.slice($2 until $3)", .boundsNeeded = true},
     .formatWriter = &formatWriters::Kotlin,
+    .formats = {.readWhole = "uastRuntimeWhole(",
+                .readReal = "rNum(",
+                .readText = "rText(",
+                .readersHelper = kKotlinFormatReaders},
     .statements = {.loopForeverOpen = "while (true) {", .scopeOpen = "run {"},
     .statementForms = kKotlinStatements,
     .runtimeForms = {.declaration = "var $1: Any? = $2", .call = "$1(arrayOf($2))", .dispatch = "rCall($1, $2, arrayOf($3))", .truth = "rTruth($1)"},

@@ -128,6 +128,15 @@ constexpr std::string_view kNimSequences =
 // Nim's natural logarithm is ln; its log takes a base.
 constexpr MathName kNimMathNames[] = {{"log", "ln", ""}, {"ceiling", "ceil", ""}};
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kNimFormatReaders = R"nim(proc uastRuntimeWhole(v: RValue): int64 =
+  case v.kind
+  of rkInt: result = rExactValue(v)
+  of rkStr: result = (if v.text.len == 0: 0'i64 else: int64(ord(v.text[0])))
+  else: result = int64(rNumber(v))
+)nim";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -220,6 +229,13 @@ constexpr TargetDescriptor kNimTarget = {
                          .binding = "var $1 = (if zdoargs.len > $3: zdoargs[$3] else: $4)",
                          .nullReturn = "return rNull()",
                          .nullReturnAtEnd = NullReturnAtEnd::unlessEndingInReturn},
+    // A forward declaration: the same header without a body.
+    .aheadDeclarations = {.runtime = "proc $1(zdoargs: seq[RValue] = @[]): RValue {.discardable.}",
+                          .native = "proc $1($2): $3 {.discardable.}",
+                          .parameter = "$1: $2",
+                          .number = "float64",
+                          .text = "string",
+                          .truth = "bool"},
     .arithmetic = {.flooredModulo = "floorMod($1, $2)",
                    .power = "pow($1, $2)",
                    .flooredDivision = "floor($1 / $2)",
@@ -228,7 +244,15 @@ constexpr TargetDescriptor kNimTarget = {
                    .truncation = "trunc($1)",
                    .mathImport = "import math\n",
                    .mathCalls = kNimMathCalls},
+    .slices = {.plain = "$1[$2 ..< $3]", .boundsNeeded = true},
     .formatWriter = &formatWriters::Nim,
+    .formats = {.unsignedZero = "uastUnsignedZero($1, $2)",
+                .unsignedZeroHelper = "proc uastUnsignedZero(x: float, t: float): float =\n"
+                                      "  (if x < t and x > -t: 0.0 else: x)\n",
+                .readWhole = "uastRuntimeWhole(",
+                .readReal = "rNumber(",
+                .readText = "rFormat(",
+                .readersHelper = kNimFormatReaders},
     .runtimeText = "rStr($1)",
     .statements = {.emptyBody = "discard", .loopForeverOpen = "while true:", .loopForeverClose = "", .scopeOpen = "block:", .scopeClose = ""},
     .statementForms = kNimStatements,

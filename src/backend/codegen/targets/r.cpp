@@ -54,6 +54,7 @@ constexpr TargetDescriptor kRTarget = {
                    .truncatedRemainder = "($1 - $2 * trunc($1 / $2))",
                    .index = "$1[$2]",
                    .truncation = "trunc($1)"},
+    .slices = {.stepped = "$1[seq($2, $3, by=$4)]"},
     .formatWriter = &formatWriters::R,
     .statements = {.blockScopes = false, .loopForeverOpen = "repeat {"},
     .statementForms = kRStatements,

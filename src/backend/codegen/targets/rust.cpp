@@ -122,6 +122,24 @@ constexpr std::string_view kRustGoPrinted =
     "    }\n"
     "}\n";
 
+// What the runtime form's format operation calls to read a value as its
+// conversion reads it, where the runtime has no reader of its own.
+constexpr std::string_view kRustFormatReaders = R"rs(fn uast_runtime_whole(v: &RValue) -> i64 {
+    match v {
+        RValue::Int(raw, bits, signed) => if *signed { r_exact_signed(*raw, *bits) } else { *raw as i64 },
+        RValue::Str(s) => s.chars().next().map_or(0, |c| c as i64),
+        other => r_num(other) as i64,
+    }
+}
+
+fn uast_runtime_text(v: &RValue) -> String {
+    match v {
+        RValue::Int(raw, bits, signed) => r_exact_text(*raw, *bits, *signed),
+        other => r_text(other),
+    }
+}
+)rs";
+
 // A field the descriptor leaves out takes its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -249,7 +267,17 @@ constexpr TargetDescriptor kRustTarget = {
                    .flooredDivision = "(($1 as f64) / ($2 as f64)).floor()",
                    .index = "$1[$2 as usize - 1]",
                    .truncation = "(($1) as f64).trunc()"},
+    .slices = {.plain = "&$1[$2..$3]",
+               .stepped = "$1[$2..$3].iter().step_by($4 as usize).copied().collect::<Vec<_>>()",
+               .address = "(&$1)",
+               .dereference = "(*$1)"},
     .formatWriter = &formatWriters::Rust,
+    .formats = {.unsignedZero = "{ let uast_z = $1; if uast_z < $2 && uast_z > -$2 { 0.0 } else { uast_z } }",
+                .readWhole = "uast_runtime_whole(&(",
+                .readReal = "r_num(&(",
+                .readText = "uast_runtime_text(&(",
+                .readClose = "))",
+                .readersHelper = kRustFormatReaders},
     .runtimeText = "RValue::Str($1)",
     .statements = {.loopForeverOpen = "loop {"},
     .statementForms = kRustStatements,

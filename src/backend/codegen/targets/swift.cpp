@@ -96,6 +96,7 @@ constexpr TargetDescriptor kSwiftTarget = {
                    .truncatedRemainder = "($1).truncatingRemainder(dividingBy: $2)",
                    .index = "$1[Int($2) - 1]",
                    .truncation = "($1).rounded(.towardZero)"},
+    .slices = {.plain = "$1[$2..<$3]", .boundsNeeded = true},
     .statements = {.loopForeverOpen = "while true {", .scopeOpen = "do {"},
     .statementForms = kSwiftStatements,
     .runtimeForms = {.declaration = "var $1: Any = $2", .call = "$1([$2])", .dispatch = "rCall($1, $2, [$3])", .truth = "rTruth($1)"},

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "backend/codegen/targets/expression_forms.h"
+#include "backend/codegen/targets/ahead_declaration_forms.h"
+#include "backend/codegen/targets/format_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
+#include "backend/codegen/targets/slice_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
 #include "support/result.h"
@@ -642,13 +645,16 @@ struct TargetDescriptor {
   FunctionSyntax functions;
   RuntimeFunctionForms runtimeFunctions;
   FunctionLiteralForms functionLiterals;
+  AheadDeclarationForms aheadDeclarations;
   NativeArithmetic arithmetic;
   // A member read: $1 the object, $2 the member's target name, $3 the
   // member's name quoted (see fillForm).
   std::string_view memberAccess = "$1.$2";
+  SliceForms slices;
   // The format operation written with the target's own facility
   // (native/format_writers.h); null where the target has none.
   FormatWriter formatWriter = nullptr;
+  FormatForms formats;
   // A formatted text made a runtime text: $1 the text.
   std::string_view runtimeText = "$1";
   StatementSyntax statements;

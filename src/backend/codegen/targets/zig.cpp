@@ -188,6 +188,12 @@ constexpr TargetDescriptor kZigTarget = {
                    .truncatedRemainder = "@rem($1, $2)",
                    .index = "$1[int($2) - 1]",
                    .truncation = "@trunc(@as(f64, $1))"},
+    // Zig slices from and to positions of type usize (its numbers are f64).
+    .slices = {.plain = "$1[$2..$3]",
+               .position = "@as(usize, @intFromFloat($1))",
+               .absentStart = "0",
+               .address = "(&$1)",
+               .dereference = "(*$1)"},
     .statements = {.loopForeverOpen = "while (true) {"},
     .statementForms = kZigStatements,
     .runtimeForms = {.declaration = "var $1 = $2;", .effect = "_ = $1;", .dispatch = "rCall($1, $2, &[_]RValue{$3})", .truth = "rTruth($1)"},
