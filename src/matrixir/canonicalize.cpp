@@ -2471,6 +2471,25 @@ class canonicalRun {
   // else fails the run: sorted with a key or in reverse, int of a text or
   // in a base, pow with a modulus, str of a number that may have a
   // fraction (Python writes 3.0 where R writes 3).
+  // Whether the call from t[at] to its closing bracket t[close] is an
+  // operand of a + on either side, with no operator binding tighter on
+  // the other (a * or %, an index, a member).
+  static bool joinedByPlus(const std::vector<Lexeme>& t, std::size_t at, std::size_t close) {
+    std::size_t before = at;
+    while (before > 0 && (t[before - 1].Class == TokenNewline || t[before - 1].Class == TokenComment)) --before;
+    std::size_t after = close + 1;
+    while (after < t.size() && (t[after].Class == TokenNewline || t[after].Class == TokenComment)) ++after;
+    auto isOp = [](const Lexeme& x, std::string_view text) { return x.Class == TokenOperator && x.Text == text; };
+    const bool plusBefore = before > 0 && isOp(t[before - 1], "+");
+    const bool plusAfter = after < t.size() && isOp(t[after], "+");
+    const bool tighterBefore = before > 0 && (isOp(t[before - 1], "*") || isOp(t[before - 1], "%") ||
+                                              isOp(t[before - 1], "**") || isOp(t[before - 1], "-"));
+    const bool tighterAfter = after < t.size() && (isOp(t[after], "*") || isOp(t[after], "%") ||
+                                                   isOp(t[after], "**") || isOp(t[after], ".") ||
+                                                   IsDelimiter(t[after], "[") || IsDelimiter(t[after], "("));
+    return (plusBefore || plusAfter) && !tighterBefore && !tighterAfter;
+  }
+
   Result<sourceLine> pythonBuiltins(const sourceLine& line) const {
     if (language_ != LanguageId::Python) return line;
     const std::vector<Lexeme>& t = line.tokens;
@@ -2585,6 +2604,16 @@ class canonicalRun {
       }
       if (f == "str") {
         const ValueKind k = args.size() == 1 && !named() ? kindOf(i + 2, close) : ValueKind::Unknown;
+        // A truth value joined to a text by + is the value itself, written
+        // as a filled-in f-string writes it (True, False): the + between a
+        // text and it joins them.
+        if (k == ValueKind::Unknown && args.size() == 1 && !named() && joinedByPlus(t, i, close) &&
+            truthExpression(significant(std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                                            t.begin() + static_cast<std::ptrdiff_t>(close))),
+                            kinds_)) {
+          changed = true;
+          continue;
+        }
         if (k != ValueKind::Integer && k != ValueKind::Text) {
           return Error::New("str of a value not known to be a whole number or a text writes it as Python does "
                             "(3.0 for a float), which has no counterpart in the canonical text");

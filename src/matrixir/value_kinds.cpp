@@ -949,6 +949,7 @@ void NoteAssignment(std::string_view source, const Tokens& target, const Tokens&
     return;
   }
   if (!(declares || d.modifier || Dynamic(source))) return;
+  kinds.NoteTruth(d.name, IsLanguage(source, LanguageId::Python) && truthExpression(value, kinds));
   kinds.Note(d.name, value.empty() ? ValueKind::Unknown : expressionKind(source, value, kinds));
 }
 
@@ -1105,6 +1106,9 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
                   (IsLanguage(source, LanguageId::Python) && w == "range");
       }
       if (counted && clause[0].Class == TokenIdentifier) kinds.Note(clause[0].Text, ValueKind::Integer);
+      for (std::size_t k = 0; k < i; ++k) {
+        if (clause[k].Class == TokenIdentifier) kinds.NoteTruth(clause[k].Text, false);
+      }
       return;
     }
     return;
@@ -1142,6 +1146,7 @@ void NoteStatement(std::string_view source, const Tokens& raw, std::string_view 
     Tokens operation{t[0], t[1]};
     operation.back().Text.pop_back();
     operation.insert(operation.end(), t.begin() + 2, t.end());
+    kinds.NoteTruth(t[0].Text, false);
     kinds.Note(t[0].Text, expressionKind(source, operation, kinds));
     return;
   }
@@ -1167,6 +1172,49 @@ void ValueKinds::Note(const std::string& name, ValueKind kind) {
     if (it->second == ValueKind::Text) --texts_;
     it->second = ValueKind::Unknown;
   }
+}
+
+void ValueKinds::NoteTruth(const std::string& name, bool truth) {
+  auto [it, added] = truths_.emplace(name, truth);
+  if (!added && it->second != truth) it->second = false;
+}
+
+bool ValueKinds::Truth(std::string_view name) const {
+  const ValueKinds& root = Root();
+  auto it = root.truths_.find(name);
+  return it != root.truths_.end() && it->second;
+}
+
+bool truthExpression(const std::vector<Lexeme>& given, const ValueKinds& kinds) {
+  std::size_t from = 0;
+  std::size_t to = given.size();
+  // (x) is x.
+  while (to - from > 2 && IsDelim(given[from], "(") && IsDelim(given[to - 1], ")") &&
+         Matching(given, static_cast<int>(from)) == static_cast<int>(to - 1)) {
+    ++from;
+    --to;
+  }
+  if (from == to) return false;
+  const Tokens tokens(given.begin() + static_cast<std::ptrdiff_t>(from), given.begin() + static_cast<std::ptrdiff_t>(to));
+  if (tokens.size() == 1) {
+    const Lexeme& x = tokens[0];
+    return x.Class == TokenIdentifier && (x.Text == "True" || x.Text == "False" || kinds.Truth(x.Text));
+  }
+  bool compares = tokens.front().Class == TokenIdentifier && tokens.front().Text == "not";
+  int depth = 0;
+  for (const Lexeme& x : tokens) {
+    if (Opens(x)) ++depth;
+    if (Closes(x)) --depth;
+    if (depth != 0) continue;
+    if (x.Class == TokenIdentifier && (x.Text == "and" || x.Text == "or" || x.Text == "if" || x.Text == "lambda")) {
+      return false;
+    }
+    if (x.Class == TokenOperator && (x.Text == "==" || x.Text == "!=" || x.Text == "<" || x.Text == ">" ||
+                                     x.Text == "<=" || x.Text == ">=")) {
+      compares = true;
+    }
+  }
+  return compares;
 }
 
 void ValueKinds::NoteSingle(const std::string& name, bool single) {
@@ -1211,6 +1259,7 @@ void ValueKinds::NoteFunction(const std::string& name, std::vector<std::string> 
     it->second.assigned = true;
     return;
   }
+  for (const std::string& p : parameters) NoteTruth(p, false);
   it->second.parameters = std::move(parameters);
 }
 

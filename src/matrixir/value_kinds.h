@@ -45,6 +45,12 @@ class ValueKinds {
   void NoteSingle(const std::string& name, bool single);
   // Whether `name` is declared a 32-bit float everywhere it is declared.
   bool Single(std::string_view name) const;
+  // Records whether a binding of `name` gives it a truth value (a
+  // comparison, a negation, True or False); a binding of another value, a
+  // loop over a collection or a parameter of that name makes it not one.
+  void NoteTruth(const std::string& name, bool truth);
+  // Whether every binding of `name` gives it a truth value.
+  bool Truth(std::string_view name) const;
   // Records that the function `name` returns a list.
   void NoteListFunction(const std::string& name) { listFunctions_.insert(name); }
   bool ListFunction(std::string_view name) const {
@@ -137,6 +143,7 @@ class ValueKinds {
   };
   std::map<std::string, std::vector<BodyLine>, std::less<>> bodies_;
   std::map<std::string, bool, std::less<>> singles_;
+  std::map<std::string, bool, std::less<>> truths_;
   // Names a call binds to program functions and to numbers.
   std::map<std::string, std::string, std::less<>> functions_;
   std::map<std::string, double, std::less<>> constants_;
@@ -159,6 +166,11 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
 // length queries (len(xs), xs.size(), xs.length) and + - * / % between
 // them; Unknown for anything else.
 ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
+
+// Whether a Python expression's value is a truth value: True or False, a
+// name every binding gives one, a negation, or a comparison outside any
+// bracket (no `and`, `or` or conditional there, which give an operand).
+bool truthExpression(const std::vector<Lexeme>& tokens, const ValueKinds& kinds);
 
 // The expression text (of language `source`) with every "/" between two
 // integer operands, not both literals, written trunc((a) / (b)), every "%"

@@ -354,5 +354,41 @@ TEST(ValueKinds, SingleFloatsCarryTheirWidth) {
   }
 }
 
+// Python's str of a truth value joined to a text by + writes True or False,
+// as a filled-in f-string does: the canonical text joins the value itself.
+// Where a binding of the name gives another value, or the call is an
+// operand of something tighter than +, str stays refused (R would write
+// TRUE, 2.5 or a product of texts).
+TEST(ValueKinds, PythonStrOfATruthValueJoinedByPlusIsTheValue) {
+  struct Case {
+    const char* code;
+    const char* want;  // the canonical print; empty: refused
+  };
+  const Case cases[] = {
+      {"f = 3 > 2\nprint(\"f=\" + str(f))\n", "print(paste0(\"f=\", (f)))"},
+      {"f = not (1 == 2)\nprint(str(f) + \"!\")\n", "print(paste0((f), \"!\"))"},
+      {"print(\"a\" + str(2 <= 1))\n", "print(paste0(\"a\", (2 <= 1)))"},
+      {"print(\"a\" + str(True))\n", "print(paste0(\"a\", (TRUE)))"},
+      {"f = 3 > 2\nf = 2.5\nprint(\"f=\" + str(f))\n", ""},
+      {"f = 3 > 2\nfor f in xs:\n    print(\"f=\" + str(f))\n", ""},
+      {"f = 3 > 2\nf += 1\nprint(\"f=\" + str(f))\n", ""},
+      {"f = 3 > 2\ndef g(f):\n    return \"f=\" + str(f)\nprint(g(1.5))\n", ""},
+      {"f = 3 > 2\nprint(\"f=\" + str(f) * 2)\n", ""},
+      {"f = a > 2 and b\nprint(\"f=\" + str(f))\n", ""},
+      {"f = 3 > 2\nprint(str(f))\n", ""},
+  };
+  for (const Case& c : cases) {
+    auto program = Canonicalize("python", c.code);
+    if (std::string(c.want).empty()) {
+      EXPECT_FALSE(program.ok() && program->R.find("str(") == std::string::npos &&
+                   program->R.find("as.character") == std::string::npos)
+          << c.code << program->R;
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << c.code << ": " << program.error().Text();
+    EXPECT_NE(program->R.find(c.want), std::string::npos) << c.code << "\n" << program->R;
+  }
+}
+
 }  // namespace
 }  // namespace qm::matrixir

@@ -11,7 +11,8 @@
 // is missing is skipped visibly. A case folder holding a file `refused`
 // names (on its first line) a construct that some targets have no form of:
 // a target may refuse the program with an error naming it, and every target
-// that writes a text must print the expected values.
+// that writes a text must print the expected values. A second line, where
+// given, names the only targets (one blank apart) that may refuse it.
 //
 // crossprobe runs with the syntax checkers off its search path: building and
 // running each text is the stronger check, and a checker run per candidate
@@ -51,6 +52,7 @@ struct Source {
   std::string code;
   std::string expected;
   std::string refusal;  // what a refusal must name; empty: none allowed
+  std::vector<std::string> refusing;  // the only targets that may refuse; empty: any
 };
 
 std::vector<Source> Sources() {
@@ -66,16 +68,21 @@ std::vector<Source> Sources() {
   for (const fs::path& dir : cases) {
     const std::string expected = testutil::ReadFile(dir / "expected.txt");
     std::string refusal;
+    std::vector<std::string> refusing;
     if (fs::exists(dir / "refused")) {
-      refusal = testutil::ReadFile(dir / "refused");
-      refusal = refusal.substr(0, refusal.find('\n'));
+      std::stringstream lines(testutil::ReadFile(dir / "refused"));
+      std::getline(lines, refusal);
+      std::string targets;
+      std::getline(lines, targets);
+      std::stringstream words(targets);
+      for (std::string t; words >> t;) refusing.push_back(t);
     }
     for (const auto& [file, language] : kInputs) {
       if (!fs::exists(dir / file)) continue;
       // expected.<ext>.txt: what this source prints where it differs.
       const fs::path own = dir / ("expected." + fs::path(file).extension().string().substr(1) + ".txt");
       out.push_back({dir.filename().string() + "/" + file, language, testutil::ReadFile(dir / file),
-                     fs::exists(own) ? testutil::ReadFile(own) : expected, refusal});
+                     fs::exists(own) ? testutil::ReadFile(own) : expected, refusal, refusing});
     }
   }
   return out;
@@ -367,7 +374,9 @@ TEST_P(TranslatedPrograms, CompileAndRunLikeTheSource) {
     const json::Value* error = response.Find("error");
     if (code == nullptr || code->text().empty()) {
       const std::string why = error != nullptr ? error->text() : std::string("no code");
-      if (!source.refusal.empty() && why.find(source.refusal) != std::string::npos) {
+      const bool mayRefuse = source.refusing.empty() || std::find(source.refusing.begin(), source.refusing.end(),
+                                                                   target) != source.refusing.end();
+      if (!source.refusal.empty() && mayRefuse && why.find(source.refusal) != std::string::npos) {
         std::cout << "[ REFUSED  ] " << source.name << ":" << target << ": " << why.substr(0, 300) << "\n";
       } else {
         fail(source, "did not translate: " + why, "");

@@ -789,6 +789,7 @@ paste0("[", paste(items, collapse = ", "), "]")
 text <- function(x) {
 x <- gsub("\\", "\\\\", x, fixed = TRUE)
 x <- gsub("\n", "\\n", x, fixed = TRUE)
+x <- gsub("\r", "\\r", x, fixed = TRUE)
 x <- gsub("\t", "\\t", x, fixed = TRUE)
 if (grepl("'", x, fixed = TRUE) && !grepl("\"", x, fixed = TRUE)) return(paste0("\"", x, "\""))
 paste0("'", gsub("'", "\\'", x, fixed = TRUE), "'")
@@ -796,7 +797,7 @@ paste0("'", gsub("'", "\\'", x, fixed = TRUE), "'")
 one <- function(x) {
 if (is.logical(x)) return(if (x) "True" else "False")
 if (is.character(x)) return(text(x))
-if (kind == "integer") return(sprintf("%.0f", x))
+if (kind == "integer") return(sprintf("%.0f", x + 0))
 if (kind == "float") return()zr" + floatText + R"zr((x))
 stop("a number of a Python list of unknown kind")
 }

@@ -799,18 +799,17 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         return Errorf("target %s runtime has no Java text of a double (as.character)", g.target);
       }
     }
-    // The runtime forms write a list in their own form: python's prints
-    // one list alone as a Python program prints it, through a helper; the
-    // others refuse.
+    // The runtime forms write a list in their own form: a list printed
+    // alone is written as a Python program prints it, through a helper of
+    // the runtime; a list beside other values is refused.
     if (!g.nativeDirect && !g.uastFunctions.contains(n) && printName(c->Name) && pythonProgram(graph)) {
       const std::vector<universalChild>& given = graph.many(id, "argument");
       for (const universalChild& a : given) {
         if (a.Meta.Missing || !uastVectorValued(g, graph, a.ID)) continue;
-        if (!is(g, L::Python) || given.size() != 1 || args.size() != 1 || !a.Meta.Name.empty()) {
+        if (given.size() != 1 || args.size() != 1 || !a.Meta.Name.empty()) {
           return Errorf("target %s runtime has no Python text of a list", g.target);
         }
-        QM_TRY_ASSIGN(std::string text, pythonListRuntimeText(g, graph, a.ID, args[0]));
-        return "print(" + text + ")";
+        return pythonListRuntimePrint(g, graph, a.ID, args[0]);
       }
     }
     // R calls the program's function by its name.

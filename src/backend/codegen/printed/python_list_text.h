@@ -60,11 +60,12 @@ Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& grap
 // assignment of a list literal or of a c(...) (an append of the list).
 bool pythonListName(const uastExecutionGraph& graph, int64_t id);
 
-// The runtime form's expression of g.target (python) giving Python's text
-// of the list `value`, the text of node `id`, held as a runtime value; the
-// helper it calls is registered with `g`. An error for a list without one
-// kind of items or numbers, and for another target.
-Result<std::string> pythonListRuntimeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
-                                          const std::string& value);
+// The runtime form's expression of g.target (python, go, rust, cpp, java,
+// kotlin, csharp, nim, c) printing Python's text of the list `value`, the
+// text of node `id` held as a runtime value, on a line of its own; the
+// helpers it calls are registered with `g`. An error for a list without
+// one kind of items or numbers, and for another target.
+Result<std::string> pythonListRuntimePrint(targetGen& g, const uastExecutionGraph& graph, int64_t id,
+                                           const std::string& value);
 
 }  // namespace qm

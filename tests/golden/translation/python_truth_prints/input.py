@@ -16,3 +16,5 @@ for f in flags:
 print(f"{str(len(flags))} of {str(count)}")
 n = 2.5
 print(f"n={str(n)} big={str(1e16)} k={str(7)}")
+print("ok=" + str(ok) + " no=" + str(no))
+print(str(n > 2) + "/" + str(not ok))
