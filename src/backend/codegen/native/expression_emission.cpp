@@ -929,10 +929,25 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // Zig, Julia and Swift (texts never compiled here) keep the characters.
       if (std::string shown = rShownText(g, args[0]); !shown.empty()) args[0] = std::move(shown);
-    } else if (literal != nullptr && !g.nativeDirect && is(g, L::C) && !uastVectorValued(g, graph, given[0].ID) &&
+    } else if (literal != nullptr && !g.nativeDirect && !uastVectorValued(g, graph, given[0].ID) &&
                nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
-      g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
-      args[0] = "uast_r_shown_value(" + args[0] + ")";
+      // The runtime forms: C's and Go's values are read by their own
+      // helpers, Python's is the text itself; the other runtimes print the
+      // characters as they are, and refuse.
+      if (is(g, L::C)) {
+        g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
+        args[0] = "uast_r_shown_value(" + args[0] + ")";
+      } else if (is(g, L::Go)) {
+        g.requireHelper("helper.native.r_shown", std::string(kGoRShown));
+        args[0] = "uastRShown(rText(" + args[0] + "))";
+      } else if (is(g, L::Python)) {
+        g.requireHelper("helper.native.r_shown", std::string(kPythonRShown));
+        args[0] = "uast_r_shown(" + args[0] + ")";
+      } else {
+        return Errorf("target %s runtime has no R text of a printed string (its quotes, backslashes and control "
+                      "characters escaped)",
+                      g.target);
+      }
     }
   }
   if (kind == "identifier" && !is(g, L::R) &&
