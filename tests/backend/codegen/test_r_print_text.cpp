@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/printed/r_print_text.h"
+#include "emission_graph.h"
 
 namespace qm {
 namespace {
@@ -31,6 +33,38 @@ TEST(RPrintedText, EscapesAsRShowsThem) {
       {"\\\"", "\\\\\\\""},
   };
   for (const Case& c : cases) EXPECT_EQ(rPrintedText(c.text), c.shown) << c.text;
+}
+
+// An R program's print of a computed text on the runtime forms: the runtime
+// prints the characters as they are, so the text is escaped first where the
+// runtime has a helper for it and refused by name where it has none.
+TEST(RPrintedText, RuntimeFormsEscapeAComputedTextOrRefuse) {
+  struct Row {
+    std::string target;
+    std::string want;  // the start of the text, or of the refusal
+  };
+  const std::vector<Row> rows = {
+      {"c", "uast_r_shown_value("},
+      {"go", "uastRShown(rText("},
+      {"python", "uast_r_shown("},
+      {"cpp", "ERROR: target cpp runtime has no R text of a printed string"},
+      {"rust", "ERROR: target rust runtime has no R text of a printed string"},
+      {"java", "ERROR: target java runtime has no R text of a printed string"},
+      {"kotlin", "ERROR: target kotlin runtime has no R text of a printed string"},
+      {"csharp", "ERROR: target csharp runtime has no R text of a printed string"},
+      {"nim", "ERROR: target nim runtime has no R text of a printed string"},
+  };
+  for (const Row& row : rows) {
+    testgen::EmissionGraph e;
+    e.doc().Origin.SourceLanguage = "r";
+    const int64_t call = e.Call("print", {e.Call("paste0", {e.Str("a\\\""), e.Str("b")})});
+    targetGen g;
+    g.target = row.target;
+    g.nativeDirect = false;
+    Result<std::string> text = uastExpression(g, e.graph(), call);
+    const std::string got = text.ok() ? *text : "ERROR: " + text.error().Text();
+    EXPECT_NE(got.find(row.want), std::string::npos) << row.target << ": " << got;
+  }
 }
 
 }  // namespace

@@ -660,6 +660,17 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     QM_TRY_ASSIGN(args, uastArguments(g, graph, id));
   }
   const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
+  // An argument giving R's NULL (print(f()) where f ends with cat) has no
+  // value on the other targets.
+  if (!is(g, L::R)) {
+    for (const universalChild& given : graph.many(id, "argument")) {
+      if (given.Meta.Missing) continue;
+      if (std::optional<std::string> function = rCallGivingNull(g, graph, given.ID)) {
+        return Errorf("target %s holds no R NULL: %s is given the value of %s", g.target,
+                      c != nullptr && !c->Name.empty() ? c->Name : std::string("a call"), *function);
+      }
+    }
+  }
   // The call forms of R's built-ins take arguments by position: named ones
   // are moved to their parameters' positions first, and settings without a
   // form are refused. The arguments are then no longer one to one with the
@@ -689,10 +700,23 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // Zig, Julia and Swift (texts never compiled here) keep the characters.
       if (std::string shown = rShownText(g, args[0]); !shown.empty()) args[0] = std::move(shown);
-    } else if (literal != nullptr && !g.nativeDirect && cTypedValues(g) && !uastVectorValued(g, graph, given[0].ID) &&
+    } else if (literal != nullptr && !g.nativeDirect && !uastVectorValued(g, graph, given[0].ID) &&
                nativeValueKind(g, graph, given[0].ID) == nativeKind::text) {
-      g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
-      args[0] = "uast_r_shown_value(" + args[0] + ")";
+      // The runtime forms: C's and Go's values are read by their own
+      // helpers, Python's is the text itself; the other runtimes print the
+      // characters as they are, and refuse.
+      if (cTypedValues(g)) {
+        g.requireHelper("helper.runtime.c.r_shown", std::string(kCRuntimeRShown));
+        args[0] = "uast_r_shown_value(" + args[0] + ")";
+      } else if (is(g, L::Go)) {
+        args[0] = rShownText(g, "rText(" + args[0] + ")");
+      } else if (is(g, L::Python)) {
+        args[0] = rShownText(g, args[0]);
+      } else {
+        return Errorf("target %s runtime has no R text of a printed string (its quotes, backslashes and control "
+                      "characters escaped)",
+                      g.target);
+      }
     }
   }
   if (kind == "identifier" && !rCalls(g) &&
@@ -1715,6 +1739,52 @@ std::string withClone(const targetGen& g, std::string name) {
 }
 
 }  // namespace
+
+std::optional<std::string> rCallGivingNull(targetGen& g, const Graph& graph, int64_t value) {
+  const auto kindOf = [&graph](int64_t node) {
+    const universalDecodedCommon* c = graph.decoded(node);
+    return c ? std::string_view(c->Kind) : std::string_view();
+  };
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, L::R) ||
+      kindOf(value) != "call") {
+    return std::nullopt;
+  }
+  // Each step goes from a call to the last statement of the function it
+  // calls; a function met again ends the walk (R would recurse for ever).
+  std::string shown;
+  std::unordered_set<int64_t> seen;
+  for (int64_t call = value; kindOf(call) == "call";) {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(call, "call.calls", false);
+    if (!callee.ok() || !*callee) return std::nullopt;
+    const universalDecodedCommon* cc = graph.decoded(**callee);
+    if (cc == nullptr || cc->Kind != "identifier") return std::nullopt;
+    const auto function = g.uastFunctions.find(g.name(cc->Name));
+    if (function == g.uastFunctions.end()) {
+      if (call == value || ToLower(cc->Name) != "cat") return std::nullopt;
+      return shown + "cat";
+    }
+    if (!seen.insert(function->second).second) return std::nullopt;
+    shown += (call == value ? "" : "a call of ") + cc->Name + ", which ends with ";
+    Result<std::optional<int64_t>> body = graph.one(function->second, "body", false);
+    if (!body.ok() || !*body) return std::nullopt;
+    int64_t last = **body;
+    if (kindOf(last) == "block") {
+      const std::vector<universalChild>& statements = graph.many(last, "statement");
+      if (statements.empty() || statements.back().Meta.Missing) return std::nullopt;
+      last = statements.back().ID;
+    }
+    // The value of an expression statement or of a return.
+    if (oneOf(kindOf(last), std::array<std::string_view, 3>{"expression", "return", "ReturnStmt"})) {
+      Result<std::optional<int64_t>> inner = graph.firstChild(last, {"expression", "value", "operand"});
+      if (!inner.ok() || !*inner) return std::nullopt;
+      last = **inner;
+    }
+    const std::string_view kind = kindOf(last);
+    if (kind == "for" || kind == "while" || kind == "repeat") return shown + "a loop";
+    call = last;
+  }
+  return std::nullopt;
+}
 
 EmissionDepthGuard::EmissionDepthGuard(targetGen& g, int64_t id) : g_(g) {
   if (g_.depth >= kMaxEmissionNesting) {

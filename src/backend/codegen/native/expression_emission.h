@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +70,13 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph);
 
 // The index of `graph`, built on first use and kept with the generation.
 const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph& graph);
+
+// Where the R call `value` gives R's NULL, which no other target holds:
+// the function it calls ends with a call of cat, with a loop, or with a
+// call of another such function. The chain as the refusal names it ("f,
+// which ends with cat", "g, which ends with a call of f, which ends with
+// a loop"); none for any other call or source.
+std::optional<std::string> rCallGivingNull(targetGen& g, const uastExecutionGraph& graph, int64_t value);
 
 // The text of the expression node `id` in the current form of `g`.
 Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);

@@ -225,49 +225,12 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   return out;
 }
 
-// The program function an R call `value` calls, when the function's body
-// ends with a call of cat: R gives its NULL, which no native target holds.
-std::optional<std::string> rFunctionGivingNull(targetGen& g, const Graph& graph, int64_t value) {
-  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R) ||
-      kindOf(graph, value) != "call") {
-    return std::nullopt;
-  }
-  Result<std::optional<int64_t>> callee = graph.oneRelationNode(value, "call.calls", false);
-  if (!callee.ok() || !*callee) return std::nullopt;
-  const universalDecodedCommon* cc = graph.decoded(**callee);
-  if (cc == nullptr || cc->Kind != "identifier") return std::nullopt;
-  const auto function = g.uastFunctions.find(g.name(cc->Name));
-  if (function == g.uastFunctions.end()) return std::nullopt;
-  Result<std::optional<int64_t>> body = graph.one(function->second, "body", false);
-  if (!body.ok() || !*body) return std::nullopt;
-  int64_t last = **body;
-  if (graph.kindOf(last) == "block") {
-    const std::vector<universalChild>& statements = graph.many(last, "statement");
-    if (statements.empty() || statements.back().Meta.Missing) return std::nullopt;
-    last = statements.back().ID;
-  }
-  if (graph.kindOf(last) == "expression") {
-    Result<std::optional<int64_t>> inner = graph.firstChild(last, {"expression", "value", "operand"});
-    if (!inner.ok() || !*inner) return std::nullopt;
-    last = **inner;
-  }
-  if (kindOf(graph, last) != "call") return std::nullopt;
-  Result<std::optional<int64_t>> called = graph.oneRelationNode(last, "call.calls", false);
-  if (!called.ok() || !*called) return std::nullopt;
-  const universalDecodedCommon* cat = graph.decoded(**called);
-  if (cat == nullptr || cat->Kind != "identifier" || ToLower(cat->Name) != "cat" ||
-      g.uastFunctions.contains(g.name(cat->Name))) {
-    return std::nullopt;
-  }
-  return cc->Name;
-}
-
 // A name bound to R's NULL is refused by name on the other targets.
 Error refuseRNullValue(targetGen& g, const Graph& graph, const universalDecodedCommon& c, std::optional<int64_t> value) {
   if (!value || emission::is(g, L::R)) return Error();
-  if (std::optional<std::string> function = rFunctionGivingNull(g, graph, *value)) {
-    return Errorf("target %s holds no R NULL: %s is given the value of %s, which ends with cat", g.target,
-                  std::string(TrimSpace(c.Name)), *function);
+  if (std::optional<std::string> function = rCallGivingNull(g, graph, *value)) {
+    return Errorf("target %s holds no R NULL: %s is given the value of %s", g.target, std::string(TrimSpace(c.Name)),
+                  *function);
   }
   return Error();
 }
