@@ -152,9 +152,11 @@ const std::map<std::string, std::string>& KnownFailures() {
          "(refused visibly; never compiled here)",
          {"top_level_values/input.r:zig"}},
         {"a program function over texts, truth values or a list, or a method giving a truth value: zig's "
-         "runtime holds no function values, and swift's runtime form has no text join; their texts are never compiled here",
+         "runtime holds no function values, and swift's and julia's runtime forms have no text join; their texts are "
+         "never compiled here",
          {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift",
-          "function_own_names/input.java:zig", "function_own_names/input.java:swift"}},
+          "function_own_names/input.java:zig", "function_own_names/input.java:swift",
+          "function_own_names/input.java:julia"}},
         {"R's seq, seq_len, seq_along and rep: zig, julia and swift have no native form of them and no runtime "
          "knows seq, so the translation is refused",
          [&] {

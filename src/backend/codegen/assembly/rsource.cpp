@@ -699,14 +699,13 @@ class semanticWriter {
       }
       if (digits && fn == "print" && values.size() == 1) return "cat(" + values[0] + ", \"\\n\", sep = \"\")";
     }
-    // And a float joined into a text as its source writes it.
+    // And a number joined into a text as its source writes it (an
+    // integer's digits where paste writes 1e+06, a float in its style).
     if (enforce_ && !fromR() && (fn == "paste" || fn == "paste0") &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       const std::vector<universalChild>& given = g_.many(id, "argument");
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
-        if (styledFloatValue(g_, given[i].ID)) {
-          values[i] = styledFloatHelper() + "(" + singleFloat(given[i].ID, values[i]) + ")";
-        }
+        values[i] = joinedNumber(given[i].ID, std::move(values[i]));
       }
       // And a truth value as its source's word (true, True), where paste
       // writes TRUE.

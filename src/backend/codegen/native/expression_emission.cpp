@@ -44,6 +44,7 @@
 #include "backend/codegen/printed/r_format_text.h"
 #include "backend/codegen/printed/shown_number_text.h"
 #include "backend/codegen/printed/r_truth_text.h"
+#include "backend/codegen/printed/runtime_number_text.h"
 #include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/runtime/runtime_functions.h"
 #include "backend/codegen/capability/structure_projection.h"
@@ -738,14 +739,16 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       return rFormatCall(g, graph, id, args);
     }
   }
-  // The runtime's join writes a truth value as R's TRUE: a program whose
-  // source writes true joins its word.
+  // The runtime's join writes a truth value as R's TRUE and a number as R's
+  // text: a program whose source writes true joins its word, and its
+  // integers and floats as it writes them.
   if (kind == "identifier" && !g.nativeDirect && (c->Name == "paste" || c->Name == "paste0") &&
       !g.uastFunctions.contains(g.name(c->Name))) {
     const std::vector<universalChild>& given = graph.many(id, "argument");
     for (std::size_t i = 0; i < args.size() && given.size() == args.size(); ++i) {
       if (given[i].Meta.Missing || !given[i].Meta.Name.empty()) continue;
       args[i] = truthWordRuntimeText(g, graph, given[i].ID, args[i]);
+      args[i] = sourceNumberRuntimeText(g, graph, given[i].ID, args[i]);
     }
   }
   if (kind == "identifier" && !g.nativeDirect && (printName(c->Name) || catName(c->Name)) &&
@@ -814,13 +817,18 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       QM_TRY_ASSIGN(std::optional<std::string> ordered, orderingOrTextCall(g, graph, id, c->Name, args));
       if (ordered) return *ordered;
     }
-    // The runtime forms write a double's text as R does (3 and 1e+07 where
-    // Java writes 3.0 and 1.0E7).
-    if (!g.nativeDirect && !g.uastFunctions.contains(n) && c->Name == "as.character" && args.size() == 1 &&
-        sourceFloatStyle(graph) == floatStyle::java) {
+    // The runtime forms write a number's text as R does (1e+06, 3 and
+    // 1e+07 where Java writes 1000000, 3.0 and 1.0E7): the number is given
+    // its source's text first, which as.character keeps; a Java double's
+    // text is refused where the target has no such helper.
+    if (!g.nativeDirect && !g.uastFunctions.contains(n) && c->Name == "as.character" && args.size() == 1) {
       const std::vector<universalChild>& given = graph.many(id, "argument");
-      if (given.size() == 1 && styledFloatValue(graph, given[0].ID)) {
-        return Errorf("target %s runtime has no Java text of a double (as.character)", g.target);
+      if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty()) {
+        if (sourceNumberRuntimeJoined(g, graph, given[0].ID)) {
+          args[0] = sourceNumberRuntimeText(g, graph, given[0].ID, args[0]);
+        } else if (sourceFloatStyle(graph) == floatStyle::java && styledFloatValue(graph, given[0].ID)) {
+          return Errorf("target %s runtime has no Java text of a double (as.character)", g.target);
+        }
       }
     }
     // The runtime forms write a list in their own form: a list printed
@@ -1319,7 +1327,7 @@ Result<std::pair<int64_t, int64_t>> binaryOperands(const Graph& graph, int64_t i
     // The runtime's join writes R's TRUE: its value is given the word first.
     std::optional<std::string> worded;
     if (g.nativeDirect) worded = sourceTruthJoinedPart(g, graph, part, text);
-    else text = truthWordRuntimeText(g, graph, part, text);
+    else text = sourceNumberRuntimeText(g, graph, part, truthWordRuntimeText(g, graph, part, text));
     if (worded) {
       textual.push_back(cTypedValues(g));
       owned.push_back(false);

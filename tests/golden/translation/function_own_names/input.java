@@ -47,5 +47,12 @@ public class Main {
         zs.add(5L);
         System.out.println(zs.get(0) + 1);
         System.out.println("n" + (p0 + ys.get(1) / 3));
+        int many = 1000000;
+        double whole = 3.0;
+        double tenMillion = 1.0E7;
+        System.out.println("n=" + many + " s=" + (ys.get(1) * many) + " t=" + total(ys) * many);
+        System.out.println("d=" + whole + " e=" + tenMillion + " q=" + (tenMillion / 4) + " h=" + ys.get(1) / 2.0);
+        String tag = "v" + many + ":" + String.valueOf(whole) + ":" + String.valueOf(many);
+        System.out.println(tag);
     }
 }

@@ -19,3 +19,7 @@ print(s.lower())
 print(len(s))
 print(round(2.5))
 print(round(3.5))
+big = n * 1000000
+print("big=" + str(big))
+whole = float(n)
+print(f"big={big} half={x / 2} whole={whole} e={whole * 1e16}")

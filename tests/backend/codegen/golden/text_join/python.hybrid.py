@@ -64,3 +64,4 @@ n = 7
 s = uast_paste("", "n=", int(n), " half=", uast_float_styled((n / 2.0), True))
 print(s)
 print(uast_paste("", s, "!", s))
+print(uast_paste("", "big=", int((n * 1000000)), " d=", uast_float_styled((n - 4.0), True), " e=", uast_float_styled((n * 1.0E7), True)))
