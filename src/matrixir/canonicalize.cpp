@@ -551,7 +551,11 @@ bool RFunctionValueInside(const std::vector<Lexeme>& tokens) {
 class canonicalRun {
  public:
   canonicalRun(std::string_view source, Vector profile, const ValueKinds& kinds)
-      : source_(source), language_(LanguageNamed(source)), profile_(std::move(profile)), kinds_(kinds) {}
+      : source_(source),
+        language_(LanguageNamed(source)),
+        profile_(std::move(profile)),
+        programKinds_(kinds),
+        kinds_(kinds.At(-1)) {}
 
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
     code_ = code;
@@ -565,6 +569,7 @@ class canonicalRun {
     for (const sourceLine& line : lines) {
       CheckRequestBudget();
       ++segment_;
+      kinds_ = programKinds_.At(line.start);
       if (!line.continues) inlineIndent_ = -1;
       if (inlineIndent_ >= 0 && indentLanguage()) {
         // Python's "if c: a = 1; b = 2": what follows the ";" belongs to
@@ -4187,7 +4192,10 @@ class canonicalRun {
   std::string source_;
   std::optional<LanguageId> language_;  // the language of source_, parsed once
   Vector profile_;
-  const ValueKinds& kinds_;
+  // The program's value kinds, and their reading in the function holding
+  // the statement being read.
+  const ValueKinds& programKinds_;
+  ValueKinds kinds_;
   mutable Error pending_;
   std::vector<blockFrame> stack_;
   int lastClosedIf_ = -1;
@@ -4745,10 +4753,11 @@ Result<CanonicalProgram> CanonicalizeOnce(std::string_view source, std::string_v
       continue;
     }
     std::vector<CanonicalSemanticEvent>& returned = analysed.value();
-    markTypedOperators(source, returned, kinds, node.Source);
+    const ValueKinds here = kinds.At(node.Source);
+    markTypedOperators(source, returned, here, node.Source);
     if (!oneBased) OneBasedIndexes(returned);
     if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go)) {
-      LengthEvents(returned, kinds, IsLanguage(source, LanguageId::Python));
+      LengthEvents(returned, here, IsLanguage(source, LanguageId::Python));
     }
     int64_t representative = -1;
     for (auto& e : returned) {

@@ -47,5 +47,7 @@ public class Main {
         zs.add(5L);
         System.out.println(zs.get(0) + 1);
         System.out.println("n" + (p0 + ys.get(1) / 3));
+        System.out.println("" + (p0 * 7 / 4));
+        System.out.println(p0 * 7 / 4 + " " + p0 / 2 % 3);
     }
 }
