@@ -3292,6 +3292,26 @@ class canonicalRun {
     return false;
   }
 
+  // Whether a statement of the program other than the one starting at
+  // `declared` assigns `name` (=, op=, ++, --).
+  bool programAssigns(const std::string& name, int declared) const {
+    if (lines_ == nullptr) return true;
+    for (const sourceLine& line : *lines_) {
+      if (line.start == declared) continue;
+      const std::vector<Lexeme> t = significant(line.tokens);
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].Class != TokenIdentifier || t[i].Text != name) continue;
+        if (i > 0 && t[i - 1].Class == TokenOperator && (t[i - 1].Text == "++" || t[i - 1].Text == "--")) return true;
+        const std::size_t after = i + 1;
+        if (after >= t.size() || t[after].Class != TokenOperator) continue;
+        const std::string& op = t[after].Text;
+        if (op == "++" || op == "--") return true;
+        if (!op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=") return true;
+      }
+    }
+    return false;
+  }
+
   // A "?" operator left in the statement's R text (an optional-chaining or
   // try operator, a conditional without its ":") has no R meaning.
   Error readStatement(const sourceLine& given) {
@@ -3304,11 +3324,38 @@ class canonicalRun {
       return untranslated(given, Error::New("a static initialiser block has no counterpart in the canonical text"));
     }
     // A Java static field (static int count = 0;) is a variable of the whole
-    // program that every method reads and writes: the canonical text's
-    // functions see no such variable, and reading its declaration as a
-    // function header would lose it.
+    // program. One that no statement assigns after its declaration (static
+    // final int N = 10;) holds its first value for good: its declaration,
+    // without the words that make it a field, is one of the program's top
+    // level, which the methods read. One that the program assigns (or
+    // whose elements it may change: an array, a collection) is a variable
+    // the methods write, which the canonical text's functions have no form
+    // of.
     if (language_ == LanguageId::Java && javaStaticField(given.tokens)) {
-      return untranslated(given, Error::New("a static field has no counterpart in the canonical text"));
+      std::vector<Lexeme> t = given.tokens;
+      std::size_t words = 0;
+      while (words < t.size() && t[words].Class == TokenIdentifier &&
+             (t[words].Text == "public" || t[words].Text == "private" || t[words].Text == "protected" ||
+              t[words].Text == "static" || t[words].Text == "final")) {
+        ++words;
+      }
+      t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(words));
+      std::size_t eq = 0;
+      while (eq < t.size() && !(t[eq].Class == TokenOperator && t[eq].Text == "=")) ++eq;
+      bool scalar = eq >= 2 && eq < t.size() && t[eq - 1].Class == TokenIdentifier;
+      for (std::size_t k = 0; k < t.size() && scalar; ++k) {
+        scalar = !IsDelimiter(t[k], "[") && !IsDelimiter(t[k], "{") && !(t[k].Class == TokenOperator && t[k].Text == "<") &&
+                 !(t[k].Class == TokenIdentifier && t[k].Text == "new");
+      }
+      if (!scalar) {
+        return untranslated(given, Error::New("a static field holding an array or a collection has no counterpart in "
+                                              "the canonical text"));
+      }
+      if (programAssigns(t[eq - 1].Text, given.start)) {
+        return untranslated(given, Error::New("a static field that the program assigns has no counterpart in the "
+                                              "canonical text"));
+      }
+      return readStatement(withTokens(given, std::move(t)));
     }
     auto hoisted = calledFunctionValues(given);
     if (!hoisted.ok()) return hoisted.error();

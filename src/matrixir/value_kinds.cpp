@@ -1042,11 +1042,36 @@ int TopLevelBinding(const Tokens& t) {
   return -1;
 }
 
+// The access words, "static" and "final" leading a Java declaration.
+std::size_t FieldWords(const Tokens& t) {
+  std::size_t words = 0;
+  while (words + 1 < t.size() && t[words].Class == TokenIdentifier &&
+         (t[words].Text == "public" || t[words].Text == "private" || t[words].Text == "protected" ||
+          t[words].Text == "static" || t[words].Text == "final")) {
+    ++words;
+  }
+  return words;
+}
+
+// A Java field declared with its value: words of a field, then no "("
+// before the first "=".
+bool JavaField(std::string_view source, const Tokens& t) {
+  if (!IsLanguage(source, LanguageId::Java) || FieldWords(t) == 0) return false;
+  for (std::size_t k = FieldWords(t); k < t.size(); ++k) {
+    if (IsDelim(t[k], "(")) return false;
+    if (IsOp(t[k], "=")) return true;
+  }
+  return false;
+}
+
 void NoteStatement(std::string_view source, const Tokens& raw, std::string_view text, ValueKinds& kinds) {
   Tokens t = raw;
   while (!t.empty() && IsDelim(t.front(), "}")) t.erase(t.begin());
   while (!t.empty() && IsDelim(t.back(), ";")) t.pop_back();
   if (t.empty()) return;
+  // A Java field (static final int N = 10) declares its name as a local
+  // of its type would.
+  if (JavaField(source, t)) t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(FieldWords(t)));
   const std::string first = LowerText(t.front().Text);
   if ((t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text)) || isFunctionHeader(source, t, text)) {
     NoteParameters(source, t, kinds);
@@ -1619,7 +1644,7 @@ class FunctionScopes {
       kinds.LeaveScope();
     }
     opened += leading;
-    if (Header(t, line)) {
+    if (!JavaField(source_, t) && Header(t, line)) {
       kinds.EnterScope();
       if (opened > 0) {
         bodies_.push_back(depth_ + 1);
