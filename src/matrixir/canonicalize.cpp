@@ -551,7 +551,11 @@ bool RFunctionValueInside(const std::vector<Lexeme>& tokens) {
 class canonicalRun {
  public:
   canonicalRun(std::string_view source, Vector profile, const ValueKinds& kinds)
-      : source_(source), language_(LanguageNamed(source)), profile_(std::move(profile)), kinds_(kinds) {}
+      : source_(source),
+        language_(LanguageNamed(source)),
+        profile_(std::move(profile)),
+        programKinds_(kinds),
+        kinds_(kinds.At(-1)) {}
 
   Error Run(std::string_view code, const std::vector<sourceLine>& lines) {
     code_ = code;
@@ -565,6 +569,7 @@ class canonicalRun {
     for (const sourceLine& line : lines) {
       CheckRequestBudget();
       ++segment_;
+      kinds_ = programKinds_.At(line.start);
       if (!line.continues) inlineIndent_ = -1;
       if (inlineIndent_ >= 0 && indentLanguage()) {
         // Python's "if c: a = 1; b = 2": what follows the ";" belongs to
@@ -3316,6 +3321,26 @@ class canonicalRun {
     return false;
   }
 
+  // Whether a statement of the program other than the one starting at
+  // `declared` assigns `name` (=, op=, ++, --).
+  bool programAssigns(const std::string& name, int declared) const {
+    if (lines_ == nullptr) return true;
+    for (const sourceLine& line : *lines_) {
+      if (line.start == declared) continue;
+      const std::vector<Lexeme> t = significant(line.tokens);
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].Class != TokenIdentifier || t[i].Text != name) continue;
+        if (i > 0 && t[i - 1].Class == TokenOperator && (t[i - 1].Text == "++" || t[i - 1].Text == "--")) return true;
+        const std::size_t after = i + 1;
+        if (after >= t.size() || t[after].Class != TokenOperator) continue;
+        const std::string& op = t[after].Text;
+        if (op == "++" || op == "--") return true;
+        if (!op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=") return true;
+      }
+    }
+    return false;
+  }
+
   // A "?" operator left in the statement's R text (an optional-chaining or
   // try operator, a conditional without its ":") has no R meaning.
   Error readStatement(const sourceLine& given) {
@@ -3328,11 +3353,38 @@ class canonicalRun {
       return untranslated(given, Error::New("a static initialiser block has no counterpart in the canonical text"));
     }
     // A Java static field (static int count = 0;) is a variable of the whole
-    // program that every method reads and writes: the canonical text's
-    // functions see no such variable, and reading its declaration as a
-    // function header would lose it.
+    // program. One that no statement assigns after its declaration (static
+    // final int N = 10;) holds its first value for good: its declaration,
+    // without the words that make it a field, is one of the program's top
+    // level, which the methods read. One that the program assigns (or
+    // whose elements it may change: an array, a collection) is a variable
+    // the methods write, which the canonical text's functions have no form
+    // of.
     if (language_ == LanguageId::Java && javaStaticField(given.tokens)) {
-      return untranslated(given, Error::New("a static field has no counterpart in the canonical text"));
+      std::vector<Lexeme> t = given.tokens;
+      std::size_t words = 0;
+      while (words < t.size() && t[words].Class == TokenIdentifier &&
+             (t[words].Text == "public" || t[words].Text == "private" || t[words].Text == "protected" ||
+              t[words].Text == "static" || t[words].Text == "final")) {
+        ++words;
+      }
+      t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(words));
+      std::size_t eq = 0;
+      while (eq < t.size() && !(t[eq].Class == TokenOperator && t[eq].Text == "=")) ++eq;
+      bool scalar = eq >= 2 && eq < t.size() && t[eq - 1].Class == TokenIdentifier;
+      for (std::size_t k = 0; k < t.size() && scalar; ++k) {
+        scalar = !IsDelimiter(t[k], "[") && !IsDelimiter(t[k], "{") && !(t[k].Class == TokenOperator && t[k].Text == "<") &&
+                 !(t[k].Class == TokenIdentifier && t[k].Text == "new");
+      }
+      if (!scalar) {
+        return untranslated(given, Error::New("a static field holding an array or a collection has no counterpart in "
+                                              "the canonical text"));
+      }
+      if (programAssigns(t[eq - 1].Text, given.start)) {
+        return untranslated(given, Error::New("a static field that the program assigns has no counterpart in the "
+                                              "canonical text"));
+      }
+      return readStatement(withTokens(given, std::move(t)));
     }
     auto hoisted = calledFunctionValues(given);
     if (!hoisted.ok()) return hoisted.error();
@@ -4216,7 +4268,10 @@ class canonicalRun {
   std::string source_;
   std::optional<LanguageId> language_;  // the language of source_, parsed once
   Vector profile_;
-  const ValueKinds& kinds_;
+  // The program's value kinds, and their reading in the function holding
+  // the statement being read.
+  const ValueKinds& programKinds_;
+  ValueKinds kinds_;
   mutable Error pending_;
   std::vector<blockFrame> stack_;
   int lastClosedIf_ = -1;
@@ -4774,10 +4829,11 @@ Result<CanonicalProgram> CanonicalizeOnce(std::string_view source, std::string_v
       continue;
     }
     std::vector<CanonicalSemanticEvent>& returned = analysed.value();
-    markTypedOperators(source, returned, kinds, node.Source);
+    const ValueKinds here = kinds.At(node.Source);
+    markTypedOperators(source, returned, here, node.Source);
     if (!oneBased) OneBasedIndexes(returned);
     if (IsLanguage(source, LanguageId::Python) || IsLanguage(source, LanguageId::Go)) {
-      LengthEvents(returned, kinds, IsLanguage(source, LanguageId::Python));
+      LengthEvents(returned, here, IsLanguage(source, LanguageId::Python));
     }
     int64_t representative = -1;
     for (auto& e : returned) {

@@ -1043,11 +1043,36 @@ int TopLevelBinding(const Tokens& t) {
   return -1;
 }
 
+// The access words, "static" and "final" leading a Java declaration.
+std::size_t FieldWords(const Tokens& t) {
+  std::size_t words = 0;
+  while (words + 1 < t.size() && t[words].Class == TokenIdentifier &&
+         (t[words].Text == "public" || t[words].Text == "private" || t[words].Text == "protected" ||
+          t[words].Text == "static" || t[words].Text == "final")) {
+    ++words;
+  }
+  return words;
+}
+
+// A Java field declared with its value: words of a field, then no "("
+// before the first "=".
+bool JavaField(std::string_view source, const Tokens& t) {
+  if (!IsLanguage(source, LanguageId::Java) || FieldWords(t) == 0) return false;
+  for (std::size_t k = FieldWords(t); k < t.size(); ++k) {
+    if (IsDelim(t[k], "(")) return false;
+    if (IsOp(t[k], "=")) return true;
+  }
+  return false;
+}
+
 void NoteStatement(std::string_view source, const Tokens& raw, std::string_view text, ValueKinds& kinds) {
   Tokens t = raw;
   while (!t.empty() && IsDelim(t.front(), "}")) t.erase(t.begin());
   while (!t.empty() && IsDelim(t.back(), ";")) t.pop_back();
   if (t.empty()) return;
+  // A Java field (static final int N = 10) declares its name as a local
+  // of its type would.
+  if (JavaField(source, t)) t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(FieldWords(t)));
   const std::string first = LowerText(t.front().Text);
   if ((t.front().Class == TokenIdentifier && isFunctionWord(source, t.front().Text)) || isFunctionHeader(source, t, text)) {
     NoteParameters(source, t, kinds);
@@ -1172,6 +1197,39 @@ void ValueKinds::Note(const std::string& name, ValueKind kind) {
     if (it->second == ValueKind::Text) --texts_;
     it->second = ValueKind::Unknown;
   }
+  if (scopes_.empty()) scopes_.emplace_back();
+  auto [own, first] = scopes_[static_cast<std::size_t>(noting_)].kinds.emplace(name, kind);
+  if (!first && own->second != kind) own->second = ValueKind::Unknown;
+}
+
+void ValueKinds::EnterScope() {
+  if (scopes_.empty()) scopes_.emplace_back();
+  scopes_.push_back(Scope{noting_, {}});
+  noting_ = static_cast<int>(scopes_.size()) - 1;
+}
+
+void ValueKinds::LeaveScope() {
+  if (scopes_.empty() || noting_ == 0) return;
+  noting_ = scopes_[static_cast<std::size_t>(noting_)].parent;
+}
+
+void ValueKinds::ReadAt(int at) {
+  if (scopes_.empty()) scopes_.emplace_back();
+  scopeAt_[at] = noting_;
+}
+
+ValueKinds ValueKinds::At(int at) const {
+  ValueKinds view;
+  view.outer_ = this;
+  view.view_ = true;
+  view.depth_ = depth_;
+  const ValueKinds& root = Root();
+  if (!root.scopes_.empty()) {
+    // A position inside a statement (a part of it) reads as the statement.
+    auto after = root.scopeAt_.upper_bound(at);
+    view.scope_ = after == root.scopeAt_.begin() ? 0 : std::prev(after)->second;
+  }
+  return view;
 }
 
 void ValueKinds::NoteTruth(const std::string& name, bool truth) {
@@ -1240,6 +1298,13 @@ ValueKind ValueKinds::ResultOf(std::string_view name) const {
 }
 
 ValueKind ValueKinds::Of(std::string_view name) const {
+  if (scope_ >= 0) {
+    const std::vector<Scope>& scopes = Root().scopes_;
+    for (int s = scope_; s >= 0; s = scopes[static_cast<std::size_t>(s)].parent) {
+      const auto& own = scopes[static_cast<std::size_t>(s)].kinds;
+      if (auto found = own.find(name); found != own.end()) return found->second;
+    }
+  }
   auto it = kinds_.find(name);
   if (it == kinds_.end()) return outer_ != nullptr ? outer_->Of(name) : ValueKind::Unknown;
   return it->second;
@@ -1564,17 +1629,127 @@ ValueKinds ValueKinds::With(const std::string& name, ValueKind kind) const {
 ValueKind ValueKinds::OfAt(int at, std::string_view name) const {
   const ValueKind kind = Of(name);
   if (kind != ValueKind::Unknown) return kind;
-  return floatsAt_.find(std::make_pair(at, std::string(name))) != floatsAt_.end() ? ValueKind::Float : kind;
+  const auto& floats = view_ ? outer_->floatsAt_ : floatsAt_;
+  return floats.find(std::make_pair(at, std::string(name))) != floats.end() ? ValueKind::Float : kind;
 }
+
+namespace {
+
+// The functions of a program as its statements are read in order: each
+// header opens a scope of the kinds, which its body's end closes. A body
+// ends where its braces close (a header whose braces close on its own
+// line, or that opens none and is not followed by a lone "{", is a body
+// of one line: `fun f(x: Int) = x * 2`), or in a language of indented
+// blocks at the first line indented no deeper than its header. Languages
+// whose names take their values' types with braces (R) and those whose
+// blocks end with a word keep one scope.
+class FunctionScopes {
+ public:
+  explicit FunctionScopes(std::string_view source) : source_(source) {
+    if (const std::optional<LanguageId> id = LanguageNamed(source)) {
+      const LanguageInfo& info = Info(*id);
+      indented_ = info.HasGrammar(GrammarAxis::Indent);
+      braced_ = info.HasGrammar(GrammarAxis::Brace) && info.HasGrammar(GrammarAxis::TypedDeclaration);
+    }
+  }
+
+  // Called before the statement's kinds are noted.
+  void Statement(const sourceLine& line, const Tokens& t, ValueKinds& kinds) {
+    if (indented_) {
+      if (t.empty()) return;
+      while (!indents_.empty() && line.indent <= indents_.back()) {
+        indents_.pop_back();
+        kinds.LeaveScope();
+      }
+      if (t.front().Class == TokenIdentifier && isFunctionWord(source_, t.front().Text) && t.size() > 1) {
+        kinds.EnterScope();
+        indents_.push_back(line.indent);
+      }
+      return;
+    }
+    if (!braced_) return;
+    const bool lone = !t.empty() && IsDelim(t.front(), "{");
+    if (pending_) {
+      pending_ = false;
+      if (lone) {
+        bodies_.push_back(depth_ + 1);
+      } else {
+        kinds.LeaveScope();
+      }
+    }
+    int opened = 0;
+    for (const Lexeme& x : t) {
+      if (IsDelim(x, "{")) ++opened;
+      if (IsDelim(x, "}")) --opened;
+    }
+    // A "}" leading the line closes a block before the statement starts.
+    int leading = 0;
+    while (static_cast<std::size_t>(leading) < t.size() && IsDelim(t[static_cast<std::size_t>(leading)], "}")) {
+      ++leading;
+    }
+    depth_ = std::max(0, depth_ - leading);
+    while (!bodies_.empty() && depth_ < bodies_.back()) {
+      bodies_.pop_back();
+      kinds.LeaveScope();
+    }
+    opened += leading;
+    if (!JavaField(source_, t) && Header(t, line)) {
+      kinds.EnterScope();
+      if (opened > 0) {
+        bodies_.push_back(depth_ + 1);
+      } else {
+        pending_ = true;
+      }
+    }
+    depth_ = std::max(0, depth_ + opened);
+  }
+
+ private:
+  bool Header(const Tokens& t, const sourceLine& line) const {
+    std::size_t from = 0;
+    while (from < t.size() && IsDelim(t[from], "}")) ++from;
+    if (from >= t.size()) return false;
+    const Lexeme& first = t[from];
+    if (first.Class == TokenIdentifier) {
+      static constexpr std::string_view kControl[] = {"if", "else", "while", "for", "foreach", "switch", "when",
+                                                      "catch", "try", "do", "match", "loop", "using", "lock",
+                                                      "synchronized", "return", "defer", "go"};
+      for (std::string_view w : kControl) {
+        if (first.Text == w) return false;
+      }
+    }
+    const Tokens rest(t.begin() + static_cast<std::ptrdiff_t>(from), t.end());
+    return (first.Class == TokenIdentifier && isFunctionWord(source_, first.Text) && rest.size() > 2 &&
+            IsDelim(rest[2], "(")) ||
+           isFunctionHeader(source_, rest, Trim(line.trim));
+  }
+
+  std::string_view source_;
+  bool indented_ = false;
+  bool braced_ = false;
+  // Brace languages: the depth of the braces before the statement, the
+  // depth of each open function's body, and a header whose body may start
+  // at the next line's "{".
+  int depth_ = 0;
+  std::vector<int> bodies_;
+  bool pending_ = false;
+  // Languages of indented blocks: the indents of the open headers.
+  std::vector<int> indents_;
+};
+
+}  // namespace
 
 ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
   ValueKinds kinds;
+  FunctionScopes scopes(source);
   // Python's functions, innermost last, with the indent of their headers:
   // a line indented no deeper than a header ends that function's body.
   const bool python = IsLanguage(source, LanguageId::Python);
   std::vector<std::pair<std::string, int>> open;
   for (const sourceLine& line : lines) {
     const Tokens t = significant(line.tokens);
+    scopes.Statement(line, t, kinds);
+    kinds.ReadAt(line.start);
     if (python && !t.empty()) {
       while (!open.empty() && line.indent <= open.back().second) open.pop_back();
       for (const auto& [function, indent] : open) {

@@ -34,7 +34,7 @@ class ValueKinds {
   void Note(const std::string& name, ValueKind kind);
   ValueKind Of(std::string_view name) const;
   // Some name holds text.
-  bool AnyText() const { return texts_ > 0; }
+  bool AnyText() const { return view_ ? outer_->AnyText() : texts_ > 0; }
   // Records that `name` holds a sequence (a list, an array): its type or
   // its value says so. The kind of a sequence is that of its elements.
   void NoteSequence(const std::string& name) { sequences_.insert(name); }
@@ -105,7 +105,7 @@ class ValueKinds {
   // Whether calls of program functions are read through their bodies here:
   // in a reading made after the program's kinds were collected (a call's
   // bound parameters, a name taken to hold a kind), never while collecting.
-  bool ResolvesCalls() const { return outer_ != nullptr && depth_ < kMaxCallDepth; }
+  bool ResolvesCalls() const { return outer_ != nullptr && !view_ && depth_ < kMaxCallDepth; }
   // The function whose body the statements being read belong to ("" at
   // the top level), while the kinds are collected.
   std::string function;
@@ -120,6 +120,22 @@ class ValueKinds {
   // The kind of `name` at the statement starting at `at`: a float where
   // recorded so, else its kind over the program.
   ValueKind OfAt(int at, std::string_view name) const;
+  // While the kinds are collected: the statements from here on belong to
+  // a function inside the current scope (EnterScope), or again to the
+  // scope enclosing the current one (LeaveScope); the statement starting
+  // at code position `at` is read in the current scope (ReadAt). A kind
+  // noted is noted for the whole program and for the current scope.
+  void EnterScope();
+  void LeaveScope();
+  void ReadAt(int at);
+  // A reading of these kinds for the statement at code position `at`: a
+  // name takes the kind the function holding the statement gives it, else
+  // the kind an enclosing function gives it, else the kind of the
+  // program's top level, else its kind over the whole program (a name
+  // declared int in one function and String in another is an integer in
+  // the first). It reads every other fact here, so it lives no longer
+  // than this one.
+  ValueKinds At(int at) const;
 
  private:
   std::map<std::string, ValueKind, std::less<>> kinds_;
@@ -135,6 +151,24 @@ class ValueKinds {
   // The kinds a call binds its parameters to lie in kinds_; every other
   // name is looked up here.
   const ValueKinds* outer_ = nullptr;
+  // The kinds each scope gives the names it declares: [0] the program's
+  // top level, then one per function, each with the scope enclosing it.
+  struct Scope {
+    int parent = -1;
+    std::map<std::string, ValueKind, std::less<>> kinds;
+  };
+  std::vector<Scope> scopes_;
+  // The scope of the statement starting at each code position (the
+  // statements of a program need not be read in the order of their
+  // positions: an entry function's move after the others).
+  std::map<int, int> scopeAt_;
+  // The scope collected notes go to.
+  int noting_ = 0;
+  // A reading made by At(): it looks names up in `scope_` of the root and
+  // the scopes enclosing it first (-1: none), and answers everything else
+  // as the root does.
+  bool view_ = false;
+  int scope_ = -1;
   int texts_ = 0;
   std::set<std::pair<int, std::string>, std::less<>> floatsAt_;
   struct BodyLine {

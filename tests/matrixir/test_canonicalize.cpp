@@ -548,16 +548,41 @@ TEST(Canonicalize, StaticInitialiserBlocksAreRefused) {
   }
 }
 
-// A static field given a value is a variable of the whole program: refused
-// by name, never read as a function header.
-TEST(Canonicalize, StaticFieldsAreRefused) {
-  const std::string main = "    public static void main(String[] args) {\n        System.out.println(1);\n    }\n}\n";
-  const std::string fields[] = {"static int count = 0;", "static final int N = 10;", "private static double rate = 0.5;",
-                                "public static long total = f(2);"};
-  for (const std::string& field : fields) {
-    const std::string error = CanonError("java", "public class Main {\n    " + field + "\n" + main);
-    EXPECT_EQ(error.rfind("statement at line 2 left untranslated: \"", 0), 0u) << error;
-    EXPECT_TRUE(error.ends_with(": a static field has no counterpart in the canonical text")) << error;
+// A static field no statement assigns holds its first value for good: a
+// name of the program's top level, which the methods read. One that a
+// method assigns, or holding an array or a collection, is a variable of
+// the whole program: refused by name, never read as a function header.
+TEST(Canonicalize, StaticFieldsNeverAssignedAreTopLevelNames) {
+  struct Case {
+    std::string field;
+    std::string statement;  // a statement of a method of the program
+    std::string want;       // a line of the R text, or the refusal's end
+  };
+  const Case cases[] = {
+      {"static final int N = 10;", "System.out.println(N);", "N <- 10"},
+      {"private static double rate = 0.5;", "System.out.println(rate * 2);", "rate <- 0.5"},
+      {"public static final String TAG = \"run\";", "System.out.println(TAG);", "TAG <- \"run\""},
+      {"static int count = 0;", "count = count + 1;", ": a static field that the program assigns has no counterpart"},
+      {"static int count = 0;", "count++;", ": a static field that the program assigns has no counterpart"},
+      {"static int count = 0;", "++count;", ": a static field that the program assigns has no counterpart"},
+      {"static double rate = 0.5;", "rate *= 2;", ": a static field that the program assigns has no counterpart"},
+      {"static int[] slots = {1, 2, 3};", "System.out.println(slots[0]);",
+       ": a static field holding an array or a collection has no counterpart"},
+  };
+  for (const Case& c : cases) {
+    const std::string code = "public class Main {\n    " + c.field + "\n\n    static void step() {\n        " +
+                             c.statement + "\n    }\n\n    public static void main(String[] args) {\n" +
+                             "        step();\n    }\n}\n";
+    auto program = Canonicalize("java", code);
+    if (c.want.front() == ':') {
+      ASSERT_FALSE(program.ok()) << code;
+      const std::string error = program.error().Text();
+      EXPECT_EQ(error.rfind("statement at line 2 left untranslated: \"", 0), 0u) << error;
+      EXPECT_TRUE(error.ends_with(c.want + " in the canonical text")) << error;
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << code << program.error().Text();
+    EXPECT_NE(("\n" + program->R).find("\n" + c.want + "\n"), std::string::npos) << program->R;
   }
 }
 

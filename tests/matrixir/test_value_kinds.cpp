@@ -52,7 +52,8 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       {"python", "t = 0\nif c:\n    t += 0.5\nelse:\n    print(t)\n", "t", ""},
       {"python", "t = 0\nt += 0.5\nt = len(s)\nprint(t)\n", "t", ""},
       {"python", "t = 0\nt += 0.5\nfor t in range(3):\n    pass\nprint(t)\n", "t", ""},
-      {"python", "t = 0\nt += 0.5\ndef f():\n    t = 1\n    print(t)\n", "t", ""},
+      // A function's own t, not the top level's.
+      {"python", "t = 0\nt += 0.5\ndef f():\n    t = 1\n    print(t)\n", "t", "integer"},
       // What is added must be a float whatever the count holds.
       {"python", "t = 0\nt = t + f(2)\nprint(t)\n", "t", ""},
       {"python", "half = 7 / 2\nprint(half)\n", "half", "float"},
@@ -265,6 +266,92 @@ TEST(ValueKinds, ElementsResultsAndCastsDecideDivision) {
   for (const Case& c : cases) {
     EXPECT_EQ(LastDivision(c.language, c.code), c.want) << c.language << ":\n" << c.code;
   }
+}
+
+// A name's kind is the one the function holding the statement declares it
+// with, then an enclosing function's, then the program's top level's: an
+// integer local of main divides as an integer beside another function's
+// text parameter of the same name. A name declared with two kinds in one
+// function stays of unknown kind there.
+TEST(ValueKinds, EachFunctionDeclaresItsOwnNames) {
+  struct Case {
+    const char* language;
+    const char* code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"java",
+       "public class Main {\n    static String label(String p0) {\n        return p0 + \"-\";\n    }\n\n"
+       "    public static void main(String[] args) {\n        int p0 = 5;\n"
+       "        System.out.println(\"\" + (p0 * 7 / 4));\n    }\n}\n",
+       "numeric.div.trunc"},
+      // main, read after the functions that follow it, divides its own
+      // double.
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        double p0 = 5;\n"
+       "        System.out.println(p0 / 2);\n    }\n\n    static int half(int p0) {\n"
+       "        return p0 / 2;\n    }\n}\n",
+       ""},
+      {"java",
+       "public class Main {\n    static double half(double p0) {\n        return p0 / 2;\n    }\n\n"
+       "    public static void main(String[] args) {\n        int p0 = 5;\n        System.out.println(p0 / 2);\n"
+       "    }\n}\n",
+       "numeric.div.trunc"},
+      // Declared int and double in blocks of one function: no kind known.
+      {"java",
+       "public class Main {\n    public static void main(String[] args) {\n        if (args.length > 9) {\n"
+       "            double p0 = 2.5;\n            System.out.println(p0);\n        }\n        int p0 = 5;\n"
+       "        System.out.println(p0 / 2);\n    }\n}\n",
+       ""},
+      {"c",
+       "#include <stdio.h>\nvoid label(const char *p0) {\n    printf(\"%s\\n\", p0);\n}\n"
+       "int main(void) {\n    int p0 = 5;\n    printf(\"%d\\n\", p0 * 7 / 4);\n    return 0;\n}\n",
+       "numeric.div.trunc"},
+      // A header whose body opens on the next line.
+      {"c",
+       "#include <stdio.h>\nvoid label(const char *p0)\n{\n    printf(\"%s\\n\", p0);\n}\n"
+       "int main(void)\n{\n    int p0 = 5;\n    printf(\"%d\\n\", p0 * 7 / 4);\n    return 0;\n}\n",
+       "numeric.div.trunc"},
+      // A global of the top level read by a function beside another
+      // function's text parameter of its name.
+      {"c",
+       "#include <stdio.h>\nint n = 7;\nvoid label(const char *n) {\n    printf(\"%s\\n\", n);\n}\n"
+       "int half(void) {\n    return n / 2;\n}\nint main(void) {\n    printf(\"%d\\n\", half());\n"
+       "    return 0;\n}\n",
+       "numeric.div.trunc"},
+      {"csharp",
+       "using System;\nclass Program {\n    static string Label(string p0) {\n        return p0 + \"-\";\n"
+       "    }\n    static void Main() {\n        int p0 = 5;\n        Console.WriteLine(p0 * 7 / 4);\n    }\n}\n",
+       "numeric.div.trunc"},
+      {"kotlin",
+       "fun label(p0: String): String = p0 + \"-\"\n\nfun main() {\n    val p0 = 5\n    println(p0 * 7 / 4)\n}\n",
+       "numeric.div.trunc"},
+      {"go",
+       "package main\n\nimport \"fmt\"\n\nfunc label(p0 string) string {\n\treturn p0 + \"-\"\n}\n\n"
+       "func main() {\n\tp0 := 5\n\tfmt.Println(p0 * 7 / 4)\n}\n",
+       "numeric.div.trunc"},
+      {"rust",
+       "fn label(p0: &str) -> String {\n    format!(\"{}-\", p0)\n}\n\nfn main() {\n    let p0: i32 = 5;\n"
+       "    println!(\"{}\", p0 * 7 / 4);\n}\n",
+       "numeric.div.trunc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LastDivision(c.language, c.code), c.want) << c.language << ":\n" << c.code;
+  }
+  // Python: the kind a print reads in a function, in a function inside it
+  // and at the top level, beside a function giving the name a text.
+  struct Printed {
+    const char* code;
+    const char* want;
+  };
+  const Printed printed[] = {
+      {"def f():\n    n = \"ab\"\n    print(n)\n\ndef g():\n    n = 3\n    print(n)\n\ng()\n", "integer"},
+      {"def f():\n    n = \"ab\"\n    print(n)\n\nn = 3\nprint(n)\n", "integer"},
+      {"n = \"ab\"\n\ndef outer():\n    n = 3\n\n    def inner():\n        print(n)\n\n    inner()\n\nouter()\n",
+       "integer"},
+      {"def g():\n    n = 3\n\ndef f():\n    n = 3\n    n = \"ab\"\n    print(n)\n\nf()\n", ""},
+  };
+  for (const Printed& c : printed) EXPECT_EQ(PrintedKind("python", c.code, "n"), c.want) << c.code;
 }
 
 // The kind marked on the last "/" of the program ("" for none).

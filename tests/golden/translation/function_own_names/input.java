@@ -54,5 +54,7 @@ public class Main {
         System.out.println("d=" + whole + " e=" + tenMillion + " q=" + (tenMillion / 4) + " h=" + ys.get(1) / 2.0);
         String tag = "v" + many + ":" + String.valueOf(whole) + ":" + String.valueOf(many);
         System.out.println(tag);
+        System.out.println("" + (p0 * 7 / 4));
+        System.out.println(p0 * 7 / 4 + " " + p0 / 2 % 3);
     }
 }
