@@ -536,6 +536,10 @@ TEST(TargetDescriptors, ExpressionFormsReadTheirOperands) {
       }
       called = called.substr(0, called.find_first_of("(."));
       EXPECT_TRUE(reads(shown->helper, called)) << called;
+    }
+  }
+}
+
 // The format forms read their operands: the unsigned-zero form its value
 // once (a call's effect happens once) and its bound, a helper it calls
 // defining the name it calls; a target whose runtime formats reads every
