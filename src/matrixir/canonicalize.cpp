@@ -3341,6 +3341,74 @@ class canonicalRun {
     return false;
   }
 
+  // The name a top-level C or Go declaration with a plain value declares
+  // ("int count = 0;", "static double total;", "var count = 0"): words, the
+  // name, then "=" or the end; none for a function's header, an array or a
+  // list of names.
+  static std::optional<std::string> cGlobalDeclared(const std::vector<Lexeme>& tokens) {
+    const std::vector<Lexeme> t = significant(tokens);
+    // Go's "var count = 0" and "var count int".
+    if (t.size() >= 3 && t[0].Class == TokenIdentifier && t[0].Text == "var" && t[1].Class == TokenIdentifier) {
+      for (std::size_t k = 2; k < t.size(); ++k) {
+        if (IsDelimiter(t[k], "(") || IsDelimiter(t[k], "[") || IsDelimiter(t[k], "{") || IsDelimiter(t[k], ",")) {
+          return std::nullopt;
+        }
+      }
+      return t[1].Text;
+    }
+    std::size_t words = 0;
+    while (words < t.size() && t[words].Class == TokenIdentifier) ++words;
+    if (words < 2) return std::nullopt;
+    if (words < t.size() && !(t[words].Class == TokenOperator && t[words].Text == "=") && !IsDelimiter(t[words], ";")) {
+      return std::nullopt;
+    }
+    for (std::size_t k = words; k < t.size(); ++k) {
+      if (IsDelimiter(t[k], "(") || IsDelimiter(t[k], "[") || IsDelimiter(t[k], "{") || IsDelimiter(t[k], ",")) {
+        return std::nullopt;
+      }
+    }
+    return t[words - 1].Text;
+  }
+
+  // Whether a function other than main assigns `name` (`=`, an operator
+  // with "=", `++`, `--`; a declaration of a local so named is not an
+  // assignment, but a later assignment in its function still counts: blocks
+  // are not followed). Depth is counted by braces; main's body runs at the
+  // top level of the canonical text, where its assignments reach the global.
+  bool functionAssigns(const std::string& name) const {
+    if (lines_ == nullptr) return true;
+    int depth = 0;
+    bool inMain = false;
+    for (const sourceLine& line : *lines_) {
+      const std::vector<Lexeme> t = significant(line.tokens);
+      if (depth == 0) {
+        inMain = false;
+        for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+          if (t[i].Class == TokenIdentifier && t[i].Text == "main" && IsDelimiter(t[i + 1], "(")) inMain = true;
+        }
+      }
+      const bool inside = depth > 0 || (!t.empty() && IsDelimiter(t.front(), "}"));
+      if (inside && !inMain) {
+        for (std::size_t i = 0; i < t.size(); ++i) {
+          if (t[i].Class != TokenIdentifier || t[i].Text != name) continue;
+          if (i > 0 && t[i - 1].Class == TokenIdentifier) continue;  // a local declared
+          if (i > 0 && t[i - 1].Class == TokenOperator && (t[i - 1].Text == "++" || t[i - 1].Text == "--")) return true;
+          if (i + 1 >= t.size() || t[i + 1].Class != TokenOperator) continue;
+          const std::string& op = t[i + 1].Text;
+          if (op == "++" || op == "--") return true;
+          if (!op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=" && op != ":=") {
+            return true;
+          }
+        }
+      }
+      for (const Lexeme& x : t) {
+        if (IsDelimiter(x, "{")) ++depth;
+        if (IsDelimiter(x, "}") && depth > 0) --depth;
+      }
+    }
+    return false;
+  }
+
   // A "?" operator left in the statement's R text (an optional-chaining or
   // try operator, a conditional without its ":") has no R meaning.
   Error readStatement(const sourceLine& given) {
@@ -3385,6 +3453,16 @@ class canonicalRun {
                                               "canonical text"));
       }
       return readStatement(withTokens(given, std::move(t)));
+    }
+    // A C global (or Go package variable) that a function assigns is one
+    // variable every function shares; a function of the canonical text binds a local of its own
+    // where it assigns a name, and the rest of the program would go on
+    // seeing the first value.
+    if ((language_ == LanguageId::C || language_ == LanguageId::Cpp || language_ == LanguageId::Go) && stack_.empty()) {
+      if (const std::optional<std::string> name = cGlobalDeclared(given.tokens); name && functionAssigns(*name)) {
+        return untranslated(given, Error::New("a global variable that a function assigns has no counterpart in the "
+                                              "canonical text"));
+      }
     }
     auto hoisted = calledFunctionValues(given);
     if (!hoisted.ok()) return hoisted.error();

@@ -586,6 +586,66 @@ TEST(Canonicalize, StaticFieldsNeverAssignedAreTopLevelNames) {
   }
 }
 
+// A C global a function assigns is one variable the functions share, which
+// the canonical text's functions (binding a local where they assign) have
+// no form of: refused by name (also where the function declares a local of
+// that name first: the name is not followed through blocks). One only main
+// assigns, or only read, stays a top-level name.
+TEST(Canonicalize, CGlobalsAFunctionAssignsAreRefused) {
+  struct Case {
+    std::string statement;  // a statement of bump's body, or of main's
+    bool inMain;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"count = count + 1;", false, true},
+      {"count++;", false, true},
+      {"--count;", false, true},
+      {"count += 2;", false, true},
+      {"printf(\"%d\\n\", count);", false, false},
+      {"int count = 2; count = count + 1;", false, true},
+      {"count = 5;", true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string code = std::string("#include <stdio.h>\nint count = 0;\nvoid bump(void) {\n    ") +
+                             (c.inMain ? "" : c.statement) + "\n}\nint main(void) {\n    " +
+                             (c.inMain ? c.statement : "") + "\n    bump();\n    printf(\"%d\\n\", count);\n}\n";
+    auto program = Canonicalize("c", code);
+    if (c.refused) {
+      ASSERT_FALSE(program.ok()) << code;
+      EXPECT_EQ(program.error().Text(),
+                "statement at line 2 left untranslated: \"int count = 0\": a global variable that a function assigns "
+                "has no counterpart in the canonical text")
+          << code;
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << code << program.error().Text();
+    EXPECT_NE(("\n" + program->R).find("\ncount <- 0\n"), std::string::npos) << program->R;
+  }
+  // Go's package variables alike; a local declared by ":=" is no store.
+  const Case goCases[] = {
+      {"count++", false, true},
+      {"count = count + 1", false, true},
+      {"count := 2\n    fmt.Println(count)", false, false},
+      {"count = 5", true, false},
+  };
+  for (const Case& c : goCases) {
+    const std::string code = std::string("package main\n\nimport \"fmt\"\n\nvar count = 0\n\nfunc bump() {\n    ") +
+                             (c.inMain ? "" : c.statement) + "\n}\n\nfunc main() {\n    " +
+                             (c.inMain ? c.statement : "") + "\n    bump()\n    fmt.Println(count)\n}\n";
+    auto program = Canonicalize("go", code);
+    if (c.refused) {
+      ASSERT_FALSE(program.ok()) << code;
+      EXPECT_EQ(program.error().Text(),
+                "statement at line 5 left untranslated: \"var count = 0\": a global variable that a function assigns "
+                "has no counterpart in the canonical text")
+          << code;
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << code << program.error().Text();
+  }
+}
+
 // A block comment never closed would hide the rest of the program, which the
 // languages' compilers reject: it is refused with the line it opens on. One
 // closed (Julia's and Nim's nest) is an ordinary comment.

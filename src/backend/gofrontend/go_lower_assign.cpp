@@ -52,6 +52,34 @@ ExprRef fieldNameLiteral(goScalarLowerer& L, NodeId selector) {
   return goLiteral("string", std::move(quoted), nullptr);
 }
 
+// Whether `target` names a package-level variable and the store stands in a
+// function other than main, or in a function literal. main's body runs at
+// the program's top level, where a store reaches that variable; a store in
+// another function of the model binds a local of the function's own, so
+// the rest of the program would go on reading the first value.
+bool storesPackageVariable(goScalarLowerer& L, NodeId target) {
+  const GoAnswer& a = answerOf(L);
+  const ObjectId object = a.ObjectOf(target);
+  if (object == kNoId) return false;
+  const gofront::GoObject& o = a.Object(object);
+  if (o.kind != gofront::GoObjectKind::Var || o.scope != gofront::GoScope::Package) return false;
+  // A parent's id is below its child's: the walk ends.
+  for (NodeId at = node(L, target).parent; at != kNoId; at = node(L, at).parent) {
+    const GoNode& n = node(L, at);
+    if (n.kind == GoAst::FuncLit) return true;
+    if (n.kind == GoAst::FuncDecl) return n.Child("Recv") != kNoId || identName(L, n.Child("Name")) != "main";
+  }
+  return false;
+}
+
+// Refuses a store into a package-level variable from a function (see
+// storesPackageVariable); true when refused.
+bool refusePackageStore(goScalarLowerer& L, NodeId id, NodeId target) {
+  if (!isKind(L, target, GoAst::Ident) || !storesPackageVariable(L, target)) return false;
+  failAt(L, id, "package-level variable " + identName(L, target) + " assigned by a function");
+  return true;
+}
+
 SemanticStatement storeStatement(ExprRef call, const SpanRef& where) { return goExpressionStatement(std::move(call), where); }
 
 // The current value of a target, lowered again: an element read, a member
@@ -188,6 +216,15 @@ SemanticStatement lowerGoAssign(goScalarLowerer& L, NodeId id) {
   const std::vector<NodeId>& lhs = n.List("Lhs");
   const std::vector<NodeId>& rhs = n.List("Rhs");
   const std::string_view tok = n.Token("Tok");
+  if (tok != ":=") {
+    for (const NodeId target : lhs) {
+      if (refusePackageStore(L, id, target)) {
+        SemanticStatement s;
+        s.Source = span(L, id);
+        return s;
+      }
+    }
+  }
   if (lhs.size() == 1 && rhs.size() == 1) return assignOne(L, id, lhs[0], rhs[0], tok);
   if (lhs.size() <= 1) {
     failAt(L, id, "parallel or compound assignment");
@@ -238,6 +275,11 @@ SemanticStatement lowerGoIncDec(goScalarLowerer& L, NodeId id) {
   }
   const std::string op = tok == "++" ? "+" : "-";
   const NodeId target = n.Child("X");
+  if (refusePackageStore(L, id, target)) {
+    SemanticStatement s;
+    s.Source = where;
+    return s;
+  }
   const GoNode& t = node(L, target);
   SemanticType fixed;
   const bool typed = goFixedIntegerOf(L, target, fixed);

@@ -140,6 +140,32 @@ TEST(GoLoweringFailures, FormsTheCheckerRefusesStillFailWithTheirText) {
          return e;
        },
        "expression *ast.IndexListExpr"},
+      {"package variable a function increments",
+       [](Built& t) {
+         const auto i = t.b.Basic(GoBasicKind::Int);
+         const auto count = t.b.Object(gofront::GoObjectKind::Var, "count", i, gofront::GoScope::Package);
+         auto x = t.b.Ident("count");
+         t.b.Use(x, count);
+         auto s = t.b.IncDec(x, "++");
+         t.b.Node(GoAst::FuncDecl, {{"Name", t.b.Ident("bump")}, {"Body", t.b.Block({s})}});
+         t.Start();
+         stmt(t.L, s);
+         return s;
+       },
+       "package-level variable count assigned by a function"},
+      {"package variable a function assigns",
+       [](Built& t) {
+         const auto i = t.b.Basic(GoBasicKind::Int);
+         const auto count = t.b.Object(gofront::GoObjectKind::Var, "count", i, gofront::GoScope::Package);
+         auto x = t.b.Ident("count");
+         t.b.Use(x, count);
+         auto s = t.b.Assign({x}, "=", {t.b.Lit("INT", "2")});
+         t.b.Node(GoAst::FuncDecl, {{"Name", t.b.Ident("reset")}, {"Body", t.b.Block({s})}});
+         t.Start();
+         stmt(t.L, s);
+         return s;
+       },
+       "package-level variable count assigned by a function"},
       {"function declaration without a type",
        [](Built& t) {
          auto d = t.b.Node(GoAst::FuncDecl, {{"Name", t.b.Ident("f")}, {"Body", t.b.Block({})}});
