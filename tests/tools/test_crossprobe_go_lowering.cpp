@@ -49,9 +49,9 @@ func (p *Point) Move(dx int) { p.X += dx }
 var total int
 var scale int32 = 3
 
-func init() { total = 1 }
+func init() { fmt.Println("first") }
 
-func init() { total += 2 }
+func init() { fmt.Println("second") }
 
 func fact(n int) int {
 	if n <= 1 {
