@@ -398,25 +398,39 @@ Error validateUASTCapabilityDemand(std::string_view target, std::string_view cat
   return Errorf("target %q cannot execute UAST %s %v", target, category, blocked);
 }
 
-Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix, const UniversalASTDocument* document,
-                                         std::string_view target) {
-  const std::string normalised = NormalizeLanguage(target);
+namespace {
+
+// What a document asks of a target: its nodes' structures, facets and
+// fields, and its relations' kinds, in document order.
+struct capabilityDemand {
   std::vector<std::string> structures;
   std::vector<std::string> facets;
   std::vector<std::string> fields;
   std::vector<std::string> relations;
-  if (document != nullptr) {
-    for (const UniversalASTNode& node : document->Nodes) {
-      structures.push_back(node.StructuralKind);
-      facets.insert(facets.end(), node.SemanticFacets.begin(), node.SemanticFacets.end());
-      for (const auto& entry : node.Fields) fields.push_back(entry.first);
-    }
-    for (const UniversalASTRelation& relation : document->Relations) relations.push_back(relation.Kind);
+};
+
+capabilityDemand capabilityDemandOf(const UniversalASTDocument* document) {
+  capabilityDemand demand;
+  if (document == nullptr) return demand;
+  for (const UniversalASTNode& node : document->Nodes) {
+    demand.structures.push_back(node.StructuralKind);
+    demand.facets.insert(demand.facets.end(), node.SemanticFacets.begin(), node.SemanticFacets.end());
+    for (const auto& entry : node.Fields) demand.fields.push_back(entry.first);
   }
-  QM_TRY(validateUASTCapabilityDemand(normalised, "structures", structures, matrix.Structures));
-  QM_TRY(validateUASTCapabilityDemand(normalised, "facets", facets, matrix.Facets));
-  QM_TRY(validateUASTCapabilityDemand(normalised, "relations", relations, matrix.Relations));
-  return validateUASTCapabilityDemand(normalised, "fields", fields, matrix.Fields);
+  for (const UniversalASTRelation& relation : document->Relations) demand.relations.push_back(relation.Kind);
+  return demand;
+}
+
+}  // namespace
+
+Error validateUASTTargetCapabilitiesWith(const UASTTargetCapabilityMatrix& matrix, const UniversalASTDocument* document,
+                                         std::string_view target) {
+  const std::string normalised = NormalizeLanguage(target);
+  const capabilityDemand demand = capabilityDemandOf(document);
+  QM_TRY(validateUASTCapabilityDemand(normalised, "structures", demand.structures, matrix.Structures));
+  QM_TRY(validateUASTCapabilityDemand(normalised, "facets", demand.facets, matrix.Facets));
+  QM_TRY(validateUASTCapabilityDemand(normalised, "relations", demand.relations, matrix.Relations));
+  return validateUASTCapabilityDemand(normalised, "fields", demand.fields, matrix.Fields);
 }
 
 namespace {
@@ -549,22 +563,11 @@ Error validateUASTTargetCapabilities(const UniversalASTDocument* document, std::
   const std::string normalised = NormalizeLanguage(target);
   QM_TRY_ASSIGN(const UASTCapabilityColumns columns, universalTargetCapabilityColumns(normalised));
   if (!columns.Known) return Errorf("unknown target %q", normalised);
-  std::vector<std::string> structures;
-  std::vector<std::string> facets;
-  std::vector<std::string> fields;
-  std::vector<std::string> relations;
-  if (document != nullptr) {
-    for (const UniversalASTNode& node : document->Nodes) {
-      structures.push_back(node.StructuralKind);
-      facets.insert(facets.end(), node.SemanticFacets.begin(), node.SemanticFacets.end());
-      for (const auto& entry : node.Fields) fields.push_back(entry.first);
-    }
-    for (const UniversalASTRelation& relation : document->Relations) relations.push_back(relation.Kind);
-  }
-  QM_TRY(validateColumnDemand(columns, 0, normalised, "structures", structures));
-  QM_TRY(validateColumnDemand(columns, 1, normalised, "facets", facets));
-  QM_TRY(validateColumnDemand(columns, 2, normalised, "relations", relations));
-  return validateColumnDemand(columns, 3, normalised, "fields", fields);
+  const capabilityDemand demand = capabilityDemandOf(document);
+  QM_TRY(validateColumnDemand(columns, 0, normalised, "structures", demand.structures));
+  QM_TRY(validateColumnDemand(columns, 1, normalised, "facets", demand.facets));
+  QM_TRY(validateColumnDemand(columns, 2, normalised, "relations", demand.relations));
+  return validateColumnDemand(columns, 3, normalised, "fields", demand.fields);
 }
 
 }  // namespace qm
