@@ -3329,16 +3329,21 @@ class canonicalRun {
       if (line.start == declared) continue;
       const std::vector<Lexeme> t = significant(line.tokens);
       for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i].Class != TokenIdentifier || t[i].Text != name) continue;
-        if (i > 0 && t[i - 1].Class == TokenOperator && (t[i - 1].Text == "++" || t[i - 1].Text == "--")) return true;
-        const std::size_t after = i + 1;
-        if (after >= t.size() || t[after].Class != TokenOperator) continue;
-        const std::string& op = t[after].Text;
-        if (op == "++" || op == "--") return true;
-        if (!op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=") return true;
+        if (t[i].Class == TokenIdentifier && t[i].Text == name && assignedAt(t, i)) return true;
       }
     }
     return false;
+  }
+
+  // Whether the name at t[i] is assigned there: `++`/`--` before or after
+  // it, or an operator ending in "=" after it (not a comparison, not Go's
+  // declaring ":=").
+  static bool assignedAt(const std::vector<Lexeme>& t, std::size_t i) {
+    if (i > 0 && t[i - 1].Class == TokenOperator && (t[i - 1].Text == "++" || t[i - 1].Text == "--")) return true;
+    if (i + 1 >= t.size() || t[i + 1].Class != TokenOperator) return false;
+    const std::string& op = t[i + 1].Text;
+    if (op == "++" || op == "--") return true;
+    return !op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=" && op != ":=";
   }
 
   // The name a top-level C or Go declaration with a plain value declares
@@ -3392,13 +3397,7 @@ class canonicalRun {
         for (std::size_t i = 0; i < t.size(); ++i) {
           if (t[i].Class != TokenIdentifier || t[i].Text != name) continue;
           if (i > 0 && t[i - 1].Class == TokenIdentifier) continue;  // a local declared
-          if (i > 0 && t[i - 1].Class == TokenOperator && (t[i - 1].Text == "++" || t[i - 1].Text == "--")) return true;
-          if (i + 1 >= t.size() || t[i + 1].Class != TokenOperator) continue;
-          const std::string& op = t[i + 1].Text;
-          if (op == "++" || op == "--") return true;
-          if (!op.empty() && op.back() == '=' && op != "==" && op != "!=" && op != "<=" && op != ">=" && op != ":=") {
-            return true;
-          }
+          if (assignedAt(t, i)) return true;
         }
       }
       for (const Lexeme& x : t) {
