@@ -335,6 +335,45 @@ inline std::string NimBatchRunner(const std::filesystem::path&, const std::vecto
   return imports + "if paramCount() < 1: quit(3)\ncase paramStr(1)\n" + calls + "else: quit(3)\n";
 }
 
+// The Go programs of a batch are packages of one module, each program's
+// `package main` clause naming a package of its own instead (its lines keep
+// their numbers) and a last line giving the package an exported function
+// that calls its main; one main package (see GoBatchRunner) imports them all
+// and runs the one named by its argument. One link replaces one per program
+// (a third of a second each); a program the batch compiler blames fails
+// with its messages. Every package of a binary is initialised
+// when it starts, so a program that has an init function is built on its
+// own (an empty batched text), as is one that reads its arguments (the
+// batch's entry point has one more) or has no `package main` line.
+inline std::string GoBatchText(const std::string& text, const std::string& package) {
+  if (text.find("func init(") != std::string::npos || text.find("func init (") != std::string::npos ||
+      text.find("os.Args") != std::string::npos || text.find("QmBatchMain") != std::string::npos) {
+    return "";
+  }
+  size_t clause = text.rfind("package main\n", 0) == 0 ? 0 : text.find("\npackage main\n");
+  if (clause == std::string::npos) return "";
+  if (clause != 0) ++clause;
+  std::string body = text;
+  body.replace(clause, 12, "package " + package);
+  if (!body.ends_with("\n")) body += "\n";
+  return body + "func QmBatchMain() { main() }\n";
+}
+
+// The main package of a batch of Go programs: each program's package
+// imported (the module is qmbatch, see the toolchain's batch build), and
+// the QmBatchMain of the one named by the argument called.
+inline std::string GoBatchRunner(const std::filesystem::path&, const std::vector<std::string>& dirs,
+                                 const std::string&) {
+  std::string imports, calls;
+  for (const std::string& dir : dirs) {
+    imports += "\tq_" + dir + " \"qmbatch/" + dir + "\"\n";
+    calls += "\tcase \"q_" + dir + "\":\n\t\tq_" + dir + ".QmBatchMain()\n";
+  }
+  return "package main\n\nimport (\n\t\"os\"\n" + imports +
+         ")\n\nfunc main() {\n\tif len(os.Args) < 2 {\n\t\tos.Exit(3)\n\t}\n\tswitch os.Args[1] {\n" + calls +
+         "\tdefault:\n\t\tos.Exit(3)\n\t}\n}\n";
+}
+
 // Whether `tool` is an executable file in a directory of PATH.
 inline bool OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
@@ -392,16 +431,17 @@ inline const std::map<std::string, Toolchain>& Toolchains() {
        {"program.cpp", "g++", GxxBuild("-std=c++17 -w", "program.cpp", "prog") + " >build.log 2>&1 && ./prog",
         "", "g++ -std=c++17 -w -pipe " + Gold() + " programs.cpp -o programs", "../programs {package}", "",
         "programs.cpp", "", CxxBatchRunner, CxxBatchText}},
-      // One go command builds every program of a batch, each directory a
-      // main package of one module, into bin/<directory>. Linked without the
-      // symbol table and debugging data (-s -w): a quarter less processor
-      // time, and a panic's trace still names its function and line.
+      // One go command builds every program of a batch into one binary,
+      // each program a package of one module (see GoBatchText). Linked
+      // without the symbol table and debugging data (-s -w): a quarter less
+      // processor time, and a panic's trace still names its function and
+      // line.
       {"go",
        {"program.go", "go",
         "GOCACHE=\"$PWD/../.gocache\" GOPATH=\"$PWD/../.gopath\" GO111MODULE=off go build -ldflags='-s -w' -o prog program.go "
         ">build.log 2>&1 && ./prog",
-        "", "[ -f go.mod ] || go mod init qmprograms; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -ldflags='-s -w' -o bin/ {dirs}",
-        "../bin/{dir}"}},
+        "", "[ -f go.mod ] || go mod init qmbatch; GOCACHE=\"$PWD/.gocache\" GOPATH=\"$PWD/.gopath\" go build -ldflags='-s -w' -o programs .",
+        "../programs {package}", "", "main.go", "", GoBatchRunner, GoBatchText}},
       // Linked against the shared standard library (found through the
       // rpath), in one codegen unit: the same program, less work.
       {"rust",

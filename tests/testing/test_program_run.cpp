@@ -136,16 +136,51 @@ TEST_F(Batches, CSharpProgramsRunAsOnTheirOwn) {
         });
 }
 
-// The programs are main packages of one module; one that does not build
-// leaves the others built.
+// The programs are packages of one binary: programs defining the same
+// names, exiting through the end of main, os.Exit or a panic (Go's status
+// 2 after what was printed), run as on their own, and one that does not
+// build fails alone. A program with an init function (every package of a
+// binary is initialised when it starts: its line would be printed before
+// every program's) or one that reads its arguments is built on its own.
 TEST_F(Batches, GoProgramsRunAsOnTheirOwn) {
   Check("go", {
-                  {"package main\n\nimport \"fmt\"\n\nfunc main() {\n\tfmt.Println(\"one\")\n}\n", "0", "one\n"},
+                  {"package main\n\nimport \"fmt\"\n\nvar count = 1\n\nfunc f() int { return count }\n\n"
+                   "func main() {\n\tfmt.Println(\"one\", f())\n}\n",
+                   "0", "one 1\n"},
                   {"package main\n\nfunc main() {\n\tx := 1\n}\n", "1", ""},
-                  {"package main\n\nimport (\n\t\"fmt\"\n\t\"os\"\n)\n\nfunc main() {\n\tfmt.Print(\"two\")\n"
-                   "\tos.Exit(3)\n}\n",
-                   "3", "two"},
+                  {"package main\n\nimport (\n\t\"fmt\"\n\t\"os\"\n)\n\nvar count = 2\n\nfunc f() int { return count * 2 }\n\n"
+                   "func main() {\n\tfmt.Print(\"two\", f())\n\tos.Exit(3)\n}\n",
+                   "3", "two4"},
+                  {"// A program whose comment comes first.\npackage main\n\nimport \"fmt\"\n\nfunc main() {\n"
+                   "\tfmt.Println(\"three\")\n\tvar v []int\n\tfmt.Println(v[2])\n}\n",
+                   "2", "three\n"},
+                  {"package main\n\nimport \"fmt\"\n\nfunc init() {\n\tfmt.Println(\"init\")\n}\n\n"
+                   "func main() {\n\tfmt.Println(\"four\")\n}\n",
+                   "0", "init\nfour\n"},
+                  {"package main\n\nimport (\n\t\"fmt\"\n\t\"os\"\n)\n\nfunc main() {\n\tfmt.Println(len(os.Args))\n}\n",
+                   "0", "1\n"},
               });
+}
+
+// Which Go programs a batch takes: the package clause (the first line, or
+// after a comment) names the program's package, every other line kept at
+// its number; a program the batch's start would change, or whose clause is
+// missing, is left to be built on its own (an empty text).
+TEST(GoBatchText, TheClauseNamesTheProgramsPackage) {
+  struct Case {
+    const char* text;
+    const char* batched;
+  };
+  const Case cases[] = {
+      {"package main\nfunc main() {}\n", "package q_p1\nfunc main() {}\nfunc QmBatchMain() { main() }\n"},
+      {"// c\npackage main\nfunc main() {}", "// c\npackage q_p1\nfunc main() {}\nfunc QmBatchMain() { main() }\n"},
+      {"package main\nfunc init() {}\nfunc main() {}\n", ""},
+      {"package main\nfunc init () {}\nfunc main() {}\n", ""},
+      {"package main\nimport \"os\"\nfunc main() { _ = os.Args }\n", ""},
+      {"package mainly\nfunc main() {}\n", ""},
+      {"func main() {}\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testutil::GoBatchText(c.text, "q_p1"), c.batched) << c.text;
 }
 
 // Programs built one by one share nim's caches of compiled modules: each

@@ -137,45 +137,32 @@ TEST(EmissionGoldens, SwitchWithMultiPatternCaseAndDefault) {
   CheckAllTargets(dir, e.graph(), "eager_left_to_right");
 }
 
-// Native goldens that compile where the toolchain is installed must print
-// what <target>.native.out holds (written by the update run, then read like
-// the texts). Known faults (golden_run.h) are left out with their reason.
-class NativeGoldensRun : public ::testing::TestWithParam<testgolden::Toolchain> {};
+// The goldens compile where the toolchain is installed and print what
+// <target>.<form>.out holds (written by the update run, then read like the
+// texts): the native texts, the hybrid texts and the runtime texts with the
+// prelude back in place of the "<<prelude>>" line (r has neither a hybrid
+// nor a runtime form to run). The three forms of a target are one set, so
+// that a batched toolchain starts its compiler once for all of them. Known
+// faults (golden_run.h) are left out with their reason.
+class GoldensRun : public ::testing::TestWithParam<testgolden::Toolchain> {};
 
-TEST_P(NativeGoldensRun, CompileAndPrint) {
+TEST_P(GoldensRun, CompileAndPrint) {
   const testgolden::Toolchain& chain = GetParam();
   const std::string tool = testutil::FindTool(chain.tool);
   if (tool.empty()) GTEST_SKIP() << chain.tool << " is not installed";
-  testgolden::CompileAndRun(chain, tool, testgolden::GoldenPrograms(chain, "native", ""), "native");
-}
-
-INSTANTIATE_TEST_SUITE_P(Targets, NativeGoldensRun, ::testing::ValuesIn(testgolden::Toolchains()),
-                         [](const ::testing::TestParamInfo<testgolden::Toolchain>& info) {
-                           return info.param.target;
-                         });
-
-// Hybrid goldens compile and print like the native ones, with the prelude
-// back in place of the "<<prelude>>" line (r has no hybrid form).
-class HybridGoldensRun : public ::testing::TestWithParam<testgolden::Toolchain> {};
-
-TEST_P(HybridGoldensRun, CompileAndPrint) {
-  const testgolden::Toolchain& chain = GetParam();
-  const std::string tool = testutil::FindTool(chain.tool);
-  if (tool.empty()) GTEST_SKIP() << chain.tool << " is not installed";
-  testgolden::CompileAndRun(chain, tool,
-                            testgolden::GoldenPrograms(chain, "hybrid", targetPreludeExisting(chain.target)),
-                            "hybrid");
-}
-
-std::vector<testgolden::Toolchain> HybridToolchains() {
-  std::vector<testgolden::Toolchain> out;
-  for (const testgolden::Toolchain& chain : testgolden::Toolchains()) {
-    if (chain.target != "r") out.push_back(chain);
+  std::vector<testgolden::GoldenProgram> programs = testgolden::GoldenPrograms(chain, "native", "");
+  if (chain.target != "r") {
+    const std::string prelude = targetPreludeExisting(chain.target);
+    for (const char* form : {"hybrid", "runtime"}) {
+      for (testgolden::GoldenProgram& program : testgolden::GoldenPrograms(chain, form, prelude)) {
+        programs.push_back(std::move(program));
+      }
+    }
   }
-  return out;
+  testgolden::CompileAndRun(chain, tool, programs, "all");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, HybridGoldensRun, ::testing::ValuesIn(HybridToolchains()),
+INSTANTIATE_TEST_SUITE_P(Targets, GoldensRun, ::testing::ValuesIn(testgolden::Toolchains()),
                          [](const ::testing::TestParamInfo<testgolden::Toolchain>& info) {
                            return info.param.target;
                          });
