@@ -690,6 +690,8 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     if args.len == 1: return rNchar(args[0])
   of "identity", "invisible", "force":
     if args.len == 1: return args[0]
+  of "is.null":
+    if args.len == 1: return rBool(args[0].kind == rkNull)
   of "as.character", "as.numeric", "as.double", "as.integer", "toupper", "tolower":
     if args.len >= 1: return rConvert(name, args[0])
   of "sort":

@@ -1,9 +1,12 @@
-// An R function whose body ends with cat, with a loop, or with a call of
-// another such function gives R's NULL, which no other target holds: a
-// program that binds that value, or passes it to print or to any other
-// call, is refused by name on every other target (its text printed 0,
-// None, () or an empty line where R prints NULL). The same functions called
-// as statements translate. crossprobe runs with the syntax checkers off its
+// R's NULL, which no other target holds: a program that binds it, passes
+// it to a call or returns it early is refused by name on every other target
+// (its text printed 0, None, () or an empty line where R prints NULL). So
+// are NULL itself, invisible(NULL), an empty c() bound once, and the value
+// of a function whose body ends with cat, with a loop, with an if without
+// else, with a form of NULL, or with a call of another such function; the
+// value of one ending with print (print's argument, given invisibly); and
+// is.null of a vector (an empty c() is NULL). The same functions called as
+// statements translate. crossprobe runs with the syntax checkers off its
 // search path.
 #include <gtest/gtest.h>
 
@@ -51,6 +54,14 @@ TEST_F(CrossprobeRNull, AValueGivingRNullIsRefusedByNameOnEveryOtherTarget) {
       {"print(is.null(count(3)))\n", "holds no R NULL: is.null is given the value of count, which ends with a loop"},
       {"cat(paste(\"got\", relay(2)), \"\\n\")\n",
        "holds no R NULL: paste is given the value of relay, which ends with a call of say, which ends with cat"},
+      {"pick <- function(x) {\n  if (x > 3) x * 2\n}\nprint(pick(5))\n",
+       "holds no R NULL: print is given the value of pick, which ends with an if without else"},
+      {"x <- NULL\nprint(length(x))\n", "holds no R NULL: x is given NULL"},
+      {"early <- function(x) {\n  if (x > 0) return(NULL)\n  x\n}\nprint(early(-1))\n",
+       "holds no R NULL: return is given NULL"},
+      {"shout <- function(x) {\n  print(x * 2)\n}\ny <- shout(2)\nprint(y)\n",
+       "has no form of the value R's print gives (its argument, invisibly): y is given the value of shout, which "
+       "ends with print"},
   };
   std::string batch = "[";
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -663,12 +663,21 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   const std::string_view kind = c ? std::string_view(c->Kind) : std::string_view();
   // An argument giving R's NULL (print(f()) where f ends with cat) has no
   // value on the other targets.
-  if (!is(g, L::R)) {
+  // invisible(x) gives x: its value is judged where it is used.
+  const bool passesOn = kind == "identifier" && c->Name == "invisible" && !g.uastFunctions.contains(g.name(c->Name));
+  for (const universalChild& given : graph.many(id, "argument")) {
+    if (given.Meta.Missing || passesOn) continue;
+    QM_TRY(refuseRNullValue(g, graph, c != nullptr && !c->Name.empty() ? c->Name : std::string("a call"), given.ID));
+  }
+  // Every value these targets hold is no NULL, but for a vector: R's c()
+  // stays NULL while nothing is added to it, which is.null would answer.
+  if (kind == "identifier" && c->Name == "is.null" && !emission::is(g, L::R) &&
+      !g.uastFunctions.contains(g.name(c->Name)) && graph.document != nullptr &&
+      IsLanguage(graph.document->Origin.SourceLanguage, L::R)) {
     for (const universalChild& given : graph.many(id, "argument")) {
-      if (given.Meta.Missing) continue;
-      if (std::optional<std::string> function = rCallGivingNull(g, graph, given.ID)) {
-        return Errorf("target %s holds no R NULL: %s is given the value of %s", g.target,
-                      c != nullptr && !c->Name.empty() ? c->Name : std::string("a call"), *function);
+      if (!given.Meta.Missing && uastVectorValued(g, graph, given.ID)) {
+        return Errorf("target %s holds no R NULL: is.null is given a vector, which R's c() leaves NULL while empty",
+                      g.target);
       }
     }
   }
@@ -1748,31 +1757,93 @@ std::string withClone(const targetGen& g, std::string name) {
 
 }  // namespace
 
-std::optional<std::string> rCallGivingNull(targetGen& g, const Graph& graph, int64_t value) {
+namespace {
+
+// The name of the function a call node calls when it names one, else empty.
+std::string_view calledName(const Graph& graph, int64_t call) {
+  const universalDecodedCommon* c = graph.decoded(call);
+  if (c == nullptr || c->Kind != "call") return {};
+  Result<std::optional<int64_t>> callee = graph.oneRelationNode(call, "call.calls", false);
+  if (!callee.ok() || !*callee) return {};
+  const universalDecodedCommon* cc = graph.decoded(**callee);
+  return cc != nullptr && cc->Kind == "identifier" ? std::string_view(cc->Name) : std::string_view();
+}
+
+// R's constant NULL, read as a literal or as a name.
+bool rNullConstant(const Graph& graph, int64_t node) {
+  const universalDecodedCommon* c = graph.decoded(node);
+  if (c == nullptr) return false;
+  if (c->Kind == "literal") return c->Operation.LiteralKind == "null";
+  return c->Kind == "identifier" && c->Name == "NULL";
+}
+
+// The arguments of a call node that are present.
+std::vector<int64_t> givenArguments(const Graph& graph, int64_t call) {
+  std::vector<int64_t> out;
+  for (const universalChild& child : graph.many(call, "argument")) {
+    if (!child.Meta.Missing) out.push_back(child.ID);
+  }
+  return out;
+}
+
+// A call of one of R's own functions (no program function of that name).
+bool builtinCall(targetGen& g, const Graph& graph, int64_t node, std::string_view name) {
+  const std::string_view called = calledName(graph, node);
+  return !called.empty() && called == name && !g.uastFunctions.contains(g.name(std::string(called)));
+}
+
+// invisible(x) gives x: the node whose value the invisible calls around
+// `node` give (invisible() gives NULL: none).
+std::optional<int64_t> throughInvisible(targetGen& g, const Graph& graph, int64_t node) {
+  while (builtinCall(g, graph, node, "invisible")) {
+    const std::vector<int64_t> given = givenArguments(graph, node);
+    if (given.size() != 1) return given.empty() ? std::nullopt : std::optional<int64_t>(node);
+    node = given[0];
+  }
+  return node;
+}
+
+// The constant forms of R's NULL: NULL, invisible(NULL), invisible() and
+// c() with nothing to combine. Their text as the refusal names them.
+std::optional<std::string> rNullForm(targetGen& g, const Graph& graph, int64_t node) {
+  const std::optional<int64_t> inner = throughInvisible(g, graph, node);
+  if (!inner) return "invisible()";
+  if (rNullConstant(graph, *inner)) return *inner == node ? "NULL" : "invisible(NULL)";
+  if (builtinCall(g, graph, *inner, "c") && givenArguments(graph, *inner).empty()) return "c()";
+  return std::nullopt;
+}
+
+// Where the R call `value` gives R's NULL or the value of print: the
+// function it calls ends with a call of cat or message, with a loop, with
+// an if without else, with a form of NULL, with print, or with a call of
+// another such function. The chain as the refusal names it ("f, which ends
+// with cat", "g, which ends with a call of f, which ends with a loop").
+std::optional<RNullValue> rCallGivingNull(targetGen& g, const Graph& graph, int64_t value) {
   const auto kindOf = [&graph](int64_t node) {
     const universalDecodedCommon* c = graph.decoded(node);
     return c ? std::string_view(c->Kind) : std::string_view();
   };
-  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, L::R) ||
-      kindOf(value) != "call") {
-    return std::nullopt;
-  }
   // Each step goes from a call to the last statement of the function it
   // calls; a function met again ends the walk (R would recurse for ever).
   std::string shown;
   std::unordered_set<int64_t> seen;
   for (int64_t call = value; kindOf(call) == "call";) {
-    Result<std::optional<int64_t>> callee = graph.oneRelationNode(call, "call.calls", false);
-    if (!callee.ok() || !*callee) return std::nullopt;
-    const universalDecodedCommon* cc = graph.decoded(**callee);
-    if (cc == nullptr || cc->Kind != "identifier") return std::nullopt;
-    const auto function = g.uastFunctions.find(g.name(cc->Name));
+    const std::string name(calledName(graph, call));
+    if (name.empty()) return std::nullopt;
+    const auto function = g.uastFunctions.find(g.name(name));
     if (function == g.uastFunctions.end()) {
-      if (call == value || ToLower(cc->Name) != "cat") return std::nullopt;
-      return shown + "cat";
+      // A call of one of R's own functions ends the chain; one given
+      // directly is no program function's value.
+      if (call == value) return std::nullopt;
+      if (std::optional<std::string> form = rNullForm(g, graph, call)) return RNullValue{shown + *form, false};
+      if (const std::string lower = ToLower(name); lower == "cat" || lower == "message") {
+        return RNullValue{shown + lower, false};
+      }
+      if (name == "print") return RNullValue{shown + "print", true};
+      return std::nullopt;
     }
     if (!seen.insert(function->second).second) return std::nullopt;
-    shown += (call == value ? "" : "a call of ") + cc->Name + ", which ends with ";
+    shown += (call == value ? "" : "a call of ") + name + ", which ends with ";
     Result<std::optional<int64_t>> body = graph.one(function->second, "body", false);
     if (!body.ok() || !*body) return std::nullopt;
     int64_t last = **body;
@@ -1788,10 +1859,50 @@ std::optional<std::string> rCallGivingNull(targetGen& g, const Graph& graph, int
       last = **inner;
     }
     const std::string_view kind = kindOf(last);
-    if (kind == "for" || kind == "while" || kind == "repeat") return shown + "a loop";
+    if (kind == "for" || kind == "while" || kind == "repeat") return RNullValue{shown + "a loop", false};
+    if (kind == "if" || kind == "IfStmt" || kind == "ifstmt") {
+      Result<std::optional<int64_t>> otherwise = graph.oneRelationNode(last, "control.false", false);
+      if (otherwise.ok() && !*otherwise) return RNullValue{shown + "an if without else", false};
+      return std::nullopt;
+    }
+    if (std::optional<std::string> form = rNullForm(g, graph, last)) return RNullValue{shown + *form, false};
     call = last;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RNullValue> rNullValue(targetGen& g, const Graph& graph, int64_t value) {
+  if (graph.document == nullptr || !IsLanguage(graph.document->Origin.SourceLanguage, L::R)) return std::nullopt;
+  if (std::optional<std::string> form = rNullForm(g, graph, value)) return RNullValue{*form, false, true};
+  const std::optional<int64_t> inner = throughInvisible(g, graph, value);
+  if (!inner) return std::nullopt;
+  std::optional<RNullValue> chain = rCallGivingNull(g, graph, *inner);
+  if (chain) chain->shown = "the value of " + chain->shown;
+  return chain;
+}
+
+bool rFunctionLastStatement(targetGen& g, const Graph& graph, int64_t statement) {
+  for (const auto& [name, function] : g.uastFunctions) {
+    Result<std::optional<int64_t>> body = graph.one(function, "body", false);
+    if (!body.ok() || !*body) continue;
+    if (**body == statement) return true;
+    const std::vector<universalChild>& statements = graph.many(**body, "statement");
+    if (!statements.empty() && statements.back().ID == statement) return true;
+  }
+  return false;
+}
+
+Error refuseRNullValue(targetGen& g, const Graph& graph, std::string_view user, int64_t value) {
+  if (is(g, L::R)) return Error();
+  const std::optional<RNullValue> given = rNullValue(g, graph, value);
+  if (!given) return Error();
+  if (given->printed) {
+    return Errorf("target %s has no form of the value R's print gives (its argument, invisibly): %s is given %s",
+                  g.target, std::string(user), given->shown);
+  }
+  return Errorf("target %s holds no R NULL: %s is given %s", g.target, std::string(user), given->shown);
 }
 
 EmissionDepthGuard::EmissionDepthGuard(targetGen& g, int64_t id) : g_(g) {

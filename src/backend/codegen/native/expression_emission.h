@@ -71,12 +71,23 @@ EmissionGraphIndex buildEmissionGraphIndex(const uastExecutionGraph& graph);
 // The index of `graph`, built on first use and kept with the generation.
 const EmissionGraphIndex& emissionIndexOf(targetGen& g, const uastExecutionGraph& graph);
 
-// Where the R call `value` gives R's NULL, which no other target holds:
-// the function it calls ends with a call of cat, with a loop, or with a
-// call of another such function. The chain as the refusal names it ("f,
-// which ends with cat", "g, which ends with a call of f, which ends with
-// a loop"); none for any other call or source.
-std::optional<std::string> rCallGivingNull(targetGen& g, const uastExecutionGraph& graph, int64_t value);
+// What makes the value of node `value` in an R program one that no other
+// target holds: R's NULL (a form of it, or the value of a function ending
+// with cat, a loop, an if without else, ...), or the value R's print gives.
+struct RNullValue {
+  std::string shown;     // "NULL", "c()", "the value of f, which ends with cat"
+  bool printed = false;   // the value of print (its argument), not NULL
+  bool constant = false;  // a form of NULL itself, not a function's value
+};
+std::optional<RNullValue> rNullValue(targetGen& g, const uastExecutionGraph& graph, int64_t value);
+
+// Whether `statement` is the last statement of a program function (the
+// one whose value the function gives).
+bool rFunctionLastStatement(targetGen& g, const uastExecutionGraph& graph, int64_t statement);
+
+// The refusal, on any target but R, of such a value given to `user` (a
+// name bound, a function called, "return"); none for any other value.
+Error refuseRNullValue(targetGen& g, const uastExecutionGraph& graph, std::string_view user, int64_t value);
 
 // The text of the expression node `id` in the current form of `g`.
 Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id);

@@ -225,21 +225,22 @@ zigDeclared zigDeclaration(targetGen& g, const Graph& graph, int64_t value, cons
   return out;
 }
 
-// A name bound to R's NULL is refused by name on the other targets.
-Error refuseRNullValue(targetGen& g, const Graph& graph, const universalDecodedCommon& c, std::optional<int64_t> value) {
-  if (!value || emission::is(g, L::R)) return Error();
-  if (std::optional<std::string> function = rCallGivingNull(g, graph, *value)) {
-    return Errorf("target %s holds no R NULL: %s is given the value of %s", g.target, std::string(TrimSpace(c.Name)),
-                  *function);
+// A name bound to R's NULL is refused by name on the other targets; an
+// empty c() bound to a name assigned again starts a vector built up.
+Error refuseRNullBinding(targetGen& g, const Graph& graph, std::string_view name, int64_t value) {
+  if (emission::is(g, L::R)) return Error();
+  if (std::optional<RNullValue> null = rNullValue(g, graph, value); null && null->shown == "c()") {
+    const auto& writes = emissionIndexOf(g, graph).bindingWrites;
+    if (auto found = writes.find(std::string(name)); found != writes.end() && found->second > 1) return Error();
   }
-  return Error();
+  return refuseRNullValue(g, graph, name, value);
 }
 
 [[gnu::noinline]] Error declaration(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   if (c.Name.empty()) return Errorf("variable declaration node %d lacks a binding name", id);
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.firstChild(id, {"initializer", "expression", "value"}));
   if (goBlankBinding(graph, c)) return goBlankStatement(g, graph, value);
-  QM_TRY(refuseRNullValue(g, graph, c, value));
+  if (value) QM_TRY(refuseRNullBinding(g, graph, TrimSpace(c.Name), *value));
   std::string text = nullLiteral(g.target);
   if (value) {
     QM_TRY_ASSIGN(text, uastExpression(g, graph, *value));
@@ -579,6 +580,15 @@ Error continueStatement(targetGen& g, const universalDecodedCommon& c) {
     g.line("return (" + g.cResultType + "){" + Join(members, ", ") + "};");
     return Error();
   }
+  // return(NULL): R's NULL has no value on the other targets. A function
+  // ending with a form of NULL (invisible(NULL) after its work) keeps its
+  // ending: every use of its value is refused (rNullValue). An earlier
+  // return of NULL is refused.
+  if (value && !emission::is(g, L::R) && !rFunctionLastStatement(g, graph, id)) {
+    if (std::optional<RNullValue> null = rNullValue(g, graph, *value); null && null->constant) {
+      QM_TRY(refuseRNullValue(g, graph, "return", *value));
+    }
+  }
   if (value) {
     QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
     // A C text returns with a hold the caller adopts: the names that held
@@ -681,9 +691,7 @@ bool numberSlice(const SemanticType& t) {
   const std::string_view valueKind = kindOf(graph, *value);
   if (valueKind == "function") return uastFunctionAssign(g, graph, n, *value);
   const bool named = !TrimSpace(c.Name).empty();
-  if (named) {
-    QM_TRY(refuseRNullValue(g, graph, c, value));
-  }
+  if (named) QM_TRY(refuseRNullBinding(g, graph, TrimSpace(c.Name), *value));
   if (g.nativeDirect && named && valueKind == "call") {
     Result<std::optional<int64_t>> callee = graph.oneRelationNode(*value, "call.calls", false);
     if (callee.ok() && *callee) {

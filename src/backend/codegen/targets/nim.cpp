@@ -14,7 +14,7 @@ std::string_view prelude_nim();
 namespace qm::targets {
 namespace {
 
-constexpr Words kNimRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
+constexpr Words kNimRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeNullTestNames};
 
 // A procedure binds names only, each binding one parameter.
 std::string nimLet(targetGen&, const std::vector<valueBinding>& bindings, std::string_view result) {

@@ -20,6 +20,10 @@ inline constexpr std::string_view kRuntimeCommonNames[] = {
 inline constexpr std::string_view kRuntimeTextNames[] = {
     "sort", "rev", "toupper", "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
 
+// R's test of NULL, which the nim runtime answers beside the common names
+// (go's and python's know it among their own).
+inline constexpr std::string_view kRuntimeNullTestNames[] = {"is.null"};
+
 // What the go and python runtimes know by name beyond those.
 inline constexpr std::string_view kRuntimeGoPythonNames[] = {
     "expression", "show",      "range",     "is.null", "is.na",   "is.nan",      "is.finite", "as.logical",
