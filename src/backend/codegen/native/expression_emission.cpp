@@ -43,6 +43,7 @@
 #include "backend/codegen/printed/r_digits.h"
 #include "backend/codegen/printed/r_format_text.h"
 #include "backend/codegen/printed/shown_number_text.h"
+#include "backend/codegen/printed/java_array_runtime_text.h"
 #include "backend/codegen/printed/r_truth_text.h"
 #include "backend/codegen/printed/runtime_number_text.h"
 #include "backend/codegen/printed/source_truth_text.h"
@@ -793,13 +794,14 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     // Java's Arrays.toString writes the array as Java does ([1, 2], [0.5,
-    // 2.0], [true], [a, b]): through the target's helper; the runtime
-    // forms, whose join writes R's texts, refuse it by name.
+    // 2.0], [true], [a, b]): through the target's helper, which the
+    // runtime forms (whose join writes R's texts) hand their vector.
     if (c->Name == "Arrays.toString" && !g.uastFunctions.contains(n) && javaProgram(graph) && args.size() == 1) {
       const std::vector<universalChild>& given = graph.many(id, "argument");
-      if (!g.nativeDirect || given.size() != 1 || given[0].Meta.Missing || !given[0].Meta.Name.empty()) {
+      if (given.size() != 1 || given[0].Meta.Missing || !given[0].Meta.Name.empty()) {
         return Errorf("target %s runtime has no Java text of an array (Arrays.toString)", g.target);
       }
+      if (!g.nativeDirect) return javaArrayRuntimeText(g, graph, given[0].ID, args[0]);
       return javaArrayNativeText(g, graph, given[0].ID, args[0]);
     }
     // A target declaring a program function's parameters as single values
