@@ -1055,6 +1055,20 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         // True), where the join would write R's.
         std::vector<bool> worded;
         writeSourceTruthJoined(g, graph, id, args, worded);
+        // C's join writes a truth value as the number it holds (1): an R
+        // program's is given R's word first.
+        if (cTypedValues(g) && printsRTruth(graph) && given.size() == args.size()) {
+          const LanguageInfo& r = Info(L::R);
+          worded.resize(args.size(), false);
+          for (std::size_t i = 0; i < args.size(); ++i) {
+            if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || uastVectorValued(g, graph, given[i].ID) ||
+                nativeValueKind(g, graph, given[i].ID) != nativeKind::truth) {
+              continue;
+            }
+            args[i] = truthWordText(g, args[i], truthWords{r.true_word, r.false_word});
+            worded[i] = true;
+          }
+        }
         for (std::size_t i = 0; i < worded.size() && i < styled.size(); ++i) styled[i] = styled[i] || worded[i];
       }
       // paste of single values joins their texts with one blank between
@@ -1866,7 +1880,9 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
 // program, whose prints, joins and loops of them write its words; another
 // program's vector of them keeps the runtime form.
 Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
-  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || elements.empty()) return Error();
+  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || printsRTruth(graph) || elements.empty()) {
+    return Error();
+  }
   for (const std::string& e : elements) {
     const std::string_view t = TrimSpace(e);
     if (t != "true" && t != "false") return Error();
