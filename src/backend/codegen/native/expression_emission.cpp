@@ -1876,11 +1876,12 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
   return texts;
 }
 
-// C holds a vector of truth constants in an array of bool for a Python
-// program, whose prints, joins and loops of them write its words; another
-// program's vector of them keeps the runtime form.
+// C holds a vector of truth constants in an array of bool for a Python,
+// Java or R program, whose prints, joins and loops of them write its words;
+// another program's vector of them keeps the runtime form.
 Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
-  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || printsRTruth(graph) || elements.empty()) {
+  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || printsRTruth(graph) || javaProgram(graph) ||
+      elements.empty()) {
     return Error();
   }
   for (const std::string& e : elements) {

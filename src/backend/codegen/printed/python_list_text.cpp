@@ -18,6 +18,8 @@
 namespace qm {
 namespace {
 
+Result<std::vector<int64_t>> listElements(const uastExecutionGraph& graph, int64_t id, std::string_view target);
+
 using L = LanguageId;
 
 const universalDecodedCommon& common(const uastExecutionGraph& graph, int64_t id) {
@@ -669,16 +671,27 @@ Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& 
   if (!numbers.ok()) return nativeUnavailable(numbers.error());
   const std::string kind = *numbers;
   if (*target == L::C) {
-    const nativeKind element = nativeElementKind(g, graph, id);
-    if (element != nativeKind::number && element != nativeKind::text) {
+    // An empty literal holds no item of any kind: it is written as an
+    // array of numbers.
+    const nativeKind element = listElements(graph, id, g.target).value_or(std::vector<int64_t>{1}).empty()
+                                   ? nativeKind::number
+                                   : nativeElementKind(g, graph, id);
+    if (element != nativeKind::number && element != nativeKind::text && element != nativeKind::truth) {
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Java text of an array of these items");
     }
     const bool texts = element == nativeKind::text;
-    std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : "double");
+    const bool truths = element == nativeKind::truth;
+    std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : truths ? "bool" : "double");
     if (!v || v->owned) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Java text of an array made at run time");
     requireCTextHelper(g);
     if (Error e = requireJavaArrayHelper(g, graph)) return nativeUnavailable(e);
     if (texts) return "java_list_text_texts(" + v->text + ", " + v->count + ")";
+    if (truths) {
+      const std::optional<truthWords> words = sourceTruthWords(graph);
+      if (!words) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no words for the array's truth values");
+      return "java_list_text_truths(" + v->text + ", " + v->count + ", \"" + std::string(words->yes) + "\", \"" +
+             std::string(words->no) + "\")";
+    }
     return "java_list_text_numbers(" + v->text + ", " + v->count + ", \"" + (kind.empty() ? "integer" : kind) + "\")";
   }
   if (Error e = requireJavaArrayHelper(g, graph)) return nativeUnavailable(e);
