@@ -624,11 +624,8 @@ class semanticWriter {
     if (enforce_ && fn == "Arrays.toString" && !bound_.contains(fn) && javaProgram(g_) && values.size() == 1 &&
         args[0].Name.empty() && !args[0].Missing) {
       const int64_t given = g_.many(id, "argument")[0].ID;
-      std::string kind = sourceIntegerValue(g_, given) ? "integer" : sourceFloatValue(g_, given) ? "float" : "";
-      if (kind.empty()) {
-        readyKinds();
-        QM_TRY_ASSIGN(kind, pythonListNumbers(kinds_, g_, given, "r"));
-      }
+      readyKinds();
+      QM_TRY_ASSIGN(std::string kind, javaArrayNumbers(kinds_, g_, given, "r"));
       return javaArrayHelper() + "(" + values[0] + ", \"" + kind + "\")";
     }
     // A list printed by a Python program reads as Python writes it ([1, 2],

@@ -611,7 +611,7 @@ std::optional<std::string> cTypedPrint(targetGen& g, const uastExecutionGraph& g
     // print to release.
     if (wholeCall(arguments[k], "py_list_text_numbers") || wholeCall(arguments[k], "py_list_text_texts") ||
         wholeCall(arguments[k], "py_list_text_truths") || wholeCall(arguments[k], "java_list_text_numbers") ||
-        wholeCall(arguments[k], "java_list_text_texts")) {
+        wholeCall(arguments[k], "java_list_text_texts") || wholeCall(arguments[k], "java_list_text_truths")) {
       types.emplace_back(kPythonList);
       typed = true;
       continue;

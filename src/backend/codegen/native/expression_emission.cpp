@@ -43,6 +43,7 @@
 #include "backend/codegen/printed/r_digits.h"
 #include "backend/codegen/printed/r_format_text.h"
 #include "backend/codegen/printed/shown_number_text.h"
+#include "backend/codegen/printed/java_array_runtime_text.h"
 #include "backend/codegen/printed/r_truth_text.h"
 #include "backend/codegen/printed/runtime_number_text.h"
 #include "backend/codegen/printed/source_truth_text.h"
@@ -802,13 +803,14 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
     // A program function or a function value of the program's own shadows
     // the target's operation of the same name.
     // Java's Arrays.toString writes the array as Java does ([1, 2], [0.5,
-    // 2.0], [true], [a, b]): through the target's helper; the runtime
-    // forms, whose join writes R's texts, refuse it by name.
+    // 2.0], [true], [a, b]): through the target's helper, which the
+    // runtime forms (whose join writes R's texts) hand their vector.
     if (c->Name == "Arrays.toString" && !g.uastFunctions.contains(n) && javaProgram(graph) && args.size() == 1) {
       const std::vector<universalChild>& given = graph.many(id, "argument");
-      if (!g.nativeDirect || given.size() != 1 || given[0].Meta.Missing || !given[0].Meta.Name.empty()) {
+      if (given.size() != 1 || given[0].Meta.Missing || !given[0].Meta.Name.empty()) {
         return Errorf("target %s runtime has no Java text of an array (Arrays.toString)", g.target);
       }
+      if (!g.nativeDirect) return javaArrayRuntimeText(g, graph, given[0].ID, args[0]);
       return javaArrayNativeText(g, graph, given[0].ID, args[0]);
     }
     // A target declaring a program function's parameters as single values
@@ -1062,6 +1064,20 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         // True), where the join would write R's.
         std::vector<bool> worded;
         writeSourceTruthJoined(g, graph, id, args, worded);
+        // C's join writes a truth value as the number it holds (1): an R
+        // program's is given R's word first.
+        if (cTypedValues(g) && printsRTruth(graph) && given.size() == args.size()) {
+          const LanguageInfo& r = Info(L::R);
+          worded.resize(args.size(), false);
+          for (std::size_t i = 0; i < args.size(); ++i) {
+            if (given[i].Meta.Missing || !given[i].Meta.Name.empty() || uastVectorValued(g, graph, given[i].ID) ||
+                nativeValueKind(g, graph, given[i].ID) != nativeKind::truth) {
+              continue;
+            }
+            args[i] = truthWordText(g, args[i], truthWords{r.true_word, r.false_word});
+            worded[i] = true;
+          }
+        }
         for (std::size_t i = 0; i < worded.size() && i < styled.size(); ++i) styled[i] = styled[i] || worded[i];
       }
       // paste of single values joins their texts with one blank between
@@ -1971,11 +1987,14 @@ Result<std::vector<std::string>> uastArguments(targetGen& g, const uastExecution
   return texts;
 }
 
-// C holds a vector of truth constants in an array of bool for a Python
-// program, whose prints, joins and loops of them write its words; another
-// program's vector of them keeps the runtime form.
+// C holds a vector of truth constants in an array of bool for a Python,
+// Java or R program, whose prints, joins and loops of them write its words;
+// another program's vector of them keeps the runtime form.
 Error cTruthArray(const targetGen& g, const uastExecutionGraph& graph, const std::vector<std::string>& elements) {
-  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || elements.empty()) return Error();
+  if (!g.nativeDirect || !cTypedValues(g) || pythonProgram(graph) || printsRTruth(graph) || javaProgram(graph) ||
+      elements.empty()) {
+    return Error();
+  }
   for (const std::string& e : elements) {
     const std::string_view t = TrimSpace(e);
     if (t != "true" && t != "false") return Error();

@@ -185,7 +185,7 @@ bool quotedText(std::string_view arg) { return !arg.empty() && arg.front() == '"
 bool wholePasteCall(std::string_view arg) {
   return wholeCall(arg, "uast_paste") || wholeCall(arg, "uast_text_case") || wholeCall(arg, "uast_collapse") ||
          wholeCall(arg, "uast_format") || wholeCall(arg, "java_list_text_numbers") ||
-         wholeCall(arg, "java_list_text_texts");
+         wholeCall(arg, "java_list_text_texts") || wholeCall(arg, "java_list_text_truths");
 }
 
 // The name a scope holds beside a C name declared as a held text: no target

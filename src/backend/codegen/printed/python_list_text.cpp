@@ -18,6 +18,8 @@
 namespace qm {
 namespace {
 
+Result<std::vector<int64_t>> listElements(const uastExecutionGraph& graph, int64_t id, std::string_view target);
+
 using L = LanguageId;
 
 const universalDecodedCommon& common(const uastExecutionGraph& graph, int64_t id) {
@@ -532,6 +534,11 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
+// `cause` as a native form's refusal, which lets the runtime form be tried.
+Error nativeUnavailable(const Error& cause) {
+  return Errorf("DIRECT_NATIVE_UNAVAILABLE: %w", cause);
+}
+
 // A list helper above with Java's words: each text as it is (no quotes),
 // true and false, and its names and messages its own.
 std::string javaWords(std::string_view helper, L target) {
@@ -620,43 +627,74 @@ bool javaProgram(const uastExecutionGraph& graph) {
   return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Java);
 }
 
+Result<std::string> javaArrayNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                                     std::string_view target) {
+  // The array's declared kind (int[] or double[]), else its items'.
+  if (sourceIntegerValue(graph, id)) return std::string("integer");
+  if (sourceFloatValue(graph, id)) return std::string("float");
+  Result<std::string> items = pythonListNumbers(kinds, graph, id, target);
+  // No number seen: an array of texts or truth values, an empty literal, or
+  // an array the program did not write out here (a parameter), whose
+  // numbers' kind is not known.
+  const bool known = items.ok() && (!items->empty() || pythonListName(graph, id) ||
+                                    nativeElementKind(kinds, graph, id) == nativeKind::text ||
+                                    nativeElementKind(kinds, graph, id) == nativeKind::truth);
+  if (!known) {
+    return Errorf("target %s has no Java text of the array at node %d: the kind of its numbers is not known", target,
+                  id);
+  }
+  return *items;
+}
+
+Error requireJavaArrayHelper(targetGen& g, const uastExecutionGraph& graph) {
+  const std::optional<L> target = LanguageNamed(g.target);
+  const listHelper* form = listHelperOf(target);
+  if (form == nullptr || form->javaCall == nullptr) {
+    return Errorf("target %s has no Java text of an array", g.target);
+  }
+  // Java's own text of a double is Double.toString's.
+  std::optional<std::string> floatText = *target == L::Java     ? std::optional<std::string>("Double.toString(v)")
+                                         : *target == L::Kotlin ? std::optional<std::string>("v.toString()")
+                                                                : styledFloatText(g, graph, form->floatName);
+  if (!floatText) return Errorf("target %s has no Java text of a double", g.target);
+  g.requireHelper("helper.java.array.text", withFloat(javaWords(form->text, *target), *floatText));
+  return Error();
+}
+
 Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         const std::string& value) {
   std::optional<L> target = LanguageNamed(g.target);
   const listHelper* form = listHelperOf(target);
   if (form != nullptr && form->javaCall == nullptr) form = nullptr;
   if (form == nullptr) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of an array", g.target);
-  // The array's declared kind (int[] or double[]), else its items'.
-  std::string kind = sourceIntegerValue(graph, id) ? "integer" : sourceFloatValue(graph, id) ? "float" : "";
-  if (kind.empty()) {
-    Result<std::string> items = pythonListNumbers(g, graph, id, g.target);
-    if (!items.ok()) {
-      return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of the array at node %d: the kind of its "
-                    "numbers is not known",
-                    g.target, id);
-    }
-    kind = *items;
-  }
-  // Java's own text of a double is Double.toString's.
-  std::optional<std::string> floatText = *target == L::Java     ? std::optional<std::string>("Double.toString(v)")
-                                         : *target == L::Kotlin ? std::optional<std::string>("v.toString()")
-                                                                : styledFloatText(g, graph, form->floatName);
-  if (!floatText) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no Java text of a double", g.target);
-  std::string helper = javaWords(form->text, *target);
+  Result<std::string> numbers = javaArrayNumbers(g, graph, id, g.target);
+  if (!numbers.ok()) return nativeUnavailable(numbers.error());
+  const std::string kind = *numbers;
   if (*target == L::C) {
-    const nativeKind element = nativeElementKind(g, graph, id);
-    if (element != nativeKind::number && element != nativeKind::text) {
+    // An empty literal holds no item of any kind: it is written as an
+    // array of numbers.
+    const nativeKind element = listElements(graph, id, g.target).value_or(std::vector<int64_t>{1}).empty()
+                                   ? nativeKind::number
+                                   : nativeElementKind(g, graph, id);
+    if (element != nativeKind::number && element != nativeKind::text && element != nativeKind::truth) {
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Java text of an array of these items");
     }
     const bool texts = element == nativeKind::text;
-    std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : "double");
+    const bool truths = element == nativeKind::truth;
+    std::optional<cVector> v = cVectorOperand(g, value, texts ? "const char*" : truths ? "bool" : "double");
     if (!v || v->owned) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no Java text of an array made at run time");
     requireCTextHelper(g);
-    g.requireHelper("helper.java.array.text", withFloat(helper, *floatText));
+    if (Error e = requireJavaArrayHelper(g, graph)) return nativeUnavailable(e);
     if (texts) return "java_list_text_texts(" + v->text + ", " + v->count + ")";
+    if (truths) {
+      const std::optional<truthWords> words = sourceTruthWords(graph);
+      if (!words) return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c has no words for the array's truth values");
+      return "java_list_text_truths(" + v->text + ", " + v->count + ", \"" + std::string(words->yes) + "\", \"" +
+             std::string(words->no) + "\")";
+    }
     return "java_list_text_numbers(" + v->text + ", " + v->count + ", \"" + (kind.empty() ? "integer" : kind) + "\")";
   }
-  g.requireHelper("helper.java.array.text", withFloat(helper, *floatText));
+  if (Error e = requireJavaArrayHelper(g, graph)) return nativeUnavailable(e);
   return listHelperCall(form->javaCall, *target, value, kind);
 }
 

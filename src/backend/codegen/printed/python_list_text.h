@@ -49,6 +49,17 @@ bool javaProgram(const uastExecutionGraph& graph);
 // array's declared one. An error for a target or an array without a form.
 Result<std::string> javaArrayNativeText(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                         const std::string& value);
+// The kind of the numbers of the Java array of node `id`: "integer" or
+// "float" by its declared type, else by the numbers the program puts in it
+// ("" for none); an error naming `target` where it is not known.
+Result<std::string> javaArrayNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
+                                     std::string_view target);
+
+// Registers with `g` the helper of g.target writing an array as Java's
+// Arrays.toString does (the native helper above); an error for a target
+// without one.
+Error requireJavaArrayHelper(targetGen& g, const uastExecutionGraph& graph);
+
 // An error naming `target` and the node where the items of the list of node
 // `id` are not all of one kind (numbers, texts or truth values): the
 // runtimes and R join such a list into one kind (its numbers become texts

@@ -11,6 +11,9 @@ public class Main {
         String shown = Arrays.toString(counts);
         System.out.println(shown + " " + counts.length);
         double whole = 1000000.0;
+        int[] none = {};
+        boolean[] flags = {true, false};
+        System.out.println(Arrays.toString(none) + " " + Arrays.toString(flags) + " flags");
         System.out.println(String.valueOf(whole) + " " + Double.toString(whole / 8) + " " + Integer.toString(counts[1] * 5) + " " + String.valueOf(counts[2]));
     }
 }

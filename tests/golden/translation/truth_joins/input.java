@@ -1,3 +1,5 @@
+import java.util.Arrays;
+
 public class Main {
     static boolean isEven(int n) {
         return n % 2 == 0;
@@ -16,5 +18,10 @@ public class Main {
         System.out.println("flag " + !ok);
         System.out.println("not " + !no + " " + n);
         System.out.println("even " + isEven(4) + ", " + isEven(n));
+        boolean[] seen = {true, false, true};
+        System.out.println(Arrays.toString(seen) + " " + seen[1]);
+        for (boolean s : seen) {
+            System.out.println("seen " + s);
+        }
     }
 }
