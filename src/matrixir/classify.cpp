@@ -213,6 +213,11 @@ bool isFunctionHeader(std::string_view source, const std::vector<Lexeme>& tokens
   }
   bool brace = false;
   for (const Lexeme& t : tokens) brace = brace || IsDelim(t, "{");
+  // "} else if (a > b) {" reads like a header whose type is else and whose
+  // name is if: an arm of a conditional is never one.
+  std::size_t first = 0;
+  while (first < tokens.size() && IsDelim(tokens[first], "}")) ++first;
+  if (first < tokens.size() && tokens[first].Class == TokenIdentifier && tokens[first].Text == "else") return false;
   std::string_view trimmed = Trim(text);
   return Contains(text, "(") && Contains(text, ")") && brace && !HasPrefix(trimmed, "if") &&
          !HasPrefix(trimmed, "while") && !HasPrefix(trimmed, "for");

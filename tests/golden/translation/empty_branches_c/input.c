@@ -10,5 +10,13 @@ int main(void) {
     if (n > 2) {
     }
     printf("%d\n", n);
+    int m = -5;
+    printf("%d\n", m / 7);
+    if (n != 3) {
+        n = 5;
+    } else if (n > m) {
+        n = 6;
+    }
+    printf("%d %d\n", m / 2, n);
     return 0;
 }
