@@ -1,6 +1,7 @@
 #include "backend/uast/contract_extended.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -509,10 +510,73 @@ Result<std::vector<contractCandidate>> deriveExtendedUniversalContractCandidates
   return out;
 }
 
+namespace contract_detail {
+
+Error checkExtendedConsumer(const SemanticContractReference& ref, const SemanticContract& entry, ContractFamily family,
+                            const universalDecodedCommon& decoded) {
+  const universalDecodedCommon* common = &decoded;
+  const SemanticType& T = common->Type;
+  const SemanticSemantics& S = common->Operation.Semantics;
+  switch (family) {
+    case ContractFamily::Effect: {
+      SemanticEffectContract p;
+      QM_TRY(decodeEntry(entry, p));
+      if (common->Effects.empty() || p.Effects.empty()) break;
+      const std::set<std::string> graph(common->Effects.begin(), common->Effects.end());
+      const std::set<std::string> contract(p.Effects.begin(), p.Effects.end());
+      if (graph != contract) {
+        return Error(std::make_shared<semanticContractMismatchError>(ref.NodeID, "effects", joinList(common->Effects),
+                                                                     joinList(p.Effects)));
+      }
+      break;
+    }
+    case ContractFamily::Control: {
+      SemanticControlContract p;
+      QM_TRY(decodeEntry(entry, p));
+      QM_TRY(compareText(ref.NodeID, "evaluation_order", S.EvaluationOrder, p.EvaluationOrder));
+      break;
+    }
+    case ContractFamily::Lifetime: {
+      SemanticLifetimeContract p;
+      QM_TRY(decodeEntry(entry, p));
+      QM_TRY(compareText(ref.NodeID, "lifetime", T.Lifetime, p.Kind));
+      break;
+    }
+    case ContractFamily::Nullable: {
+      SemanticNullableContract p;
+      QM_TRY(decodeEntry(entry, p));
+      QM_TRY(compareText(ref.NodeID, "nullable", T.Nullable, p.Mode));
+      break;
+    }
+    case ContractFamily::Exception: {
+      SemanticExceptionContract p;
+      QM_TRY(decodeEntry(entry, p));
+      QM_TRY(compareText(ref.NodeID, "exception_model", S.ErrorModel, p.Model));
+      break;
+    }
+    case ContractFamily::Ownership: {
+      SemanticOwnershipContract p;
+      QM_TRY(decodeEntry(entry, p));
+      QM_TRY(compareText(ref.NodeID, "ownership", T.Ownership, p.Mode));
+      break;
+    }
+    default:
+      break;
+  }
+  return {};
+}
+
+}  // namespace contract_detail
+
 Error validateExtendedContractConsumers(const UniversalASTDocument* document) {
   if (document == nullptr) return {};
   const ContractNodeIndex nodes(*document);
   const std::vector<SemanticContract>& table = document->ContractTable;
+  // A node's references come one after another (the table is sorted by
+  // node): its record is decoded once for all of them.
+  universalDecodedCommon decoded;
+  std::optional<int64_t> decoded_id;
+  bool decodes = false;
   for (const SemanticContractReference& ref : document->ContractRefs) {
     if (nodes.node(ref.NodeID) == nullptr || ref.ContractID < 0 ||
         static_cast<uint64_t>(ref.ContractID) >= table.size()) {
@@ -521,57 +585,13 @@ Error validateExtendedContractConsumers(const UniversalASTDocument* document) {
     const SemanticContract& entry = table[static_cast<std::size_t>(ref.ContractID)];
     std::optional<ContractFamily> family = contractFamilyOfKind(entry.Kind);
     if (!family || contractFamilyInfo(*family).Flag != ContractFamilyFlag::ConsumerChecked) continue;
-    universalDecodedCommon decoded;
-    if (!nodes.decode(ref.NodeID, decoded)) continue;
-    const universalDecodedCommon* common = &decoded;
-    const SemanticType& T = common->Type;
-    const SemanticSemantics& S = common->Operation.Semantics;
-    switch (*family) {
-      case ContractFamily::Effect: {
-        SemanticEffectContract p;
-        QM_TRY(decodeEntry(entry, p));
-        if (common->Effects.empty() || p.Effects.empty()) break;
-        const std::set<std::string> graph(common->Effects.begin(), common->Effects.end());
-        const std::set<std::string> contract(p.Effects.begin(), p.Effects.end());
-        if (graph != contract) {
-          return Error(std::make_shared<semanticContractMismatchError>(ref.NodeID, "effects", joinList(common->Effects),
-                                                                       joinList(p.Effects)));
-        }
-        break;
-      }
-      case ContractFamily::Control: {
-        SemanticControlContract p;
-        QM_TRY(decodeEntry(entry, p));
-        QM_TRY(compareText(ref.NodeID, "evaluation_order", S.EvaluationOrder, p.EvaluationOrder));
-        break;
-      }
-      case ContractFamily::Lifetime: {
-        SemanticLifetimeContract p;
-        QM_TRY(decodeEntry(entry, p));
-        QM_TRY(compareText(ref.NodeID, "lifetime", T.Lifetime, p.Kind));
-        break;
-      }
-      case ContractFamily::Nullable: {
-        SemanticNullableContract p;
-        QM_TRY(decodeEntry(entry, p));
-        QM_TRY(compareText(ref.NodeID, "nullable", T.Nullable, p.Mode));
-        break;
-      }
-      case ContractFamily::Exception: {
-        SemanticExceptionContract p;
-        QM_TRY(decodeEntry(entry, p));
-        QM_TRY(compareText(ref.NodeID, "exception_model", S.ErrorModel, p.Model));
-        break;
-      }
-      case ContractFamily::Ownership: {
-        SemanticOwnershipContract p;
-        QM_TRY(decodeEntry(entry, p));
-        QM_TRY(compareText(ref.NodeID, "ownership", T.Ownership, p.Mode));
-        break;
-      }
-      default:
-        break;
+    if (decoded_id != ref.NodeID) {
+      decoded = universalDecodedCommon{};
+      decodes = nodes.decode(ref.NodeID, decoded);
+      decoded_id = ref.NodeID;
     }
+    if (!decodes) continue;
+    QM_TRY(contract_detail::checkExtendedConsumer(ref, entry, *family, decoded));
   }
   return {};
 }

@@ -55,6 +55,10 @@ namespace contract_detail {
 Error appendExtendedCandidates(const UniversalASTDocument& document, const UniversalASTNode& node,
                                const universalDecodedCommon& common, const UniversalChildrenIndex& children,
                                ContractPayloadMemo& payloads, std::vector<contractCandidate>& out);
+// The consumer check of one reference to `entry`, a contract of `family`,
+// whose node decodes into `common` (none for a family that is not checked).
+Error checkExtendedConsumer(const SemanticContractReference& ref, const SemanticContract& entry, ContractFamily family,
+                            const universalDecodedCommon& common);
 }  // namespace contract_detail
 
 // Compares the EFFECT, CONTROL, LIFETIME, NULLABLE, EXCEPTION and OWNERSHIP

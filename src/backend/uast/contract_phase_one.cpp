@@ -252,6 +252,11 @@ bool nodeSupportsContractRole(const UniversalASTDocument& document, int64_t node
 }
 
 Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const UniversalASTDocument& document) {
+  return deriveUniversalContractCandidates(document, nullptr);
+}
+
+Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const UniversalASTDocument& document,
+                                                                         const ContractNodeVisitor& visit) {
   QM_TRY_ASSIGN(UniversalChildrenIndex children, universalChildrenByRole(document));
   const ContractNodeIndex nodes(document);
   std::vector<contractCandidate> out;
@@ -262,7 +267,9 @@ Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const U
   ContractPayloadMemo payloads;
   for (const UniversalASTNode& node : document.Nodes) {
     universalDecodedCommon c;
-    if (!nodes.decode(node.ID, c)) continue;
+    const bool decodes = nodes.decode(node.ID, c);
+    if (visit) visit(node, decodes ? &c : nullptr);
+    if (!decodes) continue;
     if (phaseOneFamilyHolds(ContractFamily::Function, node, c)) {
       QM_TRY(
           appendCandidate(out, payloads, ContractFamily::Function, node.ID, functionPayload(node, c, nodes, children)));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,13 @@ bool nodeSupportsRole(const UniversalASTNode& node, std::string_view role, const
 // nodes. Errors: the children index's, a payload's writer's, the extended
 // derivation's, unchanged.
 Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const UniversalASTDocument& document);
+// The same, showing `visit` every node before its candidates are made, in
+// document order, with the record the derivation decoded for its id (null
+// when that does not decode): a caller that reads the nodes too need not
+// decode them again.
+using ContractNodeVisitor = std::function<void(const UniversalASTNode&, const universalDecodedCommon*)>;
+Result<std::vector<contractCandidate>> deriveUniversalContractCandidates(const UniversalASTDocument& document,
+                                                                         const ContractNodeVisitor& visit);
 
 // Types are the same type exactly when their JSON texts are equal.
 bool sameSemanticType(const SemanticType& a, const SemanticType& b);

@@ -119,35 +119,40 @@ Error normalizeUniversalContracts(UniversalASTDocument& d) {
   keepLastPerNodeAndRole(refs);
 
   // Stored references under a known role whose node does not support it are
-  // dropped (their contracts stay); references under other roles stay.
-  // The references are sorted by node: each node is decoded once.
-  if (!refs.empty()) {
-    const ContractNodeIndex nodes(d);
-    const UniversalASTNode* node = nullptr;
-    universalDecodedCommon common;
-    bool decoded = false;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < refs.size(); ++i) {
-      ReferenceCandidate& r = refs[i];
-      bool keep = true;
-      if (contractFamilyOfRole(r.Role)) {
-        if (i == 0 || refs[i - 1].NodeID != r.NodeID) {
-          node = nodes.node(r.NodeID);
-          common = universalDecodedCommon{};
-          decoded = node != nullptr && !decodeUniversalCommon(*node, common);
-        }
-        keep = node == nullptr || (decoded && contract_detail::nodeSupportsRole(*node, r.Role, common));
-      }
-      if (!keep) continue;
-      if (kept != i) refs[kept] = std::move(r);
-      ++kept;
-    }
-    refs.resize(kept);
+  // dropped (their contracts stay); references under other roles stay. The
+  // derivation decodes every node: the test reads the record it made, on the
+  // first node of each id (the references are sorted by node, so each id's
+  // references are one run).
+  std::unordered_map<int64_t, std::pair<std::size_t, std::size_t>> run_of;  // node id -> [first, end)
+  for (std::size_t i = 0; i < refs.size();) {
+    std::size_t end = i + 1;
+    while (end < refs.size() && refs[end].NodeID == refs[i].NodeID) ++end;
+    run_of.emplace(refs[i].NodeID, std::make_pair(i, end));
+    i = end;
   }
+  std::vector<char> dropped(refs.size(), 0);
+  auto testStoredRoles = [&](const UniversalASTNode& node, const universalDecodedCommon* common) {
+    auto run = run_of.find(node.ID);
+    if (run == run_of.end()) return;
+    for (std::size_t k = run->second.first; k < run->second.second; ++k) {
+      const ReferenceCandidate& r = refs[k];
+      if (!contractFamilyOfRole(r.Role)) continue;
+      dropped[k] = common == nullptr || !contract_detail::nodeSupportsRole(node, r.Role, *common);
+    }
+    run_of.erase(run);  // a later node with the same id is not the one the references name
+  };
 
   // The derived contracts; a derived reference replaces a stored one with the
   // same node and role (derived references come later in `seq`).
-  QM_TRY_ASSIGN(std::vector<contractCandidate> candidates, deriveUniversalContractCandidates(d));
+  QM_TRY_ASSIGN(std::vector<contractCandidate> candidates,
+                deriveUniversalContractCandidates(d, run_of.empty() ? ContractNodeVisitor{} : ContractNodeVisitor(testStoredRoles)));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    if (dropped[i]) continue;
+    if (kept != i) refs[kept] = std::move(refs[i]);
+    ++kept;
+  }
+  refs.resize(kept);
   // Many nodes derive the same contract: its canonical bytes and hash are
   // made once per kind and candidate bytes.
   struct Known {
@@ -249,7 +254,32 @@ Error validateContractTable(const UniversalASTDocument& d, bool interned) {
       {ContractFamily::ABI, "ABI node %d lacks interned ABI contract"},
       {ContractFamily::Symbol, "symbol node %d lacks interned SYMBOL contract"},
   };
+  // The references of a table just normalised are sorted by node: the
+  // consumer check of each node's run of references reads the record
+  // decoded here. Its first failure in reference order is kept, and reported
+  // when no node lacks a contract (that check comes first).
+  std::unordered_map<int64_t, std::pair<std::size_t, std::size_t>> run_of;  // node id -> [first, end)
+  bool runs_known = interned;
+  if (runs_known) {
+    for (std::size_t i = 0; i < d.ContractRefs.size();) {
+      std::size_t end = i + 1;
+      while (end < d.ContractRefs.size() && d.ContractRefs[end].NodeID == d.ContractRefs[i].NodeID) ++end;
+      if (!run_of.emplace(d.ContractRefs[i].NodeID, std::make_pair(i, end)).second) {
+        run_of.clear();
+        runs_known = false;  // not sorted after all: the check reads the references on its own
+        break;
+      }
+      i = end;
+    }
+  }
+  std::size_t consumer_failure_at = d.ContractRefs.size();
+  Error consumer_failure;
   for (const UniversalASTNode& node : d.Nodes) {
+    std::optional<std::pair<std::size_t, std::size_t>> run;
+    if (auto at = run_of.find(node.ID); at != run_of.end()) {
+      run = at->second;
+      run_of.erase(at);  // the references name the first node of an id
+    }
     universalDecodedCommon decoded;
     if (decodeUniversalCommon(node, decoded)) continue;
     const universalDecodedCommon* common = &decoded;
@@ -261,8 +291,21 @@ Error validateContractTable(const UniversalASTDocument& d, bool interned) {
         return Errorf(required.Message, node.ID);
       }
     }
+    if (!run) continue;
+    const auto [first, end] = *run;
+    for (std::size_t k = first; k < end && k < consumer_failure_at; ++k) {
+      const SemanticContractReference& ref = d.ContractRefs[k];
+      const SemanticContract& entry = d.ContractTable[static_cast<std::size_t>(ref.ContractID)];
+      std::optional<ContractFamily> family = entry_family[static_cast<std::size_t>(ref.ContractID)];
+      if (!family || contractFamilyInfo(*family).Flag != ContractFamilyFlag::ConsumerChecked) continue;
+      if (Error err = contract_detail::checkExtendedConsumer(ref, entry, *family, decoded)) {
+        consumer_failure_at = k;
+        consumer_failure = std::move(err);
+      }
+    }
   }
-  return validateExtendedContractConsumers(&d);
+  if (!runs_known) return validateExtendedContractConsumers(&d);
+  return consumer_failure;
 }
 
 }  // namespace

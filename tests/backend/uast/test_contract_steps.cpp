@@ -409,6 +409,38 @@ TEST(ContractTableCheck, FinishedTables) {
   }
 }
 
+// The check of a table just normalised reads each node once for all of its
+// references; the consumer failure it reports is still the first in
+// reference order (by node, then role), whatever the order of the nodes.
+TEST(ContractTableCheck, ConsumerFailuresOfANormalisedTableInReferenceOrder) {
+  struct Case {
+    const char* name;
+    std::vector<SemanticContractReference> stored;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"only derived references", {}, ""},
+      {"one stale effect", {Ref(5, 0, "note")}, "semantic contract mismatch node=5 fact=effects graph=read contract=write"},
+      {"the later node in the document comes first by id",
+       {Ref(5, 0, "note"), Ref(3, 1, "note")},
+       "semantic contract mismatch node=3 fact=effects graph=read contract=io"},
+      {"within a node the roles in byte order",
+       {Ref(3, 0, "zeta"), Ref(3, 1, "alpha")},
+       "semantic contract mismatch node=3 fact=effects graph=read contract=io"},
+  };
+  for (const Case& c : cases) {
+    UniversalASTDocument d;
+    d.Nodes = {Node(0, "Scope", {{"kind", Text("block")}}),
+               Node(5, "Scope", {{"kind", Text("block")}, {"effects", J(R"(["read"])")}}),
+               Node(3, "Scope", {{"kind", Text("block")}, {"effects", J(R"(["read"])")}})};
+    d.ContractSchema = "quillmorph.semantic-contracts.v2";
+    d.ContractTable = {Entry(0, "EFFECT", R"({"effects":["write"],"purity":"unknown"})"),
+                       Entry(1, "EFFECT", R"({"effects":["io"],"purity":"unknown"})")};
+    d.ContractRefs = c.stored;
+    EXPECT_EQ(normalizeAndValidateUniversalContracts(d).Text(), c.error) << c.name;
+  }
+}
+
 // Through the whole document check: the table is built and checked, and a
 // second check leaves it as it was.
 TEST(ContractTableCheck, EveryValidationInternsTheDerivedContracts) {
