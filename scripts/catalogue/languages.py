@@ -9,7 +9,7 @@ from catalogue.common import read_csv, split_list
 COLUMNS = ["id", "enumerator", "aliases", "extensions", "registry_order", "matrix_order", "capabilities",
            "dialects", "hash_comment", "block_comment", "slash_comment", "grammar", "checker_tool",
            "checker_fallback", "checker_args", "checker_file", "profile", "profile_aliases", "whole_float_digits",
-           "true_word", "false_word"]
+           "true_word", "false_word", "traits", "package_source", "package_extensions"]
 LANGUAGE_COUNT = 13
 
 
@@ -59,13 +59,25 @@ def build(root, failures):
                        "%s: a checker needs a file name and a file name a checker" % where)
         failures.check(bool(row["true_word"]) == bool(row["false_word"]),
                        "%s: a language writes both truth values as words or neither" % where)
+        traits = split_list(row["traits"])
+        # A trait lang/language_traits.def does not list fails to compile.
+        for trait in traits:
+            failures.check(re.fullmatch(r"[A-Z][A-Za-z]*", trait) is not None, "%s: bad trait %s" % (where, trait))
+        failures.check(len(set(traits)) == len(traits), "%s: a trait is listed twice" % where)
+        failures.check(re.fullmatch(r"[a-z]*", row["package_source"]) is not None,
+                       "%s: bad package source %s" % (where, row["package_source"]))
+        package_extensions = split_list(row["package_extensions"])
+        for ext in package_extensions:
+            failures.check(re.fullmatch(r"\.[a-z0-9]+", ext) is not None,
+                           "%s: package extension %s is not a lower-case extension" % (where, ext))
         args = split_list(row["checker_args"])
         failures.check(not row["checker_tool"] or "{file}" in args,
                        "%s: the checker's arguments do not name {file}" % where)
         grammar_expr = " | ".join("QM_GRAMMAR(%s)" % a for a in grammar) or "0"
+        traits_expr = " | ".join("QM_TRAIT(%s)" % t for t in traits) or "0"
         try:
             lines.append("QM_LANGUAGE(%s, %s, %s, %s,\n            %s, %s,\n            %s, %s,\n"
-                         "            %s, %s, %s, (%s),\n            %s, %s, %s, %s,\n            %s, %s, %s, %s, %s)" % (
+                         "            %s, %s, %s, (%s),\n            %s, %s, %s, %s,\n            %s, %s, %s, %s, %s,\n            (%s), %s, %s)" % (
                              row["enumerator"], c_string(lid), row["registry_order"], row["matrix_order"],
                              c_list(aliases), c_list(split_list(row["extensions"])),
                              c_list(split_list(row["capabilities"])), c_list(split_list(row["dialects"])),
@@ -73,7 +85,8 @@ def build(root, failures):
                              c_string(row["checker_tool"]), c_string(row["checker_fallback"]), c_list(args),
                              c_string(row["checker_file"]), c_string(row["profile"]),
                              c_list(split_list(row["profile_aliases"])), row["whole_float_digits"],
-                             c_string(row["true_word"]), c_string(row["false_word"])))
+                             c_string(row["true_word"]), c_string(row["false_word"]), traits_expr,
+                             c_string(row["package_source"]), c_list(package_extensions)))
         except ValueError as e:
             failures.add("%s: %s" % (where, e))
     failures.check(sorted(matrix, key=lambda x: int(x) if x.isdigit() else -1) ==
@@ -86,6 +99,7 @@ def build(root, failures):
         "//               (capabilities...), (dialects...),",
         "//               hash_comment, block_comment, slash_comment, (QM_GRAMMAR(axis) | ...),",
         "//               checker_tool, checker_fallback, (checker_args...), checker_file,",
-        "//               profile, (profile_aliases...), whole_float_digits, true_word, false_word)",
+        "//               profile, (profile_aliases...), whole_float_digits, true_word, false_word,",
+        "//               (QM_TRAIT(trait) | ...), package_source, (package_extensions...))",
     ]
     return "\n".join(header + lines) + "\n"

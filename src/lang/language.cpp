@@ -11,6 +11,11 @@ std::optional<LanguageId> LanguageNamed(std::string_view name) {
   return std::nullopt;
 }
 
+bool LanguageHas(std::string_view name, LanguageTrait trait) {
+  const std::optional<LanguageId> id = LanguageNamed(name);
+  return id && Info(*id).HasTrait(trait);
+}
+
 std::optional<LanguageId> LanguageOfAlias(std::string_view alias) {
   for (const LanguageInfo& info : AllLanguages()) {
     for (std::string_view a : info.aliases) {

@@ -39,6 +39,20 @@ inline constexpr int kGrammarAxisCount = 0
 #undef QM_GRAMMAR_AXIS
     ;
 
+// The facts of a language as a program's source, in trait order.
+enum class LanguageTrait : uint8_t {
+#define QM_LANGUAGE_TRAIT(name) name,
+#include "lang/language_traits.def"
+#undef QM_LANGUAGE_TRAIT
+};
+
+inline constexpr int kLanguageTraitCount = 0
+#define QM_LANGUAGE_TRAIT(name) +1
+#include "lang/language_traits.def"
+#undef QM_LANGUAGE_TRAIT
+    ;
+static_assert(kLanguageTraitCount <= 32, "the traits of a language are bits of one uint32_t");
+
 // A fixed list of names (aliases, extensions, arguments...).
 using NameList = std::span<const std::string_view>;
 
@@ -68,7 +82,13 @@ struct LanguageInfo {
   // where it writes numbers (C's %d, C++'s stream: 1 and 0).
   std::string_view true_word;
   std::string_view false_word;
+  uint32_t traits;  // bit (1 << LanguageTrait) per trait of the language
+  // Where a package the language names is fetched from ("" for nowhere),
+  // and the (lower-case) extensions of a package's files read as it.
+  std::string_view package_source;
+  NameList package_extensions;
 
+  bool HasTrait(LanguageTrait trait) const { return (traits >> static_cast<int>(trait)) & 1u; }
   bool HasGrammar(GrammarAxis axis) const { return (grammar >> static_cast<int>(axis)) & 1u; }
 };
 
@@ -83,8 +103,10 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
 
 #define QM_LANG_NAMES(...) {__VA_ARGS__ __VA_OPT__(, ) ""}
 #define QM_GRAMMAR(axis) (1u << static_cast<int>(GrammarAxis::axis))
+#define QM_TRAIT(trait) (1u << static_cast<int>(LanguageTrait::trait))
 #define QM_LANGUAGE(enumerator, id, registry, matrix, aliases, extensions, capabilities, dialects, hash, block, \
-                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole, yes, no)                \
+                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole, yes, no,     \
+                    traits, package_source, package_extensions)                                                 \
   struct enumerator##Lists {                                                                                    \
     static constexpr std::string_view kAliases[] = QM_LANG_NAMES aliases;                                       \
     static constexpr std::string_view kExtensions[] = QM_LANG_NAMES extensions;                                 \
@@ -92,12 +114,14 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
     static constexpr std::string_view kDialects[] = QM_LANG_NAMES dialects;                                     \
     static constexpr std::string_view kArgs[] = QM_LANG_NAMES args;                                             \
     static constexpr std::string_view kProfileAliases[] = QM_LANG_NAMES profile_aliases;                        \
+    static constexpr std::string_view kPackageExtensions[] = QM_LANG_NAMES package_extensions;                  \
   };
 #include "generated/languages.def"
 #undef QM_LANGUAGE
 
 #define QM_LANGUAGE(enumerator, id, registry, matrix, aliases, extensions, capabilities, dialects, hash, block, \
-                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole, yes, no)                \
+                    slash, grammar, tool, fallback, args, file, profile, profile_aliases, whole, yes, no,     \
+                    traits, package_source, package_extensions)                                                 \
   LanguageInfo{LanguageId::enumerator,                                                                          \
                id,                                                                                              \
                registry,                                                                                        \
@@ -118,12 +142,16 @@ constexpr NameList Names(const std::string_view (&names)[N]) {
                Names(enumerator##Lists::kProfileAliases),                                                       \
                whole != 0,                                                                                      \
                yes,                                                                                             \
-               no},
+               no,                                                                                              \
+               traits,                                                                                          \
+               package_source,                                                                                  \
+               Names(enumerator##Lists::kPackageExtensions)},
 inline constexpr LanguageInfo kTable[] = {
 #include "generated/languages.def"
 };
 #undef QM_LANGUAGE
 #undef QM_GRAMMAR
+#undef QM_TRAIT
 #undef QM_LANG_NAMES
 
 constexpr std::array<LanguageId, kLanguageCount> MatrixOrder() {
@@ -150,6 +178,10 @@ std::optional<LanguageId> LanguageNamed(std::string_view name);
 
 // True when `name` is exactly the canonical name of `id`.
 constexpr bool IsLanguage(std::string_view name, LanguageId id) { return name == Info(id).name; }
+
+// True when `name` is exactly the canonical name of a language with `trait`
+// (a program's source language asked of its facts).
+bool LanguageHas(std::string_view name, LanguageTrait trait);
 
 // The language an exact alias names ("py" -> Python); no trimming or case
 // folding.

@@ -99,6 +99,7 @@ TEST(GeneratedCatalogues, ABrokenLanguageTableWritesNothing) {
       {"\nzig,Zig,zig,.zig,6,6,", "\nzig,Zig,zig,.zig,6,5,", "matrix_order is not a permutation"},
       {"\nnim,Nim,nim,.nim,8,", "\nnim,Nim,nim,.nim,9,", "registry_order 9, but the row is at 8"},
       {"-std=c11;-fsyntax-only;{file}", "-std=c11;-fsyntax-only", "do not name {file}"},
+      {",cran,.r\n", ",cran,.R\n", "package extension .R is not a lower-case extension"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -1,6 +1,7 @@
 // The language table: ids, names, aliases and the two orders.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -100,6 +101,54 @@ TEST(LanguageTable, TruthWordsAreThoseItsPrintWrites) {
     EXPECT_EQ(Info(c.id).true_word, c.yes);
     EXPECT_EQ(Info(c.id).false_word, c.no);
   }
+}
+
+// A source's traits are asked by its exact canonical name; every trait is
+// some language's, and a package holds at least the files of the
+// language's own extensions.
+TEST(LanguageTable, TraitsAndPackageFacts) {
+  struct Case {
+    std::string_view name;
+    LanguageTrait trait;
+    bool held;
+  };
+  const Case cases[] = {
+      {"r", LanguageTrait::SevenDigitPrint, true},
+      {"python", LanguageTrait::SevenDigitPrint, false},
+      {"python", LanguageTrait::BracketedListPrint, true},
+      {"py", LanguageTrait::BracketedListPrint, false},
+      {"go", LanguageTrait::BlankIdentifier, true},
+      {"go", LanguageTrait::RuntimePanics, true},
+      {"rust", LanguageTrait::RuntimePanics, false},
+      {"java", LanguageTrait::MethodLocals, true},
+      {"csharp", LanguageTrait::MethodLocals, true},
+      {"c#", LanguageTrait::MethodLocals, false},
+      {"kotlin", LanguageTrait::MethodLocals, false},
+      {"python", LanguageTrait::TruthyTexts, true},
+      {"r", LanguageTrait::ValueVectors, true},
+      {"swift", LanguageTrait::PackagePaths, true},
+      {"rust", LanguageTrait::PackagePaths, false},
+      {"", LanguageTrait::PackagePaths, false},
+      {"R", LanguageTrait::SevenDigitPrint, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LanguageHas(c.name, c.trait), c.held) << c.name;
+  for (int t = 0; t < kLanguageTraitCount; ++t) {
+    const auto trait = static_cast<LanguageTrait>(t);
+    bool some = false;
+    for (const LanguageInfo& info : AllLanguages()) some = some || info.HasTrait(trait);
+    EXPECT_TRUE(some) << "trait " << t << " is no language's";
+  }
+  for (const LanguageInfo& info : AllLanguages()) {
+    SCOPED_TRACE(std::string(info.name));
+    const std::set<std::string_view> package(info.package_extensions.begin(), info.package_extensions.end());
+    for (std::string_view ext : info.extensions) {
+      std::string lower(ext);
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_TRUE(package.contains(lower)) << ext;
+    }
+  }
+  EXPECT_EQ(Info(LanguageId::Kotlin).package_source, "maven");
+  EXPECT_TRUE(Info(LanguageId::Zig).package_source.empty());
 }
 
 }  // namespace

@@ -44,29 +44,10 @@ Error WriteUnder(const std::string& out, const std::string& rel, std::string_vie
 }  // namespace
 
 bool packagePathMatchesLanguage(std::string_view path, std::string_view language) {
-  const std::string ext = modfs::LowerExt(path);
-  const std::string lang = NormalizeLanguage(language);
-  auto any = [&ext](std::initializer_list<const char*> list) {
-    return std::any_of(list.begin(), list.end(), [&ext](const char* e) { return ext == e; });
-  };
-  const std::optional<LanguageId> id = LanguageNamed(lang);
+  const std::optional<LanguageId> id = LanguageNamed(NormalizeLanguage(language));
   if (!id) return false;
-  switch (*id) {
-    case LanguageId::C: return any({".c", ".h"});
-    case LanguageId::R: return any({".r"});
-    case LanguageId::Go: return any({".go"});
-    case LanguageId::Cpp: return any({".cpp", ".cc", ".cxx", ".hpp", ".hh", ".hxx", ".h"});
-    case LanguageId::Nim: return any({".nim", ".nims"});
-    case LanguageId::Zig: return any({".zig"});
-    case LanguageId::Java: return any({".java"});
-    case LanguageId::Rust: return any({".rs"});
-    case LanguageId::Julia: return any({".jl"});
-    case LanguageId::Swift: return any({".swift"});
-    case LanguageId::Kotlin: return any({".kt", ".kts"});
-    case LanguageId::Python: return any({".py", ".pyi", ".pyx"});
-    case LanguageId::CSharp: return any({".cs"});
-  }
-  return false;
+  const NameList extensions = Info(*id).package_extensions;
+  return std::find(extensions.begin(), extensions.end(), modfs::LowerExt(path)) != extensions.end();
 }
 
 bool isPackageDocumentation(std::string_view path) {

@@ -567,6 +567,23 @@ Result<std::string> resolveVcpkgPort(std::string_view name, const PackageEndpoin
   return dir;
 }
 
+namespace {
+
+// The registries a language table's package_source names, each with how a
+// named package is fetched from it (vcpkg's ports are mirrored above).
+struct PackageSource {
+  std::string_view name;
+  Result<PackageLocation> (*resolve)(std::string_view name, const PackageEndpoints& endpoints);
+};
+
+constexpr PackageSource kPackageSources[] = {
+    {"cran", &ResolveCRAN},     {"go", &ResolveGo},         {"crates", &ResolveCrate},
+    {"maven", &ResolveMaven},   {"pypi", &ResolvePyPI},     {"nuget", &ResolveNuGet},
+    {"nimble", &resolveNimblePackage}, {"swift", &resolveSwiftPackage}, {"julia", &resolveJuliaPackage},
+};
+
+}  // namespace
+
 Result<PackageLocation> resolveNamedPackage(std::string_view name, std::string_view language,
                                             const PackageEndpoints& endpoints) {
   std::string trimmed = TrimSpaceText(name);
@@ -580,10 +597,8 @@ Result<PackageLocation> resolveNamedPackage(std::string_view name, std::string_v
   // The ecosystems the table does not list ("typescript", "node", "dotnet")
   // are told by name.
   const std::optional<LanguageId> id = LanguageNamed(key);
-  auto is = [&](std::initializer_list<LanguageId> ids) {
-    return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
-  };
-  if (is({LanguageId::C, LanguageId::Cpp})) {
+  const std::string_view source = id ? Info(*id).package_source : std::string_view();
+  if (source == "vcpkg") {
     const char* root = std::getenv("VCPKG_ROOT");
     if (root != nullptr && *root != '\0' && !trimmed.empty() && !url) {
       std::string port = modfs::Join(modfs::Join(root, "ports"), std::string(name));
@@ -594,22 +609,16 @@ Result<PackageLocation> resolveNamedPackage(std::string_view name, std::string_v
     return PackageLocation{};
   }
   if (trimmed.empty() || trimmed.front() == '.') return PackageLocation{};
-  const bool paths_allowed =
-      is({LanguageId::Go, LanguageId::Java, LanguageId::Kotlin, LanguageId::Nim, LanguageId::Swift}) ||
-      key == "javascript" || key == "typescript" || key == "node";
+  const bool npm = key == "javascript" || key == "typescript" || key == "node";
+  const bool paths_allowed = (id && Info(*id).HasTrait(LanguageTrait::PackagePaths)) || npm;
   if (!paths_allowed && std::string_view(name).find_first_of("/\\:") != std::string_view::npos) {
     return PackageLocation{};
   }
-  if (is({LanguageId::R})) return ResolveCRAN(name, endpoints);
-  if (is({LanguageId::Go})) return ResolveGo(name, endpoints);
-  if (is({LanguageId::Rust})) return ResolveCrate(name, endpoints);
-  if (is({LanguageId::Java, LanguageId::Kotlin})) return ResolveMaven(name, endpoints);
-  if (is({LanguageId::Python})) return ResolvePyPI(name, endpoints);
-  if (is({LanguageId::CSharp}) || key == "dotnet") return ResolveNuGet(name, endpoints);
-  if (key == "javascript" || key == "typescript" || key == "node") return ResolveNPM(name, endpoints);
-  if (is({LanguageId::Nim})) return resolveNimblePackage(name, endpoints);
-  if (is({LanguageId::Swift})) return resolveSwiftPackage(name, endpoints);
-  if (is({LanguageId::Julia})) return resolveJuliaPackage(name, endpoints);
+  if (npm) return ResolveNPM(name, endpoints);
+  if (key == "dotnet") return ResolveNuGet(name, endpoints);
+  for (const PackageSource& known : kPackageSources) {
+    if (known.name == source) return known.resolve(name, endpoints);
+  }
   return PackageLocation{};
 }
 

@@ -11,6 +11,8 @@
 
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/native/native_fast_paths.h"
+#include "backend/codegen/native/native_ordering.h"
+#include "backend/codegen/targets/targets.h"
 #include "prelude_run.h"
 
 namespace qm {
@@ -325,6 +327,123 @@ TEST(NativeDispatch, RuntimeFormat) {
             "ERROR: target zig runtime has no format operation (sprintf)");
 }
 
+// R's paste over one vector and a single value, separated and collapsed,
+// as each target writes it, with the helpers it registers in order; more
+// than one vector is refused where a target maps one, and every form is
+// refused where it has none.
+TEST(NativePasteEach, EachTargetsForm) {
+  struct Row {
+    std::string target;
+    bool collapsed;
+    std::string want;
+    std::vector<std::string> helpers;
+  };
+  const std::vector<Row> rows = {
+      {"python", false, "uast_paste_each(\"-\", \"n\", xs)", {"helper.native.paste", "helper.native.paste_each"}},
+      {"python",
+       true,
+       "(\",\").join(uast_paste_each(\"-\", \"n\", xs))",
+       {"helper.native.paste", "helper.native.paste_each"}},
+      {"go", false, "uastPasteEach(\"-\", \"n\", xs)", {"helper.native.paste", "helper.native.paste_each"}},
+      {"go",
+       true,
+       "uastCollapse(\",\", uastPasteEach(\"-\", \"n\", xs))",
+       {"helper.native.paste", "helper.native.paste_each"}},
+      {"rust",
+       false,
+       "(xs).iter().map(|__zdo_element_1| format!(\"{}{}{}\", \"n\", \"-\", __zdo_element_1)).collect::<Vec<String>>()",
+       {}},
+      {"rust",
+       true,
+       "(xs).iter().map(|__zdo_element_1| format!(\"{}{}{}\", \"n\", \"-\", "
+       "__zdo_element_1)).collect::<Vec<String>>().join(format!(\"{}\", \",\").as_str())",
+       {}},
+      {"java",
+       false,
+       "java.util.stream.IntStream.range(0, (xs).length).mapToObj(__zdo_index_2 -> { var __zdo_element_1 = "
+       "(xs)[__zdo_index_2]; return UastText.paste(\"\", \"n\", \"-\", __zdo_element_1); }).toArray(String[]::new)",
+       {"helper.native.paste"}},
+      {"java",
+       true,
+       "String.join(\",\", java.util.stream.IntStream.range(0, (xs).length).mapToObj(__zdo_index_2 -> { var "
+       "__zdo_element_1 = (xs)[__zdo_index_2]; return UastText.paste(\"\", \"n\", \"-\", __zdo_element_1); "
+       "}).toArray(String[]::new))",
+       {"helper.native.paste"}},
+      {"kotlin",
+       false,
+       "(xs).map { __zdo_element_1 -> uastPaste(\"\", \"n\", \"-\", __zdo_element_1) }",
+       {"helper.native.paste"}},
+      {"kotlin",
+       true,
+       "(xs).map { __zdo_element_1 -> uastPaste(\"\", \"n\", \"-\", __zdo_element_1) }.joinToString(\",\")",
+       {"helper.native.paste"}},
+      {"csharp",
+       false,
+       "System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Select(xs, __zdo_element_1 => (object)UastPaste(\"\", "
+       "\"n\", \"-\", __zdo_element_1)))",
+       {"helper.native.paste"}},
+      {"csharp",
+       true,
+       "string.Join(\",\", System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Select(xs, __zdo_element_1 => "
+       "(object)UastPaste(\"\", \"n\", \"-\", __zdo_element_1))))",
+       {"helper.native.paste"}},
+      {"cpp",
+       false,
+       "[&] { std::vector<std::string> out; for (const auto& __zdo_element_1 : xs) "
+       "out.push_back(uast_paste(std::string(), \"n\", \"-\", __zdo_element_1)); return out; }()",
+       {"helper.native.paste"}},
+      {"cpp",
+       true,
+       "uast_collapse(\",\", [&] { std::vector<std::string> out; for (const auto& __zdo_element_1 : xs) "
+       "out.push_back(uast_paste(std::string(), \"n\", \"-\", __zdo_element_1)); return out; }())",
+       {"helper.native.paste", "helper.native.collapse"}},
+      {"nim",
+       false,
+       "mapIt(xs, (uastText(\"n\") & uastText(\"-\") & uastText(it)))",
+       {"helper.native.paste", "helper.native.import_sequtils"}},
+      {"nim",
+       true,
+       "join(mapIt(xs, (uastText(\"n\") & uastText(\"-\") & uastText(it))), \",\")",
+       {"helper.native.paste", "helper.native.import_sequtils", "helper.native.import_strutils"}},
+      {"c",
+       false,
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target c has no native form of paste over vectors or with sep or collapse",
+       {"helper.native.text", "helper.native.paste"}},
+      {"zig",
+       false,
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target zig has no native form of paste over vectors or with sep or collapse",
+       {"helper.native.paste"}},
+      {"r",
+       false,
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target r has no native form of paste over vectors or with sep or collapse",
+       {}},
+      {"julia",
+       false,
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target julia has no native form of paste over vectors or with sep or "
+       "collapse",
+       {"helper.native.paste"}},
+      {"swift",
+       false,
+       "ERROR: DIRECT_NATIVE_UNAVAILABLE: target swift has no native form of paste over vectors or with sep or "
+       "collapse",
+       {"helper.native.paste"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target + (row.collapsed ? " collapsed" : ""));
+    targetGen g = Gen(row.target);
+    const std::optional<std::string> collapse = row.collapsed ? std::optional<std::string>("\",\"") : std::nullopt;
+    EXPECT_EQ(Text(nativePasteEach(g, "\"-\"", {"\"n\"", "xs"}, {false, true}, collapse)), row.want);
+    EXPECT_EQ(g.helperRequirements, row.helpers);
+  }
+  for (const std::string target : {"rust", "java", "kotlin", "csharp", "cpp", "nim"}) {
+    targetGen g = Gen(target);
+    EXPECT_EQ(
+        Text(nativePasteEach(g, "\"-\"", {"xs", "ys"}, {true, true}, std::nullopt)),
+        "ERROR: DIRECT_NATIVE_UNAVAILABLE: target " + target + " has no native form of paste over more than one vector")
+        << target;
+  }
+}
+
 class FmtSprintfRun : public testutil::ScratchDirTest {};
 
 // The C++ formatting helper over its behaviours: %%, flags and widths
@@ -333,7 +452,12 @@ class FmtSprintfRun : public testutil::ScratchDirTest {};
 TEST_F(FmtSprintfRun, Behaviour) {
   const std::string gxx = testutil::FindTool("g++");
   if (gxx.empty()) GTEST_SKIP() << "g++ not installed; fmt.Sprintf helper not compiled";
-  std::string program = cppFmtSprintfHelper();
+  // The helper the C++ descriptor registers for a two-argument fmt.Sprintf.
+  std::string program;
+  for (const targets::NamedCallForm& call : targets::targetDescriptor(LanguageId::Cpp).nativeCalls.named) {
+    if (call.name == "fmt.Sprintf" && call.arity == 2) program = std::string(call.helper);
+  }
+  ASSERT_NE(program.find("uast_fmt_sprintf("), std::string::npos);
   program += R"cpp(#include <iostream>
 int main() {
     using V = std::vector<std::any>;

@@ -675,11 +675,11 @@ bool strictConditionTarget(std::string_view target) {
 
 namespace {
 
-// Whether the program was written in Python, where a text is true when it
-// is not empty (in R a text as a condition is an error; in C a pointer
-// tests itself).
-bool pythonSource(const uastExecutionGraph& graph) {
-  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python);
+// Whether the program's source holds a text true when it is not empty
+// (Python's; in R a text as a condition is an error, in C a pointer tests
+// itself).
+bool textsTruthy(const uastExecutionGraph& graph) {
+  return graph.document != nullptr && LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::TruthyTexts);
 }
 
 // The test that the text `text` is (`empty` false) or is not empty; empty
@@ -696,7 +696,7 @@ std::string textTest(const targetGen& g, const std::string& text, bool empty) {
 std::string nativeTruthTest(const targetGen& g, const uastExecutionGraph& graph, int64_t id, const std::string& text) {
   if (!g.nativeDirect) return text;
   const nativeKind kind = nativeValueKind(g, graph, id);
-  if (kind == nativeKind::text && pythonSource(graph)) {
+  if (kind == nativeKind::text && textsTruthy(graph)) {
     const std::string test = textTest(g, text, false);
     return test.empty() ? text : test;
   }
@@ -708,7 +708,7 @@ std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& g
                                  const std::string& text) {
   if (!g.nativeDirect) return "";
   const nativeKind kind = nativeValueKind(g, graph, id);
-  if (kind == nativeKind::text && pythonSource(graph)) return textTest(g, text, true);
+  if (kind == nativeKind::text && textsTruthy(graph)) return textTest(g, text, true);
   if (kind != nativeKind::number || !strictConditionTarget(g.target)) return "";
   return "(" + text + " == " + zeroFor(graph, id) + ")";
 }

@@ -1086,7 +1086,7 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
   // of !, && and ||) is true when it is not empty; R refuses a text there,
   // so it is tested with nzchar.
   std::string truthOf(int64_t id, std::string text) {
-    if (g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python)) return text;
+    if (g_.document == nullptr || !LanguageHas(g_.document->Origin.SourceLanguage, LanguageTrait::TruthyTexts)) return text;
     readyKinds();
     if (nativeValueKind(kinds_, g_, id) != nativeKind::text) return text;
     return "nzchar(" + text + ")";

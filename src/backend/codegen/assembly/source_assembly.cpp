@@ -300,8 +300,8 @@ std::string_view sourceLanguageOf(const Graph& graph) {
   return graph.document != nullptr ? std::string_view(graph.document->Origin.SourceLanguage) : std::string_view();
 }
 
-bool fromGo(const Graph& graph) {
-  return graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go);
+bool panicsAtRunTime(const Graph& graph) {
+  return graph.document != nullptr && LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::RuntimePanics);
 }
 
 }  // namespace
@@ -347,7 +347,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   // and parameters bound to it (the other's sum changed), or prints as a
   // list of the target's own form.
   if (g.nativeDirect && !targets::targetDescriptor(*id).nativeTypes.vectorsAreValues && graph.document != nullptr &&
-      IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::R)) {
+      LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::ValueVectors)) {
     if (std::string stored = storedVector(graph); !stored.empty()) {
       return Errorf("element store into R's vector %s: target %s has no native form of R's copy of a vector", stored,
                     target);
@@ -376,7 +376,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
       g.line(std::string(shape.wrapOpen));
       ++g.indent;
     }
-    if (!shape.goPanicHook.empty() && fromGo(graph)) {
+    if (!shape.goPanicHook.empty() && panicsAtRunTime(graph)) {
       g.requireHelper(std::string(shape.goPanicHookID), std::string(shape.goPanicHook));
     }
     QM_TRY(rootStatements(g, graph));
@@ -390,7 +390,7 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
       g.line(std::string(shape.wrapCall));
     }
   } else {
-    const bool guarded = fromGo(graph);
+    const bool guarded = panicsAtRunTime(graph);
     const targets::Words head = guarded ? shape.goPanicHead : targets::Words();
     const targets::Words tail = guarded ? shape.goPanicTail : targets::Words();
     g.line(std::string(shape.entryOpen));

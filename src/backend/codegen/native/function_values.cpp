@@ -171,9 +171,8 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
   // A Java or C# method reaches no local of another method: a name its
   // body assigns is its own, and is renamed where the target refuses it
   // beside a local of the code around the lambda (C#'s CS0136).
-  const bool methodLocals = graph.document != nullptr &&
-                            (IsLanguage(graph.document->Origin.SourceLanguage, L::Java) ||
-                             IsLanguage(graph.document->Origin.SourceLanguage, L::CSharp));
+  const bool methodLocals =
+      graph.document != nullptr && LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::MethodLocals);
   if (owns || (noShadowing && methodLocals)) {
     for (const std::string& n : assigned) {
       if (!parameters.contains(n) && taken(n)) out.bound[n] = fresh();

@@ -63,12 +63,12 @@ std::optional<std::string> nativeIndexExpression(std::string_view target, std::s
 
 std::optional<std::string> nativeTypedIndexExpression(std::string_view target, std::string_view base,
                                                       std::string_view index, bool text) {
-  if (!IsLanguage(target, L::CSharp)) return {};
-  // A native C# vector is an object array: the element is cast to its
-  // kind (a number through Convert, which takes any boxed number).
-  const std::string element = cat({"(", base, ")[(int)(", index, ") - 1]"});
-  if (text) return cat({"((string)", element, ")"});
-  return cat({"System.Convert.ToDouble(", element, ")"});
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(target);
+  if (descriptor == nullptr) return {};
+  const targets::NativeCallForms& forms = descriptor->nativeCalls;
+  const std::string_view form = text ? forms.textElement : forms.numberElement;
+  if (form.empty()) return {};
+  return targets::fillForm(form, {base, index});
 }
 
 std::optional<std::string> nativeBinaryExpression(std::string_view target, std::string_view op, std::string_view left,
@@ -114,7 +114,8 @@ std::string nativeMathImport(std::string_view target, std::string_view text) {
 }
 
 std::string cVectorCount(const targetGen& g, std::string_view value) {
-  if (!g.nativeDirect || !IsLanguage(g.target, L::C)) return "";
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (!g.nativeDirect || descriptor == nullptr || !descriptor->expressions.cTypedValues) return "";
   auto found = g.cVectorLengths.find(std::string(value));
   return found == g.cVectorLengths.end() ? std::string() : found->second;
 }
@@ -288,90 +289,56 @@ std::string nativeExpressionStatement(targetGen& g, std::string_view expression,
   return targets::fillForm(form, {expression, g.freshName("discard")});
 }
 
-
-const std::string& cppFmtSprintfHelper() {
-  static const std::string text =
-      "#include <any>\n"
-      "#include <string>\n"
-      "#include <vector>\n"
-      "static std::string uast_any_string(const std::any& value) {\n"
-      "    if (auto p = std::any_cast<std::string>(&value)) return *p;\n"
-      "    if (auto p = std::any_cast<const char*>(&value)) return *p ? std::string(*p) : std::string();\n"
-      "    if (auto p = std::any_cast<char*>(&value)) return *p ? std::string(*p) : std::string();\n"
-      "    if (auto p = std::any_cast<bool>(&value)) return *p ? \"true\" : \"false\";\n"
-      "    if (auto p = std::any_cast<int>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<unsigned>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<long>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<unsigned long>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<long long>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<unsigned long long>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<float>(&value)) return std::to_string(*p);\n"
-      "    if (auto p = std::any_cast<double>(&value)) return std::to_string(*p);\n"
-      "    return \"<unsupported>\";\n"
-      "}\n"
-      "static std::string uast_fmt_sprintf(const std::string& format, const std::vector<std::any>& values) {\n"
-      "    std::string out;\n"
-      "    size_t next = 0;\n"
-      "    for (size_t i = 0; i < format.size(); ++i) {\n"
-      "        if (format[i] != '%') { out += format[i]; continue; }\n"
-      "        if (i + 1 < format.size() && format[i + 1] == '%') { out += '%'; ++i; continue; }\n"
-      "        size_t j = i + 1;\n"
-      "        while (j < format.size() && !((format[j] >= 'a' && format[j] <= 'z') || (format[j] >= 'A' && "
-      "format[j] <= 'Z'))) ++j;\n"
-      "        if (j >= format.size()) { out += format.substr(i); break; }\n"
-      "        const char verb = format[j];\n"
-      "        i = j;\n"
-      "        if (next >= values.size()) { out += \"%!\"; out += verb; continue; }\n"
-      "        const std::string text = uast_any_string(values[next++]);\n"
-      "        if (verb != 'q') { out += text; continue; }\n"
-      "        out += '\"';\n"
-      "        for (char c : text) {\n"
-      "            if (c == '\"' || c == '\\\\') out += '\\\\';\n"
-      "            out += c;\n"
-      "        }\n"
-      "        out += '\"';\n"
-      "    }\n"
-      "    return out;\n"
-      "}\n";
-  return text;
-}
-
 void requireMathImport(targetGen& g, std::string_view text) {
   std::string import = nativeMathImport(g.target, text);
   if (!import.empty()) g.requireHelper("helper.native.import_math", std::move(import));
-  // Zig's print writes through the text helpers.
-  if (IsLanguage(g.target, L::Zig) && text.find("uastWrite(") != std::string_view::npos) requireZigTextHelper(g);
+  // A print writing through the text helpers (Zig's) needs them.
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor == nullptr) return;
+  const std::string_view helperCall = descriptor->nativeCalls.textHelperCall;
+  if (!helperCall.empty() && text.find(helperCall) != std::string_view::npos) {
+    g.requireHelper("helper.native.paste", std::string(descriptor->text.helper));
+  }
+}
+
+// The target's own form of a call, or no value.
+std::optional<std::string> namedCallForm(targetGen& g, const targets::NativeCallForms& calls,
+                                         std::string_view name, const std::vector<std::string>& args) {
+  for (const targets::NamedCallForm& call : calls.named) {
+    if (call.arity != args.size()) continue;
+    if (call.foldCase ? !equalFold(name, call.name) : name != call.name) continue;
+    if (!call.helper.empty()) g.requireHelper(std::string(call.helperID), std::string(call.helper));
+    switch (args.size()) {
+      case 2: return targets::fillForm(call.form, {args[0], args[1]});
+      case 3: return targets::fillForm(call.form, {args[0], args[1], args[2]});
+      default: return targets::fillForm(call.form, {});
+    }
+  }
+  return std::nullopt;
 }
 
 Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const std::vector<std::string>& args) {
   std::string name(name_in);
   if (name.size() >= kNativeSymbol.size() && name.starts_with(kNativeSymbol)) name = name.substr(kNativeSymbol.size());
-  std::optional<L> id = LanguageNamed(g.target);
-  if (id == L::CSharp && (name == "sort.Slice" || name == "Slice") && args.size() == 2) {
-    return "Zdr.SortSlice(" + args[0] + ", " + args[1] + ")";
-  }
-  if (id == L::Cpp && equalFold(name, "fmt.Sprintf") && args.size() == 2) {
-    g.requireHelper("helper.native.cpp.fmt_sprintf.v1", cppFmtSprintfHelper());
-    return "uast_fmt_sprintf(" + args[0] + ", " + args[1] + ")";
-  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  // A target without a descriptor has none of their own calls and choices.
+  static const targets::NativeCallForms kNoCalls;
+  const targets::NativeCallForms& calls = descriptor != nullptr ? descriptor->nativeCalls : kNoCalls;
+  const bool rCalls = descriptor != nullptr && descriptor->expressions.rCalls;
+  const bool valuesMove = descriptor != nullptr && descriptor->nativeTypes.valuesMove;
+  if (std::optional<std::string> own = namedCallForm(g, calls, name, args)) return *own;
   if (equalFold(name, "println") || equalFold(name, "printf")) name = "print";
-  // C++ prints a vector as a Python list ([1, 2]); a program of another
-  // source lays one out otherwise.
-  if (id == L::Cpp && (name == "print" || equalFold(name, "fmt.Println"))) {
+  // A print writing a vector as a Python list ([1, 2]) is refused for a
+  // program of a source that lays one out otherwise.
+  if (calls.printsVectorsAsPythonLists && (name == "print" || equalFold(name, "fmt.Println"))) {
     const uastExecutionGraph* graph = g.graphIndex ? g.graphIndex->graph : nullptr;
-    const bool python = graph != nullptr && graph->document != nullptr &&
-                        IsLanguage(graph->document->Origin.SourceLanguage, LanguageId::Python);
+    const bool pythonLists = graph != nullptr && graph->document != nullptr &&
+                             LanguageHas(graph->document->Origin.SourceLanguage, LanguageTrait::BracketedListPrint);
     for (const std::string& arg : args) {
-      if (!python && (g.vectorNames.contains(arg) || arg.starts_with("std::vector<"))) {
-        return Error::New("DIRECT_NATIVE_UNAVAILABLE: target cpp prints a vector as a Python list");
+      if (!pythonLists && (g.vectorNames.contains(arg) || arg.starts_with("std::vector<"))) {
+        return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s prints a vector as a Python list", g.target);
       }
     }
-  }
-  if (id == L::CSharp && name == "__member_get" && args.size() == 2) {
-    return "Zdr.Member(" + args[0] + ", " + args[1] + ")";
-  }
-  if (id == L::CSharp && name == "__member_set" && args.size() == 3) {
-    return "Zdr.SetMember(" + args[0] + ", " + args[1] + ", " + args[2] + ")";
   }
   if (name == "__binary_%in%") {
     // A runtime without R's membership test refuses it rather than leave it
@@ -389,7 +356,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     return member.Expression;
   }
   if (name == "sprintf") {
-    if (g.nativeDirect || id == L::R) return nativeFormat(g, args);
+    if (g.nativeDirect || rCalls) return nativeFormat(g, args);
     if (runtimeFormats(g.target)) return runtimeFormat(g, args);
     return Errorf("target %s runtime has no format operation (sprintf)", g.target);
   }
@@ -398,10 +365,10 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     // is an operator of the C# runtime alone: the others write it as
     // a - b * trunc(a / b), exact for whole numbers below 2^53. Its operands
     // are names or effect-free, so each is read twice.
-    if (name == "__binary_%" && args.size() == 2 && !IsLanguage(g.target, L::CSharp)) {
-      // Rust's runtime values move into a call: each read is a clone.
+    if (name == "__binary_%" && args.size() == 2 && !calls.runtimeRemainder) {
+      // Where runtime values move into a call (Rust's), each read is a clone.
       std::vector<std::string> read = args;
-      if (IsLanguage(g.target, L::Rust)) {
+      if (valuesMove) {
         for (std::string& a : read) a = "(" + a + ").clone()";
       }
       const std::string quotient = emitDispatch(g.target, "trunc", {emitDispatch(g.target, "__binary_/", read)});
@@ -422,7 +389,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
       // R's sequence from a to b by steps of one, either way. Its native
       // vectors are the other targets' arrays and lists of known length,
       // which no native form of it fills: the runtime form writes it.
-      if (id == L::R) return "(" + args[0] + ":" + args[1] + ")";
+      if (rCalls) return "(" + args[0] + ":" + args[1] + ")";
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %s has no native form of R's sequence (a:b)", g.target);
     }
     std::optional<std::string> form = nativeBinaryExpression(g.target, op, args[0], args[1]);
@@ -445,7 +412,7 @@ Result<std::string> nativeDispatch(targetGen& g, std::string_view name_in, const
     }
   }
   // R's mean: the sum over the count, each of the target's native form.
-  if (name == "mean" && args.size() == 1 && !IsLanguage(g.target, L::R)) {
+  if (name == "mean" && args.size() == 1 && !rCalls) {
     NativeSum sum = nativeSumExpression(g.target, args[0], cVectorCount(g, args[0]));
     std::optional<std::string> count = nativeLengthExpression(g.target, args[0], cVectorCount(g, args[0]));
     if (!sum.Expression.empty() && count) {

@@ -111,10 +111,6 @@ NativeSum nativeMembershipExpression(std::string_view target, std::string_view e
 // (`__binary_%in%`, element by element over its left operand).
 bool runtimeTestsMembership(std::string_view target);
 
-// The C++ helper text registered for a two-argument fmt.Sprintf: defines
-// `uast_any_string(value)` and `uast_fmt_sprintf(format, values)`.
-const std::string& cppFmtSprintfHelper();
-
 // The length of a vector as a floating-point value, or no value; `count`
 // as nativeSumExpression takes it.
 std::optional<std::string> nativeLengthExpression(std::string_view target, std::string_view value,

@@ -183,12 +183,13 @@ void goDiscardUnread(targetGen& g, const Graph& graph, const std::string& source
   }
 }
 
-// Go's blank identifier names no variable: `_ = v` only reads v (a Go
+// A blank identifier names no variable: `_ = v` only reads v (a Go
 // program writes it to keep a name in use). Go keeps the line as `_ = v`;
 // elsewhere nothing is bound: a plain name or constant is dropped and any
 // other value is evaluated as a statement.
 bool goBlankBinding(const Graph& graph, const universalDecodedCommon& c) {
-  return c.Name == "_" && graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, L::Go);
+  return c.Name == "_" && graph.document != nullptr &&
+         LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::BlankIdentifier);
 }
 
 Error goBlankStatement(targetGen& g, const Graph& graph, std::optional<int64_t> value) {

@@ -46,7 +46,7 @@ std::string_view rPrintDigitsDeclaration(LanguageId target) {
 std::string targetPreludeFor(std::string_view target, std::string_view source) {
   std::string text = targetPreludeExisting(target);
   std::optional<LanguageId> id = LanguageNamed(target);
-  if (!IsLanguage(source, LanguageId::R) || !id) return text;
+  if (!LanguageHas(source, LanguageTrait::SevenDigitPrint) || !id) return text;
   const std::string_view declaration = rPrintDigitsDeclaration(*id);
   const std::size_t at = declaration.empty() ? std::string::npos : text.find(declaration);
   if (at == std::string::npos) return text;

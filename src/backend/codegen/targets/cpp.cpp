@@ -369,6 +369,66 @@ constexpr ExpressionForms kCppExpressions = {
     .infixDoubles = true,
     .textConstantComparison = "(std::string($1) $2 $3)",
 };
+
+constexpr std::string_view kCppCollapse =
+    "static std::string uast_collapse(const std::string& sep, const std::vector<std::string>& texts) {\n"
+    "    std::string out;\n"
+    "    for (size_t i = 0; i < texts.size(); ++i) {\n"
+    "        if (i > 0) out += sep;\n"
+    "        out += texts[i];\n"
+    "    }\n"
+    "    return out;\n"
+    "}\n";
+
+// A call of Go's fmt.Sprintf: each verb writes its value's text (%q quoted).
+constexpr std::string_view kCppFmtSprintf =
+    "#include <any>\n"
+    "#include <string>\n"
+    "#include <vector>\n"
+    "static std::string uast_any_string(const std::any& value) {\n"
+    "    if (auto p = std::any_cast<std::string>(&value)) return *p;\n"
+    "    if (auto p = std::any_cast<const char*>(&value)) return *p ? std::string(*p) : std::string();\n"
+    "    if (auto p = std::any_cast<char*>(&value)) return *p ? std::string(*p) : std::string();\n"
+    "    if (auto p = std::any_cast<bool>(&value)) return *p ? \"true\" : \"false\";\n"
+    "    if (auto p = std::any_cast<int>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<unsigned>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<long>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<unsigned long>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<long long>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<unsigned long long>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<float>(&value)) return std::to_string(*p);\n"
+    "    if (auto p = std::any_cast<double>(&value)) return std::to_string(*p);\n"
+    "    return \"<unsupported>\";\n"
+    "}\n"
+    "static std::string uast_fmt_sprintf(const std::string& format, const std::vector<std::any>& values) {\n"
+    "    std::string out;\n"
+    "    size_t next = 0;\n"
+    "    for (size_t i = 0; i < format.size(); ++i) {\n"
+    "        if (format[i] != '%') { out += format[i]; continue; }\n"
+    "        if (i + 1 < format.size() && format[i + 1] == '%') { out += '%'; ++i; continue; }\n"
+    "        size_t j = i + 1;\n"
+    "        while (j < format.size() && !((format[j] >= 'a' && format[j] <= 'z') || (format[j] >= 'A' && "
+    "format[j] <= 'Z'))) ++j;\n"
+    "        if (j >= format.size()) { out += format.substr(i); break; }\n"
+    "        const char verb = format[j];\n"
+    "        i = j;\n"
+    "        if (next >= values.size()) { out += \"%!\"; out += verb; continue; }\n"
+    "        const std::string text = uast_any_string(values[next++]);\n"
+    "        if (verb != 'q') { out += text; continue; }\n"
+    "        out += '\"';\n"
+    "        for (char c : text) {\n"
+    "            if (c == '\"' || c == '\\\\') out += '\\\\';\n"
+    "            out += c;\n"
+    "        }\n"
+    "        out += '\"';\n"
+    "    }\n"
+    "    return out;\n"
+    "}\n";
+
+constexpr NamedCallForm kCppNamedCalls[] = {
+    {"fmt.Sprintf", 2, "uast_fmt_sprintf($1, $2)", true, "helper.native.cpp.fmt_sprintf.v1", kCppFmtSprintf},
+};
+
 constexpr TargetDescriptor kCppTarget = {
     .id = LanguageId::Cpp,
     .block = {";", "{", "}", false},
@@ -451,6 +511,13 @@ constexpr TargetDescriptor kCppTarget = {
                   .singleNumber = "std::vector<double>{$1}",
                   .singleText = "std::vector<std::string>{$1}",
                   .typedElements = true},
+    .nativeCalls = {.named = kCppNamedCalls,
+                    .printsVectorsAsPythonLists = true,
+                    .pasteEach = {.map = "[&] { std::vector<std::string> out; for (const auto& $2 : $1) "
+                                         "out.push_back($3); return out; }()",
+                                  .collapse = "uast_collapse($2, $1)",
+                                  .collapseHelperID = "helper.native.collapse",
+                                  .collapseHelper = kCppCollapse}},
     // A vector of string constants holds texts, one of numbers doubles;
     // any other mix stays a vector of runtime values, and so does one
     // combined of vectors.

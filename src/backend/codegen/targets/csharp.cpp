@@ -255,6 +255,13 @@ constexpr ExpressionForms kCSharpExpressions = {
     .positiveZero = "System.BitConverter.Int64BitsToDouble(0L)",
     .negativeZero = "System.BitConverter.Int64BitsToDouble(long.MinValue)",
 };
+constexpr NamedCallForm kCSharpNamedCalls[] = {
+    {"sort.Slice", 2, "Zdr.SortSlice($1, $2)"},
+    {"Slice", 2, "Zdr.SortSlice($1, $2)"},
+    {"__member_get", 2, "Zdr.Member($1, $2)"},
+    {"__member_set", 3, "Zdr.SetMember($1, $2, $3)"},
+};
+
 constexpr TargetDescriptor kCSharpTarget = {
     .id = LanguageId::CSharp,
     .block = {";", "{", "}", false},
@@ -345,6 +352,15 @@ constexpr TargetDescriptor kCSharpTarget = {
                   .asDouble = "System.Convert.ToDouble($1)",
                   .singleNumber = "new object[]{$1}",
                   .singleText = "new object[]{$1}"},
+    // A native vector is an object array: the element is cast to its kind
+    // (a number through Convert, which takes any boxed number).
+    .nativeCalls = {.named = kCSharpNamedCalls,
+                    .textElement = "((string)($1)[(int)($2) - 1])",
+                    .numberElement = "System.Convert.ToDouble(($1)[(int)($2) - 1])",
+                    .runtimeRemainder = true,
+                    .pasteEach = {.map = "System.Linq.Enumerable.ToArray(System.Linq.Enumerable.Select($1, $2 => "
+                                         "(object)$3))",
+                                  .collapse = "string.Join($2, $1)"}},
     // Mono's compiler folds Math.Round of a constant half away from zero;
     // the named mode is kept.
     .operations = {.math = "Math.$1($2)",

@@ -308,6 +308,64 @@ constexpr ExpressionForms kGoExpressions = {
     .boundOperands = "func($1, $2 float64) float64 { return $3 }($4, $5)",
     .runtimeIndexesBySequence = true,
 };
+
+// The values element by element, each vector recycled to the longest, and
+// texts joined by a separator.
+constexpr std::string_view kGoEach =
+    "func uastPasteEach(sep string, values ...any) []string {\n"
+    "\tlists := [][]any{}\n"
+    "\tfor _, v := range values {\n"
+    "\t\titems := []any{}\n"
+    "\t\tswitch x := v.(type) {\n"
+    "\t\tcase []float64:\n"
+    "\t\t\tfor _, e := range x {\n"
+    "\t\t\t\titems = append(items, e)\n"
+    "\t\t\t}\n"
+    "\t\tcase []string:\n"
+    "\t\t\tfor _, e := range x {\n"
+    "\t\t\t\titems = append(items, e)\n"
+    "\t\t\t}\n"
+    "\t\tcase []bool:\n"
+    "\t\t\tfor _, e := range x {\n"
+    "\t\t\t\titems = append(items, e)\n"
+    "\t\t\t}\n"
+    "\t\tcase []any:\n"
+    "\t\t\titems = x\n"
+    "\t\tdefault:\n"
+    "\t\t\titems = []any{x}\n"
+    "\t\t}\n"
+    "\t\tif len(items) > 0 {\n"
+    "\t\t\tlists = append(lists, items)\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\tn := 0\n"
+    "\tfor _, items := range lists {\n"
+    "\t\tif len(items) > n {\n"
+    "\t\t\tn = len(items)\n"
+    "\t\t}\n"
+    "\t}\n"
+    "\tout := make([]string, n)\n"
+    "\tfor i := range out {\n"
+    "\t\tparts := make([]any, len(lists))\n"
+    "\t\tfor k, items := range lists {\n"
+    "\t\t\tparts[k] = items[i%len(items)]\n"
+    "\t\t}\n"
+    "\t\tout[i] = uastPaste(sep, parts...)\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n"
+    "\n"
+    "func uastCollapse(sep string, texts []string) string {\n"
+    "\tout := \"\"\n"
+    "\tfor i, t := range texts {\n"
+    "\t\tif i > 0 {\n"
+    "\t\t\tout += sep\n"
+    "\t\t}\n"
+    "\t\tout += t\n"
+    "\t}\n"
+    "\treturn out\n"
+    "}\n";
+
 constexpr TargetDescriptor kGoTarget = {
     .id = LanguageId::Go,
     .block = {";", "{", "}", false},
@@ -395,6 +453,7 @@ constexpr TargetDescriptor kGoTarget = {
                   .singleNumber = "[]float64{$1}",
                   .singleText = "[]string{$1}",
                   .typedElements = true},
+    .nativeCalls = {.pasteEach = {.all = "uastPasteEach($1$2)", .allHelper = kGoEach, .collapse = "uastCollapse($2, $1)"}},
     .operations = {.math = "math.$1($2)",
                    .mathNames = kGoMathNames,
                    .evenRounding = "math.RoundToEven($1)",

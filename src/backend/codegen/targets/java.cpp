@@ -404,6 +404,9 @@ constexpr TargetDescriptor kJavaTarget = {
                   .singleNumber = "new double[]{$1}",
                   .singleText = "new String[]{$1}",
                   .typedElements = true},
+    .nativeCalls = {.pasteEach = {.map = "java.util.stream.IntStream.range(0, ($1).length).mapToObj($4 -> { var $2 = "
+                                         "($1)[$4]; return $3; }).toArray(String[]::new)",
+                                  .collapse = "String.join($2, $1)"}},
     // A vector of string constants is an array of texts; one mixing texts
     // with other values has no native form.
     .operations = {.math = "Math.$1($2)",

@@ -256,6 +256,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                   .asDouble = "($1).toDouble()",
                   .singleNumber = "listOf($1)",
                   .singleText = "listOf($1)"},
+    .nativeCalls = {.pasteEach = {.map = "($1).map { $2 -> $3 }", .collapse = "$1.joinToString($2)"}},
     .operations = {.math = "Math.$1($2)",
                    .mathNames = kKotlinMathNames,
                    .evenRounding = "Math.rint($1)",

@@ -180,6 +180,16 @@ constexpr ExpressionForms kPythonExpressions = {
     .zeroDivisionStops = true,
     .runtimeIndexesBySequence = true,
 };
+
+// The values element by element, each vector recycled to the longest; a
+// vector without elements takes no part (R leaves it out).
+constexpr std::string_view kPythonEach =
+    "def uast_paste_each(sep, *values):\n"
+    "    lists = [v if isinstance(v, list) else [v] for v in values]\n"
+    "    lists = [items for items in lists if items]\n"
+    "    n = max((len(items) for items in lists), default=0)\n"
+    "    return [uast_paste(sep, *(items[i % len(items)] for items in lists)) for i in range(n)]\n";
+
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,
     .block = {"", ":", "", false},
@@ -257,6 +267,9 @@ constexpr TargetDescriptor kPythonTarget = {
                   .rep = "uast_rep",
                   .singleNumber = "[$1]",
                   .singleText = "[$1]"},
+    .nativeCalls = {.pasteEach = {.all = "uast_paste_each($1$2)",
+                                  .allHelper = kPythonEach,
+                                  .collapse = "($2).join($1)"}},
     .operations = {.logicalAnd = "($1 and $2)",
                    .logicalOr = "($1 or $2)",
                    .logicalNot = "(not $1)",

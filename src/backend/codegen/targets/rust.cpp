@@ -321,6 +321,8 @@ constexpr TargetDescriptor kRustTarget = {
                   .singleNumber = "vec![$1]",
                   .singleText = "vec![$1]",
                   .repeated = "&($1)"},
+    .nativeCalls = {.pasteEach = {.map = "($1).iter().map(|$2| $3).collect::<Vec<String>>()",
+                                  .collapse = "$1.join(format!(\"{}\", $2).as_str())"}},
     // A float literal has no type of its own until used: the method call
     // needs one. A half rounds away from zero: the even neighbour is twice
     // the rounded half.

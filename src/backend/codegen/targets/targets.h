@@ -19,6 +19,7 @@
 #include "backend/codegen/targets/expression_forms.h"
 #include "backend/codegen/targets/ahead_declaration_forms.h"
 #include "backend/codegen/targets/format_forms.h"
+#include "backend/codegen/targets/native_call_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
 #include "backend/codegen/targets/slice_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
@@ -667,6 +668,7 @@ struct TargetDescriptor {
   NativeTextForms text;
   NativeVectorForms vectors;
   NativeSequenceForms sequences;
+  NativeCallForms nativeCalls;
   OperationForms operations;
   ExpressionForms expressions;
 };

@@ -207,6 +207,8 @@ constexpr TargetDescriptor kZigTarget = {
     .vectors = {.sum = "uastSumF64($1[0..])",
                 .sumHelper = "fn uastSumF64(v: []const f64) f64 { var s:f64=0; for(v)|x|{s+=x;} return s; }\n",
                 .length = "@as(f64, @floatFromInt($1.len))"},
+    // The print writes through the text helpers.
+    .nativeCalls = {.textHelperCall = "uastWrite("},
     // A vector combined of vectors has no native form (an array of fixed
     // length).
     .operations = {.logicalAnd = "($1 and $2)",
