@@ -1883,6 +1883,11 @@ Error uastListForm(const uastExecutionGraph& graph, int64_t id) {
     return Errorf("universal node %d of kind %q has no list form", id, kind);
   }
   for (const universalChild& child : graph.orderedChildren(id)) {
+    // A comprehension ([x > 2 for x in xs], any(... for ...)) is named as
+    // the program wrote it.
+    if (child.Meta.Role == "iteration") {
+      return Errorf("a list comprehension or generator expression (universal node %d) has no list form", id);
+    }
     if (child.Meta.Role != "argument" && child.Meta.Role != "element") {
       return Errorf("universal node %d of kind %q has a member in role %q: no list form", id, kind, child.Meta.Role);
     }

@@ -20,6 +20,9 @@ inline constexpr std::string_view kRuntimeCommonNames[] = {
 inline constexpr std::string_view kRuntimeTextNames[] = {
     "sort", "rev", "toupper", "tolower", "as.character", "as.numeric", "as.double", "as.integer", "paste"};
 
+// The truth reductions (any, all) of the c and java runtimes.
+inline constexpr std::string_view kRuntimeTruthReductionNames[] = {"any", "all"};
+
 // What the go and python runtimes know by name beyond those.
 inline constexpr std::string_view kRuntimeGoPythonNames[] = {
     "expression", "show",      "range",     "is.null", "is.na",   "is.nan",      "is.finite", "as.logical",
