@@ -783,6 +783,18 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
         if (z > 1 && strcmp(n, "mean")) return r_reduce(n, r_combine(a, z));
         return z ? r_reduce(n, a[0]) : r_null();
     }
+    if (!strcmp(n, "any") || !strcmp(n, "all")) {
+        /* any and all read every value of every argument: any is TRUE when
+           one is true, all when none is false (of no value FALSE and TRUE). */
+        const int every = n[1] == 'l';
+        const RValue items = r_combine(a, z);
+        for (size_t i = 0; i < items.len; i++) {
+            const RValue x = items.v[i];
+            const int truth = x.t == R_INT ? r_number(x) != 0 : r_truth(x);
+            if (truth != every) return r_bool(!every);
+        }
+        return r_bool(every);
+    }
     if (z && r_math_known(n)) return r_math_apply(n, a[0], z > 1, z > 1 ? r_number(a[1]) : 0);
     if (!strcmp(n, "nchar") && z) return r_nchar(a[0]);
     if ((!strcmp(n, "identity") || !strcmp(n, "invisible") || !strcmp(n, "force")) && z) return a[0];

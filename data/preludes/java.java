@@ -694,6 +694,19 @@ final class Zdr {
                 // sum, prod, min and max take every value of every argument;
                 // mean reads its first argument only.
                 return reduce(n, a.length > 1 && !n.equals("mean") ? combine(a) : first);
+            case "any": case "all": {
+                // any and all read every value of every argument: any is
+                // TRUE when one is true, all when none is false (of no value
+                // FALSE and TRUE).
+                final boolean every = n.equals("all");
+                for (Object item : combine(a)) {
+                    final boolean truth = item instanceof Boolean ? (Boolean) item
+                                          : item instanceof String ? !((String) item).isEmpty()
+                                                                   : item != null && num(item) != 0;
+                    if (truth != every) return !every;
+                }
+                return every;
+            }
             case "nchar":
                 if (a.length > 0) return nchar(first);
                 break;

@@ -2619,8 +2619,10 @@ class canonicalRun {
           changed = true;
           continue;
         }
-        if (k != ValueKind::Integer && k != ValueKind::Text) {
-          return Error::New("str of a value not known to be a whole number or a text writes it as Python does "
+        // A float's text is its repr (3.0, 1e+16, 1.5e-07): the writers
+        // give the text of a value the program holds as a float so.
+        if (k == ValueKind::Unknown) {
+          return Error::New("str of a value not known to be a number or a text writes it as Python does "
                             "(3.0 for a float), which has no counterpart in the canonical text");
         }
         renamed("as.character");

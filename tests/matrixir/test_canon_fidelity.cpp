@@ -5839,10 +5839,10 @@ TEST(CanonFidelity, PythonBuiltinCallsAreRCalls) {
        "statement at line 2 left untranslated: \"print(int(s, 16))\": int in a base has no counterpart in the canonical text"},
       {"python", "print(pow(2, 10, 7))\n",
        "statement at line 1 left untranslated: \"print(pow(2, 10, 7))\": pow with a modulus has no counterpart in the canonical text"},
-      {"python", "x = 2.5\nprint(str(x))\n",
-       "statement at line 2 left untranslated: \"print(str(x))\": str of a value not known to be a whole number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
+      {"python", "x = 2\nx = x / 4\nprint(str(x))\n",
+       "statement at line 3 left untranslated: \"print(str(x))\": str of a value not known to be a number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
       {"python", "def f(v):\n    return str(v)\n",
-       "statement at line 2 left untranslated: \"return str(v)\": str of a value not known to be a whole number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
+       "statement at line 2 left untranslated: \"return str(v)\": str of a value not known to be a number or a text writes it as Python does (3.0 for a float), which has no counterpart in the canonical text"},
       {"python", "def f(v):\n    return v.upper()\n",
        "statement at line 2 left untranslated: \"return v.upper()\": the method \"v.upper()\" of a value not known to be a text has no counterpart in the canonical text"},
       // Named without a call, a renamed builtin would be R's function of

@@ -53,7 +53,10 @@ TEST_F(CPrelude, Behaviour) {
       {"name.c.texts.length", "4"}, {"name.list", "[a, TRUE]"}, {"name.length.vector", "3"},
       {"name.length.scalar", "1"}, {"name.[", "2"}, {"name.[[.out-of-range", "NULL"},
       {"name.[.not-vector", "NULL"}, {"name.sum", "6"}, {"name.prod", "6"}, {"name.mean", "2"},
-      {"name.min", "1"}, {"name.max", "3"}, {"name.sum.scalar", "x"}, {"name.sqrt", "4"}, {"name.abs", "2"},
+      {"name.min", "1"}, {"name.max", "3"}, {"name.sum.scalar", "x"},
+      // any and all read every value of every argument; of none, FALSE and TRUE.
+      {"name.any", "TRUE"}, {"name.any.false", "FALSE"}, {"name.any.none", "FALSE"}, {"name.all", "TRUE"},
+      {"name.all.false", "FALSE"}, {"name.all.none", "TRUE"}, {"name.sqrt", "4"}, {"name.abs", "2"},
       {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 TRUE -3"}, {"name.print.none", "NULL"},
       // Kernel fallback.
       {"kernel.predicate", "FALSE"}, {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"},

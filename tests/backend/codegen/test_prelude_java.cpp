@@ -46,7 +46,10 @@ TEST_F(JavaPrelude, Behaviour) {
       {"name.c.joins", "[1, 2, 3, 4, 1, 2, 3]"}, {"name.c.numbers", "[1, 2.5]"}, {"name.c.texts", "[2.5, a, FALSE]"},
       {"name.c.texts.length", "4"}, {"name.list", "[a, true, null]"},
       {"name.length", "3"}, {"name.length.scalar", "1"}, {"name.[", "2"}, {"name.[[.out-of-range", "null"},
-      {"name.[.not-vector", "null"}, {"name.reductions", "[6, 6, 2, 1, 3]"}, {"name.sqrt", "4"},
+      {"name.[.not-vector", "null"}, {"name.reductions", "[6, 6, 2, 1, 3]"},
+      // any and all read every value of every argument; of none, false and true.
+      {"name.any", "true"}, {"name.any.false", "false"}, {"name.any.none", "false"}, {"name.all", "true"},
+      {"name.all.false", "false"}, {"name.all.none", "true"}, {"name.sqrt", "4"},
       {"name.abs", "2.5"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 true -3"}, {"kernel.predicate", "false"},
       {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"}, {"kernel.random", "0.5"},
       {"kernel.replacement", "last"},

@@ -383,6 +383,16 @@ TEST(RSource, Expressions) {
          return t;
        },
        "ERROR: universal node 1 of kind \"aggregate\" has a member in role \"key\": no list form"},
+      // A list comprehension is an aggregate over an iteration: refused by
+      // that name.
+      {"aggregate over an iteration (a list comprehension)",
+       [](Graph& g) {
+         int64_t t = g.Node("aggregate", "", {}, "AggregateExpr");
+         g.Child(t, "element", g.Id("x"), 0);
+         g.Child(t, "iteration", g.Id("xs"), 0);
+         return t;
+       },
+       "ERROR: a list comprehension or generator expression (universal node 1) has no list form"},
       {"comprehension",
        [](Graph& g) {
          int64_t t = g.Node("comprehension", "", {}, "ComprehensionExpr");

@@ -1162,10 +1162,15 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       }
       // The text of one number of a Java program (String.valueOf(n)): its
       // digits, or a double as Java writes it, where as.character would
-      // write R's text (1e+06).
-      if (c->Name == "as.character" && args.size() == 1 && javaProgram(graph)) {
+      // write R's text (1e+06); a Python program's float (str(f)) as its
+      // repr (3.0).
+      if (c->Name == "as.character" && args.size() == 1) {
         const std::vector<universalChild>& given = graph.many(id, "argument");
-        if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty()) {
+        if (given.size() == 1 && !given[0].Meta.Missing && given[0].Meta.Name.empty() &&
+            (javaProgram(graph) ||
+             (sourceFloatStyle(graph) == floatStyle::python && styledFloatValue(graph, given[0].ID)))) {
+          // Python's own str of a float is its repr.
+          if (is(g, L::Python) && !javaProgram(graph)) return "repr(float(" + args[0] + "))";
           if (std::optional<std::pair<std::string, bool>> number =
                   sourceNumberJoinedPart(g, graph, given[0].ID, args[0])) {
             if (number->second && !cTypedValues(g)) return number->first;
@@ -2008,6 +2013,11 @@ Error uastListForm(const uastExecutionGraph& graph, int64_t id) {
     return Errorf("universal node %d of kind %q has no list form", id, kind);
   }
   for (const universalChild& child : graph.orderedChildren(id)) {
+    // A comprehension ([x > 2 for x in xs], any(... for ...)) is named as
+    // the program wrote it.
+    if (child.Meta.Role == "iteration") {
+      return Errorf("a list comprehension or generator expression (universal node %d) has no list form", id);
+    }
     if (child.Meta.Role != "argument" && child.Meta.Role != "element") {
       return Errorf("universal node %d of kind %q has a member in role %q: no list form", id, kind, child.Meta.Role);
     }

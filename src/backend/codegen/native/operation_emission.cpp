@@ -18,6 +18,7 @@
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/codegen/runtime/operator_lowering.h"
 #include "backend/codegen/printed/r_digits.h"
+#include "backend/codegen/printed/runtime_number_text.h"
 #include "backend/codegen/printed/shown_number_text.h"
 #include "backend/codegen/printed/source_truth_text.h"
 #include "backend/codegen/capability/target_spec.h"
@@ -560,9 +561,22 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
     if (std::optional<std::string> printed = goFloatRuntimeText(g, text)) text = std::move(*printed);
   }
   // A Python float prints as Python's repr (4.0 where the runtime writes
-  // 4, 3.6666666666666665 where it keeps fifteen digits).
-  if (pythonFloatValue(graph, id) && !uastVectorValued(g, graph, id)) {
-    if (std::optional<std::string> printed = pythonFloatRuntimeText(g, text)) text = std::move(*printed);
+  // 4, 3.6666666666666665 where it keeps fifteen digits): C's through its
+  // repr helper, the other runtimes' as the text their join gives it.
+  // A Python int prints its digits (6000000 where Go's runtime writes
+  // 6e+06), through the same join helper.
+  const bool fromPython =
+      graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python);
+  if (fromPython && !uastVectorValued(g, graph, id)) {
+    if (pythonFloatValue(graph, id)) {
+      if (std::optional<std::string> printed = pythonFloatRuntimeText(g, text)) {
+        text = std::move(*printed);
+      } else if (sourceNumberRuntimeJoined(g, graph, id)) {
+        text = sourceNumberRuntimeText(g, graph, id, text);
+      }
+    } else if (sourceIntegerValue(graph, id)) {
+      text = sourceNumberRuntimeText(g, graph, id, text);
+    }
   }
   // A truth value as Go writes it, where the runtime's print writes
   // another word.

@@ -14,7 +14,7 @@ std::string_view prelude_c();
 namespace qm::targets {
 namespace {
 
-constexpr Words kCRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
+constexpr Words kCRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeTruthReductionNames};
 constexpr std::string_view kCRuntimeClasses[] = {"replacement", "datetime"};
 constexpr Words kCRuntimeClassSets[] = {kRuntimePredicateClasses, kCRuntimeClasses};
 

@@ -16,7 +16,7 @@ std::string_view prelude_java();
 namespace qm::targets {
 namespace {
 
-constexpr Words kJavaRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames};
+constexpr Words kJavaRuntimeNameSets[] = {kRuntimeCommonNames, kRuntimeTextNames, kRuntimeTruthReductionNames};
 constexpr std::string_view kJavaRuntimeClasses[] = {"replacement"};
 constexpr Words kJavaRuntimeClassSets[] = {kRuntimePredicateClasses, kJavaRuntimeClasses};
 

@@ -24,6 +24,9 @@ inline constexpr std::string_view kRuntimeTextNames[] = {
 // (go's and python's know it among their own).
 inline constexpr std::string_view kRuntimeNullTestNames[] = {"is.null"};
 
+// The truth reductions (any, all) of the c and java runtimes.
+inline constexpr std::string_view kRuntimeTruthReductionNames[] = {"any", "all"};
+
 // What the go and python runtimes know by name beyond those.
 inline constexpr std::string_view kRuntimeGoPythonNames[] = {
     "expression", "show",      "range",     "is.null", "is.na",   "is.nan",      "is.finite", "as.logical",

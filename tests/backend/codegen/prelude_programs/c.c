@@ -287,6 +287,12 @@ int main(int argc, char** argv) {
     show("name.min", r_call("reduction", "min", (RValue[]){v}, 1));
     show("name.max", r_call("reduction", "max", (RValue[]){v}, 1));
     show("name.sum.scalar", r_call("reduction", "sum", (RValue[]){r_str("x")}, 1));
+    show("name.any", r_call("logical-reduction", "any", (RValue[]){r_bool(0), r_call("runtime", "c", (RValue[]){r_bool(0), r_bool(1)}, 2)}, 2));
+    show("name.any.false", r_call("logical-reduction", "any", (RValue[]){r_call("runtime", "c", (RValue[]){r_num(0), r_bool(0)}, 2)}, 1));
+    show("name.any.none", r_call("logical-reduction", "any", (RValue[]){r_null()}, 1));
+    show("name.all", r_call("logical-reduction", "all", (RValue[]){r_bool(1), r_call("runtime", "c", (RValue[]){r_num(2), r_num(-1)}, 2)}, 2));
+    show("name.all.false", r_call("logical-reduction", "all", (RValue[]){r_call("runtime", "c", (RValue[]){r_bool(1), r_num(0), r_bool(1)}, 3)}, 1));
+    show("name.all.none", r_call("logical-reduction", "all", (RValue[]){r_null()}, 1));
     show("name.sqrt", r_call("runtime", "sqrt", (RValue[]){r_num(16)}, 1));
     show("name.abs", r_call("runtime", "abs", (RValue[]){r_num(-2)}, 1));
     printf("name.print\t");

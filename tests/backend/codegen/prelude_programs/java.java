@@ -185,6 +185,12 @@ public class Main {
         show("name.[[.out-of-range", Zdr.rCall("subset", "[[", new Object[]{v, new Zdr.RValue((double)4)}));
         show("name.[.not-vector", Zdr.rCall("subset", "[", new Object[]{"x", new Zdr.RValue((double)1)}));
         show("name.reductions", Zdr.rCall("combine", "c", new Object[]{Zdr.rCall("reduction", "sum", new Object[]{v}), Zdr.rCall("reduction", "prod", new Object[]{v}), Zdr.rCall("reduction", "mean", new Object[]{v}), Zdr.rCall("reduction", "min", new Object[]{v}), Zdr.rCall("reduction", "max", new Object[]{v})}));
+        show("name.any", Zdr.rCall("logical-reduction", "any", new Object[]{false, Zdr.rCall("runtime", "c", new Object[]{false, true})}));
+        show("name.any.false", Zdr.rCall("logical-reduction", "any", new Object[]{Zdr.rCall("runtime", "c", new Object[]{new Zdr.RValue((double)0), false})}));
+        show("name.any.none", Zdr.rCall("logical-reduction", "any", new Object[]{}));
+        show("name.all", Zdr.rCall("logical-reduction", "all", new Object[]{true, Zdr.rCall("runtime", "c", new Object[]{new Zdr.RValue((double)2), new Zdr.RValue((double)-1)})}));
+        show("name.all.false", Zdr.rCall("logical-reduction", "all", new Object[]{Zdr.rCall("runtime", "c", new Object[]{true, new Zdr.RValue((double)0), true})}));
+        show("name.all.none", Zdr.rCall("logical-reduction", "all", new Object[]{}));
         show("name.sqrt", Zdr.rCall("runtime", "sqrt", new Object[]{new Zdr.RValue((double)16)}));
         show("name.abs", Zdr.rCall("runtime", "abs", new Object[]{new Zdr.RValue((double)-2.5)}));
         System.out.print("name.print\t");

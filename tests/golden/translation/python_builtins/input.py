@@ -23,3 +23,6 @@ big = n * 1000000
 print("big=" + str(big))
 whole = float(n)
 print(f"big={big} half={x / 2} whole={whole} e={whole * 1e16}")
+t = str(x / 2)
+print(t)
+print("whole=" + str(whole) + " tiny=" + str(x * 1e-8) + " big=" + str(whole * 1e16))

@@ -60,4 +60,16 @@ pub fn main() !void {
     const x: f64 = 2.0;
     const y: f64 = (x * 3.0);
     uastWrite(uastPaste(.{y, "\n"}));
+    const d: f64 = 3.0;
+    uastWrite(uastPaste(.{d, "\n"}));
+    uastWrite(uastPaste(.{(x / 2.0), "\n"}));
+    uastWrite(uastPaste(.{(x / 3.0), "\n"}));
+    uastWrite(uastPaste(.{(d * 1e16), "\n"}));
+    uastWrite(uastPaste(.{(1e-7 / 2.0), "\n"}));
+    uastWrite(uastPaste(.{((-d) * 0.0), "\n"}));
+    const big: f64 = (1e308 * 10.0);
+    uastWrite(uastPaste(.{big, "\n"}));
+    uastWrite(uastPaste(.{(big - big), "\n"}));
+    uastWrite(uastPaste(.{(d / 8.0), "\n"}));
+    uastWrite(uastPaste(.{(y * 1000000.0), "\n"}));
 }
