@@ -163,7 +163,9 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   // where the target's local functions are values of a struct (Zig).
   std::string callee = n;
   if (forms.selfCallsThroughBinding) {
-    if (std::optional<std::string> self = bound(g, n)) callee = *self;
+    // A local of the program's code renamed apart from the function (see
+    // localsNamedLikeFunctions) is no binding of the function itself.
+    if (std::optional<std::string> self = bound(g, n); self && !g.renamedLocals.contains(*self)) callee = *self;
   }
   return targets::fillForm(forms.nativeCall, {callee, Join(args, ", ")});
 }
