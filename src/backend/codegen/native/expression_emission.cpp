@@ -1104,7 +1104,8 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         }
         if (given.size() == args.size() && !runtimeValues &&
             std::find(vectors.begin(), vectors.end(), true) != vectors.end()) {
-          std::string joined = combineVectors(g.target, args, vectors);
+          std::string joined =
+              combineVectors(g.target, args, vectors, nativeElementKind(g, graph, id) == nativeKind::truth);
           if (joined.empty()) {
             return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %q has no native form of c() joining vectors", g.target);
           }
