@@ -2199,7 +2199,7 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
       ValueKinds::Argument a;
       a.kind = kindOf[static_cast<std::size_t>(at)];
       if (given.StructureKind == "identifier") a.function = kinds.FunctionNamed(field(given, "name"));
-      if (given.StructureKind == "literal" && field(given, "literal_kind") != "string") {
+      if (given.StructureKind == "literal" && field(given, "literal_kind") == "number") {
         a.constant = NumberOf(significant(Tokenize(source, field(given, "value"))));
       }
       out.push_back(std::move(a));
@@ -2210,7 +2210,8 @@ void markTypedOperators(std::string_view source, std::vector<CanonicalSemanticEv
     CanonicalSemanticEvent& e = events[i];
     ValueKind k = ValueKind::Unknown;
     if (e.StructureKind == "literal") {
-      if (field(e, "literal_kind") != "string") {
+      // A truth literal (TRUE) holds no number.
+      if (field(e, "literal_kind") == "number") {
         k = NumberKind(field(e, "value"));
       } else if (TextLiteral(source, field(e, "value"))) {
         k = ValueKind::Text;

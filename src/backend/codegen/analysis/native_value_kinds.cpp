@@ -284,7 +284,12 @@ class kindReader {
     const universalDecodedCommon* c = graph_.decoded(id);
     if (c == nullptr) return kindOrPending::unknown;
     if (c->Kind == "literal") return value(id, depth + 1);
-    if (c->Kind == "aggregate") return c->Type.Element ? lift(typeKind(*c->Type.Element)) : kindOrPending::unknown;
+    if (c->Kind == "aggregate") {
+      if (c->Type.Element) return lift(typeKind(*c->Type.Element));
+      // An empty list holds no element: the kind is the one of what is
+      // joined to it later.
+      return graph_.orderedChildren(id).empty() ? kindOrPending::pending : kindOrPending::unknown;
+    }
     if (c->Kind == "identifier") return elementsOfName(c->Name, depth);
     if (c->Kind != "call") return kindOrPending::unknown;
     Result<std::optional<int64_t>> callee = graph_.oneRelationNode(id, "call.calls", false);
@@ -314,7 +319,10 @@ class kindReader {
       if (!x) return kindOrPending::unknown;
       return uastVectorValued(g_, graph_, *x) ? element(*x, depth + 1) : value(*x, depth + 1);
     }
-    if (n != "c" || values.empty()) return kindOrPending::unknown;
+    if (n != "c") return kindOrPending::unknown;
+    // An empty c() (Python's []) holds no element: the kind is the one of
+    // what is joined to it later.
+    if (values.empty()) return graph_.many(id, "argument").empty() ? kindOrPending::pending : kindOrPending::unknown;
     kindOrPending out = kindOrPending::pending;
     for (int64_t v : values) {
       out = agree(out, uastVectorValued(g_, graph_, v) ? element(v, depth + 1) : value(v, depth + 1));

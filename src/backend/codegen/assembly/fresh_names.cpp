@@ -119,7 +119,8 @@ std::vector<std::string> letCapturedNames(targetGen& g, const std::vector<valueB
     if (lexeme.Class != matrixir::TokenIdentifier || bound.contains(lexeme.Text)) continue;
     const bool local = programLocal(lexeme.Text) && !assigned.contains(lexeme.Text);
     if (!g.cValues.contains(lexeme.Text) && !local) continue;
-    if (leaveOutGenerated && g.generatedAt.contains(lexeme.Text)) continue;
+    // A local renamed apart is the program's own local, passed like one.
+    if (leaveOutGenerated && g.generatedAt.contains(lexeme.Text) && !g.renamedLocals.contains(lexeme.Text)) continue;
     names.insert(lexeme.Text);
   }
   return std::vector<std::string>(names.begin(), names.end());

@@ -85,6 +85,7 @@ class semanticWriter {
   semanticWriter(const uastExecutionGraph& g, bool eager, bool enforce) : g_(g), eager_(eager), enforce_(enforce) {
     used_ = reserveUASTSymbols(g);
     bound_ = uastBoundNames(g);
+    renameLocalsNamedLikeFunctions();
     // Expression nodes that some parent reads under a role other than a
     // statement role: as statements they are written by that parent.
     for (const auto& [parent, roles] : g.children) {
@@ -93,6 +94,53 @@ class semanticWriter {
         for (const universalChild& child : children) embedded_.insert(child.ID);
       }
     }
+  }
+
+  // Java, Kotlin and C# name a class's methods apart from the locals of its
+  // methods (`int total = total(xs);`); R binds both by one name, and its
+  // calls pass a function as a value: such a local is written under a name
+  // of its own, and a call still names the function.
+  void renameLocalsNamedLikeFunctions() {
+    if (g_.document == nullptr) return;
+    const std::string& source = g_.document->Origin.SourceLanguage;
+    if (!IsLanguage(source, LanguageId::Java) && !IsLanguage(source, LanguageId::Kotlin) &&
+        !IsLanguage(source, LanguageId::CSharp)) {
+      return;
+    }
+    std::set<std::string> functions;
+    std::vector<std::string> locals;
+    for (int64_t id : g_.order) {
+      const universalDecodedCommon* c = g_.decoded(id);
+      if (c == nullptr || c->Name.empty()) continue;
+      if (c->Kind == "function") functions.insert(c->Name);
+      if (c->Kind != "assign") continue;
+      Result<std::optional<int64_t>> value = g_.firstChild(id, {"expression", "value"});
+      if (value.ok() && *value && g_.kindOf(**value) == "function") {
+        functions.insert(c->Name);
+      } else {
+        locals.push_back(c->Name);
+      }
+    }
+    for (const std::string& n : locals) {
+      if (!functions.contains(n) || renamedLocals_.contains(n)) continue;
+      std::string fresh = "zdo_own_" + n;
+      while (used_.contains(fresh)) fresh += "_";
+      used_.insert(fresh);
+      renamedLocals_.emplace(n, fresh);
+    }
+    if (renamedLocals_.empty()) return;
+    for (int64_t id : g_.order) {
+      if (g_.kindOf(id) != "call") continue;
+      Result<std::optional<int64_t>> callee = g_.one(id, "value", false);
+      if (callee.ok() && *callee) callees_.insert(**callee);
+    }
+  }
+
+  std::string localSymbol(int64_t id, const std::string& name) const {
+    if (auto renamed = renamedLocals_.find(name); renamed != renamedLocals_.end() && !callees_.contains(id)) {
+      return renamed->second;
+    }
+    return rSymbol(name);
   }
 
   Result<std::string> render() {
@@ -417,7 +465,7 @@ class semanticWriter {
   Result<std::string> assignStatement(int64_t id, const universalDecodedCommon& c) {
     QM_TRY_ASSIGN(std::optional<int64_t> value, g_.firstChild(id, {"expression", "value"}));
     if (!value) return Errorf("assignment node %d lacks an expression/value child", id);
-    std::string target = rSymbol(c.Name);
+    std::string target = g_.kindOf(*value) == "function" ? rSymbol(c.Name) : localSymbol(-1, c.Name);
     if (target.empty()) {
       QM_TRY_ASSIGN(std::optional<int64_t> targetChild, g_.one(id, "target", false));
       if (targetChild && *targetChild != *value) {
@@ -1181,7 +1229,7 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
     return "function(" + Join(params, ", ") + ") {\n" + bodyText + "}";
   }
 
-  Result<std::string> identifierExpression(int64_t, const universalDecodedCommon& c) { return rSymbol(c.Name); }
+  Result<std::string> identifierExpression(int64_t id, const universalDecodedCommon& c) { return localSymbol(id, c.Name); }
 
   Result<std::string> iterationExpression(int64_t, const universalDecodedCommon&) {
     return Error::New("R text cannot serialize iteration expression");
@@ -1380,6 +1428,8 @@ stop("integer operation has no R form: ", op))
   std::set<std::string> parameters_;
   bool parametersReady_ = false;
   std::set<std::string, std::less<>> bound_;
+  std::map<std::string, std::string> renamedLocals_;  // see renameLocalsNamedLikeFunctions
+  std::set<int64_t> callees_;
   bool eager_;
   bool enforce_;
   std::set<std::string> used_;

@@ -308,6 +308,46 @@ bool panicsAtRunTime(const Graph& graph) {
 
 namespace {
 
+// Java, Kotlin and C# name a class's methods apart from a method's locals
+// (`int total = total(xs);`), while the program's own code binds its
+// functions and its locals by one name on every target. A local of the
+// program's code named like a root function is written under a fresh name
+// (a read and an assignment of it alike; a call still names the function).
+std::map<std::string, std::string> localsNamedLikeFunctions(targetGen& g, const Graph& graph) {
+  std::map<std::string, std::string> out;
+  if (graph.document == nullptr) return out;
+  const std::string& source = graph.document->Origin.SourceLanguage;
+  if (!IsLanguage(source, L::Java) && !IsLanguage(source, L::Kotlin) && !IsLanguage(source, L::CSharp)) return out;
+  // The function each node of a root function's tree belongs to.
+  std::map<int64_t, std::string> owner;
+  for (const auto& [name, id] : g.uastFunctions) {
+    for (int64_t n : uastSubtreePreorder(graph, id, false)) owner.emplace(n, name);
+  }
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  const std::string movedRead(descriptor != nullptr ? descriptor->functions.movedRead : "");
+  for (int64_t id : graph.order) {
+    const universalDecodedCommon* c = graph.decoded(id);
+    if (c == nullptr || c->Kind != "assign" || c->Name.empty()) continue;
+    const std::string n = g.name(c->Name);
+    auto function = g.uastFunctions.find(n);
+    if (function == g.uastFunctions.end()) continue;
+    Result<std::optional<int64_t>> value = graph.firstChild(id, {"expression", "value"});
+    if (value.ok() && *value && (**value == function->second || graph.kindOf(**value) == "function")) continue;
+    // A function whose own local is so named is written as a function of
+    // its own, whose locals are renamed apart (an expansion in place would
+    // bind the name around the call of the function).
+    if (auto in = owner.find(id); in != owner.end()) {
+      g.uastInline.erase(in->second);
+      continue;
+    }
+    if (out.contains(n)) continue;
+    std::string fresh = g.freshName("local");
+    g.renamedLocals.insert(fresh);
+    out.emplace(n, fresh + movedRead);
+  }
+  return out;
+}
+
 Result<std::string> generateOnce(targetGen& g, L language, std::string_view target, const uastExecutionGraph& graph);
 
 }  // namespace
@@ -365,6 +405,9 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
     }
   }
   QM_TRY(registerRootFunctions(g, graph));
+  if (std::map<std::string, std::string> renamed = localsNamedLikeFunctions(g, graph); !renamed.empty()) {
+    g.bindings.push_back(std::move(renamed));
+  }
   g.cells = uastClosureCells(g, graph);
 
   const targets::ProgramShape& shape = targets::targetDescriptor(*id).program;

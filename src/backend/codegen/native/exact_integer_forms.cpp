@@ -528,7 +528,9 @@ std::string cValueType(targetGen& g, const uastExecutionGraph& graph, int64_t id
     // A program function read as a value: a pointer to it.
     const std::string n = g.name(c->Name);
     const bool local = std::any_of(g.declared.begin(), g.declared.end(), [&](const auto& s) { return s.contains(n); });
-    if (descriptor != nullptr && descriptor->nativeTypes.functionValuesAsPointers && !local &&
+    // A local renamed apart from the function of its name holds no function.
+    const bool rebound = std::any_of(g.bindings.begin(), g.bindings.end(), [&](const auto& s) { return s.contains(n); });
+    if (descriptor != nullptr && descriptor->nativeTypes.functionValuesAsPointers && !local && !rebound &&
         g.uastFunctions.contains(n)) {
       return cFunctionPointerType(g, graph, n);
     }

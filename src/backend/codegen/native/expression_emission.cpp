@@ -164,7 +164,9 @@ std::string nativeUserCall(const targetGen& g, const std::string& n, const std::
   // where the target's local functions are values of a struct (Zig).
   std::string callee = n;
   if (forms.selfCallsThroughBinding) {
-    if (std::optional<std::string> self = bound(g, n)) callee = *self;
+    // A local of the program's code renamed apart from the function (see
+    // localsNamedLikeFunctions) is no binding of the function itself.
+    if (std::optional<std::string> self = bound(g, n); self && !g.renamedLocals.contains(*self)) callee = *self;
   }
   return targets::fillForm(forms.nativeCall, {callee, Join(args, ", ")});
 }
@@ -1127,7 +1129,8 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
         }
         if (given.size() == args.size() && !runtimeValues &&
             std::find(vectors.begin(), vectors.end(), true) != vectors.end()) {
-          std::string joined = combineVectors(g.target, args, vectors);
+          std::string joined =
+              combineVectors(g.target, args, vectors, nativeElementKind(g, graph, id) == nativeKind::truth);
           if (joined.empty()) {
             return Errorf("DIRECT_NATIVE_UNAVAILABLE: target %q has no native form of c() joining vectors", g.target);
           }

@@ -291,7 +291,7 @@ bool hasTypedNativeForm(const SemanticOperation& op, std::size_t count) {
 }  // namespace
 
 std::string combineVectors(std::string_view target, const std::vector<std::string>& args,
-                           const std::vector<bool>& vectors) {
+                           const std::vector<bool>& vectors, bool truths) {
   std::optional<L> id = LanguageNamed(target);
   if (!id || args.size() != vectors.size()) return "";
   if (std::find(vectors.begin(), vectors.end(), true) == vectors.end()) return combineCall(*id, args);
@@ -310,9 +310,14 @@ std::string combineVectors(std::string_view target, const std::vector<std::strin
     parts.back().items.push_back(args[i]);
   }
   const targets::OperationForms& forms = formsOf(*id);
-  if (forms.combined.empty()) return "";
-  // Each part as a vector of the target, folded from the left.
+  if (forms.combined.empty() || (truths && forms.combinedNumbersOnly)) return "";
+  // Each part as a vector of the target, folded from the left (truth values
+  // from an empty vector of them).
   std::string out(forms.combinedStart);
+  if (truths && !out.empty()) {
+    if (forms.truthVector.empty()) return "";
+    out = targets::fillForm(forms.truthVector, {""});
+  }
   for (const Part& p : parts) {
     const std::string part = p.vector ? targets::fillForm(forms.combinedVector, {p.items[0]})
                                       : targets::fillForm(forms.combinedValues, {Join(p.items, ", ")});

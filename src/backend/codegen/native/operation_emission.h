@@ -43,9 +43,11 @@ std::string directNativeCall(std::string_view target, std::string_view name, con
 // vectors: the result holds the elements of each argument in order (a
 // vector's elements, not the vector). Empty when the target has no native
 // form of the join: C, C++ and Zig, or a text or null among the values.
-// Without vectors, the plain combine of directNativeCall. Pure.
+// Without vectors, the plain combine of directNativeCall. `truths`: the
+// elements are truth values (empty where the target's join holds numbers
+// only). Pure.
 std::string combineVectors(std::string_view target, const std::vector<std::string>& args,
-                           const std::vector<bool>& vectors);
+                           const std::vector<bool>& vectors, bool truths = false);
 
 // The text of a "typed_operation" node.
 Result<std::string> uastTypedOperation(targetGen& g, const uastExecutionGraph& graph, int64_t id);

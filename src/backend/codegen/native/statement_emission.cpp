@@ -682,6 +682,31 @@ bool numberSlice(const SemanticType& t) {
   return element == "float" || element == "floating" || element == "integer" || element == "int";
 }
 
+// An empty list (Python's [], R's c()) bound to a name that every later
+// join gives truth values: the target's empty vector of truth values (Go's
+// []bool{}, not []float64{}).
+std::optional<std::string> emptyTruthVector(targetGen& g, const Graph& graph, int64_t assign, int64_t value) {
+  const targets::TargetDescriptor* descriptor = targets::targetDescriptor(g.target);
+  if (descriptor == nullptr || descriptor->operations.emptyTruthVector.empty()) return std::nullopt;
+  const universalDecodedCommon* v = graph.decoded(value);
+  if (v == nullptr) return std::nullopt;
+  if (v->Kind == "aggregate") {
+    if (v->Type.Element != nullptr || !graph.orderedChildren(value).empty()) return std::nullopt;
+  } else if (v->Kind == "call") {
+    Result<std::optional<int64_t>> callee = graph.oneRelationNode(value, "call.calls", false);
+    const universalDecodedCommon* named = callee.ok() && *callee ? graph.decoded(**callee) : nullptr;
+    if (named == nullptr || named->Kind != "identifier" || named->Name != "c" ||
+        g.uastFunctions.contains(g.name(named->Name)) || !graph.many(value, "argument").empty()) {
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  Result<std::optional<int64_t>> bound = graph.one(assign, "target", false);
+  if (!bound.ok() || !*bound || nativeElementKind(g, graph, **bound) != nativeKind::truth) return std::nullopt;
+  return std::string(descriptor->operations.emptyTruthVector);
+}
+
 [[gnu::noinline]] Error assignStatement(targetGen& g, const Graph& graph, int64_t id, const universalDecodedCommon& c) {
   QM_TRY_ASSIGN(std::optional<int64_t> value, graph.one(id, "expression", false));
   if (!value) {
@@ -726,6 +751,9 @@ bool numberSlice(const SemanticType& t) {
     }
   }
   QM_TRY_ASSIGN(std::string e, uastExpression(g, graph, *value));
+  if (named && g.nativeDirect) {
+    if (std::optional<std::string> truths = emptyTruthVector(g, graph, id, *value)) e = *truths;
+  }
   // C holds a vector of string or truth constants (c(...), a Python list)
   // in an array.
   if (named && g.nativeDirect && declaresCTypes(g) && (e.starts_with("(const char*[]){") || e.starts_with("(bool[]){")) &&

@@ -460,6 +460,7 @@ constexpr TargetDescriptor kGoTarget = {
                    // A vector of string constants is a slice of texts, which
                    // the ordering helpers and a loop's text variable take.
                    .vector = "[]float64{$1}",
+                   .emptyTruthVector = "[]bool{}",
                    .textVector = "[]string{$1}",
                    // One of truth constants is a slice of truth values, whose
                    // elements a condition tests as they are.

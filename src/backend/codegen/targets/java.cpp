@@ -420,6 +420,7 @@ constexpr TargetDescriptor kJavaTarget = {
                    .combinedValues = "java.util.stream.DoubleStream.of($1)",
                    .combinedFold = "java.util.stream.DoubleStream.concat($1, $2)",
                    .combined = "$1.toArray()",
+                   .combinedNumbersOnly = true,
                    .printLine = "System.out.println($1)",
                    .printCat = "System.out.print($1)",
                    .printLineMany = "System.out.println($2)",

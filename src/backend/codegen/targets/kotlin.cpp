@@ -262,6 +262,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                    .evenRounding = "Math.rint($1)",
                    .vector = "listOf($1)",
                    .emptyVector = "listOf<Double>()",
+                   .emptyTruthVector = "listOf<Boolean>()",
                    .combinedValues = "listOf($1)",
                    .combinedFold = "$1 + $2",
                    .combined = "($1)",

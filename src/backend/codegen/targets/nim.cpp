@@ -312,6 +312,7 @@ constexpr TargetDescriptor kNimTarget = {
                    .mathNames = kNimMathNames,
                    .vector = "@[$1]",
                    .emptyVector = "newSeq[float]()",
+                   .emptyTruthVector = "newSeq[bool]()",
                    .combinedValues = "@[$1]",
                    .combinedFold = "$1 & $2",
                    .combined = "($1)",

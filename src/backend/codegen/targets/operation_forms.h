@@ -118,6 +118,9 @@ struct OperationForms {
   // with `mixedRefused`).
   std::string_view vector;
   std::string_view emptyVector;
+  // An empty vector that truth values are joined to later (Python's `[]`
+  // grown by append of comparisons); empty: as `emptyVector`.
+  std::string_view emptyTruthVector;
   std::string_view textVector;
   std::string_view truthVector;
   std::string_view mixedVector;
@@ -135,6 +138,9 @@ struct OperationForms {
   std::string_view combinedFold = "$1, $2";
   std::string_view combinedStart;
   std::string_view combined;
+  // The join holds numbers only (Java's DoubleStream): vectors of truth
+  // values have no native join.
+  bool combinedNumbersOnly = false;
 
   // A print of values on one line (`printLine`), and R's cat, the same
   // without ending the line (`printCat`): $1 the values joined by ", ", $2

@@ -331,6 +331,7 @@ constexpr TargetDescriptor kRustTarget = {
                    .evenRounding = "{ let v: f64 = ($1) as f64; let r = v.round(); if (r - v).abs() == 0.5 { 2.0 * (v / 2.0).round() } else { r } }",
                    .vector = "vec![$1]",
                    .emptyVector = "Vec::<f64>::new()",
+                   .emptyTruthVector = "Vec::<bool>::new()",
                    .combinedValues = "vec![$1]",
                    .combined = "[$1].concat()",
                    .printLine = "println!(\"$3\", $1);",

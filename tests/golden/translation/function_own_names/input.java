@@ -56,5 +56,11 @@ public class Main {
         System.out.println(tag);
         System.out.println("" + (p0 * 7 / 4));
         System.out.println(p0 * 7 / 4 + " " + p0 / 2 % 3);
+        int total = total(ys);
+        System.out.println(total);
+        int count = count(total) + total(ys);
+        System.out.println(count + " " + count(4));
+        total = total + total(ys);
+        System.out.println(total);
     }
 }

@@ -30,3 +30,17 @@ print(none)
 alone = []
 alone.append(7)
 print(alone)
+flags = []
+for x in range(5):
+    flags.append(x > 2)
+print(flags)
+if flags[3]:
+    print("yes")
+bs = [True]
+for i in range(3):
+    bs.append(i > 1)
+print(bs)
+xs = [1, 2]
+for i in range(3):
+    xs.append(i * 10)
+print(xs)
