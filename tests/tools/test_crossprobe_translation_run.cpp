@@ -156,7 +156,8 @@ const std::map<std::string, std::string>& KnownFailures() {
          "never compiled here",
          {"one_element_lists/input.py:zig", "text_parameters/input.py:zig", "text_parameters/input.py:swift",
           "function_own_names/input.java:zig", "function_own_names/input.java:swift",
-          "function_own_names/input.java:julia"}},
+          "function_own_names/input.java:julia", "truth_joins/input.java:zig", "truth_joins/input.java:swift",
+          "truth_joins/input.java:julia"}},
         {"R's seq, seq_len, seq_along and rep: zig, julia and swift have no native form of them and no runtime "
          "knows seq, so the translation is refused",
          [&] {
