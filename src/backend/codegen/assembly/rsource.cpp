@@ -728,7 +728,7 @@ class semanticWriter {
       bool digits = false;
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
         if (sourceIntegerValue(g_, given[i].ID)) {
-          values[i] = "sprintf(\"%.0f\", " + values[i] + ")";
+          values[i] = "sprintf(\"%.0f\", (" + values[i] + ") + 0)";
         } else if (styledFloatValue(g_, given[i].ID)) {
           values[i] = styledFloatHelper() + "(" + singleFloat(given[i].ID, values[i]) + ")";
         } else if (shownAsPython(given[i].ID)) {
@@ -1183,7 +1183,7 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
   // the source holds as an integer, a float as its source writes it, any
   // other value as it is.
   std::string joinedNumber(int64_t id, std::string value) {
-    if (sourceIntegerValue(g_, id)) return "sprintf(\"%.0f\", " + value + ")";
+    if (sourceIntegerValue(g_, id)) return "sprintf(\"%.0f\", (" + value + ") + 0)";
     if (styledFloatValue(g_, id)) return styledFloatHelper() + "(" + singleFloat(id, value) + ")";
     return value;
   }

@@ -244,7 +244,8 @@ Result<std::vector<std::string>> RArguments(const FormatSpec& spec, const std::v
     FormatConversion c = p.spec;
     if (c.conversion == 'u') c.conversion = 'd';
     if (c.conversion == 'd') {
-      out.push_back("trunc(" + v + ")");
+      // An integer has no negative zero: trunc(-5 / 7) is -0 in R.
+      out.push_back("(trunc(" + v + ") + 0)");
     } else if (c.based() && c.bits == 0) {
       // The sign and the magnitude (-ff), padded to the width as a text.
       if (c.zero && c.width >= 0) return Refuse(c, "r", "zeros after the sign of a negative value");
