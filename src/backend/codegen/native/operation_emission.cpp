@@ -583,6 +583,12 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
       text = sourceNumberRuntimeText(g, graph, id, text);
     }
   }
+  // A number of a typed source (Java's double cast or assigned an integer
+  // quotient, -2.0 where the runtime writes -2) prints as its source writes
+  // it, through the same join helper.
+  if (!fromPython && !fromGo && !fromR && !uastVectorValued(g, graph, id) && sourceNumberRuntimeJoined(g, graph, id)) {
+    text = sourceNumberRuntimeText(g, graph, id, text);
+  }
   // A truth value as Go writes it, where the runtime's print writes
   // another word.
   if (const targets::WrapperForm& printed = formsOf(g.target).goPrinted; fromGo && !printed.form.empty()) {

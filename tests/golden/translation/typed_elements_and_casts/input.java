@@ -8,5 +8,8 @@ public class Main {
         System.out.println(tenths);
         System.out.println((int) (2.75 * xs[0]));
         System.out.println(((double) (xs[2])) / k);
+        double half = xs[0] / 2;
+        System.out.println(half);
+        System.out.println((double) k);
     }
 }
