@@ -10,6 +10,7 @@
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/codegen/printed/source_float_text.h"
 #include "backend/codegen/printed/source_truth_text.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/uast/projection_sets.h"
 #include "lang/language.h"
 #include "support/format.h"
@@ -741,174 +742,6 @@ Result<std::vector<int64_t>> listElements(const uastExecutionGraph& graph, int64
   return elements;
 }
 
-// Python's helper of the runtime form: the runtime holds a list as a list
-// of its values (a single value where it has one, None where none).
-constexpr std::string_view kPyListRuntimePython = R"py(def uast_py_list_text(v, kind):
-    if v is None:
-        v = []
-    elif not isinstance(v, list):
-        v = [v]
-    def item(x):
-        if isinstance(x, bool):
-            return "True" if x else "False"
-        if isinstance(x, str):
-            return repr(x)
-        if kind == "integer":
-            return str(int(x))
-        return repr(float(x))
-    return "[" + ", ".join(item(x) for x in v) + "]"
-)py";
-
-// Each other runtime's print of a list: a helper writing the runtime's
-// value (its vector, one value alone, or its null as an empty list) with
-// the native helper's item texts on a line of its own, giving the
-// runtime's null.
-constexpr std::string_view kPyListRuntimeGo = R"go(func py_runtime_list_print(v any, kind string) any {
-	items, ok := v.([]any)
-	if !ok {
-		items = []any{}
-		if v != nil {
-			items = []any{v}
-		}
-	}
-	fmt.Println(py_list_text(items, kind))
-	return nil
-}
-)go";
-
-constexpr std::string_view kPyListRuntimeRust = R"rs(impl PyListItem for RValue {
-    fn py_item_text(&self, kind: &str) -> String {
-        match *self {
-            RValue::Num(x) => x.py_item_text(kind),
-            RValue::Bool(b) => b.py_item_text(kind),
-            RValue::Str(ref s) => py_repr_text(s),
-            _ => panic!("an item of a Python list of unknown kind"),
-        }
-    }
-}
-
-fn py_runtime_list_print(v: &RValue, kind: &str) -> RValue {
-    let text = match *v {
-        RValue::Null => "[]".to_string(),
-        RValue::Vec(ref items) => py_list_text(items, kind),
-        ref one => py_list_text(&[one.clone()], kind),
-    };
-    println!("{}", text);
-    RValue::Null
-}
-)rs";
-
-constexpr std::string_view kPyListRuntimeCpp = R"cpp(inline std::string py_item_text(const RValue& x, const std::string& kind) {
-    if (auto d = std::get_if<double>(&x.v)) return py_item_text(*d, kind);
-    if (auto b = std::get_if<bool>(&x.v)) return py_item_text(*b, kind);
-    if (auto s = std::get_if<std::string>(&x.v)) return py_repr_text(*s);
-    throw std::logic_error("an item of a Python list of unknown kind");
-}
-inline RValue py_runtime_list_print(const RValue& x, const std::string& kind) {
-    std::vector<RValue> items;
-    if (auto all = std::get_if<std::vector<RValue>>(&x.v)) items = *all;
-    else if (!std::holds_alternative<std::monostate>(x.v)) items.push_back(x);
-    std::cout << py_list_text(items, kind) << "\n";
-    return RValue();
-}
-)cpp";
-
-constexpr std::string_view kPyListRuntimeJava = R"java(final class UastPyRuntimeList {
-    static Object print(Object v, String kind) {
-        java.util.List<Object> items = new java.util.ArrayList<>();
-        for (Object x : v == null ? new Object[0] : v instanceof Object[] ? (Object[]) v : new Object[] {v}) {
-            items.add(x instanceof Zdr.RValue ? (Object) Zdr.num(x) : x);
-        }
-        System.out.println(UastPyList.text(items, kind));
-        return null;
-    }
-}
-)java";
-
-constexpr std::string_view kPyListRuntimeKotlin = R"kt(fun uastPyRuntimeListPrint(v: Any?, kind: String): Any? {
-    val items = if (v == null || v == RValue.Null) listOf<Any?>() else rIter(v)
-    println(uastPyListText(items.map { if (it is RValue.Num) it.v else it }, kind))
-    return null
-}
-)kt";
-
-constexpr std::string_view kPyListRuntimeCSharp = R"cs(static object PyRuntimeListPrint(object v, string kind) {
-    var items = new System.Collections.Generic.List<object>();
-    if (v != null) {
-        foreach (object x in (v is object[] ? (object[])v : new object[] {v})) items.Add(x is Zdr.Value ? (object)Zdr.Num(x) : x);
-    }
-    Console.WriteLine(PyListText(items, kind));
-    return null;
-}
-)cs";
-
-constexpr std::string_view kPyListRuntimeNim = R"nim(proc uastPyItem(x: RValue, kind: string): string =
-  case x.kind
-  of rkNum: uastPyItem(x.number, kind)
-  of rkBool: uastPyItem(x.boolean, kind)
-  of rkStr: uastPyRepr(x.text)
-  else: raise newException(ValueError, "an item of a Python list of unknown kind")
-
-proc uastPyRuntimeListPrint(v: RValue, kind: string): RValue {.discardable.} =
-  case v.kind
-  of rkNull: echo "[]"
-  of rkVec: echo uastPyListText(v.values, kind)
-  else: echo uastPyListText([v], kind)
-  rNull()
-)nim";
-
-// C writes each item straight to the output; a truth value in the words
-// given.
-constexpr std::string_view kPyListRuntimeC = R"c(static RValue py_runtime_list_print(RValue x, const char* kind, const char* yes, const char* no) {
-    const RValue* items = x.t == R_VEC ? x.v : &x;
-    const size_t n = x.t == R_VEC ? x.len : x.t == R_NULL ? 0 : 1;
-    fputc('[', stdout);
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0) fputs(", ", stdout);
-        const RValue item = items[i];
-        if (item.t == R_BOOL) {
-            fputs(item.n != 0 ? yes : no, stdout);
-            continue;
-        }
-        if (item.t != R_STR && item.t != R_NUM) {
-            fflush(stdout);
-            fputs("an item of a Python list of unknown kind\n", stderr);
-            exit(1);
-        }
-        const size_t size = item.t == R_STR ? py_list_repr(NULL, item.s) : py_list_number(NULL, item.n, kind);
-        char* text = malloc(size);
-        if (text == NULL) {
-            fflush(stdout);
-            fputs("allocation failed\n", stderr);
-            exit(1);
-        }
-        if (item.t == R_STR) py_list_repr(text, item.s);
-        else py_list_number(text, item.n, kind);
-        fwrite(text, 1, size, stdout);
-        free(text);
-    }
-    fputs("]\n", stdout);
-    return r_null();
-}
-)c";
-
-struct runtimeListPrint {
-  L target;
-  std::string_view text;
-  const char* call;  // the print's call, before the value and the kind
-};
-
-constexpr runtimeListPrint kRuntimeListPrints[] = {
-    {L::Go, kPyListRuntimeGo, "py_runtime_list_print("},
-    {L::Rust, kPyListRuntimeRust, "py_runtime_list_print(&"},
-    {L::Cpp, kPyListRuntimeCpp, "py_runtime_list_print("},
-    {L::Java, kPyListRuntimeJava, "UastPyRuntimeList.print("},
-    {L::Kotlin, kPyListRuntimeKotlin, "uastPyRuntimeListPrint("},
-    {L::CSharp, kPyListRuntimeCSharp, "PyRuntimeListPrint("},
-    {L::Nim, kPyListRuntimeNim, "uastPyRuntimeListPrint("},
-    {L::C, kPyListRuntimeC, "py_runtime_list_print("},
-};
-
 }  // namespace
 
 Result<std::string> pythonListNumbers(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
@@ -970,36 +803,36 @@ Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& grap
   return Error();
 }
 
+void requireRuntimeTextHelpers(targetGen& g) {
+  const targets::TargetDescriptor* target = targets::targetDescriptor(g.target);
+  if (target == nullptr || !target->runtimePrints.nativeTextHelpers) return;
+  requireCTextHelper(g);
+  g.requireHelper("helper.c.truth.type", "#include <stdbool.h>\n");
+}
+
 Result<std::string> pythonListRuntimePrint(targetGen& g, const uastExecutionGraph& graph, int64_t id,
                                            const std::string& value) {
-  const std::optional<L> target = LanguageNamed(g.target);
-  const runtimeListPrint* print = nullptr;
-  for (const runtimeListPrint& p : kRuntimeListPrints) {
-    if (target && p.target == *target) print = &p;
-  }
-  if (!IsLanguage(g.target, L::Python) && print == nullptr) {
-    return Errorf("target %s runtime has no Python text of a list", g.target);
-  }
+  const targets::RuntimeHelperCall* print =
+      targets::runtimePrintHelper(g.target, &targets::RuntimePrintHelpers::pythonListPrint);
+  if (print == nullptr) return Errorf("target %s runtime has no Python text of a list", g.target);
   QM_TRY_ASSIGN(std::string kind, pythonListNumbers(g, graph, id, g.target));
   QM_TRY(pythonListOfOneKind(g, graph, id, g.target));
-  if (print == nullptr) {
-    g.requireHelper("helper.python.list.runtime", std::string(kPyListRuntimePython));
-    return "print(uast_py_list_text(" + value + ", \"" + kind + "\"))";
-  }
-  const listHelper* form = listHelperOf(target);
-  std::optional<std::string> floatText = pythonFloatText(g, form->floatName);
-  if (!floatText) return Errorf("target %s runtime has no Python text of a float", g.target);
+  const targets::RuntimePrintHelpers& helpers = targets::targetDescriptor(g.target)->runtimePrints;
   std::string words;
-  if (*target == L::C) {
-    const std::optional<truthWords> truth = sourceTruthWords(graph);
-    if (!truth) return Errorf("target c runtime has no words for the list's truth values");
-    requireCTextHelper(g);
-    g.requireHelper("helper.c.truth.type", "#include <stdbool.h>\n");
-    words = ", \"" + std::string(truth->yes) + "\", \"" + std::string(truth->no) + "\"";
+  if (!helpers.pythonListItemsOwn) {
+    const listHelper* form = listHelperOf(LanguageNamed(g.target));
+    std::optional<std::string> floatText = pythonFloatText(g, form->floatName);
+    if (!floatText) return Errorf("target %s runtime has no Python text of a float", g.target);
+    if (helpers.pythonListTruthWords) {
+      const std::optional<truthWords> truth = sourceTruthWords(graph);
+      if (!truth) return Errorf("target %s runtime has no words for the list's truth values", g.target);
+      words = ", \"" + std::string(truth->yes) + "\", \"" + std::string(truth->no) + "\"";
+    }
+    requireRuntimeTextHelpers(g);
+    g.requireHelper("helper.python.list.text", withFloat(form->text, *floatText));
   }
-  g.requireHelper("helper.python.list.text", withFloat(form->text, *floatText));
   g.requireHelper("helper.python.list.runtime", std::string(print->text));
-  return std::string(print->call) + value + ", \"" + kind + "\"" + words + ")";
+  return targets::fillForm(print->call, {value + ", \"" + kind + "\"" + words});
 }
 
 bool pythonListName(const uastExecutionGraph& graph, int64_t id) {

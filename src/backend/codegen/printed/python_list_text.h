@@ -71,6 +71,11 @@ Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& grap
 // assignment of a list literal or of a c(...) (an append of the list).
 bool pythonListName(const uastExecutionGraph& graph, int64_t id);
 
+// Registers with `g` the native text helpers and truth type that the
+// runtime form's helpers of g.target writing a list or an array call, where
+// they call them.
+void requireRuntimeTextHelpers(targetGen& g);
+
 // The runtime form's expression of g.target (python, go, rust, cpp, java,
 // kotlin, csharp, nim, c) printing Python's text of the list `value`, the
 // text of node `id` held as a runtime value, on a line of its own; the

@@ -296,6 +296,72 @@ constexpr ExpressionForms kCExpressions = {
     .infixDoubles = true,
     .cTypedValues = true,
 };
+// The runtime form's print of a Python list: each item written straight to
+// the output, a truth value in the words given.
+constexpr std::string_view kCPyListRuntimePrint = R"c(static RValue py_runtime_list_print(RValue x, const char* kind, const char* yes, const char* no) {
+    const RValue* items = x.t == R_VEC ? x.v : &x;
+    const size_t n = x.t == R_VEC ? x.len : x.t == R_NULL ? 0 : 1;
+    fputc('[', stdout);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) fputs(", ", stdout);
+        const RValue item = items[i];
+        if (item.t == R_BOOL) {
+            fputs(item.n != 0 ? yes : no, stdout);
+            continue;
+        }
+        if (item.t != R_STR && item.t != R_NUM) {
+            fflush(stdout);
+            fputs("an item of a Python list of unknown kind\n", stderr);
+            exit(1);
+        }
+        const size_t size = item.t == R_STR ? py_list_repr(NULL, item.s) : py_list_number(NULL, item.n, kind);
+        char* text = malloc(size);
+        if (text == NULL) {
+            fflush(stdout);
+            fputs("allocation failed\n", stderr);
+            exit(1);
+        }
+        if (item.t == R_STR) py_list_repr(text, item.s);
+        else py_list_number(text, item.n, kind);
+        fwrite(text, 1, size, stdout);
+        free(text);
+    }
+    fputs("]\n", stdout);
+    return r_null();
+}
+)c";
+
+// The runtime form's Arrays.toString of a Java array: the text measured
+// first and written after into a block the runtime's text keeps.
+constexpr std::string_view kCJavaArrayRuntimeText = R"c(static size_t java_runtime_item(char* out, RValue item, const char* kind) {
+    if (item.t == R_BOOL) return java_list_plain(out, item.n != 0 ? "true" : "false");
+    if (item.t == R_STR) return java_list_plain(out, item.s);
+    if (item.t == R_NUM) return java_list_number(out, item.n, kind);
+    fflush(stdout);
+    fputs("an item of a Java array of unknown kind\n", stderr);
+    exit(1);
+}
+static RValue java_runtime_array_text(RValue x, const char* kind) {
+    const RValue* items = x.t == R_VEC ? x.v : &x;
+    const size_t n = x.t == R_VEC ? x.len : x.t == R_NULL ? 0 : 1;
+    size_t size = 3;
+    for (size_t i = 0; i < n; ++i) size += java_runtime_item(NULL, items[i], kind) + 2;
+    char* out = (char*)r_alloc(size, 1);
+    size_t at = 0;
+    out[at++] = '[';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            out[at++] = ',';
+            out[at++] = ' ';
+        }
+        at += java_runtime_item(out + at, items[i], kind);
+    }
+    out[at++] = ']';
+    out[at] = 0;
+    return r_str(out);
+}
+)c";
+
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,
     .block = {";", "{", "}", false},
@@ -369,6 +435,10 @@ constexpr TargetDescriptor kCTarget = {
                    .indexStore = "($1[(int)($2) - 1] = $3)",
                    .nativeFunctions = {.style = NativeFunctionStyle::fileLevel}},
     .expressions = kCExpressions,
+    .runtimePrints = {.pythonListPrint = {kCPyListRuntimePrint, "py_runtime_list_print($1)"},
+                      .pythonListTruthWords = true,
+                      .javaArrayText = {kCJavaArrayRuntimeText, "java_runtime_array_text($1)"},
+                      .nativeTextHelpers = true},
 };
 #pragma GCC diagnostic pop
 

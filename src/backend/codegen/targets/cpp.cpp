@@ -429,6 +429,41 @@ constexpr NamedCallForm kCppNamedCalls[] = {
     {"fmt.Sprintf", 2, "uast_fmt_sprintf($1, $2)", true, "helper.native.cpp.fmt_sprintf.v1", kCppFmtSprintf},
 };
 
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kCppPyListRuntimePrint = R"cpp(inline std::string py_item_text(const RValue& x, const std::string& kind) {
+    if (auto d = std::get_if<double>(&x.v)) return py_item_text(*d, kind);
+    if (auto b = std::get_if<bool>(&x.v)) return py_item_text(*b, kind);
+    if (auto s = std::get_if<std::string>(&x.v)) return py_repr_text(*s);
+    throw std::logic_error("an item of a Python list of unknown kind");
+}
+inline RValue py_runtime_list_print(const RValue& x, const std::string& kind) {
+    std::vector<RValue> items;
+    if (auto all = std::get_if<std::vector<RValue>>(&x.v)) items = *all;
+    else if (!std::holds_alternative<std::monostate>(x.v)) items.push_back(x);
+    std::cout << py_list_text(items, kind) << "\n";
+    return RValue();
+}
+)cpp";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kCppJavaArrayRuntimeText = R"cpp(inline std::string java_item_text(const RValue& x, const std::string& kind) {
+    if (auto d = std::get_if<double>(&x.v)) return java_item_text(*d, kind);
+    if (auto b = std::get_if<bool>(&x.v)) return java_item_text(*b, kind);
+    if (auto s = std::get_if<std::string>(&x.v)) return *s;
+    throw std::logic_error("an item of a Java array of unknown kind");
+}
+inline RValue java_runtime_array_text(const RValue& x, const std::string& kind) {
+    std::vector<RValue> items;
+    if (auto all = std::get_if<std::vector<RValue>>(&x.v)) items = *all;
+    else if (!std::holds_alternative<std::monostate>(x.v)) items.push_back(x);
+    return RValue(java_list_text(items, kind));
+}
+)cpp";
+
 constexpr TargetDescriptor kCppTarget = {
     .id = LanguageId::Cpp,
     .block = {";", "{", "}", false},
@@ -541,6 +576,8 @@ constexpr TargetDescriptor kCppTarget = {
                                        .lambda = "[&]($1) {\n$2}",
                                        .lambdaParameter = "auto $1"}},
     .expressions = kCppExpressions,
+    .runtimePrints = {.pythonListPrint = {kCppPyListRuntimePrint, "py_runtime_list_print($1)"},
+                      .javaArrayText = {kCppJavaArrayRuntimeText, "java_runtime_array_text($1)"}},
 };
 #pragma GCC diagnostic pop
 

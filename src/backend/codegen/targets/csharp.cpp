@@ -262,6 +262,31 @@ constexpr NamedCallForm kCSharpNamedCalls[] = {
     {"__member_set", 3, "Zdr.SetMember($1, $2, $3)"},
 };
 
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kCSharpPyListRuntimePrint = R"cs(static object PyRuntimeListPrint(object v, string kind) {
+    var items = new System.Collections.Generic.List<object>();
+    if (v != null) {
+        foreach (object x in (v is object[] ? (object[])v : new object[] {v})) items.Add(x is Zdr.Value ? (object)Zdr.Num(x) : x);
+    }
+    Console.WriteLine(PyListText(items, kind));
+    return null;
+}
+)cs";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kCSharpJavaArrayRuntimeText = R"cs(static object JavaRuntimeArrayText(object v, string kind) {
+    var items = new System.Collections.Generic.List<object>();
+    if (v != null) {
+        foreach (object x in (v is object[] ? (object[])v : new object[] {v})) items.Add(x is Zdr.Value ? (object)Zdr.Num(x) : x);
+    }
+    return JavaListText(items, kind);
+}
+)cs";
+
 constexpr TargetDescriptor kCSharpTarget = {
     .id = LanguageId::CSharp,
     .block = {";", "{", "}", false},
@@ -386,6 +411,8 @@ constexpr TargetDescriptor kCSharpTarget = {
                                        .lambda = "($1) => {\n$2}",
                                        .lambdaSingle = "$1 => {\n$2}"}},
     .expressions = kCSharpExpressions,
+    .runtimePrints = {.pythonListPrint = {kCSharpPyListRuntimePrint, "PyRuntimeListPrint($1)"},
+                      .javaArrayText = {kCSharpJavaArrayRuntimeText, "JavaRuntimeArrayText($1)"}},
 };
 #pragma GCC diagnostic pop
 

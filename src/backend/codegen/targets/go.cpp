@@ -366,6 +366,37 @@ constexpr std::string_view kGoEach =
     "\treturn out\n"
     "}\n";
 
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kGoPyListRuntimePrint = R"go(func py_runtime_list_print(v any, kind string) any {
+	items, ok := v.([]any)
+	if !ok {
+		items = []any{}
+		if v != nil {
+			items = []any{v}
+		}
+	}
+	fmt.Println(py_list_text(items, kind))
+	return nil
+}
+)go";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kGoJavaArrayRuntimeText = R"go(func java_runtime_array_text(v any, kind string) any {
+	items, ok := v.([]any)
+	if !ok {
+		items = []any{}
+		if v != nil {
+			items = []any{v}
+		}
+	}
+	return java_list_text(items, kind)
+}
+)go";
+
 constexpr TargetDescriptor kGoTarget = {
     .id = LanguageId::Go,
     .block = {";", "{", "}", false},
@@ -494,6 +525,8 @@ constexpr TargetDescriptor kGoTarget = {
                                        .fallbackText = "return \"\"",
                                        .markRead = "_ = $1"}},
     .expressions = kGoExpressions,
+    .runtimePrints = {.pythonListPrint = {kGoPyListRuntimePrint, "py_runtime_list_print($1)"},
+                      .javaArrayText = {kGoJavaArrayRuntimeText, "java_runtime_array_text($1)"}},
 };
 #pragma GCC diagnostic pop
 

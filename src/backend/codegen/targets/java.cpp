@@ -320,6 +320,35 @@ constexpr ExpressionForms kJavaExpressions = {
     .boundOperands = "(new Object(){ double eval(double $1, double $2){ return $3; } }).eval($4, $5)",
     .truncationRepeatsOperands = true,
 };
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kJavaPyListRuntimePrint = R"java(final class UastPyRuntimeList {
+    static Object print(Object v, String kind) {
+        java.util.List<Object> items = new java.util.ArrayList<>();
+        for (Object x : v == null ? new Object[0] : v instanceof Object[] ? (Object[]) v : new Object[] {v}) {
+            items.add(x instanceof Zdr.RValue ? (Object) Zdr.num(x) : x);
+        }
+        System.out.println(UastPyList.text(items, kind));
+        return null;
+    }
+}
+)java";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kJavaJavaArrayRuntimeText = R"java(final class UastJavaRuntimeArray {
+    static Object text(Object v, String kind) {
+        java.util.List<Object> items = new java.util.ArrayList<>();
+        for (Object x : v == null ? new Object[0] : v instanceof Object[] ? (Object[]) v : new Object[] {v}) {
+            items.add(x instanceof Zdr.RValue ? (Object) Zdr.num(x) : x);
+        }
+        return UastJavaList.text(items, kind);
+    }
+}
+)java";
+
 constexpr TargetDescriptor kJavaTarget = {
     .id = LanguageId::Java,
     .block = {";", "{", "}", false},
@@ -435,6 +464,8 @@ constexpr TargetDescriptor kJavaTarget = {
                                        .fallbackNumber = "return 0.0;",
                                        .fallbackText = "return \"\";"}},
     .expressions = kJavaExpressions,
+    .runtimePrints = {.pythonListPrint = {kJavaPyListRuntimePrint, "UastPyRuntimeList.print($1)"},
+                      .javaArrayText = {kJavaJavaArrayRuntimeText, "UastJavaRuntimeArray.text($1)"}},
 };
 #pragma GCC diagnostic pop
 

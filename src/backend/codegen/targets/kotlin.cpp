@@ -166,6 +166,25 @@ constexpr ExpressionForms kKotlinExpressions = {
     .doubleText = "($1 as Number).toDouble().toString()",
     .functionReference = "::$1",
 };
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kKotlinPyListRuntimePrint = R"kt(fun uastPyRuntimeListPrint(v: Any?, kind: String): Any? {
+    val items = if (v == null || v == RValue.Null) listOf<Any?>() else rIter(v)
+    println(uastPyListText(items.map { if (it is RValue.Num) it.v else it }, kind))
+    return null
+}
+)kt";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kKotlinJavaArrayRuntimeText = R"kt(fun uastJavaRuntimeArrayText(v: Any?, kind: String): Any? {
+    val items = if (v == null || v == RValue.Null) listOf<Any?>() else rIter(v)
+    return uastJavaListText(items.map { if (it is RValue.Num) it.v else it }, kind)
+}
+)kt";
+
 constexpr TargetDescriptor kKotlinTarget = {
     .id = LanguageId::Kotlin,
     .block = {"", "{", "}", false},
@@ -285,6 +304,8 @@ constexpr TargetDescriptor kKotlinTarget = {
                                        .fallbackNumber = "return 0.0",
                                        .fallbackText = "return \"\""}},
     .expressions = kKotlinExpressions,
+    .runtimePrints = {.pythonListPrint = {kKotlinPyListRuntimePrint, "uastPyRuntimeListPrint($1)"},
+                      .javaArrayText = {kKotlinJavaArrayRuntimeText, "uastJavaRuntimeArrayText($1)"}},
 };
 #pragma GCC diagnostic pop
 

@@ -198,6 +198,41 @@ constexpr ExpressionForms kNimExpressions = {
     .runtimeOfNumber = "rNum(float64($1))",
     .rShown = {"uastRShown($1)", "helper.native.r_shown", kNimRShown},
 };
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kNimPyListRuntimePrint = R"nim(proc uastPyItem(x: RValue, kind: string): string =
+  case x.kind
+  of rkNum: uastPyItem(x.number, kind)
+  of rkBool: uastPyItem(x.boolean, kind)
+  of rkStr: uastPyRepr(x.text)
+  else: raise newException(ValueError, "an item of a Python list of unknown kind")
+
+proc uastPyRuntimeListPrint(v: RValue, kind: string): RValue {.discardable.} =
+  case v.kind
+  of rkNull: echo "[]"
+  of rkVec: echo uastPyListText(v.values, kind)
+  else: echo uastPyListText([v], kind)
+  rNull()
+)nim";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kNimJavaArrayRuntimeText = R"nim(proc uastJavaItem(x: RValue, kind: string): string =
+  case x.kind
+  of rkNum: uastJavaItem(x.number, kind)
+  of rkBool: uastJavaItem(x.boolean, kind)
+  of rkStr: x.text
+  else: raise newException(ValueError, "an item of a Java array of unknown kind")
+
+proc uastJavaRuntimeArrayText(v: RValue, kind: string): RValue =
+  case v.kind
+  of rkNull: rStr("[]")
+  of rkVec: rStr(uastJavaListText(v.values, kind))
+  else: rStr(uastJavaListText([v], kind))
+)nim";
+
 constexpr TargetDescriptor kNimTarget = {
     .id = LanguageId::Nim,
     .block = {"", ":", "", true},
@@ -336,6 +371,8 @@ constexpr TargetDescriptor kNimTarget = {
                                        .resultTruth = "bool",
                                        .closedByIndentation = true}},
     .expressions = kNimExpressions,
+    .runtimePrints = {.pythonListPrint = {kNimPyListRuntimePrint, "uastPyRuntimeListPrint($1)"},
+                      .javaArrayText = {kNimJavaArrayRuntimeText, "uastJavaRuntimeArrayText($1)"}},
 };
 #pragma GCC diagnostic pop
 

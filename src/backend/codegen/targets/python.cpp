@@ -190,6 +190,35 @@ constexpr std::string_view kPythonEach =
     "    n = max((len(items) for items in lists), default=0)\n"
     "    return [uast_paste(sep, *(items[i % len(items)] for items in lists)) for i in range(n)]\n";
 
+// The runtime form's print of a Python list: the runtime holds a list as a
+// list of its values (a single value where it has one, None where none).
+constexpr std::string_view kPythonPyListRuntimePrint = R"py(def uast_py_list_text(v, kind):
+    if v is None:
+        v = []
+    elif not isinstance(v, list):
+        v = [v]
+    def item(x):
+        if isinstance(x, bool):
+            return "True" if x else "False"
+        if isinstance(x, str):
+            return repr(x)
+        if kind == "integer":
+            return str(int(x))
+        return repr(float(x))
+    return "[" + ", ".join(item(x) for x in v) + "]"
+)py";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kPythonJavaArrayRuntimeText = R"py(def java_runtime_array_text(v, kind):
+    if v is None:
+        v = []
+    elif not isinstance(v, list):
+        v = [v]
+    return java_list_text(v, kind)
+)py";
+
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,
     .block = {"", ":", "", false},
@@ -289,6 +318,9 @@ constexpr TargetDescriptor kPythonTarget = {
                    .nullReturn = "return None",
                    .nativeFunctions = {.givesVectors = true, .header = "def $1($2):", .closedByIndentation = true}},
     .expressions = kPythonExpressions,
+    .runtimePrints = {.pythonListPrint = {kPythonPyListRuntimePrint, "print(uast_py_list_text($1))"},
+                      .pythonListItemsOwn = true,
+                      .javaArrayText = {kPythonJavaArrayRuntimeText, "java_runtime_array_text($1)"}},
 };
 #pragma GCC diagnostic pop
 

@@ -228,6 +228,54 @@ constexpr ExpressionForms kRustExpressions = {
     .printedText = "format!(\"{}\", $1)",
     .printedUnknown = {"format!(\"{}\", uast_shown(&($1)))", "helper.native.rust.shown", kRustShown},
 };
+// The runtime form's print of a Python list: the runtime's vector, one value
+// alone or its null (an empty list), each item by the native helper's text,
+// on a line of its own, giving the runtime's null.
+constexpr std::string_view kRustPyListRuntimePrint = R"rs(impl PyListItem for RValue {
+    fn py_item_text(&self, kind: &str) -> String {
+        match *self {
+            RValue::Num(x) => x.py_item_text(kind),
+            RValue::Bool(b) => b.py_item_text(kind),
+            RValue::Str(ref s) => py_repr_text(s),
+            _ => panic!("an item of a Python list of unknown kind"),
+        }
+    }
+}
+
+fn py_runtime_list_print(v: &RValue, kind: &str) -> RValue {
+    let text = match *v {
+        RValue::Null => "[]".to_string(),
+        RValue::Vec(ref items) => py_list_text(items, kind),
+        ref one => py_list_text(&[one.clone()], kind),
+    };
+    println!("{}", text);
+    RValue::Null
+}
+)rs";
+
+// The runtime form's Arrays.toString of a Java array: the runtime's vector,
+// one value alone or its null (an empty array) as a list of items, each by
+// the native helper, given back as the runtime's text.
+constexpr std::string_view kRustJavaArrayRuntimeText = R"rs(impl JavaListItem for RValue {
+    fn java_item_text(&self, kind: &str) -> String {
+        match *self {
+            RValue::Num(x) => x.java_item_text(kind),
+            RValue::Bool(b) => b.java_item_text(kind),
+            RValue::Str(ref s) => s.to_string(),
+            _ => panic!("an item of a Java array of unknown kind"),
+        }
+    }
+}
+
+fn java_runtime_array_text(v: &RValue, kind: &str) -> RValue {
+    RValue::Str(match *v {
+        RValue::Null => "[]".to_string(),
+        RValue::Vec(ref items) => java_list_text(items, kind),
+        ref one => java_list_text(&[one.clone()], kind),
+    })
+}
+)rs";
+
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
     .block = {";", "{", "}", false},
@@ -350,6 +398,8 @@ constexpr TargetDescriptor kRustTarget = {
                                        .resultNumber = "f64",
                                        .resultText = "String"}},
     .expressions = kRustExpressions,
+    .runtimePrints = {.pythonListPrint = {kRustPyListRuntimePrint, "py_runtime_list_print(&$1)"},
+                      .javaArrayText = {kRustJavaArrayRuntimeText, "java_runtime_array_text(&$1)"}},
 };
 #pragma GCC diagnostic pop
 
