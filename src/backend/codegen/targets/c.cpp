@@ -438,7 +438,24 @@ constexpr TargetDescriptor kCTarget = {
     .runtimePrints = {.pythonListPrint = {kCPyListRuntimePrint, "py_runtime_list_print($1)"},
                       .pythonListTruthWords = true,
                       .javaArrayText = {kCJavaArrayRuntimeText, "java_runtime_array_text($1)"},
-                      .nativeTextHelpers = true},
+                      .nativeTextHelpers = true,
+                      // The runtime's text values point at their characters for as long as the
+                      // program runs.
+                      .joinedNumbers = {.digitsName = "uast_joined_digits",
+                                        .floatName = "uast_joined_float",
+                                        .singleName = "uast_joined_single",
+                                        .open = "static RValue $1(RValue v) {\n"
+                                                "    if (v.t == R_VEC && v.len == 1 && v.v[0].t == R_NUM) v = v.v[0];\n"
+                                                "    if (v.t != R_NUM) return v;\n"
+                                                "    const double x = v.n;\n"
+                                                "    char digits[32];\n",
+                                        .whole = "    if (!(fabs(x) < 9.2e18)) return v;\n",
+                                        .close = "    const char* t = $1;\n"
+                                                 "    char* out = (char*)r_alloc(strlen(t) + 1, 1);\n"
+                                                 "    strcpy(out, t);\n"
+                                                 "    return r_str(out);\n"
+                                                 "}\n",
+                                        .digits = "(snprintf(digits, sizeof digits, \"%lld\", (long long)x), digits)"}},
 };
 #pragma GCC diagnostic pop
 

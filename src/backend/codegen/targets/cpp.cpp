@@ -577,7 +577,21 @@ constexpr TargetDescriptor kCppTarget = {
                                        .lambdaParameter = "auto $1"}},
     .expressions = kCppExpressions,
     .runtimePrints = {.pythonListPrint = {kCppPyListRuntimePrint, "py_runtime_list_print($1)"},
-                      .javaArrayText = {kCppJavaArrayRuntimeText, "java_runtime_array_text($1)"}},
+                      .javaArrayText = {kCppJavaArrayRuntimeText, "java_runtime_array_text($1)"},
+                      .joinedNumbers = {.digitsName = "uast_joined_digits",
+                                        .floatName = "uast_joined_float",
+                                        .singleName = "uast_joined_single",
+                                        .open = "static RValue $1(const RValue& v) {\n"
+                                                "    const double* p = std::get_if<double>(&v.v);\n"
+                                                "    if (auto items = std::get_if<std::vector<RValue>>(&v.v)) {\n"
+                                                "        if (items->size() == 1) p = std::get_if<double>(&(*items)[0].v);\n"
+                                                "    }\n"
+                                                "    if (p == nullptr) return v;\n"
+                                                "    const double x = *p;\n",
+                                        .whole = "    if (!(std::fabs(x) < 9.2e18)) return v;\n",
+                                        .close = "    return RValue(std::string($1));\n"
+                                                 "}\n",
+                                        .digits = "std::to_string(static_cast<long long>(x))"}},
 };
 #pragma GCC diagnostic pop
 

@@ -412,7 +412,19 @@ constexpr TargetDescriptor kCSharpTarget = {
                                        .lambdaSingle = "$1 => {\n$2}"}},
     .expressions = kCSharpExpressions,
     .runtimePrints = {.pythonListPrint = {kCSharpPyListRuntimePrint, "PyRuntimeListPrint($1)"},
-                      .javaArrayText = {kCSharpJavaArrayRuntimeText, "JavaRuntimeArrayText($1)"}},
+                      .javaArrayText = {kCSharpJavaArrayRuntimeText, "JavaRuntimeArrayText($1)"},
+                      .joinedNumbers = {.digitsName = "UastJoinedDigits",
+                                        .floatName = "UastJoinedFloat",
+                                        .singleName = "UastJoinedSingle",
+                                        .open = "static object $1(object v) {\n"
+                                                "    double x;\n"
+                                                "    if (v is Zdr.Value) x = ((Zdr.Value)v).N;\n"
+                                                "    else if (v is double) x = (double)v;\n"
+                                                "    else return v;\n",
+                                        .whole = "    if (!(Math.Abs(x) < 9.2e18)) return v;\n",
+                                        .close = "    return $1;\n"
+                                                 "}\n",
+                                        .digits = "((long)x).ToString(System.Globalization.CultureInfo.InvariantCulture)"}},
 };
 #pragma GCC diagnostic pop
 

@@ -526,7 +526,25 @@ constexpr TargetDescriptor kGoTarget = {
                                        .markRead = "_ = $1"}},
     .expressions = kGoExpressions,
     .runtimePrints = {.pythonListPrint = {kGoPyListRuntimePrint, "py_runtime_list_print($1)"},
-                      .javaArrayText = {kGoJavaArrayRuntimeText, "java_runtime_array_text($1)"}},
+                      .javaArrayText = {kGoJavaArrayRuntimeText, "java_runtime_array_text($1)"},
+                      .joinedNumbers = {.digitsName = "uastJoinedDigits",
+                                        .floatName = "uastJoinedFloat",
+                                        .singleName = "uastJoinedSingle",
+                                        .open = "func $1(v any) any {\n"
+                                                "\tw := v\n"
+                                                "\tif items, ok := v.([]any); ok && len(items) == 1 {\n"
+                                                "\t\tw = items[0]\n"
+                                                "\t}\n"
+                                                "\tx, ok := w.(float64)\n"
+                                                "\tif !ok {\n"
+                                                "\t\treturn v\n"
+                                                "\t}\n",
+                                        .whole = "\tif !(math.Abs(x) < 9.2e18) {\n"
+                                                 "\t\treturn v\n"
+                                                 "\t}\n",
+                                        .close = "\treturn $1\n"
+                                                 "}\n",
+                                        .digits = "strconv.FormatInt(int64(x), 10)"}},
 };
 #pragma GCC diagnostic pop
 

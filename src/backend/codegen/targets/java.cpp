@@ -465,7 +465,23 @@ constexpr TargetDescriptor kJavaTarget = {
                                        .fallbackText = "return \"\";"}},
     .expressions = kJavaExpressions,
     .runtimePrints = {.pythonListPrint = {kJavaPyListRuntimePrint, "UastPyRuntimeList.print($1)"},
-                      .javaArrayText = {kJavaJavaArrayRuntimeText, "UastJavaRuntimeArray.text($1)"}},
+                      .javaArrayText = {kJavaJavaArrayRuntimeText, "UastJavaRuntimeArray.text($1)"},
+                      .joinedNumbers = {.digitsName = "UastJoinedDigits",
+                                        .floatName = "UastJoinedFloat",
+                                        .singleName = "UastJoinedSingle",
+                                        .open = "final class $1 {\n"
+                                                "    static Object of(Object v) {\n"
+                                                "        double x;\n"
+                                                "        if (v instanceof Zdr.RValue && ((Zdr.RValue) v).n != null) x = ((Zdr.RValue) v).n;\n"
+                                                "        else if (v instanceof Double) x = (Double) v;\n"
+                                                "        else return v;\n",
+                                        .whole = "        if (!(Math.abs(x) < 9.2e18)) return v;\n",
+                                        .close = "        return $1;\n"
+                                                 "    }\n"
+                                                 "}\n",
+                                        .digits = "Long.toString((long) x)",
+                                        .call = "$1.of($2)",
+                                        .javaText = "Double.toString($1)"}},
 };
 #pragma GCC diagnostic pop
 

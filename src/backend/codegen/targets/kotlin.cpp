@@ -305,7 +305,21 @@ constexpr TargetDescriptor kKotlinTarget = {
                                        .fallbackText = "return \"\""}},
     .expressions = kKotlinExpressions,
     .runtimePrints = {.pythonListPrint = {kKotlinPyListRuntimePrint, "uastPyRuntimeListPrint($1)"},
-                      .javaArrayText = {kKotlinJavaArrayRuntimeText, "uastJavaRuntimeArrayText($1)"}},
+                      .javaArrayText = {kKotlinJavaArrayRuntimeText, "uastJavaRuntimeArrayText($1)"},
+                      .joinedNumbers = {.digitsName = "uastJoinedDigits",
+                                        .floatName = "uastJoinedFloat",
+                                        .singleName = "uastJoinedSingle",
+                                        .open = "fun $1(v: Any?): Any? {\n"
+                                                "    val x = when (v) {\n"
+                                                "        is RValue.Num -> v.v\n"
+                                                "        is Double -> v\n"
+                                                "        else -> return v\n"
+                                                "    }\n",
+                                        .whole = "    if (!(Math.abs(x) < 9.2e18)) return v\n",
+                                        .close = "    return $1\n"
+                                                 "}\n",
+                                        .digits = "x.toLong().toString()",
+                                        .javaText = "($1).toString()"}},
 };
 #pragma GCC diagnostic pop
 

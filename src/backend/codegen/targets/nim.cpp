@@ -372,7 +372,16 @@ constexpr TargetDescriptor kNimTarget = {
                                        .closedByIndentation = true}},
     .expressions = kNimExpressions,
     .runtimePrints = {.pythonListPrint = {kNimPyListRuntimePrint, "uastPyRuntimeListPrint($1)"},
-                      .javaArrayText = {kNimJavaArrayRuntimeText, "uastJavaRuntimeArrayText($1)"}},
+                      .javaArrayText = {kNimJavaArrayRuntimeText, "uastJavaRuntimeArrayText($1)"},
+                      .joinedNumbers = {.digitsName = "uastJoinedDigits",
+                                        .floatName = "uastJoinedFloat",
+                                        .singleName = "uastJoinedSingle",
+                                        .open = "proc $1(v: RValue): RValue =\n"
+                                                "  if v.kind != rkNum: return v\n"
+                                                "  let x = v.number\n",
+                                        .whole = "  if not (abs(x) < 9.2e18): return v\n",
+                                        .close = "  rStr($1)\n",
+                                        .digits = "$(int64(x))"}},
 };
 #pragma GCC diagnostic pop
 

@@ -320,7 +320,22 @@ constexpr TargetDescriptor kPythonTarget = {
     .expressions = kPythonExpressions,
     .runtimePrints = {.pythonListPrint = {kPythonPyListRuntimePrint, "print(uast_py_list_text($1))"},
                       .pythonListItemsOwn = true,
-                      .javaArrayText = {kPythonJavaArrayRuntimeText, "java_runtime_array_text($1)"}},
+                      .javaArrayText = {kPythonJavaArrayRuntimeText, "java_runtime_array_text($1)"},
+                      // A Python int is exact at any size; a float holding a whole number has
+                      // its digits below 2^63.
+                      .joinedNumbers = {.digitsName = "uast_joined_digits",
+                                        .floatName = "uast_joined_float",
+                                        .singleName = "uast_joined_single",
+                                        .open = "def $1(v):\n"
+                                                "    w = v[0] if isinstance(v, list) and len(v) == 1 else v\n"
+                                                "    if isinstance(w, bool) or not isinstance(w, (int, float)):\n"
+                                                "        return v\n"
+                                                "    x = w\n",
+                                        .whole = "    if isinstance(x, float) and not abs(x) < 9.2e18:\n"
+                                                 "        return v\n",
+                                        .close = "    return $1\n\n",
+                                        .digits = "str(int(x))",
+                                        .pythonText = "repr(float($1))"}},
 };
 #pragma GCC diagnostic pop
 

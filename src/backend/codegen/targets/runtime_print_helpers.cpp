@@ -11,4 +11,10 @@ const RuntimeHelperCall* runtimePrintHelper(std::string_view target, RuntimeHelp
   return helper.text.empty() ? nullptr : &helper;
 }
 
+const RuntimeJoinedNumbers* runtimeJoinedNumbers(std::string_view target) {
+  const TargetDescriptor* descriptor = targetDescriptor(target);
+  if (descriptor == nullptr || descriptor->runtimePrints.joinedNumbers.digitsName.empty()) return nullptr;
+  return &descriptor->runtimePrints.joinedNumbers;
+}
+
 }  // namespace qm::targets

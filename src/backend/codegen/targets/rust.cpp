@@ -399,7 +399,25 @@ constexpr TargetDescriptor kRustTarget = {
                                        .resultText = "String"}},
     .expressions = kRustExpressions,
     .runtimePrints = {.pythonListPrint = {kRustPyListRuntimePrint, "py_runtime_list_print(&$1)"},
-                      .javaArrayText = {kRustJavaArrayRuntimeText, "java_runtime_array_text(&$1)"}},
+                      .javaArrayText = {kRustJavaArrayRuntimeText, "java_runtime_array_text(&$1)"},
+                      .joinedNumbers = {.digitsName = "uast_joined_digits",
+                                        .floatName = "uast_joined_float",
+                                        .singleName = "uast_joined_single",
+                                        .open = "fn $1(v: RValue) -> RValue {\n"
+                                                "    let x = match &v {\n"
+                                                "        RValue::Num(x) => *x,\n"
+                                                "        RValue::Vec(items) if items.len() == 1 && matches!(items[0], RValue::Num(_)) => match items[0] {\n"
+                                                "            RValue::Num(x) => x,\n"
+                                                "            _ => 0.0,\n"
+                                                "        },\n"
+                                                "        _ => return v,\n"
+                                                "    };\n",
+                                        .whole = "    if !(x.abs() < 9.2e18) {\n"
+                                                 "        return v;\n"
+                                                 "    }\n",
+                                        .close = "    RValue::Str($1)\n"
+                                                 "}\n",
+                                        .digits = "(x as i64).to_string()"}},
 };
 #pragma GCC diagnostic pop
 
