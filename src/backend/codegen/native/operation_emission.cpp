@@ -565,29 +565,21 @@ Result<std::string> uastPrintedArgument(targetGen& g, const uastExecutionGraph& 
   if (fromGo && goFloat64Value(graph, id)) {
     if (std::optional<std::string> printed = goFloatRuntimeText(g, text)) text = std::move(*printed);
   }
-  // A Python float prints as Python's repr (4.0 where the runtime writes
-  // 4, 3.6666666666666665 where it keeps fifteen digits): C's through its
-  // repr helper, the other runtimes' as the text their join gives it.
-  // A Python int prints its digits (6000000 where Go's runtime writes
-  // 6e+06), through the same join helper.
-  const bool fromPython =
-      graph.document != nullptr && IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Python);
-  if (fromPython && !uastVectorValued(g, graph, id)) {
-    if (pythonFloatValue(graph, id)) {
-      if (std::optional<std::string> printed = pythonFloatRuntimeText(g, text)) {
-        text = std::move(*printed);
-      } else if (sourceNumberRuntimeJoined(g, graph, id)) {
-        text = sourceNumberRuntimeText(g, graph, id, text);
-      }
-    } else if (sourceIntegerValue(graph, id)) {
+  // A number prints as its source writes it where the runtime writes it
+  // otherwise: a Python float as Python's repr (4.0 where the runtime writes
+  // 4, 3.6666666666666665 where it keeps fifteen digits), through C's repr
+  // helper where the target has it; else an integer's digits (6000000
+  // where Go's runtime writes 6e+06) and a float in its source's style
+  // (Java's double cast or assigned an integer quotient, -2.0 where the
+  // runtime writes -2), through the join helper.
+  if (!fromGo && !fromR && !uastVectorValued(g, graph, id)) {
+    std::optional<std::string> printed;
+    if (pythonFloatValue(graph, id)) printed = pythonFloatRuntimeText(g, text);
+    if (printed) {
+      text = std::move(*printed);
+    } else if (sourceNumberRuntimeJoined(g, graph, id)) {
       text = sourceNumberRuntimeText(g, graph, id, text);
     }
-  }
-  // A number of a typed source (Java's double cast or assigned an integer
-  // quotient, -2.0 where the runtime writes -2) prints as its source writes
-  // it, through the same join helper.
-  if (!fromPython && !fromGo && !fromR && !uastVectorValued(g, graph, id) && sourceNumberRuntimeJoined(g, graph, id)) {
-    text = sourceNumberRuntimeText(g, graph, id, text);
   }
   // A truth value as Go writes it, where the runtime's print writes
   // another word.
