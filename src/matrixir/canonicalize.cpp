@@ -2451,6 +2451,122 @@ class canonicalRun {
     return withTokens(line, std::move(out));
   }
 
+  // Rust's casts and copies, written as the canonical text's calls:
+  // `x as f64` is as.numeric(x) and `x as i64` (or isize) as.integer(x),
+  // which truncates a float toward zero as the cast does. A cast to usize
+  // or u64 is read only as the whole of an index (xs[(i) as usize]), where
+  // a negative value stops the program either way; elsewhere it would turn
+  // -1 into 18446744073709551615. Other types (i32, u8, f32, char) wrap or
+  // round where the canonical text's numbers do not, and fail the run.
+  // `s.clone()` of a text is the text, and so is String::from(s): texts are
+  // values in the canonical text. A copy of a vector has no counterpart there (the targets' lists
+  // are shared by the names bound to them) and fails the run.
+  // The operand of `as` binds tighter than every binary operator and looser
+  // than a sign: in `-x as f64` it is -x, in `a * b as f64` it is b.
+  Result<sourceLine> rustCasts(const sourceLine& line) const {
+    if (language_ != LanguageId::Rust) return line;
+    enum Width { Float, Signed, Unsigned };
+    static constexpr std::pair<std::string_view, Width> kTypes[] = {
+        {"f64", Float}, {"i64", Signed}, {"isize", Signed}, {"usize", Unsigned}, {"u64", Unsigned}};
+    // Words after which a bracket opens a group, not a call's arguments.
+    static constexpr std::string_view kKeywords[] = {"return", "in", "if", "while", "match", "else",
+                                                     "break", "let", "mut", "for", "as"};
+    auto keyword = [](const Lexeme& x) {
+      return x.Class == TokenIdentifier &&
+             std::find(std::begin(kKeywords), std::end(kKeywords), x.Text) != std::end(kKeywords);
+    };
+    auto endsOperand = [&](const Lexeme& x) {
+      return ((x.Class == TokenIdentifier && !keyword(x)) || x.Class == TokenNumber || x.Class == TokenString ||
+              IsDelimiter(x, ")") || IsDelimiter(x, "]"));
+    };
+    const std::vector<Lexeme>& t = line.tokens;
+    std::vector<Lexeme> out;
+    bool changed = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const Lexeme& x = t[i];
+      // s.clone(): the lexer reads "s.clone" as one name.
+      if (x.Class == TokenIdentifier && x.Text.size() > 6 && x.Text.ends_with(".clone") && i + 2 < t.size() &&
+          IsDelimiter(t[i + 1], "(") && IsDelimiter(t[i + 2], ")")) {
+        const std::string base = x.Text.substr(0, x.Text.size() - 6);
+        if (kinds_.Sequence(base) || kinds_.Of(base) != ValueKind::Text) {
+          return Errorf("the copy %q of a value other than a text has no counterpart in the canonical text",
+                        x.Text + "()");
+        }
+        out.push_back(madeLexeme(TokenIdentifier, base, x.Start));
+        out.back().End = t[i + 2].End;
+        i += 2;
+        changed = true;
+        continue;
+      }
+      // String::from(s) of a text is the text.
+      if (x.Class == TokenIdentifier && x.Text == "String" && i + 3 < t.size() && t[i + 1].Text == "::" &&
+          t[i + 2].Class == TokenIdentifier && t[i + 2].Text == "from" && IsDelimiter(t[i + 3], "(")) {
+        i += 2;  // the group stays
+        changed = true;
+        continue;
+      }
+      if (!(x.Class == TokenIdentifier && x.Text == "as")) {
+        out.push_back(x);
+        continue;
+      }
+      const std::string type = i + 1 < t.size() ? t[i + 1].Text : "";
+      const auto* found = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                       [&](const auto& entry) { return entry.first == type; });
+      if (found == std::end(kTypes)) {
+        return Errorf("the cast %q has no counterpart in the canonical text", "as " + type);
+      }
+      // The operand's first token in `out`: a name, number or bracketed
+      // group with the calls and indexes after it, and the signs before.
+      std::size_t k = out.size();
+      for (;;) {
+        if (k == 0) return Errorf("the cast %q has no operand", "as " + type);
+        const Lexeme& last = out[k - 1];
+        if (IsDelimiter(last, ")") || IsDelimiter(last, "]")) {
+          int depth = 0;
+          do {
+            --k;
+            if (IsDelimiter(out[k], ")") || IsDelimiter(out[k], "]")) ++depth;
+            if (IsDelimiter(out[k], "(") || IsDelimiter(out[k], "[")) --depth;
+          } while (k > 0 && depth > 0);
+          if (depth != 0) return Errorf("the cast %q has no operand", "as " + type);
+          if (k > 0 && endsOperand(out[k - 1])) continue;  // a call or an index
+          break;
+        }
+        if (!endsOperand(last)) return Errorf("the cast %q has no operand", "as " + type);
+        --k;
+        break;
+      }
+      while (k > 0 && out[k - 1].Class == TokenOperator &&
+             (out[k - 1].Text == "-" || out[k - 1].Text == "!" || out[k - 1].Text == "*" || out[k - 1].Text == "&") &&
+             (k == 1 || !endsOperand(out[k - 2]))) {
+        --k;
+      }
+      if (found->second == Unsigned) {
+        const bool wholeIndex = k > 0 && IsDelimiter(out[k - 1], "[") && i + 2 < t.size() && IsDelimiter(t[i + 2], "]");
+        if (!wholeIndex) {
+          return Errorf("the cast %q outside an index has no counterpart in the canonical text", "as " + type);
+        }
+      }
+      const int at = out[k].Start;
+      const std::vector<Lexeme> operand(out.begin() + static_cast<std::ptrdiff_t>(k), out.end());
+      out.resize(k);
+      // A cast to the kind the operand already has (a length or an
+      // integer counter as i64 or usize) changes nothing: the operand
+      // stands in brackets of its own.
+      const ValueKind had = expressionKind(source_, operand, kinds_);
+      const bool same = found->second == Float ? had == ValueKind::Float : had == ValueKind::Integer;
+      if (!same) out.push_back(madeLexeme(TokenIdentifier, found->second == Float ? "as.numeric" : "as.integer", at));
+      out.push_back(madeLexeme(TokenDelimiter, "(", at));
+      out.insert(out.end(), operand.begin(), operand.end());
+      out.push_back(madeLexeme(TokenDelimiter, ")", operand.back().End));
+      out.back().End = t[i + 1].End;
+      ++i;
+      changed = true;
+    }
+    if (!changed) return line;
+    return withTokens(line, std::move(out));
+  }
+
   // Whether the program defines or assigns `name` (def name, name = ...)
   // in some statement, so that the name is no builtin's.
   // The names are gathered once per program, when the run begins.
@@ -3478,7 +3594,9 @@ class canonicalRun {
     if (!library.ok()) return untranslated(written, library.error());
     auto measured = lengthMembers(library.value());
     if (!measured.ok()) return untranslated(written, measured.error());
-    auto member = pythonMembership(measured.value());
+    auto cast = rustCasts(measured.value());
+    if (!cast.ok()) return untranslated(written, cast.error());
+    auto member = pythonMembership(cast.value());
     if (!member.ok()) return untranslated(written, member.error());
     const sourceLine line = std::move(member.value());
     const std::size_t before = nodes.size();

@@ -232,6 +232,49 @@ TEST(Canonicalize, NumberConstantsAsRReadsThem) {
   for (const auto& c : cases) EXPECT_EQ(RLines(c.language, c.code), c.r) << c.language << ":\n" << c.code;
 }
 
+// Rust's casts are the canonical text's conversions: a cast to the kind the
+// operand already has changes nothing, another is as.numeric or as.integer
+// of the whole operand (`as` binds tighter than every binary operator and
+// looser than a sign). A text's copy is the text. A cast that wraps or
+// rounds, an unsigned cast outside an index and a vector's copy are refused
+// by name.
+TEST(Canonicalize, RustCastsAndCopies) {
+  struct Case {
+    std::string code;
+    Lines r;
+  };
+  const std::string head = "let mut n: i64 = 7;\nlet mut f: f64 = 0.5;\nlet mut xs: Vec<i64> = vec![1, 2];\n"
+                           "let mut s: String = String::from(\"ab\");\n";
+  const Lines declared = {"n <- 7", "f <- 0.5", "xs <- c(1, 2)", "s <- \"ab\""};
+  const Case cases[] = {
+      {"n = n - (xs.len() as i64);\n", {"n <- n - ((length(xs)))"}},
+      {"n = xs[(n - 6) as usize];\n", {"n <- xs[(((n - 6))) + 1]"}},
+      {"f = (n as f64) / 2.0;\n", {"f <- (as.numeric(n)) / 2.0"}},
+      {"f = -n as f64 * f;\n", {"f <- as.numeric(-n) * f"}},
+      {"f = 2.0 * g(n) as f64;\n", {"f <- 2.0 * as.numeric(g(n))"}},
+      {"n = f as i64 + 1;\n", {"n <- as.integer(f) + 1"}},
+      {"f = f as f64;\n", {"f <- f"}},
+      {"s = s.clone();\n", {"s <- s"}},
+  };
+  for (const auto& c : cases) {
+    Lines want = declared;
+    want.insert(want.end(), c.r.begin(), c.r.end());
+    EXPECT_EQ(RLines("rust", head + c.code), want) << c.code;
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"n = n as i32;\n", "the cast \"as i32\" has no counterpart in the canonical text"},
+      {"f = f as f32;\n", "the cast \"as f32\" has no counterpart in the canonical text"},
+      {"n = (n - 8) as usize;\n", "the cast \"as usize\" outside an index has no counterpart in the canonical text"},
+      {"n = xs[n as usize + 1];\n",
+       "the cast \"as usize\" outside an index has no counterpart in the canonical text"},
+      {"let ys: Vec<i64> = xs.clone();\n",
+       "the copy \"xs.clone()\" of a value other than a text has no counterpart in the canonical text"},
+  };
+  for (const auto& [code, why] : refused) {
+    EXPECT_NE(CanonError("rust", head + code).find(why), std::string::npos) << code << CanonError("rust", head + code);
+  }
+}
+
 // A type suffix names a constant's type, not its value: the canonical text
 // has the number alone, a float suffix on whole digits keeping it a float.
 // F is a digit of base 16, and languages without suffixes keep the text.

@@ -10,4 +10,10 @@ fn main() {
     println!("{}", pad);
     let twice = format!("{}{}", format!("{:.1}", 1.25), "!");
     println!("{}", twice);
+    let word: String = String::from("ab");
+    let copied: String = word.clone();
+    println!("{}", format!("{}{}", copied, word.clone()));
+    let xs: Vec<i64> = vec![4, 9, 16];
+    let n: i64 = xs.len() as i64;
+    println!("{}", xs[(n - 2) as usize] - n);
 }
