@@ -1626,6 +1626,13 @@ ValueKinds ValueKinds::With(const std::string& name, ValueKind kind) const {
   return bound;
 }
 
+ValueKinds ValueKinds::ReadingCalls() const {
+  ValueKinds reading;
+  reading.outer_ = this;
+  reading.depth_ = depth_;
+  return reading;
+}
+
 ValueKind ValueKinds::OfAt(int at, std::string_view name) const {
   const ValueKind kind = Of(name);
   if (kind != ValueKind::Unknown) return kind;
@@ -1770,8 +1777,12 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
         kinds.NoteReturn(open.back().first, Tokens(t.begin() + 1, t.end()));
       }
     }
+    // A call at the top level runs every function it reaches whole, as
+    // far as the functions defined above it go.
+    kinds.ReadCallsHere(python && open.empty());
     NoteStatement(source, t, Trim(line.trim), kinds);
   }
+  kinds.ReadCallsHere(false);
   if (python) NoteFlowFloats(source, lines, kinds);
   return kinds;
 }
@@ -1952,9 +1963,22 @@ void ValueKinds::Bind(std::string_view source, const std::string& name, const st
 ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<BodyLine>& body, ValueKinds& state) const {
   if (body.empty()) return ValueKind::Unknown;
   const int base = body.front().indent;
+  // The kind the returns inside blocks give (if p > 6: return t); Unknown
+  // until one is read.
+  std::optional<ValueKind> inner;
+  bool innerDiffer = false;
   // A statement outside blocks: false where the reading cannot follow it.
-  auto simple = [&](const Tokens& t, ValueKinds& into) {
+  // A return inside a block gives its value's kind there (`in` true).
+  auto simple = [&](const Tokens& t, ValueKinds& into, bool in = false) {
     const std::string_view lead = Lead(t);
+    if (in && lead == "return") {
+      if (t.size() < 2) return false;
+      const ValueKind k = expressionKind(source, Tokens(t.begin() + 1, t.end()), into);
+      if (k != ValueKind::Integer && k != ValueKind::Float) return false;
+      if (inner && *inner != k) innerDiffer = true;
+      inner = k;
+      return true;
+    }
     static constexpr std::string_view kStops[] = {"return", "break", "continue", "yield", "global", "nonlocal",
                                                   "class",  "del",   "if",       "elif",  "else",   "while",
                                                   "for",    "try",   "except",   "finally", "with", "def",
@@ -1973,8 +1997,9 @@ ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<Body
     while (end < body.size() && body[end].indent > base) ++end;
     const std::string_view lead = Lead(t);
     if (lead == "return") {
-      if (end != i + 1 || t.size() < 2) return ValueKind::Unknown;
+      if (end != i + 1 || t.size() < 2 || innerDiffer) return ValueKind::Unknown;
       const ValueKind k = expressionKind(source, Tokens(t.begin() + 1, t.end()), state);
+      if (inner && *inner != k) return ValueKind::Unknown;
       return k == ValueKind::Integer || k == ValueKind::Float ? k : ValueKind::Unknown;
     }
     if (end == i + 1) {
@@ -2018,11 +2043,11 @@ ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<Body
     for (const std::string& name : assigned) before.constants_.erase(name);
     ValueKinds first = before;
     for (std::size_t b = i + 1; b < end; ++b) {
-      if (!simple(body[b].tokens, first)) return ValueKind::Unknown;
+      if (!simple(body[b].tokens, first, true)) return ValueKind::Unknown;
     }
     ValueKinds second = first;
     for (std::size_t b = i + 1; b < end; ++b) {
-      if (!simple(body[b].tokens, second)) return ValueKind::Unknown;
+      if (!simple(body[b].tokens, second, true)) return ValueKind::Unknown;
     }
     for (const std::string& name : assigned) {
       ValueKind k = first.Of(name);
@@ -2112,6 +2137,8 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           power = true;
           continue;
         }
+        // Python's floor quotient: an integer of integers, else a float.
+        if (x.Text == "//" && IsLanguage(source, LanguageId::Python)) continue;
         return ValueKind::Unknown;
       case TokenDelimiter:
         if (x.Text == "(" || x.Text == ")") continue;
