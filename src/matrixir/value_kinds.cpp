@@ -1746,18 +1746,36 @@ class FunctionScopes {
 
 }  // namespace
 
-ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
+namespace {
+
+// One reading of the statements in order. `whole` is an earlier reading of
+// the whole program (Python): a statement inside a loop may run after any
+// other statement of the loop, so a name some statement makes of unknown
+// kind is of unknown kind there, and its calls are not read through.
+ValueKinds CollectOnce(std::string_view source, const std::vector<sourceLine>& lines, const ValueKinds* whole) {
   ValueKinds kinds;
   FunctionScopes scopes(source);
   // Python's functions, innermost last, with the indent of their headers:
   // a line indented no deeper than a header ends that function's body.
   const bool python = IsLanguage(source, LanguageId::Python);
   std::vector<std::pair<std::string, int>> open;
+  // The indents of the headers of the loops the line is inside.
+  std::vector<int> loops;
   for (const sourceLine& line : lines) {
     const Tokens t = significant(line.tokens);
     scopes.Statement(line, t, kinds);
     kinds.ReadAt(line.start);
     if (python && !t.empty()) {
+      while (!loops.empty() && line.indent <= loops.back()) loops.pop_back();
+      if (whole != nullptr && !loops.empty()) {
+        const ValueKinds there = whole->At(line.start);
+        for (const Lexeme& x : t) {
+          if (x.Class == TokenIdentifier && there.Of(x.Text) == ValueKind::Unknown &&
+              kinds.Of(x.Text) != ValueKind::Unknown) {
+            kinds.Note(x.Text, ValueKind::Unknown);
+          }
+        }
+      }
       while (!open.empty() && line.indent <= open.back().second) open.pop_back();
       for (const auto& [function, indent] : open) {
         const std::vector<std::string>* parameters = kinds.ParametersOf(function);
@@ -1778,13 +1796,23 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
       }
     }
     // A call at the top level runs every function it reaches whole, as
-    // far as the functions defined above it go.
-    kinds.ReadCallsHere(python && open.empty());
+    // far as the functions defined above it go (outside loops, whose
+    // later statements may change what the functions read).
+    kinds.ReadCallsHere(python && open.empty() && loops.empty());
     NoteStatement(source, t, Trim(line.trim), kinds);
+    if (python && !t.empty() && (t.front().Text == "for" || t.front().Text == "while")) loops.push_back(line.indent);
   }
   kinds.ReadCallsHere(false);
   if (python) NoteFlowFloats(source, lines, kinds);
   return kinds;
+}
+
+}  // namespace
+
+ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
+  if (!IsLanguage(source, LanguageId::Python)) return CollectOnce(source, lines, nullptr);
+  const ValueKinds whole = CollectOnce(source, lines, nullptr);
+  return CollectOnce(source, lines, &whole);
 }
 
 namespace {

@@ -51,6 +51,7 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       {"python", "t = 0\nfor i in range(1, 5):\n    print(t)\n    t = t + 2.5\n", "t", ""},
       {"python", "t = 0\nif c:\n    t += 0.5\nelse:\n    print(t)\n", "t", ""},
       {"python", "t = 0\nt += 0.5\nt = len(s)\nprint(t)\n", "t", ""},
+      {"python", "z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2.5\nprint(w)\n", "w", ""},
       {"python", "t = 0\nt += 0.5\nfor t in range(3):\n    pass\nprint(t)\n", "t", ""},
       // A function's own t, not the top level's.
       {"python", "t = 0\nt += 0.5\ndef f():\n    t = 1\n    print(t)\n", "t", "integer"},
@@ -507,6 +508,13 @@ TEST(ValueKinds, PythonStrOfANumberTheProgramShowsIsItsText) {
        ""},
       {"def pick(p):\n    t = p\n    if p > 1:\n        return t\n\nn = pick(3)\nprint(\"n=\" + str(n))\n", ""},
       {"n = 7 // 2\nn = 2.5\nprint(\"n=\" + str(n))\n", ""},
+      // A statement in a loop may run after the loop's later statements:
+      // the second pass of this one adds 1 to 2.5.
+      {"z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2.5\nprint(\"w=\" + str(w))\n", ""},
+      {"def f(a):\n    return a + 1\n\nx = 1\nwhile x < 3:\n    y = f(x)\n    x = x + 0.5\n"
+       "print(\"y=\" + str(y))\n",
+       ""},
+      {"z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2\nprint(\"w=\" + str(w))\n", "paste0(\"w=\", as.character(w))"},
   };
   for (const Case& c : cases) {
     auto program = Canonicalize("python", c.code);
