@@ -2619,10 +2619,13 @@ class canonicalRun {
     auto arguments = [&](std::size_t open) {
       return splitTopLevel(joinTokenText(t, open + 1, closingParen(t, open)), U',');
     };
+    // A call of the program's own function gives what its body gives for
+    // the arguments' kinds (str(g(3)) of a g returning an integer).
+    const ValueKinds readingCalls = kinds_.ReadingCalls();
     auto kindOf = [&](std::size_t from, std::size_t to) {
       return expressionKind(source_, significant(std::vector<Lexeme>(t.begin() + static_cast<std::ptrdiff_t>(from),
                                                                     t.begin() + static_cast<std::ptrdiff_t>(to))),
-                            kinds_);
+                            readingCalls);
     };
     // The builtins the calls below rename: named as a value (passed on,
     // assigned) they would be R's functions of the same name (str is R's

@@ -264,6 +264,12 @@ class semanticExpressionParser {
       if (!argument.ok()) return Unclosed(argument.error(), "missing closing call delimiter");
       if (!name.empty()) events_[static_cast<std::size_t>(argument.value())].Fields["argument_name"] = name;
       roles.push_back(Role("argument", argument.value(), n));
+      // Python's sum(x * x for x in xs): a generator expression without
+      // brackets, which no canonical call holds.
+      if (current().Text == "for" && !atEnd()) {
+        return Error::New("a generator expression as a call's argument (sum(x * x for x in xs)) has no counterpart "
+                          "in the canonical text");
+      }
       if (!IsDelim(current(), ",")) break;
       take();
       ++n;

@@ -1626,6 +1626,13 @@ ValueKinds ValueKinds::With(const std::string& name, ValueKind kind) const {
   return bound;
 }
 
+ValueKinds ValueKinds::ReadingCalls() const {
+  ValueKinds reading;
+  reading.outer_ = this;
+  reading.depth_ = depth_;
+  return reading;
+}
+
 ValueKind ValueKinds::OfAt(int at, std::string_view name) const {
   const ValueKind kind = Of(name);
   if (kind != ValueKind::Unknown) return kind;
@@ -1739,18 +1746,36 @@ class FunctionScopes {
 
 }  // namespace
 
-ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
+namespace {
+
+// One reading of the statements in order. `whole` is an earlier reading of
+// the whole program (Python): a statement inside a loop may run after any
+// other statement of the loop, so a name some statement makes of unknown
+// kind is of unknown kind there, and its calls are not read through.
+ValueKinds CollectOnce(std::string_view source, const std::vector<sourceLine>& lines, const ValueKinds* whole) {
   ValueKinds kinds;
   FunctionScopes scopes(source);
   // Python's functions, innermost last, with the indent of their headers:
   // a line indented no deeper than a header ends that function's body.
   const bool python = IsLanguage(source, LanguageId::Python);
   std::vector<std::pair<std::string, int>> open;
+  // The indents of the headers of the loops the line is inside.
+  std::vector<int> loops;
   for (const sourceLine& line : lines) {
     const Tokens t = significant(line.tokens);
     scopes.Statement(line, t, kinds);
     kinds.ReadAt(line.start);
     if (python && !t.empty()) {
+      while (!loops.empty() && line.indent <= loops.back()) loops.pop_back();
+      if (whole != nullptr && !loops.empty()) {
+        const ValueKinds there = whole->At(line.start);
+        for (const Lexeme& x : t) {
+          if (x.Class == TokenIdentifier && there.Of(x.Text) == ValueKind::Unknown &&
+              kinds.Of(x.Text) != ValueKind::Unknown) {
+            kinds.Note(x.Text, ValueKind::Unknown);
+          }
+        }
+      }
       while (!open.empty() && line.indent <= open.back().second) open.pop_back();
       for (const auto& [function, indent] : open) {
         const std::vector<std::string>* parameters = kinds.ParametersOf(function);
@@ -1770,10 +1795,24 @@ ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLi
         kinds.NoteReturn(open.back().first, Tokens(t.begin() + 1, t.end()));
       }
     }
+    // A call at the top level runs every function it reaches whole, as
+    // far as the functions defined above it go (outside loops, whose
+    // later statements may change what the functions read).
+    kinds.ReadCallsHere(python && open.empty() && loops.empty());
     NoteStatement(source, t, Trim(line.trim), kinds);
+    if (python && !t.empty() && (t.front().Text == "for" || t.front().Text == "while")) loops.push_back(line.indent);
   }
+  kinds.ReadCallsHere(false);
   if (python) NoteFlowFloats(source, lines, kinds);
   return kinds;
+}
+
+}  // namespace
+
+ValueKinds collectValueKinds(std::string_view source, const std::vector<sourceLine>& lines) {
+  if (!IsLanguage(source, LanguageId::Python)) return CollectOnce(source, lines, nullptr);
+  const ValueKinds whole = CollectOnce(source, lines, nullptr);
+  return CollectOnce(source, lines, &whole);
 }
 
 namespace {
@@ -1952,9 +1991,22 @@ void ValueKinds::Bind(std::string_view source, const std::string& name, const st
 ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<BodyLine>& body, ValueKinds& state) const {
   if (body.empty()) return ValueKind::Unknown;
   const int base = body.front().indent;
+  // The kind the returns inside blocks give (if p > 6: return t); Unknown
+  // until one is read.
+  std::optional<ValueKind> inner;
+  bool innerDiffer = false;
   // A statement outside blocks: false where the reading cannot follow it.
-  auto simple = [&](const Tokens& t, ValueKinds& into) {
+  // A return inside a block gives its value's kind there (`in` true).
+  auto simple = [&](const Tokens& t, ValueKinds& into, bool in = false) {
     const std::string_view lead = Lead(t);
+    if (in && lead == "return") {
+      if (t.size() < 2) return false;
+      const ValueKind k = expressionKind(source, Tokens(t.begin() + 1, t.end()), into);
+      if (k != ValueKind::Integer && k != ValueKind::Float) return false;
+      if (inner && *inner != k) innerDiffer = true;
+      inner = k;
+      return true;
+    }
     static constexpr std::string_view kStops[] = {"return", "break", "continue", "yield", "global", "nonlocal",
                                                   "class",  "del",   "if",       "elif",  "else",   "while",
                                                   "for",    "try",   "except",   "finally", "with", "def",
@@ -1973,8 +2025,9 @@ ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<Body
     while (end < body.size() && body[end].indent > base) ++end;
     const std::string_view lead = Lead(t);
     if (lead == "return") {
-      if (end != i + 1 || t.size() < 2) return ValueKind::Unknown;
+      if (end != i + 1 || t.size() < 2 || innerDiffer) return ValueKind::Unknown;
       const ValueKind k = expressionKind(source, Tokens(t.begin() + 1, t.end()), state);
+      if (inner && *inner != k) return ValueKind::Unknown;
       return k == ValueKind::Integer || k == ValueKind::Float ? k : ValueKind::Unknown;
     }
     if (end == i + 1) {
@@ -2018,11 +2071,11 @@ ValueKind ValueKinds::BodyResult(std::string_view source, const std::vector<Body
     for (const std::string& name : assigned) before.constants_.erase(name);
     ValueKinds first = before;
     for (std::size_t b = i + 1; b < end; ++b) {
-      if (!simple(body[b].tokens, first)) return ValueKind::Unknown;
+      if (!simple(body[b].tokens, first, true)) return ValueKind::Unknown;
     }
     ValueKinds second = first;
     for (std::size_t b = i + 1; b < end; ++b) {
-      if (!simple(body[b].tokens, second)) return ValueKind::Unknown;
+      if (!simple(body[b].tokens, second, true)) return ValueKind::Unknown;
     }
     for (const std::string& name : assigned) {
       ValueKind k = first.Of(name);
@@ -2112,6 +2165,8 @@ ValueKind expressionKind(std::string_view source, const std::vector<Lexeme>& tok
           power = true;
           continue;
         }
+        // Python's floor quotient: an integer of integers, else a float.
+        if (x.Text == "//" && IsLanguage(source, LanguageId::Python)) continue;
         return ValueKind::Unknown;
       case TokenDelimiter:
         if (x.Text == "(" || x.Text == ")") continue;

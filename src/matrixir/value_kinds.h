@@ -105,13 +105,25 @@ class ValueKinds {
   // Whether calls of program functions are read through their bodies here:
   // in a reading made after the program's kinds were collected (a call's
   // bound parameters, a name taken to hold a kind), never while collecting.
-  bool ResolvesCalls() const { return outer_ != nullptr && !view_ && depth_ < kMaxCallDepth; }
+  // At a Python program's top level, while the kinds are collected, the
+  // functions defined so far are read whole (none is open), so their
+  // calls are read through their bodies there too (ReadCallsHere).
+  bool ResolvesCalls() const {
+    return (outer_ != nullptr && !view_ && depth_ < kMaxCallDepth) || (outer_ == nullptr && readsCalls_);
+  }
+  // While the kinds are collected: whether the statement read next may
+  // read calls of the program's functions through their bodies.
+  void ReadCallsHere(bool reads) { readsCalls_ = reads; }
   // The function whose body the statements being read belong to ("" at
   // the top level), while the kinds are collected.
   std::string function;
   // A reading of these kinds in which `name` holds `kind`; it reads every
   // other name here, so it lives no longer than this one.
   ValueKinds With(const std::string& name, ValueKind kind) const;
+  // A reading of these kinds, once collected, that reads the calls of the
+  // program's functions through their bodies; it lives no longer than
+  // this one.
+  ValueKinds ReadingCalls() const;
   // Records that `name`, of unknown kind over the whole program, holds a
   // float at the statement starting at code position `at`: the program's
   // flow made it one before (a count that adds a float holds floats from
@@ -185,6 +197,7 @@ class ValueKinds {
   // reads the calls of its body one deeper, up to kMaxCallDepth.
   static constexpr int kMaxCallDepth = 6;
   int depth_ = 0;
+  bool readsCalls_ = false;
   const ValueKinds& Root() const;
   ValueKind CallResultAt(std::string_view source, std::string_view function, const std::vector<Argument>& arguments,
                          int depth) const;

@@ -1003,6 +1003,8 @@ TEST(CanonFidelity, PythonMembershipOfAListIsRsIn) {
        R"~(statement at line 2 left untranslated: "ok = 1 in xs == True": a membership test chained with a comparison has no counterpart in the canonical text)~"},
       {"python", "xs = [1, 2]\nok = 1 < 2 in xs\n",
        R"~(statement at line 2 left untranslated: "ok = 1 < 2 in xs": a membership test chained with a comparison has no counterpart in the canonical text)~"},
+      {"python", "xs = [1, 2]\nprint(max(x * 2 for x in xs))\n",
+       R"~(statement at line 2 left untranslated: "print(max(x * 2 for x in xs))": a generator expression as a call's argument (sum(x * x for x in xs)) has no counterpart in the canonical text)~"},
   };
   for (const Refused& c : refused) ExpectRefused(c);
 }

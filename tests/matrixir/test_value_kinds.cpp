@@ -51,6 +51,7 @@ TEST(ValueKinds, PrintedValuesCarryTheSourcesIntegerOrFloat) {
       {"python", "t = 0\nfor i in range(1, 5):\n    print(t)\n    t = t + 2.5\n", "t", ""},
       {"python", "t = 0\nif c:\n    t += 0.5\nelse:\n    print(t)\n", "t", ""},
       {"python", "t = 0\nt += 0.5\nt = len(s)\nprint(t)\n", "t", ""},
+      {"python", "z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2.5\nprint(w)\n", "w", ""},
       {"python", "t = 0\nt += 0.5\nfor t in range(3):\n    pass\nprint(t)\n", "t", ""},
       // A function's own t, not the top level's.
       {"python", "t = 0\nt += 0.5\ndef f():\n    t = 1\n    print(t)\n", "t", "integer"},
@@ -463,6 +464,57 @@ TEST(ValueKinds, PythonStrOfATruthValueJoinedByPlusIsTheValue) {
       {"f = 3 > 2\nprint(\"f=\" + str(f) * 2)\n", ""},
       {"f = a > 2 and b\nprint(\"f=\" + str(f))\n", ""},
       {"f = 3 > 2\nprint(str(f))\n", ""},
+  };
+  for (const Case& c : cases) {
+    auto program = Canonicalize("python", c.code);
+    if (std::string(c.want).empty()) {
+      EXPECT_FALSE(program.ok() && program->R.find("str(") == std::string::npos &&
+                   program->R.find("as.character") == std::string::npos)
+          << c.code << program->R;
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << c.code << ": " << program.error().Text();
+    EXPECT_NE(program->R.find(c.want), std::string::npos) << c.code << "\n" << program->R;
+  }
+}
+
+// Python's str of a number the program shows to be an integer or a float
+// is its text (the writers give a float's repr): a floor quotient keeps its
+// operands' kind, and a call of the program's function gives what its
+// returns give, those inside its blocks too, read at the top level where
+// every function above is whole. Where the returns differ or one may give
+// None, str stays refused.
+TEST(ValueKinds, PythonStrOfANumberTheProgramShowsIsItsText) {
+  struct Case {
+    const char* code;
+    const char* want;  // the canonical text's join; empty: refused
+  };
+  const Case cases[] = {
+      {"n = 7 // 2\nprint(\"n=\" + str(n))\n", "paste0(\"n=\", as.character(n))"},
+      {"print(\"q\" + str((-2) // 5))\n", "paste0(\"q\", as.character((-2) %/% 5))"},
+      {"x = 7.5 // 2\nprint(\"x=\" + str(x))\n", "paste0(\"x=\", as.character(x))"},
+      {"n = 1\nn = n + n // 3\nprint(\"n=\" + str(n))\n", "paste0(\"n=\", as.character(n))"},
+      {"def pick(p, q):\n    t = p\n    if q > 6:\n        return t\n    return t // 5 * 0 + t\n\n"
+       "n = pick(3, 4)\nprint(\"n=\" + str(n))\n",
+       "paste0(\"n=\", as.character(n))"},
+      {"def pick(p, q):\n    t = p\n    if q > 6:\n        return t\n    return t // 5 * 0 + t\n\n"
+       "print(\"n=\" + str(pick(3, 4)))\n",
+       "paste0(\"n=\", as.character(pick(3, 4)))"},
+      {"def pick(p):\n    t = p\n    if p > 6:\n        return t * 1.5\n    return t\n\nn = pick(3)\n"
+       "print(\"n=\" + str(n))\n",
+       ""},
+      {"def pick(p):\n    t = p\n    if p > 6:\n        return t * 1.5\n    return t\n\n"
+       "print(\"n=\" + str(pick(3)))\n",
+       ""},
+      {"def pick(p):\n    t = p\n    if p > 1:\n        return t\n\nn = pick(3)\nprint(\"n=\" + str(n))\n", ""},
+      {"n = 7 // 2\nn = 2.5\nprint(\"n=\" + str(n))\n", ""},
+      // A statement in a loop may run after the loop's later statements:
+      // the second pass of this one adds 1 to 2.5.
+      {"z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2.5\nprint(\"w=\" + str(w))\n", ""},
+      {"def f(a):\n    return a + 1\n\nx = 1\nwhile x < 3:\n    y = f(x)\n    x = x + 0.5\n"
+       "print(\"y=\" + str(y))\n",
+       ""},
+      {"z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2\nprint(\"w=\" + str(w))\n", "paste0(\"w=\", as.character(w))"},
   };
   for (const Case& c : cases) {
     auto program = Canonicalize("python", c.code);

@@ -26,3 +26,12 @@ print(f"big={big} half={x / 2} whole={whole} e={whole * 1e16}")
 t = str(x / 2)
 print(t)
 print("whole=" + str(whole) + " tiny=" + str(x * 1e-8) + " big=" + str(whole * 1e16))
+q = 7 // 2
+print("q=" + str(q) + " f=" + str(7.5 // 2) + " m=" + str((-2) // 5))
+def pick(p, r):
+    t = p
+    if r > 6:
+        return t
+    return t * 3
+k = pick(n, 2)
+print("k=" + str(k) + " " + str(pick(2, 8)) + " " + str(pick(0.5, 1)))
