@@ -296,6 +296,10 @@ constexpr ExpressionForms kCExpressions = {
     .infixDoubles = true,
     .cTypedValues = true,
 };
+constexpr NamedCallForm kCNamedCalls[] = {
+    {"strcmp", 2, "strcmp($1, $2)"},
+};
+
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,
     .block = {";", "{", "}", false},
@@ -356,6 +360,7 @@ constexpr TargetDescriptor kCTarget = {
     // A vector of string constants is an array of texts; one mixing texts
     // with other values has no native form, nor has a vector combined of
     // vectors (an array of fixed length).
+    .nativeCalls = {.named = kCNamedCalls},
     .operations = {.math = "$1($2)",
                    .mathNames = kCMathNames,
                    .evenRounding = "nearbyint($1)",

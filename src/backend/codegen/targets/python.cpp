@@ -190,6 +190,24 @@ constexpr std::string_view kPythonEach =
     "    n = max((len(items) for items in lists), default=0)\n"
     "    return [uast_paste(sep, *(items[i % len(items)] for items in lists)) for i in range(n)]\n";
 
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kPythonTextCompare = R"uast(def uast_strcmp(a, b):
+    x, y = a.encode(), b.encode()
+    for p, q in zip(x, y):
+        if p != q:
+            return p - q
+    if len(x) > len(y):
+        return x[len(y)]
+    if len(y) > len(x):
+        return -y[len(x)]
+    return 0
+)uast";
+
+constexpr NamedCallForm kPythonNamedCalls[] = {
+    {"strcmp", 2, "uast_strcmp($1, $2)", false, "helper.native.python.strcmp", kPythonTextCompare},
+};
+
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,
     .block = {"", ":", "", false},
@@ -267,7 +285,8 @@ constexpr TargetDescriptor kPythonTarget = {
                   .rep = "uast_rep",
                   .singleNumber = "[$1]",
                   .singleText = "[$1]"},
-    .nativeCalls = {.pasteEach = {.all = "uast_paste_each($1$2)",
+    .nativeCalls = {.named = kPythonNamedCalls,
+                    .pasteEach = {.all = "uast_paste_each($1$2)",
                                   .allHelper = kPythonEach,
                                   .collapse = "($2).join($1)"}},
     .operations = {.logicalAnd = "($1 and $2)",
