@@ -261,6 +261,9 @@ const std::map<std::string, std::string>& KnownFailures() {
         {"a Python f-string joining a truth value is paste0, and a list of truth values has no native form on zig, "
          "julia and swift, whose runtimes lack paste0: refused by name (their texts are never compiled here)",
          each("python_truth_prints/input.py", {"zig", "julia", "swift"})},
+        {"C's strcmp has native forms on c, cpp, python, go, rust, java, kotlin, csharp and nim only, and no "
+         "runtime knows it: zig, julia and swift refuse the program (their texts are never compiled here)",
+         each("text_pointers/input.c", {"zig", "julia", "swift"})},
         {"C's printf with %g is the format operation: zig, julia and swift have no writer of it, and no runtime "
          "has the operation: refused visibly",
          {"counting_for/input.c:julia", "counting_for/input.c:swift",

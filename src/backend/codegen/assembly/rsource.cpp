@@ -97,16 +97,14 @@ class semanticWriter {
   }
 
   // Java, Kotlin and C# name a class's methods apart from the locals of its
-  // methods (`int total = total(xs);`); R binds both by one name, and its
+  // methods (`int total = total(xs);`), and a C or Go function's local may
+  // be named like another function; R binds both by one name, and its
   // calls pass a function as a value: such a local is written under a name
   // of its own, and a call still names the function.
   void renameLocalsNamedLikeFunctions() {
     if (g_.document == nullptr) return;
     const std::string& source = g_.document->Origin.SourceLanguage;
-    if (!IsLanguage(source, LanguageId::Java) && !IsLanguage(source, LanguageId::Kotlin) &&
-        !IsLanguage(source, LanguageId::CSharp)) {
-      return;
-    }
+    if (!LanguageHas(source, LanguageTrait::LocalsBesideFunctions)) return;
     std::set<std::string> functions;
     std::vector<std::string> locals;
     for (int64_t id : g_.order) {

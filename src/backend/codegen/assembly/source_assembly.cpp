@@ -309,7 +309,8 @@ bool panicsAtRunTime(const Graph& graph) {
 namespace {
 
 // Java, Kotlin and C# name a class's methods apart from a method's locals
-// (`int total = total(xs);`), while the program's own code binds its
+// (`int total = total(xs);`), and a C or Go function's local may be named
+// like another function (`int total = sum(xs);`), while the program's own code binds its
 // functions and its locals by one name on every target. A local of the
 // program's code named like a root function is written under a fresh name
 // (a read and an assignment of it alike; a call still names the function).
@@ -317,7 +318,7 @@ std::map<std::string, std::string> localsNamedLikeFunctions(targetGen& g, const 
   std::map<std::string, std::string> out;
   if (graph.document == nullptr) return out;
   const std::string& source = graph.document->Origin.SourceLanguage;
-  if (!IsLanguage(source, L::Java) && !IsLanguage(source, L::Kotlin) && !IsLanguage(source, L::CSharp)) return out;
+  if (!LanguageHas(source, LanguageTrait::LocalsBesideFunctions)) return out;
   // The function each node of a root function's tree belongs to.
   std::map<int64_t, std::string> owner;
   for (const auto& [name, id] : g.uastFunctions) {

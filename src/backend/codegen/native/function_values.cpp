@@ -177,10 +177,10 @@ functionNames ownNames(targetGen& g, const uastExecutionGraph& graph, int64_t fu
     for (const std::string& n : assigned) {
       if (!parameters.contains(n) && taken(n)) out.bound[n] = fresh();
     }
-  } else if (methodLocals || (graph.document != nullptr &&
-                              IsLanguage(graph.document->Origin.SourceLanguage, L::Kotlin))) {
-    // A method's local named like a method of the class is no function of
-    // the target's text, where both are bound by one name.
+  } else if (graph.document != nullptr &&
+             LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::LocalsBesideFunctions)) {
+    // A function's local named like a function of the program is no
+    // function of the target's text, where both are bound by one name.
     for (const std::string& n : assigned) {
       if (!parameters.contains(n) && g.uastFunctions.contains(n)) out.bound[n] = fresh();
     }

@@ -361,6 +361,9 @@ static RValue java_runtime_array_text(RValue x, const char* kind) {
     return r_str(out);
 }
 )c";
+constexpr NamedCallForm kCNamedCalls[] = {
+    {"strcmp", 2, "strcmp($1, $2)"},
+};
 
 constexpr TargetDescriptor kCTarget = {
     .id = LanguageId::C,
@@ -422,6 +425,7 @@ constexpr TargetDescriptor kCTarget = {
     // A vector of string constants is an array of texts; one mixing texts
     // with other values has no native form, nor has a vector combined of
     // vectors (an array of fixed length).
+    .nativeCalls = {.named = kCNamedCalls},
     .operations = {.math = "$1($2)",
                    .mathNames = kCMathNames,
                    .evenRounding = "nearbyint($1)",

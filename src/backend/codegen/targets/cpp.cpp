@@ -425,7 +425,22 @@ constexpr std::string_view kCppFmtSprintf =
     "    return out;\n"
     "}\n";
 
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kCppTextCompare = R"uast(static int uast_strcmp(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x - y;
+    }
+    if (a.size() > n) return static_cast<unsigned char>(a[n]);
+    if (b.size() > n) return -static_cast<unsigned char>(b[n]);
+    return 0;
+}
+)uast";
+
 constexpr NamedCallForm kCppNamedCalls[] = {
+    {"strcmp", 2, "uast_strcmp($1, $2)", false, "helper.native.cpp.strcmp", kCppTextCompare},
     {"fmt.Sprintf", 2, "uast_fmt_sprintf($1, $2)", true, "helper.native.cpp.fmt_sprintf.v1", kCppFmtSprintf},
 };
 

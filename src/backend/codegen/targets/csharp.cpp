@@ -255,7 +255,23 @@ constexpr ExpressionForms kCSharpExpressions = {
     .positiveZero = "System.BitConverter.Int64BitsToDouble(0L)",
     .negativeZero = "System.BitConverter.Int64BitsToDouble(long.MinValue)",
 };
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kCSharpTextCompare = R"uast(static int UastStrcmp(string a, string b) {
+    byte[] x = System.Text.Encoding.UTF8.GetBytes(a);
+    byte[] y = System.Text.Encoding.UTF8.GetBytes(b);
+    int n = System.Math.Min(x.Length, y.Length);
+    for (int i = 0; i < n; i++) {
+        if (x[i] != y[i]) return x[i] - y[i];
+    }
+    if (x.Length > n) return x[n];
+    if (y.Length > n) return -y[n];
+    return 0;
+}
+)uast";
+
 constexpr NamedCallForm kCSharpNamedCalls[] = {
+    {"strcmp", 2, "UastStrcmp($1, $2)", false, "helper.native.csharp.strcmp", kCSharpTextCompare},
     {"sort.Slice", 2, "Zdr.SortSlice($1, $2)"},
     {"Slice", 2, "Zdr.SortSlice($1, $2)"},
     {"__member_get", 2, "Zdr.Member($1, $2)"},

@@ -396,6 +396,31 @@ constexpr std::string_view kGoJavaArrayRuntimeText = R"go(func java_runtime_arra
 	return java_list_text(items, kind)
 }
 )go";
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kGoTextCompare = R"uast(func uastStrcmp(a, b string) int {
+	n := len(a)
+	if len(b) < n {
+		n = len(b)
+	}
+	for i := 0; i < n; i++ {
+		if a[i] != b[i] {
+			return int(a[i]) - int(b[i])
+		}
+	}
+	if len(a) > n {
+		return int(a[n])
+	}
+	if len(b) > n {
+		return -int(b[n])
+	}
+	return 0
+}
+)uast";
+
+constexpr NamedCallForm kGoNamedCalls[] = {
+    {"strcmp", 2, "uastStrcmp($1, $2)", false, "helper.native.go.strcmp", kGoTextCompare},
+};
 
 constexpr TargetDescriptor kGoTarget = {
     .id = LanguageId::Go,
@@ -484,7 +509,8 @@ constexpr TargetDescriptor kGoTarget = {
                   .singleNumber = "[]float64{$1}",
                   .singleText = "[]string{$1}",
                   .typedElements = true},
-    .nativeCalls = {.pasteEach = {.all = "uastPasteEach($1$2)", .allHelper = kGoEach, .collapse = "uastCollapse($2, $1)"}},
+    .nativeCalls = {.named = kGoNamedCalls,
+                    .pasteEach = {.all = "uastPasteEach($1$2)", .allHelper = kGoEach, .collapse = "uastCollapse($2, $1)"}},
     .operations = {.math = "math.$1($2)",
                    .mathNames = kGoMathNames,
                    .evenRounding = "math.RoundToEven($1)",

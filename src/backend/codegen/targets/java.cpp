@@ -348,6 +348,26 @@ constexpr std::string_view kJavaJavaArrayRuntimeText = R"java(final class UastJa
     }
 }
 )java";
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kJavaTextCompare = R"uast(final class UastStrcmp {
+    static int of(String a, String b) {
+        byte[] x = a.getBytes(java.nio.charset.StandardCharsets.UTF_8);
+        byte[] y = b.getBytes(java.nio.charset.StandardCharsets.UTF_8);
+        int n = Math.min(x.length, y.length);
+        for (int i = 0; i < n; i++) {
+            if (x[i] != y[i]) return (x[i] & 0xff) - (y[i] & 0xff);
+        }
+        if (x.length > n) return x[n] & 0xff;
+        if (y.length > n) return -(y[n] & 0xff);
+        return 0;
+    }
+}
+)uast";
+
+constexpr NamedCallForm kJavaNamedCalls[] = {
+    {"strcmp", 2, "UastStrcmp.of($1, $2)", false, "helper.native.java.strcmp", kJavaTextCompare},
+};
 
 constexpr TargetDescriptor kJavaTarget = {
     .id = LanguageId::Java,
@@ -433,7 +453,8 @@ constexpr TargetDescriptor kJavaTarget = {
                   .singleNumber = "new double[]{$1}",
                   .singleText = "new String[]{$1}",
                   .typedElements = true},
-    .nativeCalls = {.pasteEach = {.map = "java.util.stream.IntStream.range(0, ($1).length).mapToObj($4 -> { var $2 = "
+    .nativeCalls = {.named = kJavaNamedCalls,
+                    .pasteEach = {.map = "java.util.stream.IntStream.range(0, ($1).length).mapToObj($4 -> { var $2 = "
                                          "($1)[$4]; return $3; }).toArray(String[]::new)",
                                   .collapse = "String.join($2, $1)"}},
     // A vector of string constants is an array of texts; one mixing texts

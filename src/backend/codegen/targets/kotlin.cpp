@@ -184,6 +184,24 @@ constexpr std::string_view kKotlinJavaArrayRuntimeText = R"kt(fun uastJavaRuntim
     return uastJavaListText(items.map { if (it is RValue.Num) it.v else it }, kind)
 }
 )kt";
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kKotlinTextCompare = R"uast(fun uastStrcmp(a: String, b: String): Double {
+    val x = a.toByteArray()
+    val y = b.toByteArray()
+    val n = minOf(x.size, y.size)
+    for (i in 0 until n) {
+        if (x[i] != y[i]) return ((x[i].toInt() and 0xff) - (y[i].toInt() and 0xff)).toDouble()
+    }
+    if (x.size > n) return (x[n].toInt() and 0xff).toDouble()
+    if (y.size > n) return (-(y[n].toInt() and 0xff)).toDouble()
+    return 0.0
+}
+)uast";
+
+constexpr NamedCallForm kKotlinNamedCalls[] = {
+    {"strcmp", 2, "uastStrcmp($1, $2)", false, "helper.native.kotlin.strcmp", kKotlinTextCompare},
+};
 
 constexpr TargetDescriptor kKotlinTarget = {
     .id = LanguageId::Kotlin,
@@ -275,7 +293,8 @@ constexpr TargetDescriptor kKotlinTarget = {
                   .asDouble = "($1).toDouble()",
                   .singleNumber = "listOf($1)",
                   .singleText = "listOf($1)"},
-    .nativeCalls = {.pasteEach = {.map = "($1).map { $2 -> $3 }", .collapse = "$1.joinToString($2)"}},
+    .nativeCalls = {.named = kKotlinNamedCalls,
+                    .pasteEach = {.map = "($1).map { $2 -> $3 }", .collapse = "$1.joinToString($2)"}},
     .operations = {.math = "Math.$1($2)",
                    .mathNames = kKotlinMathNames,
                    .evenRounding = "Math.rint($1)",

@@ -232,6 +232,23 @@ proc uastJavaRuntimeArrayText(v: RValue, kind: string): RValue =
   of rkVec: rStr(uastJavaListText(v.values, kind))
   else: rStr(uastJavaListText([v], kind))
 )nim";
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kNimTextCompare = R"uast(proc uastStrcmp(a, b: string): float =
+  let n = min(a.len, b.len)
+  for i in 0 ..< n:
+    if a[i] != b[i]:
+      return float(ord(a[i]) - ord(b[i]))
+  if a.len > n:
+    return float(ord(a[n]))
+  if b.len > n:
+    return -float(ord(b[n]))
+  return 0.0
+)uast";
+
+constexpr NamedCallForm kNimNamedCalls[] = {
+    {"strcmp", 2, "uastStrcmp($1, $2)", false, "helper.native.nim.strcmp", kNimTextCompare},
+};
 
 constexpr TargetDescriptor kNimTarget = {
     .id = LanguageId::Nim,
@@ -333,7 +350,8 @@ constexpr TargetDescriptor kNimTarget = {
                   .asDouble = "float($1)",
                   .singleNumber = "@[$1]",
                   .singleText = "@[$1]"},
-    .nativeCalls = {.pasteEach = {.map = "mapIt($1, $3)",
+    .nativeCalls = {.named = kNimNamedCalls,
+                    .pasteEach = {.map = "mapIt($1, $3)",
                                   .element = "it",
                                   .mapHelperID = "helper.native.import_sequtils",
                                   .mapHelper = "import sequtils\n",

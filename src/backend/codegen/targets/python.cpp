@@ -218,6 +218,23 @@ constexpr std::string_view kPythonJavaArrayRuntimeText = R"py(def java_runtime_a
         v = [v]
     return java_list_text(v, kind)
 )py";
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kPythonTextCompare = R"uast(def uast_strcmp(a, b):
+    x, y = a.encode(), b.encode()
+    for p, q in zip(x, y):
+        if p != q:
+            return p - q
+    if len(x) > len(y):
+        return x[len(y)]
+    if len(y) > len(x):
+        return -y[len(x)]
+    return 0
+)uast";
+
+constexpr NamedCallForm kPythonNamedCalls[] = {
+    {"strcmp", 2, "uast_strcmp($1, $2)", false, "helper.native.python.strcmp", kPythonTextCompare},
+};
 
 constexpr TargetDescriptor kPythonTarget = {
     .id = LanguageId::Python,
@@ -296,7 +313,8 @@ constexpr TargetDescriptor kPythonTarget = {
                   .rep = "uast_rep",
                   .singleNumber = "[$1]",
                   .singleText = "[$1]"},
-    .nativeCalls = {.pasteEach = {.all = "uast_paste_each($1$2)",
+    .nativeCalls = {.named = kPythonNamedCalls,
+                    .pasteEach = {.all = "uast_paste_each($1$2)",
                                   .allHelper = kPythonEach,
                                   .collapse = "($2).join($1)"}},
     .operations = {.logicalAnd = "($1 and $2)",

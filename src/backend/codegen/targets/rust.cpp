@@ -275,6 +275,28 @@ fn java_runtime_array_text(v: &RValue, kind: &str) -> RValue {
     })
 }
 )rs";
+// C's strcmp: the difference of the first two bytes (taken as unsigned)
+// that differ, a missing byte counting as 0.
+constexpr std::string_view kRustTextCompare = R"uast(fn uast_strcmp(a: &str, b: &str) -> f64 {
+    let (x, y) = (a.as_bytes(), b.as_bytes());
+    for (p, q) in x.iter().zip(y.iter()) {
+        if p != q {
+            return *p as f64 - *q as f64;
+        }
+    }
+    if x.len() > y.len() {
+        return x[y.len()] as f64;
+    }
+    if y.len() > x.len() {
+        return -(y[x.len()] as f64);
+    }
+    0.0
+}
+)uast";
+
+constexpr NamedCallForm kRustNamedCalls[] = {
+    {"strcmp", 2, "uast_strcmp(&($1), &($2))", false, "helper.native.rust.strcmp", kRustTextCompare},
+};
 
 constexpr TargetDescriptor kRustTarget = {
     .id = LanguageId::Rust,
@@ -369,7 +391,8 @@ constexpr TargetDescriptor kRustTarget = {
                   .singleNumber = "vec![$1]",
                   .singleText = "vec![$1]",
                   .repeated = "&($1)"},
-    .nativeCalls = {.pasteEach = {.map = "($1).iter().map(|$2| $3).collect::<Vec<String>>()",
+    .nativeCalls = {.named = kRustNamedCalls,
+                    .pasteEach = {.map = "($1).iter().map(|$2| $3).collect::<Vec<String>>()",
                                   .collapse = "$1.join(format!(\"{}\", $2).as_str())"}},
     // A float literal has no type of its own until used: the method call
     // needs one. A half rounds away from zero: the even neighbour is twice
