@@ -735,7 +735,8 @@ static void r_print_vector(RValue x) {
 
 /* R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
    added after the last); the other names bound to x keep theirs. A position
-   past that, below 1 or not one number, a value of another kind than the
+   past that, below 1 or not one number (a truth value too: R's TRUE picks
+   every element), a value of another kind than the
    elements (R would convert them all) or of several elements fails. */
 static int r_store_kind(RValue x) { return x.t == R_INT ? (int)R_NUM : (int)x.t; }
 
@@ -747,7 +748,7 @@ static RValue r_element_store(RValue* a) {
     if (at.t == R_VEC && at.len == 1) at = at.v[0];
     if (value.t == R_VEC && value.len == 1) value = value.v[0];
     p = r_number(at);
-    if (at.t == R_VEC || at.t == R_STR || value.t == R_VEC || value.t == R_NULL || !(p >= 1) ||
+    if (r_store_kind(at) != R_NUM || value.t == R_VEC || value.t == R_NULL || !(p >= 1) ||
         p >= (double)count + 2) {
         return r_unsupported("[<-");
     }

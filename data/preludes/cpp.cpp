@@ -754,7 +754,8 @@ static RValue r_unsupported(const std::string& n) { throw std::runtime_error("un
 
 // R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
 // added after the last); the other names bound to x keep theirs. A position
-// past that, below 1 or not one number, a value of another kind than the
+// past that, below 1 or not one number (a truth value too: R's TRUE picks
+// every element), a value of another kind than the
 // elements (R would convert them all) or of several elements fails.
 static size_t r_store_kind(const RValue& x) {
     return std::holds_alternative<RInteger>(x.v) ? 1 : x.v.index();
@@ -773,7 +774,7 @@ static RValue r_element_store(const RValue& base, const RValue& index, const RVa
     else if (!std::holds_alternative<std::monostate>(base.v)) out.push_back(base);
     const double p = r_num(at);
     const size_t kind = r_store_kind(value);
-    if (r_store_kind(at) >= 3) return r_unsupported("[<-");
+    if (r_store_kind(at) != 1) return r_unsupported("[<-");
     if (kind == 0 || kind == 4 || !(p >= 1) || p >= static_cast<double>(out.size()) + 2) return r_unsupported("[<-");
     for (const RValue& item : out) {
         if (r_store_kind(item) != kind) return r_unsupported("[<-");

@@ -103,6 +103,7 @@ TEST_F(CPrelude, RefusalsExitWithStatusOne) {
            {"store-past-end", "unsupported runtime operation: [<-\n"},
            {"store-kind", "unsupported runtime operation: [<-\n"},
            {"store-position", "unsupported runtime operation: [<-\n"},
+           {"store-truth", "unsupported runtime operation: [<-\n"},
        }) {
     const ProcessOutcome run = testutil::RunIn(dir_, program, {"fail", c.scenario});
     EXPECT_TRUE(run.exited) << c.scenario;

@@ -86,6 +86,7 @@ TEST_F(CppPrelude, Behaviour) {
       {"fail.store.past-end", "unsupported runtime operation: [<-"},
       {"fail.store.kind", "unsupported runtime operation: [<-"},
       {"fail.store.position", "unsupported runtime operation: [<-"},
+      {"fail.store.truth", "unsupported runtime operation: [<-"},
   });
   testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }

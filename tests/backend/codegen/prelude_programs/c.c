@@ -202,6 +202,8 @@ static int fail(const char* which) {
         r_call("replacement", "[<-", (RValue[]){r_num(1), r_num(3), r_num(2)}, 3);
     } else if (!strcmp(which, "store-kind")) {
         r_call("replacement", "[<-", (RValue[]){r_num(1), r_num(1), r_str("a")}, 3);
+    } else if (!strcmp(which, "store-truth")) {
+        r_call("replacement", "[<-", (RValue[]){r_call("combine", "c", (RValue[]){r_num(1), r_num(2)}, 2), r_bool(1), r_num(0)}, 3);
     } else if (!strcmp(which, "store-position")) {
         r_call("replacement", "[<-", (RValue[]){r_num(1), r_num(0), r_num(2)}, 3);
     } else if (!strcmp(which, "range")) {

@@ -332,6 +332,7 @@ int main(int argc, char** argv) {
     // A store R would make by padding, converting or dropping is refused.
     fails("fail.store.past-end", [] { r_call("replacement", "[<-", {RValue(1.0), RValue(3.0), RValue(2.0)}); });
     fails("fail.store.kind", [] { r_call("replacement", "[<-", {RValue(1.0), RValue(1.0), RValue("a")}); });
+    fails("fail.store.truth", [] { r_call("replacement", "[<-", {RValue(std::vector<RValue>{RValue(1.0), RValue(2.0)}), RValue(true), RValue(0.0)}); });
     fails("fail.store.position", [] { r_call("replacement", "[<-", {RValue(1.0), RValue(0.0), RValue(2.0)}); });
     return 0;
 }
