@@ -16,6 +16,7 @@
 #include "backend/codegen/assembly/rsource.h"
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/function_values.h"
+#include "backend/codegen/runtime/runtime_functions.h"
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/native/statement_emission.h"
 #include "backend/codegen/runtime/hybrid_statements.h"
@@ -407,6 +408,16 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
       return Errorf("DIRECT_NATIVE_UNAVAILABLE: element store into R's vector %s: target %s has no native form of R's "
                     "copy of a vector",
                     stored, target);
+    }
+  }
+  // A runtime without R's store into a copy of a vector refuses the store
+  // by name before anything else of the program.
+  if (!g.nativeDirect && graph.document != nullptr &&
+      LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::ValueVectors) &&
+      !runtimeKnowsFunction(target, "[<-")) {
+    if (std::string stored = storedVector(graph); !stored.empty()) {
+      return Errorf("element store into R's vector %s: target %s runtime has no store into a copy of a vector", stored,
+                    target);
     }
   }
   // A name declared without a value (Go's package-level `var op func(int)
