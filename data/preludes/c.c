@@ -733,6 +733,37 @@ static void r_print_vector(RValue x) {
     putchar('\n');
 }
 
+/* R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
+   added after the last); the other names bound to x keep theirs. A position
+   past that, below 1 or not one number (a truth value too: R's TRUE picks
+   every element), a value of another kind than the
+   elements (R would convert them all) or of several elements fails. */
+static int r_store_kind(RValue x) { return x.t == R_INT ? (int)R_NUM : (int)x.t; }
+
+static RValue r_element_store(RValue* a) {
+    RValue base = a[0], at = a[1], value = a[2], out = r_null();
+    const RValue* items = base.t == R_VEC ? base.v : &base;
+    size_t count = base.t == R_VEC ? base.len : base.t == R_NULL ? 0 : 1, i, position;
+    double p;
+    if (at.t == R_VEC && at.len == 1) at = at.v[0];
+    if (value.t == R_VEC && value.len == 1) value = value.v[0];
+    p = r_number(at);
+    if (r_store_kind(at) != R_NUM || value.t == R_VEC || value.t == R_NULL || !(p >= 1) ||
+        p >= (double)count + 2) {
+        return r_unsupported("[<-");
+    }
+    for (i = 0; i < count; i++) {
+        if (r_store_kind(items[i]) != r_store_kind(value)) return r_unsupported("[<-");
+    }
+    position = (size_t)p;
+    out.t = R_VEC;
+    out.len = position > count ? position : count;
+    out.v = (RValue*)r_alloc(out.len, sizeof(RValue));
+    if (count) memcpy(out.v, items, count * sizeof(RValue));
+    out.v[position - 1] = value;
+    return out;
+}
+
 static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     if (!strncmp(n, "__binary_", 9) && z >= 2) {
         int known;
@@ -810,6 +841,7 @@ static RValue r_call(const char* kernel, const char* n, RValue* a, size_t z) {
     }
     if (!strcmp(kernel, "random")) return r_num(0.5);
     if (!strcmp(kernel, "datetime")) return r_num(0);
+    if (!strcmp(n, "[<-") && z == 3) return r_element_store(a);
     if (!strcmp(kernel, "replacement") && z) return a[z - 1];
     return r_unsupported(n);
 }

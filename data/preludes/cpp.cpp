@@ -752,6 +752,39 @@ static RValue r_member(const RValue& x, const RValue& table) {
 
 static RValue r_unsupported(const std::string& n) { throw std::runtime_error("unsupported runtime operation: " + n); }
 
+// R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
+// added after the last); the other names bound to x keep theirs. A position
+// past that, below 1 or not one number (a truth value too: R's TRUE picks
+// every element), a value of another kind than the
+// elements (R would convert them all) or of several elements fails.
+static size_t r_store_kind(const RValue& x) {
+    return std::holds_alternative<RInteger>(x.v) ? 1 : x.v.index();
+}
+
+static RValue r_store_single(const RValue& x) {
+    auto items = std::get_if<std::vector<RValue>>(&x.v);
+    return items != nullptr && items->size() == 1 ? (*items)[0] : x;
+}
+
+static RValue r_element_store(const RValue& base, const RValue& index, const RValue& stored) {
+    const RValue at = r_store_single(index);
+    const RValue value = r_store_single(stored);
+    std::vector<RValue> out;
+    if (auto items = std::get_if<std::vector<RValue>>(&base.v)) out = *items;
+    else if (!std::holds_alternative<std::monostate>(base.v)) out.push_back(base);
+    const double p = r_num(at);
+    const size_t kind = r_store_kind(value);
+    if (r_store_kind(at) != 1) return r_unsupported("[<-");
+    if (kind == 0 || kind == 4 || !(p >= 1) || p >= static_cast<double>(out.size()) + 2) return r_unsupported("[<-");
+    for (const RValue& item : out) {
+        if (r_store_kind(item) != kind) return r_unsupported("[<-");
+    }
+    const size_t position = static_cast<size_t>(p);
+    if (position > out.size()) out.push_back(value);
+    else out[position - 1] = value;
+    return RValue(std::move(out));
+}
+
 static RValue r_call(const std::string& kernel, const std::string& n, std::initializer_list<RValue> list) {
     const std::vector<RValue> a(list);
     const RValue first = a.empty() ? RValue() : a[0];
@@ -825,6 +858,7 @@ static RValue r_call(const std::string& kernel, const std::string& n, std::initi
     if (kernel == "logical-reduction") return RValue(!a.empty() && r_truth(first));
     if (kernel == "datetime") return RValue(0.0);
     if (kernel == "random") return RValue(0.5);
+    if (n == "[<-" && a.size() == 3) return r_element_store(a[0], a[1], a[2]);
     if (kernel == "replacement" && !a.empty()) return a.back();
     if ((n == "[" || n == "[[") && a.size() >= 2) {
         const double at = r_num(a[1]);

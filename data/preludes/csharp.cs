@@ -964,6 +964,42 @@ static class Zdr
 
     static object Unsupported(string n) { throw new InvalidOperationException("unsupported runtime operation: " + n); }
 
+    static string StoreKind(object v)
+    {
+        if (v is bool) return "truth";
+        if (v is Value || v is RExact || (v is IConvertible && !(v is string))) return "number";
+        return v is string ? "text" : null;
+    }
+
+    static object StoreSingle(object v)
+    {
+        return v is object[] && ((object[])v).Length == 1 ? ((object[])v)[0] : v;
+    }
+
+    // R's x[i] <- v: a new vector, x's elements with the one at i replaced
+    // (or added after the last); the other names bound to x keep theirs. A
+    // position past that, below 1 or not one number, a value of another kind
+    // than the elements (R would convert them all) or of several elements
+    // fails.
+    static object ElementStore(object[] a)
+    {
+        List<object> output = new List<object>();
+        if (a[0] != null) foreach (object item in Iter(a[0])) output.Add(item);
+        object at = StoreSingle(a[1]);
+        object value = StoreSingle(a[2]);
+        string kind = StoreKind(value);
+        double p = StoreKind(at) == "number" ? Num(at) : double.NaN;
+        if (kind == null || !(p >= 1 && p < output.Count + 2)) return Unsupported("[<-");
+        foreach (object item in output)
+        {
+            if (StoreKind(item) != kind) return Unsupported("[<-");
+        }
+        int position = (int)p;
+        if (position > output.Count) output.Add(value);
+        else output[position - 1] = value;
+        return output.ToArray();
+    }
+
     public static object Call(string kernel, string n, object[] a)
     {
         if (a == null) a = new object[0];
@@ -1046,6 +1082,9 @@ static class Zdr
                 break;
             case "__member_set":
                 if (a.Length >= 3) return SetMember(a[0], Text(a[1]), a[2]);
+                break;
+            case "[<-":
+                if (a.Length == 3) return ElementStore(a);
                 break;
             case "__index_set":
                 if (a.Length >= 3) return SetIndex(a[0], (int)Num(a[1]) - 1, a[2]);

@@ -1023,6 +1023,55 @@ func rKnown(n string, a []any) (any, bool) {
 	return nil, false
 }
 
+func rStoreKind(v any) string {
+	switch v.(type) {
+	case bool:
+		return "truth"
+	case float64, int, int64, exactInteger:
+		return "number"
+	case string:
+		return "text"
+	}
+	return ""
+}
+
+// R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
+// added after the last); the other names bound to x keep theirs. A position
+// past that, below 1 or not one number, a value of another kind than the
+// elements (R would convert them all) or of several elements fails.
+func rElementStore(a []any) any {
+	out := []any{}
+	if a[0] != nil {
+		out = append(out, rIter(a[0])...)
+	}
+	at, value := a[1], a[2]
+	if items, ok := at.([]any); ok && len(items) == 1 {
+		at = items[0]
+	}
+	if items, ok := value.([]any); ok && len(items) == 1 {
+		value = items[0]
+	}
+	kind := rStoreKind(value)
+	p := math.NaN()
+	if rStoreKind(at) == "number" {
+		p = rNum(at)
+	}
+	if kind == "" || !(p >= 1 && p < float64(len(out))+2) {
+		return rUnsupported("[<-")
+	}
+	for _, item := range out {
+		if rStoreKind(item) != kind {
+			return rUnsupported("[<-")
+		}
+	}
+	if position := int(p); position > len(out) {
+		out = append(out, value)
+	} else {
+		out[position-1] = value
+	}
+	return out
+}
+
 func rKernel(kernel, n string, a []any) any {
 	var first any
 	if len(a) > 0 {
@@ -1086,6 +1135,9 @@ func rKernel(kernel, n string, a []any) any {
 		}
 		return out
 	case "replacement":
+		if n == "[<-" && len(a) == 3 {
+			return rElementStore(a)
+		}
 		if len(a) == 0 {
 			return nil
 		}

@@ -645,6 +645,38 @@ final class Zdr {
 
     static Object unsupported(String n) { throw new IllegalArgumentException("unsupported runtime operation: " + n); }
 
+    static String storeKind(Object v) {
+        if (v instanceof Boolean) return "truth";
+        if (v instanceof RValue || v instanceof Number || v instanceof RExact) return "number";
+        return v instanceof String ? "text" : null;
+    }
+
+    static Object storeSingle(Object v) {
+        return v instanceof Object[] && ((Object[]) v).length == 1 ? ((Object[]) v)[0] : v;
+    }
+
+    // R's x[i] <- v: a new vector, x's elements with the one at i replaced
+    // (or added after the last); the other names bound to x keep theirs. A
+    // position past that, below 1 or not one number, a value of another kind
+    // than the elements (R would convert them all) or of several elements
+    // fails.
+    static Object elementStore(Object[] a) {
+        List<Object> out = new ArrayList<>();
+        if (a[0] != null) for (Object item : rIter(a[0])) out.add(item);
+        Object at = storeSingle(a[1]);
+        Object value = storeSingle(a[2]);
+        String kind = storeKind(value);
+        double p = "number".equals(storeKind(at)) ? num(at) : Double.NaN;
+        if (kind == null || !(p >= 1 && p < out.size() + 2)) return unsupported("[<-");
+        for (Object item : out) {
+            if (!kind.equals(storeKind(item))) return unsupported("[<-");
+        }
+        int position = (int) p;
+        if (position > out.size()) out.add(value);
+        else out.set(position - 1, value);
+        return out.toArray();
+    }
+
     static Object rCall(String kernel, String n, Object[] a) {
         if (a == null) a = new Object[0];
         Object first = a.length > 0 ? a[0] : null;
@@ -724,6 +756,9 @@ final class Zdr {
                 break;
             case "paste": case "paste0":
                 return paste(a, n.equals("paste") ? " " : "");
+            case "[<-":
+                if (a.length == 3) return elementStore(a);
+                break;
             default:
                 if (a.length > 0 && math(n, 0, false, 0) != null) {
                     return mathApply(n, first, a.length > 1, a.length > 1 ? num(a[1]) : 0);

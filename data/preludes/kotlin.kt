@@ -574,6 +574,31 @@ private fun rDecreasing(a: Array<Any?>): Boolean {
 
 fun rUnsupported(n: String): Nothing = throw IllegalArgumentException("unsupported runtime operation: " + n)
 
+fun rStoreKind(v: Any?): String? = when (v) {
+    is Boolean -> "truth"
+    is RValue.Num, is Number, is RExact -> "number"
+    is String -> "text"
+    else -> null
+}
+
+fun rStoreSingle(v: Any?): Any? = if (v is Array<*> && v.size == 1) v[0] else v
+
+// R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
+// added after the last); the other names bound to x keep theirs. A position
+// past that, below 1 or not one number, a value of another kind than the
+// elements (R would convert them all) or of several elements fails.
+fun rElementStore(a: Array<Any?>): Any? {
+    val out = if (a[0] == null || a[0] == RValue.Null) mutableListOf<Any?>() else rIter(a[0]).toMutableList()
+    val at = rStoreSingle(a[1])
+    val value = rStoreSingle(a[2])
+    val kind = rStoreKind(value)
+    val p = if (rStoreKind(at) == "number") rNum(at) else Double.NaN
+    if (kind == null || !(p >= 1 && p < out.size + 2) || out.any { rStoreKind(it) != kind }) rUnsupported("[<-")
+    val position = p.toInt()
+    if (position > out.size) out.add(value) else out[position - 1] = value
+    return out.toTypedArray()
+}
+
 fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
     val first: Any? = if (a.isNotEmpty()) a[0] else RValue.Null
     if (n.startsWith("__binary_") && a.size >= 2) {
@@ -611,6 +636,7 @@ fun rCall(kernel: String, n: String, a: Array<Any?>): Any? {
         "sort" -> if (a.isNotEmpty()) return rSort(first, rDecreasing(a))
         "rev" -> if (a.isNotEmpty()) return rRev(first)
         "paste", "paste0" -> return rPaste(a, if (n == "paste") " " else "")
+        "[<-" -> if (a.size == 3) return rElementStore(a)
     }
     if (a.isNotEmpty() && rMath(n, 0.0, false, 0.0) != null) {
         return rMathApply(n, first, a.size > 1, if (a.size > 1) rNum(a[1]) else 0.0)

@@ -644,6 +644,35 @@ proc rPaste(args: seq[RValue], sep: string): RValue =
     else: parts.add(rCharText(x))
   result = rStr(parts.join(sep))
 
+
+proc rStoreKind(v: RValue): int =
+  case v.kind
+  of rkNum, rkInt: 1
+  of rkBool: 2
+  of rkStr: 3
+  else: 0
+
+proc rStoreSingle(v: RValue): RValue =
+  if v.kind == rkVec and v.values.len == 1: v.values[0] else: v
+
+# R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
+# added after the last); the other names bound to x keep theirs. A position
+# past that, below 1 or not one number, a value of another kind than the
+# elements (R would convert them all) or of several elements fails.
+proc rElementStore(args: seq[RValue]): RValue =
+  var items = rIter(args[0])
+  let at = rStoreSingle(args[1])
+  let value = rStoreSingle(args[2])
+  let kind = rStoreKind(value)
+  let p = (if rStoreKind(at) == 1: rNumber(at) else: NaN)
+  if kind == 0 or not (p >= 1.0 and p < float64(items.len) + 2.0):
+    raise rUnsupported("[<-")
+  for item in items:
+    if rStoreKind(item) != kind: raise rUnsupported("[<-")
+  let position = int(p)
+  if position > items.len: items.add(value) else: items[position - 1] = value
+  result = rVec(items)
+
 proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
   if name.startsWith("__binary_") and args.len == 2:
     return rBinary(name, name[9 .. ^1], args[0], args[1])
@@ -700,6 +729,8 @@ proc rCall(kernel, name: string, args: seq[RValue]): RValue {.discardable.} =
     if args.len >= 1: return rRev(args[0])
   of "paste", "paste0":
     return rPaste(args, if name == "paste": " " else: "")
+  of "[<-":
+    if args.len == 3: return rElementStore(args)
   else:
     if name in rMathNames and args.len in 1 .. 2:
       return rMathApply(name, args[0], args.len == 2, if args.len == 2: rNumber(args[1]) else: 0.0)

@@ -676,6 +676,35 @@ def _r_replacement(a):
     return out
 
 
+def _r_store_kind(v):
+    if isinstance(v, bool):
+        return "truth"
+    if isinstance(v, (int, float, _RExact)):
+        return "number"
+    return "text" if isinstance(v, str) else None
+
+
+def _r_element_store(a):
+    # R's x[i] <- v: a new vector, x's elements with the one at i replaced
+    # (or added after the last); the other names bound to x keep theirs. A
+    # position past that, below 1 or not one number, a value of another kind
+    # than the elements (R would convert them all) or of several elements
+    # fails.
+    out = [] if a[0] is None else list(r_iter(a[0]))
+    at = a[1][0] if isinstance(a[1], list) and len(a[1]) == 1 else a[1]
+    value = a[2][0] if isinstance(a[2], list) and len(a[2]) == 1 else a[2]
+    kind = _r_store_kind(value)
+    p = r_num(at) if _r_store_kind(at) == "number" else float("nan")
+    if kind is None or not (1 <= p < len(out) + 2) or any(_r_store_kind(v) != kind for v in out):
+        return _r_unsupported("[<-")
+    p = int(p)
+    if p > len(out):
+        out.append(value)
+    else:
+        out[p - 1] = value
+    return out
+
+
 def _r_cumulative(n, v):
     out = []
     acc = 0.0
@@ -735,6 +764,8 @@ def _r_kernel(kernel, n, a):
         return _r_matching(a)
     if kernel == "subset":
         return _r_subset(a)
+    if n == "[<-" and len(a) == 3:
+        return _r_element_store(a)
     if kernel == "replacement":
         return _r_replacement(a)
     if kernel == "cumulative":

@@ -661,6 +661,47 @@ fn r_paste(a: &Vec<RValue>, sep: &str) -> RValue {
     RValue::Str(parts.join(sep))
 }
 
+
+fn r_store_kind(v: &RValue) -> u8 {
+    match *v {
+        RValue::Num(_) | RValue::Int(_, _, _) => 1,
+        RValue::Bool(_) => 2,
+        RValue::Str(_) => 3,
+        _ => 0,
+    }
+}
+
+fn r_store_single(v: RValue) -> RValue {
+    match v {
+        RValue::Vec(mut items) if items.len() == 1 => items.remove(0),
+        other => other,
+    }
+}
+
+// R's x[i] <- v: a new vector, x's elements with the one at i replaced (or
+// added after the last); the other names bound to x keep theirs. A position
+// past that, below 1 or not one number, a value of another kind than the
+// elements (R would convert them all) or of several elements fails.
+fn r_element_store(base: RValue, index: RValue, stored: RValue) -> RValue {
+    let mut out = match base {
+        RValue::Null => Vec::new(),
+        other => r_iter(other),
+    };
+    let at = r_store_single(index);
+    let value = r_store_single(stored);
+    let kind = r_store_kind(&value);
+    let p = if r_store_kind(&at) == 1 { r_num(&at) } else { std::f64::NAN };
+    if kind == 0 || !(p >= 1.0 && p < out.len() as f64 + 2.0) || out.iter().any(|item| r_store_kind(item) != kind) {
+        panic!("unsupported runtime operation: [<-");
+    }
+    let position = p as usize;
+    if position > out.len() {
+        out.push(value);
+    } else {
+        out[position - 1] = value;
+    }
+    RValue::Vec(out)
+}
 fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
     if n.starts_with("__binary_") {
         let op = &n[9..];
@@ -720,6 +761,13 @@ fn r_call(kernel: &str, n: &str, a: Vec<RValue>) -> RValue {
         "sort" if a.len() >= 1 => return r_sort(&a),
         "rev" if a.len() >= 1 => return r_rev(first),
         "paste" | "paste0" => return r_paste(&a, if n == "paste" { " " } else { "" }),
+        "[<-" if a.len() == 3 => {
+            let mut rest = a.into_iter();
+            let base = rest.next().unwrap_or(RValue::Null);
+            let index = rest.next().unwrap_or(RValue::Null);
+            let stored = rest.next().unwrap_or(RValue::Null);
+            return r_element_store(base, index, stored);
+        }
         _ => {}
     }
     if a.len() >= 1 && r_math(n, 0.0, None).is_some() {

@@ -29,6 +29,7 @@ struct Forms {
   bool suffixIf = false;    // a if c else b
   bool colonIf = false;     // if c: a elif d: b else: e
   bool refusedIf = false;   // an if block as a value (Julia's if ... end)
+  bool nullWithoutElse = false;  // if (c) a without else: NULL when c is false (R)
 };
 
 Forms FormsOf(std::string_view source) {
@@ -41,6 +42,7 @@ Forms FormsOf(std::string_view source) {
   f.suffixIf = is(LanguageId::Python);
   f.colonIf = is(LanguageId::Nim);
   f.refusedIf = is(LanguageId::Julia);
+  f.nullWithoutElse = is(LanguageId::R);
   return f;
 }
 
@@ -149,8 +151,10 @@ int PairedElse(const Tokens& t, std::size_t from) {
   return -1;
 }
 
-// if (c) a else b (R, Kotlin, Zig); a branch may be a block "{ a }".
-Found ParenIf(const Tokens& t) {
+// if (c) a else b (R, Kotlin, Zig); a branch may be a block "{ a }". R's
+// if without else gives NULL when the condition is false: its value is
+// `if (c) a else NULL`.
+Found ParenIf(std::string_view source, const Tokens& t, bool nullWithoutElse) {
   if (t.size() < 2 || !IsDelim(t[1], "(")) return Errorf("the conditional value %q has no condition in parentheses", TextOf(t));
   const int close = Closing(t, 1);
   if (close < 0) return std::optional<ConditionalValue>();
@@ -159,11 +163,16 @@ Found ParenIf(const Tokens& t) {
     return Errorf("the conditional value %q binds a capture", TextOf(t));
   }
   const int otherwise = PairedElse(t, after);
-  if (otherwise < 0) return Errorf("the conditional value %q has no else", TextOf(t));
+  if (otherwise < 0 && !nullWithoutElse) return Errorf("the conditional value %q has no else", TextOf(t));
   ConditionalValue v;
   v.condition = SliceOf(t, 2, static_cast<std::size_t>(close));
-  v.yes = SliceOf(t, after, static_cast<std::size_t>(otherwise));
-  v.no = SliceOf(t, static_cast<std::size_t>(otherwise) + 1, t.size());
+  if (otherwise < 0) {
+    v.yes = SliceOf(t, after, t.size());
+    v.no = Tokenize(source, "NULL");
+  } else {
+    v.yes = SliceOf(t, after, static_cast<std::size_t>(otherwise));
+    v.no = SliceOf(t, static_cast<std::size_t>(otherwise) + 1, t.size());
+  }
   for (Tokens* branch : {&v.yes, &v.no}) {
     if (branch->size() >= 2 && IsDelim(branch->front(), "{") && Closing(*branch, 0) == static_cast<int>(branch->size()) - 1) {
       QM_TRY_ASSIGN(*branch, BlockValue(*branch));
@@ -291,7 +300,7 @@ Result<std::optional<ConditionalValue>> wholeConditional(std::string_view source
   if (t.empty()) return std::optional<ConditionalValue>();
   if (IsWordOrOperator(t.front(), "if")) {
     if (forms.refusedIf) return Errorf("the if block %q is used as a value", TextOf(t));
-    if (forms.parenIf) return ParenIf(t);
+    if (forms.parenIf) return ParenIf(source, t, forms.nullWithoutElse);
     if (forms.braceIf) return BraceIf(t);
     if (forms.colonIf) return ColonIf(t);
   }

@@ -800,6 +800,23 @@ if(condition:(> t 5))
       else
         assign(target:s value:0)
 call(callee:print argument:s))~"},
+      // R's if without else gives NULL when its condition is false.
+      {"r",
+       R"~(t <- 7
+m <- if (t > 5) 1
+)~",
+       R"~(t <- 7
+if (t > 5) {
+m <- 1
+} else {
+m <- NULL
+}
+)~",
+       R"~(assign(target:t value:7)
+if(condition:(> t 5))
+  assign(target:m value:1)
+  else
+    assign(target:m value:NULL))~"},
       {"zig",
        R"~(pub fn main() void {
     const t = 7;
@@ -832,9 +849,9 @@ assign(target:_ value:s))~"},
 // R meaning leave the statement untranslated.
 TEST(CanonFidelity, OtherConditionalValuesAreRefused) {
   const Refused refused[] = {
-      {"r", R"~(t <- 7
-m <- if (t > 5) 1
-)~", R"~(statement at line 2 left untranslated: "m <- if (t > 5) 1": the conditional value "if (t > 5) 1" has no else)~"},
+      {"kotlin", R"~(val t = 7
+val m = if (t > 5) 1
+)~", R"~(statement at line 2 left untranslated: "val m = if (t > 5) 1": the conditional value "if (t > 5) 1" has no else)~"},
       {"r", R"~(t <- 7
 m <- 1 + if (t > 5) 1 else 2
 )~", R"~(statement at line 2 left untranslated: "m <- 1 + if (t > 5) 1 else 2": a conditional value is translated only as the whole value of an assignment, of a return or of a printed argument)~"},

@@ -302,6 +302,9 @@ TEST(NativeDispatch, RuntimeFormat) {
       {"kotlin", "\"%d|%5.1f|%s\"", {"uastRuntimeWhole(n)", "rNum(x)", "rText(s)"}},
       {"csharp", "\"%d|%5.1f|%s\"", {"UastRuntimeWhole(n)", "Zdr.Num(x)", "Zdr.Text(s)"}},
       {"nim", "rStr(\"%d|%5.1f|%s\")", {"rStr(", "uastRuntimeWhole(n)", "rNumber(x)", "rFormat(s)"}},
+      {"python", "\"%d|%5.1f|%s\"",
+       {"\"%d|%5.1f|%s\" % (", "int(uast_runtime_whole(n))", "float(uast_runtime_real(x))",
+        "uast_text(uast_runtime_one(s))"}},
   };
   for (const Row& r : rows) {
     targetGen g = Gen(r.target, false);

@@ -61,6 +61,9 @@ TEST_F(CPrelude, Behaviour) {
       // Kernel fallback.
       {"kernel.predicate", "FALSE"}, {"kernel.numeric-predicate", "FALSE"}, {"kernel.missingness", "FALSE"},
       {"kernel.random", "0.5"}, {"kernel.datetime", "0"}, {"kernel.replacement", "9"},
+      // R's store into an element gives a copy, one longer after the last.
+      {"store.element", "[1, 9, 3]"}, {"store.element.after-last", "[1, 2, 3, 7]"},
+      {"store.element.text", "[a, b]"}, {"store.element.kept", "[1, 2, 3]"},
       // Truth: the number field decides; texts, vectors and exact integers are false, NaN true.
       {"truth.zero", "0"}, {"truth.one", "1"}, {"truth.nan", "1"}, {"truth.string", "0"},
       {"truth.vector", "0"}, {"truth.null", "0"}, {"truth.true", "1"}, {"truth.false", "0"},
@@ -96,6 +99,11 @@ TEST_F(CPrelude, RefusalsExitWithStatusOne) {
            {"function", "unsupported runtime operation: besselJ\n"},
            {"other", "unsupported runtime operation: sink\n"},
            {"none", "unsupported runtime operation: sink\n"},
+           // A store R would make by padding, converting or dropping is refused.
+           {"store-past-end", "unsupported runtime operation: [<-\n"},
+           {"store-kind", "unsupported runtime operation: [<-\n"},
+           {"store-position", "unsupported runtime operation: [<-\n"},
+           {"store-truth", "unsupported runtime operation: [<-\n"},
        }) {
     const ProcessOutcome run = testutil::RunIn(dir_, program, {"fail", c.scenario});
     EXPECT_TRUE(run.exited) << c.scenario;

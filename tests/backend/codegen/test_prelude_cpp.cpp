@@ -54,6 +54,9 @@ TEST_F(CppPrelude, Behaviour) {
       {"kernel.combine", "[1, b]"}, {"kernel.predicate", "FALSE"},
       {"kernel.logical-reduction", "TRUE"}, {"kernel.logical-reduction.none", "FALSE"},
       {"kernel.datetime", "0"}, {"kernel.random", "0.5"}, {"kernel.replacement", "9"},
+      // R's store into an element gives a copy, one longer after the last.
+      {"store.element", "[1, 9, 3]"}, {"store.element.after-last", "[1, 2, 3, 7]"},
+      {"store.element.text", "[a, b]"}, {"store.element.kept", "[1, 2, 3]"},
       // Truth: NaN is false, texts and vectors are true.
       {"truth.zero", "0"}, {"truth.nan", "0"}, {"truth.number", "1"}, {"truth.null", "0"}, {"truth.false", "0"},
       {"truth.string", "1"}, {"truth.vector", "1"},
@@ -80,6 +83,10 @@ TEST_F(CppPrelude, Behaviour) {
       {"fail.unknown", "unknown integer operation"},
       {"fail.function", "unsupported runtime operation: besselJ"},
       {"fail.attribute", "unsupported runtime operation: attr"}, {"fail.none", "unsupported runtime operation: zz"},
+      {"fail.store.past-end", "unsupported runtime operation: [<-"},
+      {"fail.store.kind", "unsupported runtime operation: [<-"},
+      {"fail.store.position", "unsupported runtime operation: [<-"},
+      {"fail.store.truth", "unsupported runtime operation: [<-"},
   });
   testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());
 }

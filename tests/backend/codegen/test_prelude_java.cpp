@@ -53,6 +53,9 @@ TEST_F(JavaPrelude, Behaviour) {
       {"name.abs", "2.5"}, {"name.print", "hi"}, {"name.print.result", "hi"}, {"exact.shift.count", "128"}, {"exact.shift.count.signed", "-1"}, {"exact.shift.count.negative", "0"}, {"exact.convert.fraction", "-7"}, {"name.print.several", "x 2.5 true -3"}, {"kernel.predicate", "false"},
       {"kernel.numeric-predicate", "false"}, {"kernel.missingness", "false"}, {"kernel.random", "0.5"},
       {"kernel.replacement", "last"},
+      // R's store into an element gives a copy, one longer after the last.
+      {"store.element", "[1, 9, 3]"}, {"store.element.after-last", "[1, 2, 3, 7]"},
+      {"store.element.text", "[a, b]"}, {"store.element.kept", "[1, 2, 3]"},
       {"truth.values", "0011111"}, {"num.values", "2.5 NaN NaN NaN"}, {"iter.count", "13"},
       {"print.integral", "30000000000"}, {"print.fraction", "2.5"}, {"print.large", "1.0E16"},
       {"print.nan", "NaN"}, {"print.null", "null"}, {"print.exact", "-5"},
@@ -66,6 +69,9 @@ TEST_F(JavaPrelude, Behaviour) {
       {"fail.function", "IllegalArgumentException: unsupported runtime operation: besselJ"},
       {"fail.datetime", "IllegalArgumentException: unsupported runtime operation: Sys.time"},
       {"fail.none", "IllegalArgumentException: unsupported runtime operation: sink"},
+      {"fail.store.past-end", "IllegalArgumentException: unsupported runtime operation: [<-"},
+      {"fail.store.kind", "IllegalArgumentException: unsupported runtime operation: [<-"},
+      {"fail.store.position", "IllegalArgumentException: unsupported runtime operation: [<-"},
       {"fail.exact.unknown", "IllegalArgumentException: unknown exact integer operation: integer.power"},
   });
   testutil::ExpectLabels(run.output, testutil::RDigitsExpectations());

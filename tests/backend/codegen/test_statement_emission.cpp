@@ -499,7 +499,7 @@ TEST(StatementEmission, AssignmentsAndExpressionStatements) {
          e.Child(id, "target", e.Id("x"));
          return id;
        },
-       "ERROR: assignment node 1 has no runtime form for its target"},
+       "ERROR: assignment to x through a target: target go has no runtime form of it"},
       {"assignment without value", "go", false, [](EmissionGraph& e) { return e.Node("assign", "x"); },
        "ERROR: universal node 1 lacks required \"value\" child"},
       {"expression statement", "zig", false, [](EmissionGraph& e) { return e.Expr(e.Id("v")); }, "_ = v;\n"},

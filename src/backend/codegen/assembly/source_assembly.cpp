@@ -16,6 +16,7 @@
 #include "backend/codegen/assembly/rsource.h"
 #include "backend/codegen/native/exact_integer_forms.h"
 #include "backend/codegen/native/function_values.h"
+#include "backend/codegen/runtime/runtime_functions.h"
 #include "backend/codegen/native/native_text.h"
 #include "backend/codegen/native/statement_emission.h"
 #include "backend/codegen/runtime/hybrid_statements.h"
@@ -232,6 +233,21 @@ Error registerRootFunctions(targetGen& g, const Graph& graph) {
   for (const auto& [name, id] : g.uastFunctions) {
     if (handlesFunctionValues(g, graph, id)) g.uastInline.erase(name);
   }
+  // An expansion in place binds R's stored vector as a value of its own:
+  // a function storing into an element is written as a function.
+  if (graph.document != nullptr && LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::ValueVectors)) {
+    for (const auto& [name, id] : g.uastFunctions) {
+      for (int64_t n : uastSubtreePreorder(graph, id, false)) {
+        const universalDecodedCommon* d = graph.decoded(n);
+        if (d == nullptr || d->Kind != "assign" || !d->Name.empty()) continue;
+        Result<std::optional<int64_t>> store = graph.one(n, "target", false);
+        if (store.ok() && *store) {
+          g.uastInline.erase(name);
+          break;
+        }
+      }
+    }
+  }
   const std::map<std::string, std::set<std::string>> calls = directCalls(g, graph);
   g.uastRecursive = recursiveFunctions(calls);
   for (const std::string& name : g.uastRecursive) g.uastInline.erase(name);
@@ -386,11 +402,22 @@ Result<std::string> generateOnce(targetGen& g, L language, std::string_view targ
   // R's vectors are values: a store into one changes that name's copy
   // alone, and every native list of these targets is shared by the names
   // and parameters bound to it (the other's sum changed), or prints as a
-  // list of the target's own form.
+  // list of the target's own form. The runtime form stores into a copy.
   if (g.nativeDirect && !targets::targetDescriptor(*id).nativeTypes.vectorsAreValues && graph.document != nullptr &&
       LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::ValueVectors)) {
     if (std::string stored = storedVector(graph); !stored.empty()) {
-      return Errorf("element store into R's vector %s: target %s has no native form of R's copy of a vector", stored,
+      return Errorf("DIRECT_NATIVE_UNAVAILABLE: element store into R's vector %s: target %s has no native form of R's "
+                    "copy of a vector",
+                    stored, target);
+    }
+  }
+  // A runtime without R's store into a copy of a vector refuses the store
+  // by name before anything else of the program.
+  if (!g.nativeDirect && graph.document != nullptr &&
+      LanguageHas(graph.document->Origin.SourceLanguage, LanguageTrait::ValueVectors) &&
+      !runtimeKnowsFunction(target, "[<-")) {
+    if (std::string stored = storedVector(graph); !stored.empty()) {
+      return Errorf("element store into R's vector %s: target %s runtime has no store into a copy of a vector", stored,
                     target);
     }
   }

@@ -306,7 +306,18 @@ std::set<std::string> assignedNames(const uastExecutionGraph& graph, int64_t fun
   if (!body.ok() || !body->has_value()) return out;
   for (int64_t n : uastSubtreePreorder(graph, **body, false)) {
     const universalDecodedCommon* d = graph.decoded(n);
-    if (d != nullptr && d->Kind == "assign" && !d->Name.empty()) out.insert(d->Name);
+    if (d == nullptr || d->Kind != "assign") continue;
+    if (!d->Name.empty()) {
+      out.insert(d->Name);
+      continue;
+    }
+    // A store into an element of a named vector binds that name again in
+    // the runtime form (R's copy with the element replaced).
+    Result<std::optional<int64_t>> store = graph.one(n, "target", false);
+    if (!store.ok() || !*store || graph.kindOf(**store) != "index") continue;
+    Result<std::optional<int64_t>> base = graph.one(**store, "value", false);
+    const universalDecodedCommon* b = base.ok() && *base ? graph.decoded(**base) : nullptr;
+    if (b != nullptr && b->Kind == "identifier" && !b->Name.empty()) out.insert(b->Name);
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/codegen/native/c_vectors.h"
+#include "backend/codegen/native/element_store.h"
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/assembly/emission_helpers.h"
 #include "backend/codegen/native/exact_integer_forms.h"
@@ -800,7 +801,7 @@ std::optional<std::string> emptyTruthVector(targetGen& g, const Graph& graph, in
   // A store through a target expression, such as an element of a vector.
   QM_TRY_ASSIGN(std::optional<int64_t> target, graph.one(id, "target", false));
   if (target) {
-    if (!g.nativeDirect) return Errorf("assignment node %d has no runtime form for its target", id);
+    if (!g.nativeDirect) return runtimeElementStore(g, graph, id, *target, e);
     // An element of a named vector where the target writes its own store
     // (the element's expression is no place to store).
     const std::string_view elementStore = formsOf(g).elementStore;

@@ -166,6 +166,29 @@ constexpr StatementForms kPythonStatements = {
 // R's print shows a text between quotes, its quotes, backslashes and control
 // characters escaped (`a\"b`, `\\`, `\n`, `\001`): the helper writes R's escapes
 // byte by byte, a character past ASCII as it is.
+// The readers of runtime values a format operation of the runtime form
+// calls: one value (a vector of several stops the program, where R would
+// give one text each), its whole number (a text's first character code for
+// %c) and its number.
+constexpr std::string_view kPythonFormatReaders = R"py(def uast_runtime_one(v):
+    if isinstance(v, list):
+        if len(v) != 1:
+            raise ValueError("unsupported runtime operation: sprintf of a vector")
+        return v[0]
+    return v
+
+
+def uast_runtime_whole(v):
+    v = uast_runtime_one(v)
+    if isinstance(v, str):
+        return ord(v[0]) if v else 0
+    return int(r_num(v))
+
+
+def uast_runtime_real(v):
+    return r_num(uast_runtime_one(v))
+)py";
+
 constexpr std::string_view kPythonRShown = R"uast(def uast_r_shown(s):
     named = {'"': '\\"', '\\': '\\\\', '\n': '\\n', '\t': '\\t', '\r': '\\r', '\a': '\\a', '\b': '\\b', '\f': '\\f', '\v': '\\v'}
     return "".join(named.get(c, "\\%03o" % ord(c) if ord(c) < 32 or ord(c) == 127 else c) for c in s)
@@ -271,7 +294,11 @@ constexpr TargetDescriptor kPythonTarget = {
                    .mathCalls = kPythonMathCalls},
     .slices = {.plain = "$1[$2:$3]", .stepped = "$1[$2:$3:$4]"},
     .formatWriter = &formatWriters::Python,
-    .formats = {.unsignedZero = "(lambda uast_z: 0.0 if -$2 < uast_z < $2 else uast_z)($1)"},
+    .formats = {.unsignedZero = "(lambda uast_z: 0.0 if -$2 < uast_z < $2 else uast_z)($1)",
+                .readWhole = "uast_runtime_whole(",
+                .readReal = "uast_runtime_real(",
+                .readText = "uast_runtime_one(",
+                .readersHelper = kPythonFormatReaders},
     .statements = {.blockScopes = false, .emptyBody = "pass", .loopForeverOpen = "while True:", .loopForeverClose = "", .flatBlocks = true},
     .statementForms = kPythonStatements,
     .runtimeForms = {.dispatch = "r_call($1, $2, [$3])"},

@@ -9,11 +9,12 @@
 namespace qm::targets {
 
 // What every runtime but zig's, julia's and swift's answers by name:
-// building and printing values, counting, the reductions of one vector and
-// the functions that give back their argument.
+// building and printing values, counting, the reductions of one vector, the
+// functions that give back their argument and R's store into an element of a
+// copy of a vector ("[<-").
 inline constexpr std::string_view kRuntimeCommonNames[] = {
     "c",   "list", "print", "cat", "length", "[",   "[[",  "nchar", "identity", "invisible", "force",
-    "sum", "prod", "mean",  "min", "max",    "paste0"};
+    "sum", "prod", "mean",  "min", "max",    "paste0", "[<-"};
 
 // The texts and orderings of the c, cpp, rust, nim, java, kotlin and csharp
 // runtimes (and of go's and python's).

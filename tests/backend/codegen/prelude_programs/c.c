@@ -198,6 +198,14 @@ static int fail(const char* which) {
         r_call("io", "sink", (RValue[]){r_str("first"), r_str("second")}, 2);
     } else if (!strcmp(which, "none")) {
         r_call("io", "sink", NULL, 0);
+    } else if (!strcmp(which, "store-past-end")) {
+        r_call("replacement", "[<-", (RValue[]){r_num(1), r_num(3), r_num(2)}, 3);
+    } else if (!strcmp(which, "store-kind")) {
+        r_call("replacement", "[<-", (RValue[]){r_num(1), r_num(1), r_str("a")}, 3);
+    } else if (!strcmp(which, "store-truth")) {
+        r_call("replacement", "[<-", (RValue[]){r_call("combine", "c", (RValue[]){r_num(1), r_num(2)}, 2), r_bool(1), r_num(0)}, 3);
+    } else if (!strcmp(which, "store-position")) {
+        r_call("replacement", "[<-", (RValue[]){r_num(1), r_num(0), r_num(2)}, 3);
     } else if (!strcmp(which, "range")) {
         r_call("language", "__binary_:", (RValue[]){r_num(0), r_num(1e300)}, 2);
     }
@@ -307,7 +315,12 @@ int main(int argc, char** argv) {
     show("kernel.missingness", r_call("missingness", "is.na", (RValue[]){r_num(1)}, 1));
     show("kernel.random", r_call("random", "runif", (RValue[]){r_num(1)}, 1));
     show("kernel.datetime", r_call("datetime", "Sys.time", NULL, 0));
-    show("kernel.replacement", r_call("replacement", "[<-", (RValue[]){v, r_num(1), r_num(9)}, 3));
+    show("kernel.replacement", r_call("replacement", "names<-", (RValue[]){v, r_num(1), r_num(9)}, 3));
+    /* R's x[i] <- v gives a copy: v keeps its elements. */
+    show("store.element", r_call("replacement", "[<-", (RValue[]){v, r_num(2), r_num(9)}, 3));
+    show("store.element.after-last", r_call("replacement", "[<-", (RValue[]){v, r_num(4), r_num(7)}, 3));
+    show("store.element.text", r_call("replacement", "[<-", (RValue[]){r_str("a"), r_num(2.9), r_str("b")}, 3));
+    show("store.element.kept", v);
 
     truth("truth.zero", r_num(0));
     truth("truth.one", r_num(1));

@@ -233,7 +233,12 @@ int main(int argc, char** argv) {
     show("kernel.logical-reduction.none", r_call("logical-reduction", "any", {}));
     show("kernel.datetime", r_call("datetime", "Sys.time", {}));
     show("kernel.random", r_call("random", "runif", {}));
-    show("kernel.replacement", r_call("replacement", "[<-", {v, RValue((double)1), RValue((double)9)}));
+    show("kernel.replacement", r_call("replacement", "names<-", {v, RValue((double)1), RValue((double)9)}));
+    // R's x[i] <- v gives a copy: v keeps its elements.
+    show("store.element", r_call("replacement", "[<-", {v, RValue((double)2), RValue((double)9)}));
+    show("store.element.after-last", r_call("replacement", "[<-", {v, RValue((double)4), RValue((double)7)}));
+    show("store.element.text", r_call("replacement", "[<-", {RValue("a"), RValue(2.9), RValue("b")}));
+    show("store.element.kept", v);
     show("kernel.subset.before-names", r_call("subset", "[", {v, RValue((double)2)}));
 
     line("truth.zero", r_truth(RValue((double)0)) ? "1" : "0");
@@ -324,5 +329,10 @@ int main(int argc, char** argv) {
     fails("fail.function", [] { r_call("numeric-unary", "besselJ", {RValue(1.0)}); });
     fails("fail.attribute", [] { r_call("attribute", "attr", {RValue("first"), RValue("second")}); });
     fails("fail.none", [] { r_call("unknown-kernel", "zz", {}); });
+    // A store R would make by padding, converting or dropping is refused.
+    fails("fail.store.past-end", [] { r_call("replacement", "[<-", {RValue(1.0), RValue(3.0), RValue(2.0)}); });
+    fails("fail.store.kind", [] { r_call("replacement", "[<-", {RValue(1.0), RValue(1.0), RValue("a")}); });
+    fails("fail.store.truth", [] { r_call("replacement", "[<-", {RValue(std::vector<RValue>{RValue(1.0), RValue(2.0)}), RValue(true), RValue(0.0)}); });
+    fails("fail.store.position", [] { r_call("replacement", "[<-", {RValue(1.0), RValue(0.0), RValue(2.0)}); });
     return 0;
 }

@@ -202,7 +202,12 @@ public class Main {
         show("kernel.numeric-predicate", Zdr.rCall("numeric-predicate", "is.finite", new Object[]{v}));
         show("kernel.missingness", Zdr.rCall("missingness", "is.na", new Object[]{v}));
         show("kernel.random", Zdr.rCall("random", "runif", new Object[]{}));
-        show("kernel.replacement", Zdr.rCall("replacement", "[<-", new Object[]{v, new Zdr.RValue((double)1), "last"}));
+        show("kernel.replacement", Zdr.rCall("replacement", "names<-", new Object[]{v, new Zdr.RValue((double)1), "last"}));
+        // R's x[i] <- v gives a copy: v keeps its elements.
+        show("store.element", Zdr.rCall("replacement", "[<-", new Object[]{v, new Zdr.RValue((double)2), new Zdr.RValue((double)9)}));
+        show("store.element.after-last", Zdr.rCall("replacement", "[<-", new Object[]{v, new Zdr.RValue((double)4), new Zdr.RValue((double)7)}));
+        show("store.element.text", Zdr.rCall("replacement", "[<-", new Object[]{"a", new Zdr.RValue(2.9), "b"}));
+        show("store.element.kept", v);
 
         String truths = "";
         for (Object x : new Object[]{null, false, true, new Zdr.RValue((double)0), "", new Object[0], new Zdr.RValue(Double.NaN)}) {
@@ -254,6 +259,10 @@ public class Main {
         fails("fail.function", () -> Zdr.rCall("numeric-unary", "besselJ", new Object[]{new Zdr.RValue(1)}));
         fails("fail.datetime", () -> Zdr.rCall("datetime", "Sys.time", new Object[]{"first"}));
         fails("fail.none", () -> Zdr.rCall("io", "sink", new Object[]{}));
+        // A store R would make by padding, converting or dropping is refused.
+        fails("fail.store.past-end", () -> Zdr.rCall("replacement", "[<-", new Object[]{new Zdr.RValue(1), new Zdr.RValue(3), new Zdr.RValue(2)}));
+        fails("fail.store.kind", () -> Zdr.rCall("replacement", "[<-", new Object[]{new Zdr.RValue(1), new Zdr.RValue(1), "a"}));
+        fails("fail.store.position", () -> Zdr.rCall("replacement", "[<-", new Object[]{new Zdr.RValue(1), new Zdr.RValue(0), new Zdr.RValue(2)}));
         fails("fail.exact.unknown", () -> RExact.apply("integer.power", 8, true, "", new Object[]{lit(8, true, "1"), lit(8, true, "1")}));
     }
 }
