@@ -121,14 +121,23 @@ Result<std::shared_ptr<const uastExecutionGraph>> graphOf(UniversalASTDocument* 
 
 }  // namespace
 
-Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate) {
+Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate,
+                   CheckedDocumentForm& checked) {
+  checked = CheckedDocumentForm{};
   if (document == nullptr) return validate();
   std::optional<Form> form;
-  if (lookup(check, *document, form) != nullptr) return Error();
-  QM_TRY(validate());
-  form.reset();
-  remember(check, *document, form, nullptr);
+  if (lookup(check, *document, form) == nullptr) {
+    QM_TRY(validate());
+    form.reset();
+    remember(check, *document, form, nullptr);
+  }
+  if (form) checked = CheckedDocumentForm{document, document->Nodes.data(), document->Nodes.size(), form->digest};
   return Error();
+}
+
+Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate) {
+  CheckedDocumentForm checked;
+  return validateOnce(document, check, validate, checked);
 }
 
 Error validateOnceThenGraph(UniversalASTDocument* document, std::string_view check,
@@ -158,6 +167,16 @@ Result<std::shared_ptr<const uastExecutionGraph>> sharedExecutionGraph(Universal
     return std::shared_ptr<const uastExecutionGraph>(std::move(built));
   }
   std::optional<Form> form;
+  return graphOf(document, form);
+}
+
+Result<std::shared_ptr<const uastExecutionGraph>> sharedExecutionGraph(UniversalASTDocument* document,
+                                                                       const CheckedDocumentForm& checked) {
+  if (document == nullptr || checked.digest.empty() || checked.document != document ||
+      checked.nodes != document->Nodes.data() || checked.count != document->Nodes.size()) {
+    return sharedExecutionGraph(document);
+  }
+  std::optional<Form> form = Form{checked.digest};
   return graphOf(document, form);
 }
 

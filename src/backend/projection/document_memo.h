@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "backend/exec/execution_graph.h"
@@ -28,6 +29,21 @@ namespace qm {
 // `validate`.
 Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate);
 
+// The form a document had when a check of the memo passed it: a caller that
+// changes nothing of the document before it asks for the graph hands it on,
+// and the graph's entry is found without writing the document's form again.
+struct CheckedDocumentForm {
+  const UniversalASTDocument* document = nullptr;
+  const UniversalASTNode* nodes = nullptr;
+  size_t count = 0;
+  std::string digest;  // empty: not known
+};
+
+// As `validateOnce`; on success `checked` holds the document's form as the
+// check left it.
+Error validateOnce(UniversalASTDocument* document, std::string_view check, const std::function<Error()>& validate,
+                   CheckedDocumentForm& checked);
+
 // As `validateOnce`, for a check whose last step is the execution graph:
 // after `validate` passes, the graph is built (or found) when `wants_graph`
 // asks for it of the document as `validate` left it, and the check is kept
@@ -42,5 +58,11 @@ Error validateOnceThenGraph(UniversalASTDocument* document, std::string_view che
 // system's services), built once while the document and its node list stay
 // as they were.
 Result<std::shared_ptr<const uastExecutionGraph>> sharedExecutionGraph(UniversalASTDocument* document);
+
+// As `sharedExecutionGraph`, for a document left unchanged since the check
+// that gave `checked` (the form is used only for that same document and
+// node list).
+Result<std::shared_ptr<const uastExecutionGraph>> sharedExecutionGraph(UniversalASTDocument* document,
+                                                                       const CheckedDocumentForm& checked);
 
 }  // namespace qm

@@ -41,7 +41,8 @@ bool checkedToGraph(const UniversalASTDocument& document) { return document.Proj
 // that passed and has not changed since is the canonical UAST as it stands.
 // The program checks run here as `ValidateSemanticProgram` runs them, in the
 // same order, under the one memo entry of the whole preparation.
-Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
+Result<UniversalASTDocument*> prepare(SemanticProgram* program, CheckedDocumentForm& checked) {
+  checked = CheckedDocumentForm{};
   if (program == nullptr || !program->UniversalAST) {
     QM_TRY(ValidateSemanticProgram(program));
     QM_TRY(validateExecutableDialects(*program));
@@ -57,8 +58,13 @@ Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
     QM_TRY(validateExecutableDialects(*program));
     auto document = canonicalUniversalAST(program);
     return document.ok() ? Error() : document.error();
-  }));
+  }, checked));
   return program->UniversalAST.get();
+}
+
+Result<UniversalASTDocument*> prepare(SemanticProgram* program) {
+  CheckedDocumentForm checked;
+  return prepare(program, checked);
 }
 
 Error targetChecks(const ProjectionServices& services, UniversalASTDocument& document, std::string_view target) {
@@ -184,8 +190,10 @@ Result<std::string> EmitSemanticLoweredDirect(std::string_view target, SemanticP
 
 Result<std::string> EmitSemantic(std::string_view target, SemanticProgram* program,
                                  const ProjectionServices& services) {
-  QM_TRY_ASSIGN(UniversalASTDocument * document, prepare(program));
-  QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(document));
+  // Nothing touches the prepared document before its graph is asked for.
+  CheckedDocumentForm checked;
+  QM_TRY_ASSIGN(UniversalASTDocument * document, prepare(program, checked));
+  QM_TRY_ASSIGN(std::shared_ptr<const uastExecutionGraph> graph, sharedExecutionGraph(document, checked));
   QM_TRY(targetChecks(services, *document, target));
   QM_TRY_ASSIGN(bool exact_signatures, validateDirectSignatureContracts(*graph));
   if (exact_signatures) return Errorf("target %q does not implement %s", target, "function.signature.exact.v1");
