@@ -102,9 +102,7 @@ class semanticWriter {
   // calls pass a function as a value: such a local is written under a name
   // of its own, and a call still names the function.
   void renameLocalsNamedLikeFunctions() {
-    if (g_.document == nullptr) return;
-    const std::string& source = g_.document->Origin.SourceLanguage;
-    if (!LanguageHas(source, LanguageTrait::LocalsBesideFunctions)) return;
+    if (!sourceHas(LanguageTrait::LocalsBesideFunctions)) return;
     std::set<std::string> functions;
     std::vector<std::string> locals;
     for (int64_t id : g_.order) {
@@ -616,15 +614,16 @@ class semanticWriter {
       fn = rFunctionName(fn);
       // A Go package's function the frontend left as it is (strconv.Atoi,
       // math.Max) names nothing in R: the program would stop at the call.
-      if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name &&
-          fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
+      if (sourceHas(LanguageTrait::PackageQualifiedCalls) && named != nullptr && named->Kind == "identifier" &&
+          fn == named->Name && fn.find('.') != std::string::npos && primitiveByName(fn) == nullptr) {
         if (fn.starts_with("math.") && !bound_.contains("math")) return goMathCall(id, fn);
         return Errorf("target r has no function %s", fn);
       }
       // A Go conversion to a number type the program does not define: R
       // holds every number as a double, so float64 keeps the value and int
       // and int64 drop the fraction; another width would have to wrap.
-      if (fromGo() && named != nullptr && named->Kind == "identifier" && fn == named->Name && !bound_.contains(fn)) {
+      if (sourceHas(LanguageTrait::TypeNamedConversions) && named != nullptr && named->Kind == "identifier" &&
+          fn == named->Name && !bound_.contains(fn)) {
         if (fn == "float64") fn = "as.numeric";
         if (fn == "int" || fn == "int64") fn = "trunc";
         static constexpr std::string_view kWidths[] = {"float32", "int8",  "int16",  "int32",  "uint",
@@ -639,7 +638,7 @@ class semanticWriter {
     QM_TRY(uastArguments(id, values, args));
     // C's comparison of two texts by their bytes, which R has no function
     // for (R's < orders texts by the locale's collation).
-    if (fromC() && fn == "strcmp" && !bound_.contains("strcmp") && values.size() == 2 &&
+    if (sourceHas(LanguageTrait::CStringCompare) && fn == "strcmp" && !bound_.contains("strcmp") && values.size() == 2 &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       fn = strcmpHelper();
     }
@@ -677,8 +676,8 @@ class semanticWriter {
     // A list printed by a Python program reads as Python writes it ([1, 2],
     // ['a'], [True]), not as R's vector; its numbers by the kind the program
     // gives them.
-    if (enforce_ && fromPython() && fn == "print" && values.size() == 1 && args[0].Name.empty() &&
-        !args[0].Missing) {
+    if (enforce_ && sourceHas(LanguageTrait::BracketedListPrint) && fn == "print" && values.size() == 1 &&
+        args[0].Name.empty() && !args[0].Missing) {
       const int64_t given = g_.many(id, "argument")[0].ID;
       readyKinds();
       if (uastVectorValued(kinds_, g_, given) || pythonListName(g_, given)) {
@@ -702,7 +701,7 @@ class semanticWriter {
     // characters; Println separates its values by a blank and ends the
     // line. R's print would write "[1] " and seven digits, and its cat and
     // paste fifteen digits, 1e+05 for 100000 and TRUE for true.
-    if (enforce_ && fromGo() && (fn == "print" || fn == "cat") &&
+    if (enforce_ && sourceHas(LanguageTrait::FmtPrint) && (fn == "print" || fn == "cat") &&
         std::none_of(args.begin(), args.end(), [](const RArg& a) { return !a.Name.empty() || a.Missing; })) {
       const std::vector<universalChild>& given = g_.many(id, "argument");
       for (std::size_t i = 0; i < values.size() && i < given.size(); ++i) {
@@ -785,17 +784,12 @@ class semanticWriter {
     return fn + "(" + Join(values, ", ") + ")";
   }
 
-  bool fromR() const { return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::R); }
-  bool fromC() const {
-    return g_.document != nullptr && (IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::C) ||
-                                      IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Cpp));
+  // Whether the program's source language has `trait`.
+  bool sourceHas(LanguageTrait trait) const {
+    return g_.document != nullptr && LanguageHas(g_.document->Origin.SourceLanguage, trait);
   }
-  bool fromGo() const {
-    return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Go);
-  }
-  bool fromPython() const {
-    return g_.document != nullptr && IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python);
-  }
+  // Whether the program's calls, prints and joins are R's own.
+  bool fromR() const { return sourceHas(LanguageTrait::RSemantics); }
 
   // The helper writing a vector as Python prints a list: its items between
   // brackets, ", " between two; a text quoted as Python's repr quotes it,
@@ -895,8 +889,7 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
   // the reading leaves open (a number of either kind, or a value known only
   // when run): no text, truth value, integer or float the program shows.
   bool shownAsPython(int64_t id) {
-    if (g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python)) return false;
-    if (printsText(id)) return false;
+    if (!sourceHas(LanguageTrait::RunTimeNumberKinds) || printsText(id)) return false;
     readyKinds();
     const nativeKind kind = nativeValueKind(kinds_, g_, id);
     return kind == nativeKind::number || kind == nativeKind::unknown;
@@ -1117,7 +1110,9 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
     QM_TRY(uastArguments(id, values, args));
     // Go's index reads one element, and fails past the end: R's [[ does
     // both (its [ of a list would give a list of one).
-    if (c.Operation.DoubleIndex || (fromGo() && values.size() == 1)) return baseText + "[[" + Join(values, ", ") + "]]";
+    if (c.Operation.DoubleIndex || (sourceHas(LanguageTrait::ElementIndex) && values.size() == 1)) {
+      return baseText + "[[" + Join(values, ", ") + "]]";
+    }
     return baseText + "[" + Join(values, ", ") + "]";
   }
 
@@ -1132,7 +1127,7 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
   // of !, && and ||) is true when it is not empty; R refuses a text there,
   // so it is tested with nzchar.
   std::string truthOf(int64_t id, std::string text) {
-    if (g_.document == nullptr || !LanguageHas(g_.document->Origin.SourceLanguage, LanguageTrait::TruthyTexts)) return text;
+    if (!sourceHas(LanguageTrait::TruthyTexts)) return text;
     readyKinds();
     if (nativeValueKind(kinds_, g_, id) != nativeKind::text) return text;
     return "nzchar(" + text + ")";
@@ -1153,7 +1148,8 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
     const std::string& semantic = c.Operation.SemanticID;
     if (semantic == "numeric.div.trunc") return "trunc((" + l + " / " + r + "))";
     // A Go + of two strings carries the string type, not the semantic.
-    if (semantic == "text.concat" || (fromGo() && c.Operation.Operator == "+" && c.Type.Kind == "string")) {
+    if (semantic == "text.concat" ||
+        (sourceHas(LanguageTrait::TypedTextPlus) && c.Operation.Operator == "+" && c.Type.Kind == "string")) {
       // A truth value joins as its source's word (Java's true), not TRUE.
       if (!fromR()) {
         readyKinds();
@@ -1352,8 +1348,7 @@ stop("integer operation has no R form: ", op))
   // A Python program names the arguments of its built-ins read as R's by
   // Python's keywords (round's number and ndigits are R's x and digits).
   std::string argumentName(int64_t call, const std::string& name) const {
-    if (name.empty() || g_.document == nullptr || !IsLanguage(g_.document->Origin.SourceLanguage, LanguageId::Python))
-      return name;
+    if (name.empty() || !sourceHas(LanguageTrait::KeywordBuiltins)) return name;
     Result<std::optional<int64_t>> callee = g_.firstChild(call, {"value", "callee"});
     const universalDecodedCommon* fn = callee.ok() && callee->has_value() ? g_.decoded(**callee) : nullptr;
     if (fn == nullptr || fn->Kind != "identifier") return name;
