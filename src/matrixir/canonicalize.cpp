@@ -2856,9 +2856,12 @@ class canonicalRun {
         if (base.find('.') != std::string::npos || args.size() != 1) {
           return Errorf("the method %q of other than a name has no counterpart in the canonical text", f + "()");
         }
-        // (base) == (argument): the brackets touch what they group, so the
-        // text keeps its spacing.
+        // ((base) == (argument)): the brackets touch what they group, so the
+        // text keeps its spacing. The outer pair keeps the comparison one
+        // operand of what stands before the call: `!s.equals(x)` negates
+        // the comparison, not the text.
         const int at = t[i].Start;
+        out.push_back(madeLexeme(TokenDelimiter, "(", at));
         out.push_back(madeLexeme(TokenDelimiter, "(", at));
         out.push_back(madeLexeme(TokenIdentifier, base, at));
         out.push_back(madeLexeme(TokenDelimiter, ")", at));
@@ -2867,6 +2870,7 @@ class canonicalRun {
         out.push_back(open);
         for (std::size_t k = i + 2; k < close; ++k) out.push_back(t[k]);
         out.push_back(t[close]);
+        out.push_back(madeLexeme(TokenDelimiter, ")", t[close].Start));
         i = close;
         changed = true;
         continue;

@@ -9,6 +9,12 @@ public class Main {
         if (s.equals("7")) {
             System.out.println("seven");
         }
+        if (!s.equals("8")) {
+            System.out.println("not eight");
+        }
+        if (!s.equals("7")) {
+            System.out.println("not seven");
+        }
         int n = Integer.parseInt("42");
         System.out.println(n + 1);
         int c = -7;
