@@ -369,6 +369,7 @@ constexpr TargetDescriptor kCTarget = {
                    .indexStore = "($1[(int)($2) - 1] = $3)",
                    .nativeFunctions = {.style = NativeFunctionStyle::fileLevel}},
     .expressions = kCExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

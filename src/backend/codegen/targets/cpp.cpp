@@ -541,6 +541,7 @@ constexpr TargetDescriptor kCppTarget = {
                                        .lambda = "[&]($1) {\n$2}",
                                        .lambdaParameter = "auto $1"}},
     .expressions = kCppExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -386,6 +386,8 @@ constexpr TargetDescriptor kCSharpTarget = {
                                        .lambda = "($1) => {\n$2}",
                                        .lambdaSingle = "$1 => {\n$2}"}},
     .expressions = kCSharpExpressions,
+    // Mono's JIT takes x + 0.0 for x: a zero it cannot see as a constant.
+    .signedZero = {.integerZero = "($1 + System.BitConverter.Int64BitsToDouble(0L))"},
 };
 #pragma GCC diagnostic pop
 

@@ -494,6 +494,7 @@ constexpr TargetDescriptor kGoTarget = {
                                        .fallbackText = "return \"\"",
                                        .markRead = "_ = $1"}},
     .expressions = kGoExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -435,6 +435,7 @@ constexpr TargetDescriptor kJavaTarget = {
                                        .fallbackNumber = "return 0.0;",
                                        .fallbackText = "return \"\";"}},
     .expressions = kJavaExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

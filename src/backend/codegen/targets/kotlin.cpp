@@ -285,6 +285,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                                        .fallbackNumber = "return 0.0",
                                        .fallbackText = "return \"\""}},
     .expressions = kKotlinExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -336,6 +336,7 @@ constexpr TargetDescriptor kNimTarget = {
                                        .resultTruth = "bool",
                                        .closedByIndentation = true}},
     .expressions = kNimExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

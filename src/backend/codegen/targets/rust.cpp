@@ -350,6 +350,7 @@ constexpr TargetDescriptor kRustTarget = {
                                        .resultNumber = "f64",
                                        .resultText = "String"}},
     .expressions = kRustExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

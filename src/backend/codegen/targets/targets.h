@@ -21,6 +21,7 @@
 #include "backend/codegen/targets/format_forms.h"
 #include "backend/codegen/targets/native_call_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
+#include "backend/codegen/targets/signed_zero_forms.h"
 #include "backend/codegen/targets/slice_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
@@ -671,6 +672,7 @@ struct TargetDescriptor {
   NativeCallForms nativeCalls;
   OperationForms operations;
   ExpressionForms expressions;
+  SignedZeroForms signedZero;
 };
 
 // The descriptors, in the language table's registry order, one per target.
