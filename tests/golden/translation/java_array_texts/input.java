@@ -1,14 +1,6 @@
 import java.util.Arrays;
 
 public class Main {
-    static int total(int[] xs) {
-        int s = 0;
-        for (int i = 0; i < xs.length; i++) {
-            s += xs[i];
-        }
-        return s;
-    }
-
     public static void main(String[] args) {
         int[] counts = {3, 20, 1000000};
         double[] ratios = {0.5, 2.0, 1e7, 0.001, 1.0 / 3};
@@ -22,7 +14,6 @@ public class Main {
         int[] none = {};
         boolean[] flags = {true, false};
         System.out.println(Arrays.toString(none) + " " + Arrays.toString(flags) + " flags");
-        System.out.println(total(counts) + " " + total(none));
         System.out.println(String.valueOf(whole) + " " + Double.toString(whole / 8) + " " + Integer.toString(counts[1] * 5) + " " + String.valueOf(counts[2]));
     }
 }
