@@ -513,7 +513,8 @@ std::vector<Lexeme> CppTextConversions(std::vector<Lexeme> t) {
 // truncates toward zero, as the cast does) for an integer type. Read as it
 // stands, (double)(x) would call a value named double. The operand is a
 // group or a name or number with its calls and subscripts, or another cast
-// of one ((int)(double)x); a cast of anything else is left as it is.
+// of one ((int)(double)x), each after any signs ((int) -x); a cast of
+// anything else is left as it is.
 // One pass: a cast's closing parenthesis waits on a stack until the scan
 // reaches the end of its operand; an inner cast's operand ends no later
 // than the outer one's, so the innermost closes first.
@@ -535,9 +536,19 @@ std::vector<Lexeme> NumberCasts(std::vector<Lexeme> t) {
     return among(t[k + 1].Text, kIntegers) ? 2 : 0;
   };
   // The end of the operand starting at k (past its last token), or 0 when
-  // no operand starts there.
+  // no operand starts there. A sign before it is the operand's own: a cast
+  // to a number type binds (int) -0.5 as (int) (-0.5), never as a
+  // subtraction from a value named int.
   auto operandEnd = [&](std::size_t k) -> std::size_t {
-    while (castAt(k) != 0) k += 3;
+    while (k < t.size()) {
+      if (castAt(k) != 0) {
+        k += 3;
+      } else if (IsOp(t[k], "-") || IsOp(t[k], "+")) {
+        ++k;
+      } else {
+        break;
+      }
+    }
     if (k >= t.size()) return 0;
     if (IsDelim(t[k], "(")) {
       const std::size_t close = tokens::Matching(t, k);

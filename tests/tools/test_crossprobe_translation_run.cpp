@@ -181,11 +181,15 @@ const std::map<std::string, std::string>& KnownFailures() {
          {"java_library_calls/input.java:zig", "named_builtin_arguments/input.py:zig",
           "several_values_reduced/input.py:zig", "vector_append/input.py:zig", "truth_functions/input.py:zig",
           "truth_functions/input.r:zig", "r_builtin_names/input.r:zig"}},
-        {"a conversion to a number (a C-family cast, Python's float) is R's as.numeric, which the zig, julia and "
-         "swift runtimes lack: refused by name (their texts are never compiled here)",
+        {"a conversion to a number (a C-family cast, Python's float) is R's as.numeric or as.integer, which the "
+         "zig, julia and swift runtimes lack (and zig's holds no function value the C program's twice would be): "
+         "refused by name (their texts are never compiled here)",
          [&] {
            std::vector<std::string> out = each("runtime_remainder/input.py", {"zig", "julia", "swift"});
            for (std::string& pair : each("typed_elements_and_casts/input.java", {"zig", "julia", "swift"})) {
+             out.push_back(std::move(pair));
+           }
+           for (std::string& pair : each("typed_elements_and_casts/input.c", {"zig", "julia", "swift"})) {
              out.push_back(std::move(pair));
            }
            return out;

@@ -728,6 +728,48 @@ bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id) {
   return kind != c->Attributes.end() && kind->second.is_string() && kind->second.text() == "integer";
 }
 
+bool integerNegativeZero(const uastExecutionGraph& graph, int64_t id) {
+  if (!sourceIntegerValue(graph, id)) return false;
+  const universalDecodedCommon* c = graph.decoded(id);
+  const std::string_view op = TrimSpace(c->Operation.Operator);
+  if (c->Kind == "binary") {
+    return oneOf(op, std::array<std::string_view, 8>{"*", "/", "%", "%%", "%/%", "//", "div", "mod"});
+  }
+  if (c->Kind == "unary") {
+    if (op != "-") return false;
+    Result<std::optional<int64_t>> operand = graph.firstChild(id, {"value", "operand"});
+    if (!operand.ok() || !*operand) return true;
+    const universalDecodedCommon* o = graph.decoded(**operand);
+    if (o == nullptr || o->Kind != "literal") return true;
+    // -5 is never a negative zero; -0 may be one.
+    return TrimSpace(o->Operation.Text).find_first_of("123456789") == std::string_view::npos;
+  }
+  if (c->Kind != "call") return false;
+  Result<std::optional<int64_t>> callee = graph.oneRelationNode(id, "call.calls", false);
+  if (!callee.ok() || !*callee) return false;
+  const universalDecodedCommon* called = graph.decoded(**callee);
+  return called != nullptr && called->Kind == "identifier" &&
+         oneOf(std::string_view(called->Name),
+               std::array<std::string_view, 5>{"trunc", "as.integer", "floor", "ceiling", "round"});
+}
+
+bool inexactIntegerLiteral(const universalDecodedCommon& c) {
+  auto kind = c.Attributes.find("value.kind");
+  if (c.Kind != "literal" || kind == c.Attributes.end() || !kind->second.is_string() ||
+      kind->second.text() != "integer") {
+    return false;
+  }
+  std::string digits;
+  for (char ch : TrimSpace(c.Operation.Text)) {
+    if (ch >= '0' && ch <= '9') {
+      if (!digits.empty() || ch != '0') digits += ch;
+    } else if (ch != '_' && ch != '-' && ch != '+' && ch != 'L' && ch != 'l') {
+      return false;
+    }
+  }
+  return digits.size() > 16 || (digits.size() == 16 && digits > "9007199254740992");
+}
+
 bool sourceFloatValue(const uastExecutionGraph& graph, int64_t id) {
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return false;

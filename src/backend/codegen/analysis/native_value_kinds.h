@@ -83,6 +83,21 @@ std::string nativeNumberNegation(const targetGen& g, const uastExecutionGraph& g
 // read off the value. False for an R program, whose numbers are doubles.
 bool sourceIntegerValue(const uastExecutionGraph& graph, int64_t id);
 
+// Whether expression node `id` is an integer of the source (see
+// sourceIntegerValue) that the double arithmetic the targets compute it
+// with may leave a negative zero, which the source's integer is not: a
+// product (-3 * 0), a quotient or remainder (-5 / 7 truncated), a negation
+// (-x of 0) other than of a nonzero literal, a truncation or rounding
+// (trunc, as.integer, floor, ceiling, round of -0.5). Printed as a double
+// (Java's 0.0) or divided by, the sign would show.
+bool integerNegativeZero(const uastExecutionGraph& graph, int64_t id);
+
+// Whether literal `c` is an integer of the source (a Java long's
+// 9007199254740993L) beyond 2^53, where the doubles the targets compute
+// the source's integers with stop holding every integer exactly: such a
+// literal is refused rather than printed as a neighbouring value.
+bool inexactIntegerLiteral(const universalDecodedCommon& c);
+
 // Whether the source holds the value of expression node `id` as a float (a
 // declared floating type, a float literal, arithmetic over one): the
 // canonicaliser's "value.kind" attribute. False for an R program.

@@ -30,6 +30,16 @@ std::string wrap(std::string_view format, std::string_view value) {
 
 bool withoutNumberMark(std::string_view s) { return s.find_first_of(".eE") == std::string_view::npos; }
 
+// Whether `s` is a whole number of more digits than a 32-bit int holds:
+// Java reads such a literal as an int and refuses it, so a wrapped
+// constant writes it as the double it stands for (the same value).
+bool beyondIntLiteral(std::string_view s) {
+  if (s.starts_with('-') || s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
+  return s.size() > 10 || (s.size() == 10 && s > "2147483647");
+}
+
 }  // namespace
 
 std::string statementTerminator(std::string_view t) {
@@ -120,6 +130,8 @@ std::string targetNumber(std::string_view t, std::string_view s_in) {
     if (withoutNumberMark(s)) text += ".0";
   } else if (rule == "go_float64_integer") {
     if (withoutNumberMark(s)) return concat({"float64(", s, ")"});
+  } else if (rule == "wrapped" && beyondIntLiteral(s)) {
+    text += ".0";
   }
   return wrap(spec->Literals.NumberWrap, text);
 }

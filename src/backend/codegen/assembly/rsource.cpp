@@ -15,6 +15,7 @@
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/analysis/native_value_kinds.h"
+#include "backend/codegen/targets/targets.h"
 #include "backend/codegen/printed/python_float_text.h"
 #include "backend/codegen/printed/source_float_text.h"
 #include "backend/codegen/printed/python_list_text.h"
@@ -501,7 +502,13 @@ class semanticWriter {
     if (writer == expressionWriters().end()) {
       return noWriter("expression", c.Kind);
     }
-    return (this->*(writer->second))(id, c);
+    QM_TRY_ASSIGN(std::string text, (this->*(writer->second))(id, c));
+    // R computes the source's integers as doubles: one that may be a
+    // negative zero (-5 / 7 truncated) is made +0, as the source's is.
+    if (integerNegativeZero(g_, id)) {
+      text = targets::fillForm(targets::targetDescriptor(LanguageId::R).signedZero.integerZero, {text});
+    }
+    return text;
   }
 
   // A sequence whose elements the document types as numbers, texts or
@@ -1201,6 +1208,9 @@ paste0("[", paste(vapply(v, one, ""), collapse = ", "), "]")
 
   Result<std::string> literalExpression(int64_t, const universalDecodedCommon& c) {
     if (c.Operation.LiteralKind == "string") return Quote(unquote(c.Operation.Text));
+    if (inexactIntegerLiteral(c)) {
+      return Errorf("integer literal %s is beyond 2^53: R holds the program's integers in doubles", c.Operation.Text);
+    }
     return c.Operation.Text;
   }
 

@@ -1207,6 +1207,17 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
       if (g.nativeDirect) {
         QM_TRY_ASSIGN(args, boundArguments(g, graph, function->second, id, std::move(args)));
         if (cTypedValues(g)) {
+          // A parameter C declares as one double takes no array (a Java
+          // method's int[] parameter, whose type the program does not give).
+          const std::vector<universalChild>& given = graph.many(id, "argument");
+          for (std::size_t i = 0; i < given.size(); ++i) {
+            if (!given[i].Meta.Missing && given[i].Meta.Name.empty() && uastVectorValued(g, graph, given[i].ID) &&
+                cVectorParameterElement(graph, function->second, i).empty()) {
+              return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c passes no vector to parameter %d of %s, which "
+                            "declares no vector type",
+                            static_cast<int64_t>(i) + 1, c->Name);
+            }
+          }
           QM_TRY_ASSIGN(args, cVectorArguments(g, graph, function->second, std::move(args)));
         }
         return nativeUserCall(g, n, args);
@@ -1280,6 +1291,27 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   return nativeDispatch(g, c.Operation.DoubleIndex ? "[[" : "[", all);
 }
 
+// Whether `text`, the native text of node `id`, is a float constant zero
+// that the target computes exactly before it runs: Go's constant -0.0 is
+// 0, where every other language negates the binary64 zero to -0.0. The
+// negated zero is then a float64 made when the program runs. A Go source
+// keeps its own constants.
+bool negatedConstantZero(const targetGen& g, const Graph& graph, int64_t id, const std::string& text) {
+  if (expressionForms(g).roundedConstant.empty() || graph.document == nullptr ||
+      IsLanguage(graph.document->Origin.SourceLanguage, LanguageId::Go)) {
+    return false;
+  }
+  const universalDecodedCommon* c = graph.decoded(id);
+  if (c == nullptr || c->Kind != "literal") return false;
+  std::string_view t = TrimSpace(text);
+  while (t.size() > 2 && t.front() == '(' && t.back() == ')') t = TrimSpace(t.substr(1, t.size() - 2));
+  if (t.empty() || t.find_first_of(".eE") == std::string_view::npos || t.find_first_of("xX") != std::string_view::npos) {
+    return false;
+  }
+  return t.find_first_of("123456789") == std::string_view::npos ||
+         t.find_first_of("123456789") > t.find_first_of("eE");
+}
+
 [[gnu::noinline]] Result<std::string> emitUnary(targetGen& g, const Graph& graph, int64_t id,
                                                 const universalDecodedCommon& c) {
   const std::string& raw = c.Operation.Operator;
@@ -1293,12 +1325,15 @@ std::optional<std::pair<std::string, bool>> sourceNumberJoinedPart(targetGen& g,
   QM_TRY_ASSIGN(std::string text, uastExpression(g, graph, *operand));
   if (op == "<-" || op == "=") return text;
   // The runtime's negation is written 0 - x, which gives 0 for a zero;
-  // a Go float64 negated keeps the sign Go prints (-0): -1 * x, exact for
-  // every double.
-  if (!g.nativeDirect && op == "-" && goFloat64Value(graph, *operand)) {
+  // a float of the source negated keeps the sign its print writes (Go's
+  // -0, Java's -0.0, Python's -0.0): -1 * x, exact for every double.
+  if (!g.nativeDirect && op == "-" && (goFloat64Value(graph, *operand) || sourceFloatValue(graph, *operand))) {
     return emitDispatch(g.target, "__binary_*", {targetNumber(g.target, "-1"), text});
   }
   if (g.nativeDirect) {
+    if (raw == "-" && negatedConstantZero(g, graph, *operand, text)) {
+      return "(-" + targets::fillForm(expressionForms(g).roundedConstant, {text}) + ")";
+    }
     if (raw == "-") return "(-" + text + ")";
     if (raw == "+" || raw == "=" || raw == "<-") return text;
     if (raw == "!") {
@@ -1764,7 +1799,13 @@ std::string withClone(const targetGen& g, std::string name) {
   if (kind == "binary") return emitBinary(g, graph, id, c);
   if (kind == "if" || kind == "IfStmt" || kind == "ifstmt") return emitConditional(g, graph, id);
   if (kind == "assign") return emitAssignValue(g, graph, id, c);
-  if (kind == "literal") return emitLiteral(g, c);
+  if (kind == "literal") {
+    if (inexactIntegerLiteral(c) && (!g.nativeDirect || !descriptorOf(g).signedZero.integerZero.empty())) {
+      return Errorf("integer literal %s is beyond 2^53: target %s holds the program's integers in doubles",
+                    c.Operation.Text, g.target);
+    }
+    return emitLiteral(g, c);
+  }
   if (kind == "identifier") return emitIdentifier(g, graph, c);
   if (kind == "function") return emitFunctionValue(g, graph, id);
   if (kind == "iteration") return emitIteration(g, graph, id, c);
@@ -1968,12 +2009,26 @@ Result<std::string> expressionForm(targetGen& g, const Graph& graph, int64_t id,
 
 }  // namespace
 
+namespace {
+
+// An integer of the source held as a double, a negative zero made +0: the
+// runtime adds 0 to it, a native form as its descriptor says (nothing
+// where it holds the integer in an integer type).
+std::string positiveIntegerZero(const targetGen& g, const std::string& text) {
+  if (!g.nativeDirect) return emitDispatch(g.target, "__binary_+", {text, targetNumber(g.target, "0")});
+  const std::string_view form = descriptorOf(g).signedZero.integerZero;
+  return form.empty() ? text : targets::fillForm(form, {text});
+}
+
+}  // namespace
+
 Result<std::string> uastExpression(targetGen& g, const uastExecutionGraph& graph, int64_t id) {
   EmissionDepthGuard guard(g, id);
   if (guard.error()) return guard.error();
   const universalDecodedCommon* c = graph.decoded(id);
   if (c == nullptr) return Errorf("universal node %d is missing from the execution graph", id);
   QM_TRY_ASSIGN(std::string text, expressionForm(g, graph, id, c));
+  if (!text.empty() && integerNegativeZero(graph, id)) text = positiveIntegerZero(g, text);
   // R has no runtime calls to write (R is the runtime's own language): an
   // empty runtime call would leave a statement without its value.
   if (text.empty() && !g.nativeDirect) {

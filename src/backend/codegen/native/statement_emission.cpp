@@ -773,6 +773,12 @@ std::optional<std::string> emptyTruthVector(targetGen& g, const Graph& graph, in
     g.declared.back().insert(n);
     return Error();
   }
+  // C measures an array it declares by its size: an empty one (Java's {})
+  // has no array of no elements to declare.
+  if (named && g.nativeDirect && declaresCTypes(g) && !e.empty() &&
+      e == targets::targetDescriptor(g.target)->operations.emptyVector) {
+    return Errorf("DIRECT_NATIVE_UNAVAILABLE: target c declares no empty array (%s)", c.Name);
+  }
   if (named) {
     if (std::optional<std::string> cell = uastCellAssignment(g, n, e)) {
       g.line(*cell);

@@ -460,6 +460,7 @@ constexpr TargetDescriptor kCTarget = {
                                                  "    return r_str(out);\n"
                                                  "}\n",
                                         .digits = "(snprintf(digits, sizeof digits, \"%lld\", (long long)x), digits)"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

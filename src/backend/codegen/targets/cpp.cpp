@@ -607,6 +607,7 @@ constexpr TargetDescriptor kCppTarget = {
                                         .close = "    return RValue(std::string($1));\n"
                                                  "}\n",
                                         .digits = "std::to_string(static_cast<long long>(x))"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

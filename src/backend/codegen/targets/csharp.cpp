@@ -441,6 +441,8 @@ constexpr TargetDescriptor kCSharpTarget = {
                                         .close = "    return $1;\n"
                                                  "}\n",
                                         .digits = "((long)x).ToString(System.Globalization.CultureInfo.InvariantCulture)"}},
+    // Mono's JIT takes x + 0.0 for x: a zero it cannot see as a constant.
+    .signedZero = {.integerZero = "($1 + System.BitConverter.Int64BitsToDouble(0L))"},
 };
 #pragma GCC diagnostic pop
 

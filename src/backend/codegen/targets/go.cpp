@@ -571,6 +571,7 @@ constexpr TargetDescriptor kGoTarget = {
                                         .close = "\treturn $1\n"
                                                  "}\n",
                                         .digits = "strconv.FormatInt(int64(x), 10)"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

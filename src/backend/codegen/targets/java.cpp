@@ -503,6 +503,7 @@ constexpr TargetDescriptor kJavaTarget = {
                                         .digits = "Long.toString((long) x)",
                                         .call = "$1.of($2)",
                                         .javaText = "Double.toString($1)"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -121,6 +121,7 @@ constexpr TargetDescriptor kJuliaTarget = {
                    .nullReturn = "return nothing",
                    .nativeFunctions = {.givesVectors = true, .header = "function $1($2)", .close = "end"}},
     .expressions = kJuliaExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -339,6 +339,7 @@ constexpr TargetDescriptor kKotlinTarget = {
                                                  "}\n",
                                         .digits = "x.toLong().toString()",
                                         .javaText = "($1).toString()"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -400,6 +400,7 @@ constexpr TargetDescriptor kNimTarget = {
                                         .whole = "  if not (abs(x) < 9.2e18): return v\n",
                                         .close = "  rStr($1)\n",
                                         .digits = "$(int64(x))"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

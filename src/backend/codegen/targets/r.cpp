@@ -80,6 +80,7 @@ constexpr TargetDescriptor kRTarget = {
                    .callsByName = true,
                    .nativeFunctions = {.givesVectors = true, .header = "$1 <- function($2) {"}},
     .expressions = kRExpressions,
+    .signedZero = {.integerZero = "($1 + 0)"},
 };
 #pragma GCC diagnostic pop
 

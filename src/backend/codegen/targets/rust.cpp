@@ -441,6 +441,7 @@ constexpr TargetDescriptor kRustTarget = {
                                         .close = "    RValue::Str($1)\n"
                                                  "}\n",
                                         .digits = "(x as i64).to_string()"}},
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -136,6 +136,7 @@ constexpr TargetDescriptor kSwiftTarget = {
                                        .fallbackNumber = "return 0.0",
                                        .fallbackText = "return \"\""}},
     .expressions = kSwiftExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

@@ -22,6 +22,7 @@
 #include "backend/codegen/targets/native_call_forms.h"
 #include "backend/codegen/targets/operation_forms.h"
 #include "backend/codegen/targets/runtime_print_helpers.h"
+#include "backend/codegen/targets/signed_zero_forms.h"
 #include "backend/codegen/targets/slice_forms.h"
 #include "backend/codegen/targets/statement_forms.h"
 #include "lang/language.h"
@@ -673,6 +674,7 @@ struct TargetDescriptor {
   OperationForms operations;
   ExpressionForms expressions;
   RuntimePrintHelpers runtimePrints;
+  SignedZeroForms signedZero;
 };
 
 // The descriptors, in the language table's registry order, one per target.

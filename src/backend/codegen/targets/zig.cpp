@@ -233,6 +233,7 @@ constexpr TargetDescriptor kZigTarget = {
                                        .close = "} }.call;",
                                        .selfName = "call"}},
     .expressions = kZigExpressions,
+    .signedZero = {.integerZero = "($1 + 0.0)"},
 };
 #pragma GCC diagnostic pop
 

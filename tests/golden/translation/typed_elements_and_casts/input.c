@@ -11,5 +11,6 @@ int main(void) {
     printf("%d\n", xs[2] / n);
     printf("%d\n", (twice(n) + 3) % 4);
     printf("%d\n", (twice(-n) - 1) / 4);
+    printf("%d\n", (int) -2.5 + n / -7);
     return 0;
 }

@@ -11,5 +11,13 @@ public class Main {
         double half = xs[0] / 2;
         System.out.println(half);
         System.out.println((double) k);
+        int neg = -5;
+        double q = neg / 7;
+        System.out.println(q + " " + (double) (neg / 7) + " " + (double) (neg * 0));
+        double z = -0.0;
+        System.out.println(z + " " + (-1.0 * 0.0) + " " + -q);
+        System.out.println((int) -2.5 + (int) -0.5);
+        long big = 12345678901L;
+        System.out.println(big * 3);
     }
 }

@@ -70,7 +70,7 @@ static const char* py_float_text(char* out, double v) {
 
 int main(void) {
     double x = 2.0;
-    double y = (x * 3.0);
+    double y = ((x * 3.0) + 0.0);
     printf("%lld\n", (long long)(y));
     double d = 3.0;
     printf("%s\n", py_float_text((char[40]){0}, (double)(d)));
@@ -83,6 +83,6 @@ int main(void) {
     printf("%s\n", py_float_text((char[40]){0}, (double)(big)));
     printf("%s\n", py_float_text((char[40]){0}, (double)((big - big))));
     printf("%s\n", py_float_text((char[40]){0}, (double)((d / 8.0))));
-    printf("%lld\n", (long long)((y * 1000000.0)));
+    printf("%lld\n", (long long)(((y * 1000000.0) + 0.0)));
     return 0;
 }

@@ -85,7 +85,7 @@ static RValue py_float_printed(RValue v) {
 
 int main(void) {
     RValue x = r_num((double)2);
-    RValue y = r_call("arithmetic", "__binary_*", (RValue[]){x, r_num((double)3)}, 2);
+    RValue y = r_call("arithmetic", "__binary_+", (RValue[]){r_call("arithmetic", "__binary_*", (RValue[]){x, r_num((double)3)}, 2), r_num((double)0)}, 2);
     r_call("runtime", "print", (RValue[]){uast_joined_digits(y)}, 1);
     RValue d = r_num((double)3.0);
     r_call("runtime", "print", (RValue[]){py_float_printed(d)}, 1);
@@ -93,11 +93,11 @@ int main(void) {
     r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_/", (RValue[]){x, r_num((double)3)}, 2))}, 1);
     r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_*", (RValue[]){d, r_num((double)1e16)}, 2))}, 1);
     r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_/", (RValue[]){r_num((double)1e-7), r_num((double)2)}, 2))}, 1);
-    r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_*", (RValue[]){r_call("arithmetic", "__binary_-", (RValue[]){r_num((double)0), d}, 2), r_num((double)0.0)}, 2))}, 1);
+    r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_*", (RValue[]){r_call("arithmetic", "__binary_*", (RValue[]){r_num((double)-1), d}, 2), r_num((double)0.0)}, 2))}, 1);
     RValue big = r_call("arithmetic", "__binary_*", (RValue[]){r_num((double)1e308), r_num((double)10)}, 2);
     r_call("runtime", "print", (RValue[]){py_float_printed(big)}, 1);
     r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_-", (RValue[]){big, big}, 2))}, 1);
     r_call("runtime", "print", (RValue[]){py_float_printed(r_call("arithmetic", "__binary_/", (RValue[]){d, r_num((double)8)}, 2))}, 1);
-    r_call("runtime", "print", (RValue[]){uast_joined_digits(r_call("arithmetic", "__binary_*", (RValue[]){y, r_num((double)1000000)}, 2))}, 1);
+    r_call("runtime", "print", (RValue[]){uast_joined_digits(r_call("arithmetic", "__binary_+", (RValue[]){r_call("arithmetic", "__binary_*", (RValue[]){y, r_num((double)1000000)}, 2), r_num((double)0)}, 2))}, 1);
     return 0;
 }

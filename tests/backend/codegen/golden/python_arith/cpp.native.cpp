@@ -77,7 +77,7 @@ inline std::string py_float_text(double v) {
 
 int main() {
     auto x = 2.0;
-    auto y = (x * 3.0);
+    auto y = ((x * 3.0) + 0.0);
     uast_print((long long)(y));
     auto d = 3.0;
     uast_print(py_float_text(d));
@@ -90,6 +90,6 @@ int main() {
     uast_print(py_float_text(big));
     uast_print(py_float_text((big - big)));
     uast_print(py_float_text((d / 8.0)));
-    uast_print((long long)((y * 1000000.0)));
+    uast_print((long long)(((y * 1000000.0) + 0.0)));
     return 0;
 }

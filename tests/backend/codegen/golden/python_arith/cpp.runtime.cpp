@@ -52,7 +52,7 @@ static RValue uast_joined_float(const RValue& v) {
 
 int main() {
     auto x = RValue((double)2);
-    auto y = r_call("arithmetic", "__binary_*", {x, RValue((double)3)});
+    auto y = r_call("arithmetic", "__binary_+", {r_call("arithmetic", "__binary_*", {x, RValue((double)3)}), RValue((double)0)});
     r_call("runtime", "print", {uast_joined_digits(y)});
     auto d = RValue((double)3.0);
     r_call("runtime", "print", {uast_joined_float(d)});
@@ -60,11 +60,11 @@ int main() {
     r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_/", {x, RValue((double)3)}))});
     r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_*", {d, RValue((double)1e16)}))});
     r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_/", {RValue((double)1e-7), RValue((double)2)}))});
-    r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_*", {r_call("arithmetic", "__binary_-", {RValue((double)0), d}), RValue((double)0.0)}))});
+    r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_*", {r_call("arithmetic", "__binary_*", {RValue((double)-1), d}), RValue((double)0.0)}))});
     auto big = r_call("arithmetic", "__binary_*", {RValue((double)1e308), RValue((double)10)});
     r_call("runtime", "print", {uast_joined_float(big)});
     r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_-", {big, big}))});
     r_call("runtime", "print", {uast_joined_float(r_call("arithmetic", "__binary_/", {d, RValue((double)8)}))});
-    r_call("runtime", "print", {uast_joined_digits(r_call("arithmetic", "__binary_*", {y, RValue((double)1000000)}))});
+    r_call("runtime", "print", {uast_joined_digits(r_call("arithmetic", "__binary_+", {r_call("arithmetic", "__binary_*", {y, RValue((double)1000000)}), RValue((double)0)}))});
     return 0;
 }

@@ -4,7 +4,7 @@ using System.Linq;
 
 class Program { static void Main() {
     var x = 2.0;
-    var y = (x * 3.0);
+    var y = ((x * 3.0) + System.BitConverter.Int64BitsToDouble(0L));
     Console.WriteLine((long)(y));
     var d = 3.0;
     Console.WriteLine(PyFloatText(d));
@@ -17,7 +17,7 @@ class Program { static void Main() {
     Console.WriteLine(PyFloatText(big));
     Console.WriteLine(PyFloatText((big - big)));
     Console.WriteLine(PyFloatText((d / 8.0)));
-    Console.WriteLine((long)((y * 1000000.0)));
+    Console.WriteLine((long)(((y * 1000000.0) + System.BitConverter.Int64BitsToDouble(0L))));
 }
 static string PyFloatText(double v) {
     if (double.IsNaN(v)) return "nan";

@@ -2,7 +2,7 @@
 
 class Program { static void Main() {
     object x = new Zdr.Value((double)2);
-    object y = Zdr.Call("arithmetic", "__binary_*", new object[]{x, new Zdr.Value((double)3)});
+    object y = Zdr.Call("arithmetic", "__binary_+", new object[]{Zdr.Call("arithmetic", "__binary_*", new object[]{x, new Zdr.Value((double)3)}), new Zdr.Value((double)0)});
     Zdr.Call("runtime", "print", new object[]{UastJoinedDigits(y)});
     object d = new Zdr.Value((double)3.0);
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(d)});
@@ -10,12 +10,12 @@ class Program { static void Main() {
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_/", new object[]{x, new Zdr.Value((double)3)}))});
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_*", new object[]{d, new Zdr.Value((double)1e16)}))});
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_/", new object[]{new Zdr.Value((double)1e-7), new Zdr.Value((double)2)}))});
-    Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_*", new object[]{Zdr.Call("arithmetic", "__binary_-", new object[]{new Zdr.Value((double)0), d}), new Zdr.Value((double)0.0)}))});
+    Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_*", new object[]{Zdr.Call("arithmetic", "__binary_*", new object[]{new Zdr.Value((double)-1), d}), new Zdr.Value((double)0.0)}))});
     object big = Zdr.Call("arithmetic", "__binary_*", new object[]{new Zdr.Value((double)1e308), new Zdr.Value((double)10)});
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(big)});
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_-", new object[]{big, big}))});
     Zdr.Call("runtime", "print", new object[]{UastJoinedFloat(Zdr.Call("arithmetic", "__binary_/", new object[]{d, new Zdr.Value((double)8)}))});
-    Zdr.Call("runtime", "print", new object[]{UastJoinedDigits(Zdr.Call("arithmetic", "__binary_*", new object[]{y, new Zdr.Value((double)1000000)}))});
+    Zdr.Call("runtime", "print", new object[]{UastJoinedDigits(Zdr.Call("arithmetic", "__binary_+", new object[]{Zdr.Call("arithmetic", "__binary_*", new object[]{y, new Zdr.Value((double)1000000)}), new Zdr.Value((double)0)}))});
 }
 static object UastJoinedDigits(object v) {
     double x;

@@ -35,7 +35,7 @@ func py_float_text(v float64) string {
 
 func main() {
     x := 2.0
-    y := (x * 3.0)
+    y := ((x * 3.0) + 0.0)
     fmt.Println(int64(y));
     d := 3.0
     fmt.Println(py_float_text(float64(d)));
@@ -48,5 +48,5 @@ func main() {
     fmt.Println(py_float_text(float64(big)));
     fmt.Println(py_float_text(float64((big - big))));
     fmt.Println(py_float_text(float64((d / 8.0))));
-    fmt.Println(int64((y * 1000000.0)));
+    fmt.Println(int64(((y * 1000000.0) + 0.0)));
 }

@@ -54,7 +54,7 @@ func uastJoinedFloat(v any) any {
 
 func main() {
     var x any = float64(2)
-    var y any = rCall("arithmetic", "__binary_*", []any{x, float64(3)})
+    var y any = rCall("arithmetic", "__binary_+", []any{rCall("arithmetic", "__binary_*", []any{x, float64(3)}), float64(0)})
     rCall("runtime", "print", []any{uastJoinedDigits(y)});
     var d any = 3.0
     rCall("runtime", "print", []any{uastJoinedFloat(d)});
@@ -62,10 +62,10 @@ func main() {
     rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_/", []any{x, float64(3)}))});
     rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_*", []any{d, 1e16}))});
     rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_/", []any{1e-7, float64(2)}))});
-    rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_*", []any{rCall("arithmetic", "__binary_-", []any{float64(0), d}), 0.0}))});
+    rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_*", []any{rCall("arithmetic", "__binary_*", []any{float64(-1), d}), 0.0}))});
     var big any = rCall("arithmetic", "__binary_*", []any{1e308, float64(10)})
     rCall("runtime", "print", []any{uastJoinedFloat(big)});
     rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_-", []any{big, big}))});
     rCall("runtime", "print", []any{uastJoinedFloat(rCall("arithmetic", "__binary_/", []any{d, float64(8)}))});
-    rCall("runtime", "print", []any{uastJoinedDigits(rCall("arithmetic", "__binary_*", []any{y, float64(1000000)}))});
+    rCall("runtime", "print", []any{uastJoinedDigits(rCall("arithmetic", "__binary_+", []any{rCall("arithmetic", "__binary_*", []any{y, float64(1000000)}), float64(0)}))});
 }

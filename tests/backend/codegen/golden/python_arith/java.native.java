@@ -48,7 +48,7 @@ final class UastPyFloat {
 
 public class Main { public static void main(String[] args) {
     var x = 2.0;
-    var y = (x * 3.0);
+    var y = ((x * 3.0) + 0.0);
     System.out.println(((Number)(y)).longValue());
     var d = 3.0;
     System.out.println(UastPyFloat.text(d));
@@ -61,5 +61,5 @@ public class Main { public static void main(String[] args) {
     System.out.println(UastPyFloat.text(big));
     System.out.println(UastPyFloat.text((big - big)));
     System.out.println(UastPyFloat.text((d / 8.0)));
-    System.out.println(((Number)((y * 1000000.0))).longValue());
+    System.out.println(((Number)(((y * 1000000.0) + 0.0))).longValue());
 } }

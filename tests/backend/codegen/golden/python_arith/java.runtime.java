@@ -68,7 +68,7 @@ final class UastJoinedFloat {
 
 public class Main { public static void main(String[] args) {
     Object x = new Zdr.RValue((double)2);
-    Object y = Zdr.rCall("arithmetic", "__binary_*", new Object[]{x, new Zdr.RValue((double)3)});
+    Object y = Zdr.rCall("arithmetic", "__binary_+", new Object[]{Zdr.rCall("arithmetic", "__binary_*", new Object[]{x, new Zdr.RValue((double)3)}), new Zdr.RValue((double)0)});
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedDigits.of(y)});
     Object d = new Zdr.RValue((double)3.0);
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(d)});
@@ -76,10 +76,10 @@ public class Main { public static void main(String[] args) {
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_/", new Object[]{x, new Zdr.RValue((double)3)}))});
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_*", new Object[]{d, new Zdr.RValue((double)1e16)}))});
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_/", new Object[]{new Zdr.RValue((double)1e-7), new Zdr.RValue((double)2)}))});
-    Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_*", new Object[]{Zdr.rCall("arithmetic", "__binary_-", new Object[]{new Zdr.RValue((double)0), d}), new Zdr.RValue((double)0.0)}))});
+    Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_*", new Object[]{Zdr.rCall("arithmetic", "__binary_*", new Object[]{new Zdr.RValue((double)-1), d}), new Zdr.RValue((double)0.0)}))});
     Object big = Zdr.rCall("arithmetic", "__binary_*", new Object[]{new Zdr.RValue((double)1e308), new Zdr.RValue((double)10)});
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(big)});
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_-", new Object[]{big, big}))});
     Zdr.rCall("runtime", "print", new Object[]{UastJoinedFloat.of(Zdr.rCall("arithmetic", "__binary_/", new Object[]{d, new Zdr.RValue((double)8)}))});
-    Zdr.rCall("runtime", "print", new Object[]{UastJoinedDigits.of(Zdr.rCall("arithmetic", "__binary_*", new Object[]{y, new Zdr.RValue((double)1000000)}))});
+    Zdr.rCall("runtime", "print", new Object[]{UastJoinedDigits.of(Zdr.rCall("arithmetic", "__binary_+", new Object[]{Zdr.rCall("arithmetic", "__binary_*", new Object[]{y, new Zdr.RValue((double)1000000)}), new Zdr.RValue((double)0)}))});
 } }

@@ -1,6 +1,6 @@
 
 x = 2
-y = (x * 3)
+y = ((x * 3) + 0.0)
 println(y)
 d = 3.0
 println(d)
@@ -13,4 +13,4 @@ big = (1e308 * 10)
 println(big)
 println((big - big))
 println((d / 8))
-println((y * 1000000))
+println(((y * 1000000) + 0.0))

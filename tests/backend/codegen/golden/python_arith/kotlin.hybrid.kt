@@ -42,7 +42,7 @@ fun uastPyFloat(v: Double): String {
 
 fun main() {
     var x = 2.0
-    var y = (x * 3.0)
+    var y = ((x * 3.0) + 0.0)
     println((y).toLong())
     var d = 3.0
     println(uastPyFloat((d as Number).toDouble()))
@@ -55,5 +55,5 @@ fun main() {
     println(uastPyFloat((big as Number).toDouble()))
     println(uastPyFloat(((big - big) as Number).toDouble()))
     println(uastPyFloat(((d / 8.0) as Number).toDouble()))
-    println(((y * 1000000.0)).toLong())
+    println((((y * 1000000.0) + 0.0)).toLong())
 }

@@ -62,7 +62,7 @@ fun uastJoinedFloat(v: Any?): Any? {
 
 fun main() {
     var x: Any? = RValue.Num(2.0)
-    var y: Any? = rCall("arithmetic", "__binary_*", arrayOf(x, RValue.Num(3.0)))
+    var y: Any? = rCall("arithmetic", "__binary_+", arrayOf(rCall("arithmetic", "__binary_*", arrayOf(x, RValue.Num(3.0))), RValue.Num(0.0)))
     rCall("runtime", "print", arrayOf(uastJoinedDigits(y)))
     var d: Any? = RValue.Num(3.0)
     rCall("runtime", "print", arrayOf(uastJoinedFloat(d)))
@@ -70,10 +70,10 @@ fun main() {
     rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_/", arrayOf(x, RValue.Num(3.0))))))
     rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_*", arrayOf(d, RValue.Num(1e16))))))
     rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_/", arrayOf(RValue.Num(1e-7), RValue.Num(2.0))))))
-    rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_*", arrayOf(rCall("arithmetic", "__binary_-", arrayOf(RValue.Num(0.0), d)), RValue.Num(0.0))))))
+    rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_*", arrayOf(rCall("arithmetic", "__binary_*", arrayOf(RValue.Num(-1.0), d)), RValue.Num(0.0))))))
     var big: Any? = rCall("arithmetic", "__binary_*", arrayOf(RValue.Num(1e308), RValue.Num(10.0)))
     rCall("runtime", "print", arrayOf(uastJoinedFloat(big)))
     rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_-", arrayOf(big, big)))))
     rCall("runtime", "print", arrayOf(uastJoinedFloat(rCall("arithmetic", "__binary_/", arrayOf(d, RValue.Num(8.0))))))
-    rCall("runtime", "print", arrayOf(uastJoinedDigits(rCall("arithmetic", "__binary_*", arrayOf(y, RValue.Num(1000000.0))))))
+    rCall("runtime", "print", arrayOf(uastJoinedDigits(rCall("arithmetic", "__binary_+", arrayOf(rCall("arithmetic", "__binary_*", arrayOf(y, RValue.Num(1000000.0))), RValue.Num(0.0))))))
 }

@@ -59,7 +59,7 @@ proc uastPyFloat(v: float64): string =
   return sign & digits[0 .. e] & "." & digits[e + 1 .. ^1]
 
 var zdos78 = 2.0
-var zdos79 = (zdos78 * 3.0)
+var zdos79 = ((zdos78 * 3.0) + 0.0)
 echo int(zdos79)
 var zdos64 = 3.0
 echo uastPyFloat(float64(zdos64))
@@ -72,4 +72,4 @@ var zdos626967 = (1e308 * 10.0)
 echo uastPyFloat(float64(zdos626967))
 echo uastPyFloat(float64((zdos626967 - zdos626967)))
 echo uastPyFloat(float64((zdos64 / 8.0)))
-echo int((zdos79 * 1000000.0))
+echo int(((zdos79 * 1000000.0) + 0.0))

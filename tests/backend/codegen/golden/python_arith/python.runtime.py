@@ -18,7 +18,7 @@ def uast_joined_float(v):
 
 
 x = 2
-y = r_call("arithmetic", "__binary_*", [x, 3])
+y = r_call("arithmetic", "__binary_+", [r_call("arithmetic", "__binary_*", [x, 3]), 0])
 r_call("runtime", "print", [uast_joined_digits(y)])
 d = 3.0
 r_call("runtime", "print", [uast_joined_float(d)])
@@ -26,9 +26,9 @@ r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_/",
 r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_/", [x, 3]))])
 r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_*", [d, 1e16]))])
 r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_/", [1e-7, 2]))])
-r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_*", [r_call("arithmetic", "__binary_-", [0, d]), 0.0]))])
+r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_*", [r_call("arithmetic", "__binary_*", [-1, d]), 0.0]))])
 big = r_call("arithmetic", "__binary_*", [1e308, 10])
 r_call("runtime", "print", [uast_joined_float(big)])
 r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_-", [big, big]))])
 r_call("runtime", "print", [uast_joined_float(r_call("arithmetic", "__binary_/", [d, 8]))])
-r_call("runtime", "print", [uast_joined_digits(r_call("arithmetic", "__binary_*", [y, 1000000]))])
+r_call("runtime", "print", [uast_joined_digits(r_call("arithmetic", "__binary_+", [r_call("arithmetic", "__binary_*", [y, 1000000]), 0]))])

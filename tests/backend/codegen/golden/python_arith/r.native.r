@@ -1,6 +1,6 @@
 
 x = 2
-y = (x * 3)
+y = ((x * 3) + 0)
 print(y)
 d = 3.0
 print(d)
@@ -13,4 +13,4 @@ big = (1e308 * 10)
 print(big)
 print((big - big))
 print((d / 8))
-print((y * 1000000))
+print(((y * 1000000) + 0))

@@ -13,7 +13,7 @@ fn uast_py_float(v: f64) -> String {
 
 fn main() {
     let mut x = 2.0;
-    let mut y = (x.clone() * 3.0);
+    let mut y = ((x.clone() * 3.0) + 0.0);
     println!("{:?}", ((y.clone()) as i64));
     let mut d = 3.0;
     println!("{}", uast_py_float((d.clone()) as f64));
@@ -26,5 +26,5 @@ fn main() {
     println!("{}", uast_py_float((big.clone()) as f64));
     println!("{}", uast_py_float(((big.clone() - big.clone())) as f64));
     println!("{}", uast_py_float(((d.clone() / 8.0)) as f64));
-    println!("{:?}", (((y.clone() * 1000000.0)) as i64));
+    println!("{:?}", ((((y.clone() * 1000000.0) + 0.0)) as i64));
 }

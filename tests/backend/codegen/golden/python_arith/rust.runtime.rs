@@ -41,7 +41,7 @@ fn uast_joined_float(v: RValue) -> RValue {
 
 fn main() {
     let mut x = RValue::Num(2.0);
-    let mut y = r_call("arithmetic", "__binary_*", vec![x.clone(), RValue::Num(3.0)]);
+    let mut y = r_call("arithmetic", "__binary_+", vec![r_call("arithmetic", "__binary_*", vec![x.clone(), RValue::Num(3.0)]), RValue::Num(0.0)]);
     r_call("runtime", "print", vec![uast_joined_digits(y.clone())]);
     let mut d = RValue::Num(3.0);
     r_call("runtime", "print", vec![uast_joined_float(d.clone())]);
@@ -49,10 +49,10 @@ fn main() {
     r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_/", vec![x.clone(), RValue::Num(3.0)]))]);
     r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_*", vec![d.clone(), RValue::Num(1e16)]))]);
     r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_/", vec![RValue::Num(1e-7), RValue::Num(2.0)]))]);
-    r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_*", vec![r_call("arithmetic", "__binary_-", vec![RValue::Num(0.0), d.clone()]), RValue::Num(0.0)]))]);
+    r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_*", vec![r_call("arithmetic", "__binary_*", vec![RValue::Num(-1.0), d.clone()]), RValue::Num(0.0)]))]);
     let mut big = r_call("arithmetic", "__binary_*", vec![RValue::Num(1e308), RValue::Num(10.0)]);
     r_call("runtime", "print", vec![uast_joined_float(big.clone())]);
     r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_-", vec![big.clone(), big.clone()]))]);
     r_call("runtime", "print", vec![uast_joined_float(r_call("arithmetic", "__binary_/", vec![d.clone(), RValue::Num(8.0)]))]);
-    r_call("runtime", "print", vec![uast_joined_digits(r_call("arithmetic", "__binary_*", vec![y.clone(), RValue::Num(1000000.0)]))]);
+    r_call("runtime", "print", vec![uast_joined_digits(r_call("arithmetic", "__binary_+", vec![r_call("arithmetic", "__binary_*", vec![y.clone(), RValue::Num(1000000.0)]), RValue::Num(0.0)]))]);
 }

@@ -1,6 +1,6 @@
 
 var x = 2.0
-var y = (x * 3.0)
+var y = ((x * 3.0) + 0.0)
 print(y)
 var d = 3.0
 print(d)
@@ -13,4 +13,4 @@ var big = (1e308 * 10.0)
 print(big)
 print((big - big))
 print((d / 8.0))
-print((y * 1000000.0))
+print(((y * 1000000.0) + 0.0))

@@ -58,7 +58,7 @@ fn uastWrite(text: []const u8) void {
 
 pub fn main() !void {
     const x: f64 = 2.0;
-    const y: f64 = (x * 3.0);
+    const y: f64 = ((x * 3.0) + 0.0);
     uastWrite(uastPaste(.{y, "\n"}));
     const d: f64 = 3.0;
     uastWrite(uastPaste(.{d, "\n"}));
@@ -71,5 +71,5 @@ pub fn main() !void {
     uastWrite(uastPaste(.{big, "\n"}));
     uastWrite(uastPaste(.{(big - big), "\n"}));
     uastWrite(uastPaste(.{(d / 8.0), "\n"}));
-    uastWrite(uastPaste(.{(y * 1000000.0), "\n"}));
+    uastWrite(uastPaste(.{((y * 1000000.0) + 0.0), "\n"}));
 }

@@ -314,6 +314,6 @@ int main(void) {
     UAST_HELD const char* s = uast_paste("", "sgss", "n=", (double)((long long)(n)), " half=", uast_float_styled((char[360]){0}, (double)((n / 2.0)), 1));
     printf("%s\n", s);
     (printf("%s\n", uast_text_shown(uast_paste("", "sss", s, "!", s))), uast_text_unshow(1));
-    (printf("%s\n", uast_text_shown(uast_paste("", "sgssss", "big=", (double)((long long)((n * 1000000.0))), " d=", uast_float_styled((char[360]){0}, (double)((n - 4.0)), 1), " e=", uast_float_styled((char[360]){0}, (double)((n * 1.0E7)), 1)))), uast_text_unshow(1));
+    (printf("%s\n", uast_text_shown(uast_paste("", "sgssss", "big=", (double)((long long)(((n * 1000000.0) + 0.0))), " d=", uast_float_styled((char[360]){0}, (double)((n - 4.0)), 1), " e=", uast_float_styled((char[360]){0}, (double)((n * 1.0E7)), 1)))), uast_text_unshow(1));
     return 0;
 }

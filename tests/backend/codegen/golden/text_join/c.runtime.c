@@ -154,6 +154,6 @@ int main(void) {
     RValue s = r_call("character", "paste0", (RValue[]){r_str("n="), uast_joined_digits(n), r_str(" half="), uast_joined_float(r_call("arithmetic", "__binary_/", (RValue[]){n, r_num((double)2.0)}, 2))}, 4);
     r_call("runtime", "print", (RValue[]){s}, 1);
     r_call("runtime", "print", (RValue[]){r_call("character", "paste0", (RValue[]){s, r_str("!"), s}, 3)}, 1);
-    r_call("runtime", "print", (RValue[]){r_call("character", "paste0", (RValue[]){r_str("big="), uast_joined_digits(r_call("arithmetic", "__binary_*", (RValue[]){n, r_num((double)1000000)}, 2)), r_str(" d="), uast_joined_float(r_call("arithmetic", "__binary_-", (RValue[]){n, r_num((double)4.0)}, 2)), r_str(" e="), uast_joined_float(r_call("arithmetic", "__binary_*", (RValue[]){n, r_num((double)1.0E7)}, 2))}, 6)}, 1);
+    r_call("runtime", "print", (RValue[]){r_call("character", "paste0", (RValue[]){r_str("big="), uast_joined_digits(r_call("arithmetic", "__binary_+", (RValue[]){r_call("arithmetic", "__binary_*", (RValue[]){n, r_num((double)1000000)}, 2), r_num((double)0)}, 2)), r_str(" d="), uast_joined_float(r_call("arithmetic", "__binary_-", (RValue[]){n, r_num((double)4.0)}, 2)), r_str(" e="), uast_joined_float(r_call("arithmetic", "__binary_*", (RValue[]){n, r_num((double)1.0E7)}, 2))}, 6)}, 1);
     return 0;
 }

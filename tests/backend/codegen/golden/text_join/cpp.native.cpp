@@ -134,6 +134,6 @@ int main() {
     auto s = uast_paste(std::string(), "n=", (long long)(n), " half=", uast_float_styled((n / 2.0), true));
     uast_print(s);
     uast_print(uast_paste(std::string(), s, "!", s));
-    uast_print(uast_paste(std::string(), "big=", (long long)((n * 1000000.0)), " d=", uast_float_styled((n - 4.0), true), " e=", uast_float_styled((n * 1.0E7), true)));
+    uast_print(uast_paste(std::string(), "big=", (long long)(((n * 1000000.0) + 0.0)), " d=", uast_float_styled((n - 4.0), true), " e=", uast_float_styled((n * 1.0E7), true)));
     return 0;
 }

@@ -88,6 +88,6 @@ int main() {
     auto s = r_call("character", "paste0", {RValue("n="), uast_joined_digits(n), RValue(" half="), uast_joined_float(r_call("arithmetic", "__binary_/", {n, RValue((double)2.0)}))});
     r_call("runtime", "print", {s});
     r_call("runtime", "print", {r_call("character", "paste0", {s, RValue("!"), s})});
-    r_call("runtime", "print", {r_call("character", "paste0", {RValue("big="), uast_joined_digits(r_call("arithmetic", "__binary_*", {n, RValue((double)1000000)})), RValue(" d="), uast_joined_float(r_call("arithmetic", "__binary_-", {n, RValue((double)4.0)})), RValue(" e="), uast_joined_float(r_call("arithmetic", "__binary_*", {n, RValue((double)1.0E7)}))})});
+    r_call("runtime", "print", {r_call("character", "paste0", {RValue("big="), uast_joined_digits(r_call("arithmetic", "__binary_+", {r_call("arithmetic", "__binary_*", {n, RValue((double)1000000)}), RValue((double)0)})), RValue(" d="), uast_joined_float(r_call("arithmetic", "__binary_-", {n, RValue((double)4.0)})), RValue(" e="), uast_joined_float(r_call("arithmetic", "__binary_*", {n, RValue((double)1.0E7)}))})});
     return 0;
 }

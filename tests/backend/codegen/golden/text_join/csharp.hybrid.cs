@@ -7,7 +7,7 @@ class Program { static void Main() {
     var s = UastPaste("", "n=", (long)(n), " half=", UastFloatStyled((double)((n / 2.0)), true));
     Console.WriteLine(s);
     Console.WriteLine(UastPaste("", s, "!", s));
-    Console.WriteLine(UastPaste("", "big=", (long)((n * 1000000.0)), " d=", UastFloatStyled((double)((n - 4.0)), true), " e=", UastFloatStyled((double)((n * 1.0E7)), true)));
+    Console.WriteLine(UastPaste("", "big=", (long)(((n * 1000000.0) + System.BitConverter.Int64BitsToDouble(0L))), " d=", UastFloatStyled((double)((n - 4.0)), true), " e=", UastFloatStyled((double)((n * 1.0E7)), true)));
 }
 static string GoFloatText(double v) {
     if (double.IsNaN(v)) return "NaN";

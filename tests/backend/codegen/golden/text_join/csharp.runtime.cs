@@ -5,7 +5,7 @@ class Program { static void Main() {
     object s = Zdr.Call("character", "paste0", new object[]{"n=", UastJoinedDigits(n), " half=", UastJoinedFloat(Zdr.Call("arithmetic", "__binary_/", new object[]{n, new Zdr.Value((double)2.0)}))});
     Zdr.Call("runtime", "print", new object[]{s});
     Zdr.Call("runtime", "print", new object[]{Zdr.Call("character", "paste0", new object[]{s, "!", s})});
-    Zdr.Call("runtime", "print", new object[]{Zdr.Call("character", "paste0", new object[]{"big=", UastJoinedDigits(Zdr.Call("arithmetic", "__binary_*", new object[]{n, new Zdr.Value((double)1000000)})), " d=", UastJoinedFloat(Zdr.Call("arithmetic", "__binary_-", new object[]{n, new Zdr.Value((double)4.0)})), " e=", UastJoinedFloat(Zdr.Call("arithmetic", "__binary_*", new object[]{n, new Zdr.Value((double)1.0E7)}))})});
+    Zdr.Call("runtime", "print", new object[]{Zdr.Call("character", "paste0", new object[]{"big=", UastJoinedDigits(Zdr.Call("arithmetic", "__binary_+", new object[]{Zdr.Call("arithmetic", "__binary_*", new object[]{n, new Zdr.Value((double)1000000)}), new Zdr.Value((double)0)})), " d=", UastJoinedFloat(Zdr.Call("arithmetic", "__binary_-", new object[]{n, new Zdr.Value((double)4.0)})), " e=", UastJoinedFloat(Zdr.Call("arithmetic", "__binary_*", new object[]{n, new Zdr.Value((double)1.0E7)}))})});
 }
 static object UastJoinedDigits(object v) {
     double x;

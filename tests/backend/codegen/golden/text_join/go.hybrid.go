@@ -80,5 +80,5 @@ func main() {
     s := uastPaste("", "n=", int64(n), " half=", uastFloatStyled(float64((n / 2.0)), true))
     fmt.Println(s);
     fmt.Println(uastPaste("", s, "!", s));
-    fmt.Println(uastPaste("", "big=", int64((n * 1000000.0)), " d=", uastFloatStyled(float64((n - 4.0)), true), " e=", uastFloatStyled(float64((n * 1.0E7)), true)));
+    fmt.Println(uastPaste("", "big=", int64(((n * 1000000.0) + 0.0)), " d=", uastFloatStyled(float64((n - 4.0)), true), " e=", uastFloatStyled(float64((n * 1.0E7)), true)));
 }

@@ -77,5 +77,5 @@ func main() {
     var s any = rCall("character", "paste0", []any{"n=", uastJoinedDigits(n), " half=", uastJoinedFloat(rCall("arithmetic", "__binary_/", []any{n, 2.0}))})
     rCall("runtime", "print", []any{s});
     rCall("runtime", "print", []any{rCall("character", "paste0", []any{s, "!", s})});
-    rCall("runtime", "print", []any{rCall("character", "paste0", []any{"big=", uastJoinedDigits(rCall("arithmetic", "__binary_*", []any{n, float64(1000000)})), " d=", uastJoinedFloat(rCall("arithmetic", "__binary_-", []any{n, 4.0})), " e=", uastJoinedFloat(rCall("arithmetic", "__binary_*", []any{n, 1.0E7}))})});
+    rCall("runtime", "print", []any{rCall("character", "paste0", []any{"big=", uastJoinedDigits(rCall("arithmetic", "__binary_+", []any{rCall("arithmetic", "__binary_*", []any{n, float64(1000000)}), float64(0)})), " d=", uastJoinedFloat(rCall("arithmetic", "__binary_-", []any{n, 4.0})), " e=", uastJoinedFloat(rCall("arithmetic", "__binary_*", []any{n, 1.0E7}))})});
 }

@@ -27,5 +27,5 @@ public class Main { public static void main(String[] args) {
     var s = UastText.paste("", "n=", ((Number)(n)).longValue(), " half=", Double.toString(((Number)((n / 2.0))).doubleValue()));
     System.out.println(s);
     System.out.println(UastText.paste("", s, "!", s));
-    System.out.println(UastText.paste("", "big=", ((Number)((n * 1000000.0))).longValue(), " d=", Double.toString(((Number)((n - 4.0))).doubleValue()), " e=", Double.toString(((Number)((n * 1.0E7))).doubleValue())));
+    System.out.println(UastText.paste("", "big=", ((Number)(((n * 1000000.0) + 0.0))).longValue(), " d=", Double.toString(((Number)((n - 4.0))).doubleValue()), " e=", Double.toString(((Number)((n * 1.0E7))).doubleValue())));
 } }

@@ -7,4 +7,4 @@ n = 7
 s = uast_paste("", "n=", n, " half=", (n / 2.0))
 println(s)
 println(uast_paste("", s, "!", s))
-println(uast_paste("", "big=", (n * 1000000), " d=", (n - 4.0), " e=", (n * 1.0E7)))
+println(uast_paste("", "big=", ((n * 1000000) + 0.0), " d=", (n - 4.0), " e=", (n * 1.0E7)))

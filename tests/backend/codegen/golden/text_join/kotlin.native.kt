@@ -13,5 +13,5 @@ fun main() {
     var s = uastPaste("", "n=", (n).toLong(), " half=", ((n / 2.0) as Number).toDouble().toString())
     println(s)
     println(uastPaste("", s, "!", s))
-    println(uastPaste("", "big=", ((n * 1000000.0)).toLong(), " d=", ((n - 4.0) as Number).toDouble().toString(), " e=", ((n * 1.0E7) as Number).toDouble().toString()))
+    println(uastPaste("", "big=", (((n * 1000000.0) + 0.0)).toLong(), " d=", ((n - 4.0) as Number).toDouble().toString(), " e=", ((n * 1.0E7) as Number).toDouble().toString()))
 }

@@ -23,5 +23,5 @@ fun main() {
     var s: Any? = rCall("character", "paste0", arrayOf("n=", uastJoinedDigits(n), " half=", uastJoinedFloat(rCall("arithmetic", "__binary_/", arrayOf(n, RValue.Num(2.0))))))
     rCall("runtime", "print", arrayOf(s))
     rCall("runtime", "print", arrayOf(rCall("character", "paste0", arrayOf(s, "!", s))))
-    rCall("runtime", "print", arrayOf(rCall("character", "paste0", arrayOf("big=", uastJoinedDigits(rCall("arithmetic", "__binary_*", arrayOf(n, RValue.Num(1000000.0)))), " d=", uastJoinedFloat(rCall("arithmetic", "__binary_-", arrayOf(n, RValue.Num(4.0)))), " e=", uastJoinedFloat(rCall("arithmetic", "__binary_*", arrayOf(n, RValue.Num(1.0E7))))))))
+    rCall("runtime", "print", arrayOf(rCall("character", "paste0", arrayOf("big=", uastJoinedDigits(rCall("arithmetic", "__binary_+", arrayOf(rCall("arithmetic", "__binary_*", arrayOf(n, RValue.Num(1000000.0))), RValue.Num(0.0)))), " d=", uastJoinedFloat(rCall("arithmetic", "__binary_-", arrayOf(n, RValue.Num(4.0)))), " e=", uastJoinedFloat(rCall("arithmetic", "__binary_*", arrayOf(n, RValue.Num(1.0E7))))))))
 }

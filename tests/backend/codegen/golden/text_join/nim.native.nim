@@ -81,4 +81,4 @@ var zdos6e = 7.0
 var zdos73 = (uastText("n=") & uastText(int(zdos6e)) & uastText(" half=") & uastText(uastFloatStyled(float64((zdos6e / 2.0)), true)))
 echo zdos73
 echo (uastText(zdos73) & uastText("!") & uastText(zdos73))
-echo (uastText("big=") & uastText(int((zdos6e * 1000000.0))) & uastText(" d=") & uastText(uastFloatStyled(float64((zdos6e - 4.0)), true)) & uastText(" e=") & uastText(uastFloatStyled(float64((zdos6e * 1.0E7)), true)))
+echo (uastText("big=") & uastText(int(((zdos6e * 1000000.0) + 0.0))) & uastText(" d=") & uastText(uastFloatStyled(float64((zdos6e - 4.0)), true)) & uastText(" e=") & uastText(uastFloatStyled(float64((zdos6e * 1.0E7)), true)))

@@ -71,4 +71,4 @@ n = 7
 s = r_call("character", "paste0", ["n=", uast_joined_digits(n), " half=", uast_joined_float(r_call("arithmetic", "__binary_/", [n, 2.0]))])
 r_call("runtime", "print", [s])
 r_call("runtime", "print", [r_call("character", "paste0", [s, "!", s])])
-r_call("runtime", "print", [r_call("character", "paste0", ["big=", uast_joined_digits(r_call("arithmetic", "__binary_*", [n, 1000000])), " d=", uast_joined_float(r_call("arithmetic", "__binary_-", [n, 4.0])), " e=", uast_joined_float(r_call("arithmetic", "__binary_*", [n, 1.0E7]))])])
+r_call("runtime", "print", [r_call("character", "paste0", ["big=", uast_joined_digits(r_call("arithmetic", "__binary_+", [r_call("arithmetic", "__binary_*", [n, 1000000]), 0])), " d=", uast_joined_float(r_call("arithmetic", "__binary_-", [n, 4.0])), " e=", uast_joined_float(r_call("arithmetic", "__binary_*", [n, 1.0E7]))])])

@@ -80,5 +80,5 @@ fn main() {
     let mut s = format!("{}{}{}{}", "n=".to_string(), ((n.clone()) as i64), " half=".to_string(), uast_float_styled(((n.clone() / 2.0)) as f64, true));
     println!("{}", format!("{}", s.clone()));
     println!("{}", format!("{}{}{}", s.clone(), "!".to_string(), s.clone()));
-    println!("{}", format!("{}{}{}{}{}{}", "big=".to_string(), (((n.clone() * 1000000.0)) as i64), " d=".to_string(), uast_float_styled(((n.clone() - 4.0)) as f64, true), " e=".to_string(), uast_float_styled(((n.clone() * 1.0E7)) as f64, true)));
+    println!("{}", format!("{}{}{}{}{}{}", "big=".to_string(), ((((n.clone() * 1000000.0) + 0.0)) as i64), " d=".to_string(), uast_float_styled(((n.clone() - 4.0)) as f64, true), " e=".to_string(), uast_float_styled(((n.clone() * 1.0E7)) as f64, true)));
 }

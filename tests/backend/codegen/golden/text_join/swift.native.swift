@@ -12,4 +12,4 @@ var n = 7.0
 var s = uastPaste("", "n=", n, " half=", (n / 2.0))
 print(s)
 print(uastPaste("", s, "!", s))
-print(uastPaste("", "big=", (n * 1000000.0), " d=", (n - 4.0), " e=", (n * 1.0E7)))
+print(uastPaste("", "big=", ((n * 1000000.0) + 0.0), " d=", (n - 4.0), " e=", (n * 1.0E7)))

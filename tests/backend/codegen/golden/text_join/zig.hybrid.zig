@@ -61,5 +61,5 @@ pub fn main() !void {
     const s: []const u8 = uastPaste(.{"n=", n, " half=", (n / 2.0)});
     uastWrite(uastPaste(.{s, "\n"}));
     uastWrite(uastPaste(.{uastPaste(.{s, "!", s}), "\n"}));
-    uastWrite(uastPaste(.{uastPaste(.{"big=", (n * 1000000.0), " d=", (n - 4.0), " e=", (n * 1.0E7)}), "\n"}));
+    uastWrite(uastPaste(.{uastPaste(.{"big=", ((n * 1000000.0) + 0.0), " d=", (n - 4.0), " e=", (n * 1.0E7)}), "\n"}));
 }
