@@ -104,22 +104,48 @@ class semanticWriter {
   // of its own, and a call still names the function.
   void renameLocalsNamedLikeFunctions() {
     if (!sourceHas(LanguageTrait::LocalsBesideFunctions)) return;
+    // A function written inside another function is a value given to a
+    // variable its calls go through (Go's `op = func(...)` in main), never
+    // renamed apart from them: only functions of the program's top count.
+    std::set<int64_t> nested;
+    {
+      std::vector<int64_t> pending;
+      for (int64_t id : g_.order) {
+        const universalDecodedCommon* c = g_.decoded(id);
+        if (c != nullptr && c->Kind == "function") pending.push_back(id);
+      }
+      std::set<int64_t> seen;
+      while (!pending.empty()) {
+        const int64_t id = pending.back();
+        pending.pop_back();
+        auto roles = g_.children.find(id);
+        if (roles == g_.children.end()) continue;
+        for (const auto& [role, children] : roles->second) {
+          for (const universalChild& child : children) {
+            if (!seen.insert(child.ID).second) continue;
+            nested.insert(child.ID);
+            pending.push_back(child.ID);
+          }
+        }
+      }
+    }
     std::set<std::string> functions;
+    std::set<std::string> functionValued;
     std::vector<std::string> locals;
     for (int64_t id : g_.order) {
       const universalDecodedCommon* c = g_.decoded(id);
       if (c == nullptr || c->Name.empty()) continue;
-      if (c->Kind == "function") functions.insert(c->Name);
+      if (c->Kind == "function") (nested.contains(id) ? functionValued : functions).insert(c->Name);
       if (c->Kind != "assign") continue;
       Result<std::optional<int64_t>> value = g_.firstChild(id, {"expression", "value"});
       if (value.ok() && *value && g_.kindOf(**value) == "function") {
-        functions.insert(c->Name);
+        (nested.contains(id) ? functionValued : functions).insert(c->Name);
       } else {
         locals.push_back(c->Name);
       }
     }
     for (const std::string& n : locals) {
-      if (!functions.contains(n) || renamedLocals_.contains(n)) continue;
+      if (!functions.contains(n) || functionValued.contains(n) || renamedLocals_.contains(n)) continue;
       std::string fresh = "zdo_own_" + n;
       while (used_.contains(fresh)) fresh += "_";
       used_.insert(fresh);
