@@ -1,5 +1,6 @@
 #include "backend/codegen/printed/python_list_text.h"
 
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -833,6 +834,41 @@ Result<std::string> pythonListRuntimePrint(targetGen& g, const uastExecutionGrap
   }
   g.requireHelper("helper.python.list.runtime", std::string(print->text));
   return targets::fillForm(print->call, {value + ", \"" + kind + "\"" + words});
+}
+
+bool pythonFloatListElement(const uastExecutionGraph& graph, int64_t id) {
+  if (!pythonProgram(graph) || common(graph, id).Kind != "index") return false;
+  Result<std::optional<int64_t>> base = graph.one(id, "value", false);
+  if (!base.ok() || !*base || !pythonListName(graph, **base)) return false;
+  const std::string& name = common(graph, **base).Name;
+  // Another name bound to the list, or a function of the program given it,
+  // may store into it where the elements read here do not show.
+  static const std::set<std::string, std::less<>> kReaders = {"print", "len", "str", "sum", "min", "max", "sorted",
+                                                               "abs", "round", "float", "int", "repr", "range"};
+  for (int64_t node : graph.order) {
+    const universalDecodedCommon& n = common(graph, node);
+    if (n.Kind == "assign" && n.Name != name) {
+      Result<std::optional<int64_t>> value = graph.firstChild(node, {"expression", "value"});
+      if (value.ok() && *value && common(graph, **value).Kind == "identifier" && common(graph, **value).Name == name) {
+        return false;
+      }
+    }
+    if (n.Kind != "call") continue;
+    Result<std::optional<int64_t>> callee = graph.one(node, "value", false);
+    const universalDecodedCommon* f = callee.ok() && *callee ? graph.decoded(**callee) : nullptr;
+    const bool reader = f != nullptr && f->Kind == "identifier" && kReaders.contains(f->Name);
+    if (reader) continue;
+    for (const universalChild& a : graph.many(node, "argument")) {
+      const universalDecodedCommon& given = common(graph, a.ID);
+      if (given.Kind == "identifier" && given.Name == name) return false;
+    }
+  }
+  Result<std::vector<int64_t>> elements = listElements(graph, **base, "");
+  if (!elements.ok() || elements->empty()) return false;
+  for (int64_t e : *elements) {
+    if (!sourceFloatValue(graph, e)) return false;
+  }
+  return true;
 }
 
 bool pythonListName(const uastExecutionGraph& graph, int64_t id) {

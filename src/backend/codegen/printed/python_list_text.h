@@ -67,6 +67,13 @@ Error requireJavaArrayHelper(targetGen& g, const uastExecutionGraph& graph);
 Error pythonListOfOneKind(const targetGen& kinds, const uastExecutionGraph& graph, int64_t id,
                           std::string_view target);
 
+// Whether node `id` of a Python program reads one element of a list name
+// (`ys[1]`) every element of which the program writes is a float (its
+// literal's items, its appends and element stores), the list bound to no
+// other name and given to no function of the program: printed alone, such
+// an element writes Python's float text (2.0, not 2).
+bool pythonFloatListElement(const uastExecutionGraph& graph, int64_t id);
+
 // Whether node `id` names a list: every binding of its name is an
 // assignment of a list literal or of a c(...) (an append of the list).
 bool pythonListName(const uastExecutionGraph& graph, int64_t id);

@@ -5,6 +5,7 @@
 #include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/analysis/native_value_kinds.h"
 #include "backend/codegen/printed/python_float_text.h"
+#include "backend/codegen/printed/python_list_text.h"
 #include "lang/language.h"
 
 namespace qm {
@@ -509,6 +510,7 @@ floatStyle sourceFloatStyle(const uastExecutionGraph& graph) {
 }
 
 bool styledFloatValue(const uastExecutionGraph& graph, int64_t id) {
+  if (sourceFloatStyle(graph) == floatStyle::python && pythonFloatListElement(graph, id)) return true;
   if (sourceFloatStyle(graph) == floatStyle::none || !sourceFloatValue(graph, id)) return false;
   // A float of 32 bits prints the shortest digits of its own width (0.1
   // for 0.1f), which the digits of the double it widens to are not.
