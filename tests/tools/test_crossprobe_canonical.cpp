@@ -73,6 +73,12 @@ struct Program {
 
 // total is 0 + 3 - 1, then + 6 - 1, then + 9 - 1: 15, so the label is the one
 // with the double quotes.
+// A typed language's integer product is computed by R as a double, where -3 * 0
+// would be a negative zero that the source's integer is not: it is made +0.
+const char* kIntegerProductKeptPositive =
+    "area <- function(w, h) {\nreturn(((w * h) + 0))\n}\n"
+    "total <- 0\ni <- 1\nwhile ((i <= 3)) {\ntotal <- ((total + area(i, 3)) - 1)\ni <- (i + 1)\n}\n";
+
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
       {"r",
@@ -92,19 +98,22 @@ const std::vector<Program>& Programs() {
        "#include <stdio.h>\n\nint area(int w, int h) {\n    return w * h;\n}\n\nint main(void) {\n    int total = 0;\n"
        "    int i = 1;\n    while (i <= 3) {\n        total = total + area(i, 3) - 1;\n        i = i + 1;\n    }\n"
        "    const char *label;\n    if (total > 10) {\n        label = \"big \\\"total\\\"\";\n    } else {\n"
-       "        label = \"small\";\n    }\n    puts(label);\n    return 0;\n}\n"},
+       "        label = \"small\";\n    }\n    puts(label);\n    return 0;\n}\n",
+       false, kIntegerProductKeptPositive},
       {"java",
        "public class Main {\n    static int area(int w, int h) {\n        return w * h;\n    }\n\n"
        "    public static void main(String[] args) {\n        int total = 0;\n        int i = 1;\n"
        "        while (i <= 3) {\n            total = total + area(i, 3) - 1;\n            i = i + 1;\n        }\n"
        "        String label;\n        if (total > 10) {\n            label = \"big \\\"total\\\"\";\n"
-       "        } else {\n            label = \"small\";\n        }\n        System.out.println(label);\n    }\n}\n"},
+       "        } else {\n            label = \"small\";\n        }\n        System.out.println(label);\n    }\n}\n",
+       false, kIntegerProductKeptPositive},
       {"csharp",
        "using System;\n\nclass Program {\n    static int area(int w, int h) {\n        return w * h;\n    }\n\n"
        "    static void Main() {\n        int total = 0;\n        int i = 1;\n        while (i <= 3) {\n"
        "            total = total + area(i, 3) - 1;\n            i = i + 1;\n        }\n        string label;\n"
        "        if (total > 10) {\n            label = \"big \\\"total\\\"\";\n        } else {\n"
-       "            label = \"small\";\n        }\n        Console.WriteLine(label);\n    }\n}\n"},
+       "            label = \"small\";\n        }\n        Console.WriteLine(label);\n    }\n}\n",
+       false, kIntegerProductKeptPositive},
       {"go",
        "package main\n\nimport \"fmt\"\n\nfunc area(w int, h int) int {\n\treturn w * h\n}\n\nfunc main() {\n"
        "\ttotal := 0\n\ti := 1\n\tfor i <= 3 {\n\t\ttotal = total + area(i, 3) - 1\n\t\ti = i + 1\n\t}\n"
