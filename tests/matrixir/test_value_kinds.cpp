@@ -5,6 +5,7 @@
 // doubles, whatever their literal says: no mark.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "matrixir/canonicalize.h"
@@ -442,6 +443,24 @@ TEST(ValueKinds, SingleFloatsCarryTheirWidth) {
   }
 }
 
+// Reads each Python program of `cases` into its canonical text: one with a
+// wanted text holds it there; one without is refused or keeps its str, never
+// read as a value's text.
+template <typename Case, std::size_t N>
+void ExpectPythonStrTexts(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    auto program = Canonicalize("python", c.code);
+    if (std::string(c.want).empty()) {
+      EXPECT_FALSE(program.ok() && program->R.find("str(") == std::string::npos &&
+                   program->R.find("as.character") == std::string::npos)
+          << c.code << program->R;
+      continue;
+    }
+    ASSERT_TRUE(program.ok()) << c.code << ": " << program.error().Text();
+    EXPECT_NE(program->R.find(c.want), std::string::npos) << c.code << "\n" << program->R;
+  }
+}
+
 // Python's str of a truth value joined to a text by + writes True or False,
 // as a filled-in f-string does: the canonical text joins the value itself.
 // Where a binding of the name gives another value, or the call is an
@@ -465,17 +484,7 @@ TEST(ValueKinds, PythonStrOfATruthValueJoinedByPlusIsTheValue) {
       {"f = a > 2 and b\nprint(\"f=\" + str(f))\n", ""},
       {"f = 3 > 2\nprint(str(f))\n", ""},
   };
-  for (const Case& c : cases) {
-    auto program = Canonicalize("python", c.code);
-    if (std::string(c.want).empty()) {
-      EXPECT_FALSE(program.ok() && program->R.find("str(") == std::string::npos &&
-                   program->R.find("as.character") == std::string::npos)
-          << c.code << program->R;
-      continue;
-    }
-    ASSERT_TRUE(program.ok()) << c.code << ": " << program.error().Text();
-    EXPECT_NE(program->R.find(c.want), std::string::npos) << c.code << "\n" << program->R;
-  }
+  ExpectPythonStrTexts(cases);
 }
 
 // Python's str of a number the program shows to be an integer or a float
@@ -516,17 +525,7 @@ TEST(ValueKinds, PythonStrOfANumberTheProgramShowsIsItsText) {
        ""},
       {"z = 1\nfor i in range(3):\n    w = z + 1\n    z = 2\nprint(\"w=\" + str(w))\n", "paste0(\"w=\", as.character(w))"},
   };
-  for (const Case& c : cases) {
-    auto program = Canonicalize("python", c.code);
-    if (std::string(c.want).empty()) {
-      EXPECT_FALSE(program.ok() && program->R.find("str(") == std::string::npos &&
-                   program->R.find("as.character") == std::string::npos)
-          << c.code << program->R;
-      continue;
-    }
-    ASSERT_TRUE(program.ok()) << c.code << ": " << program.error().Text();
-    EXPECT_NE(program->R.find(c.want), std::string::npos) << c.code << "\n" << program->R;
-  }
+  ExpectPythonStrTexts(cases);
 }
 
 }  // namespace
