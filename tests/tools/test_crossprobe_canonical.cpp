@@ -73,8 +73,9 @@ struct Program {
 
 // total is 0 + 3 - 1, then + 6 - 1, then + 9 - 1: 15, so the label is the one
 // with the double quotes.
-// A typed language's integer product is computed by R as a double, where -3 * 0
-// would be a negative zero that the source's integer is not: it is made +0.
+// A typed language's integer product (but Go's, which its helper computes) is
+// computed by R as a double, where -3 * 0 would be a negative zero that the
+// source's integer is not: it is made +0.
 const char* kIntegerProductKeptPositive =
     "area <- function(w, h) {\nreturn(((w * h) + 0))\n}\n"
     "total <- 0\ni <- 1\nwhile ((i <= 3)) {\ntotal <- ((total + area(i, 3)) - 1)\ni <- (i + 1)\n}\n";
@@ -138,21 +139,23 @@ const std::vector<Program>& Programs() {
        "    let mut i = 1;\n    while i <= 3 {\n        total = total + area(i, 3) - 1;\n        i = i + 1;\n    }\n"
        "    let label;\n    if total > 10 {\n        label = \"big \\\"total\\\"\";\n    } else {\n"
        "        label = \"small\";\n    }\n    println!(\"{}\", label);\n}\n",
-       true},
+       true, kIntegerProductKeptPositive},
       {"kotlin",
        "fun area(w: Int, h: Int): Int {\n    return w * h\n}\n\nfun main() {\n    var total = 0\n    var i = 1\n"
        "    while (i <= 3) {\n        total = total + area(i, 3) - 1\n        i = i + 1\n    }\n"
        "    val label: String\n    if (total > 10) {\n        label = \"big \\\"total\\\"\"\n    } else {\n"
-       "        label = \"small\"\n    }\n    println(label)\n}\n"},
+       "        label = \"small\"\n    }\n    println(label)\n}\n",
+       false, kIntegerProductKeptPositive},
       {"swift",
        "func area(_ w: Int, _ h: Int) -> Int {\n    return w * h\n}\n\nvar total = 0\nvar i = 1\nwhile i <= 3 {\n"
        "    total = total + area(i, 3) - 1\n    i = i + 1\n}\nvar label = \"\"\nif total > 10 {\n"
        "    label = \"big \\\"total\\\"\"\n} else {\n    label = \"small\"\n}\nprint(label)\n",
-       true},
+       true, kIntegerProductKeptPositive},
       {"nim",
        "proc area(w: int, h: int): int =\n  return w * h\n\nvar total = 0\nvar i = 1\nwhile i <= 3:\n"
        "  total = total + area(i, 3) - 1\n  i = i + 1\nvar label = \"\"\nif total > 10:\n"
-       "  label = \"big \\\"total\\\"\"\nelse:\n  label = \"small\"\necho label\n"},
+       "  label = \"big \\\"total\\\"\"\nelse:\n  label = \"small\"\necho label\n",
+       false, kIntegerProductKeptPositive},
       {"zig",
        "const std = @import(\"std\");\n\nfn area(w: i64, h: i64) i64 {\n    return w * h;\n}\n\n"
        "pub fn main() void {\n    var total: i64 = 0;\n    var i: i64 = 1;\n    while (i <= 3) {\n"
@@ -160,7 +163,7 @@ const std::vector<Program>& Programs() {
        "    if (total > 10) {\n        label = \"big \\\"total\\\"\";\n    } else {\n        label = \"small\";\n    "
        "}\n"
        "    std.debug.print(\"{s}\\n\", .{label});\n}\n",
-       true},
+       true, kIntegerProductKeptPositive},
   };
   return programs;
 }

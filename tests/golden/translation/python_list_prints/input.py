@@ -8,6 +8,6 @@ names = ["a", "b'c", 'say "hi"', "back\\slash", "tab\there"]
 print(names)
 print(["it's \"both\""])
 print(len(counts) + len(names))
-ratios = [1.5, 2.0]
-print(ratios[1])
-print(ratios[0] + ratios[1])
+quarters = [1.5, 2.0]
+print(quarters[1])
+print(quarters[0] + quarters[1])
