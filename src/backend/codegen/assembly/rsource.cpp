@@ -12,6 +12,7 @@
 #include "backend/codegen/analysis/builtin_arguments.h"
 #include "backend/codegen/native/expression_emission.h"
 #include "backend/codegen/native/format_writers.h"
+#include "backend/codegen/native/function_values.h"
 #include "backend/codegen/assembly/generator_primitives.h"
 #include "backend/codegen/printed/go_float_text.h"
 #include "backend/codegen/analysis/native_value_kinds.h"
@@ -108,25 +109,12 @@ class semanticWriter {
     // variable its calls go through (Go's `op = func(...)` in main), never
     // renamed apart from them: only functions of the program's top count.
     std::set<int64_t> nested;
-    {
-      std::vector<int64_t> pending;
-      for (int64_t id : g_.order) {
-        const universalDecodedCommon* c = g_.decoded(id);
-        if (c != nullptr && c->Kind == "function") pending.push_back(id);
-      }
-      std::set<int64_t> seen;
-      while (!pending.empty()) {
-        const int64_t id = pending.back();
-        pending.pop_back();
-        auto roles = g_.children.find(id);
-        if (roles == g_.children.end()) continue;
-        for (const auto& [role, children] : roles->second) {
-          for (const universalChild& child : children) {
-            if (!seen.insert(child.ID).second) continue;
-            nested.insert(child.ID);
-            pending.push_back(child.ID);
-          }
-        }
+    for (int64_t id : g_.order) {
+      // Document order puts an outer function before those in it, whose
+      // nodes its subtree already holds.
+      if (nested.contains(id) || g_.kindOf(id) != "function") continue;
+      for (int64_t inner : uastSubtreePreorder(g_, id, true)) {
+        if (inner != id) nested.insert(inner);
       }
     }
     std::set<std::string> functions;

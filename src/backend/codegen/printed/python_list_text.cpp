@@ -1,5 +1,7 @@
 #include "backend/codegen/printed/python_list_text.h"
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -836,11 +838,11 @@ Result<std::string> pythonListRuntimePrint(targetGen& g, const uastExecutionGrap
   return targets::fillForm(print->call, {value + ", \"" + kind + "\"" + words});
 }
 
-bool pythonFloatListElement(const uastExecutionGraph& graph, int64_t id) {
-  if (!pythonProgram(graph) || common(graph, id).Kind != "index") return false;
-  Result<std::optional<int64_t>> base = graph.one(id, "value", false);
-  if (!base.ok() || !*base || !pythonListName(graph, **base)) return false;
-  const std::string& name = common(graph, **base).Name;
+namespace {
+
+// Whether the list bound to `name` (node `base` reads it) holds floats
+// alone, as pythonFloatListElement reads it.
+bool floatListName(const uastExecutionGraph& graph, int64_t base, const std::string& name) {
   // Another name bound to the list, or a function of the program given it,
   // may store into it where the elements read here do not show.
   static const std::set<std::string, std::less<>> kReaders = {"print", "len", "str", "sum", "min", "max", "sorted",
@@ -863,12 +865,34 @@ bool pythonFloatListElement(const uastExecutionGraph& graph, int64_t id) {
       if (given.Kind == "identifier" && given.Name == name) return false;
     }
   }
-  Result<std::vector<int64_t>> elements = listElements(graph, **base, "");
+  Result<std::vector<int64_t>> elements = listElements(graph, base, "");
   if (!elements.ok() || elements->empty()) return false;
   for (int64_t e : *elements) {
     if (!sourceFloatValue(graph, e)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool pythonFloatListElement(const uastExecutionGraph& graph, int64_t id) {
+  if (!pythonProgram(graph) || common(graph, id).Kind != "index") return false;
+  Result<std::optional<int64_t>> base = graph.one(id, "value", false);
+  if (!base.ok() || !*base || common(graph, **base).Kind != "identifier") return false;
+  const std::string& name = common(graph, **base).Name;
+  if (name.empty()) return false;
+  // Every print of an element asks; the answer is kept once a graph for each
+  // list name.
+  constexpr std::string_view kSlot = "codegen.python_list.float_names";
+  auto slot = graph.derived.find(kSlot);
+  if (slot == graph.derived.end()) {
+    slot = graph.derived.emplace(std::string(kSlot), std::make_shared<std::map<std::string, bool>>()).first;
+  }
+  auto& known = *static_cast<std::map<std::string, bool>*>(slot->second.get());
+  if (auto found = known.find(name); found != known.end()) return found->second;
+  const bool floats = pythonListName(graph, **base) && floatListName(graph, **base, name);
+  known.emplace(name, floats);
+  return floats;
 }
 
 bool pythonListName(const uastExecutionGraph& graph, int64_t id) {
